@@ -76,24 +76,19 @@ struct DosModuleAnswers {
   uint8_t title_busy;        // the custom-world replica is busy (its module not built yet)
   uint8_t title_phase;
   uint8_t birth_running;
-  uint8_t busy;              // bits: 0 report, 1 palace, 3 space, 6 lexo, 7 news (2 and 4: the city screen and city view answer themselves)
+  uint8_t busy;              // bits: 0 report, 1 palace, 6 lexo, 7 news (2, 3 and 4: the city screen, the spaceship's arrival and the city view answer themselves)
   // the parts the entries fan out to, in order
   DosPartLog parts;
   // city: the palace
   uint8_t palace_showing;
   uint16_t palace_window;
   int32_t palace_phase;
-  // leader: newspaper, arrival and spaceship (the leader screen answers itself)
+  // leader: the newspaper (the leader screen, the spaceship screen and its arrival answer themselves)
   uint8_t news_waiting;
   uint16_t news_window;
   int32_t news_state;         // the newspaper replica's state: 3 and 4 while it runs
-  uint8_t arrive_showing, arrive_waiting;
-  int32_t arrive_kind;
-  // the colour schemes of the PC-98 newspaper and the arrival while shown, 0 none
-  int32_t news_palette_shift, arrive_palette_shift;
-  uint16_t space_window;
-  uint8_t space_state;
-  uint16_t space_current;
+  // the colour scheme of the PC-98 newspaper while shown, 0 none
+  int32_t news_palette_shift;
   // What the routing last asked a module to select, until the modules keep their own highlights:
   // 1 a replica dialog, 2 a DOS box, 4 the title menu; 0 nothing (the setup pages keep their own).
   int32_t selected_by;

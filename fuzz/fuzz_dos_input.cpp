@@ -193,7 +193,11 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       engine->bar.items[0] = DosBarItem{380, 0, 470, 20, static_cast<uint8_t>(in.take(1) % 6)};
       fuzz_input_box(engine, static_cast<uint16_t>(in.take(1) & 0x55), static_cast<uint8_t>(in.take(1) % 3), 2, menu);
       break;
-    case 8: a.arrive_showing = 1; a.arrive_waiting = 1; a.space_window = static_cast<uint16_t>(in.take(1)); break;
+    case 8:
+      engine->space.state.showing = 1;
+      engine->space.state.view_only = 1;
+      engine->space.state.launch_control = static_cast<uint16_t>(in.take(1));
+      break;
     case 9:
       engine->report.state.kind = &kDosReportKindTable[in.take(1) % kDosReportKinds];
       engine->report.state.shown = static_cast<uint8_t>(in.take(1) & 1);

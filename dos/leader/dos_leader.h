@@ -1,6 +1,6 @@
-// STAND-IN(dos): the arrival and spaceship screens' answers the input routing asks,
-// read from the instance's DosModuleAnswers until those screens land; the custom-world screen's
-// (dos/leader/dos_custom.h).
+// The answers of the leader room's screens the input routing asks: the newspaper's, the leader
+// screen's and the custom-world screen's (dos/leader/dos_custom.h); the spaceship screen and its
+// arrival answer in dos_space_module.h and dos_arrive.h.
 #pragma once
 #include <cstdint>
 
@@ -33,18 +33,11 @@ int32_t dos_leader_slot_pos(const DosEngine* engine, uint16_t window, int16_t* x
 // The box drawn over the leader screen: noted with its menu's x, y, first item row and item count.
 void dos_leader_note_box(DosEngine* engine, int32_t x, int32_t y, int32_t first_row, int32_t items,
                          int32_t row_height, int32_t font);
-int32_t dos_arrive_showing(const DosEngine* engine);
-int32_t dos_arrive_kind(const DosEngine* engine);
-int32_t dos_arrive_waiting(const DosEngine* engine);
-// The colour schemes of the PC-98 leader screen, the newspaper (always 0) and the arrival screen
-// while each shows, else 0.
+// The colour schemes of the PC-98 leader screen, the newspaper (always 0) and the spaceship screen
+// (dos_space_palette_shift) while each shows, else 0.
 int32_t dos_leader_palette_shift(const DosEngine* engine);
 int32_t dos_news_palette_shift(const DosEngine* engine);
 int32_t dos_arrive_palette_shift(const DosEngine* engine);
-// The arrival screen's core window while it waits, else 0.
-uint16_t dos_space_window(const DosEngine* engine);
-int32_t dos_space_state(const DosEngine* engine);
-uint16_t dos_space_current(const DosEngine* engine);
 // The custom-world screen's answers to the input routing (dos_custom.cpp, whole): its state (0
 // closed, 5 opened, 1 the intro, 2 a question, 3 the help page, 4 ended); the chosen value, always 0
 // (the game's answer comes back as the highlight); the question, -1 when closed; the standing

@@ -13,6 +13,7 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/draw/dos_primitives.h"
+#include "dos/leader/dos_arrive.h"
 #include "dos/leader/dos_space_module.h"
 #include "dos/play/dos_default_sources.h"
 #include "formats/dos/dos_data.h"
@@ -32,6 +33,7 @@ enum : uint16_t {
   kSpcCopyPort = 93,
   kSpcDrawTile = 167,
   kSpcComposite = 168,
+  kSpcArrival = 195,
 };
 
 constexpr uint32_t kSpcAtDialog = 0x1070004C, kSpcAtPort = 0x107000CC, kSpcAtCopyView = 0x10700DC2,
@@ -66,19 +68,6 @@ void spc_clear_state(DosEngine* e) {
   e->space.state.saved_97 = -1;
 }
 
-void spc_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_t time, int32_t value) {
-  dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
-}
-
-bool spc_double(const DosEngine* e) {
-  const DosScreen* front = dos_front_screen(const_cast<DosEngine*>(e));
-  return front != nullptr && front->double_size;
-}
-
-bool spc_vga(DosEngine* e) {
-  const DosScreen* front = dos_front_screen(e);
-  return front != nullptr && front->vga;
-}
 
 bool spc_on_stack(const DosEngine* e, int32_t id) {
   const int32_t n = dos_screen_stack_count(e);
@@ -140,7 +129,10 @@ void spc_entry(DosEngine* e, const CallEvent* ev) {
     case kSpcCopyPort:
       if (!s.showing || (ev->return_address != kSpcAtCopyView && ev->return_address != kSpcAtCopyAgain)) break;
       dos_space_stop_stars(e, t);
-      if (ev->return_address == kSpcAtCopyView && s.mode < 0) s.view_only = 1;
+      dos_space_draw_stars(e);
+      if (ev->return_address != kSpcAtCopyView) break;
+      if (s.mode < 0) s.view_only = 1;
+      if (s.mode != 0) dos_space_start_stars(e, ev);
       break;
     default: break;
   }
@@ -176,7 +168,10 @@ void dos_space_reset(DosEngine* e) {
   m.context.used = 1;
   dos_seq_init(e, &m.screen_player, dos_space_cycles_step, dos_front_screen(e), &m.context, e);
   dos_seq_set_observer(&m.screen_player, m.observer, m.observer_data);
-  dos_seq_init(e, &m.star_player, nullptr, dos_front_screen(e), &m.context, e);
+  dos_arrive_reset(e);
+  m.star_wait = 4;
+  m.stars = DosSpaceStars{};
+  dos_seq_init(e, &m.star_player, dos_space_stars_step, dos_front_screen(e), &m.context, e);
   dos_space_add_provider(e);
   dos_space_add_filter(e);
   dos_add_element_hook(e, 5581, 5581, dos_element_hook_spaceship);
@@ -186,10 +181,12 @@ void dos_space_set_observer(DosEngine* e, DosStepObserver observer, void* data) 
   e->space.observer = observer;
   e->space.observer_data = data;
   dos_seq_set_observer(&e->space.screen_player, observer, data);
+  dos_seq_set_observer(&e->space.arrive_player, observer, data);
 }
 
 void dos_space_message(DosEngine* e, const WindowEvent* ev) {
   DOS_PART_NOTE(e, "dos_space_message");
+  dos_arrive_message(e, ev);
   DosSpaceState& s = spc_state(e);
   const uint16_t h = ev->handle;
   switch (ev->kind) {
@@ -222,7 +219,14 @@ void dos_space_message(DosEngine* e, const WindowEvent* ev) {
 
 void dos_space_call(DosEngine* e, const CallEvent* ev) {
   DOS_PART_NOTE(e, "dos_space_call");
+  if (dos_seq_running(&e->space.arrive_player)) dos_seq_advance(&e->space.arrive_player, ev->virtual_us);
   if (dos_seq_running(&e->space.star_player)) dos_seq_advance(&e->space.star_player, ev->virtual_us);
+  if (e->space.arrive.armed || ev->hook == kSpcArrival) {
+    if (ev->phase == 1)
+      dos_arrive_on_entry(e, ev);
+    else if (ev->phase == 2)
+      dos_arrive_on_exit(e, ev);
+  }
   if (ev->phase == 1)
     spc_entry(e, ev);
   else if (ev->phase == 2)
@@ -232,8 +236,17 @@ void dos_space_call(DosEngine* e, const CallEvent* ev) {
 void dos_space_frame(DosEngine* e, uint64_t time) {
   DOS_PART_NOTE(e, "dos_space_frame");
   if (dos_seq_running(&e->space.screen_player)) dos_seq_advance(&e->space.screen_player, time);
+  if (dos_seq_running(&e->space.arrive_player)) dos_seq_advance(&e->space.arrive_player, time);
   if (dos_seq_running(&e->space.star_player)) dos_seq_advance(&e->space.star_player, time);
+  dos_arrive_frame(e, time);
 }
+
+int32_t dos_space_busy(DosEngine* e) {
+  DOS_PART_NOTE(e, "dos_space_busy");
+  return e->space.arrive.active;
+}
+
+void dos_space_free(DosEngine* e) { dos_arrive_free_screen(e); }
 
 void dos_space_open(DosEngine* e, uint64_t t) {
   DosSpaceState& s = spc_state(e);
@@ -260,7 +273,7 @@ void dos_space_open(DosEngine* e, uint64_t t) {
   if (dos_seq_running(p)) dos_seq_abandon(p, t);
   dos_seq_start(p, kSpcSequence, t);
   dos_mark_screen_dirty(e);
-  spc_report(e, "space", "O18:0000", t, spc_on_stack(e, kSpcScreenChosen) ? kSpcScreenChosen : kSpcScreenShip);
+  dos_space_report(e, "space", "O18:0000", t, spc_on_stack(e, kSpcScreenChosen) ? kSpcScreenChosen : kSpcScreenShip);
 }
 
 void dos_space_end(DosEngine* e, uint64_t t) {
@@ -276,12 +289,12 @@ void dos_space_end(DosEngine* e, uint64_t t) {
     dos_set_replica_active(e, kSpcScreenChosen, 0);
     dos_set_replica_active(e, kSpcScreenDialog, s.saved_25);
     if (s.saved_97 >= 0) dos_set_replica_active(e, kSpcScreenCity, s.saved_97);
-    const bool pc98 = spc_double(e);
+    const bool pc98 = dos_space_double(e);
     dos_request_return_fade(e, pc98 ? 0 : 1);
     if (pc98)
-      spc_report(e, "space_end", "OVL18 0150", t, 0);
+      dos_space_report(e, "space_end", "OVL18 0150", t, 0);
     else
-      spc_report(e, "space_end", "O18:016D", t, 1);
+      dos_space_report(e, "space_end", "O18:016D", t, 1);
   }
   spc_clear_state(e);
 }
@@ -330,4 +343,13 @@ uint16_t dos_space_launch_control(const DosEngine* e) {
 int32_t dos_space_view_only(const DosEngine* e) {
   return e->space.state.showing && e->space.state.view_only ? 1 : 0;
 }
-int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && spc_double(e) ? 16 : 0; }
+void dos_space_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_t time, int32_t value) {
+  dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
+}
+
+int32_t dos_space_double(const DosEngine* e) {
+  const DosScreen* front = dos_front_screen(const_cast<DosEngine*>(e));
+  return front != nullptr && front->double_size ? 1 : 0;
+}
+
+int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && dos_space_double(e) ? 16 : 0; }

@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "dos/city/dos_palace.h"
 #include "dos/core/seq/dos_seq.h"
+#include "dos/core/surface/dos_surface.h"
 
 struct CallEvent;
+struct DosBitmapEntry;
 struct DosEngine;
 struct DosPicture;
 struct WindowEvent;
@@ -46,6 +49,60 @@ struct DosSpaceState {
   int16_t star_x[kDosSpaceStars], star_y[kDosSpaceStars];
 };
 
+// The replica's own stars between two copies of the game's port, in DOS pixels.
+struct DosSpaceStars {
+  uint8_t x[kDosSpaceStars];  // additions wrap modulo 256
+  uint8_t y[kDosSpaceStars];
+  uint8_t visible[kDosSpaceStars];
+  uint16_t frame;
+};
+
+// The arrival's scene: the text in chunks ended by "^", the pan and the planet (dos_arrive_scene.cpp).
+inline constexpr int32_t kDosArriveText = 544;
+struct DosArriveScene {
+  char text[kDosArriveText];
+  int16_t length;
+  int16_t cursor;       // the "^" (then NUL) ending the current chunk, or length; -1 after a new text
+  int16_t chunk_start;  // -1 after a new text
+  int16_t pan;          // picture columns slid in, 0-320
+  int16_t planet_frame;
+  int16_t dot_counter;
+  uint8_t background;
+  uint8_t flip;         // 16 colours: the pan alternates pages 0 and 3
+  int8_t page;
+  const DosPicture* sprites;
+  uint32_t steps_drawn;
+};
+
+// The spaceship's arrival, cleared whole at the reset and at every end (dos_arrive.cpp).
+inline constexpr int32_t kDosArriveBitmaps = 8;
+struct DosArriveState {
+  uint8_t armed;
+  uint8_t awaiting_dialog;
+  uint8_t palace_open;
+  uint8_t active;
+  uint8_t own_arrival;
+  uint8_t text_loaded;
+  uint8_t rested;
+  uint8_t shown;
+  uint8_t waiting;
+  uint8_t mark_on;
+  uint8_t saved_active[3];  // core screens 25, 104 and 130
+  uint8_t direct;           // the PC-98 palace draws on the front screen
+  uint8_t collecting;
+  uint8_t bitmap_count;
+  uint16_t bitmaps[kDosArriveBitmaps];
+  int16_t nation;
+  uint16_t dialog_window;
+  uint16_t palace_window;
+  uint32_t pan_steps;
+  uint64_t last_step_time;
+  uint32_t polls;
+  uint32_t chunks_shown;
+  DosPalaceSections palace_sections;
+  DosArriveScene scene;
+};
+
 struct DosSpaceModule {
   DosSpaceSource source;
   DosSpaceState state;
@@ -53,6 +110,14 @@ struct DosSpaceModule {
   void* observer_data;
   DosSequencePlayer screen_player;
   DosSequencePlayer star_player;
+  DosSequencePlayer arrive_player;
+  DosSpaceStars stars;
+  int32_t star_wait;     // frames between two motion frames
+  uint32_t star_random;
+  DosArriveState arrive;
+  DosScreen arrive_screen;  // the PC-98 arrival's 320 x 200 drawing screen
+  uint8_t arrive_screen_allocated;
+  DosPalette black;         // the arrival's fade target
   DosFadeBuffer context;  // shared by the module's players
   int32_t (*chained)(struct DosReplayDraw* request, struct DosBitmapEntry* entry, void* data);  // the replay's filter before
   void* chained_data;
@@ -63,6 +128,8 @@ inline constexpr int32_t kDosSpaceWindowTag = 0, kDosSpacePortTag = 1, kDosSpace
 
 // Reset, message, call, frame and busy are the engine's parts (dos/dos_module_parts.h).
 void dos_space_set_observer(DosEngine* engine, DosStepObserver observer, void* data);
+// The arrival's private PC-98 screen given back, as the engine goes.
+void dos_space_free(DosEngine* engine);
 void dos_space_open(DosEngine* engine, uint64_t time);
 void dos_space_end(DosEngine* engine, uint64_t time);
 int32_t dos_space_cycles_step(DosSequencePlayer* player, int32_t reason);
@@ -71,6 +138,22 @@ uint16_t dos_call_arg_word(DosEngine* engine, const CallEvent* event, uint32_t n
 // The bitmap handle of the game's spaceship port; 0 when it cannot be read.
 uint16_t dos_space_port_handle(DosEngine* engine);
 void dos_space_stop_stars(DosEngine* engine, uint64_t time);
+// A report of the module's own (not a player's) to its observer.
+void dos_space_report(DosEngine* engine, const char* name, DosPlaceMark mark, uint64_t time, int32_t value);
+// 1 on the PC-98 look's double-size front screen.
+int32_t dos_space_double(const DosEngine* engine);
+
+// ---- the star field (dos_space_stars.cpp)
+struct DosPort;
+void dos_space_draw_stars(DosEngine* engine);
+void dos_space_start_stars(DosEngine* engine, const CallEvent* event);
+int32_t dos_space_stars_step(DosSequencePlayer* player, int32_t reason);
+void dos_space_move_stars(DosEngine* engine, DosSpaceStars* stars, DosPort* port, uint32_t* random);
+// DOS pixels: one surface pixel on a scale-2 port (read as 1 outside it).
+void dos_space_port_plot(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t colour);
+int32_t dos_space_port_pixel(const DosPort* port, int32_t x, int32_t y);
+void dos_space_copy_pixel(DosEngine* engine, DosBitmapEntry* port_bitmap, DosBitmapEntry* window_bitmap, int32_t x,
+                          int32_t y);
 
 // ---- the provider "space" (dos_space_provider.cpp)
 struct DosBitmapClaim;
@@ -94,7 +177,6 @@ void dos_space_show_rect(DosEngine* engine, DosBitmapEntry* entry, int32_t left,
                          int32_t bottom);
 
 // ---- the part pieces (dos_space_parts.cpp)
-struct DosPort;
 // The DOS grid cell of a part the game places at (x, y) in its port.
 void dos_space_grid(int32_t x, int32_t y, int32_t* column, int32_t* row);
 void dos_space_draw_tile(DosEngine* engine, const CallEvent* event);

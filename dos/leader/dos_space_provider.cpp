@@ -8,6 +8,7 @@
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/menus/dos_replay.h"
+#include "dos/leader/dos_arrive.h"
 #include "dos/leader/dos_space_module.h"
 #include "w16/gdi/w16_draw_record.h"
 
@@ -48,6 +49,17 @@ int32_t dos_space_provider_make(DosEngine* e, uint8_t kind, uint16_t id, int32_t
                                 uint32_t variant, DosBitmapClaim* out, void** out_data) {
   DosSpaceState& s = e->space.state;
   if (variant != 0 || id == 0) return 0;
+  const DosArriveState& a = e->space.arrive;
+  if (kind == kDosBitmapKindBitmap && dos_arrive_bitmap_index(e, id) >= 0) return -1;
+  if (kind == kDosBitmapKindWindow && a.armed && (id == a.dialog_window || id == a.palace_window)) {
+    const int32_t w = dos_size_to_dos(host_width), h = dos_size_to_dos(host_height);
+    out->units = 1;
+    out->width = w > 1 ? w : 1;
+    out->height = h > 1 ? h : 1;
+    out->surface_scale = 0;
+    *out_data = &e->space.tags[kDosSpaceArriveTag];
+    return 1;
+  }
   if (s.window == 0 && s.port_bitmap == 0) return 0;
   int32_t tag = kDosSpaceNoTag;
   if (kind == kDosBitmapKindWindow) {

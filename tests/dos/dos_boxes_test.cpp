@@ -448,7 +448,7 @@ TEST_F(DosBoxTest, ADoubleSizeBoxTakesTheColoursOfTheScreenItStandsOn) {
     leader.pc98_loaded = 1;
     leader.pc98_series = static_cast<uint8_t>(c.leader != 0 ? c.leader - 5 : 0);
     a.news_palette_shift = c.news;
-    a.arrive_palette_shift = c.arrive;
+    pc98.get()->space.state.showing = c.arrive != 0 ? 1 : 0;  // the spaceship screen: 16 on the double-size one
     DosMenuRecord r = content(0x97, 40, 40, {"One"});
     r.free_position = c.free_position;
     ASSERT_EQ(dos_preskin_show(pc98, &r, nullptr), 0);
@@ -458,7 +458,7 @@ TEST_F(DosBoxTest, ADoubleSizeBoxTakesTheColoursOfTheScreenItStandsOn) {
     dos_preskin_box_free(pc98, box);
   }
   pc98.get()->leader.phase = kDosLeaderIdle;
-  vga.get()->answers.arrive_palette_shift = 16;
+  vga.get()->space.state.showing = 1;
   const DosMenuRecord r = content(0x98, 40, 40, {"One"});
   ASSERT_EQ(dos_preskin_show(vga, &r, nullptr), 0);
   EXPECT_EQ(dos_preskin_box_of(vga, 0x98)->menu.scheme, 0) << "single size: no scheme";

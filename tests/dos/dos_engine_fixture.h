@@ -32,6 +32,7 @@ class DosTestEngine {
     dos_aplay_free(engine_.get());
     dos_lexo_free(engine_.get());
     dos_news_free(engine_.get());
+    dos_space_free(engine_.get());
     dos_engine_release_count_hook(engine_.get());
   }
   DosTestEngine(const DosTestEngine&) = delete;

@@ -185,15 +185,17 @@ TEST_F(DosInputButtons, APressOutsideTheDosScreensFollowsThePointerForItsRelease
 }
 
 TEST_F(DosInputButtons, APressInTheArrivalScreensCornerLaunchesElsewhereItEnds) {
-  a.arrive_showing = 1;
-  a.arrive_waiting = 1;
-  a.space_window = create("STATIC", "", kDosInPopup, 0, 0, 100, 100);
-  a.arrive_kind = create("STATIC", "", kDosInPopup, 300, 300, 100, 100);
+  // The spaceship screen shows a launched ship only to be viewed: its launch control counts.
+  DosSpaceState& ship = engine->space.state;
+  ship.showing = 1;
+  ship.view_only = 1;
+  ship.launch_control = create("STATIC", "", kDosInPopup, 0, 0, 100, 100);
+  ship.window = create("STATIC", "", kDosInPopup, 300, 300, 100, 100);
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 243, 190, 1)), dos_in_click(50, 50)) << "the launch window";
   route(dos_in_pointer(kInputLeftUp, 243, 190, 1));
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 242, 190, 1)), dos_in_click(350, 350)) << "the screen's own";
   route(dos_in_pointer(kInputLeftUp, 242, 190, 1));
-  a.space_window = 0;
+  ship.launch_control = 0;
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 300, 199, 1)), dos_in_click(350, 350)) << "no launch now";
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dos/core/input/dos_input_context.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/menus/dos_replay.h"
@@ -12,7 +13,10 @@
 #include "w16/gdi/w16_draw_record.h"
 #include "dos/leader/dos_space.h"
 #include "dos/leader/dos_space_module.h"
-#include "tests/dos/dos_palace_fixture.h"
+#include "dos/draw/dos_primitives.h"
+#include "dos/play/dos_default_sources.h"
+#include "tests/dos/dos_golden.h"
+#include "tests/dos/dos_space_fixture.h"
 
 namespace {
 
@@ -22,17 +26,8 @@ inline constexpr uint32_t kSpAtDialog = 0x1070004C, kSpAtPort = 0x107000CC, kSpA
                           kSpAtCopyAgain = 0x10700E8D;
 inline constexpr uint16_t kSpWindow = 0x500;
 
-class DosSpaceScreen : public DosPalaceTest {
+class DosSpaceScreen : public DosSpaceTest {
  protected:
-  void SetUp() override {
-    DosPalaceTest::SetUp();
-    look(0);
-  }
-  void look(int32_t index) {
-    begin(index);
-    dos_space_set_observer(e(), city_record_step, nullptr);
-    city_steps().clear();
-  }
   const DosSpaceState& sp() { return e()->space.state; }
   void open(uint16_t handle = kSpWindow, uint64_t time = 1000) {
     call(kSpHookOpen, 1, 0x10000010, {}, time);
@@ -48,11 +43,6 @@ class DosSpaceScreen : public DosPalaceTest {
     w.create.parent = parent;
     w.create.id = id;
     dos_engine_message(e(), &w);
-  }
-  int32_t count(const std::string& name) const {
-    int32_t n = 0;
-    for (const CityStep& s : city_steps()) n += s.name == name ? 1 : 0;
-    return n;
   }
   int32_t cycles_running() {
     int32_t n = 0;
@@ -218,8 +208,17 @@ TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
   call(kSpHookCopy, 1, kSpAtCopyView, {}, 1200);
   EXPECT_EQ(dos_space_view_only(e()), 1);
   EXPECT_EQ(dos_space_launch_control(e()), 0x522);
+  DosInputContext context{};
+  dos_input_context(e(), 1, 1200, &context);
+  EXPECT_EQ(context.kind, CTX_SPACE);
+  EXPECT_EQ(context.target_window, kSpWindow);
+  EXPECT_EQ(context.launch_window, 0x522) << "the scene's control";
+  EXPECT_EQ(context.core_state, CORE_READY);
   call(kSpHookLaunch, 1, 0x10000040, {}, 1300);
   EXPECT_EQ(dos_space_view_only(e()), 0);
+  dos_input_context(e(), 1, 1300, &context);
+  EXPECT_EQ(context.launch_window, 0) << "launched: no control";
+  EXPECT_EQ(context.core_state, CORE_WAIT);
 
   call(kSpHookEvaluate, 1, 0x10000030, {2, 15}, 1400);
   call(kSpHookCopy, 1, kSpAtCopyView, {}, 1400);
@@ -545,6 +544,322 @@ TEST_F(DosSpaceParts, TheFilterDrawsPartFramesOnTheGridAndMapsNationColours) {
     } else {
       EXPECT_EQ(line.a[4], want);
     }
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
+TEST_F(DosSpaceParts, OnTheEgaScreenAPartsColoursAreDocksPairsByThePicturesParity) {
+  look(1);
+  DosBitmapEntry* port = ready();
+  ASSERT_NE(port, nullptr);
+  paint(port->surface, 0);
+  tile(0x1070055E, kTile0 + 3, 0, 20);  // part 3: DOCKER (24, 0) at DOS (0, 8)
+  const DosPicture* docker = dos_data_picture(43);
+  ASSERT_NE(docker, nullptr);
+  const uint8_t c = docker->pixels[32];
+  ASSERT_EQ(docker->pixels[33], c) << "two neighbours of one colour";
+  const uint8_t pair = dos_space_ega_pair(c);
+  ASSERT_NE(pair >> 4, pair & 15);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 8, 8), pair >> 4);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 9, 8), pair & 15);
+  // At an odd place the pair still follows the picture's own square.
+  paint(port->surface, 0);
+  DosPort p{};
+  dos_bitmap_port(&p, port);
+  ASSERT_EQ(dos_space_blit_part(e(), &p, 3, 1, 8), 1);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 9, 8), pair >> 4);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 10, 8), pair & 15);
+  int32_t misses = 0;
+  for (int32_t y = 8; y < 8 + 13; ++y)
+    for (int32_t x = 1; x < 21; ++x) {
+      const int32_t px = 24 + x - 1, py = y - 8;
+      const uint8_t v = docker->pixels[py * docker->width + px];
+      const uint8_t d = dos_space_ega_pair(v);
+      const uint8_t want = (px + py) % 2 == 0 ? d >> 4 : d & 15;
+      misses += dos_surface_get_pixel(port->surface, x, y) != want ? 1 : 0;
+    }
+  EXPECT_EQ(misses, 0);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+TEST_F(DosSpaceParts, OnThePc98ScreenPartsAreDockerSpcFramesAtDoubleSize) {
+  look(2);
+  DosBitmapEntry* port = ready();
+  ASSERT_NE(port, nullptr);
+  paint(port->surface, 9);
+  tile(0x1070055E, kTile0 + 3, 0, 20);  // DOS (0, 8): surface (0, 16)
+  const DosSurface* s = port->surface;
+  auto at = [s](int32_t x, int32_t y) { return s->pixels[y * s->pitch + x]; };
+  EXPECT_EQ(at(0, 16), 9) << "the frame's clear column";
+  EXPECT_EQ(at(1, 16), 15) << "its border";
+  EXPECT_EQ(at(39, 16 + 25), 15) << "frame 3 is 40 x 26";
+  EXPECT_EQ(at(5, 20), dos_space_spc_colour(3));
+  EXPECT_EQ(at(40, 20), 9);
+  EXPECT_EQ(at(5, 16 + 26), 9);
+
+  tile(0x10700716, kTile0 + 1, 0, 20);
+  EXPECT_EQ(at(304 + 5, 176 + 5), dos_space_spc_colour(5)) << "the fixed tile: frame 5 at (304, 176)";
+  DosPort p{};
+  dos_bitmap_port(&p, port);
+  EXPECT_EQ(dos_space_blit_part98(e(), &p, 9, 0, 0), 0) << "no frame for the empty part";
+  EXPECT_EQ(dos_space_blit_part98(e(), &p, -1, 0, 0), 0);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+// The star field: the port and window bitmaps of the shown screen, the game's star positions in its
+// memory, and the star player run frame by frame.
+class DosSpaceStarField : public DosSpaceParts {
+ protected:
+  struct Ready {
+    DosBitmapEntry* port;
+    DosBitmapEntry* win;
+  };
+  Ready ready_with_window() {
+    DosBitmapEntry* port = ready();
+    // The window as the bitmap cache asks the provider for it: 512 x 320 host pixels.
+    DosBitmapEntry* win = dos_bitmap_get(e(), kDosBitmapKindWindow, kSpWindow, 0, 1);
+    if (win != nullptr && (win->surface == nullptr || win->surface->width < 320)) dos_bitmap_resize(e(), win, 512, 320);
+    return {port, win};
+  }
+  // Star i at the game's port position (x, y).
+  static void star(int32_t i, int16_t x, int16_t y) {
+    vm_write16(gg::g_starX.base() + 2 * i, static_cast<uint16_t>(x));
+    vm_write16(gg::g_starY.base() + 2 * i, static_cast<uint16_t>(y));
+  }
+  // Every star far off the port (nothing drawn) but those set after.
+  static void no_stars() {
+    for (int32_t i = 0; i < 20; ++i) star(i, -100, -100);
+  }
+  void evaluate(uint16_t nation, int16_t mode, uint64_t time = 1100) {
+    call(kSpHookEvaluate, 1, 0x10000030, {nation, static_cast<uint16_t>(mode)}, time);
+  }
+  void copy(uint64_t time = 1200, uint32_t at = kSpAtCopyView) { call(kSpHookCopy, 1, at, {}, time); }
+  // The star player's time of frame n after its start at 1200.
+  uint64_t at_frame(uint32_t n) {
+    return e()->space.star_player.start_time + dos_seq_frame_time(&e()->space.star_player, n) -
+           dos_seq_frame_time(&e()->space.star_player, 0);
+  }
+  void frames(uint32_t n) { dos_engine_frame(e(), at_frame(n)); }
+};
+
+TEST_F(DosSpaceStarField, TheCopyDrawsTheGamesStarsOnColourZeroOnlyAndTheNextCopyMovesThem) {
+  Ready r = ready_with_window();
+  ASSERT_NE(r.port, nullptr);
+  paint(r.port->surface, 0);
+  no_stars();
+  star(0, 16, 16);    // DOS (10, 10)
+  star(1, 32, 16);    // DOS (20, 10), under a part
+  star(2, 400, 48);   // DOS (250, 30)
+  star(3, 512, 48);   // DOS 320: off the port
+  dos_surface_set_pixel(r.port->surface, 20, 10, 9);
+  evaluate(3, 0);
+  copy();
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 10, 10), 7) << "star 0 in colour 7";
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 20, 10), 9) << "a star never covers a part";
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 250, 30), 8) << "stars 2 and 3 of four in colour 8";
+  EXPECT_EQ(sp().star_drawn[0], 1);
+  EXPECT_EQ(sp().star_drawn[1], 0);
+  EXPECT_EQ(sp().star_drawn[3], 0);
+  EXPECT_EQ(e()->space.stars.x[3], 255) << "the motion's x is clamped to a byte";
+  EXPECT_EQ(dos_seq_running(&e()->space.star_player), 0) << "mode 0 starts no stars";
+
+  star(0, 32, 32);  // DOS (20, 20)
+  copy(1300);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 10, 10), 0) << "the old star erased";
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 20, 20), 7);
+
+  // A failed read of the y positions keeps the stars as they are.
+  e()->space.source.read = [](uint32_t address, void* buffer, int32_t count) -> uint32_t {
+    if (address == gg::g_starY.base()) return 0;
+    return dos_space_default_read(address, buffer, count);
+  };
+  star(0, 48, 48);
+  copy(1400);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 20, 20), 7);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 30, 30), 0);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+TEST_F(DosSpaceStarField, TheStartWaitsFourFramesOrTwoOnceLaunchedAndNotForAViewedLaunchedShip) {
+  struct Case {
+    uint16_t nation;
+    int16_t mode;
+    uint16_t flags;
+    int32_t wait;  // 0: no start
+  };
+  for (const Case& c : {Case{3, 15, 0, 4}, Case{3, 15, 1 << 3, 2}, Case{3, -1, 1 << 3, 0}, Case{3, -1, 1 << 2, 4},
+                        Case{3, 0, 0, 0}, Case{16, 15, 0xFFFF, 4}, Case{15, -1, 0x8000, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.nation << " " << c.mode << " " << c.flags);
+    look(0);
+    Ready r = ready_with_window();
+    ASSERT_NE(r.port, nullptr);
+    no_stars();
+    vm_write16(gg::g_spaceshipFlags.base(), c.flags);
+    evaluate(c.nation, c.mode);
+    copy();
+    EXPECT_EQ(dos_seq_running(&e()->space.star_player), c.wait != 0 ? 1 : 0);
+    EXPECT_EQ(count("space_stars"), c.wait != 0 ? 1 : 0);
+    if (c.wait != 0) {
+      EXPECT_EQ(step_named("space_stars")->mark, "O18:0AF3");
+      EXPECT_EQ(step_named("space_stars")->value, c.wait);
+      EXPECT_EQ(e()->space.star_wait, c.wait);
+    }
+    copy(1250, kSpAtCopyAgain);
+    EXPECT_EQ(dos_seq_running(&e()->space.star_player), 0) << "every copy stops the stars; the second site starts none";
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
+TEST_F(DosSpaceStarField, StarsDriftRightEachAtItsSpeedAndReachTheWindowAndTheFront) {
+  Ready r = ready_with_window();
+  ASSERT_NE(r.port, nullptr);
+  ASSERT_NE(r.win, nullptr);
+  paint(r.port->surface, 0);
+  no_stars();
+  star(0, 160, 80);  // DOS (100, 50)
+  star(1, 160, 96);  // (100, 60)
+  star(2, 160, 112); // (100, 70)
+  evaluate(3, 15);
+  copy();
+  ASSERT_EQ(dos_seq_running(&e()->space.star_player), 1);
+  frames(3);
+  EXPECT_EQ(e()->space.stars.frame, 0) << "the first motion after four frames";
+  frames(4);
+  EXPECT_EQ(e()->space.stars.x[0], 102);
+  EXPECT_EQ(e()->space.stars.x[1], 101);
+  EXPECT_EQ(e()->space.stars.x[2], 100) << "stars 2 and 3 move on odd motion frames only";
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 100, 50), 0);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 102, 50), 7);
+  EXPECT_EQ(dos_surface_get_pixel(r.win->surface, 102, 50), 7) << "copied into the window";
+  EXPECT_EQ(dos_surface_get_pixel(page(0), 102, 50), 7) << "and onto the front";
+  EXPECT_EQ(dos_surface_get_pixel(page(0), 100, 50), 0);
+  frames(8);
+  EXPECT_EQ(e()->space.stars.x[2], 101) << "one pixel every 8 frames";
+  frames(16);
+  EXPECT_EQ(e()->space.stars.x[0], 108);
+  EXPECT_EQ(e()->space.stars.x[1], 104);
+  EXPECT_EQ(e()->space.stars.x[2], 102);
+  EXPECT_EQ(sp().star_x[0], 108);
+  EXPECT_EQ(sp().star_drawn[0], 1);
+
+  // A part in the way: the star passes under it unseen and leaves it whole.
+  dos_surface_set_pixel(r.port->surface, 110, 50, 12);
+  frames(20);
+  EXPECT_EQ(e()->space.stars.visible[0], 0);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 110, 50), 12);
+  frames(24);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 110, 50), 12);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 112, 50), 7);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  EXPECT_EQ(dos_seq_running(&e()->space.star_player), 0) << "the end stops the stars";
+}
+
+TEST_F(DosSpaceStarField, StarsAtTheRightEdgeRestartOrWrap) {
+  Ready r = ready_with_window();
+  ASSERT_NE(r.port, nullptr);
+  paint(r.port->surface, 0);
+  no_stars();
+  star(0, 406, 80);   // DOS 254: + 2 wraps to 0
+  star(1, 408, 96);   // DOS 255: + 1 wraps to 0
+  star(4, 384, 112);  // DOS 240: restarts
+  star(5, 390, 128);  // DOS 244
+  star(8, 380, 144);  // DOS 238: + 2 reaches 240 and restarts
+  star(9, 160, 160);  // DOS (100, 100), in colour 3
+  evaluate(3, 15);
+  copy();
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 240, 70), 7) << "drawn where the game has it";
+  frames(4);
+  const DosSpaceStars& m = e()->space.stars;
+  EXPECT_EQ(m.x[0], 0);
+  EXPECT_EQ(m.y[0], 50) << "a wrapped star keeps its y";
+  EXPECT_EQ(m.x[1], 0);
+  EXPECT_EQ(m.y[1], 60);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 101, 100), 3) << "star 1 of four in colour 3";
+  for (int32_t i : {4, 5, 8}) {
+    EXPECT_EQ(m.x[i], 1) << i;
+    EXPECT_GE(m.y[i], 8) << i;
+    EXPECT_LE(m.y[i], 199) << i;
+  }
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 240, 70), 0) << "the restarted star's old place erased";
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+TEST_F(DosSpaceStarField, OnThePc98ScreenAStarIsOnePixelAndItsCopyABlock) {
+  look(2);
+  Ready r = ready_with_window();
+  ASSERT_NE(r.port, nullptr);
+  ASSERT_NE(r.win, nullptr);
+  paint(r.port->surface, 0);
+  paint(r.win->surface, 5);
+  no_stars();
+  star(0, 160, 80);  // DOS (100, 50): surface (200, 100)
+  evaluate(3, 15);
+  copy();
+  const DosSurface* s = r.port->surface;
+  EXPECT_EQ(s->pixels[100 * s->pitch + 200], 7);
+  EXPECT_EQ(s->pixels[100 * s->pitch + 201], 0);
+  EXPECT_EQ(s->pixels[101 * s->pitch + 200], 0);
+  frames(4);
+  EXPECT_EQ(s->pixels[100 * s->pitch + 204], 7) << "moved to DOS 102";
+  const DosSurface* w = r.win->surface;
+  EXPECT_EQ(w->pixels[100 * w->pitch + 204], 7);
+  EXPECT_EQ(w->pixels[101 * w->pitch + 205], 0) << "the whole 2 x 2 block copied";
+  EXPECT_EQ(w->pixels[100 * w->pitch + 200], 0) << "and the old one";
+  EXPECT_EQ(w->pixels[100 * w->pitch + 198], 5) << "nothing else";
+  const DosSurface* f = page(0);
+  EXPECT_EQ(f->pixels[100 * f->pitch + 204], 7);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+TEST_F(DosSpaceStarField, GoldenScreensWithPartsFramesStarsAndTheLabel) {
+  const char* const names[3] = {"vga", "ega", "pc98"};
+  for (int32_t index : {0, 1, 2}) {
+    SCOPED_TRACE(index);
+    look(index);
+    Ready r = ready_with_window();
+    ASSERT_NE(r.port, nullptr);
+    ASSERT_NE(r.win, nullptr);
+    paint(r.port->surface, 0);
+    evaluate(3, -1);
+    // The game's fills of the top band and the panel in the nation's colour, its border lines.
+    char text[256]{};
+    DosPort port{};
+    dos_bitmap_port(&port, r.port);
+    for (const DosReplayDraw& d : {DosReplayDraw{1, 0x10700413, {0, 0, 320, 8, 19}, text, 0, 0},
+                                   DosReplayDraw{1, 0x1070075C, {240, 8, 80, 192, 19}, text, 0, 0}}) {
+      DosReplayDraw op = d;
+      ASSERT_EQ(dos_space_replay_filter(e(), &op, r.port), 1);
+      dos_fill_rect(e(), &port, op.a[0], op.a[1], op.a[2], op.a[3], op.a[4]);
+    }
+    for (uint32_t at : {0x10700770u, 0x10700786u}) {
+      DosReplayDraw op{3, at, {0, 0, 0, 0, 19}, text, 0, 0};
+      if (dos_space_replay_filter(e(), &op, r.port) == 1) {
+        if (at == 0x10700770u)
+          dos_fill_rect(e(), &port, 0, 8, 1, 192, op.a[4]);
+        else
+          dos_fill_rect(e(), &port, 0, 199, 241, 1, op.a[4]);
+      }
+    }
+    // Five parts, one not connected and framed, and the fixed one.
+    const int16_t cells[5][3] = {{0, 24, 44}, {1, 48, 44}, {3, 72, 68}, {6, 96, 92}, {8, 120, 116}};
+    for (const auto& c : cells) tile(0x1070055E, static_cast<uint16_t>(kTile0 + c[0]), c[1], c[2]);
+    tile(0x10700716, kTile0 + 2, 0, 0);
+    call(233, 1, 0x1070068A, {120, 116, 48, 24}, 1100);
+    DosReplayDraw frame{233, 0x1070068A, {0, 0, 0, 0, 7}, text, 0, 0};
+    dos_space_replay_filter(e(), &frame, r.port);
+    child(0x522, kSpWindow, 999);
+    no_stars();
+    for (int32_t i = 0; i < 20; ++i) star(i, static_cast<int16_t>(16 + 18 * i), static_cast<int16_t>(24 + (i * 53) % 280));
+    copy(1200);
+    DrawRecord blit{};
+    blit.kind = kDrawBitBlt;
+    blit.args[0] = 0, blit.args[1] = 0, blit.args[2] = 512, blit.args[3] = 320;
+    blit.rop_or_colour = 0xCC0020u;
+    ASSERT_EQ(dos_space_provider_copy(e(), r.win, r.port, &blit), 1);
+    frames(8);
+    const DosSurface* f = page(0);
+    const std::vector<uint32_t> pixels = palace_picture(front(), 0);
+    dos_expect_golden(pixels.data(), f->width, f->height, std::string("space_screen_") + names[index] + ".png");
     window(kWinEvDestroyed, kSpWindow, 0, 3000);
   }
 }

@@ -861,6 +861,8 @@ void put_space_tables(Bytes& m) {
     for (uint32_t i = 0; i < 4; ++i) store_le16(m.data() + at + 18 + 2 * i, static_cast<uint16_t>(v[i]));
   }
   put_text(m, dgroup(0x4D8E), kDosSpaceLaunchText);
+  put_text(m, dgroup(0x32F2), kDosSpaceOwnKey);
+  put_text(m, dgroup(0x32F9), kDosSpaceOtherKey);
 }
 
 Bytes build_module() {
@@ -1294,6 +1296,33 @@ Bytes build_palace_picture(const char* name, int32_t kind, uint32_t size) {
   return dos_pic_build(spec, size);
 }
 
+// The spaceship's pictures (dos_space_picture_pixel): DOCKER.PIC a band picture whose EGA map
+// holds pairs, PLANET1.PIC coded by rows, PLANET2.PIC's planet cells coded by frame.
+int32_t space_picture_of(const char* name) {
+  static const char* const kNames[] = {"DOCKER.PIC", "PLANET1.PIC", "PLANET2.PIC"};
+  for (int32_t k = 0; k < static_cast<int32_t>(std::size(kNames)); ++k)
+    if (std::strcmp(name, kNames[k]) == 0) return k;
+  return -1;
+}
+
+Bytes build_space_picture(int32_t kind, int32_t file, uint32_t size) {
+  PicSpec spec;
+  spec.width = kind == 2 ? 300 : 320;
+  spec.height = 200;
+  spec.pixels.resize(size_t{spec.width} * spec.height);
+  for (uint32_t y = 0; y < spec.height; ++y)
+    for (uint32_t x = 0; x < spec.width; ++x)
+      spec.pixels[y * spec.width + x] =
+          dos_space_picture_pixel(kind, file, static_cast<int32_t>(x), static_cast<int32_t>(y));
+  spec.palette_first = 0;
+  spec.palette_last = 15;
+  for (int i = 0; i < 48; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 5 + 3 * kind) % 64));
+  for (uint32_t c = 0; c < 256; ++c) spec.ega_map.push_back(dos_space_ega_pair(static_cast<uint8_t>(c)));
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error("a spaceship picture does not fit: " + std::to_string(built));
+  return dos_pic_build(spec, size);
+}
+
 // The style sheets' sources are cut by position, so they keep their sizes: TORCH.PIC 13 x 14, the
 // others 320 x 200 of 8-bit coordinate-coded pixels.
 int32_t sheet_source_of(const char* name) {
@@ -1331,7 +1360,9 @@ Bytes build_keyed(const std::string& name, uint32_t size) {
     t.lines = {"Hail $RPLC1 of the $US!$THEM$BUCKS$RPLC2^You know "};
     used += static_cast<uint32_t>(t.key.size() + t.lines[0].size()) + 2 * eol;
     topics.push_back(t);
-    for (const TopicSpec& news : dos_news_topics()) {
+    std::vector<TopicSpec> extra = dos_news_topics();
+    for (const TopicSpec& arrival : dos_space_topics()) extra.push_back(arrival);
+    for (const TopicSpec& news : extra) {
       used += static_cast<uint32_t>(news.key.size()) + eol;
       for (const std::string& l : news.lines) used += static_cast<uint32_t>(l.size()) + eol;
       topics.push_back(news);
@@ -1429,6 +1460,7 @@ DosEdition build_edition() {
                : std::strcmp(entry.name, "DISCOVR1.PIC") == 0 ? build_discovery_picture(0, entry.size)
                : std::strcmp(entry.name, "DISCOVR2.PIC") == 0 ? build_discovery_picture(1, entry.size)
                : std::strcmp(entry.name, "NUKE1.PIC") == 0 ? build_blast_picture(entry.size, static_cast<uint32_t>(n))
+               : space_picture_of(entry.name) >= 0 ? build_space_picture(space_picture_of(entry.name), n, entry.size)
                                                            : build_picture(entry.size, static_cast<uint32_t>(n));
         break;
       case kDosKindPalette:
@@ -1495,8 +1527,26 @@ Bytes spc_conquest_heads(uint32_t size) {
   return pc98_spc_build(frames, size);
 }
 
+// DOCKER.SPC: the parts 0-8 (no frame for the empty part 9), frame n of 2 x the DOS part's size
+// (20 x (10 + n) DOS pixels) in colour 1 + n with a border of colour 15 and its first column clear.
+Bytes spc_docker_parts(uint32_t size) {
+  std::vector<SpcFrameSpec> frames(9);
+  for (uint32_t f = 0; f < frames.size(); ++f) {
+    SpcFrameSpec& frame = frames[f];
+    frame.width = 40;
+    frame.height = static_cast<uint16_t>(2 * (10 + f));
+    frame.pixels.assign(size_t{frame.width} * frame.height, 0);
+    for (int32_t y = 0; y < frame.height; ++y)
+      for (int32_t x = 1; x < frame.width; ++x)
+        frame.pixels[y * frame.width + x] = static_cast<uint8_t>(
+            x == 1 || y == 0 || x == frame.width - 1 || y == frame.height - 1 ? 15 : dos_space_spc_colour(f));
+  }
+  return pc98_spc_build(frames, size);
+}
+
 Bytes spc_sheet_for(const std::string& name, uint32_t index, uint32_t size) {
   if (name == "SLAM2.SPC") return spc_conquest_heads(size);
+  if (name == "DOCKER.SPC") return spc_docker_parts(size);
   std::vector<SpcFrameSpec> frames(spc_frames_of(name));
   for (uint32_t f = 0; f < frames.size(); ++f) {
     SpcFrameSpec& frame = frames[f];
@@ -1689,6 +1739,25 @@ DosSpacePartRect dos_space_part_picture_rect(int32_t n) {
   if (n == 9) return DosSpacePartRect{0, 0, 0, 8};  // the empty record
   return DosSpacePartRect{static_cast<int16_t>((n % 5) * 8), static_cast<int16_t>((n / 5) * 20), 20,
                           static_cast<int16_t>(10 + n)};
+}
+
+uint8_t dos_space_picture_pixel(int32_t kind, int32_t file, int32_t x, int32_t y) {
+  if (kind == 1) return static_cast<uint8_t>(1 + y / 2);  // PLANET1: rows
+  if (kind == 2) return x % 50 == 0 || y % 50 == 0 || (x % 50 - 25) * (x % 50 - 25) + (y % 50 - 25) * (y % 50 - 25) > 400
+                            ? 0
+                            : static_cast<uint8_t>(100 + (y / 50) * 6 + x / 50);  // PLANET2: a disc a cell
+  return dos_band_picture_pixel(file, x, y);  // DOCKER
+}
+uint8_t dos_space_ega_pair(uint8_t c) { return static_cast<uint8_t>((c % 7 + 1) << 4 | (c % 5 + 9)); }
+uint8_t dos_space_spc_colour(uint32_t n) { return static_cast<uint8_t>(1 + n); }
+const std::vector<TopicSpec>& dos_space_topics() {
+  static const std::vector<TopicSpec> topics = {
+      {kDosSpaceOwnKey,
+       {"The ship^of the $US lands^on a new world.^Year 3^Year 4^Year 5^Year 6^Year 7^Year 8^Year 9^Year 10^"
+        "Year 11^Year 12^Year 13^Year 14^Long live^the $US!^Never shown"}},
+      {kDosSpaceOtherKey, {"Alas^the $THEM^reached the stars.^Never shown"}},
+  };
+  return topics;
 }
 
 uint8_t dos_band_picture_pixel(int32_t file, int32_t x, int32_t y) {

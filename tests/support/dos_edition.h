@@ -186,6 +186,18 @@ struct DosSpacePartRect {
 };
 DosSpacePartRect dos_space_part_picture_rect(int32_t n);
 inline constexpr const char* kDosSpaceLaunchText = "LAUNCH";
+// The arrival: SPACE_SECTION "*SHIP" and SPACE2_SECTION "*SHIP2", KING.TXT topics of "^" chunks
+// (dos_space_topics: the own arrival's 14 after its first, as many as a pan shows, then two more); DOCKER.PIC's EGA map of pairs (dos_space_ega_pair) for every colour,
+// PLANET1.PIC 1 + y / 2, PLANET2.PIC (300 x 200) a disc in colour 100 + frame in each 50 x 50 cell
+// (dos_space_picture_pixel, kind 0 DOCKER, 1 PLANET1, 2 PLANET2). The PC-98 set's DOCKER.SPC:
+// nine 40-pixel-wide parts 0-8 (none for the empty part 9), frame n 2 (10 + n) high in
+// dos_space_spc_colour(n) inside a colour-15 border, its first column clear.
+inline constexpr const char* kDosSpaceOwnKey = "*SHIP";
+inline constexpr const char* kDosSpaceOtherKey = "*SHIP2";
+const std::vector<TopicSpec>& dos_space_topics();
+uint8_t dos_space_picture_pixel(int32_t kind, int32_t file, int32_t x, int32_t y);
+uint8_t dos_space_ega_pair(uint8_t c);
+uint8_t dos_space_spc_colour(uint32_t n);
 // The palace: PALACE_WIDTHS 50, 23, 7, 29, 26; PALACE_YOFS piece index i at i % 4; the prompt and the
 // variant boxes' title below. Its pictures by kind (0-4 CASTLE0-4.PIC, 5 CBACK.PIC, 6-8 CBACKS1-3.PIC,
 // 9-14 CBRUSH0-5.PIC, 15 SAD.PIC): CASTLE e 320 x 200, part p of quadrant q (x 160 on: +1, y 101 on:

@@ -10,6 +10,7 @@
 #include "dos/core/draw/dos_click_point.h"
 #include "dos/core/draw/dos_menu.h"
 #include "dos/core/input/dos_input_rules.h"
+#include "dos/leader/dos_arrive.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_preskin.h"
@@ -125,14 +126,14 @@ void replica_screens(DosEngine* engine, const DosTitleState* t, DosInputContext*
   } else if (dos_city_showing(engine)) {
     c->kind = CTX_CITY;
     c->target_window = dos_city_current(engine);
-  } else if (dos_arrive_showing(engine)) {
+  } else if (dos_space_showing(engine)) {
     c->kind = CTX_SPACE;
-    c->target_window = static_cast<uint16_t>(dos_arrive_kind(engine));
-    c->launch_window = dos_space_window(engine);
-    c->core_state = dos_arrive_waiting(engine) ? CORE_READY : CORE_WAIT;
-  } else if (dos_space_state(engine) != 0) {
+    c->target_window = dos_space_screen_window(engine);
+    c->launch_window = dos_space_launch_control(engine);
+    c->core_state = dos_space_view_only(engine) ? CORE_READY : CORE_WAIT;
+  } else if (dos_arrive_active(engine)) {
     c->kind = CTX_WAIT;
-    c->target_window = dos_space_current(engine);
+    c->target_window = dos_arrive_window(engine);
   } else if (const int32_t custom = dos_custom_state(engine); custom == 1 || custom == 2 || custom == 3) {
     custom_world(engine, t, c);
   } else if (const int32_t menu_state = dos_title_menu_state(engine); menu_state >= 1 && menu_state <= 3) {

@@ -144,6 +144,8 @@ class DosModulesDouble {
   }
   ~DosModulesDouble() {
     engine_->input_core = saved_;
+    // The script outlives the double; a window left active here would be seen by the next test's engine.
+    dos_core_script() = DosCoreScript{};
     dos_module_answers_clear(&engine_->answers);
     engine_->boxes = DosBoxState{};
     engine_->bar = DosBarState{};

@@ -101,6 +101,8 @@ class W16UserTest : public W16GraphicsTest {
   }
   void TearDown() override {
     user_doubles() = UserDoubles{};
+    // Drop this test's windows: a plain test after it asks the window manager about active and shown windows.
+    w16_register_standard_classes();
     vm_reset_far_code();
     W16GraphicsTest::TearDown();
   }

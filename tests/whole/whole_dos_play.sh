@@ -4,7 +4,9 @@
 # synthetic PC-98 set (GameData's Qor-PC98.zip), both pinned by QOR_WHOLE_DOS=1, the world seeded as in
 # whole_play.sh, so that every run of a style shows the same pictures. The shown DOS instance presents its own
 # pictures (the "tick" dumps of --dump-presented): its replicas of the game's screens up to play (320 x 200,
-# 640 x 400 on PC-98), then the game's frame with the instance's menu bar, boxes and panels over it.
+# 640 x 400 on PC-98), then the game's frame with the instance's menu bar, boxes and panels over it, and the
+# map in the instance's own art (the zoom layer's DOS mode: the squares the player knows from the DOS edition's
+# pictures, the others black, the unit blinking in the DOS rhythm).
 # One run a style, each from the intro to the first map view: the intro's key, the replica's title menu, the
 # new-game choice, the Birth story's first picture, the four setup pages (the leader's name typed on the last),
 # the new-game text box, the first map view; each of these moments a picture equal to its golden
@@ -149,9 +151,8 @@ dos_play_on() {
   # The city founded: the DOS text entry starts empty, as the DOS program's does, and takes a typed name.
   [ "$failed" -eq 0 ] && keys_to "$main" b
   answer_until "city name"
-  # The golden leaves out the entry's caret and the unit's square under the box: the caret blinks only while the
-  # edit control has the focus, and the unit's blink stops in whichever phase the entry found it, both as the
-  # player's pace decides (the only masks of this script).
+  # The golden leaves out the entry's caret: it blinks only while the edit control has the focus, as the
+  # player's pace decides (the only mask of this script). The blinking unit's square lies wholly under the box.
   moment city_name
   [ "$failed" -eq 0 ] && xdotool type --delay 80 Qora
   [ "$failed" -eq 0 ] && keys_to "$main" Return

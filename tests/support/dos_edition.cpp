@@ -1662,6 +1662,11 @@ DosEdition dos_edition_lettered(uint32_t font_count) {
   return e;
 }
 
+const DosEdition& dos_edition_whole() {
+  static const DosEdition edition = dos_edition_lettered(8);
+  return edition;
+}
+
 const Pc98Edition& pc98_edition() {
   static const Pc98Edition edition = build_pc98();
   return edition;

@@ -226,6 +226,9 @@ const DosEdition& dos_edition();
 // 3: fixed advance 8, seven rows and one extra; 4 as 1 and 5 as 2, the intro's credits font),
 // so that drawn text reads; with more fonts asked for, fonts 6 on proportional with eight rows.
 DosEdition dos_edition_lettered(uint32_t font_count = 5);
+// The edition the whole program's DOS runs write and pin (trial_dos_edition, qor64_checked; cached): lettered
+// fonts 0 to 7, as the setup pages' lists and the boxes of the played road draw in font 7.
+const DosEdition& dos_edition_whole();
 // The built STORY.TXT's lines, and an edition's STORY.TXT replaced by other lines at its listed size.
 std::vector<std::string> dos_story_lines();
 void dos_edition_set_story(DosEdition* edition, const std::vector<std::string>& lines);

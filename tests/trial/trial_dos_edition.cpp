@@ -1,4 +1,4 @@
-// Writes the synthetic DOS edition (tests/support/dos_edition) into the folder named on the command
+// Writes the whole program's synthetic DOS edition (tests/support/dos_edition, dos_edition_whole) into the folder named on the command
 // line, for the whole program's DOS runs under Wine (their script cannot build it itself); with a second
 // name, the synthetic PC-98 set (with its sound driver, the file that marks the set) as a ZIP of that name too.
 #include <cstdio>
@@ -15,7 +15,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::filesystem::path folder(argv[1]);
   std::filesystem::create_directories(folder);
-  for (const auto& [name, bytes] : dos_edition().files) {
+  for (const auto& [name, bytes] : dos_edition_whole().files) {
     std::ofstream out(folder / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {

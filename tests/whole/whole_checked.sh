@@ -8,6 +8,7 @@
 #   new_game_to_first_order [step] a new world to the first unit's order; step (a function), when given, takes
 #                                  the first turn's advice instead of Return; the run's options beyond its frame
 #                                  dumps from the array start_options, when set
+#   w16_lines_judged               every "w16:" line of the log: those of w16_allowed counted, any other fails
 log_at=0  # the program log's lines taken so far
 wait_line=""
 
@@ -103,4 +104,32 @@ frame_masked() {
     for r in "$@"; do draw+=(-draw "rectangle $r"); done
     convert "$golden/$name.png" -fill magenta "${draw[@]}" "$golden/$name.png"
   fi
+}
+
+# The lines w16 may write on this road (their beginnings), each with its reason; any other line fails the run.
+w16_allowed=(
+  # w16 names every dialog it makes from a template: the set-up's pages, the game's messages and questions.
+  "w16: CreateDialog "
+  # ... and every change of the active window, as the dialogs come and go.
+  "w16: activate "
+  # ShutdownGame deletes the game's current pen and brush while a window's device context still holds them, and
+  # selects the system font only afterwards; w16 refuses that deletion as Windows does, and the process ends.
+  "w16: DeleteObject of an object selected into a DC refused"
+)
+
+# Every "w16:" line of the program's log: the allowed ones counted, each other one failing the run.
+w16_lines_judged() {
+  local line allowed a count=0
+  while IFS= read -r line; do
+    allowed=""
+    for a in "${w16_allowed[@]}"; do
+      [ "${line#"$a"}" != "$line" ] && allowed=1
+    done
+    if [ -n "$allowed" ]; then
+      count=$((count + 1))
+    else
+      fail "w16 wrote a line no step of this road allows: $line"
+    fi
+  done < <(grep -a '^w16: ' "$log" 2>/dev/null)
+  echo "w16 wrote $count allowed lines"
 }

@@ -5,17 +5,20 @@
 // line at a time, with every line w16 writes to the debugger output ("w16: ..."), so that the
 // player's run can judge them; QOR64_CHECKED_SEED (1 to 32767) seeds every new world. With
 // QOR_WHOLE_SOUND=1 the three sound devices are recording doubles that write each sound they start to
-// the same log. With QOR_WHOLE_DOS=1 the synthetic DOS edition's files are the pinned ones, and every
+// the same log. With QOR_WHOLE_DOS=1 the whole program's synthetic DOS edition's files (dos_edition_whole) are the pinned ones, and every
 // event the DOS routing translates is noted in the log ("dos routed <kind> <key> target <n>"), so that
 // a run in a DOS style shows its keys went through the shown instance, with the shown instance whenever it
 // changes ("dos shown <n>", after the enabled instances' mask, "dos engines <mask>") and each picture the "dos" presentation hands out wholly damaged ("dos whole
-// damage"). Only that target compiles this source.
+// damage"). Every event the DOS instances hand the game of their own (the title's Escape, the setup pages' rows)
+// is noted too ("dos handed <kind> <key>"), and at the program's end the DOS data set's diagnostic counters,
+// which every instance counts into ("dos counters <name> <value> ..."). Only that target compiles this source.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "dos/dos_routines.h"
+#include "formats/dos/dos_data.h"
 #include "game/shell/shell_main.h"
 #include "host/host_api.h"
 #include "host/host_platform.h"
@@ -101,6 +104,28 @@ int32_t dos_routed(const InputEvent* event, InputEvent* out, int32_t capacity) {
   return g_dos_translate(event, out, capacity);
 }
 
+int32_t (*g_dos_pending)(InputEvent*, int32_t, uint64_t) = nullptr;
+
+int32_t dos_handed(InputEvent* out, int32_t capacity, uint64_t virtual_us) {
+  const int32_t n = g_dos_pending(out, capacity, virtual_us);
+  for (int32_t i = 0; i < n && game_checked_log().on_line; ++i)
+    game_checked_log().on_line("dos handed " + std::to_string(out[i].kind) + " " + std::to_string(out[i].vk));
+  return n;
+}
+
+// The counters as one line, every one of them, at the end: the run's script judges them.
+void (*g_write_diagnostics)() = nullptr;
+
+void dos_counters_logged() {
+  if (game_checked_log().on_line) {
+    std::string line = "dos counters";
+    for (int32_t c = 0; c < kDosCounterCount; ++c)
+      line += std::string(" ") + dos_data_counter_name(c) + " " + std::to_string(dos_data_counter(c));
+    game_checked_log().on_line(line);
+  }
+  g_write_diagnostics();
+}
+
 PresentationOps g_dos_record{};
 const PresentationOps* g_dos_presentation = nullptr;
 int32_t g_dos_shown = -1;
@@ -121,10 +146,14 @@ Surface* dos_surface_noted(Rect* damage) {
 void install_dos_edition() {
   if (const char* dos = std::getenv("QOR_WHOLE_DOS"); dos == nullptr || dos[0] != '1') return;
   static const PinnedTable* table =
-      new PinnedTable(pinned_table_for(&dos_edition(), &pc98_edition()));  // the run's
+      new PinnedTable(pinned_table_for(&dos_edition_whole(), &pc98_edition()));  // the run's
   pinned_install(table->rows.data(), static_cast<uint32_t>(table->rows.size()));
   g_dos_translate = dos_routines.mux_input_translate;
   dos_routines.mux_input_translate = dos_routed;
+  g_dos_pending = dos_routines.mux_input_pending;
+  dos_routines.mux_input_pending = dos_handed;
+  g_write_diagnostics = host_hook_routines.write_diagnostics;
+  host_hook_routines.write_diagnostics = dos_counters_logged;
   g_dos_presentation = dos_routines.presentation();
   g_dos_record = *g_dos_presentation;
   g_dos_record.surface_with_damage = dos_surface_noted;

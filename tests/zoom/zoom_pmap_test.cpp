@@ -11,8 +11,11 @@
 #include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
 #include "host/host_pinned.h"
+#include "machine/vm.h"
 #include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"
+#include "support/game_rules.h"
+#include "support/host_double.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"
@@ -319,6 +322,61 @@ TEST_F(ZoomPmapRedraw, TheUnitImagesStayInsideTheSurfaceAtItsEdges) {
   game_.set16(gg::g_currentDialogPort.base(), 0);
   game_.set16(gg::g_autoFlushToWindow.base(), 0);
   EXPECT_EQ(pmap_unit_square_images(0, 0, &im), 0);
+}
+
+// The repaint after another instance is followed, over a small game world in the machine: the
+// viewer's known squares in DOS art, with their units; every other square black, as the game's own
+// map redraw leaves it; the city screen's map knows every square.
+TEST_F(ZoomPmapRedraw, TheWholeRepaintBlacksOutTheSquaresTheViewerDoesNotKnow) {
+  HostDouble host;
+  vm_reset();
+  ASSERT_EQ(vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000), 0);
+  {
+    GameRules rules;
+    for (const GameGlobal* g : {&gg::g_tileVisibility, &gg::g_mapViewerQorMask, &gg::g_cityScreenMapMode})
+      rules.claim(*g);
+    rules.install();
+    gg_write8(gg::g_tileVisibility, 1 * 50 + 0, 2);
+    gg_write8(gg::g_tileVisibility, 2 * 50 + 1, 4);
+    gg_write16(gg::g_mapViewerQorMask, 0, 2);
+    game_.set_view(0, 0, 0, 0, 3, 2);
+    struct Case {
+      uint16_t mask, city_map;
+      std::vector<int32_t> known;  // the squares in DOS art, by index x + 3y
+    };
+    for (const Case& c : {Case{2, 0, {1}}, Case{4, 0, {5}}, Case{6, 0, {1, 5}}, Case{0, 0, {}},
+                          Case{0, 1, {0, 1, 2, 3, 4, 5}}}) {
+      gg_write16(gg::g_mapViewerQorMask, 0, c.mask);
+      gg_write16(gg::g_cityScreenMapMode, 0, c.city_map);
+      std::memset(map_->pixels, 7, static_cast<size_t>(map_->pitch) * map_->height);
+      zoom_dos_paint_counters() = PaintCounters{};
+      pmap_rebuild_dos();
+      EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_squares, c.known.size()) << c.mask << " " << c.city_map;
+      for (int32_t square = 0; square < 6; ++square) {
+        const bool known = std::find(c.known.begin(), c.known.end(), square) != c.known.end();
+        int32_t black = 0;
+        for (int32_t y = 0; y < 32; ++y)
+          for (int32_t x = 0; x < 32; ++x)
+            black += map_->pixels[(32 * (square / 3) + y) * map_->pitch + 32 * (square % 3) + x] == 0 ? 1 : 0;
+        EXPECT_EQ(black, known ? 0 : 32 * 32) << "square " << square << ", mask " << c.mask << " " << c.city_map;
+      }
+    }
+    // Rows off the map are black too: above the first row, scrolled half a square up,
+    gg_write16(gg::g_mapViewerQorMask, 0, 2);
+    gg_write16(gg::g_cityScreenMapMode, 0, 1);
+    game_.set_view(0, 0, -1, 16, 3, 2);
+    std::memset(map_->pixels, 7, static_cast<size_t>(map_->pitch) * map_->height);
+    pmap_rebuild_dos();
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 96; ++x) ASSERT_EQ(map_->pixels[y * map_->pitch + x], 0) << x << "," << y;
+    // and below the last row.
+    game_.set_view(0, 0, 49, 0, 3, 2);
+    std::memset(map_->pixels, 7, static_cast<size_t>(map_->pitch) * map_->height);
+    pmap_rebuild_dos();
+    for (int32_t y = 32; y < 64; ++y)
+      for (int32_t x = 0; x < 96; ++x) ASSERT_EQ(map_->pixels[y * map_->pitch + x], 0) << x << "," << y;
+  }
+  vm_reset();
 }
 
 // Explaining plain drawing: brushes 1 (black) and 2 (red); tiles are global blocks of the fake game.

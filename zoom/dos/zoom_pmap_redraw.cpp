@@ -31,6 +31,21 @@ PmapRedrawView pmap_redraw_view() {
 int32_t pmap_redraw_min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t pmap_redraw_max(int32_t a, int32_t b) { return a > b ? a : b; }
 
+// The game draws a view square only on the map's rows and where the viewer knows it (every square
+// on the city screen's map); any other it blacks out, and so does the whole repaint.
+bool pmap_redraw_square_known(const WorldSnapshot* s, int32_t x, int32_t y) {
+  if (y < 0 || y > 49) return false;
+  if (s->city_map_mode != 0) return true;
+  return (s->seen_byte(s, x * 50 + y) & s->viewer_mask & 0xFF) != 0;
+}
+
+void pmap_redraw_black_square(DosSurface* map, int32_t px, int32_t py) {
+  const int32_t x0 = pmap_redraw_max(px, 0), x1 = pmap_redraw_min(px + 32, map->width);
+  const int32_t y0 = pmap_redraw_max(py, 0), y1 = pmap_redraw_min(py + 32, map->height);
+  for (int32_t y = y0; y < y1 && x0 < x1; ++y)
+    std::memset(map->pixels + static_cast<size_t>(y) * map->pitch + x0, 0, static_cast<size_t>(x1 - x0));
+}
+
 Rect pmap_surface_extent(const DosSurface* s) {
   return Rect{0, 0, pmap_redraw_min(s->width, 32767), pmap_redraw_min(s->height, 32767)};
 }
@@ -340,12 +355,15 @@ void pmap_rebuild_dos() {
     for (int32_t c = 0; c < 80 && c * 32 - v.scroll_x < map->width; ++c) {
       const int32_t x = zoom_wrap_column(v.left + c), y = v.top + r;
       const int32_t px = c * 32 - v.scroll_x, py = r * 32 - v.scroll_y;
-      if (y < 0 || y > 49) continue;
-      zoom_dos_paint_square(s, x, y, map, px, py, pmap_surface_extent(map));
-      if (zoom_world_city_at(s, x, y) < 0) {
-        int32_t nation = -1;
-        const int32_t unit = zoom_world_top_unit(s, x, y, &nation);
-        if (unit >= 0) zoom_dos_paint_unit(s, nation, unit, map, px, py, pmap_surface_extent(map), 1);
+      if (!pmap_redraw_square_known(s, x, y)) {
+        pmap_redraw_black_square(map, px, py);
+      } else {
+        zoom_dos_paint_square(s, x, y, map, px, py, pmap_surface_extent(map));
+        if (zoom_world_city_at(s, x, y) < 0) {
+          int32_t nation = -1;
+          const int32_t unit = zoom_world_top_unit(s, x, y, &nation);
+          if (unit >= 0) zoom_dos_paint_unit(s, nation, unit, map, px, py, pmap_surface_extent(map), 1);
+        }
       }
       if (c * 32 + 32 - v.scroll_x >= map->width) break;
     }

@@ -1,0 +1,295 @@
+#!/usr/bin/env bash
+# A game played in the DOS styles as a player plays it, under Wine, by the checked program (qor64_checked.exe,
+# tests/whole/whole_checked.sh) on the synthetic edition with the synthetic DOS edition (--dos-data) and the
+# synthetic PC-98 set (GameData's Qor-PC98.zip), both pinned by QOR_WHOLE_DOS=1, the world seeded as in
+# whole_play.sh, so that every run of a style shows the same pictures. The shown DOS instance presents its own
+# pictures (the "tick" dumps of --dump-presented): its replicas of the game's screens up to play (320 x 200,
+# 640 x 400 on PC-98), then the game's frame with the instance's menu bar, boxes and panels over it, and the
+# map in the instance's own art (the zoom layer's DOS mode: the squares the player knows from the DOS edition's
+# pictures, the others black, the unit blinking in the DOS rhythm).
+# One run a style, each from the intro to the first map view: the intro's key, the replica's title menu, the
+# new-game choice, the Birth story's first picture, the four setup pages (the leader's name typed on the last),
+# the new-game text box, the first map view; each of these moments a picture equal to its golden
+# (dos_<moment>_<look>.png, the world's own pixels in: the seed makes every picture the same in every run, but
+# for the one mask of the city's name entry, justified where it is checked). The VGA run goes on: a
+# city founded and named, the founding's message box answered by a click, the city screen, a drop-down opened
+# from the DOS menu bar and its first command (a report), the game saved through the DOS picker
+# (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
+# and between the turns the host's PC-98 command repaints the picture whole once.
+# Every run ends through the host's quit and the quit question's second choice with the game's own exit code 0.
+# On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
+# Escape reaches the game at most once ("dos handed 1 27"), and at the end the DOS data set's diagnostic counters
+# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0.
+#   vga    --graphics dos without the PC-98 set: the VGA instance shown;
+#   ega    --graphics dos-ega: the EGA instance shown;
+#   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown;
+#   windows  --graphics windows with the DOS data: the Windows Birth following the DOS one.
+# QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
+# QOR_DOS_LOOKS names the runs to make (all four unless given).
+#   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
+#                     <trial_dos_edition.exe> <run folder>
+# Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
+set -uo pipefail
+exe=$1 edition=$2 quit=$3 frames=$4 dos_edition=$5
+for tool in xdotool identify; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+. "$(dirname "$0")/whole_common.sh"
+. "$(dirname "$0")/whole_checked.sh"
+whole_prepare "$6" "$edition" bare
+dos_data=$run-dos pc98_zip=$run-Qor-PC98.zip
+rm -rf "$dos_data" "$pc98_zip"
+"$wine" "$dos_edition" "$(winpath "$dos_data")" "$(winpath "$pc98_zip")" </dev/null ||
+  { echo "the DOS edition was not written"; exit 1; }
+export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2 QOR_WHOLE_DOS=1
+golden=$root/tests/whole/golden
+failed=0
+seen=0
+main=""
+
+# A picture of the shown instance presented after the mark equal to the golden of the moment in this look,
+# waited for up to a minute; the mark moves on to it.
+moment() {
+  [ "$failed" -eq 0 ] || return 1
+  dumped=ticks frame_equals "dos_$1_$look" "$mark" "${2:-}" || { fail "no picture of $label equals dos_$1_$look"; return 1; }
+  mark=$seen
+}
+
+# The next wait of the game, which must be $1; its keys given once the moment's picture has been seen.
+setup_wait() {
+  next_wait || return 1
+  [ "$wait_line" = "$1" ] || { fail "$label: the set-up waits for $wait_line, not $1"; return 1; }
+}
+
+# The counters the road must leave at 0, from the log's last "dos counters" line.
+counters_zero() {
+  local line name
+  line=$(grep -a '^dos counters ' "$log" | tail -1)
+  [ -n "$line" ] || { fail "$label: no counters logged at the end"; return; }
+  echo "$label: ${line#dos }"
+  for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full; do
+    [[ " ${line#dos counters} " == *" $name 0 "* ]] || fail "$label: the counter $name is not 0: $line"
+  done
+}
+
+# A run started in the style given ($1; the PC-98 set given when $2 is "pc98") to the replica's title menu, its
+# moment seen, the game's menu waiting.
+dos_to_title_menu() {
+  dumps=$run-frames-$label log=$run-program-$label.log
+  rm -rf "$dumps" "$log" "$run/GameData"
+  mkdir -p "$dumps"
+  if [ -n "$2" ]; then
+    mkdir -p "$run/GameData"
+    cp "$pc98_zip" "$run/GameData/Qor-PC98.zip"
+  fi
+  log_at=0 seen=0 mark=0
+  whole_start "$exe" --dos-data "$(winpath "$dos_data")" --graphics "$1" --dump-frames "$(winpath "$dumps")" \
+    --dump-presented "$(winpath "$dumps")"
+  # The key that cuts the intro once the game's intro shows its first picture (the core frames).
+  frame_equals intro_picture 0
+  [ "$failed" -eq 0 ] && whole_main_window
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  frame_equals intro_title_menu "$seen"
+  # The replica's intro goes on to its logo and title after the game's menu is up (two minutes at most).
+  moment title_menu 120
+  answer_until "message"
+}
+
+# The second VGA run, with the PC-98 set given: the title menu's load row, the DOS picker listing the game saved
+# by the first run, the world after the load equal to the world saved (the watch's comparison), the map after the
+# load; then the switch to the PC-98 instance, which the quit's question follows.
+dos_load_run() {
+  label=vga-load look=vga
+  local started=$SECONDS
+  dos_to_title_menu dos pc98
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Return
+  answer_until "file"
+  moment picker_load
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | order*) break ;;
+      message* | key*) keys_to "$main" Return ;;
+      *) fail "after the load the game waits for $wait_line"; break ;;
+    esac
+  done
+  moment after_the_load
+  # Between the play screen's turns the host's PC-98 command shows the PC-98 instance, which runs beside the VGA
+  # one with the PC-98 set given: with no bitmap-cache overlay up on the map, its next picture is wholly
+  # damaged, once.
+  if [ "$failed" -eq 0 ]; then
+    local before after
+    before=$(grep -c -xF "dos whole damage" "$log")
+    "$wine" "$quit" 11B0 </dev/null | tr -d '\r'
+    whole_wait_line "dos shown 2" 120 || fail "$label: the PC-98 command did not show the PC-98 instance"
+    sleep 2
+    after=$(grep -c -xF "dos whole damage" "$log")
+    [ "$((after - before))" -eq 1 ] || fail "$label: $((after - before)) wholly damaged pictures after the switch, not 1"
+  fi
+  dos_run_end "$started"
+  [ "$(grep -xE 'dos shown [0-9]' "$log" | tail -1)" = "dos shown 2" ] || fail "$label: the PC-98 instance not shown at the end"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+# The VGA run goes on from the first map view: a move, the city founded with its name typed into the DOS text
+# entry, the founding's advice box answered by a click, the DOS city screen left with Escape; at the end of the
+# turn a report from a drop-down of the DOS menu bar, the game saved through the DOS picker.
+dos_play_on() {
+  # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
+  [ "$failed" -eq 0 ] && keys_to "$main" Right
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | message* | key*) keys_to "$main" Return ;;
+      order*) break ;;
+      *) fail "$label: the game waits for $wait_line"; break ;;
+    esac
+  done
+  # The city founded: the DOS text entry starts empty, as the DOS program's does, and takes a typed name.
+  [ "$failed" -eq 0 ] && keys_to "$main" b
+  answer_until "city name"
+  # The golden leaves out the entry's caret: it blinks only while the edit control has the focus, as the
+  # player's pace decides (the only mask of this script). The blinking unit's square lies wholly under the box.
+  moment city_name
+  [ "$failed" -eq 0 ] && xdotool type --delay 80 Qora
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The founding's advice: a DOS box over the game's message box, answered by a click on its OK button (the
+  # frame's 319,102, the picture centred in the client at scale 1).
+  answer_until "message"
+  moment message_box
+  if [ "$failed" -eq 0 ]; then
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove --window "$main" "$(((WIDTH - 640) / 2 + 319))" "$(((HEIGHT - 480) / 2 + 102))" click 1
+  fi
+  answer_until "city screen"
+  moment city_screen
+  [ "$failed" -eq 0 ] && keys_to "$main" Escape
+  answer_until "end of turn"
+  [ "$failed" -eq 0 ] && keys_to "$main" alt+a
+  sleep 2
+  moment dropdown_open
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "key"
+  moment report
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  sleep 2
+  [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
+  answer_until "file"
+  moment picker_save
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The picker's first row: its free name.
+  logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
+  sleep 2
+}
+
+# The host's quit, the quit question's second choice, and what the run's log must show at its end.
+dos_run_end() {
+  # The host's quit: the quit question, its second choice.
+  [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+  answer_until "message"
+  kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+  local ended=0
+  whole_wait_end >"$run-end-$label.txt" || ended=1
+  [ "$ended" -eq 0 ] || fail "$label: the run did not end after the quit: its prefix was ended"
+  [ "$rc" -eq 0 ] || fail "$label: exit code $rc, not ShutdownGame's 0 ($(grep -a 'checked: shuts down' "$log"))"
+  w16_lines_judged
+  counters_zero
+  # The synthetic edition's own Birth movie ends by itself, before the replica's story does: the title module
+  # then sees the game skip it and owes it no Escape. One Escape at most, never a second.
+  local escapes
+  escapes=$(grep -c -xF "dos handed 1 27" "$log")
+  [ "$escapes" -le 1 ] || fail "$label: the title's Escape reached the game $escapes times, more than once"
+  echo "$label: the title's Escape reached the game $escapes times"
+  echo "$label: $(find "$dumps" -name 'tick-*.bmp' | wc -l) pictures presented, $((SECONDS - $1)) s"
+}
+
+# The windows style with the same DOS data: the Windows Birth the controller plays natively follows the hidden DOS
+# instances' Birth state; its first picture and its second caption equal their goldens. The set-up is answered
+# as the shell run answers it, and the run ends at the first unit's order.
+dos_windows_birth_run() {
+  label=windows look=windows
+  local started=$SECONDS
+  dumps=$run-frames-$label log=$run-program-$label.log
+  rm -rf "$dumps" "$log" "$run/GameData" "$run/Save"
+  mkdir -p "$dumps"
+  log_at=0 seen=0 mark=0
+  whole_start "$exe" --dos-data "$(winpath "$dos_data")" --graphics windows --dump-frames "$(winpath "$dumps")" \
+    --dump-presented "$(winpath "$dumps")"
+  frame_equals intro_picture 0
+  [ "$failed" -eq 0 ] && whole_main_window
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  frame_equals intro_title_menu "$seen"
+  answer_until "message"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The Birth's pictures are the controller's own (its "tick" dumps): the first picture with its first caption,
+  # then the second caption as the DOS story goes on.
+  moment birth_first 120
+  moment birth_caption 120
+  local wait_keys
+  for wait_keys in "message:Return" "message:Return" "message:Down Return" "text:Return"; do
+    setup_wait "${wait_keys%%:*}" || break
+    keys_to "$main" ${wait_keys#*:}
+  done
+  answer_until "key"
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  answer_until "message"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "order"
+  dos_run_end "$started"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+# One run: its label, its --graphics value, the look of its goldens, "pc98" when the PC-98 set is given.
+dos_play_run() {
+  label=$1 look=$3
+  local started=$SECONDS
+  rm -rf "$run/Save"
+  dos_to_title_menu "$2" "${4:-}"
+  # The new-game choice: the Birth story plays while the game makes its world.
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  moment birth_first 120
+  # The four setup pages: the level, the number of nations, the nation (the second of the list), the leader's
+  # name, typed over the offered one.
+  local page keys
+  for page in "level:Return" "nations:Return" "nation:Down Return" "name:"; do
+    setup_wait "$([ "${page%%:*}" = name ] && echo text || echo message)" || break
+    moment "setup_${page%%:*}" || break
+    keys=${page#*:}
+    if [ -n "$keys" ]; then
+      keys_to "$main" $keys
+    else
+      xdotool type --delay 80 Tamsin
+      moment setup_name_typed || break
+      keys_to "$main" Return
+    fi
+  done
+  # The new-game text box takes a key.
+  answer_until "key"
+  moment text_box
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  # The first turn's advice, then the first map view with the player's first unit.
+  answer_until "message"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "order"
+  moment first_map_view
+  [ "$label" = vga ] && dos_play_on
+  dos_run_end "$started"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+for look in ${QOR_DOS_LOOKS:-vga ega pc98 windows}; do
+  case $look in
+    vga)
+      dos_play_run vga dos vga
+      [ -f "$run/Save/QORVA0.SAV" ] || fail "the DOS picker saved no QORVA0.SAV"
+      [ "$failed" -eq 0 ] && dos_load_run
+      ;;
+    ega) dos_play_run ega dos-ega ega ;;
+    pc98) dos_play_run pc98 dos-pc98 pc98 pc98 ;;
+    windows) dos_windows_birth_run ;;
+  esac
+done
+exit "$failed"

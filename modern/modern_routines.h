@@ -51,6 +51,7 @@ inline Surface* modern_unset_startup_surface(Rect*) { return nullptr; }
 inline Surface* modern_unset_startup_frame() { return nullptr; }
 inline int32_t modern_unset_startup_pointer(PointerImage*, int32_t*) { return 0; }
 inline const char* modern_unset_screen_name() { return "game"; }
+inline const char* modern_unset_startup_state_line() { return ""; }
 inline void modern_unset_call_event(const CallEvent&) {}
 inline void modern_unset_window_event(const WindowEvent&) {}
 inline int32_t modern_unset_cursor_image(PackCursorImage*) { return 0; }
@@ -149,6 +150,19 @@ inline void modern_unset_verify_first(int32_t* x, int32_t* y) {
   *x = -1;
   *y = -1;
 }
+
+// The Modern chrome and the window layers' frame before they are installed: the chrome draws
+// nothing and needs nothing beyond what it draws, the layers presented no frame and draw no part.
+inline int32_t modern_unset_chrome_overlay(const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*,
+                                           const Rect*, Rect* need) {
+  *need = Rect{0, 0, 0, 0};
+  return 0;
+}
+inline int32_t modern_unset_layers_frame_rect(Rect* out) {
+  *out = Rect{0, 0, 0, 0};
+  return 0;
+}
+inline int32_t modern_unset_layers_part_rects(const Rect*, Rect*, int32_t) { return -1; }
 
 // Start-up's slots before the compositor installs its facade (modern_install_routines): every load
 // is refused with the reason the Custom card shows; unloading always works; the budget is kept.
@@ -288,6 +302,29 @@ struct ModernRoutines {
   int32_t (*compose_layers_verify)(const Surface* out) = modern_unset_layers_verify;
   void (*compose_layers_verify_first)(int32_t* x, int32_t* y) = modern_unset_verify_first;
 
+  // 1 with the window layers' frame rectangle when they presented this frame; the client
+  // rectangles they draw for a frame part (game screen; at most 3; -1 not built or no room).
+  int32_t (*compose_layers_frame_rect)(Rect* out) = modern_unset_layers_frame_rect;
+  int32_t (*compose_layers_part_rects)(const Rect* part, Rect* out, int32_t capacity) = modern_unset_layers_part_rects;
+
+  // 1 when the compositor's view differs from the zoom layer's; 1 when the layers can present the surface as it is.
+  int32_t (*compose_view_mismatch)() = modern_unset_zero;
+  int32_t (*compose_layer_surface_ok)(const Surface* s) = modern_unset_layers_verify;
+
+  // ---- the Modern chrome (window frames and decoration) over the host target
+  void (*chrome_draw)(const Surface* s, uint32_t* target, int32_t width, int32_t height, const ViewMapping* view,
+                      const Rect* client) = modern_unset_draw;
+  void (*chrome_draw_popup)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                            const ViewMapping* view, const Rect* rect) = modern_unset_draw;
+  void (*chrome_draw_tool)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                           const ViewMapping* view, const Rect* rect) = modern_unset_draw;
+  // Whether the area the next drawing reads was recomposed or queued.
+  void (*chrome_need_met)(int32_t flag) = modern_unset_set_flag;
+  // The drawing over the rectangle in measuring mode: the client area it reads (clipped to the
+  // frame) in need; 1 when that is not empty and not inside the rectangle.
+  int32_t (*chrome_overlay)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                            const ViewMapping* view, const Rect* client, Rect* need) = modern_unset_chrome_overlay;
+
   // ---- the startup screens
   int32_t (*startup_active)() = modern_unset_zero;
   void (*startup_free)() = modern_unset_nothing;
@@ -302,6 +339,8 @@ struct ModernRoutines {
   int32_t (*startup_take_drawn)() = modern_unset_zero;
   // 1 while the startup shows its Birth screen.
   int32_t (*startup_birth)() = modern_unset_zero;
+  // The startup's state line for the presentation diagnostics.
+  const char* (*startup_state_line)() = modern_unset_startup_state_line;
   int32_t (*chrome_repaint_due)() = modern_unset_zero;
   // Ends the startup screens (the saved-game screen with them).
   void (*startup_finish)() = modern_unset_nothing;

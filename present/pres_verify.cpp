@@ -9,6 +9,7 @@
 #include "host/host_api.h"
 #include "host/host_verify.h"
 #include "modern/modern_routines.h"
+#include "present/compose/pres_passes.h"
 #include "present/compose/pres_runner.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
@@ -116,14 +117,7 @@ Rect vf_scale(const Surface* s, const Rect& q) {
   return w;
 }
 
-int32_t vf_stamp_now() {
-  Rect r{};
-  int32_t generation = 0;
-  zoom_routines.layer_rect_for(&r, &generation);
-  // STAND-IN(present): the compositor's pass count joins the stamp once its slot is in the table.
-  const int32_t passes = 0;
-  return static_cast<int32_t>((static_cast<uint32_t>(generation) << 16) + static_cast<uint32_t>(passes));
-}
+int32_t vf_stamp_now() { return pres_pass_stamp_now(); }
 
 enum VfDumpKind { kVfPass = 0, kVfPlain = 1, kVfDiff = 2 };
 

@@ -204,10 +204,12 @@ void pres_overlay_list_hand_over() {
       tags[n++] = tag;
     }
   };
-  Rect parts[kPresFramePartsMax];
-  const int32_t part_count = std::max(pres_frame_parts_current(parts, kPresFramePartsMax), 0);
+  // The parts taken for this frame, complete or not: a frame w16 did not mark complete still drew
+  // only inside them, and an empty list would leave the layers nothing of the frame to redraw.
+  const PresFrameParts& notes = pres_frame_notes;
+  const Rect* parts = notes.parts;
+  const int32_t part_count = notes.count;
   if (pres_frame_parts_valid()) {
-    const PresFrameParts& notes = pres_frame_notes;
     Rect layers[kPresLayerMax];
     const int32_t layer_count = notes.layer_count >= 0 ? modern_routines.compose_layer_client_rect(layers, kPresLayerMax) : -1;
     bool popups = notes.layer_count >= 0 && layer_count == notes.layer_count;

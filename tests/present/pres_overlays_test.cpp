@@ -105,6 +105,61 @@ TEST_F(PresOverlays, FramePartsTakeEightClippedPartsAndPopupPartsOnlyWhenValid) 
   EXPECT_EQ(f.count, 0);
 }
 
+// The overlay list the window layers get with each core frame: the rectangles w16 drew, whether it
+// marked its report complete or not (an empty list would leave the layers nothing to redraw).
+struct OvHandedOver {
+  int32_t count = -2;  // -2: never handed over
+  std::vector<Rect> rects;
+  std::vector<int32_t> tags;
+};
+OvHandedOver g_ov_handed;
+
+TEST_F(PresOverlays, TheCoreFrameHandsTheLayersTheFramePartsTakenCompleteOrNot) {
+  modern_routines.compose_set_overlay_rects = [](const Rect* rects, const int32_t* tags, int32_t n) {
+    g_ov_handed = OvHandedOver{};
+    g_ov_handed.count = rects == nullptr ? -1 : n;
+    for (int32_t i = 0; rects != nullptr && i < n; ++i) {
+      g_ov_handed.rects.push_back(rects[i]);
+      g_ov_handed.tags.push_back(tags[i]);
+    }
+  };
+  const Rect a{10, 10, 40, 30}, b{200, 100, 260, 150}, outside{700, 0, 720, 10};
+  struct Case {
+    const char* what;
+    bool report;
+    int32_t exact;
+    std::vector<Rect> want;  // with tag -1 each; count -1 when empty and cleared is set
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"incomplete: the parts", true, 0, {a, b}, false},
+      {"complete: the frame's damage", true, 1, {Rect{10, 10, 260, 150}}, false},
+      {"no report: cleared", false, 0, {}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // Each frame begins with the windows picture's dirty rectangle empty, as after a shown frame.
+    pres_ctl.windows_surface.dirty = Rect{0, 0, 0, 0};
+    if (k.report) {
+      const Rect drawn[3] = {a, b, outside};
+      pres_set_frame_parts(drawn, 3, k.exact);
+    }
+    paint(a, 7);
+    paint(b, 7);
+    g_ov_handed = OvHandedOver{};
+    core_frame(Rect{10, 10, 260, 150});
+    if (k.cleared) {
+      EXPECT_EQ(g_ov_handed.count, -1);
+      continue;
+    }
+    ASSERT_EQ(g_ov_handed.count, static_cast<int32_t>(k.want.size()));
+    for (size_t i = 0; i < k.want.size(); ++i) {
+      EXPECT_TRUE(rect_is(g_ov_handed.rects[i], k.want[i])) << i;
+      EXPECT_EQ(g_ov_handed.tags[i], -1) << i;
+    }
+  }
+}
+
 TEST_F(PresOverlays, PaletteStepsWithoutValidPartsKeepWidenOrWholeTheDamage) {
   struct Case {
     const char* what;

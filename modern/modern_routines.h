@@ -163,6 +163,18 @@ inline int32_t modern_unset_layers_frame_rect(Rect* out) {
   return 0;
 }
 inline int32_t modern_unset_layers_part_rects(const Rect*, Rect*, int32_t) { return -1; }
+// No popups and no tool windows until the compositor and the layers fill the rectangle slots.
+inline int32_t modern_unset_layers_popup_rects(Rect*, int32_t, Rect*, int32_t, int32_t* m) {
+  if (m != nullptr) *m = 0;
+  return 0;
+}
+inline int32_t modern_unset_popup_rects(int32_t, Rect* wins, int32_t nw, Rect* menus, int32_t nm, int32_t* m) {
+  return modern_unset_layers_popup_rects(wins, nw, menus, nm, m);
+}
+inline int32_t modern_unset_tool_rects(Rect* out2) {
+  out2[0] = out2[1] = Rect{0, 0, 0, 0};
+  return 0;
+}
 
 // Start-up's slots before the compositor installs its facade (modern_install_routines): every load
 // is refused with the reason the Custom card shows; unloading always works; the budget is kept.
@@ -293,6 +305,16 @@ struct ModernRoutines {
   const GameWindowSnapshot* (*compose_window_snapshot)() = modern_unset_window_snapshot;
   // Each popup's output rectangle, at most n; the count (0 while the layers are not active).
   int32_t (*compose_layer_rects)(Rect* out, int32_t n) = modern_unset_layer_rects;
+  // For popup and tool scaling: the popups' rectangles (at most nw, the count) with the open menu
+  // levels' (at most nm, their count in m), and the World Map and Status windows' rectangles
+  // (their count; with the layers, plus 256 when the second is to reach the frame's bottom). The
+  // game's windows of a graphics kind while the layers are off, and the layers' own while on.
+  int32_t (*compose_popup_rects)(int32_t kind, Rect* wins, int32_t nw, Rect* menus, int32_t nm, int32_t* m) =
+      modern_unset_popup_rects;
+  int32_t (*compose_tool_rects)(Rect* out2) = modern_unset_tool_rects;
+  int32_t (*compose_layers_popup_rects)(Rect* wins, int32_t nw, Rect* menus, int32_t nm, int32_t* m) =
+      modern_unset_layers_popup_rects;
+  int32_t (*compose_layers_tool_rects)(Rect* out2) = modern_unset_tool_rects;
   // 1 with the map client's offset into the layered picture while active.
   int32_t (*compose_map_layer_origin)(int32_t* dx, int32_t* dy) = modern_unset_layer_origin;
   // The last layered present's damage list (-1: drawn as one rectangle) and its window-layer box.

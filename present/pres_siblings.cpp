@@ -26,14 +26,6 @@ void pres_mag_sets_clear() {
   pres_mag_pass_set = factor_one_set();
 }
 
-void pres_mag_snapshot(int32_t) {
-  // STAND-IN(present): the popup and tool snapshot; until then factor-1 sets
-}
-
-void pres_mag_snapshot_now() {
-  // STAND-IN(present): the popup and tool snapshot; until then factor-1 sets
-}
-
 void pres_mag_redraw() {
   // STAND-IN(present): the magnified redraw; until then nothing is magnified
 }
@@ -57,10 +49,6 @@ int32_t pres_mag_present_needed() {
 
 void pres_mag_present(Rect*, const Surface*) {
   // STAND-IN(present): the magnified show; until then nothing is magnified
-}
-
-void pres_mag_mark_changed() {
-  // STAND-IN(present): the magnifiers' changed flag; until then nothing is magnified
 }
 
 int32_t pres_mag_tracking_now() {

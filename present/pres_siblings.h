@@ -17,15 +17,8 @@ struct WindowEvent;
 struct CallEvent;
 struct Surface;
 
-inline constexpr int32_t kPresMaskMax = 16;
-
-// The popup magnifier, the two tool magnifiers and the masks that stay unmagnified over them.
-struct MagnifierSet {
-  Magnifier popup;
-  MagnifierPair tools;
-  Rect masks[kPresMaskMax];
-  int32_t mask_count;
-};
+// The magnifier set, its settling and the full-resolution caches are in pres_mag_set.h.
+#include "present/pres_mag_set.h"
 
 // The set the host's mouse mapping reads, and the one the compose pass works from.
 extern MagnifierSet pres_mag_set;

@@ -1,0 +1,293 @@
+// The magnifier set of a frame (its popup centred on the first popup and kept in the frame, the
+// rectangles it holds, its masks), its wait for the zoom layer, its taking effect, and the
+// full-resolution caches' due rule and tile compare.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pres_fixture.h"
+#include "present/pres_mag_set.h"
+
+namespace {
+
+// The game's own screen presented at 1:1, in play.
+int32_t msf_yes() { return 1; }
+uint8_t msf_game_screen() { return 0; }
+Surface g_msf_surface{640, 480, nullptr, {}};
+Surface* msf_surface() { return &g_msf_surface; }
+constexpr PresentationOps kMsfOps{.name = "game",
+                                  .follows_core_frames = msf_yes,
+                                  .surface = msf_surface,
+                                  .screen_kind = msf_game_screen,
+                                  .in_gameplay = msf_yes};
+
+// What the compositor's rectangle slots answer.
+std::vector<Rect> g_msf_popups;
+std::vector<Rect> g_msf_covers;
+Rect g_msf_tools[2];
+// What the zoom layer answers: its rectangle, bits and generation.
+Rect g_msf_zoom{0, 0, 0, 0};
+int32_t g_msf_zoom_bits = 0;
+int32_t g_msf_generation = 0;
+
+class PresMagSet : public PresFixture {
+ protected:
+  void SetUp() override {
+    host_frame(640, 480);
+    pres_ctl.registry[kKindWindows] = &kMsfOps;
+    pres_ctl.active_kind = kKindWindows;
+    pres_ctl.one_to_one = 1;
+    pres_ctl.popup_scale = 2;
+    pres_ctl.tool_scale = 1;
+    pres_ctl.own_clock = 1;
+    pres_view_setup_int(&pres_ctl.view, 640, 480, 640, 480, 0, 1);
+    pres_ctl.layout_ready = 1;
+    pres_mag_sets_clear();
+    pres_mag.popup_redraw = Rect{0, 0, 0, 0};
+    pres_mag.settle_start = 0;
+    pres_mag.zoom_mark = 0;
+    pres_mag.scale_changed = 0;
+    pres_mag.snapshot = PresMagSnapshot{};
+    g_msf_popups.clear();
+    g_msf_covers.clear();
+    g_msf_tools[0] = g_msf_tools[1] = Rect{0, 0, 0, 0};
+    g_msf_zoom = Rect{0, 0, 0, 0};
+    g_msf_zoom_bits = 0;
+    g_msf_generation = 0;
+    modern_routines.compose_popup_rects = [](int32_t, Rect* wins, int32_t nw, Rect* menus, int32_t nm, int32_t* m) {
+      int32_t n = 0;
+      for (const Rect& r : g_msf_popups) {
+        if (n < nw) wins[n++] = r;
+      }
+      *m = 0;
+      for (const Rect& r : g_msf_covers) {
+        if (*m < nm) menus[(*m)++] = r;
+      }
+      return n;
+    };
+    modern_routines.compose_tool_rects = [](Rect* out) {
+      out[0] = g_msf_tools[0];
+      out[1] = g_msf_tools[1];
+      return 2;
+    };
+    zoom_routines.layer_rect_for = [](Rect* out, int32_t* generation) {
+      if (generation != nullptr) *generation = g_msf_generation;
+      if (g_msf_zoom_bits == 0) return 0;
+      if (out != nullptr) *out = g_msf_zoom;
+      return g_msf_zoom_bits;
+    };
+  }
+  void TearDown() override {
+    pres_ctl.registry[kKindWindows] = &pres_windows_ops;
+    pres_ctl.popup_scale = 1;
+    pres_ctl.tool_scale = 1;
+    pres_ctl.one_to_one = 0;
+    pres_mag_sets_clear();
+    pres_mag_caches_free();
+  }
+  // The set the current snapshot gives.
+  static MagnifierSet computed() {
+    pres_mag_snapshot(0);
+    MagnifierSet s{};
+    pres_mag_set_compute(&s);
+    return s;
+  }
+
+  FakeCompositor comp_;
+  FakeZoom zoom_;
+};
+
+Rect output(const Magnifier& m) { return Rect{m.mag_x0, m.mag_y0, m.mag_x1, m.mag_y1}; }
+
+TEST_F(PresMagSet, APopupIsMagnifiedAboutItsCentreInsideTheFrame) {
+  struct Case {
+    const char* what;
+    Rect popup;
+    int32_t scale;
+    int32_t factor;
+    Rect out;
+    int32_t seen;
+  };
+  const Case cases[] = {
+      {"200 x 100 in the middle", {220, 190, 420, 290}, 2, 2, {120, 140, 520, 340}, 1},
+      {"at the corner: kept in the frame", {500, 400, 600, 460}, 2, 2, {440, 360, 640, 480}, 1},
+      {"scale 1 magnifies nothing", {220, 190, 420, 290}, 1, 1, {0, 0, 0, 0}, 0},
+      {"too large to double: seen, not held", {0, 0, 400, 300}, 2, 1, {0, 0, 0, 0}, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    pres_ctl.popup_scale = k.scale;
+    g_msf_popups = {k.popup};
+    const MagnifierSet s = computed();
+    EXPECT_EQ(s.popup.factor, k.factor);
+    if (k.factor > 1) {
+      EXPECT_TRUE(rect_is(output(s.popup), k.out));
+      EXPECT_EQ(s.popups_seen, 1);
+      ASSERT_EQ(s.popup_rect_count, 1);
+      EXPECT_TRUE(rect_is(s.popup_rects[0], k.popup));
+    } else {
+      EXPECT_EQ(s.popups_seen, k.seen);
+      EXPECT_EQ(s.popup_rect_count, 0);
+    }
+  }
+}
+
+TEST_F(PresMagSet, ThirtyPopupsCountAllHoldTwentyFourAndTheFirstAnchors) {
+  // The window layers give them (the snapshot of w16's windows holds 24).
+  for (int32_t i = 0; i < 30; ++i) g_msf_popups.push_back(Rect{10 + i, 10 + i, 20 + i, 20 + i});
+  // One cover over the magnified output, one far from it.
+  g_msf_covers = {Rect{30, 30, 40, 40}, Rect{600, 400, 620, 420}};
+  comp_.layers_on = 1;
+  modern_routines.compose_layers_popup_rects = [](Rect* wins, int32_t nw, Rect* menus, int32_t nm, int32_t* m) {
+    return modern_routines.compose_popup_rects(0, wins, nw, menus, nm, m);
+  };
+  MagnifierSet s{};
+  pres_mag_set_compute(&s);
+  EXPECT_EQ(s.popups_seen, 30);
+  EXPECT_EQ(s.popup_rect_count, 24);
+  EXPECT_TRUE(rect_is(s.popup_rects[23], Rect{33, 33, 43, 43}));
+  ASSERT_EQ(s.popup.factor, 2);
+  // The union (10, 10, 49, 49) about the first popup's centre (15, 15): 15 - 2 x 5 = 5.
+  EXPECT_TRUE(rect_is(output(s.popup), Rect{5, 5, 83, 83}));
+  pres_mag_snapshot(0);
+  EXPECT_EQ(pres_mag.snapshot.popup_count, 0) << "no snapshot while the layers are on";
+  ASSERT_EQ(s.mask_count, 1) << "only the cover over an output is a mask";
+  EXPECT_TRUE(rect_is(s.masks[0], Rect{30, 30, 40, 40}));
+
+  MagnifierSet other = s;
+  EXPECT_EQ(pres_mag_set_differs(&s, &other), 0);
+  other.popup_rects[23].x1 += 1;
+  EXPECT_EQ(pres_mag_set_differs(&s, &other), 1) << "a popup rectangle differs";
+  other = s;
+  other.masks[0].y0 -= 1;
+  EXPECT_EQ(pres_mag_set_differs(&s, &other), 1) << "a mask differs";
+}
+
+TEST_F(PresMagSet, AChangeOverTheZoomLayerWaitsAtMost300MsUnlessTheLayerMovedUnderANewPopupHoldingTheOld) {
+  g_msf_popups = {Rect{220, 190, 420, 290}};
+  const MagnifierSet first = computed();
+  pres_mag_apply(&first);
+  g_msf_popups = {Rect{200, 180, 440, 300}};  // holds the first
+  const MagnifierSet grown = computed();
+  g_msf_zoom = Rect{0, 0, 400, 400};
+
+  // The zoom layer did not move (or has damage waiting): the change waits under the own clock.
+  g_msf_zoom_bits = 1;
+  at(1000000);
+  EXPECT_EQ(pres_mag_settle(&grown), -1);
+  at(1299999);
+  EXPECT_EQ(pres_mag_settle(&grown), -1);
+  at(1300000);
+  EXPECT_EQ(pres_mag_settle(&grown), 0) << "waited 300 ms";
+
+  // The layer moved, nothing waits in it, the new popup holds the old: at once.
+  pres_mag.settle_start = 0;
+  g_msf_generation = 7;
+  g_msf_zoom_bits = 1 | 2;
+  EXPECT_EQ(pres_mag_settle(&grown), 1);
+  // A new popup that does not hold the old waits unless the layer was drawn at its generation.
+  g_msf_popups = {Rect{230, 200, 400, 280}};
+  const MagnifierSet shrunk = computed();
+  EXPECT_EQ(pres_mag_settle(&shrunk), -1);
+  g_msf_zoom_bits = 1 | 2 | 4;
+  EXPECT_EQ(pres_mag_settle(&shrunk), 1);
+
+  // Away from the zoom layer, or after a scale change, nothing waits.
+  g_msf_zoom = Rect{600, 0, 640, 40};
+  g_msf_zoom_bits = 1;
+  EXPECT_EQ(pres_mag_settle(&shrunk), 0);
+  g_msf_zoom = Rect{0, 0, 400, 400};
+  pres_mag_mark_changed();
+  EXPECT_EQ(pres_mag_settle(&shrunk), 0);
+  // The same popup: no wait, and the zoom mark follows the layer.
+  EXPECT_EQ(pres_mag_settle(&first), 0);
+  EXPECT_EQ(pres_mag.zoom_mark, 7);
+  EXPECT_EQ(pres_mag.scale_changed, 0);
+}
+
+TEST_F(PresMagSet, ApplyRedrawsOldAndNewOutputsAndKeepsAnUnchangedToolsCache) {
+  pres_ctl.tool_scale = 2;
+  g_msf_tools[0] = Rect{0, 0, 100, 60};
+  g_msf_tools[1] = Rect{0, 300, 100, 360};
+  g_msf_popups = {Rect{220, 190, 420, 290}};
+  const MagnifierSet first = computed();
+  ASSERT_EQ(first.tools.a.factor, 2);
+  pres_mag_apply(&first);
+  pres_mag.popup_redraw = Rect{0, 0, 0, 0};
+  for (PresMagCache& c : pres_mag.caches) {
+    ASSERT_EQ(pres_mag_cache_size(&c, 640, 480), 1);
+    c.valid.store(1);
+    c.pending = Rect{1, 1, 2, 2};
+  }
+  g_msf_popups = {Rect{240, 200, 400, 280}};
+  g_msf_zoom_bits = 1;
+  g_msf_generation = 3;
+  const MagnifierSet next = computed();
+  pres_mag_apply(&next);
+
+  Rect both = output(first.popup);
+  host_rect_union(&both, output(next.popup));
+  host_rect_union(&both, output(first.tools.a));
+  host_rect_union(&both, output(first.tools.b));
+  EXPECT_TRUE(rect_is(pres_mag.popup_redraw, both));
+  EXPECT_EQ(pres_mag.caches[kPresMagCachePopup].valid.load(), 0);
+  EXPECT_TRUE(host_rect_empty(&pres_mag.caches[kPresMagCachePopup].pending));
+  EXPECT_EQ(pres_mag.caches[kPresMagCacheToolA].valid.load(), 1) << "its magnifier stayed";
+  EXPECT_EQ(pres_mag.caches[kPresMagCacheToolB].valid.load(), 1);
+  EXPECT_EQ(pres_mag_set_differs(&pres_mag_set, &next), 0);
+  EXPECT_EQ(pres_mag.zoom_mark, 3);
+}
+
+TEST_F(PresMagSet, WithoutInputA40MsRecomposeRepeatsAtMostEvery240Ms) {
+  PresMagCache& c = pres_mag.caches[kPresMagCachePopup];
+  c.last_us = 10000000;
+  c.took_us = 40000;
+  pres_ctl.last_input_us = 9000000;
+  struct Case {
+    int32_t own_clock;
+    uint64_t now;
+    int32_t due;
+  };
+  const Case cases[] = {
+      {1, 10239999, 0}, {1, 10240000, 1},  // 6 x 40 ms
+      {0, 10000001, 1},                    // without the own clock, always
+  };
+  for (const Case& k : cases) {
+    pres_ctl.own_clock = k.own_clock;
+    EXPECT_EQ(pres_mag_cache_due(&c, k.now), k.due) << k.now;
+  }
+  pres_ctl.own_clock = 1;
+  c.took_us = 10000;
+  EXPECT_EQ(pres_mag_cache_due(&c, 10149999), 0) << "at least 150 ms";
+  EXPECT_EQ(pres_mag_cache_due(&c, 10150000), 1);
+  pres_ctl.last_input_us = 10000000;
+  EXPECT_EQ(pres_mag_cache_due(&c, 10000100), 1) << "input under 600 ms old";
+  pres_ctl.last_input_us = 0;
+}
+
+TEST_F(PresMagSet, AChangeAtATileCornerMarksFourTilesInTwoRuns) {
+  PresMagCache& c = pres_mag.caches[kPresMagCachePopup];
+  ASSERT_EQ(pres_mag_cache_size(&c, 64, 48), 1);
+  EXPECT_EQ(c.valid.load(), 0);
+  std::vector<uint32_t> frame(64 * 48, 0);
+  // 17 x 17 pixels from (15, 15): columns and rows 15 to 31 reach two tiles each way.
+  for (int32_t y = 15; y < 32; ++y)
+    for (int32_t x = 15; x < 32; ++x) frame[static_cast<size_t>(y) * 64 + x] = 0x00112233;
+  Rect runs[kPresMagRunsMax];
+  const Rect all{0, 0, 64, 48};
+  ASSERT_EQ(pres_mag_cache_runs(&c, frame.data(), &all, runs, kPresMagRunsMax), 2);
+  EXPECT_TRUE(rect_is(runs[0], Rect{0, 0, 32, 16}));
+  EXPECT_TRUE(rect_is(runs[1], Rect{0, 16, 32, 32}));
+  const Rect part{8, 20, 64, 48};
+  ASSERT_EQ(pres_mag_cache_runs(&c, frame.data(), &part, runs, kPresMagRunsMax), 1) << "clipped to the area";
+  EXPECT_TRUE(rect_is(runs[0], Rect{8, 20, 32, 32}));
+
+  // Past the capacity the runs join the last, which then reaches their bounding box.
+  frame[40 * 64 + 60] = 1;
+  ASSERT_EQ(pres_mag_cache_runs(&c, frame.data(), &all, runs, 1), 1);
+  EXPECT_TRUE(rect_is(runs[0], Rect{0, 0, 64, 48}));
+  ASSERT_EQ(pres_mag_cache_size(&c, 32, 32), 1);
+  EXPECT_EQ(c.width, 32);
+}
+
+}  // namespace

@@ -76,6 +76,11 @@ int32_t pres_mag_settle(const MagnifierSet* next);
 // Makes next the current set and queues the redraw of the old and new outputs.
 void pres_mag_apply(const MagnifierSet* next);
 
+// Draws a client rectangle of the host frame from source (host-frame sized) through the magnifiers
+// in force; the hole (may be null) is left as it is.
+struct Surface;
+void pres_mag_redraw_rect(const Surface* s, const uint32_t* source, const Rect* r, const Rect* hole);
+
 // Cache upkeep: invalidated (nothing pending), sized to the host frame (remade and invalidated
 // when the size differs; 0 without memory), freed.
 void pres_mag_cache_invalidate(PresMagCache* c);

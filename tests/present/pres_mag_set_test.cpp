@@ -3,6 +3,7 @@
 // full-resolution caches' due rule and tile compare.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pres_fixture.h"
@@ -236,6 +237,50 @@ TEST_F(PresMagSet, ApplyRedrawsOldAndNewOutputsAndKeepsAnUnchangedToolsCache) {
   EXPECT_EQ(pres_mag.caches[kPresMagCacheToolB].valid.load(), 1);
   EXPECT_EQ(pres_mag_set_differs(&pres_mag_set, &next), 0);
   EXPECT_EQ(pres_mag.zoom_mark, 3);
+}
+
+TEST_F(PresMagSet, AShowDrawsThePopupMagnifiedFromTheHostCopyAndPresentsWhatChanged) {
+  g_msf_popups = {Rect{220, 190, 420, 290}};
+  g_msf_covers = {Rect{130, 150, 140, 160}};  // a window over the magnified output
+  uint32_t* copy = pres_ctl.host_copy;
+  ASSERT_NE(copy, nullptr);
+  std::fill(copy, copy + 640 * 480, 0x00111111u);
+  copy[200 * 640 + 300] = 0x00FF0000;
+  copy[155 * 640 + 135] = 0x0000FF00;
+  pres_mag_snapshot(0);
+  presents_.presents.clear();
+  const Rect r{300, 200, 301, 201};
+  pres_show(kPresentCoreFrame, &r, &g_msf_surface);
+  ASSERT_EQ(pres_mag_set.popup.factor, 2) << "the show applied the set";
+  // The output (120, 140, 520, 340) shows source (300, 200) as the 2 x 2 block at (280, 160).
+  for (int32_t y : {160, 161})
+    for (int32_t x : {280, 281}) EXPECT_EQ(host_[static_cast<size_t>(y) * 640 + x], 0x00FF0000u) << x << "," << y;
+  EXPECT_EQ(host_[160 * 640 + 282], 0x00111111u);
+  EXPECT_EQ(host_[155 * 640 + 135], 0x0000FF00u) << "the mask stays unmagnified";
+  ASSERT_EQ(presents_.presents.size(), 1u);
+  EXPECT_TRUE(rect_is(presents_.presents[0].rect, Rect{120, 140, 520, 340})) << "the new output whole";
+
+  // Once in force, a change shows only where it lands magnified.
+  copy[200 * 640 + 300] = 0x000000FF;
+  pres_show(kPresentCoreFrame, &r, &g_msf_surface);
+  ASSERT_EQ(presents_.presents.size(), 2u);
+  EXPECT_TRUE(rect_is(presents_.presents[1].rect, Rect{280, 160, 282, 162}));
+  EXPECT_EQ(host_[161 * 640 + 281], 0x000000FFu);
+
+  // The popup closes: the old output is redrawn 1:1 and the set is off again.
+  g_msf_popups.clear();
+  pres_mag_snapshot(0);
+  const Rect none{0, 0, 0, 0};
+  pres_show(kPresentCoreFrame, &none, &g_msf_surface);
+  EXPECT_EQ(pres_mag_set.popup.factor, 1);
+  ASSERT_EQ(presents_.presents.size(), 3u);
+  EXPECT_TRUE(rect_is(presents_.presents[2].rect, Rect{120, 140, 520, 340}));
+  EXPECT_EQ(host_[161 * 640 + 281], 0x00111111u);
+
+  // Both scales at 1 and nothing magnified: the advance's redraw shows nothing.
+  pres_ctl.popup_scale = 1;
+  pres_mag_redraw();
+  EXPECT_EQ(presents_.presents.size(), 3u);
 }
 
 TEST_F(PresMagSet, WithoutInputA40MsRecomposeRepeatsAtMostEvery240Ms) {

@@ -79,6 +79,8 @@ class PresMagSet : public PresFixture {
     };
   }
   void TearDown() override {
+    pres_surface_free(&g_msf_surface);
+    g_msf_surface = Surface{640, 480, nullptr, {}};
     pres_ctl.registry[kKindWindows] = &pres_windows_ops;
     pres_ctl.popup_scale = 1;
     pres_ctl.tool_scale = 1;
@@ -281,6 +283,72 @@ TEST_F(PresMagSet, AShowDrawsThePopupMagnifiedFromTheHostCopyAndPresentsWhatChan
   pres_ctl.popup_scale = 1;
   pres_mag_redraw();
   EXPECT_EQ(presents_.presents.size(), 3u);
+}
+
+// The compositor's compose through a magnified view, marking what it drew.
+std::vector<Rect> g_msf_recomposed;
+std::vector<Rect> g_msf_chrome;
+constexpr uint32_t kMsfComposed = 0x00ABCDEF;
+
+TEST_F(PresMagSet, TheModernStyleRecomposesAMagnifiedPopupAtFullResolutionWhenDue) {
+  comp_.on = 1;
+  g_msf_recomposed.clear();
+  g_msf_chrome.clear();
+  modern_routines.compose_frame_mode = [](const Surface*, uint32_t* target, int32_t w, int32_t, const ViewMapping* v,
+                                          const Rect* r, int32_t mode) {
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(v->factor_x, 2) << "through the magnified view";
+    g_msf_recomposed.push_back(*r);
+    for (int32_t y = r->y0; y < r->y1; ++y)
+      for (int32_t x = r->x0; x < r->x1; ++x) target[static_cast<size_t>(y) * w + x] = kMsfComposed;
+  };
+  modern_routines.chrome_draw_popup = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*,
+                                         const Rect* r) { g_msf_chrome.push_back(*r); };
+  // The presented surface, as the advance's redraw finds it too.
+  Surface& presented = g_msf_surface;
+  pres_surface_create(&presented, 640, 480);
+  g_msf_popups = {Rect{220, 190, 420, 290}};
+  uint32_t* copy = pres_ctl.host_copy;
+  std::fill(copy, copy + 640 * 480, 0x00111111u);
+  pres_mag_snapshot(0);
+  at(5000000);
+  pres_ctl.last_input_us = 4900000;  // input 100 ms ago: every change is due
+
+  const Rect none{0, 0, 0, 0};
+  pres_show(kPresentCoreFrame, &none, &presented);
+  const Rect out{120, 140, 520, 340};
+  ASSERT_EQ(g_msf_recomposed.size(), 1u);
+  EXPECT_TRUE(rect_is(g_msf_recomposed[0], out)) << "the whole output at once";
+  ASSERT_EQ(g_msf_chrome.size(), 1u);
+  EXPECT_EQ(pres_mag.caches[kPresMagCachePopup].valid.load(), 1);
+  EXPECT_EQ(host_[200 * 640 + 300], kMsfComposed) << "the recomposed pixels, not the enlarged ones";
+  EXPECT_NE(host_[100 * 640 + 100], kMsfComposed) << "nothing outside the output";
+
+  // One changed source pixel: its tile's run alone, mapped through the magnifier.
+  copy[200 * 640 + 300] = 0x00FF0000;
+  const Rect one{300, 200, 301, 201};
+  pres_show(kPresentCoreFrame, &one, &presented);
+  ASSERT_EQ(g_msf_recomposed.size(), 2u);
+  EXPECT_TRUE(rect_is(g_msf_recomposed[1], Rect{280, 160, 282, 162}));
+
+  // No input for long and a recompose just now: the next change waits in the cache until due.
+  pres_ctl.last_input_us = 1000000;
+  copy[250 * 640 + 350] = 0x00FF0000;
+  const Rect two{350, 250, 351, 251};
+  pres_show(kPresentCoreFrame, &two, &presented);
+  EXPECT_EQ(g_msf_recomposed.size(), 2u) << "not due";
+  EXPECT_TRUE(rect_is(pres_mag.caches[kPresMagCachePopup].pending, Rect{350, 250, 351, 251}));
+  at(5100000);
+  const size_t shown = presents_.presents.size();
+  pres_mag_redraw();
+  EXPECT_EQ(g_msf_recomposed.size(), 2u) << "100 ms on: still not due";
+  EXPECT_EQ(presents_.presents.size(), shown) << "nothing to show for it";
+  at(5150000);
+  pres_mag_redraw();
+  ASSERT_EQ(g_msf_recomposed.size(), 3u) << "150 ms on";
+  EXPECT_TRUE(rect_is(g_msf_recomposed[2], Rect{380, 260, 382, 262}));
+  EXPECT_TRUE(host_rect_empty(&pres_mag.caches[kPresMagCachePopup].pending));
+  pres_ctl.last_input_us = 0;
 }
 
 TEST_F(PresMagSet, WithoutInputA40MsRecomposeRepeatsAtMostEvery240Ms) {

@@ -338,6 +338,20 @@ void pres_mag_caches_free() {
   }
 }
 
+void pres_mag_state_clear() {
+  PresMagState& st = pres_mag;
+  pres_mag_caches_free();
+  for (PresMagCache& c : st.caches) {
+    c.view = ViewMapping{};
+    pres_mag_cache_invalidate(&c);
+  }
+  st.popup_redraw = Rect{0, 0, 0, 0};
+  st.settle_start = 0;
+  st.zoom_mark = 0;
+  st.scale_changed = 0;
+  st.snapshot = PresMagSnapshot{};
+}
+
 int32_t pres_mag_cache_due(const PresMagCache* c, uint64_t now_us) {
   const PresController& ctl = pres_ctl;
   if (!ctl.own_clock) return 1;

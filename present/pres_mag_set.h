@@ -86,6 +86,8 @@ void pres_mag_redraw_rect(const Surface* s, const uint32_t* source, const Rect* 
 void pres_mag_cache_invalidate(PresMagCache* c);
 int32_t pres_mag_cache_size(PresMagCache* c, int32_t width, int32_t height);
 void pres_mag_caches_free();
+// With the controller's reset: the caches freed, the redraw, settling and snapshot cleared.
+void pres_mag_state_clear();
 // 1 when a cache's recompose is due at now: always without the own clock or while the last input
 // is under 600 ms old; else once 150 ms and 6 times the last duration passed since the last one.
 int32_t pres_mag_cache_due(const PresMagCache* c, uint64_t now_us);

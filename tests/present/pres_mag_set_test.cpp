@@ -285,6 +285,50 @@ TEST_F(PresMagSet, AShowDrawsThePopupMagnifiedFromTheHostCopyAndPresentsWhatChan
   EXPECT_EQ(presents_.presents.size(), 3u);
 }
 
+TEST_F(PresMagSet, ToolWindowsAreDrawnThroughTheirOwnMagnifiersAndTheRestOneToOne) {
+  pres_ctl.popup_scale = 1;
+  pres_ctl.tool_scale = 2;
+  g_msf_tools[0] = Rect{0, 0, 100, 60};
+  g_msf_tools[1] = Rect{0, 300, 100, 360};
+  uint32_t* copy = pres_ctl.host_copy;
+  std::fill(copy, copy + 640 * 480, 0x00111111u);
+  copy[10 * 640 + 10] = 0x00FF0000;    // in the World Map window
+  copy[310 * 640 + 10] = 0x0000FF00;   // in the Status window
+  copy[450 * 640 + 600] = 0x000000FF;  // outside both
+  pres_mag_snapshot(0);
+  const Rect none{0, 0, 0, 0};
+  pres_show(kPresentCoreFrame, &none, &g_msf_surface);
+  const MagnifierSet& set = pres_mag_set;
+  ASSERT_EQ(set.tools.a.factor, 2);
+  ASSERT_EQ(set.tools.b.factor, 2);
+  struct Probe {
+    const Magnifier* m;
+    Rect source;
+    uint32_t colour;
+  };
+  for (const Probe& p : {Probe{&set.tools.a, {10, 10, 11, 11}, 0x00FF0000u},
+                         Probe{&set.tools.b, {10, 310, 11, 311}, 0x0000FF00u}}) {
+    Rect o{};
+    pres_mag_rect_out(p.m, &p.source, &o);
+    ASSERT_EQ(o.x1 - o.x0, 2);
+    EXPECT_EQ(host_[static_cast<size_t>(o.y1 - 1) * 640 + (o.x1 - 1)], p.colour) << o.x0 << "," << o.y0;
+  }
+  // A change in the World Map window shows where its magnifier puts it.
+  copy[20 * 640 + 30] = 0x00FFFF00;
+  const Rect changed{30, 20, 31, 21};
+  Rect o{};
+  pres_mag_rect_out(&set.tools.a, &changed, &o);
+  pres_show(kPresentCoreFrame, &changed, &g_msf_surface);
+  EXPECT_EQ(host_[static_cast<size_t>(o.y0) * 640 + o.x0], 0x00FFFF00u);
+  Rect shown = changed;
+  host_rect_union(&shown, o);
+  EXPECT_TRUE(rect_is(presents_.presents.back().rect, shown));
+  const Rect far{600, 450, 601, 451};
+  pres_show(kPresentCoreFrame, &far, &g_msf_surface);
+  EXPECT_EQ(host_[450 * 640 + 600], 0x000000FFu) << "copied as it is";
+  EXPECT_TRUE(rect_is(presents_.presents.back().rect, far));
+}
+
 // The compositor's compose through a magnified view, marking what it drew.
 std::vector<Rect> g_msf_recomposed;
 std::vector<Rect> g_msf_chrome;

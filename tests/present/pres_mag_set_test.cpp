@@ -283,6 +283,11 @@ TEST_F(PresMagSet, AShowDrawsThePopupMagnifiedFromTheHostCopyAndPresentsWhatChan
   pres_ctl.popup_scale = 1;
   pres_mag_redraw();
   EXPECT_EQ(presents_.presents.size(), 3u);
+
+  // A change of host frame forgets the set and what was to be redrawn of it.
+  pres_mag.popup_redraw = Rect{1, 2, 3, 4};
+  pres_set_host_frame(nullptr, 0, 0);
+  EXPECT_TRUE(host_rect_empty(&pres_mag.popup_redraw));
 }
 
 TEST_F(PresMagSet, ToolWindowsAreDrawnThroughTheirOwnMagnifiersAndTheRestOneToOne) {

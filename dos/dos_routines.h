@@ -136,6 +136,7 @@ inline void dos_unset_index(int32_t) {}
 inline void dos_unset_set_zoom(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 inline void dos_unset_rect(const Rect*) {}
 inline void dos_unset_draw_hook(void (*)(int32_t, int32_t, DosSurface*, int32_t, int32_t, const Rect*)) {}
+inline const char* dos_unset_stats_text(int32_t) { return ""; }
 inline void dos_unset_map_source(const DosMapSource*) {}
 inline int32_t dos_unset_birth_state(uint8_t* out32) {
   for (int32_t i = 0; out32 && i < 32; ++i) out32[i] = 0;
@@ -389,6 +390,8 @@ struct DosRoutines {
   // ---- what the zoom layer and the looks reach of the instances
   // The shown and the current instance's operation tables (null until installed).
   const DosEngineOps* (*shown_ops)() = dos_unset_ops;
+  // The shown instance's two statistics texts (which 0 or 1) for the presentation diagnostics.
+  const char* (*mux_stats_text)(int32_t which) = dos_unset_stats_text;
   const DosEngineOps* (*current_ops)() = dos_unset_ops;
   void (*mux_set_current)(int32_t instance) = dos_unset_index;
   int32_t (*mux_current_index)() = dos_unset_zero;

@@ -51,6 +51,7 @@ inline Surface* modern_unset_startup_surface(Rect*) { return nullptr; }
 inline Surface* modern_unset_startup_frame() { return nullptr; }
 inline int32_t modern_unset_startup_pointer(PointerImage*, int32_t*) { return 0; }
 inline const char* modern_unset_screen_name() { return "game"; }
+inline const char* modern_unset_startup_state_line() { return ""; }
 inline void modern_unset_call_event(const CallEvent&) {}
 inline void modern_unset_window_event(const WindowEvent&) {}
 inline int32_t modern_unset_cursor_image(PackCursorImage*) { return 0; }
@@ -148,6 +149,31 @@ inline int32_t modern_unset_layers_verify(const Surface*) { return 0; }
 inline void modern_unset_verify_first(int32_t* x, int32_t* y) {
   *x = -1;
   *y = -1;
+}
+
+// The Modern chrome and the window layers' frame before they are installed: the chrome draws
+// nothing and needs nothing beyond what it draws, the layers presented no frame and draw no part.
+inline int32_t modern_unset_chrome_overlay(const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*,
+                                           const Rect*, Rect* need) {
+  *need = Rect{0, 0, 0, 0};
+  return 0;
+}
+inline int32_t modern_unset_layers_frame_rect(Rect* out) {
+  *out = Rect{0, 0, 0, 0};
+  return 0;
+}
+inline int32_t modern_unset_layers_part_rects(const Rect*, Rect*, int32_t) { return -1; }
+// No popups and no tool windows until the compositor and the layers fill the rectangle slots.
+inline int32_t modern_unset_layers_popup_rects(Rect*, int32_t, Rect*, int32_t, int32_t* m) {
+  if (m != nullptr) *m = 0;
+  return 0;
+}
+inline int32_t modern_unset_popup_rects(int32_t, Rect* wins, int32_t nw, Rect* menus, int32_t nm, int32_t* m) {
+  return modern_unset_layers_popup_rects(wins, nw, menus, nm, m);
+}
+inline int32_t modern_unset_tool_rects(Rect* out2) {
+  out2[0] = out2[1] = Rect{0, 0, 0, 0};
+  return 0;
 }
 
 // Start-up's slots before the compositor installs its facade (modern_install_routines): every load
@@ -279,6 +305,16 @@ struct ModernRoutines {
   const GameWindowSnapshot* (*compose_window_snapshot)() = modern_unset_window_snapshot;
   // Each popup's output rectangle, at most n; the count (0 while the layers are not active).
   int32_t (*compose_layer_rects)(Rect* out, int32_t n) = modern_unset_layer_rects;
+  // For popup and tool scaling: the popups' rectangles (at most nw, the count) with the open menu
+  // levels' (at most nm, their count in m), and the World Map and Status windows' rectangles
+  // (their count; with the layers, plus 256 when the second is to reach the frame's bottom). The
+  // game's windows of a graphics kind while the layers are off, and the layers' own while on.
+  int32_t (*compose_popup_rects)(int32_t kind, Rect* wins, int32_t nw, Rect* menus, int32_t nm, int32_t* m) =
+      modern_unset_popup_rects;
+  int32_t (*compose_tool_rects)(Rect* out2) = modern_unset_tool_rects;
+  int32_t (*compose_layers_popup_rects)(Rect* wins, int32_t nw, Rect* menus, int32_t nm, int32_t* m) =
+      modern_unset_layers_popup_rects;
+  int32_t (*compose_layers_tool_rects)(Rect* out2) = modern_unset_tool_rects;
   // 1 with the map client's offset into the layered picture while active.
   int32_t (*compose_map_layer_origin)(int32_t* dx, int32_t* dy) = modern_unset_layer_origin;
   // The last layered present's damage list (-1: drawn as one rectangle) and its window-layer box.
@@ -287,6 +323,29 @@ struct ModernRoutines {
   // Pixels where the last layered picture differs from a whole redraw, and the first of them.
   int32_t (*compose_layers_verify)(const Surface* out) = modern_unset_layers_verify;
   void (*compose_layers_verify_first)(int32_t* x, int32_t* y) = modern_unset_verify_first;
+
+  // 1 with the window layers' frame rectangle when they presented this frame; the client
+  // rectangles they draw for a frame part (game screen; at most 3; -1 not built or no room).
+  int32_t (*compose_layers_frame_rect)(Rect* out) = modern_unset_layers_frame_rect;
+  int32_t (*compose_layers_part_rects)(const Rect* part, Rect* out, int32_t capacity) = modern_unset_layers_part_rects;
+
+  // 1 when the compositor's view differs from the zoom layer's; 1 when the layers can present the surface as it is.
+  int32_t (*compose_view_mismatch)() = modern_unset_zero;
+  int32_t (*compose_layer_surface_ok)(const Surface* s) = modern_unset_layers_verify;
+
+  // ---- the Modern chrome (window frames and decoration) over the host target
+  void (*chrome_draw)(const Surface* s, uint32_t* target, int32_t width, int32_t height, const ViewMapping* view,
+                      const Rect* client) = modern_unset_draw;
+  void (*chrome_draw_popup)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                            const ViewMapping* view, const Rect* rect) = modern_unset_draw;
+  void (*chrome_draw_tool)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                           const ViewMapping* view, const Rect* rect) = modern_unset_draw;
+  // Whether the area the next drawing reads was recomposed or queued.
+  void (*chrome_need_met)(int32_t flag) = modern_unset_set_flag;
+  // The drawing over the rectangle in measuring mode: the client area it reads (clipped to the
+  // frame) in need; 1 when that is not empty and not inside the rectangle.
+  int32_t (*chrome_overlay)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                            const ViewMapping* view, const Rect* client, Rect* need) = modern_unset_chrome_overlay;
 
   // ---- the startup screens
   int32_t (*startup_active)() = modern_unset_zero;
@@ -302,6 +361,8 @@ struct ModernRoutines {
   int32_t (*startup_take_drawn)() = modern_unset_zero;
   // 1 while the startup shows its Birth screen.
   int32_t (*startup_birth)() = modern_unset_zero;
+  // The startup's state line for the presentation diagnostics.
+  const char* (*startup_state_line)() = modern_unset_startup_state_line;
   int32_t (*chrome_repaint_due)() = modern_unset_zero;
   // Ends the startup screens (the saved-game screen with them).
   void (*startup_finish)() = modern_unset_nothing;

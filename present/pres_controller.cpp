@@ -158,6 +158,7 @@ void pres_controller_clear() {
   pres_core_shadow_free();
   pres_ctl = fresh_controller();
   pres_mag_sets_clear();
+  pres_mag_state_clear();
 }
 
 const PresentationOps pres_windows_ops = {

@@ -204,10 +204,12 @@ void pres_overlay_list_hand_over() {
       tags[n++] = tag;
     }
   };
-  Rect parts[kPresFramePartsMax];
-  const int32_t part_count = std::max(pres_frame_parts_current(parts, kPresFramePartsMax), 0);
+  // The parts taken for this frame, complete or not: a frame w16 did not mark complete still drew
+  // only inside them, and an empty list would leave the layers nothing of the frame to redraw.
+  const PresFrameParts& notes = pres_frame_notes;
+  const Rect* parts = notes.parts;
+  const int32_t part_count = notes.count;
   if (pres_frame_parts_valid()) {
-    const PresDamageNotes& notes = pres_frame_notes;
     Rect layers[kPresLayerMax];
     const int32_t layer_count = notes.layer_count >= 0 ? modern_routines.compose_layer_client_rect(layers, kPresLayerMax) : -1;
     bool popups = notes.layer_count >= 0 && layer_count == notes.layer_count;
@@ -365,7 +367,13 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
     int32_t count = -1;
     if (!full) {
       Rect steps[kPaletteStepsMax];
-      const int32_t n = pres_palette_steps(s, &damage_out, steps, kPaletteStepsMax);
+      int32_t n = pres_palette_steps(s, &damage_out, steps, kPaletteStepsMax);
+      if (n < 0) {
+        Rect part = damage_out;
+        host_rect_clip(&part, s->width, s->height);
+        n = 0;
+        if (!host_rect_empty(&part)) steps[n++] = part;
+      }
       count = pres_damage_list(steps, n, list, &covered);
     }
     if (present_trace_on()) {
@@ -396,7 +404,7 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
           compose_listed(s, covered, shows, &show_count);
           trace_rect("cf-skip", covered);
         } else if (pres_verify_on()) {
-          pres_vskip(&covered);
+          pres_vskip(s, &covered, 1);
         }
       }
       for (int32_t i = 0; i < show_count; ++i) host_rect_union(&composed, shows[i]);
@@ -407,8 +415,15 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
 
     bool shown_whole = false;
     if (pres_verify_on() && modern_routines.compose_layers_on()) {
-      pres_verify_presented(s, count >= 0 ? 1 : 0);
+      int32_t dx = 0, dy = 0;
+      modern_routines.compose_map_layer_origin(&dx, &dy);
+      speed_log_x_line(static_cast<uint64_t>(modern_routines.compose_layer_surface_ok(s)),
+                       static_cast<uint64_t>(s->width) * static_cast<uint64_t>(s->height), 0, 0, s->width, s->height,
+                       dx, dy, 4);
+      const Rect all{0, 0, s->width, s->height};
+      pres_ppm_dump(s, &all, 3);
       if (count >= 0) {
+        pres_full_check(s);
         const Rect whole{0, 0, c.host_w, c.host_h};
         pres_show(kPresentCoreFrame, &whole, s);
         shown_whole = true;

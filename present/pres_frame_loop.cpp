@@ -323,7 +323,7 @@ void pres_frame_loop(const Surface* s, Rect* r, int32_t flag) {
   for (int32_t i = 0; i < zoom_count; ++i) {
     const Rect& z = zoom_skips[i];
     if (pres_rect_under_zoom(&z)) {
-      if (pres_verify_on()) pres_vskip_count();
+      if (pres_verify_on()) pres_vskip_count(s, &z);
       continue;
     }
     compose_overlay(s, z, true);
@@ -335,7 +335,7 @@ void pres_frame_loop(const Surface* s, Rect* r, int32_t flag) {
     Rect client{};
     pres_view_map_rect_out(v, &sk, &client);
     if (pres_rect_under_zoom(&client)) {
-      if (pres_verify_on()) pres_vskip(&sk);
+      if (pres_verify_on()) pres_vskip(s, &sk, 1);
       continue;
     }
     const Rect out = scale_part(s, sk);

@@ -307,6 +307,7 @@ void pres_set_host_frame(uint32_t* pixels, int32_t width, int32_t height) {
   PresController& c = ctl();
   pres_async_finish();
   pres_mag_sets_clear();
+  pres_mag.popup_redraw = Rect{0, 0, 0, 0};
   if (pixels != nullptr && width > 0 && height > 0) {
     c.host_pixels = pixels;
     c.host_w = width;

@@ -12,12 +12,14 @@
 #include "present/core_snapshot.h"
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
+#include "present/pres_overlays.h"
 #include "present/pres_siblings.h"
 #include "present/pres_window_list.h"
 
 namespace {
 
-constexpr int32_t kLayerClientPart = 35;
+// The window layers' part that answers as a click region: a layer's menu bar.
+constexpr int32_t kLayerMenuBar = 35;
 
 bool any_magnified() {
   const MagnifierSet& s = pres_mag_set;
@@ -45,6 +47,7 @@ int32_t map_inside(int32_t x, int32_t y, int32_t* gx, int32_t* gy) {
 }  // namespace
 
 int32_t pres_point_hits_region(int32_t x, int32_t y) {
+  pres_click_regions_mark_in_use();
   if (any_magnified() && pres_ctl.popup_hold == 0 && !in_mask(x, y)) {
     int32_t gx = x, gy = y;
     if (map_inside(x, y, &gx, &gy)) {
@@ -70,7 +73,7 @@ int32_t pres_point_hits_region(int32_t x, int32_t y) {
     int32_t lx = sx, ly = sy, part = 0;
     const int32_t layer_hit = modern_routines.compose_layer_hit(sx, sy, -1, &lx, &ly, &part);
     if (!hit || !layer_hit) return 0;
-    if (part == kLayerClientPart) return 1;
+    if (part == kLayerMenuBar) return 1;
     sx = lx;
     sy = ly;
   } else if (!hit) {

@@ -17,15 +17,8 @@ struct WindowEvent;
 struct CallEvent;
 struct Surface;
 
-inline constexpr int32_t kPresMaskMax = 16;
-
-// The popup magnifier, the two tool magnifiers and the masks that stay unmagnified over them.
-struct MagnifierSet {
-  Magnifier popup;
-  MagnifierPair tools;
-  Rect masks[kPresMaskMax];
-  int32_t mask_count;
-};
+// The magnifier set, its settling and the full-resolution caches are in pres_mag_set.h.
+#include "present/pres_mag_set.h"
 
 // The set the host's mouse mapping reads, and the one the compose pass works from.
 extern MagnifierSet pres_mag_set;
@@ -33,48 +26,17 @@ extern MagnifierSet pres_mag_pass_set;
 // Both sets back to factor 1 with no masks.
 void pres_mag_sets_clear();
 
-// Verification checks.
-int32_t pres_verify_on();
+// The verification checks are in pres_verify.h.
+#include "present/pres_verify.h"
 
-// Verification checks of presented frames and skipped areas.
-void pres_vskip(const Rect* surface_rect);
-void pres_vskip_count();
-void pres_verify_presented(const Surface* s, int32_t whole_list);
+// Frame parts, palette steps, overlays and click regions are in pres_overlays.h.
+#include "present/pres_overlays.h"
 
-
-
-// Frame parts, palette steps, overlays and click regions. The frame parts' stand-in takes what w16
-// reported for the frame (pres_set_frame_parts, pres_set_popup_parts) as the frame's notes.
-inline constexpr int32_t kPresLayerMax = 12;
-struct PresDamageNotes {
-  Rect rects[kPresFramePartsMax];
-  int32_t count;             // rectangles kept
-  int32_t palette_changed;   // the exact flag
-  Rect layer_rects[kPresLayerMax];
-  Rect layer_boxes[kPresLayerMax];
-  int32_t layer_count;       // -1: no usable popup parts
-  Rect outside;
-};
-extern PresDamageNotes pres_frame_notes;
-void pres_frame_parts(int32_t width, int32_t height);
-void pres_frame_parts_end();
-int32_t pres_frame_parts_valid();
-int32_t pres_frame_parts_taken();
-// D as at most capacity rectangles after the palette steps: their count.
-int32_t pres_palette_steps(const Surface* s, const Rect* d, Rect* out, int32_t capacity);
-void pres_overlays(const Surface* s, const Rect* client);
-void pres_zoom_masks(const Rect* client);
-void pres_click_regions_refresh(int32_t limited);
-// The next limited refresh runs whatever the time of the last one.
-void pres_click_regions_refresh_reset();
-void pres_click_regions_clear();
-// 1 when the point (game-screen coordinates) lies on a click region.
-int32_t pres_click_region_hit(int32_t x, int32_t y);
-// The current frame's parts: count, or -1 when not valid or they do not fit.
-int32_t pres_frame_parts_current(Rect* out, int32_t capacity);
-
-// Popup and tool scaling.
+// Popup and tool scaling. The popup factor of the presentations that magnify their popups
+// themselves (dos on its screen kind 1, amiga and atarist in play on their scene's canvas); 1 else.
 int32_t pres_popup_factor();
+// 1 when the presented frame is the game's own screen (pres_popup_scale.cpp).
+int32_t pres_game_screen_presented();
 void pres_mag_snapshot(int32_t limited);
 void pres_mag_snapshot_now();
 void pres_mag_redraw();

@@ -16,6 +16,7 @@
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
 #include "present/pres_show.h"
+#include "present/pres_verify.h"
 #include "present/pres_queries.h"
 #include "present/pres_route.h"
 #include "present/pres_window_list.h"
@@ -48,6 +49,7 @@ void open_diagnostics() {
   present_trace_open_environment();
   host_modern_verify_read();
   pres_dos_frame_set_verify(host_modern_verify());
+  pres_verify_read_environment();
 }
 
 void view_factors(int32_t* fx, int32_t* fy) { pres_view_factors(pres_view(), fx, fy); }
@@ -74,6 +76,8 @@ int32_t wl_view_scale(int32_t* fit, int32_t* out_w, int32_t* src_w, int32_t* fac
 void present_install_routines() {
   // The controller's reset of its layout forgets the translator's held keys and buttons with it.
   pres_host_slots.input_state_reset = host_input_state_reset;
+  // The host's exit and fault routines write the presentation-diag block.
+  host_hook_routines.write_diagnostics = pres_diag_dump;
   present_routines = PresentRoutines{
       .reentry_enter = core_reentry_enter,
       .reentry_leave = core_reentry_leave,

@@ -10,6 +10,7 @@
 #include "present/pres_layout.h"
 #include "present/pres_siblings.h"
 #include "present/pres_surface.h"
+#include "present/pres_verify.h"
 #include "present/pres_view.h"
 #include "zoom/zoom_routines.h"
 
@@ -317,11 +318,18 @@ void pres_pass_start_whole(const Surface* s) {
   p.full = 1;
 }
 
+int32_t pres_pass_stamp_now() {
+  const ZoomView* view = zoom_routines.zoom_view();
+  const uint32_t serial = view != nullptr ? view->serial : 0;
+  return static_cast<int32_t>((serial << 16) + static_cast<uint32_t>(modern_routines.compose_pass_count()));
+}
+
 int32_t pres_pass_prepare(const Surface* s) {
   PresPass& p = pres_pass;
   if (p.count > 0) return p.count;
   pp_open_pass();
-  p.stamp = (zoom_routines.zoom_view()->serial << 16) + static_cast<uint32_t>(modern_routines.compose_pass_count());
+  p.stamp = static_cast<uint32_t>(pres_pass_stamp_now());
+  pres_verify_note_pass();
   const int32_t n = pres_pass_add_redraw_jobs(s);
   if (n == 0) p.running = 0;
   return n;

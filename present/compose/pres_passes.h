@@ -76,6 +76,9 @@ void pres_pass_start_whole(const Surface* s);
 // With nothing pending: a pass of the compositor's own redraw jobs alone, stamped with the zoom view's
 // serial and the compositor's pass count; their count.
 int32_t pres_pass_prepare(const Surface* s);
+// (zoom view serial << 16) + the compositor's pass count: what a prepared pass is stamped with, and what
+// the verification compares it with to call a pass stale.
+int32_t pres_pass_stamp_now();
 // The host frame was shifted inside the client rectangle: a running pass is made pending again.
 void pres_pass_shifted(const Rect* r);
 // The shadow-dirty rectangle (client; empty: none) and its clearing.

@@ -12,6 +12,7 @@
 #include "present/pres_controller.h"
 #include "present/pres_frame_loop.h"
 #include "present/pres_layout.h"
+#include "present/pres_overlays.h"
 #include "present/pres_scaler.h"
 #include "present/pres_show.h"
 #include "present/pres_siblings.h"
@@ -80,7 +81,10 @@ void pr_requeue(const Rect& rest, uint8_t kind) {
 void pr_job_done(const Surface* s, const Rect& client, const Rect& q, uint8_t kind, uint64_t took_us) {
   PresPass& p = pres_pass;
   modern_routines.compose_set_async(0);
+  // Inside a job the chrome's need past the job goes back to the pass as bands, not composed here.
+  pres_overlays_in_job = 1;
   pres_overlays(s, &client);
+  pres_overlays_in_job = 0;
   pr_take(&p.pass_damage, client);
   pr_take(&p.shadow_dirty, client);
   pr_take(&p.composed, q);

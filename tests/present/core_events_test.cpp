@@ -21,7 +21,7 @@ class CoreEvents : public ::testing::Test {
  protected:
   void SetUp() override {
     pres_controller_clear();
-    pres_frame_notes = PresDamageNotes{};
+    pres_frame_notes = PresFrameParts{};
     present_install_routines();
   }
   void TearDown() override {

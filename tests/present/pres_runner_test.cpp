@@ -160,6 +160,19 @@ TEST_F(PresRunnerTest, TheFirstGroupIsShownAtOnceThenThePass) {
   EXPECT_EQ(pres_pass.running, 0);
 }
 
+TEST_F(PresRunnerTest, AJobsOverlaysTakeTheChromesNeedThroughThePass) {
+  // The last job of a pass: nothing is left to queue the chrome's need into, so the rest is composed,
+  // and because the overlays ran inside a job the pass counts the need as met.
+  jobs({{0, 0, 100, 8}});
+  comp_.need = Rect{0, 0, 100, 20};
+  comp_.need_met.clear();
+  EXPECT_EQ(pres_compose_jobs(0), 1);
+  EXPECT_EQ(comp_.need_met, (std::vector<int32_t>{1, 0}));
+  ASSERT_GE(comp_.composed.size(), 2u);
+  EXPECT_TRUE(rect_is(comp_.composed[1], Rect{0, 8, 100, 20})) << "the need past the job";
+  comp_.need = Rect{0, 0, 0, 0};
+}
+
 TEST_F(PresRunnerTest, AFullPassShowsTheWholeHostFrame) {
   parallel_set_cap(1);
   pres_pass_start_whole(pres_presented_surface());

@@ -102,6 +102,43 @@ FakeCompositor::FakeCompositor() {
     *out = g_comp->late;
     return 1;
   };
+  m.chrome_overlay = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, const Rect* r, Rect* need) {
+    ++g_comp->measures;
+    *need = g_comp->need;
+    const Rect& n = *need;
+    return !empty(n) && !(n.x0 >= r->x0 && n.y0 >= r->y0 && n.x1 <= r->x1 && n.y1 <= r->y1) ? 1 : 0;
+  };
+  m.chrome_draw = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, const Rect* r) {
+    g_comp->chrome.push_back(*r);
+  };
+  m.chrome_need_met = [](int32_t flag) { g_comp->need_met.push_back(flag); };
+  m.compose_windowless_pass = [](const Surface*, int32_t, int32_t, const ViewMapping*, int32_t, const Rect* leave,
+                                 Rect* out) {
+    g_comp->palette_leave = leave;
+    if (leave != nullptr) g_comp->palette_leave_rect = *leave;
+    *out = g_comp->palette_rect;
+    return g_comp->palette;
+  };
+  m.compose_palette_step = [](const Surface*, const Rect* r, int32_t mode, Rect* out) {
+    g_comp->steps.push_back({*r, mode});
+    *out = *r;
+    return g_comp->step_answer;
+  };
+  m.compose_layers_on = [] { return g_comp->layers_on; };
+  m.compose_layers_frame_rect = [](Rect* out) {
+    *out = g_comp->frame_rect;
+    return g_comp->layers_frame;
+  };
+  m.compose_layers_part_rects = [](const Rect* part, Rect* out, int32_t capacity) {
+    if (g_comp->part_rects_fail || capacity < 1) return -1;
+    out[0] = *part;
+    return 1;
+  };
+  m.compose_layers_damage_list = [](Rect* out, int32_t capacity) {
+    if (g_comp->layer_damage_none || static_cast<int32_t>(g_comp->layer_damage.size()) > capacity) return -1;
+    for (size_t i = 0; i < g_comp->layer_damage.size(); ++i) out[i] = g_comp->layer_damage[i];
+    return static_cast<int32_t>(g_comp->layer_damage.size());
+  };
 }
 
 FakeCompositor::~FakeCompositor() {
@@ -134,6 +171,7 @@ FakeZoom::FakeZoom() {
   };
   z.compose = [](uint32_t*, int32_t, int32_t, Rect* r) { g_zoom->drawn.push_back(*r); };
   z.change_pending = [] { return g_zoom->change; };
+  z.layer_shown = [] { return g_zoom->shown; };
   z.take_core_frame = [](const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect*) { ++g_zoom->frames; };
   z.set_dos_instance = [](int32_t instance) { g_zoom->dos_instance = instance; };
 }

@@ -75,6 +75,32 @@ class FakeCompositor {
   uint32_t finishes = 0;
   std::function<void()> on_finish;  // runs inside finish_async
   int32_t share = -1;               // compose_thread_share's rows (-1: the cap)
+  // The Modern chrome: chrome_overlay gives `need` (measures counted), chrome_draw records its
+  // rectangles and chrome_need_met its flags.
+  Rect need{0, 0, 0, 0};
+  uint32_t measures = 0;
+  std::vector<Rect> chrome;
+  std::vector<int32_t> need_met;
+  // The palette pass answers `palette` (as the unfilled table: -1) with palette_rect; each palette step records its surface
+  // rectangle and mode and answers step_answer with the rectangle itself (-1 fails).
+  int32_t palette = -1;
+  Rect palette_rect{0, 0, 0, 0};
+  const Rect* palette_leave = nullptr;  // the leave-out area of the last pass (nullptr none)
+  Rect palette_leave_rect{0, 0, 0, 0};
+  struct Step {
+    Rect r;
+    int32_t mode;
+  };
+  std::vector<Step> steps;
+  int32_t step_answer = 1;
+  // The window layers: a frame rectangle when they presented (layers_frame 1), part_rects per
+  // part (a part gives itself; -1 fails) and the damage list (-1 none).
+  int32_t layers_on = 0;
+  int32_t layers_frame = 0;
+  Rect frame_rect{0, 0, 0, 0};
+  int32_t part_rects_fail = 0;
+  std::vector<Rect> layer_damage;
+  int32_t layer_damage_none = 1;
 
   static FakeCompositor* current();
 };
@@ -92,6 +118,7 @@ class FakeZoom {
   std::vector<Rect> drawn;        // compose rectangles
   uint32_t frames = 0;            // take_core_frame calls
   int32_t dos_instance = -1;      // the last set_dos_instance
+  int32_t shown = 0;              // layer_shown
 
   static FakeZoom* current();
 };

@@ -102,6 +102,10 @@ static void modern_install_layers(ModernRoutines& r) {
   r.compose_layers_object = compose_layers_object;
   r.compose_window_snapshot = compose_window_snapshot;
   r.compose_layer_rects = compose_layer_rects;
+  r.compose_popup_rects = compose_popup_rects;
+  r.compose_tool_rects = compose_tool_rects;
+  r.compose_layers_popup_rects = compose_layers_popup_rects;
+  r.compose_layers_tool_rects = compose_layers_tool_rects;
   r.compose_map_layer_origin = compose_map_layer_origin;
   r.compose_layers_damage_list = compose_layers_damage_list;
   r.compose_layers_damage_box = compose_layers_damage_box;

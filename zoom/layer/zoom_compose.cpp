@@ -12,6 +12,7 @@
 #include "present/diag/speed_log.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/layer/zoom_modern.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int64_t zc_draw_outside(uint32_t* pixels, int32_t pitch, const Rect& a, const Re
   return drawn;
 }
 
-bool zc_modern() { return zoom_layer.art == kZoomArtWindows && compose_pack_draws_map() != 0; }
+bool zc_modern() { return zoom_layer.art == kZoomArtWindows && zoom_modern_steps.draws_map() != 0; }
 
 // Step 7: render what is out of date; R, and P with its count (or -1 making R the buffer).
 void zc_bring_up_to_date(Rect* rendered, Rect* palette_rects, int32_t* palette_count) {
@@ -75,25 +76,39 @@ void zc_bring_up_to_date(Rect* rendered, Rect* palette_rects, int32_t* palette_c
     return;
   }
   *rendered = z.buffer_rect;
+  zoom_cache_forget_state(kZoomCachePalette);
 }
 
 }  // namespace
 
 void zoom_draw_rect(uint32_t* pixels, int32_t pitch, const Rect& rect) {
-  const ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer;
   const ZoomLayerMapping& m = z.mapping;
   const uint32_t* palette = zoom_palette_for(z.art);
   const bool modern = zc_modern();
+  int32_t cached = 0;
   if (modern) {
     compose_zoom_generation_bump();
-    compose_zoom_prepare(&m.view);
-    zoom_cache_prepare();
+    zoom_modern_steps.prepare(&m.view);
+    cached = zoom_cache_prepare();
+  } else {
+    zoom_cache_invalidate();
   }
   Rect r{};
   if (zoom_rect_intersect(rect, z.buffer_rect, &r) == 0) return;
   if (z.buffer8 == nullptr && z.buffer32 == nullptr) return;
+  if (cached != 0) {
+    if (z.held_now == 0 && z.buffer_origin_valid != 0 &&
+        (z.buffer_origin_x != m.origin_x || z.buffer_origin_y != m.origin_y))
+      zoom_redraw_whole("zoom layer unmoved");
+    if (zoom_rows_on_pool(pixels, pitch, r, palette) != 0) return;
+  }
   const Rect& b = z.buffer_rect;
   for (int32_t y = r.y0; y < r.y1; ++y) {
+    if (cached != 0) {
+      zoom_cached_row(pixels, pitch, y, r.x0, r.x1, palette, &z.reused);
+      continue;
+    }
     uint32_t* out = pixels + int64_t(y) * pitch;
     const int64_t row = int64_t(y - b.y0) * z.buffer_w - b.x0;
     if (z.buffer32 != nullptr) {
@@ -102,7 +117,7 @@ void zoom_draw_rect(uint32_t* pixels, int32_t pitch, const Rect& rect) {
       for (int32_t x = r.x0; x < r.x1; ++x) out[x] = palette[z.buffer8[row + x]];
     }
     if (modern)
-      zoom_modern_row(out, y, r.x0, r.x1);
+      zoom_modern_pixels(out, nullptr, y, r.x0, r.x1, pitch);
     else
       compose_zoom_map_clear(y, r.x0, r.x1, pitch, m.view.client_h);
   }
@@ -138,14 +153,21 @@ int32_t zoom_palette_damage(Rect* out, int32_t n) {
     any = any || changed[i] != 0;
   }
   if (!any) return 0;
+  // Shaded and material pixels do not show their palette colour: only the others are redrawn.
+  uint8_t* states = zc_modern() ? zoom_cache_current_states() : nullptr;
   int32_t count = 0;
   for (int32_t y0 = 0; y0 < z.buffer_h; y0 += kZcBand) {
     const int32_t y1 = std::min(y0 + kZcBand, z.buffer_h);
     int32_t left = z.buffer_w, right = -1;
     for (int32_t y = y0; y < y1; ++y) {
       const uint8_t* row = z.buffer8 + int64_t(y) * z.buffer_w;
+      uint8_t* state = states != nullptr ? states + int64_t(y) * z.buffer_w : nullptr;
       for (int32_t x = 0; x < z.buffer_w; ++x) {
         if (changed[row[x]] == 0) continue;
+        if (state != nullptr) {
+          if (state[x] == kZoomCacheShaded || state[x] == kZoomCacheMaterial) continue;
+          state[x] = kZoomCacheNone;
+        }
         left = std::min(left, x);
         right = std::max(right, x);
       }

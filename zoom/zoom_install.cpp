@@ -95,6 +95,7 @@ void zoom_install_routines() {
   r.zoom_point_in_layer = zoom_point_in_layer;
   r.zoom_point_in_view = zoom_point_in_view;
   r.zoom_snes_square = zoom_map_window_copy;
+  r.snes_art = zoom_snes_art;
   r.zoom_take_damage = zoom_take_changed_rect;
   r.zoom_view_serial = [] { return static_cast<uint32_t>(zoom_view()->generation); };
   r.zoom_view_map_window = [] { return zoom_view()->window; };

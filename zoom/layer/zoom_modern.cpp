@@ -26,15 +26,10 @@ constexpr int32_t kZmPoolPixels = 65536;
 
 int32_t zm_fold(int64_t x) { return static_cast<int32_t>(((x % 2560) + 2560) % 2560); }
 
-int64_t zm_floor(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 // The world coordinate and the pixel centre's offset inside its world pixel (1/65536) of layer
 // offset i along an axis of num / den world pixels per layer pixel.
 void zm_axis(int64_t i, int64_t num, int64_t den, int32_t origin, int32_t* world, uint32_t* sub) {
-  const int64_t w = zm_floor(i * num, den);
+  const int64_t w = zoom_div_floor(i * num, den);
   const int64_t f = ((i * 65536 + 32768) * num - den * w * 65536) / den;
   *world = static_cast<int32_t>(w + origin);
   *sub = static_cast<uint32_t>(std::clamp<int64_t>(f, 0, 65535));

@@ -41,7 +41,8 @@ class ZoomModernRecorder {
   static inline uint32_t second_tag = 0;
   static inline int32_t grant_job = 0;
   static inline std::atomic<int32_t> jobs{0};
-  static inline int32_t last_bytes[5]{};  // the terrain step's five base bytes (while logging)
+  static inline int32_t last_bytes[5]{};
+  static inline int32_t redraws = 0, detached_redraws = 0;  // the art passes over the layer's pieces  // the terrain step's five base bytes (while logging)
 
   ZoomModernRecorder() {
     rule = [](int32_t, int64_t, int64_t) { return 0; };
@@ -52,6 +53,7 @@ class ZoomModernRecorder {
     marked_tag = second_tag = 0;
     grant_job = 0;
     jobs = 0;
+    redraws = detached_redraws = 0;
     ZoomModernSteps& s = zoom_modern_steps;
     s.tag_pixel = [](uint32_t tag, uint8_t, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double,
                      const ComposeTagReader*, uint32_t* out) { return answer(kZmsTagPixel, x, y, fx, fy, tag, 0, out); };
@@ -98,6 +100,10 @@ class ZoomModernRecorder {
       return grant_job;
     };
     s.job_end = [] {};
+    s.art_redraw = [](uint32_t*, int32_t, int32_t, const Rect*, int32_t, int32_t detached, Rect*) {
+      ++(detached != 0 ? detached_redraws : redraws);
+      return int32_t{0};
+    };
   }
   ~ZoomModernRecorder() { zoom_modern_steps = zoom_modern_steps_defaults(); }
   ZoomModernRecorder(const ZoomModernRecorder&) = delete;

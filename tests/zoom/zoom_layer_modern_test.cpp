@@ -1,11 +1,13 @@
 // The zoom layer's Modern shading with a recorder in the compositor's place: the order of the
 // steps and what each pixel keeps of them, the samplers, the pixel cache's transitions (palette,
-// scroll, new zoom count, hold) and the row jobs on the pool against one thread.
+// scroll, new zoom count, hold), the row jobs on the pool against one thread, and the verify
+// mode's lines and events.
 #include <algorithm>
 #include <set>
 #include <utility>
 
 #include "host/host_pool.h"
+#include "host/host_verify.h"
 #include "support/compose_trace.h"
 #include "support/zoom_modern_recorder.h"
 #include "zoom_layer_scene.h"
@@ -354,6 +356,119 @@ TEST_F(ZoomLayerModern, NoJobStartsBelow65536PixelsOrTwoRows) {
   zoom_draw_rect(target.data(), 640, Rect{b.x0, b.y0, b.x0 + 256, b.y0 + 256});
   EXPECT_EQ(Recorder::jobs - before, pool ? 1 : 0) << "65,536 pixels";
   parallel_set_cap(0);
+}
+
+}  // namespace
+
+namespace {
+
+void zmt_verify(bool on) {
+  if (on)
+    setenv("QOR64_MODERN_VERIFY", "1", 1);
+  else
+    unsetenv("QOR64_MODERN_VERIFY");
+  host_modern_verify_read();
+}
+
+// The X lines of one code.
+std::vector<std::string> zmt_x_lines(const ComposeReasonCapture& log, int32_t code) {
+  std::vector<std::string> out;
+  const std::string tail = " " + std::to_string(code);
+  for (const std::string& line : log.x_lines())
+    if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+      out.push_back(line);
+  return out;
+}
+
+class ZoomLayerVerify : public ZoomLayerModern {
+ public:
+  void SetUp() override {
+    zmt_verify(true);
+    ZoomLayerModern::SetUp();
+    Recorder::rule = zmt_cache_rule;
+    log = std::make_unique<ComposeReasonCapture>();
+  }
+  void TearDown() override {
+    log.reset();
+    ZoomLayerModern::TearDown();
+    zmt_verify(false);
+  }
+  // A shaded pixel of the area and its cache colour made wrong.
+  std::pair<int32_t, int32_t> break_cache(const Rect& area) {
+    const ZoomModernCache& c = zoom_cache();
+    const Rect& b = zoom_layer.buffer_rect;
+    for (int32_t y = area.y0; y < area.y1; ++y)
+      for (int32_t x = area.x0; x < area.x1; ++x) {
+        const size_t at = size_t(y - b.y0) * size_t(c.width) + size_t(x - b.x0);
+        if (c.states[at] != kZoomCacheShaded) continue;
+        const_cast<uint32_t*>(c.colours)[at] = 0x00DEAD;
+        return {x, y};
+      }
+    return {-1, -1};
+  }
+  std::unique_ptr<ComposeReasonCapture> log;
+};
+
+TEST_F(ZoomLayerVerify, ACorrectCompositionReportsNoDifferenceOverWhatItCompared) {
+  lay(1);
+  compose();
+  EXPECT_EQ(zmt_x_lines(*log, 2), (std::vector<std::string>{"0 199680 80 40 560 456 -1 -1 2"}));
+  EXPECT_EQ(zmt_x_lines(*log, 13), (std::vector<std::string>{"0 199680 80 40 560 456 -1 -1 13"}))
+      << "every redrawn pixel had its source";
+  EXPECT_EQ(Recorder::detached_redraws, 1);
+  compose(Rect{100, 100, 120, 110});
+  EXPECT_EQ(zmt_x_lines(*log, 2).back(), "0 200 100 100 120 110 -1 -1 2");
+}
+
+TEST_F(ZoomLayerVerify, AClipChangeVerifiesEveryRectangleWithCode14) {
+  lay(1);
+  compose();
+  const Rect half{80, 40, 320, 456};
+  zoom_clip_change(zoom_frame_view(), &half, 1, &kSceneClient, 1);
+  compose();
+  EXPECT_EQ(zmt_x_lines(*log, 14), (std::vector<std::string>{"0 199680 80 40 560 456 -1 -1 14"}));
+  compose();
+  EXPECT_EQ(zmt_x_lines(*log, 14).size(), 1u) << "once";
+}
+
+TEST_F(ZoomLayerVerify, ACacheBrokenOnPurposeIsFoundAtItsFirstPixel) {
+  ComposeTraceCapture trace;
+  lay(1);
+  compose();
+  const Rect area{290, 190, 310, 210};
+  const auto [x, y] = break_cache(area);
+  ASSERT_GE(x, 0);
+  compose(area);
+  const std::string want = "1 400 290 190 310 210 " + std::to_string(x) + " " + std::to_string(y) + " 2";
+  EXPECT_EQ(zmt_x_lines(*log, 2).back(), want);
+  const std::vector<std::string> mmv = trace.named("mmv");
+  ASSERT_EQ(mmv.size(), 1u);
+  EXPECT_EQ(target[size_t(y) * 640 + size_t(x)], 0xDEADu) << "the frame shows the broken colour";
+  EXPECT_EQ(mmv[0].rfind("mmv " + std::to_string(x) + " " + std::to_string(y) + " 57005 ", 0), 0u) << mmv[0];
+  EXPECT_EQ(trace.named("mmv-k"), (std::vector<std::string>{"mmv-k 0 1 0 0"}));
+  ASSERT_EQ(trace.named("mmv-e").size(), 1u);
+  EXPECT_EQ(trace.named("mmv-v").size(), 1u);
+}
+
+TEST_F(ZoomLayerVerify, WithoutTheVerifyModeNoLinesNoEventsAndTheSamePixels) {
+  ComposeTraceCapture trace;
+  lay(1);
+  compose();
+  const Rect area{290, 190, 310, 210};
+  break_cache(area);
+  compose(area);
+  const std::vector<uint32_t> verified = target;
+  zmt_verify(false);
+  const size_t lines = log->x_lines().size();
+  const size_t events = trace.named("mmv").size();
+  std::fill(target.begin(), target.end(), kSceneSentinel);
+  compose(Rect{0, 0, 640, 480});
+  compose(area);
+  EXPECT_EQ(log->x_lines().size(), lines);
+  EXPECT_EQ(trace.named("mmv").size(), events);
+  for (int32_t py = area.y0; py < area.y1; ++py)
+    for (int32_t px = area.x0; px < area.x1; ++px)
+      ASSERT_EQ(target[size_t(py) * 640 + size_t(px)], verified[size_t(py) * 640 + size_t(px)]) << px << "," << py;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_query.h"
+#include "modern/compose/compose_zoom_art.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_zoom_entries.h"
 #include "modern/compose/compose_zoom_map.h"
@@ -89,6 +90,7 @@ ZoomModernSteps zoom_modern_steps_defaults() {
   s.prepare = compose_zoom_prepare;
   s.job_start = compose_zoom_job_start;
   s.job_end = compose_zoom_job_end;
+  s.art_redraw = compose_zoom_art_redraw;
   return s;
 }
 ZoomModernSteps zoom_modern_steps = zoom_modern_steps_defaults();

@@ -37,6 +37,9 @@ struct ZoomModernSteps {
   void (*prepare)(const ViewMapping* view);
   int32_t (*job_start)(int32_t pitch, int32_t frame_h);
   void (*job_end)();
+  // The square art and overlays over the layer's pieces: 0 with the memo, 1 detached (the verify mode's).
+  int32_t (*art_redraw)(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count,
+                        int32_t detached, Rect* out);
 };
 ZoomModernSteps zoom_modern_steps_defaults();
 extern ZoomModernSteps zoom_modern_steps;

@@ -36,6 +36,7 @@ class ZoomModernRecorder {
   static inline bool logging = false;
   static inline std::vector<ZoomModernCall> calls;
   static inline std::atomic<int64_t> shaded{0};  // overlays calls: one per shaded pixel
+  static inline bool counting = true;            // off where many threads shade (benchmarks)
   static inline uint32_t count = 1;              // the compositor's zoom count
   static inline uint32_t marked_tag = 0;         // the screen's tag under the map's marks
   static inline uint32_t second_tag = 0;
@@ -49,6 +50,7 @@ class ZoomModernRecorder {
     logging = false;
     calls.clear();
     shaded = 0;
+    counting = true;
     count = 1;
     marked_tag = second_tag = 0;
     grant_job = 0;
@@ -76,7 +78,7 @@ class ZoomModernRecorder {
     };
     s.overlays = [](int64_t x, int64_t y, uint32_t fx, uint32_t fy, double, int32_t out_x, int32_t out_y,
                     const ComposeTagReader*, uint32_t* colour) {
-      ++shaded;
+      if (counting) ++shaded;
       note(ZoomModernCall{kZmsOverlays, x, y, fx, fy, 0, *colour, out_x, out_y});
       const int32_t result = rule(kZmsOverlays, x, y);
       if (result != 0) *colour = colour_of(kZmsOverlays, x, y);

@@ -304,7 +304,7 @@ TEST_F(ZoomLayerModernCache, HeldInvalidationsAreAppliedAtTheNextCompositionNotH
   EXPECT_EQ(shaded, want);
 }
 
-TEST_F(ZoomLayerModern, RowJobsOnThePoolGiveTheFrameTheCacheAndTheReusedRowsOfOneThread) {
+TEST_F(ZoomLayerModern, RowJobsInParallelGiveTheFrameTheCacheAndTheReusedRowsOfOneThread) {
   Recorder::rule = zmt_cache_rule;
   Recorder::grant_job = 1;
   lay(1);

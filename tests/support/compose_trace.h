@@ -85,16 +85,6 @@ class ComposeReasonCapture {
     }
     return out;
   }
-  // The X lines' values without their time: "0 400 10 10 30 30 -1 -1 2".
-  std::vector<std::string> x_lines() const {
-    std::vector<std::string> out;
-    for (const std::string& line : compose_stream_lines(file_)) {
-      char text[256];
-      double t = 0;
-      if (std::sscanf(line.c_str(), "X %lf %255[^\n]", &t, text) == 2) out.emplace_back(text);
-    }
-    return out;
-  }
 
  private:
   std::FILE* file_;

@@ -370,13 +370,14 @@ void zmt_verify(bool on) {
   host_modern_verify_read();
 }
 
-// The X lines of one code.
-std::vector<std::string> zmt_x_lines(const ComposeReasonCapture& log, int32_t code) {
+// The X lines of one code as written: "0 400 10 10 30 30 -1 -1 2".
+std::vector<std::string> zmt_x_lines(const ComposeXLineCapture& log, int32_t code) {
   std::vector<std::string> out;
-  const std::string tail = " " + std::to_string(code);
-  for (const std::string& line : log.x_lines())
-    if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
-      out.push_back(line);
+  for (const ComposeXLine& x : log.lines(code)) {
+    std::string line = std::to_string(x.count) + " " + std::to_string(x.total);
+    for (const int v : x.v) line += " " + std::to_string(v);
+    out.push_back(line + " " + std::to_string(x.kind));
+  }
   return out;
 }
 
@@ -386,7 +387,7 @@ class ZoomLayerVerify : public ZoomLayerModern {
     zmt_verify(true);
     ZoomLayerModern::SetUp();
     Recorder::rule = zmt_cache_rule;
-    log = std::make_unique<ComposeReasonCapture>();
+    log = std::make_unique<ComposeXLineCapture>();
   }
   void TearDown() override {
     log.reset();
@@ -406,7 +407,7 @@ class ZoomLayerVerify : public ZoomLayerModern {
       }
     return {-1, -1};
   }
-  std::unique_ptr<ComposeReasonCapture> log;
+  std::unique_ptr<ComposeXLineCapture> log;
 };
 
 TEST_F(ZoomLayerVerify, ACorrectCompositionReportsNoDifferenceOverWhatItCompared) {
@@ -459,12 +460,12 @@ TEST_F(ZoomLayerVerify, WithoutTheVerifyModeNoLinesNoEventsAndTheSamePixels) {
   compose(area);
   const std::vector<uint32_t> verified = target;
   zmt_verify(false);
-  const size_t lines = log->x_lines().size();
+  const size_t lines = log->lines().size();
   const size_t events = trace.named("mmv").size();
   std::fill(target.begin(), target.end(), kSceneSentinel);
   compose(Rect{0, 0, 640, 480});
   compose(area);
-  EXPECT_EQ(log->x_lines().size(), lines);
+  EXPECT_EQ(log->lines().size(), lines);
   EXPECT_EQ(trace.named("mmv").size(), events);
   for (int32_t py = area.y0; py < area.y1; ++py)
     for (int32_t px = area.x0; px < area.x1; ++px)

@@ -219,6 +219,20 @@ TEST_F(ZoomLayerModernCache, TheFirstCompositionShadesEveryPixelOnceAndTheNextRe
   EXPECT_EQ(target[size_t(150) * 640 + 150], zoom_cache().colours[size_t(150 - b.y0) * size_t(b.x1 - b.x0) + size_t(150 - b.x0)]);
 }
 
+TEST_F(ZoomLayerModernCache, AViewMovedWithoutARedrawAskedForRedrawsWholeUnlessHeld) {
+  ZoomLayerState& z = zoom_layer;
+  z.buffer_origin_x += 32;
+  z.whole_reason = nullptr;
+  z.pending = Rect{0, 0, 0, 0};
+  z.held_now = 1;
+  zoom_draw_rect(target.data(), 640, Rect{100, 100, 110, 110});
+  EXPECT_EQ(z.whole_reason, nullptr) << "held: the old picture stays";
+  z.held_now = 0;
+  zoom_draw_rect(target.data(), 640, Rect{100, 100, 110, 110});
+  EXPECT_STREQ(z.whole_reason, "zoom layer unmoved");
+  EXPECT_TRUE(scene_same(z.pending, z.buffer_rect));
+}
+
 TEST_F(ZoomLayerModernCache, APaletteChangeReshadesOnlyItsUnshadedPixels) {
   const std::vector<uint8_t> before = states();
   const uint8_t index = buffer_at(300, 300);

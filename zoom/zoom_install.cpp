@@ -10,6 +10,7 @@
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_press.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/layer/zoom_verify.h"
 #include "zoom/world/zoom_key.h"
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_square.h"
@@ -95,6 +96,8 @@ void zoom_install_routines() {
   r.zoom_point_in_layer = zoom_point_in_layer;
   r.zoom_point_in_view = zoom_point_in_view;
   r.zoom_snes_square = zoom_map_window_copy;
+  r.snes_art = zoom_snes_art;
+  r.zoom_verify_hold = zoom_verify_request;
   r.zoom_take_damage = zoom_take_changed_rect;
   r.zoom_view_serial = [] { return static_cast<uint32_t>(zoom_view()->generation); };
   r.zoom_view_map_window = [] { return zoom_view()->window; };

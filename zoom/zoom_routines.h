@@ -135,6 +135,21 @@ struct ZoomSnesSquare {
   const uint32_t* colours;  // 256 of 0x00RRGGBB
 };
 
+// The SNES presentation's pictures for the zoom layer, which it owns: the live patch (what its
+// play screen shows, at the map window's size, palette indices, pitch = width) at a world pixel
+// (x not folded), the whole world (2560 x 1600, pitch 2560), 256 colours 0x00RRGGBB (none: the
+// game's palette) with a generation that changes with them, and the index of pixels outside.
+struct ZoomSnesArt {
+  const uint8_t* patch;
+  int32_t patch_x, patch_y, patch_w, patch_h;
+  const uint8_t* world;
+  const uint32_t* palette;
+  int32_t palette_generation;
+  uint8_t fill;
+  uint8_t spare[3];
+};
+inline void zoom_unset_snes_art(const ZoomSnesArt*) {}
+
 // STAND-IN(zoom): no view, a snapshot not valid, nothing drawn, marked or pending.
 inline uint32_t zoom_unset_serial() { return 0; }
 inline uint16_t zoom_unset_map_window() { return 0; }
@@ -289,6 +304,8 @@ struct ZoomRoutines {
   void (*zoom_square_quarters)(uint32_t key, int32_t terrain, uint8_t* out) = zoom_unset_square_quarters;
   int32_t (*zoom_take_damage)(Rect* out) = zoom_unset_take_damage;
   void (*zoom_verify_hold)(int32_t frames) = zoom_unset_verify_hold;
+  // The SNES presentation hands over (or, with none, withdraws) its pictures whenever they change.
+  void (*snes_art)(const ZoomSnesArt* record) = zoom_unset_snes_art;
   // The world copy's serial (1 up at every refresh, 0 before the first) and the view's (1 up at every
   // read of the game's view, 0 before the first), and the game's map window as the view last read it.
   // STAND-IN(zoom): neither is counted yet and no map window is known.

@@ -8,6 +8,7 @@
 #include "present/diag/speed_log.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/layer/zoom_verify.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ void zoom_clip_change(const ViewMapping* frame, const Rect* old_list, int32_t ol
   if (zoom_rect_intersect(came, z.buffer_rect, &drawn) != 0) {
     host_rect_union(&z.pending, drawn);
     zoom_cache_mark_stale(drawn);
+    zoom_verify_clip_changed();
   } else {
     drawn = Rect{0, 0, 0, 0};
   }

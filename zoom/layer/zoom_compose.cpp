@@ -3,6 +3,7 @@
 // the caller's damage grows by what was copied.
 #include <cstring>
 
+#include "host/host_verify.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_zoom_art.h"
@@ -12,6 +13,8 @@
 #include "present/diag/speed_log.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/layer/zoom_modern.h"
+#include "zoom/layer/zoom_verify.h"
 
 namespace {
 
@@ -34,10 +37,10 @@ int64_t zc_draw_outside(uint32_t* pixels, int32_t pitch, const Rect& a, const Re
   return drawn;
 }
 
-bool zc_modern() { return zoom_layer.art == kZoomArtWindows && compose_pack_draws_map() != 0; }
+bool zc_modern() { return zoom_layer.art == kZoomArtWindows && zoom_modern_steps.draws_map() != 0; }
 
-// Step 7: render what is out of date; R, and P with its count (or -1 making R the buffer).
-void zc_bring_up_to_date(Rect* rendered, Rect* palette_rects, int32_t* palette_count) {
+// Step 7: render what is out of date: what was rendered, R, and P with its count.
+void zc_bring_up_to_date(Rect* drawn, Rect* rendered, Rect* palette_rects, int32_t* palette_count) {
   ZoomLayerState& z = zoom_layer;
   const ZoomLayerMapping& m = z.mapping;
   zoom_cache_apply_pending();
@@ -59,11 +62,13 @@ void zc_bring_up_to_date(Rect* rendered, Rect* palette_rects, int32_t* palette_c
     zoom_render(*rendered, z.art, z.buffer_rect, z.buffer8, z.buffer32, z.buffer_w);
   else
     *rendered = Rect{0, 0, 0, 0};
+  *drawn = *rendered;
   z.pending = Rect{0, 0, 0, 0};
   if (z.scrolled != 0) {
     *rendered = z.buffer_rect;
     z.scrolled = 0;
   }
+  if (host_modern_verify() != 0 && zoom_verify_pending() != 0 && zc_modern()) *rendered = z.buffer_rect;
   const uint32_t* palette = zoom_palette_for(z.art);
   const bool recoloured = z.palette_known != 0 && z.palette_art == z.art &&
                           std::memcmp(palette, z.last_palette, sizeof z.last_palette) != 0;
@@ -75,25 +80,39 @@ void zc_bring_up_to_date(Rect* rendered, Rect* palette_rects, int32_t* palette_c
     return;
   }
   *rendered = z.buffer_rect;
+  zoom_cache_forget_state(kZoomCachePalette);
 }
 
 }  // namespace
 
 void zoom_draw_rect(uint32_t* pixels, int32_t pitch, const Rect& rect) {
-  const ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer;
   const ZoomLayerMapping& m = z.mapping;
   const uint32_t* palette = zoom_palette_for(z.art);
   const bool modern = zc_modern();
+  int32_t cached = 0;
   if (modern) {
     compose_zoom_generation_bump();
-    compose_zoom_prepare(&m.view);
-    zoom_cache_prepare();
+    zoom_modern_steps.prepare(&m.view);
+    cached = zoom_cache_prepare();
+  } else {
+    zoom_cache_invalidate();
   }
   Rect r{};
   if (zoom_rect_intersect(rect, z.buffer_rect, &r) == 0) return;
   if (z.buffer8 == nullptr && z.buffer32 == nullptr) return;
+  if (cached != 0) {
+    if (z.held_now == 0 && z.buffer_origin_valid != 0 &&
+        (z.buffer_origin_x != m.origin_x || z.buffer_origin_y != m.origin_y))
+      zoom_redraw_whole("zoom layer unmoved");
+    if (zoom_rows_on_pool(pixels, pitch, r, palette) != 0) return;
+  }
   const Rect& b = z.buffer_rect;
   for (int32_t y = r.y0; y < r.y1; ++y) {
+    if (cached != 0) {
+      zoom_cached_row(pixels, pitch, y, r.x0, r.x1, palette, &z.reused);
+      continue;
+    }
     uint32_t* out = pixels + int64_t(y) * pitch;
     const int64_t row = int64_t(y - b.y0) * z.buffer_w - b.x0;
     if (z.buffer32 != nullptr) {
@@ -102,7 +121,7 @@ void zoom_draw_rect(uint32_t* pixels, int32_t pitch, const Rect& rect) {
       for (int32_t x = r.x0; x < r.x1; ++x) out[x] = palette[z.buffer8[row + x]];
     }
     if (modern)
-      zoom_modern_row(out, y, r.x0, r.x1);
+      zoom_modern_pixels(out, nullptr, y, r.x0, r.x1, pitch);
     else
       compose_zoom_map_clear(y, r.x0, r.x1, pitch, m.view.client_h);
   }
@@ -138,14 +157,21 @@ int32_t zoom_palette_damage(Rect* out, int32_t n) {
     any = any || changed[i] != 0;
   }
   if (!any) return 0;
+  // Shaded and material pixels do not show their palette colour: only the others are redrawn.
+  uint8_t* states = zc_modern() ? zoom_cache_current_states() : nullptr;
   int32_t count = 0;
   for (int32_t y0 = 0; y0 < z.buffer_h; y0 += kZcBand) {
     const int32_t y1 = std::min(y0 + kZcBand, z.buffer_h);
     int32_t left = z.buffer_w, right = -1;
     for (int32_t y = y0; y < y1; ++y) {
       const uint8_t* row = z.buffer8 + int64_t(y) * z.buffer_w;
+      uint8_t* state = states != nullptr ? states + int64_t(y) * z.buffer_w : nullptr;
       for (int32_t x = 0; x < z.buffer_w; ++x) {
         if (changed[row[x]] == 0) continue;
+        if (state != nullptr) {
+          if (state[x] == kZoomCacheShaded || state[x] == kZoomCacheMaterial) continue;
+          state[x] = kZoomCacheNone;
+        }
         left = std::min(left, x);
         right = std::max(right, x);
       }
@@ -182,15 +208,17 @@ void zoom_compose(uint32_t* pixels, int32_t width, int32_t height, Rect* damage)
   const bool held = z.composed_complete != 0 && zoom_source_ready() == 0;
   z.held_now = held ? 1 : 0;
   const bool modern = zc_modern();
-  Rect rendered{0, 0, 0, 0};
+  const bool verify = host_modern_verify() != 0;
+  Rect drawn{0, 0, 0, 0}, rendered{0, 0, 0, 0};
   Rect palette_rects[kZcPaletteRects];
   int32_t palette_count = 0;
   if (held) {
     zoom_hold_begin();
     ++z.held_frames;
   } else {
-    zc_bring_up_to_date(&rendered, palette_rects, &palette_count);
+    zc_bring_up_to_date(&drawn, &rendered, palette_rects, &palette_count);
   }
+  if (verify) zoom_cache_snapshot(modern ? 1 : 0);
   z.reused = Rect{0, 0, 0, 0};
   Rect exclusions[kZcExclusions];
   const int32_t exclusion_count =
@@ -212,6 +240,7 @@ void zoom_compose(uint32_t* pixels, int32_t width, int32_t height, Rect* damage)
     z.palette_art = z.art;
     z.palette_known = 1;
   }
+  if (verify) zoom_verify_coverage(drawn, rendered, given, palette_rects, palette_count, modern ? 1 : 0);
   compose_zoom_picture_set(nullptr, z.buffer_w, z.buffer_h, z.buffer_rect.x0, z.buffer_rect.y0);
   if (z.art == kZoomArtWindows && compose_wake_take() != 0) {
     Rect out{0, 0, 0, 0};
@@ -229,8 +258,14 @@ void zoom_compose(uint32_t* pixels, int32_t width, int32_t height, Rect* damage)
     for (int32_t i = 0; i < z.rect_count && host_rect_empty(&q) == 0; ++i)
       if (zoom_rect_intersect(z.rects[i], q, &pieces[n]) != 0) ++n;
     Rect out{0, 0, 0, 0};
-    if (n > 0) compose_zoom_art_redraw(pixels, width, height, pieces, n, 0, &out);
+    if (n > 0) zoom_modern_steps.art_redraw(pixels, width, height, pieces, n, 0, &out);
+    if (verify && modern && n > 0) {
+      const int32_t code = !held && zoom_verify_pending() != 0 ? zoom_verify_take() : kZoomVerifyComposed;
+      zoom_verify(pixels, width, height, pieces, n, code);
+    }
   }
+  if (verify && !held && modern && zoom_verify_take_clip() != 0)
+    zoom_verify(pixels, width, height, z.rects, z.rect_count, kZoomVerifyClip);
   if (present_trace_on() != 0)
     present_trace_event("lay", z.held_now, zc_area_k(rendered), zc_area_k(given), zc_area_k(z.reused));
   if (damage != nullptr) host_rect_union(damage, rendered);

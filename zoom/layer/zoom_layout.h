@@ -83,12 +83,17 @@ int32_t zoom_ring_stale();
 int32_t zoom_dos_grid_ready();
 uint8_t zoom_grid_at(int32_t x, int32_t y);
 const uint32_t* zoom_dos_palette(int32_t* generation);
+struct ZoomSnesArt;
+// The SNES presentation's record (kept as a copy; none withdraws it) and a changed world rectangle
+// of its pictures, [x0, x1) x [y0, y1), with every wrapped copy when wrap is set.
+void zoom_snes_art(const ZoomSnesArt* record);
+void zoom_snes_redraw(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t wrap);
 int32_t zoom_snes_handed_over();
 int32_t zoom_snes_patch_ready(int32_t width, int32_t height);
 uint8_t zoom_snes_pixel(int32_t x, int32_t y);
 const uint32_t* zoom_snes_palette(int32_t* generation);
 void zoom_box_refresh();
-// The Modern pixel cache of the layer buffer.
+// The Modern pixel cache of the layer buffer (zoom_modern.h has the rest).
 int32_t zoom_cache_valid();
 void zoom_cache_release();
 void zoom_cache_forget(const Rect& frame_rect);
@@ -96,4 +101,3 @@ void zoom_cache_mark_stale(const Rect& frame_rect);
 void zoom_cache_clear_states();
 void zoom_cache_apply_pending();
 int32_t zoom_cache_prepare();
-void zoom_modern_row(uint32_t* row, int32_t y, int32_t x0, int32_t x1);

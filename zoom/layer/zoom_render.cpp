@@ -8,6 +8,7 @@
 #include "present/diag/speed_log.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/layer/zoom_modern.h"
 #include "zoom/world/zoom_world.h"
 
 namespace {
@@ -261,6 +262,7 @@ int32_t zoom_try_scroll() {
   if ((dx64 < 0 ? -dx64 : dx64) >= z.buffer_w || (dy64 < 0 ? -dy64 : dy64) >= z.buffer_h) return 0;
   const int32_t dx = static_cast<int32_t>(dx64), dy = static_cast<int32_t>(dy64);
   render_shift_buffer(dx, dy);
+  zoom_cache_shift(dx, dy);
   compose_zoom_map_shift(&b, -dx, -dy, m.view.client_w, m.view.client_h);
   if (host_rect_empty(&z.pending) == 0) {
     Rect moved{z.pending.x0 - dx, z.pending.y0 - dy, z.pending.x1 - dx, z.pending.y1 - dy};

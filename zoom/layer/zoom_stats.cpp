@@ -4,6 +4,7 @@
 
 #include "zoom/layer/zoom_box.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/layer/zoom_verify.h"
 #include "zoom/world/zoom_world.h"
 
 namespace {
@@ -38,6 +39,7 @@ int32_t zoom_reset() {
   zoom_world_copy_clear();
   zoom_world_stats = ZoomWorldStats{};
   zoom_copy_free();
+  zoom_verify_free();
   zoom_layer = ZoomLayerState{};
   zoom_later_counters = ZoomLaterCounters{};
   zoom_levels_clear();

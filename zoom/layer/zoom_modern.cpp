@@ -1,0 +1,378 @@
+// Modern shading of the zoom layer. Shading a pixel costs many compositor queries, so its colour
+// is kept until the world under it changes; a pixel's look depends on its neighbours, which is why
+// a scroll forgets the exposed strips widened by two squares rather than just the strips.
+#include "zoom/layer/zoom_modern.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host_pool.h"
+#include "modern/compose/compose_query.h"
+#include "modern/compose/compose_zoom_art.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_zoom_entries.h"
+#include "modern/compose/compose_zoom_map.h"
+#include "present/diag/present_trace.h"
+#include "zoom/layer/zoom_layer.h"
+#include "zoom/layer/zoom_layout.h"
+#include "zoom/layer/zoom_ring.h"
+
+namespace {
+
+ZoomModernCache g_zm_cache{};
+uint8_t* g_zm_kinds = nullptr;
+
+constexpr int32_t kZmPoolPixels = 65536;
+
+int32_t zm_fold(int64_t x) { return static_cast<int32_t>(((x % 2560) + 2560) % 2560); }
+
+// The world coordinate and the pixel centre's offset inside its world pixel (1/65536) of layer
+// offset i along an axis of num / den world pixels per layer pixel.
+void zm_axis(int64_t i, int64_t num, int64_t den, int32_t origin, int32_t* world, uint32_t* sub) {
+  const int64_t w = zoom_div_floor(i * num, den);
+  const int64_t f = ((i * 65536 + 32768) * num - den * w * 65536) / den;
+  *world = static_cast<int32_t>(w + origin);
+  *sub = static_cast<uint32_t>(std::clamp<int64_t>(f, 0, 65535));
+}
+
+// The base byte at a world pixel: the map window copy's, else the ring's inside the world rows.
+uint8_t zm_base_byte(int64_t x, int64_t y) {
+  if (y < 0 || y > 1599) return 0;
+  const auto wx = static_cast<int32_t>(x), wy = static_cast<int32_t>(y);
+  if (zoom_copy_contains(wx, wy) != 0) return zoom_copy_pixel(wx, wy);
+  return zoom_ring_pixel(zm_fold(x), wy);
+}
+
+bool zm_cache_fits() {
+  const ZoomModernCache& c = g_zm_cache;
+  const ZoomLayerState& z = zoom_layer;
+  return c.states != nullptr && c.width == z.buffer_w && c.height == z.buffer_h && z.buffer_w > 0 && z.buffer_h > 0;
+}
+
+// The rectangle (frame pixels) clipped to the cache, relative to the buffer's top-left.
+bool zm_cache_clip(const Rect& r, Rect* out) {
+  const ZoomModernCache& c = g_zm_cache;
+  const Rect& b = zoom_layer.buffer_rect;
+  const Rect rel{r.x0 - b.x0, r.y0 - b.y0, r.x1 - b.x0, r.y1 - b.y0};
+  return zoom_rect_intersect(rel, Rect{0, 0, c.width, c.height}, out) != 0;
+}
+
+void zm_forget_rel(const Rect& rel) {
+  ZoomModernCache& c = g_zm_cache;
+  for (int32_t y = rel.y0; y < rel.y1; ++y)
+    std::memset(c.states + int64_t(y) * c.width + rel.x0, 0, size_t(rel.x1 - rel.x0));
+}
+
+uint32_t zm_tag_pixel_default(int32_t x, int32_t y) { return compose_tag0_at_zoom(x, y); }
+void zm_mark_terrain_default(int32_t x, int32_t y, int32_t pitch, int32_t frame_h) {
+  compose_zoom_map_note(x, y, pitch, frame_h);
+}
+
+}  // namespace
+
+ZoomModernSteps zoom_modern_steps_defaults() {
+  ZoomModernSteps s{};
+  s.tag_pixel = compose_zoom_entry_city;
+  s.terrain_pixel = compose_zoom_entry_terrain;
+  s.objects = compose_zoom_entry_assets;
+  s.tag_base = compose_zoom_entry_pixel;
+  s.tag_blend = compose_zoom_entry_tag;
+  s.material_pixel = compose_zoom_background;
+  s.overlays = compose_zoom_entry_labels;
+  s.plain_test = compose_zoom_background_tag;
+  s.mark_terrain = zm_mark_terrain_default;
+  s.clear_records = compose_zoom_map_clear;
+  s.tag_at_marked = zm_tag_pixel_default;
+  s.tag_at_zoom = compose_tag_at_zoom;
+  s.draws_map = compose_pack_draws_map;
+  s.zoom_count = compose_zoom_count;
+  s.prepare = compose_zoom_prepare;
+  s.job_start = compose_zoom_job_start;
+  s.job_end = compose_zoom_job_end;
+  s.art_redraw = compose_zoom_art_redraw;
+  return s;
+}
+ZoomModernSteps zoom_modern_steps = zoom_modern_steps_defaults();
+
+const ZoomModernCache& zoom_cache() { return g_zm_cache; }
+
+int32_t zoom_cache_valid() { return g_zm_cache.states != nullptr && g_zm_cache.valid != 0 ? 1 : 0; }
+
+void zoom_cache_free() {
+  ZoomModernCache& c = g_zm_cache;
+  std::free(c.colours);
+  std::free(c.states);
+  std::free(c.stale);
+  c = ZoomModernCache{};
+}
+
+void zoom_cache_release() { zoom_cache_free(); }
+
+void zoom_cache_invalidate() { g_zm_cache.valid = 0; }
+
+int32_t zoom_cache_prepare() {
+  ZoomModernCache& c = g_zm_cache;
+  const ZoomLayerState& z = zoom_layer;
+  const uint32_t count = zoom_modern_steps.zoom_count();
+  if (c.states != nullptr && c.width == z.buffer_w && c.height == z.buffer_h) {
+    if (c.valid != 0 && (z.held_now != 0 || c.count == count)) return 1;
+    if (present_trace_on() != 0)
+      present_trace_event("mm-clr", c.valid, static_cast<int32_t>(c.count), static_cast<int32_t>(count), 0);
+    std::memset(c.states, 0, size_t(c.width) * size_t(c.height));
+  } else {
+    zoom_cache_free();
+    if (z.buffer_w <= 0 || z.buffer_h <= 0) return 0;
+    const size_t n = size_t(z.buffer_w) * size_t(z.buffer_h);
+    c.colours = static_cast<uint32_t*>(std::malloc(n * sizeof(uint32_t)));
+    c.states = static_cast<uint8_t*>(std::calloc(n, 1));
+    if (c.colours == nullptr || c.states == nullptr) {
+      zoom_cache_free();
+      return 0;
+    }
+    c.width = z.buffer_w;
+    c.height = z.buffer_h;
+  }
+  c.count = count;
+  c.valid = 1;
+  return 1;
+}
+
+void zoom_cache_forget(const Rect& frame_rect) {
+  if (g_zm_cache.states == nullptr) return;
+  Rect rel{};
+  if (zm_cache_clip(frame_rect, &rel)) zm_forget_rel(rel);
+}
+
+void zoom_cache_clear_states() {
+  ZoomModernCache& c = g_zm_cache;
+  if (c.states != nullptr) std::memset(c.states, 0, size_t(c.width) * size_t(c.height));
+}
+
+void zoom_cache_forget_state(uint8_t state) {
+  ZoomModernCache& c = g_zm_cache;
+  if (c.states == nullptr) return;
+  const size_t n = size_t(c.width) * size_t(c.height);
+  for (size_t i = 0; i < n; ++i)
+    if (c.states[i] == state) c.states[i] = kZoomCacheNone;
+}
+
+void zoom_cache_mark_stale(const Rect& frame_rect) {
+  ZoomModernCache& c = g_zm_cache;
+  if (c.states == nullptr || c.valid == 0) return;
+  Rect rel{};
+  if (!zm_cache_clip(frame_rect, &rel)) return;
+  const bool held = zoom_layer.composed_complete != 0 && zoom_source_ready() == 0;
+  if (!held) {
+    zm_forget_rel(rel);
+    return;
+  }
+  if (c.stale == nullptr) c.stale = static_cast<uint8_t*>(std::calloc(size_t(c.width) * size_t(c.height), 1));
+  if (c.stale == nullptr) {
+    zm_forget_rel(rel);
+    return;
+  }
+  for (int32_t y = rel.y0; y < rel.y1; ++y) std::memset(c.stale + int64_t(y) * c.width + rel.x0, 1, size_t(rel.x1 - rel.x0));
+  c.stale_pending = 1;
+}
+
+void zoom_cache_apply_pending() {
+  ZoomModernCache& c = g_zm_cache;
+  const size_t n = size_t(c.width) * size_t(c.height);
+  if (c.clear_pending != 0) {
+    zoom_cache_clear_states();
+  } else if (c.stale_pending != 0 && c.stale != nullptr && c.states != nullptr) {
+    for (size_t i = 0; i < n; ++i)
+      if (c.stale[i] != 0) c.states[i] = kZoomCacheNone;
+  }
+  if (c.stale_pending != 0 && c.stale != nullptr) std::memset(c.stale, 0, n);
+  c.clear_pending = c.stale_pending = 0;
+}
+
+uint8_t* zoom_cache_current_states() {
+  const ZoomModernCache& c = g_zm_cache;
+  if (c.valid == 0 || !zm_cache_fits() || c.count != zoom_modern_steps.zoom_count()) return nullptr;
+  return c.states;
+}
+
+void zoom_cache_shift(int32_t dx, int32_t dy) {
+  ZoomModernCache& c = g_zm_cache;
+  if (!zm_cache_fits()) return;
+  const int32_t w = c.width, h = c.height;
+  const int32_t x0 = std::max(0, -dx), x1 = std::min(w, w - dx), span = x1 - x0;
+  if (span <= 0 || (dy < 0 ? -dy : dy) >= h) {
+    zoom_cache_clear_states();
+    return;
+  }
+  const auto row = [&](int32_t y) {
+    const int32_t sy = y + dy;
+    if (sy < 0 || sy >= h) return;
+    std::memmove(c.colours + int64_t(y) * w + x0, c.colours + int64_t(sy) * w + x0 + dx, size_t(span) * 4);
+    std::memmove(c.states + int64_t(y) * w + x0, c.states + int64_t(sy) * w + x0 + dx, size_t(span));
+  };
+  if (dy >= 0) {
+    for (int32_t y = 0; y < h; ++y) row(y);
+  } else {
+    for (int32_t y = h - 1; y >= 0; --y) row(y);
+  }
+  zoom_cache_forget_state(kZoomCacheMaterial);
+}
+
+uint32_t zoom_world_tag(int32_t x, int32_t y) {
+  if (zoom_copy_contains(x, y) != 0) {
+    const ZoomMapWindow& w = *zoom_map_window();
+    int32_t cx = 0, cy = 0;
+    zoom_copy_origin(&cx, &cy);
+    const int32_t sx = w.x + x - cx, sy = w.y + y - cy;
+    if (zoom_point_in_layer(sx, sy) != 0) return zoom_modern_steps.tag_at_marked(sx, sy);
+    return zoom_copy_tag(x, y, 0);
+  }
+  if (uint32_t(y) > 1599) return 0;
+  return zoom_ring_tag(zm_fold(x), y);
+}
+
+int32_t zoom_base_sample(void*, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte) {
+  if (uint64_t(y) >= 1600) return 0;
+  const auto wx = static_cast<int32_t>(x), wy = static_cast<int32_t>(y);
+  *tag = zoom_world_tag(wx, wy);
+  *byte = zm_base_byte(x, y);
+  return 1;
+}
+
+int32_t zoom_second_sample(void*, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte) {
+  const auto wx = static_cast<int32_t>(x), wy = static_cast<int32_t>(y);
+  if (uint64_t(y) >= 1600 || zoom_copy_contains(wx, wy) == 0) return 0;
+  const ZoomMapWindow& w = *zoom_map_window();
+  int32_t cx = 0, cy = 0;
+  zoom_copy_origin(&cx, &cy);
+  const int32_t sx = w.x + wx - cx, sy = w.y + wy - cy;
+  *tag = zoom_point_in_layer(sx, sy) != 0 ? zoom_modern_steps.tag_at_zoom(sx, sy) : zoom_copy_tag(wx, wy, 1);
+  *byte = 0;
+  return 1;
+}
+
+void zoom_modern_set_kinds(uint8_t* kinds) { g_zm_kinds = kinds; }
+
+void zoom_modern_pixels(uint32_t* row, uint8_t* states, int32_t y, int32_t x0, int32_t x1, int32_t pitch) {
+  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const ZoomModernSteps& st = zoom_modern_steps;
+  if (m.valid == 0 || m.x_den <= 0 || m.y_den <= 0) return;
+  const int32_t frame_h = m.view.client_h;
+  int32_t wy = 0;
+  uint32_t fy = 0;
+  zm_axis(int64_t(y) - m.top, m.y_num, m.y_den, m.origin_y, &wy, &fy);
+  const double scale = double(m.x_num) / double(m.x_den);
+  st.clear_records(y, x0, x1, pitch, frame_h);
+  const ComposeTagReader base{zoom_base_sample, nullptr};
+  const ComposeTagReader second{zoom_second_sample, nullptr};
+  for (int32_t x = x0; x < x1; ++x) {
+    int32_t wx = 0;
+    uint32_t fx = 0;
+    zm_axis(int64_t(x) - m.left, m.x_num, m.x_den, m.origin_x, &wx, &fx);
+    const int32_t bytes[5] = {zm_base_byte(wx, wy), zm_base_byte(int64_t(wx) - 1, wy), zm_base_byte(int64_t(wx) + 1, wy),
+                              zm_base_byte(wx, int64_t(wy) - 1), zm_base_byte(wx, int64_t(wy) + 1)};
+    const auto centre = static_cast<uint8_t>(bytes[0]);
+    const uint32_t tag = zoom_world_tag(wx, wy);
+    uint32_t colour = row[x];
+    uint8_t kind = 8, state = kZoomCachePalette;
+    uint32_t c = 0;
+    if (st.tag_pixel(tag, centre, wx, wy, fx, fy, scale, &base, &c) != 0) {
+      colour = c, kind = 1, state = kZoomCacheShaded;
+    } else if (st.terrain_pixel(wx, wy, fx, fy, scale, bytes, &c) != 0) {
+      uint32_t o = 0;
+      if (st.objects(wx, wy, fx, fy, scale, &base, c, &o) != 0)
+        colour = o, kind = 3;
+      else
+        colour = c, kind = 2;
+      state = kZoomCacheShaded;
+    } else {
+      bool done = false;
+      if (tag != 0) {
+        uint32_t b = 0, o = 0;
+        const bool based = st.tag_base(tag, wx, wy, fx, fy, scale, &base, &second, &b) != 0;
+        if (based && st.objects(wx, wy, fx, fy, scale, &base, b, &o) != 0) {
+          colour = o, kind = 4, state = kZoomCacheShaded, done = true;
+        } else if (st.tag_blend(tag, centre, wx, wy, &base, fx, fy, scale, based ? b : row[x], &o) != 0) {
+          colour = o, kind = 5, state = based ? kZoomCacheShaded : kZoomCachePalette, done = true;
+        } else if (based && (tag >> 29) == 2) {
+          colour = b, kind = 6, state = kZoomCacheShaded, done = true;
+        }
+      }
+      if (!done && st.plain_test(tag, centre) != 0 && st.material_pixel(x, y, &c) != 0)
+        colour = c, kind = 7, state = kZoomCacheMaterial;
+    }
+    const int32_t painted = st.overlays(wx, wy, fx, fy, scale, x, y, &base, &colour);
+    if (painted != 0) {
+      kind = 1;
+      if (painted == 3) state = kZoomCacheMaterial;
+      if (painted == 2) state = kZoomCacheShaded;
+    } else if (kind == 2) {
+      st.mark_terrain(x, y, pitch, frame_h);
+    }
+    row[x] = colour;
+    if (states != nullptr) states[x - x0] = state;
+    if (g_zm_kinds != nullptr) g_zm_kinds[x - x0] = kind;
+  }
+}
+
+void zoom_cached_row(uint32_t* pixels, int32_t pitch, int32_t y, int32_t x0, int32_t x1, const uint32_t* palette,
+                     Rect* reused) {
+  ZoomModernCache& c = g_zm_cache;
+  const ZoomLayerState& z = zoom_layer;
+  const Rect& b = z.buffer_rect;
+  uint32_t* out = pixels + int64_t(y) * pitch;
+  // The cache's and the buffer's rows start at the buffer's left edge.
+  const int64_t row = int64_t(y - b.y0) * c.width;
+  uint8_t* states = c.states + row;
+  uint32_t* colours = c.colours + row;
+  bool any = false;
+  for (int32_t i = x0; i < x1;) {
+    const bool cached = states[i - b.x0] != 0;
+    int32_t j = i + 1;
+    while (j < x1 && (states[j - b.x0] != 0) == cached) ++j;
+    const size_t n = size_t(j - i);
+    if (cached) {
+      std::memcpy(out + i, colours + (i - b.x0), n * 4);
+      any = true;
+    } else {
+      const int64_t from = int64_t(y - b.y0) * z.buffer_w + (i - b.x0);
+      if (z.buffer32 != nullptr) {
+        std::memcpy(out + i, z.buffer32 + from, n * 4);
+      } else {
+        for (int32_t x = i; x < j; ++x) out[x] = palette[z.buffer8[from + (x - i)]];
+      }
+      zoom_modern_pixels(out, states + (i - b.x0), y, i, j, pitch);
+      std::memcpy(colours + (i - b.x0), out + i, n * 4);
+    }
+    i = j;
+  }
+  if (any && reused != nullptr) host_rect_union(reused, Rect{x0, y, x1, y + 1});
+}
+
+void zoom_row_job(void* context, int32_t job) {
+  ZoomRowJobs& jobs = *static_cast<ZoomRowJobs*>(context);
+  const Rect& r = jobs.rect;
+  const int64_t rows = r.y1 - r.y0;
+  const auto first = static_cast<int32_t>(r.y0 + rows * job / jobs.count);
+  const auto last = static_cast<int32_t>(r.y0 + rows * (job + 1) / jobs.count);
+  Rect& result = jobs.results[job];
+  result = Rect{0, 0, 0, 0};
+  for (int32_t y = first; y < last; ++y) zoom_cached_row(jobs.pixels, jobs.pitch, y, r.x0, r.x1, jobs.palette, &result);
+}
+
+int32_t zoom_rows_on_pool(uint32_t* pixels, int32_t pitch, const Rect& rect, const uint32_t* palette) {
+  const int32_t workers = worker_count();
+  const int32_t rows = rect.y1 - rect.y0;
+  if (workers < 2 || zoom_rect_area(rect) < kZmPoolPixels || rows < 2) return 0;
+  if (zoom_modern_steps.job_start(pitch, zoom_layer.mapping.view.client_h) == 0) return 0;
+  static ZoomRowJobs jobs;
+  jobs.pixels = pixels;
+  jobs.pitch = pitch;
+  jobs.rect = rect;
+  jobs.palette = palette;
+  jobs.count = std::min({2 * workers, kZoomRowJobs, rows});
+  parallel_for(jobs.count, zoom_row_job, &jobs);
+  zoom_modern_steps.job_end();
+  for (int32_t j = 0; j < jobs.count; ++j) host_rect_union(&zoom_layer.reused, jobs.results[j]);
+  return 1;
+}

@@ -47,6 +47,7 @@ read_view() {
 # Waits up to 30 seconds for a note whose zoom level is $1 and that differs from the note $2, then for the notes
 # to settle (none new for two seconds); in view, or fail.
 view_changes_to() {
+  [ "$failed" -eq 0 ] || return 1
   local i before settled=0
   for i in $(seq 120); do
     read_view
@@ -124,7 +125,7 @@ looks_like after_a_move
 [ "$failed" -eq 0 ] && keys_to "$main" b
 answer_until "city name"
 # The game's dialog stops the sea's colour cycle at the step it finds it in, which follows the player's pace: the
-# golden's water square is magenta, left out (the only mask of this run).
+# golden's water pixels that the dialog leaves in sight are magenta, left out (the only mask of this run).
 native_window_equals "$main" "$golden/${name}_city_name_dialog.png" "city_name_dialog at zoom $level"
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 answer_until "city screen"

@@ -11,7 +11,11 @@
 // changes ("dos shown <n>", after the enabled instances' mask, "dos engines <mask>") and each picture the "dos" presentation hands out wholly damaged ("dos whole
 // damage"). Every event the DOS instances hand the game of their own (the title's Escape, the setup pages' rows)
 // is noted too ("dos handed <kind> <key>"), and at the program's end the DOS data set's diagnostic counters,
-// which every instance counts into ("dos counters <name> <value> ..."). Only that target compiles this source.
+// which every instance counts into ("dos counters <name> <value> ..."). Whenever the game's map view or the zoom
+// layer's level or placement changes, a core frame notes it ("checked: map view <left> <top> <columns> <rows> zoom
+// <level> layer <left> <top> origin <x> <y>", the layer's client corner and world origin as its statistics line has
+// them, 0 without a layer), so that a run can judge where a click on the layer took the game. Only that target
+// compiles this source.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +23,7 @@
 
 #include "dos/dos_routines.h"
 #include "formats/dos/dos_data.h"
+#include "game/game_globals.h"
 #include "game/shell/shell_main.h"
 #include "host/host_api.h"
 #include "host/host_platform.h"
@@ -160,12 +165,51 @@ void install_dos_edition() {
   dos_routines.presentation = [] { return static_cast<const PresentationOps*>(&g_dos_record); };
 }
 
+// The signed numbers after " <key>" in the zoom layer's statistics line, "0" each when it lacks the key.
+std::string stats_numbers(const std::string& line, const std::string& key, int32_t count) {
+  std::string out;
+  size_t at = line.find(" " + key + " ");
+  at = at == std::string::npos ? at : at + key.size() + 2;
+  for (int32_t i = 0; i < count; ++i) {
+    std::string number = "0";
+    if (at != std::string::npos && at < line.size()) {
+      const size_t end = line.find(' ', at);
+      number = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? end : end + 1;
+    }
+    out += (i > 0 ? " " : "") + number;
+  }
+  return out;
+}
+
+void (*g_take_core_frame)(const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect*) = nullptr;
+std::string g_view_noted;
+
+void take_core_frame_noted(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
+                           const Rect* damage) {
+  g_take_core_frame(pixels, width, height, palette, damage);
+  // Before the game has a map view its globals mean nothing.
+  if (zoom_routines.zoom_view_serial() == 0 || !game_checked_log().on_line) return;
+  const std::string stats = zoom_routines.stats_line();
+  const std::string line = "checked: map view " + std::to_string(static_cast<int16_t>(gg_word(gg::g_mapViewLeft))) +
+                           " " + std::to_string(static_cast<int16_t>(gg_word(gg::g_mapViewTop))) + " " +
+                           std::to_string(static_cast<int16_t>(gg_word(gg::g_mapViewCols))) + " " +
+                           std::to_string(static_cast<int16_t>(gg_word(gg::g_mapViewRows))) + " zoom " +
+                           std::to_string(zoom_routines.level()) + " layer " + stats_numbers(stats, "layer", 2) +
+                           " origin " + stats_numbers(stats, "origin", 2);
+  if (line == g_view_noted) return;
+  g_view_noted = line;
+  game_checked_log().on_line(line);
+}
+
 void install_upper_layers() {
   options_install_routines();
   m68_install_routines();
   sound_install_routines();
   modern_install_routines();
   zoom_install_routines();
+  g_take_core_frame = zoom_routines.take_core_frame;
+  zoom_routines.take_core_frame = take_core_frame_noted;
   dos_install_routines();
   shell_install_game();
   game_checked_log().on_line = whole_log_file();

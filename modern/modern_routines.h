@@ -302,6 +302,7 @@ struct ModernRoutines {
   int32_t (*startup_take_drawn)() = modern_unset_zero;
   // 1 while the startup shows its Birth screen.
   int32_t (*startup_birth)() = modern_unset_zero;
+  // 1 when a radio button's hover or focus changed since the last ask (chrome_any_radio_changed).
   int32_t (*chrome_repaint_due)() = modern_unset_zero;
   // Ends the startup screens (the saved-game screen with them).
   void (*startup_finish)() = modern_unset_nothing;

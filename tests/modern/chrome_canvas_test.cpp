@@ -1,0 +1,236 @@
+// The chrome canvas and its primitives on a 640 x 480 frame seen one to one (and scaled where the
+// mapping matters): plotting and the cover test, bevels, fitted pictures with their variants,
+// picture frames, tiling, atlas text, the segment distance and text read back from glyph tags.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modern/chrome/chrome_canvas.h"
+#include "modern/chrome/chrome_scan.h"
+#include "modern/compose/compose_query.h"
+#include "pack_reader_fixture.h"
+
+namespace {
+
+std::map<std::pair<int32_t, int32_t>, uint32_t>& canvas_test_tags() {
+  static std::map<std::pair<int32_t, int32_t>, uint32_t> tags;
+  return tags;
+}
+uint32_t canvas_test_tag_at(int32_t x, int32_t y) {
+  auto it = canvas_test_tags().find({x, y});
+  return it != canvas_test_tags().end() ? it->second : 0;
+}
+uint32_t canvas_test_reader(void*, int32_t x, int32_t y) { return canvas_test_tag_at(x, y); }
+
+uint32_t canvas_chrome_tag(uint32_t element) { return 5u << 29 | element << 23; }
+uint32_t canvas_glyph_tag(uint32_t font, uint32_t ch, uint32_t cx, uint32_t cy) {
+  return 3u << 29 | font << 19 | ch << 11 | cx << 6 | cy;
+}
+
+struct ChromeCanvasTest : PackReaderTest {
+  ViewMapping one{640, 480, 640, 480, 1, 1, 640, 480, 0, 0, 1, 1, 0, 0, 0};
+  std::vector<uint32_t> frame = std::vector<uint32_t>(640 * 480, 0);
+  ChromeCanvas canvas = chrome_canvas_make(frame.data(), 640, 480, &one);
+  void SetUp() override {
+    PackReaderTest::SetUp();
+    canvas_test_tags().clear();
+    chrome_tag_source = canvas_test_tag_at;
+    std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
+  }
+  void TearDown() override {
+    chrome_tag_source = compose_tag_at;
+    std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
+    PackReaderTest::TearDown();
+  }
+  uint32_t at(int32_t x, int32_t y) const { return frame[static_cast<size_t>(y) * 640 + x]; }
+  // The painted bounding box.
+  Rect painted() const {
+    Rect r{640, 480, 0, 0};
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 640; ++x)
+        if (at(x, y) != 0) r = Rect{std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x + 1), std::max(r.y1, y + 1)};
+    return r;
+  }
+  // Loads a pack whose startup roles name the pictures given; their file indexes by name.
+  void load_pictures(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& pictures) {
+    ModernPackWriter w;
+    std::string images;
+    for (const auto& [name, bytes] : pictures) {
+      images += (images.empty() ? "" : ",") + std::string(R"({"role":")") + name + R"(","file":")" + name + "\"}";
+      w.add(name, bytes);
+    }
+    w.set_manifest(R"({"startup":{"images":[)" + images + "]}}");
+    ASSERT_EQ(load_folder(w), "");
+  }
+};
+
+TEST_F(ChromeCanvasTest, PlotBlendsWithinTheClipAndTheCoverTest) {
+  frame[0] = 0xFF0000;
+  chrome_plot(&canvas, 0, 0, 0x0000FF, 128);
+  EXPECT_EQ(at(0, 0), 0x7F0080u);
+  EXPECT_EQ(canvas.dirty.x1, 1);
+  chrome_plot(&canvas, 1, 0, 0xFF0000FF, 255);
+  EXPECT_EQ(at(1, 0), 0x0000FFu);
+
+  ChromeCanvas clipped = chrome_canvas_make(frame.data(), 640, 480, &one);
+  clipped.clip = Rect{10, 10, 20, 20};
+  chrome_plot(&clipped, 5, 5, 0xFFFFFF, 255);
+  chrome_plot(&clipped, 12, 12, 0xFFFFFF, 0);
+  EXPECT_EQ(clipped.dirty.x0 >= clipped.dirty.x1, true);
+  EXPECT_EQ(at(5, 5), 0u);
+
+  // Layers 0..4 side by side 10 wide; current 2 with alternative 4.
+  chrome_scan_state.layer_count = 5;
+  for (int32_t i = 0; i < 5; ++i) chrome_scan_state.layers[i].window = Rect{i * 10, 100, i * 10 + 10, 110};
+  ChromeCanvas c = chrome_canvas_make(frame.data(), 640, 480, &one);
+  c.layer = 2;
+  c.second_layer = 4;
+  canvas_test_tags()[{25, 105}] = canvas_chrome_tag(32);  // a popup item over layer 2
+  canvas_test_tags()[{26, 105}] = canvas_chrome_tag(37);  // a push button is not a popup
+  struct Case {
+    int32_t x, y, owned;
+  };
+  const Case cases[] = {{21, 105, 1}, {45, 105, 1}, {35, 105, 0}, {5, 105, 0}, {25, 105, 0}, {26, 105, 1}, {300, 300, 0}};
+  for (const Case& k : cases) EXPECT_EQ(chrome_owns_pixel(&c, k.x, k.y), k.owned) << k.x;
+  EXPECT_EQ(c.popup_seen, 1);
+  chrome_plot(&c, 35, 105, 0xFFFFFF, 255);
+  EXPECT_EQ(at(35, 105), 0u);
+  EXPECT_TRUE(c.dirty.x0 >= c.dirty.x1) << "a refused pixel leaves the dirty rectangle as it was";
+}
+
+TEST_F(ChromeCanvasTest, BevelCornersAndMapping) {
+  chrome_bevel_std(&canvas, Rect{10, 10, 50, 40}, 3);
+  EXPECT_EQ(at(10, 10), kChromeBevelLight);
+  EXPECT_EQ(at(49, 10), kChromeBevelDark);
+  EXPECT_EQ(at(10, 39), kChromeBevelDark);
+  EXPECT_EQ(at(13, 13), kChromeBevelMiddle);
+  EXPECT_EQ(at(16, 16), 0u);
+  // Twice as large, 10 right: game 3 maps to 16.
+  const ViewMapping two{1300, 960, 640, 480, 1, 1, 1280, 960, 10, 0, 2, 2, 0, 0, 0};
+  Rect out{};
+  chrome_rect_frame_to_canvas(&out, &two, Rect{3, 4, 5, 6});
+  EXPECT_EQ(out.x0, 16);
+  EXPECT_EQ(out.y0, 8);
+  EXPECT_EQ(out.x1, 20);
+  EXPECT_EQ(chrome_floor_div(-3, 2), -2);
+  EXPECT_EQ(chrome_floor_div(3, 2), 1);
+  EXPECT_DOUBLE_EQ(chrome_segment_distance(3, 4, 0, 0, 0, 0), 5.0);
+  EXPECT_DOUBLE_EQ(chrome_segment_distance(5, 2, 0, 0, 10, 0), 2.0);
+  EXPECT_DOUBLE_EQ(chrome_segment_distance(13, 4, 0, 0, 10, 0), 5.0);
+}
+
+TEST_F(ChromeCanvasTest, FittedPicturesFramesAndTiles) {
+  // Columns of four colours, four each; a red pixel beside a transparent one; a frame corner.
+  std::vector<uint32_t> bands(16 * 16), pair = {0xFFFF0000u, 0x00000000u};
+  const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) bands[y * 16 + x] = colours[x / 4];
+  load_pictures({{"big.png", modern_pack_png_solid(256, 256, 0xFF336699u)},
+                 {"bands.png", modern_pack_png(16, 16, bands)},
+                 {"pair.png", modern_pack_png(2, 1, pair)},
+                 {"corner.png", modern_pack_png_solid(10, 10, 0xFF808080u)}});
+  const int32_t big = pack_startup_image("big.png"), band_image = pack_startup_image("bands.png");
+
+  // 256 x 256 into 40 x 20: variant 3 (32 x 32) at 0.625, 20 x 20, 10 from the left.
+  chrome_draw_image(&canvas, Rect{100, 100, 140, 120}, big, 0, 255);
+  Rect p = painted();
+  EXPECT_EQ(p.x0, 110);
+  EXPECT_EQ(p.x1, 130);
+  EXPECT_EQ(p.y0, 100);
+  EXPECT_EQ(p.y1, 120);
+  EXPECT_EQ(at(120, 110), 0x336699u);
+  EXPECT_EQ(pack_image_ready(big, 3), 1);
+
+  // The transparent neighbour adds coverage, never its colour: red over red stays red.
+  std::fill(frame.begin(), frame.end(), 0xFF0000u);
+  chrome_draw_image(&canvas, Rect{0, 0, 20, 10}, pack_startup_image("pair.png"), 0, 255);
+  for (int32_t x = 0; x < 20; ++x) EXPECT_EQ(at(x, 5), 0xFF0000u) << x;
+  std::fill(frame.begin(), frame.end(), 0u);
+
+  // A frame of b = 5: corners of 5 x 5, rings 0 and 1 along the edges, ring 2 left alone.
+  chrome_image_frame(&canvas, Rect{200, 200, 240, 230}, pack_startup_image("corner.png"), 5);
+  EXPECT_EQ(at(204, 204), 0x808080u);
+  EXPECT_EQ(at(220, 200), 0x808080u);
+  EXPECT_EQ(at(220, 201), 0x808080u);
+  EXPECT_EQ(at(220, 202), 0u);
+  EXPECT_EQ(at(239, 215), 0x808080u);
+  EXPECT_EQ(at(237, 215), 0u);
+  std::fill(frame.begin(), frame.end(), 0u);
+
+  // Tiling at 0.2: variant 2 (4 x 4, one column per colour) at 0.8, 1.25 pixels a column.
+  canvas = chrome_canvas_make(frame.data(), 640, 480, &one);
+  chrome_tile_image(&canvas, Rect{0, 0, 10, 2}, band_image, 0, 0, 0.2);
+  const uint32_t want[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xFF0000, 0x0000FF,
+                           0xFFFFFF};
+  for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(at(x, 0), want[x]) << x;
+  EXPECT_EQ(canvas.dirty.y1, 2);
+  // An origin right of the rectangle: the modulo stays in the picture.
+  chrome_tile_image(&canvas, Rect{0, 10, 16, 11}, band_image, 101, 0, 1.0);
+  for (int32_t x = 0; x < 16; ++x) EXPECT_EQ(at(x, 10), colours[((x - 101) % 16 + 16) % 16 / 4] & 0xFFFFFF) << x;
+}
+
+TEST_F(ChromeCanvasTest, AtlasTextIsAreaWeighted) {
+  // 'H' a 4 x 10 block: cap height 10; at size 20 each atlas pixel covers 2 x 2 frame pixels.
+  const ModernPackTextAtlas a = modern_pack_text_atlas(10, 14, 12, {{'H', 4, 10, 0, 2, 5}, {'A', 2, 10, 0, 2, 3, 128}});
+  TextAtlas t{};
+  ASSERT_EQ(mtext_atlas_load(&t, a.pixels.data(), a.width, a.height, a.json.data(), a.json.size()), 0);
+  const uint32_t text[] = {'H', ' ', 'A', 'x', 'H'};
+  EXPECT_DOUBLE_EQ(chrome_text_width(&t, text, 5, 20), 10 + 6 + 6 + 0 + 10);
+  chrome_draw_text(&canvas, &t, text, 5, 100.0, 200.0, 20.0, 0xFFFFFF);
+  // The top: baseline - ascent x 2 + y offset x 2 = 200 - 24 + 4.
+  EXPECT_EQ(at(100, 180), 0xFFFFFFu);
+  EXPECT_EQ(at(107, 199), 0xFFFFFFu);
+  EXPECT_EQ(at(108, 190), 0u);
+  EXPECT_EQ(at(100, 179), 0u);
+  EXPECT_EQ(at(116, 190), 0x808080u);  // 'A' at half coverage, after the space's 0.3 x size
+  EXPECT_EQ(at(122, 190), 0xFFFFFFu);  // the unknown 'x' moves nothing
+  // Half a pixel off: the edge columns take half the coverage.
+  std::fill(frame.begin(), frame.end(), 0u);
+  chrome_draw_text(&canvas, &t, text, 1, 100.5, 200.0, 20.0, 0xFFFFFF);
+  EXPECT_EQ(at(100, 190), 0x808080u);
+  EXPECT_EQ(at(101, 190), 0xFFFFFFu);
+  // An ascent of 1 and no 'H': cap height 0, nothing drawn.
+  const ModernPackTextAtlas flat = modern_pack_text_atlas(10, 14, 1, {{'A', 2, 10, 0, 0, 3}});
+  TextAtlas f{};
+  ASSERT_EQ(mtext_atlas_load(&f, flat.pixels.data(), flat.width, flat.height, flat.json.data(), flat.json.size()), 0);
+  std::fill(frame.begin(), frame.end(), 0u);
+  chrome_draw_text(&canvas, &f, text + 2, 1, 10.0, 50.0, 20.0, 0xFFFFFF);
+  EXPECT_EQ(painted().x1, 0);
+  mtext_atlas_free(&f);
+  mtext_atlas_free(&t);
+}
+
+TEST_F(ChromeCanvasTest, TextReadBackFromGlyphTags) {
+  // One glyph: a 3 x 4 cell of pixels at origin (ox, oy).
+  auto glyph = [](int32_t ox, int32_t oy, uint32_t ch, uint32_t font = 1) {
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 3; ++x) canvas_test_tags()[{ox + x, oy + y}] = canvas_glyph_tag(font, ch, x, y);
+  };
+  glyph(10, 10, 'A');
+  glyph(15, 10, 'B');  // 2 right of A: same word
+  glyph(22, 10, 'C');  // 4 right of B: a blank
+  glyph(40, 10, 'D');  // beyond the gap: a run of its own
+  glyph(10, 30, 'E');
+  glyph(11, 31, 'E');  // its shadow: the lower-right copy is read
+  glyph(5, 60, 'F');   // outside the rectangle
+  TextRun runs[4];
+  const int32_t n = chrome_read_text_runs(canvas_test_reader, nullptr, 8, 8, 100, 50, 10, runs, 4);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(std::string(runs[0].text, static_cast<size_t>(runs[0].length)), "AB C");
+  EXPECT_EQ(runs[0].x, 10);
+  EXPECT_EQ(runs[0].font, 1);
+  EXPECT_EQ(runs[0].right, 25);
+  EXPECT_EQ(std::string(runs[1].text, static_cast<size_t>(runs[1].length)), "D");
+  EXPECT_EQ(std::string(runs[2].text, static_cast<size_t>(runs[2].length)), "E");
+  EXPECT_EQ(runs[2].x, 11);
+  EXPECT_EQ(runs[2].y, 31);
+  EXPECT_EQ(chrome_read_text_runs(canvas_test_reader, nullptr, 8, 8, 100, 50, 10, runs, 1), 1);
+  EXPECT_EQ(chrome_read_text_runs(nullptr, nullptr, 8, 8, 100, 50, 10, runs, 4), 0);
+  EXPECT_EQ(chrome_read_text_runs(canvas_test_reader, nullptr, 8, 8, 8, 50, 10, runs, 4), 0);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "modern/chrome/chrome_scan.h"
@@ -9,6 +10,7 @@
 #include "modern/compose/compose_query.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_reader.h"
+#include "modern/pack/pack_regions.h"
 
 uint32_t (*chrome_tag_source)(int32_t x, int32_t y) = compose_tag_at;
 
@@ -451,4 +453,49 @@ int32_t chrome_read_text_runs(ChromeTagReader reader, void* context, int32_t x0,
     run->right = g.right + 1;
   }
   return n;
+}
+
+int32_t chrome_anim_single_image(const PackLook* look) {
+  if (look->frames.count > 1) return 0;
+  PackImage im{};
+  if (look->file < 0 || pack_image(look->file, &im) != 0 || im.pixels == nullptr || im.width <= 0 || im.height <= 0)
+    return -1;
+  return 1;
+}
+
+uint8_t chrome_game_pixel(int32_t x, int32_t y) { return compose_game_pixel(x, y); }
+
+int32_t chrome_material_texture(const ChromeCanvas* c, uint32_t tag, int32_t x, int32_t y, PackImage* out,
+                                double* scale_x, double* scale_y) {
+  constexpr int32_t kMaterialKind = 4;
+  const PackState* pack = pack_get();
+  if ((tag >> 29) != kMaterialKind || pack == nullptr) return 0;
+  const int32_t palette = static_cast<int32_t>(tag & 0xFF);
+  const PackLook* taken = nullptr;
+  const int32_t m = pack->material_by_colour[palette];
+  if (m >= 0) {
+    const PackMaterial& entry = pack->material_entries[m];
+    const int32_t single = chrome_anim_single_image(&entry.look);
+    if (single == 0) return 0;
+    if (single == 1 && entry.match_colour == 0) taken = &entry.look;
+    if (single == 1 && entry.match_colour != 0) return 0;
+  }
+  if (taken == nullptr) {
+    const char* label = pack_region_class(pack_region_at(x, y));
+    for (int32_t i = 0; i < pack->rule_count && taken == nullptr; ++i) {
+      const PackRule& rule = pack->rules[i];
+      if ((rule.kind != -1 && rule.kind != kMaterialKind) || (rule.index != -1 && rule.index != palette) ||
+          (rule.window_class[0] != 0 && std::strcmp(rule.window_class, label != nullptr ? label : "") != 0))
+        continue;
+      const int32_t single = chrome_anim_single_image(&rule.look);
+      if (single == 0) return 0;
+      if (single == 1) taken = &rule.look;
+    }
+  }
+  if (taken == nullptr || taken->blend == 2 || taken->blend == 3) return 0;
+  if (pack_image(taken->file, out) != 0) return 0;
+  const ViewMapping* v = c->mapping;
+  *scale_x = static_cast<double>(v->src_w) / v->out_w * (taken->scale_x > 0 ? taken->scale_x : 1.0);
+  *scale_y = static_cast<double>(v->src_h) / v->out_h * (taken->scale_y > 0 ? taken->scale_y : 1.0);
+  return 1;
 }

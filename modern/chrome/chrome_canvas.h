@@ -8,6 +8,7 @@
 
 #include "host/host_rect.h"
 #include "modern/chrome/mtext.h"
+#include "modern/pack/pack_routines.h"
 #include "present/pres_view.h"
 
 struct ChromeCanvas {
@@ -73,5 +74,11 @@ void chrome_tile_image(ChromeCanvas* c, Rect r, int32_t image, int32_t origin_x,
 double chrome_segment_distance(double px, double py, double ax, double ay, double bx, double by);
 int32_t chrome_read_text_runs(ChromeTagReader reader, void* context, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                               int32_t gap, TextRun* runs, int32_t capacity);
+// A texture for a material-tagged area at game (x, y): 1 with the picture and its scales, else 0.
+int32_t chrome_material_texture(const ChromeCanvas* c, uint32_t tag, int32_t x, int32_t y, PackImage* out,
+                                double* scale_x, double* scale_y);
+// 0 animated, -1 its picture cannot be decoded or has no size, 1 a single usable picture.
+int32_t chrome_anim_single_image(const PackLook* look);
+uint8_t chrome_game_pixel(int32_t x, int32_t y);
 // The tag map as a reader for chrome_read_text_runs.
 uint32_t chrome_tag_callback(void* context, int32_t x, int32_t y);

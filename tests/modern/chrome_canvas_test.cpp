@@ -233,4 +233,41 @@ TEST_F(ChromeCanvasTest, TextReadBackFromGlyphTags) {
   EXPECT_EQ(chrome_read_text_runs(canvas_test_reader, nullptr, 8, 8, 8, 50, 10, runs, 4), 0);
 }
 
+TEST_F(ChromeCanvasTest, MaterialTexturesFromTheEntryOrTheRules) {
+  struct Case {
+    const char* name;
+    std::string materials, rules;
+    int32_t found;
+    const char* picture;  // its width tells which was taken
+    double scale;
+  };
+  const std::string rule = R"([{"file":"r.png","match":{"kind":"MATERIAL","index":7}}])";
+  const std::vector<Case> cases = {
+      {"the entry", R"([{"index":7,"file":"m.png","scale_x":2,"scale_y":2}])", rule, 1, "m", 2.0},
+      {"match_colour on", R"([{"index":7,"file":"m.png","match_colour":true}])", rule, 0, "", 0},
+      {"a broken entry goes on to the rules", R"([{"index":7,"file":"bad.png"}])", rule, 1, "r", 1.0},
+      {"an animated entry", R"([{"index":7,"frames":{"files":["m.png","r.png"]}}])", rule, 0, "", 0},
+      {"no entry: the rule", "[]", rule, 1, "r", 1.0},
+      {"a rule of another index", "[]", R"([{"file":"r.png","match":{"kind":"MATERIAL","index":8}}])", 0, "", 0},
+      {"an added rule", "[]", R"([{"file":"r.png","blend":"add","match":{"index":7}}])", 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    ModernPackWriter w;
+    w.set_manifest(R"({"materials":)" + c.materials + R"(,"rules":)" + c.rules + "}")
+        .add_png("m.png", 3, 3, 0xFF010203u)
+        .add_png("r.png", 5, 5, 0xFF040506u)
+        .add("bad.png", {1, 2, 3});
+    ASSERT_EQ(load_folder(w, std::string("pack-") + std::to_string(&c - cases.data())), "") << c.name;
+    PackImage im{};
+    double sx = 0, sy = 0;
+    EXPECT_EQ(chrome_material_texture(&canvas, 4u << 29 | 7, 10, 10, &im, &sx, &sy), c.found) << c.name;
+    if (c.found == 0) continue;
+    EXPECT_EQ(im.width, c.picture[0] == 'm' ? 3 : 5) << c.name;
+    EXPECT_DOUBLE_EQ(sx, c.scale) << c.name;
+  }
+  PackImage im{};
+  double sx = 0, sy = 0;
+  EXPECT_EQ(chrome_material_texture(&canvas, 1u << 29 | 7, 10, 10, &im, &sx, &sy), 0) << "not a material tag";
+}
+
 }  // namespace

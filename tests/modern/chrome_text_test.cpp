@@ -170,7 +170,10 @@ TEST(ChromeText, LinesBreakAtSpacesAndLineFeeds) {
   EXPECT_EQ(lines[0].width, 90);
   EXPECT_EQ(lines[1].start, 4u);
   EXPECT_EQ(lines[1].width, 40);
-  // At exactly the limit the line holds; runs of spaces are dropped at the break.
+  // A word ending exactly at the limit stays on its line.
+  EXPECT_EQ(mtext_break_lines(&t.atlas, three.data(), three.size(), 90, kMtextWrap, lines), 2);
+  EXPECT_EQ(lines[0].width, 90);
+  // Runs of spaces are dropped at the break.
   const auto spaced = mtext_codes("W   W W");
   ASSERT_EQ(mtext_break_lines(&t.atlas, spaced.data(), spaced.size(), 120, kMtextWrap, lines), 2);
   EXPECT_EQ(lines[0].end, 5u);
@@ -247,6 +250,8 @@ TEST(ChromeText, PartialCoverageBlendsPerChannel) {
   mtext_draw(canvas.px.data(), &clip, &t.atlas, Rect{0, 0, 100, 100}, a.data(), 1, 0x0000FF, 0);
   EXPECT_EQ(canvas.at(0, 0), (127u * 255 / 255) << 16 | (128u * 255 / 255));
   EXPECT_EQ(canvas.at(1, 0), 128u);
+  mtext_draw(canvas.px.data(), &clip, &t.atlas, Rect{10, 0, 100, 100}, a.data(), 1, 0xFFFFFF, 0);
+  EXPECT_EQ(canvas.at(10, 0), 0x808080u);
 }
 
 TEST(ChromeText, FittingPrefersTheLargerBodyAtlas) {

@@ -13,6 +13,7 @@
 #include "modern/chrome/chrome_scan.h"
 #include "modern/compose/compose_query.h"
 #include "pack_reader_fixture.h"
+#include "support/golden_png.h"
 
 namespace {
 
@@ -268,6 +269,38 @@ TEST_F(ChromeCanvasTest, MaterialTexturesFromTheEntryOrTheRules) {
   PackImage im{};
   double sx = 0, sy = 0;
   EXPECT_EQ(chrome_material_texture(&canvas, 1u << 29 | 7, 10, 10, &im, &sx, &sy), 0) << "not a material tag";
+}
+
+// A panel of the primitives together, for a developer's eye: a standard bevel round a fitted picture,
+// a frame with its corners from an ornament, and two lines of atlas text at two sizes.
+TEST_F(ChromeCanvasTest, GoldenPanel) {
+  std::vector<uint32_t> gradient(64 * 48), ornament(12 * 12);
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x)
+      gradient[y * 64 + x] = 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 | 0x40;
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 12; ++x)
+      ornament[y * 12 + x] = (x + y < 12 ? 0xFF000000u : 0x40000000u) | (x < 3 || y < 3 ? 0xE0C070u : 0x705020u);
+  load_pictures({{"gradient.png", modern_pack_png(64, 48, gradient)}, {"ornament.png", modern_pack_png(12, 12, ornament)}});
+  constexpr int32_t kW = 240, kH = 140;
+  std::vector<uint32_t> panel(kW * kH, 0x202830);
+  const ViewMapping view{kW, kH, kW, kH, 1, 1, kW, kH, 0, 0, 1, 1, 0, 0, 0};
+  ChromeCanvas c = chrome_canvas_make(panel.data(), kW, kH, &view);
+  chrome_bevel_std(&c, Rect{8, 8, 120, 90}, 3);
+  chrome_draw_image(&c, Rect{14, 14, 114, 84}, pack_startup_image("gradient.png"), 0, 255);
+  chrome_fill_rect(&c, Rect{130, 8, 232, 90}, 0x304050, 255);
+  chrome_image_frame(&c, Rect{130, 8, 232, 90}, pack_startup_image("ornament.png"), 10);
+  chrome_draw_image(&c, Rect{150, 28, 212, 70}, pack_startup_image("gradient.png"), 5, 200);
+  const ModernPackTextAtlas a = modern_pack_text_atlas(
+      20, 14, 12, {{'H', 6, 10, 0, 2, 8}, {'i', 2, 10, 1, 2, 4, 160}, {'W', 9, 10, 0, 2, 10, 220}, {' ', 0, 0, 0, 0, 4}});
+  TextAtlas t{};
+  ASSERT_EQ(mtext_atlas_load(&t, a.pixels.data(), a.width, a.height, a.json.data(), a.json.size()), 0);
+  const uint32_t text[] = {'H', 'i', ' ', 'W', 'H', 'i', 'W'};
+  chrome_draw_text(&c, &t, text, 7, 12.0, 112.0, 10.0, 0xF0E0B0);
+  chrome_draw_text(&c, &t, text, 7, 120.3, 130.0, 16.5, 0xFFFFFF);
+  mtext_atlas_free(&t);
+  expect_golden_png(std::filesystem::path(QOR_SOURCE_DIR) / "tests/modern/golden/chrome_canvas_panel.png", panel.data(),
+                    kW, kH);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "modern/compose/compose_query.h"
+#include "modern/chrome/chrome_canvas.h"
 #include "modern/pack/pack_reader.h"
 #include "present/core_snapshot.h"
 #include "w16/user/w16_menu.h"
@@ -216,7 +216,7 @@ int32_t chrome_rect_inside_layer(Rect r, int32_t n) {
   for (int32_t y = r.y0; y < r.y1; y += 2)
     for (int32_t x = r.x0; x < r.x1; x += 2) {
       if (chrome_layer_at(x, y) != n) return 0;
-      const uint32_t tag = compose_tag_at(x, y);
+      const uint32_t tag = chrome_tag_source(x, y);
       if ((tag >> 29) == 5 && ((tag >> 23) & 0x3F) >= 32) return 0;
     }
   return 1;

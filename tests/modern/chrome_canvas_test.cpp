@@ -103,6 +103,36 @@ TEST_F(ChromeCanvasTest, PlotBlendsWithinTheClipAndTheCoverTest) {
   EXPECT_TRUE(c.dirty.x0 >= c.dirty.x1) << "a refused pixel leaves the dirty rectangle as it was";
 }
 
+TEST_F(ChromeCanvasTest, ScratchPicturesAndWholeLayerRectangles) {
+  // A scratch of 4 x 4 at frame (10, 10) whose pixels hold nothing yet (a top byte set).
+  std::vector<uint32_t> scratch(16, 0xFF000000u);
+  ChromeCanvas c = chrome_canvas_make(frame.data(), 640, 480, &one);
+  c.scratch = scratch.data();
+  c.scratch_x = c.scratch_y = 10;
+  c.scratch_pitch = 4;
+  c.scratch_on = 1;
+  chrome_plot(&c, 11, 12, 0xFFFFFF, 255);
+  EXPECT_EQ(scratch[2 * 4 + 1], 0xFFFFFFu);
+  EXPECT_EQ(c.overwrite, 0);
+  EXPECT_EQ(at(11, 12), 0u) << "the frame is left alone";
+  chrome_plot(&c, 12, 12, 0xFFFFFF, 100);
+  EXPECT_EQ(c.overwrite, 1) << "partial coverage over nothing drawn";
+  EXPECT_EQ(c.source_extent.x0, 11);
+  EXPECT_EQ(c.source_extent.x1, 13);
+
+  // Every second pixel lies in layer 0 and carries no popup part: a rectangle of it.
+  chrome_scan_state.layer_count = 2;
+  chrome_scan_state.layers[0].window = Rect{0, 0, 20, 20};
+  chrome_scan_state.layers[1].window = Rect{0, 0, 100, 100};
+  EXPECT_EQ(chrome_rect_inside_layer(Rect{2, 2, 20, 20}, 0), 1);
+  EXPECT_EQ(chrome_rect_inside_layer(Rect{2, 2, 22, 20}, 0), 0);
+  EXPECT_EQ(chrome_rect_inside_layer(Rect{2, 2, 21, 20}, 0), 0);
+  canvas_test_tags()[{4, 4}] = canvas_chrome_tag(33);
+  canvas_test_tags()[{5, 5}] = canvas_chrome_tag(36);  // between the pixels looked at
+  EXPECT_EQ(chrome_rect_inside_layer(Rect{2, 2, 20, 20}, 0), 0);
+  EXPECT_EQ(chrome_rect_inside_layer(Rect{6, 6, 20, 20}, 0), 1);
+}
+
 TEST_F(ChromeCanvasTest, BevelCornersAndMapping) {
   chrome_bevel_std(&canvas, Rect{10, 10, 50, 40}, 3);
   EXPECT_EQ(at(10, 10), kChromeBevelLight);

@@ -168,12 +168,27 @@ TEST_F(ChromeScan, LimitsAndNoPack) {
   for (int32_t i = 0; i < 64; ++i) EXPECT_NE(chrome_scan_state.handles[i], top);
   const uint32_t generation = chrome_scan_state.generation;
 
+  // Records are zeroed before they are filled: bytes no field sets stay 0 under what an earlier scan left.
+  std::memset(&chrome_scan_state.layers, 0xAA, sizeof chrome_scan_state.layers);
+  std::memset(&chrome_scan_state.menu_bar, 0xAA, sizeof chrome_scan_state.menu_bar);
+  chrome_window_scan();
+  ChromeLayer fresh;
+  std::memcpy(&fresh, &chrome_scan_state.layers[0], sizeof fresh);
+  const auto* tail = reinterpret_cast<const uint8_t*>(&fresh.top_level) + sizeof fresh.top_level;
+  const auto* end = reinterpret_cast<const uint8_t*>(&fresh) + sizeof fresh;
+  for (const uint8_t* p = tail; p < end; ++p) EXPECT_EQ(*p, 0);
+  EXPECT_EQ(fresh.class_name[39], 0);
+  EXPECT_EQ(chrome_scan_state.menu_bar.texts[11][31], 0);
+  EXPECT_EQ(chrome_scan_state.menu_bar.open_item, -1);
+  EXPECT_EQ(chrome_scan_state.generation, generation + 1);
+  const uint32_t scanned = chrome_scan_state.generation;
+
   // Without a pack nothing is touched.
   pack_unload();
   chrome_scan_state.layer_count = 7;
   chrome_window_scan();
   EXPECT_EQ(chrome_scan_state.layer_count, 7);
-  EXPECT_EQ(chrome_scan_state.generation, generation);
+  EXPECT_EQ(chrome_scan_state.generation, scanned);
   EXPECT_EQ(chrome_any_radio_changed(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The chrome's window scan over a w16 window tree of ours (a "QOR" main window with a menu bar,
 // a dialog of radio buttons) with a pack loaded: layers innermost first, the radio buttons'
-// columns, labels, hover and focus, the menu bar's names, and the scan's limits.
+// columns, labels, hover and focus, the menu bar's names and its open title while the game's menu
+// loop runs, and the scan's limits.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +10,12 @@
 
 #include "modern/chrome/chrome_scan.h"
 #include "modern/pack/pack_reader.h"
+#include "support/host_input_double.h"
 #include "support/modern_pack_writer.h"
+#include "w16/user/w16_input.h"
 #include "w16/user/w16_menu.h"
+#include "w16/user/w16_menu_fixture.h"
+#include "w16/user/w16_menu_track.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_user_fixture.h"
 #include "w16/user/w16_winstate.h"
@@ -190,6 +195,59 @@ TEST_F(ChromeScan, LimitsAndNoPack) {
   EXPECT_EQ(chrome_scan_state.layer_count, 7);
   EXPECT_EQ(chrome_scan_state.generation, scanned);
   EXPECT_EQ(chrome_any_radio_changed(), 0);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The open item while the game's menu loop runs: Alt+E highlights and opens the second title.
+class ChromeScanMenuLoop : public W16MenuFixture {
+ protected:
+  void SetUp() override {
+    W16MenuFixture::SetUp();
+    std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
+    ModernPackWriter().set_manifest("{}").write_folder(dir.path);
+    const char* message = nullptr;
+    ASSERT_EQ(pack_load(dir.path.string().c_str(), &message), 0) << message;
+    w16_input_reset(kW16TimingClassic);
+    use_menus({{1, ne_menu_resource({{0, 0, "&File", {{0, 101, "&Open"}}}, {0, 0, "&Edit", {{0, 201, "Cu&t"}}},
+                                     {0, 300, "&Help"}})}});
+    register_class({.name = "QOR", .menu_name = 1});
+  }
+  void TearDown() override {
+    pack_unload();
+    W16MenuFixture::TearDown();
+  }
+  ModernPackTempDir dir{"chrome-scan-menu"};
+  HostInputDouble input_;
+};
+
+TEST_F(ChromeScanMenuLoop, TheHighlightedTitleIsTheOpenItem) {
+  const uint16_t window = create("QOR", "Game", kWsOverlappedWindow | kWsVisible, 20, 20, 400, 300);
+  ASSERT_NE(window, 0);
+  int32_t ticks = 0, open_during = -2;
+  script(window, [&](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg == kWmTimer && ++ticks == 2) {
+      chrome_window_scan();
+      open_during = chrome_scan_state.menu_bar.open_item;
+      ReleaseCapture();
+    }
+    if (m.msg == kWmTimer && ticks > 200) ReleaseCapture();
+    return std::nullopt;
+  });
+  SetTimer(window, 1, 20, 0);
+  chrome_window_scan();
+  EXPECT_EQ(chrome_scan_state.menu_bar.count, 3);
+  EXPECT_EQ(chrome_scan_state.menu_bar.open_item, -1);
+  for (const InputEvent& e : {input_key(kInputKeyDown, 0x12, 0x38), input_key(kInputKeyDown, 'E', 0x12, 0x8000 | 'e'),
+                              input_key(kInputKeyUp, 'E', 0x12), input_key(kInputKeyUp, 0x12, 0x38)})
+    input_.ring.push_back(e);
+  run_game_loop(input_);
+  EXPECT_EQ(open_during, 1);
+  chrome_window_scan();
+  EXPECT_EQ(chrome_scan_state.menu_bar.open_item, -1) << "the loop has ended";
 }
 
 }  // namespace

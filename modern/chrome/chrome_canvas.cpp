@@ -398,6 +398,7 @@ int32_t chrome_read_text_runs(ChromeTagReader reader, void* context, int32_t x0,
   static constexpr int32_t kMax = 512;
   std::vector<Seen> glyphs;
   glyphs.reserve(kMax);
+  size_t last = SIZE_MAX;
   for (int32_t y = y0; y < y1 + 63; ++y)
     for (int32_t x = x0; x < x1 + 31; ++x) {
       const uint32_t tag = reader(context, x, y);
@@ -407,13 +408,17 @@ int32_t chrome_read_text_runs(ChromeTagReader reader, void* context, int32_t x0,
       const auto ch = static_cast<uint8_t>(tag >> 11 & 0xFF);
       const int32_t font = static_cast<int32_t>(tag >> 19 & 0x3F);
       const int32_t inside = x >= x0 && x < x1 && y >= y0 && y < y1 ? 1 : 0;
-      auto it = std::find_if(glyphs.begin(), glyphs.end(),
-                             [&](const Seen& g) { return g.ox == ox && g.oy == oy && g.ch == ch; });
+      // A glyph's pixels come in runs along a row: the last one found is asked first.
+      const auto same = [&](const Seen& g) { return g.ox == ox && g.oy == oy && g.ch == ch; };
+      auto it = last < glyphs.size() && same(glyphs[last]) ? glyphs.begin() + static_cast<ptrdiff_t>(last)
+                                                           : std::find_if(glyphs.begin(), glyphs.end(), same);
       if (it != glyphs.end()) {
+        last = static_cast<size_t>(it - glyphs.begin());
         it->left = std::min(it->left, x);
         it->right = std::max(it->right, x);
         it->inside |= inside;
       } else if (static_cast<int32_t>(glyphs.size()) < kMax) {
+        last = glyphs.size();
         glyphs.push_back(Seen{ox, oy, font, x, x, inside, ch});
       }
     }

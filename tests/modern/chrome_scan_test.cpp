@@ -22,14 +22,19 @@
 
 namespace {
 
+// Empty scan records and an empty pack loaded from the folder: the scan runs only with a pack.
+void chrome_scan_test_start(const ModernPackTempDir& dir) {
+  std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
+  ModernPackWriter().set_manifest("{}").write_folder(dir.path);
+  const char* message = nullptr;
+  ASSERT_EQ(pack_load(dir.path.string().c_str(), &message), 0) << message;
+}
+
 class ChromeScan : public W16UserTest {
  protected:
   void SetUp() override {
     W16UserTest::SetUp();
-    std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
-    ModernPackWriter().set_manifest("{}").write_folder(dir.path);
-    const char* message = nullptr;
-    ASSERT_EQ(pack_load(dir.path.string().c_str(), &message), 0) << message;
+    chrome_scan_test_start(dir);
     register_class({.name = "QOR"});
     register_class({.name = "RanDoMRadio", .window_extra = 2});
     register_class({.name = "RANDOMRADIO"});
@@ -197,20 +202,12 @@ TEST_F(ChromeScan, LimitsAndNoPack) {
   EXPECT_EQ(chrome_any_radio_changed(), 0);
 }
 
-}  // namespace
-
-
-namespace {
-
 // The open item while the game's menu loop runs: Alt+E highlights and opens the second title.
 class ChromeScanMenuLoop : public W16MenuFixture {
  protected:
   void SetUp() override {
     W16MenuFixture::SetUp();
-    std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
-    ModernPackWriter().set_manifest("{}").write_folder(dir.path);
-    const char* message = nullptr;
-    ASSERT_EQ(pack_load(dir.path.string().c_str(), &message), 0) << message;
+    chrome_scan_test_start(dir);
     w16_input_reset(kW16TimingClassic);
     use_menus({{1, ne_menu_resource({{0, 0, "&File", {{0, 101, "&Open"}}}, {0, 0, "&Edit", {{0, 201, "Cu&t"}}},
                                      {0, 300, "&Help"}})}});

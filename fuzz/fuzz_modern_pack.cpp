@@ -2,9 +2,11 @@
 // of a folder pack that also holds a few pictures the manifest may name; odd, the rest is a ZIP
 // pack. Each input is loaded, every file of the table is asked for whole and halved, every
 // animation's frames at a few times, the glyph lookups are asked for a few pixels of a few fonts
-// (the pack's cells files and font-file entries through a stand-in rasteriser), the loader is
-// stepped once (its thread started and stopped), and the pack unloaded. A load fails with a
-// sentence or succeeds with whole records.
+// (the pack's cells files and font-file entries through a stand-in rasteriser), the startup fonts
+// are built into text atlases and drawn with, the loader is stepped once (its thread started and
+// stopped), and the pack unloaded. A load fails with a sentence or succeeds with whole records.
+// Before the load the same bytes are read as a text atlas's JSON over a picture of our own, and
+// decoded as UTF-8, code page 1252 and Mac OS Roman text.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "host/host_api.h"
+#include "modern/chrome/mtext.h"
 #include "modern/pack/pack_glyphs.h"
 #include "modern/pack/pack_reader.h"
 #include "support/fnt_writer.h"
@@ -28,6 +31,13 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// 'A' and 'W' as blocks, the space as an advance, a glyph of partial coverage.
+const ModernPackTextAtlas& text_atlas() {
+  static const ModernPackTextAtlas atlas =
+      modern_pack_text_atlas(24, 9, 7, {{'A', 5, 8, 0, 1, 6}, {'W', 9, 8, -1, 0, 9}, {' ', 0, 0, 0, 0, 3}, {'i', 2, 7, 0, 2, 3, 90}});
+  return atlas;
+}
+
 const std::filesystem::path& folder() {
   static const std::filesystem::path dir = [] {
     char name[] = "/tmp/qor_fuzz_modern_pack_XXXXXX";
@@ -38,6 +48,7 @@ const std::filesystem::path& folder() {
     w.add("bad.png", {0x89, 'P', 'N', 'G'}).add("c.json", {'{', '}'}).add("f.ttf", {1, 2, 3});
     const std::string cells = R"({"glyphs":[{"char":65,"x":0,"y":0,"w":3,"h":5,"cw":9,"own":1},{"char":66,"x":2,"y":4,"w":9,"h":9}]})";
     w.add("g.json", std::vector<uint8_t>(cells.begin(), cells.end()));
+    w.add_text_atlas("ta.png", "ta.json", text_atlas());
     w.write_folder(name);
     pack_set_budget(uint64_t{64} << 20);
     // A font of 8 pixels in w16's table, so that the slots the glyph lookups read are filled.
@@ -56,6 +67,55 @@ const std::filesystem::path& folder() {
     return std::filesystem::path(name);
   }();
   return dir;
+}
+
+uint32_t* text_canvas() {
+  static uint32_t* canvas = static_cast<uint32_t*>(host_calloc(uint64_t{kMtextCanvasWidth} * kMtextCanvasHeight * 4));
+  return canvas;
+}
+
+// Lays out and draws a few runs, near the canvas's edges too; a loaded atlas keeps its glyphs sorted.
+void text_draw(const TextAtlas* atlas) {
+  for (int32_t i = 1; i < atlas->glyph_count; ++i) check(atlas->glyphs[i - 1].code <= atlas->glyphs[i].code);
+  static const uint32_t run[] = {'A', ' ', 'W', 'i', 10, 'W', 13, 'A', 'A', ' ', ' ', 'W', 0x20AC, 'i'};
+  for (const Rect box : {Rect{0, 0, 40, 30}, Rect{1270, 790, 1300, 900}, Rect{-20, -5, 9, 9}, Rect{5, 5, 5, 5}})
+    for (const int32_t flags : {0, 16, 32, 37, 38, 1 | 16}) {
+      TextLine lines[kMtextMaxLines];
+      const int32_t n = mtext_break_lines(atlas, run, sizeof run / 4, box.x1 - box.x0, flags, lines);
+      check(n >= 1 && n <= kMtextMaxLines);
+      for (int32_t l = 0; l < n; ++l) check(lines[l].start <= lines[l].end && lines[l].end <= sizeof run / 4);
+      Rect clip{0, 0, kMtextCanvasWidth, kMtextCanvasHeight};
+      mtext_draw(text_canvas(), &clip, atlas, box, run, sizeof run / 4, 0x808080, flags);
+    }
+}
+
+void text_atlases(const uint8_t* data, size_t size) {
+  const ModernPackTextAtlas& a = text_atlas();
+  TextAtlas atlas{};
+  if (mtext_atlas_load(&atlas, a.pixels.data(), a.width, a.height, reinterpret_cast<const char*>(data), size) == 0)
+    text_draw(&atlas);
+  mtext_atlas_free(&atlas);
+  static uint32_t codes[512];
+  const uint64_t cap = sizeof codes / 4;
+  check(mtext_from_cp1252(data, size, codes, cap) == (size < cap ? size : cap));
+  check(mtext_from_mac_roman(data, size, codes, cap) == (size < cap ? size : cap));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  check(mtext_from_utf8(text.c_str(), codes, cap) <= cap);
+}
+
+void startup_fonts(const PackState* s) {
+  for (int32_t i = 0; i < s->startup_font_count; ++i) {
+    PackImage im{};
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    if (pack_image(s->startup_fonts[i].file, &im) != 0) continue;
+    if (pack_file_read(s->startup_fonts[i].cells, &bytes, &length) != 0) continue;
+    TextAtlas atlas{};
+    if (mtext_atlas_load(&atlas, im.pixels, im.width, im.height, reinterpret_cast<const char*>(bytes), length) == 0)
+      text_draw(&atlas);
+    mtext_atlas_free(&atlas);
+    host_free(bytes);
+  }
 }
 
 // The ZIP as a file with no name in any folder, so that no run leaves a scratch file behind.
@@ -98,6 +158,7 @@ void glyph_lookups(const PackState* s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::filesystem::path& dir = folder();
+  text_atlases(data + 1, size - 1);
   std::string path;
   if ((data[0] & 1) == 0) {
     std::ofstream(dir / "manifest.json", std::ios::binary | std::ios::trunc)
@@ -132,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pack_file_read(n, &bytes, &length) == 0) host_free(bytes);
   }
   glyph_lookups(s);
+  startup_fonts(s);
   pack_loader_step();
   pack_unload();
   check(pack_is_loaded() == 0);

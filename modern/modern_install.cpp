@@ -1,6 +1,7 @@
 // Fills the lower layers' table of the Modern subsystem with what is built: the compositor's
 // facade and start-up's three routines, the provenance stores and the window layers. The slots of the parts still to
 // come keep their bodies.
+#include "modern/chrome/chrome_scan.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_grid.h"
@@ -75,6 +76,10 @@ void modern_install_routines() {
   pack_cursors_install();
   r.pack_set_glyph_rasterizer = pack_set_glyph_rasterizer;
   pack_reader_install();
+
+  // The chrome's window scan runs at each frame intake; its radio buttons' hover asks for repaints.
+  pack_routines.menu_bar = chrome_window_scan;
+  r.chrome_repaint_due = chrome_any_radio_changed;
 
   modern_install_layers(r);
 }

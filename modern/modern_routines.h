@@ -363,6 +363,7 @@ struct ModernRoutines {
   int32_t (*startup_birth)() = modern_unset_zero;
   // The startup's state line for the presentation diagnostics.
   const char* (*startup_state_line)() = modern_unset_startup_state_line;
+  // 1 when a radio button's hover or focus changed since the last ask (chrome_any_radio_changed).
   int32_t (*chrome_repaint_due)() = modern_unset_zero;
   // Ends the startup screens (the saved-game screen with them).
   void (*startup_finish)() = modern_unset_nothing;

@@ -599,6 +599,12 @@ int32_t pack_warnings(const char** text) {
   return warn_lines;
 }
 
+namespace {
+uint32_t pack_manifest_serial = 0;
+}  // namespace
+
+uint32_t pack_load_serial() { return pack_manifest_serial; }
+
 const PackState* pack_get() { return pack_reader.loaded != 0 ? &pack_reader.state : nullptr; }
 int32_t pack_is_loaded() { return pack_reader.loaded; }
 
@@ -692,6 +698,7 @@ int32_t pack_load(const char* path, const char** message) {
   derive_view(s);
   s->manifest_files = pack_reader.file_count;
   pack_reader.loaded = 1;
+  ++pack_manifest_serial;
   pack_reader.lru_head = pack_reader.lru_tail = -1;
   pack_reader.decoded_total = 0;
   if (message != nullptr) *message = "";

@@ -77,6 +77,8 @@ inline bool pack_under_startup(const char* name) {
 int32_t pack_load(const char* path, const char** message);
 void pack_unload();
 const PackState* pack_get();
+// Raised by every successful load: what belongs to one pack compares it.
+uint32_t pack_load_serial();
 int32_t pack_is_loaded();
 void pack_warn(const char* text);
 int32_t pack_warnings(const char** text);

@@ -322,6 +322,7 @@ struct PackRoutines {
                        uint32_t* out) = pack_unset_text_runs;
   // ---- the Modern chrome
   void (*chrome_mark)(int32_t x0, int32_t y0, int32_t x1, int32_t y1) = pack_unset_chrome_mark;
+  // The chrome's window scan at each frame intake (chrome_window_scan): layers, radio buttons, menu bar.
   void (*menu_bar)() = pack_unset_nothing;
 };
 inline PackRoutines pack_routines;  // the table in force

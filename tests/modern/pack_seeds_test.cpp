@@ -40,6 +40,16 @@ const char* const kPackSeedManifests[] = {
     R"({"glyphs":[{"face":"face/1","font_file":"f.ttf","supersample":100000},{"face":"qorfonts/7","atlas":"a.png",
       "cells":"g.json"},{"face":"system","font_file":"f.ttf"},{"atlas":"t/sheet.png"},{"face":"chrome","atlas":"b.png",
       "cells":"c.json"}]})",
+    R"({"startup":{"images":[{"role":"style/menubar","file":"a.png"},{"role":"style/sidebar","file":"b.png"}],
+      "fonts":[{"px":90,"file":"ta.png","cells":"ta.json"},{"px":92,"file":"a.png","cells":"ta.json"},
+      {"px":24,"file":"ta.png","cells":"g.json"}]}})",
+};
+
+// Text atlases' own texts, which the fuzzer also reads as the atlas JSON before the load.
+const char* const kPackSeedAtlasTexts[] = {
+    R"({"px":24,"height":9,"ascent":7,"glyphs":[[87,6,0,9,8,-1,0,9],[65,0,0,5,8,0,1,6],[32,0,0,0,0,0,0,3],[65,0,0,2,2,0,0,2]]})",
+    R"({"height":9,"glyphs":[[65,0,0,5,8,40000,1,6],[66,0,0,5],[-1,0,0,1,1,0,0,1],[4294967296,0,0,1,1,0,0,1],[67,30,0,5,8,0,0,5]]})",
+    R"({"height":0,"glyphs":[[65,0,0,5,8,0,1,6]]})",
 };
 
 const std::string kPackSeedCells =
@@ -61,9 +71,16 @@ TEST(PackSeeds, WriteTheFuzzSeeds) {
         .add_png("t/sheet.png", 16, 16, 0xFF00FF00u)
         .add("c.json", {'{', '}'})
         .add("f.ttf", {1, 2, 3})
-        .add("g.json", std::vector<uint8_t>(kPackSeedCells.begin(), kPackSeedCells.end()));
+        .add("g.json", std::vector<uint8_t>(kPackSeedCells.begin(), kPackSeedCells.end()))
+        .add_text_atlas("ta.png", "ta.json",
+                        modern_pack_text_atlas(24, 9, 7, {{'A', 5, 8, 0, 1, 6}, {'W', 9, 8, -1, 0, 9}, {' ', 0, 0, 0, 0, 3}}));
     pack_seed(dir / ("zip" + std::to_string(n) + ".bin"), 1, w.zip_bytes(n % 2 == 0 ? "" : "pack/"));
     ++n;
+  }
+  n = 0;
+  for (const char* atlas : kPackSeedAtlasTexts) {
+    const std::string text(atlas);
+    pack_seed(dir / ("atlas" + std::to_string(n++) + ".bin"), 0, std::vector<uint8_t>(text.begin(), text.end()));
   }
   // PngSuite pictures inside a ZIP pack, a few at a time.
   const std::filesystem::path suite = std::filesystem::path(QOR_TESTDATA_DIR) / "pngsuite" / "png";

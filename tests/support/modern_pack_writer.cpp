@@ -1,6 +1,7 @@
 // Modern packs for tests, as folders or ZIP archives.
 #include "support/modern_pack_writer.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "formats/png_write.h"
@@ -18,6 +19,34 @@ std::vector<uint8_t> modern_pack_png(int32_t w, int32_t h, const std::vector<uin
 
 std::vector<uint8_t> modern_pack_png_solid(int32_t w, int32_t h, uint32_t colour) {
   return modern_pack_png(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), colour));
+}
+
+ModernPackTextAtlas modern_pack_text_atlas(int32_t px, int32_t line_height, int32_t ascent,
+                                           const std::vector<ModernPackTextGlyph>& glyphs) {
+  ModernPackTextAtlas atlas;
+  atlas.width = 1;
+  atlas.height = 1;
+  for (const auto& g : glyphs) {
+    atlas.width += g.w + 1;
+    atlas.height = std::max(atlas.height, g.h);
+  }
+  atlas.pixels.assign(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height), 0x00FFFFFF);
+  atlas.json = "{\"px\":" + std::to_string(px) + ",\"height\":" + std::to_string(line_height) +
+               ",\"ascent\":" + std::to_string(ascent) + ",\"glyphs\":[";
+  int32_t x = 0;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const auto& g = glyphs[i];
+    for (int32_t r = 0; r < g.h; ++r)
+      for (int32_t c = 0; c < g.w; ++c)
+        atlas.pixels[static_cast<size_t>(r) * static_cast<size_t>(atlas.width) + static_cast<size_t>(x + c)] =
+            static_cast<uint32_t>(g.alpha) << 24 | 0xFFFFFF;
+    atlas.json += (i == 0 ? "[" : ",[") + std::to_string(g.code) + "," + std::to_string(x) + ",0," +
+                  std::to_string(g.w) + "," + std::to_string(g.h) + "," + std::to_string(g.x_offset) + "," +
+                  std::to_string(g.y_offset) + "," + std::to_string(g.advance) + "]";
+    x += g.w + 1;
+  }
+  atlas.json += "]}";
+  return atlas;
 }
 
 namespace {

@@ -13,6 +13,22 @@ std::vector<uint8_t> modern_pack_png(int32_t w, int32_t h, const std::vector<uin
 // A PNG of w x h pixels of one colour.
 std::vector<uint8_t> modern_pack_png_solid(int32_t w, int32_t h, uint32_t colour);
 
+// A text atlas of our own: each glyph a solid cell of one coverage, laid left to right one pixel
+// apart on a row; pixels white with the coverage as alpha, json the atlas text placing the cells
+// ("px", "height", "ascent", "glyphs" of [code, x, y, w, h, x offset, y offset, advance]).
+struct ModernPackTextGlyph {
+  uint32_t code;
+  int32_t w, h, x_offset, y_offset, advance;
+  uint8_t alpha = 255;
+};
+struct ModernPackTextAtlas {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  std::string json;
+};
+ModernPackTextAtlas modern_pack_text_atlas(int32_t px, int32_t line_height, int32_t ascent,
+                                           const std::vector<ModernPackTextGlyph>& glyphs);
+
 struct ModernPackWriter {
   std::string manifest = "{}";
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
@@ -28,6 +44,12 @@ struct ModernPackWriter {
   }
   ModernPackWriter& add_png(std::string name, int32_t w, int32_t h, uint32_t colour) {
     return add(std::move(name), modern_pack_png_solid(w, h, colour));
+  }
+  // The atlas's picture as a PNG and its text as the cells file.
+  ModernPackWriter& add_text_atlas(const std::string& picture, const std::string& cells,
+                                   const ModernPackTextAtlas& atlas) {
+    add(picture, modern_pack_png(atlas.width, atlas.height, atlas.pixels));
+    return add(cells, std::vector<uint8_t>(atlas.json.begin(), atlas.json.end()));
   }
 
   // The pack in folder dir (created; the manifest and every file beneath it).

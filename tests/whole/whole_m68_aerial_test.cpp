@@ -32,6 +32,7 @@ struct WholeAerLook {
   int32_t shown;           // m68_aerial_update's answer
   bool as_before, as_end;  // the shown canvas is the before picture / the finished one (pixel 0 aside)
   int32_t dissolve_done;
+  int32_t game_waits;  // the scene knows the game waits for its answer
 };
 
 class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface<int32_t> {
@@ -70,7 +71,8 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
     if (e.hook == kWholeAerHookFlush && e.phase == kVmHookEventLeave && e.return_address == kWaitFlushReturn &&
         !self->gathers.empty()) {
       for (const uint64_t after : self->look_after) {
-        WholeAerLook look{m68_aerial_update(m, self->gathers.back().at + after), false, false, m->state.dissolve_done};
+        WholeAerLook look{m68_aerial_update(m, self->gathers.back().at + after), false, false, m->state.dissolve_done,
+                          m->state.game_waits};
         const uint8_t* shown = m->scene.shown.pixels;
         look.as_before = std::memcmp(shown, m->scene.before.pixels, kWholeAerPixels) == 0;
         look.as_end = std::memcmp(shown + 1, m->scene.snapshot.pixels + 1, kWholeAerPixels - 1) == 0;
@@ -159,7 +161,7 @@ TEST_P(WholeM68Aerial, TheAnnouncedRowIsLeftOutOfTheBeforePictureThenDissolvedIn
 
 // The counts followed and the line of citizens: the figures 8 apart at size 30, 12 at size 21 (all
 // content, the last one whole at 24 + step x (size - 1)); more specialists than the size, or a
-// count of 46 or -4, and the view is not shown.
+// count of 46 or -4, and the view is not shown, nor is the game's wait answered.
 TEST_P(WholeM68Aerial, TheCountsFollowedAndTheLineOfCitizens) {
   struct Case {
     int16_t count;
@@ -178,6 +180,7 @@ TEST_P(WholeM68Aerial, TheCountsFollowedAndTheLineOfCitizens) {
     EXPECT_EQ(g.presented, k.shown);
     ASSERT_EQ(looks.size(), 1u);
     EXPECT_EQ(looks[0].shown, k.shown);
+    EXPECT_EQ(looks[0].game_waits, k.shown);
     if (k.step == 0) continue;
     EXPECT_EQ(g.people_drawn, 1);
     const int32_t j = k.size - 1;

@@ -43,6 +43,11 @@ using game_words::u16;
 constexpr uint32_t kViewPaletteCall = 0x11B00ACF, kCitizensPaletteCall = 0x11B01352;
 constexpr uint32_t kCapturePaletteCall = 0x11B01D64, kDisorderPaletteCall = 0x11B02119;
 constexpr uint32_t kCelebrationPaletteCall = 0x11B02442;
+// ShowCityView's calls that the presentations tell apart by where they return to: the view's
+// window, the citizens, the name line, the caller's caption or the year line, the finished
+// picture and the wait.
+constexpr uint32_t kViewDialogCall = 0x11B00A3B, kViewCitizensCall = 0x11B01016, kViewNameCall = 0x11B01068;
+constexpr uint32_t kViewCaptionCall = 0x11B010AC, kViewShownCall = 0x11B010FE, kViewWaitCall = 0x11B01135;
 
 constexpr uint16_t kStoryDialog = 148, kStoryDialogFlags = 65;
 constexpr uint16_t kBusyCursor = 132, kArrowCursor = 129;
@@ -430,7 +435,8 @@ uint32_t ShowCityView(uint32_t ret, uint16_t city, uint16_t mode_word) {
     CityViewGrid& grid = layout.grid;
 
     gg_write32(gg::g_cityViewDialog, 0, 0);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kStoryDialog, kStoryDialogFlags, gg_addr(gg::g_cityViewDialog)) &
+    if ((rt_call_caller_pops(GR_DialogOpen, kViewDialogCall, kStoryDialog, kStoryDialogFlags,
+                             gg_addr(gg::g_cityViewDialog)) &
          0xFFFFu) != 0) {
       gg_write32(gg::g_cityViewDialog, 0, 0);
       return;
@@ -493,32 +499,32 @@ uint32_t ShowCityView(uint32_t ret, uint16_t city, uint16_t mode_word) {
     }
     if (sound) rt_call_caller_pops(PlaySoundEffect, from, kNewImprovementSound, uint16_t{0});
     if (gg_read16(gg::g_monochromeMode) != 0 || first_mode == -1)
-      rt_call_caller_pops(DrawCityViewCitizens, from, city, uint16_t{38}, uint16_t{214}, uint16_t{409});
+      rt_call_caller_pops(DrawCityViewCitizens, kViewCitizensCall, city, uint16_t{38}, uint16_t{214}, uint16_t{409});
 
     rt_call_caller_pops(GR_PortDataToBitmap, from, view_port(), uint16_t{0});
-    auto text = [&](FarPtr t, uint16_t y) {
-      rt_call_caller_pops(DrawCenteredShadowedScreenText, from, t, uint16_t{160}, y, kCaptionColour);
+    auto text = [&](uint32_t site, FarPtr t, uint16_t y) {
+      rt_call_caller_pops(DrawCenteredShadowedScreenText, site, t, uint16_t{160}, y, kCaptionColour);
     };
     if (vm_read8(caption) != 0) {
       gr_set_screen_font(kCaptionFont);
-      text(caption, 15);
+      text(kViewCaptionCall, caption, 15);
     } else {
       gr_set_screen_font(kNameFont);
-      text(message, 2);
+      text(kViewNameCall, message, 2);
       vm_write8(message, 0);
       rt_call_caller_pops(AppendGameYearText, from);
-      text(message, 17);
+      text(kViewCaptionCall, message, 17);
     }
     gr_set_screen_font(kPlainFont);
 
     const FarPtr r = local(bp, kViewRect);
     set_rect(r, 0, 0, s16(vm_read16(vm_far_add(view_port(), gr_port::kWidth))),
              s16(vm_read16(vm_far_add(view_port(), gr_port::kHeight))));
-    rt_call_caller_pops(CopyPortToWindow, from, view_port(), view_dialog(), r, r);
+    rt_call_caller_pops(CopyPortToWindow, kViewShownCall, view_port(), view_dialog(), r, r);
     rt_call_caller_pops(FreeCityViewSprites, from, u16(first_mode), owner, city);
     if (mode == -2) return;
     rt_call_caller_pops(SetGameCursor, from, kArrowCursor);
-    rt_call_caller_pops(WaitForKeyOrClick, from);
+    rt_call_caller_pops(WaitForKeyOrClick, kViewWaitCall);
     rt_call_caller_pops(GR_PortClose, from, view_port());
     rt_call_caller_pops(GR_DialogClose, from, view_dialog());
     gg_write32(gg::g_cityViewDialog, 0, 0);

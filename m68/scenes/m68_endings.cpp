@@ -500,7 +500,7 @@ bool en_offers(M68EndingsModule* m) {
 }
 
 int32_t en_escape(M68EndingsState& st, InputEvent* out, int32_t capacity) {
-  if (capacity < 2 || m68_make_key(out, capacity, 27, 1, 0x8000 | 27) != 2) return 0;
+  if (capacity < 2 || m68_make_key(out, capacity, 27, 1, 27) != 2) return 0;
   st.escape_sent = 1;
   st.wait_pending = 0;
   return 2;

@@ -209,7 +209,10 @@ class EndingsTest : public M68EditionTest {
     ASSERT_EQ(n, 2);
     EXPECT_EQ(out[0].kind, kInputKeyDown);
     EXPECT_EQ(out[0].vk, 27);
+    EXPECT_EQ(out[0].scan, 1);
+    EXPECT_EQ(out[0].character, 0x801B);
     EXPECT_EQ(out[1].kind, kInputKeyUp);
+    EXPECT_EQ(out[1].character, 0);
   }
   void wait_at(uint32_t site) {
     call(kM68HookWaitForKeyOrClick, 1, site);
@@ -475,6 +478,31 @@ TEST_P(EndingsTest, ArrivalOfTheHumansShip) {
   EXPECT_EQ(st().arrival_escape, 1);
   expect_escape(m68_endings_poll_input(en, out, 8));
   EXPECT_EQ(m68_endings_poll_input(en, out, 8), 0);
+}
+
+TEST_P(EndingsTest, ArrivalAtThePalace) {
+  // Sections 3-5 and 9-11 built at level 0, the others not: the game's palace as the second picture.
+  for (uint32_t i = 0; i < 12; ++i) {
+    const bool built = (i >= 3 && i <= 5) || i >= 9;
+    game.words[vm_far_add(gg::g_palaceSectionLevel.base(), 2 * i)] = built ? 0 : 0xFFFF;
+    game.words[vm_far_add(gg::g_palaceSectionVariant.base(), 2 * i)] = 0;
+  }
+  arrival(1, 0);
+  call(135, 2, 0x11D806BB);  // another function returning there brings no palace
+  EXPECT_EQ(st().second_ready, 0);
+  game.active = kEnTestMap;
+  call(134, 2, 0x11D806BB, {}, 3000 * kTick);
+  EXPECT_EQ(st().ok, 1);
+  EXPECT_EQ(st().second_ready, 1);
+  EXPECT_EQ(st().window, kEnTestMap) << "the palace view's window";
+  EXPECT_EQ(st().previous_window, 0);
+  EXPECT_TRUE(same(sc().second, sc().palace.screen));
+  // A palace the game's layout cannot give fails the arrival's screen.
+  game.active = kEnTestWindow;
+  arrival(1, 0);
+  game.words[vm_far_add(gg::g_palaceSectionLevel.base(), 6)] = 9;
+  call(134, 2, 0x11D806BB, {}, 3000 * kTick);
+  EXPECT_EQ(st().ok, 0);
 }
 
 TEST_P(EndingsTest, DestructionLines) {

@@ -436,7 +436,8 @@ TEST_P(EndingsTest, ArrivalOfAnotherShip) {
   update(2559 * kTick);
   EXPECT_EQ(st().ship_x, 319);
   update(2700 * kTick);
-  EXPECT_EQ(st().phase, 0) << "no fade, and no text before the second picture";
+  EXPECT_EQ(st().phase, 0) << "no text before the second picture";
+  EXPECT_EQ(std::memcmp(sc().shown.palette, sc().back.palette, 96), 0) << "no fade for another's ship";
   copy_port(0x11D8067D, 3000 * kTick);
   update(3000 * kTick);
   EXPECT_EQ(st().phase, 1);
@@ -444,6 +445,26 @@ TEST_P(EndingsTest, ArrivalOfAnotherShip) {
   EXPECT_EQ(st().all_shown, 1);
   EXPECT_EQ(px(sc().shown, 280, 32), 0) << "no blink";
   EXPECT_EQ(m68_endings_card_shown(en), 1);
+}
+
+TEST_P(EndingsTest, ArrivalTextWaitsForTheApproach) {
+  arrival(3, 0);
+  copy_port(0x11D8067D, 1000 * kTick);
+  update(2559 * kTick);
+  EXPECT_EQ(st().phase, 0);
+  update(2560 * kTick);
+  EXPECT_EQ(st().phase, 1) << "the second picture came first";
+}
+
+TEST_P(EndingsTest, UpperShelfHeadsComeFromTheSecondRow) {
+  call(kM68HookShowConquerorEnding, 1, 0);
+  st().slots[7] = 8;
+  st().slots[0] = 3;
+  st().phase = 2;
+  m68_endings_cabinet_draw(en);
+  EXPECT_EQ(st().ok, 1);
+  EXPECT_TRUE(m68_has_piece(sc().work, picture("slam1.pix"), 29, 167, 27, 33, 8, 7));
+  EXPECT_TRUE(m68_has_piece(sc().work, picture("slam1.pix"), 85, 133, 27, 33, 8, 49));
 }
 
 TEST_P(EndingsTest, ArrivalOfTheHumansShip) {

@@ -388,6 +388,17 @@ bool M68AtariEdition::covers(uint32_t block, uint32_t offset, uint32_t length) {
   return false;
 }
 
+namespace {
+// The strings at the places of the Atari ST's layout that hold them, with their zeros.
+void em68_put_atari_strings(M68AtariEdition& e, const std::vector<M68ProgramString>& strings) {
+  for (const M68ProgramString& s : strings) {
+    AmigaBytes bytes(s.text.begin(), s.text.end());
+    bytes.push_back(0);
+    if (M68AtariEdition::covers(s.block, s.offset, static_cast<uint32_t>(bytes.size()))) e.put_block(s.block, s.offset, bytes);
+  }
+}
+}  // namespace
+
 EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramString>& strings) {
   if (!atari) {
     M68AmigaEdition e;
@@ -395,11 +406,7 @@ EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramSt
     return e.all();
   }
   M68AtariEdition e;
-  for (const M68ProgramString& s : strings) {
-    AmigaBytes bytes(s.text.begin(), s.text.end());
-    bytes.push_back(0);
-    if (M68AtariEdition::covers(s.block, s.offset, static_cast<uint32_t>(bytes.size()))) e.put_block(s.block, s.offset, bytes);
-  }
+  em68_put_atari_strings(e, strings);
   return e.all();
 }
 
@@ -507,12 +514,7 @@ EditionFiles m68_endings_edition(bool atari, const std::string& king) {
     const AmigaBytes b63 = m68_endings_block63();
     e.put_block(63, 0, AmigaBytes(b63.begin(), b63.begin() + 932));
     e.put_block(63, 980, AmigaBytes(b63.begin() + 980, b63.end()));
-    for (const M68ProgramString& s : strings) {
-      AmigaBytes bytes(s.text.begin(), s.text.end());
-      bytes.push_back(0);
-      if (M68AtariEdition::covers(s.block, s.offset, static_cast<uint32_t>(bytes.size())))
-        e.put_block(s.block, s.offset, bytes);
-    }
+    em68_put_atari_strings(e, strings);
     files = e.all();
   } else {
     M68AmigaEdition e;

@@ -205,15 +205,7 @@ class EndingsTest : public M68EditionTest {
     e.kind = kind, e.vk = vk, e.target = tag();
     return m68_endings_input(en, &e, out, capacity);
   }
-  void expect_escape(int32_t n) {
-    ASSERT_EQ(n, 2);
-    EXPECT_EQ(out[0].kind, kInputKeyDown);
-    EXPECT_EQ(out[0].vk, 27);
-    EXPECT_EQ(out[0].scan, 1);
-    EXPECT_EQ(out[0].character, 0x801B);
-    EXPECT_EQ(out[1].kind, kInputKeyUp);
-    EXPECT_EQ(out[1].character, 0);
-  }
+  void expect_escape(int32_t n) { m68_expect_escape(out, n); }
   void wait_at(uint32_t site) {
     call(kM68HookWaitForKeyOrClick, 1, site);
     call(kM68HookFlushInputEvents, 2, kM68RetWaitForKeyOrClick0C3D);

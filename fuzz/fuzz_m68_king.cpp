@@ -2,6 +2,9 @@
 // key named by the input, the five substitution texts, and the game's text converted and broken
 // for the leader's font. A section must end in a line break within its buffer and break no line
 // at a "^"'s place twice; a converted text must keep within its buffer and end in a line break.
+// The endings' section reader takes the same file and key: at most 24 lines, each within its 255
+// characters; and the replay's square rule takes the game text's first eight bytes as a rectangle:
+// a square it accepts lies whole on the screen, on the 4-pixel grid below the top line.
 // Input: the key, a 0 byte, the king.txt bytes, a 0 byte and the game's text.
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +12,10 @@
 #include <string>
 
 #include "m68/core/m68_source.h"
+#include "m68/core/m68_source_internal.h"
 #include "m68/dialogs/m68_diplomacy.h"
 #include "m68/dialogs/m68_scene_helpers.h"
+#include "m68/scenes/m68_endings.h"
 #include "support/edition_m68.h"
 
 namespace {
@@ -27,6 +32,25 @@ const M68Font* king_font() {
   return m68_source_font(source, 8);
 }
 
+int32_t king_buffer_line(const void* user, int32_t line, const uint8_t** start, uint32_t* length) {
+  return m68_source_buffer_line(static_cast<const AmigaBuffer*>(user), line, start, length);
+}
+
+void king_endings(const std::string& key, const std::string& file, const std::string& game,
+                  const char (*subst)[128]) {
+  static char lines[kM68EndingsLines][kM68EndingsLineBytes];
+  AmigaBuffer buffer{reinterpret_cast<uint8_t*>(const_cast<char*>(file.data())), static_cast<uint32_t>(file.size())};
+  const int32_t n = m68_endings_section_of(king_buffer_line, &buffer, key.c_str(), subst, lines);
+  king_check(n >= 0 && n <= kM68EndingsLines);
+  for (int32_t i = 0; i < n; ++i) king_check(std::strlen(lines[i]) < kM68EndingsLineBytes);
+  if (game.size() < 8) return;
+  int16_t r[4];
+  std::memcpy(r, game.data(), sizeof r);
+  int32_t x = -1, y = -1;
+  if (m68_endings_square_place(r[0], r[1], r[2], r[3], &x, &y) != 0)
+    king_check(x >= 0 && x <= 316 && y >= 8 && y <= 196 && x % 4 == 0 && y % 4 == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = cut1 == std::string::npos ? "" : input.substr(cut1 + 1, cut2 - cut1 - 1);
   const std::string game = cut2 == std::string::npos ? "" : input.substr(cut2 + 1).substr(0, 2047);
   static const char subst[5][128] = {"Greeks", "Romans", "1234", "", "a^b"};
+  king_endings(key, file, game, subst);
   static char text[kM68TextBuffer];
   int32_t length = -1;
   for (int32_t threat = 0; threat < 2; ++threat) {

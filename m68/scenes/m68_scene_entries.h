@@ -162,6 +162,20 @@ int32_t m68_diplomacy_row_wants_input(M68Edition* edition, const InputEvent* eve
 int32_t m68_diplomacy_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_diplomacy_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
 
+// Scene 16: the endings and the newspaper (m68_endings.h).
+int32_t m68_endings_row_init(M68Edition* edition, const EditionSource* source);
+void m68_endings_row_release(M68Edition* edition);
+void m68_endings_row_reset(M68Edition* edition);
+int32_t m68_endings_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_endings_row_canvas(M68Edition* edition);
+void m68_endings_row_on_message(M68Edition* edition, const WindowEvent* event);
+void m68_endings_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_endings_row_hides_pointer(M68Edition* edition);
+int32_t m68_endings_row_card_shown(M68Edition* edition);
+int32_t m68_endings_row_wants_input(M68Edition* edition, const InputEvent* event);
+int32_t m68_endings_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_endings_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
+
 // Scene 18: the remaining dialogs (m68/dialogs/m68_remaining.h).
 int32_t m68_remaining_row_init(M68Edition* edition, const EditionSource* source);
 void m68_remaining_row_release(M68Edition* edition);

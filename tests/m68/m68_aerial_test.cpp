@@ -134,15 +134,7 @@ class AerialTest : public M68EditionTest {
     std::memset(out, 0, sizeof out);
     return m68_aerial_poll_input(aer, out, 16);
   }
-  void expect_escape(int32_t n) {
-    ASSERT_EQ(n, 2);
-    EXPECT_EQ(out[0].kind, kInputKeyDown);
-    EXPECT_EQ(out[0].vk, 0x1B);
-    EXPECT_EQ(out[0].scan, 1);
-    EXPECT_EQ(out[0].character, 0x801B);
-    EXPECT_EQ(out[1].kind, kInputKeyUp);
-    EXPECT_EQ(out[1].character, 0);
-  }
+  void expect_escape(int32_t n) { m68_expect_escape(out, n); }
   void expect_click(int32_t n) {
     ASSERT_EQ(n, 3);
     EXPECT_EQ(out[0].kind, kInputMouseMove);

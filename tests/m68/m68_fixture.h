@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formats/amiga_rsc.h"
+#include "host/host_input.h"
 #include "formats/png_read.h"
 #include "formats/png_write.h"
 #include "host/host_api.h"
@@ -149,6 +150,18 @@ struct M68PublishedPalette {
 
 // The surface compared with tests/m68/golden/<name> colour for colour, or written there when
 // QOR_WRITE_GOLDEN is set.
+// The Escape pair a scene writes to end a game's wait: n events, a key down of Escape with its scan
+// code and character, then its key up without one.
+inline void m68_expect_escape(const InputEvent* out, int32_t n) {
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(out[0].kind, kInputKeyDown);
+  EXPECT_EQ(out[0].vk, 0x1B);
+  EXPECT_EQ(out[0].scan, 1);
+  EXPECT_EQ(out[0].character, 0x801B);
+  EXPECT_EQ(out[1].kind, kInputKeyUp);
+  EXPECT_EQ(out[1].character, 0);
+}
+
 inline void m68_expect_golden(const Surface* s, const std::string& name) {
   ASSERT_NE(s, nullptr);
   expect_golden_png(std::filesystem::path(QOR_SOURCE_DIR) / "tests/m68/golden" / name, s->pixels, s->width, s->height);

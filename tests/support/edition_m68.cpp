@@ -388,6 +388,17 @@ bool M68AtariEdition::covers(uint32_t block, uint32_t offset, uint32_t length) {
   return false;
 }
 
+namespace {
+// The strings at the places of the Atari ST's layout that hold them, with their zeros.
+void em68_put_atari_strings(M68AtariEdition& e, const std::vector<M68ProgramString>& strings) {
+  for (const M68ProgramString& s : strings) {
+    AmigaBytes bytes(s.text.begin(), s.text.end());
+    bytes.push_back(0);
+    if (M68AtariEdition::covers(s.block, s.offset, static_cast<uint32_t>(bytes.size()))) e.put_block(s.block, s.offset, bytes);
+  }
+}
+}  // namespace
+
 EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramString>& strings) {
   if (!atari) {
     M68AmigaEdition e;
@@ -395,11 +406,7 @@ EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramSt
     return e.all();
   }
   M68AtariEdition e;
-  for (const M68ProgramString& s : strings) {
-    AmigaBytes bytes(s.text.begin(), s.text.end());
-    bytes.push_back(0);
-    if (M68AtariEdition::covers(s.block, s.offset, static_cast<uint32_t>(bytes.size()))) e.put_block(s.block, s.offset, bytes);
-  }
+  em68_put_atari_strings(e, strings);
   return e.all();
 }
 
@@ -466,6 +473,54 @@ EditionFiles m68_palace_edition(bool atari, const std::string& king) {
     e.put(91, 0, m68_palace_block91());
     e.put_string(91, 104, "Which part?\n");
     e.put_string(91, 140, "Which style?");
+    files = e.all();
+  }
+  m68_put_plain_text(files, "king.txt", king);
+  return files;
+}
+
+AmigaBytes m68_endings_block63() {
+  AmigaBytes b(1092, 0);
+  for (uint32_t n = 0; n < 16; ++n) b[4 + n] = static_cast<uint8_t>(n % 14);
+  const auto put = [&b](uint32_t at, uint32_t v) {
+    b[at] = static_cast<uint8_t>(v >> 8);
+    b[at + 1] = static_cast<uint8_t>(v);
+  };
+  for (uint32_t l = 0; l < 14; ++l) {
+    put(980 + 4 * l, 190 + l);
+    put(1036 + 4 * l, 76 + l);
+  }
+  return b;
+}
+
+std::string m68_endings_king(int32_t space_lines, int32_t space2_lines, int32_t arch_lines) {
+  const auto section = [](const std::string& name, int32_t n) {
+    std::string out = "*" + name + "\n";
+    for (int32_t i = 0; i < n; ++i) out += "Line" + std::to_string(i) + (i + 1 < n ? "^" : "") + "\n";
+    return out + "\n";
+  };
+  return "*INIT\nx\n\n" + section("SPACE", space_lines) + section("SPACE2", space2_lines) +
+         section("ARCH", arch_lines) + "*END\n";
+}
+
+EditionFiles m68_endings_edition(bool atari, const std::string& king) {
+  std::vector<M68ProgramString> strings = {{103, 52, "L"}, {103, 56, "R"}, {103, 114, " Go on\n"}};
+  for (uint32_t c = 0; c < 4; ++c) strings.push_back({39, 40 + 18 * c, "Cap" + std::to_string(c) + "."});
+  EditionFiles files;
+  if (atari) {
+    M68AtariEdition e;
+    e.put_block(91, 0, m68_palace_block91());
+    // The Atari ST's layout holds block 63 in pieces: the leaders' numbers and the face tables.
+    const AmigaBytes b63 = m68_endings_block63();
+    e.put_block(63, 0, AmigaBytes(b63.begin(), b63.begin() + 932));
+    e.put_block(63, 980, AmigaBytes(b63.begin() + 980, b63.end()));
+    em68_put_atari_strings(e, strings);
+    files = e.all();
+  } else {
+    M68AmigaEdition e;
+    e.put(91, 0, m68_palace_block91());
+    e.put(63, 0, m68_endings_block63());
+    for (const M68ProgramString& s : strings) e.put_string(s.block, s.offset, s.text);
     files = e.all();
   }
   m68_put_plain_text(files, "king.txt", king);

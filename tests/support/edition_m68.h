@@ -114,6 +114,16 @@ int32_t m68_palace_offset(int32_t index);
 // (m68_palace_king: an "*INIT" section, then "*PALACE" with two lines and an "*END" line).
 std::string m68_palace_king();
 EditionFiles m68_palace_edition(bool atari, const std::string& king = m68_palace_king());
+// The endings' block 63: leader picture number (identity n mod 14) at 4 + n for the 16 identities,
+// and leader L's face placed at (100 + L, 10 + L) by the two tables at 980 and 1036 (1,092 bytes).
+AmigaBytes m68_endings_block63();
+// king.txt's "SPACE" (the human's ship), "SPACE2" (another's) and "ARCH" sections: m68_endings_king
+// gives count lines "Line<i>" of each, broken by "^".
+std::string m68_endings_king(int32_t space_lines = 18, int32_t space2_lines = 3, int32_t arch_lines = 3);
+// An edition with the palace's block 91, block 63, the newspaper's captions "Cap<c>." (39, 40 + 18 c),
+// masthead side words "L" and "R" (103, 52 and 56), the menu " Go on\n" (103, 114) (the Atari ST's
+// those its layout holds) and king.txt of the given body.
+EditionFiles m68_endings_edition(bool atari, const std::string& king = m68_endings_king());
 
 // A reader over files by name, as start-up's intake_source_read_file reads (pass it with the
 // record as user): a file's size without a buffer (-1 when absent), else its bytes up to the

@@ -15,37 +15,18 @@
 #include "formats/dos/dos_picture.h"
 #include "fuzz_bytes.h"
 #include "fuzz_dos_pictures.h"
+#include "fuzz_dos_tables.h"
 #include "fuzz_game_memory.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 
 namespace {
 
-uint8_t g_tables[512];
-uint32_t g_missing;  // bit n % 32: picture n is missing
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// The module's reader takes a signed count.
-uint32_t leader_fuzz_read(uint32_t address, void* buffer, int32_t count) {
-  return count > 0 ? fuzz_game_memory_read(address, buffer, static_cast<uint32_t>(count)) : 0;
-}
-
-// The three shapes of fuzz_dos_pictures.h.
-const DosPicture* leader_fuzz_picture(int32_t n) {
-  if (g_missing >> (n % 32) & 1) return nullptr;
-  return fuzz_dos_shape(fuzz_dos_shape_of(n));
-}
-
-uint16_t leader_fuzz_word(int32_t table, uint32_t element) {
-  const uint32_t at = (static_cast<uint32_t>(table) * 64u + 2u * element) % (sizeof g_tables - 1);
-  return static_cast<uint16_t>(g_tables[at] | g_tables[at + 1] << 8);
-}
-uint8_t leader_fuzz_byte(int32_t table, uint32_t offset) {
-  return g_tables[(static_cast<uint32_t>(table) * 64u + offset) % sizeof g_tables];
-}
 
 constexpr uint16_t kHooks[5] = {138, 88, 230, 93, 71};
 constexpr uint32_t kPlaces[6] = {0x1160225F, 0x11602BB5, 0x11603061, 0x1160317F, 0x11603246, 0x11602260};
@@ -55,10 +36,11 @@ constexpr uint32_t kPlaces[6] = {0x1160225F, 0x11602BB5, 0x11603061, 0x1160317F,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
   fuzz_game_memory_fill(in);
-  for (uint8_t& b : g_tables) b = static_cast<uint8_t>(in.take(1));
-  g_missing = in.take(4);
+  for (uint8_t& b : fuzz_dos_tables().bytes) b = static_cast<uint8_t>(in.take(1));
+  fuzz_dos_tables().missing = in.take(4);
   DosEngine* e = fuzz_style_engine(static_cast<int32_t>(in.take(1) % 3));
-  e->leader.readers = DosLeaderReaders{leader_fuzz_read, leader_fuzz_picture, leader_fuzz_word, leader_fuzz_byte};
+  e->leader.readers =
+      DosLeaderReaders{fuzz_game_memory_read_counted, fuzz_dos_table_picture, fuzz_dos_table_word, fuzz_dos_table_byte};
   dos_leader_reset(e);
   for (int32_t step = 0; step < 48 && in.at < in.size; ++step) {
     const uint32_t pick = in.take(1) % 4;

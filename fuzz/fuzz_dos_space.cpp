@@ -16,40 +16,26 @@
 #include "formats/dos/dos_picture.h"
 #include "fuzz_bytes.h"
 #include "fuzz_dos_pictures.h"
+#include "fuzz_dos_tables.h"
 #include "fuzz_game_memory.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 
 namespace {
 
-uint8_t g_space_tables[512];
 uint8_t g_space_text[700];
 uint32_t g_space_text_length;
-uint32_t g_space_missing;  // bit n % 32: picture n is missing
 
 void space_check(bool ok) {
   if (!ok) std::abort();
 }
 
-uint32_t space_fuzz_read(uint32_t address, void* buffer, int32_t count) {
-  return count > 0 ? fuzz_game_memory_read(address, buffer, static_cast<uint32_t>(count)) : 0;
-}
-const DosPicture* space_fuzz_picture(int32_t n) {
-  if (g_space_missing >> (n % 32) & 1) return nullptr;
-  return fuzz_dos_shape(fuzz_dos_shape_of(n));
-}
-uint16_t space_fuzz_word(int32_t table, uint32_t row) {
-  const uint32_t at = (static_cast<uint32_t>(table) * 64u + 2u * row) % (sizeof g_space_tables - 1);
-  return static_cast<uint16_t>(g_space_tables[at] | g_space_tables[at + 1] << 8);
-}
-uint8_t space_fuzz_byte(int32_t table, uint32_t offset) {
-  return g_space_tables[(static_cast<uint32_t>(table) * 64u + offset) % sizeof g_space_tables];
-}
 // A table's bytes from its place in the input's tables, up to 24 of them.
 const uint8_t* space_fuzz_copy(int32_t table, uint32_t, uint32_t* length) {
-  const uint32_t at = (static_cast<uint32_t>(table) * 24u) % (sizeof g_space_tables - 24);
-  *length = g_space_tables[at] % 25;
-  return *length == 0 ? nullptr : g_space_tables + at + 1;
+  const FuzzDosTables& t = fuzz_dos_tables();
+  const uint32_t at = (static_cast<uint32_t>(table) * 24u) % (sizeof t.bytes - 24);
+  *length = t.bytes[at] % 25;
+  return *length == 0 ? nullptr : t.bytes + at + 1;
 }
 int32_t space_fuzz_topic(int32_t, const char* key, const uint8_t** text, uint32_t* length) {
   if (key == nullptr || key[0] == 0 || g_space_text_length == 0) return -1;
@@ -68,13 +54,13 @@ constexpr uint32_t kSpacePlaces[16] = {0x1070004C, 0x107000CC, 0x10700DC2, 0x107
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
   fuzz_game_memory_fill(in);
-  for (uint8_t& b : g_space_tables) b = static_cast<uint8_t>(in.take(1));
+  for (uint8_t& b : fuzz_dos_tables().bytes) b = static_cast<uint8_t>(in.take(1));
   g_space_text_length = in.take(2) % (sizeof g_space_text + 1);
   for (uint32_t i = 0; i < g_space_text_length; ++i) g_space_text[i] = static_cast<uint8_t>(in.take(1));
-  g_space_missing = in.take(4);
+  fuzz_dos_tables().missing = in.take(4);
   DosEngine* e = fuzz_style_engine(static_cast<int32_t>(in.take(1) % 3));
-  e->space.source = DosSpaceSource{space_fuzz_read, space_fuzz_picture, space_fuzz_word,
-                                   space_fuzz_byte,  space_fuzz_copy,    space_fuzz_topic};
+  e->space.source = DosSpaceSource{fuzz_game_memory_read_counted, fuzz_dos_table_picture, fuzz_dos_table_word,
+                                   fuzz_dos_table_byte, space_fuzz_copy, space_fuzz_topic};
   dos_space_reset(e);
   uint64_t time = 0;
   for (int32_t step = 0; step < 96 && in.at < in.size; ++step) {

@@ -53,3 +53,8 @@ inline uint16_t fuzz_game_memory_table_word(int32_t table, uint32_t row) {
   const uint32_t at = (static_cast<uint32_t>(table) * 97u + row * 2u) % (sizeof m.bytes - 1);
   return static_cast<uint16_t>(m.bytes[at] | m.bytes[at + 1] << 8);
 }
+
+// The same read for the modules whose reader takes a signed count; nothing for a count below 1.
+inline uint32_t fuzz_game_memory_read_counted(uint32_t address, void* buffer, int32_t count) {
+  return count > 0 ? fuzz_game_memory_read(address, buffer, static_cast<uint32_t>(count)) : 0;
+}

@@ -1,6 +1,7 @@
 // The element catalogue's drawing and the multiplexer's broadcast, each beside memcpy: 4,000
 // 16 x 16 page-2 elements drawn over the front page beside memcpy of that 320 x 200 canvas, and one
-// game-call event handed to the three instances beside memcpy of the core's 640 x 480 frame.
+// game-call event handed to the three instances beside memcpy of the core's 640 x 480 frame, and
+// beside the same event handed to one instance.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -49,13 +50,19 @@ void BM_DosElementsDraw4000(benchmark::State& state) {
 }
 BENCHMARK(BM_DosElementsDraw4000)->UseManualTime();
 
-void BM_DosMuxCallThreeInstances(benchmark::State& state) {
+// The three instances enabled and reset, and the game-call event the broadcasts hand on.
+CallEvent mux_bench_event() {
   dos_mux_set_engines(7, 0);
   dos_mux_reset();
   CallEvent c{};
   c.hook = 5;
   c.phase = 1;
   c.site = -1;
+  return c;
+}
+
+void BM_DosMuxCallThreeInstances(benchmark::State& state) {
+  CallEvent c = mux_bench_event();
   std::vector<uint32_t> from(640 * 480), to(640 * 480);
   bench_beside_memcpy(state, to.data(), from.data(), to.size() * sizeof(uint32_t), [&] {
     c.phase = static_cast<uint8_t>(3 - c.phase);
@@ -64,5 +71,22 @@ void BM_DosMuxCallThreeInstances(benchmark::State& state) {
   for (int32_t i = 0; i < kDosInstances; ++i) dos_instance(i)->answers.parts.count = 0;
 }
 BENCHMARK(BM_DosMuxCallThreeInstances)->UseManualTime();
+
+// The same game-call event through the three enabled instances beside it through the VGA one
+// alone: the counter x_one is the three's time over the one's.
+void BM_DosMuxCallThreeAgainstOne(benchmark::State& state) {
+  CallEvent c = mux_bench_event();
+  auto call = [&](uint32_t mask) {
+    dos_mux_set_engines(mask, 0);
+    c.phase = static_cast<uint8_t>(3 - c.phase);
+    dos_mux_call(&c);
+    c.phase = static_cast<uint8_t>(3 - c.phase);
+    dos_mux_call(&c);
+  };
+  bench_beside(state, "x_one", [&] { call(1); }, [&] { call(7); });
+  dos_mux_set_engines(1, 0);
+  for (int32_t i = 0; i < kDosInstances; ++i) dos_instance(i)->answers.parts.count = 0;
+}
+BENCHMARK(BM_DosMuxCallThreeAgainstOne)->UseManualTime();
 
 }  // namespace

@@ -115,6 +115,8 @@ struct ComputerRun {
   std::vector<uint16_t> keys;
   uint32_t orders = 0, prompts = 0;
   bool key_waited = false;  // a key waited for, not yet typed
+  // Called as the game begins, start-up's observer and its listeners already in place.
+  void (*on_begin)() = nullptr;
 };
 inline ComputerRun g_run;
 inline uint32_t g_last_turn = kTurnLimit;  // the turn the run stops at
@@ -351,6 +353,7 @@ class WholeComputerGameTest : public ::testing::Test {
         vm_set_call_hooks(keys, flags, count, &on_call);
       }
       g_run.spec_block = GlobalAlloc(0x42, 0x400);
+      if (g_run.on_begin != nullptr) g_run.on_begin();
       real_begin();
     };
     if (g_run.probes) {

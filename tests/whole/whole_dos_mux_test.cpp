@@ -1,0 +1,369 @@
+// The computer game of the whole program fed to the three DOS instances at once: start-up's
+// observer registers the multiplexer as the "dos" presentation over the synthetic DOS edition and
+// PC-98 set, every call and window event of the game reaches it through the controller's
+// listener, and its frames follow the game's clock. Around each instance's entry the other two
+// records, their screens' pixels and the multiplexer are held byte for byte: an instance touches
+// nothing but its own record. The replay, cache and box lines end inside their buffers.
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "dos/core/dos_engine.h"
+#include "dos/core/dos_mux.h"
+#include "dos/core/dos_ops.h"
+#include "dos/core/surface/dos_surface.h"
+#include "dos/dos_routines.h"
+#include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_replay.h"
+#include "formats/dos/dos_data.h"
+#include "formats/dos/dos_pc98.h"
+#include "host/host_pinned.h"
+#include "present/pres_controller.h"
+#include "support/dos_edition.h"
+#include "whole/whole_computer_game.h"
+
+namespace {
+
+using namespace whole_computer_game;
+
+constexpr uint64_t kMuxFrameUs = 1'000'000 / 60;  // the frames the controller hands a style not shown
+
+// A record's members by name, to say where a foreign change landed.
+struct MuxField {
+  const char* name;
+  size_t at, size;
+};
+template <typename T>
+MuxField mux_field(const char* name, const DosEngine* e, const T* member) {
+  return MuxField{name, static_cast<size_t>(reinterpret_cast<const uint8_t*>(member) -
+                                            reinterpret_cast<const uint8_t*>(e)),
+                  sizeof(T)};
+}
+#define WDM_FIELD(m) mux_field(#m, e, &e->m)
+std::vector<MuxField> mux_fields() {
+  const DosEngine* e = dos_instance(0);
+  return {WDM_FIELD(style),   WDM_FIELD(presentation), WDM_FIELD(watch),     WDM_FIELD(elements),
+          WDM_FIELD(ega_style), WDM_FIELD(pc98_style), WDM_FIELD(probes),    WDM_FIELD(draw),
+          WDM_FIELD(frame),   WDM_FIELD(screens),      WDM_FIELD(timing),    WDM_FIELD(seq),
+          WDM_FIELD(blink),   WDM_FIELD(core_draw),    WDM_FIELD(input),     WDM_FIELD(click),
+          WDM_FIELD(corewatch), WDM_FIELD(answers),    WDM_FIELD(covers),    WDM_FIELD(boxes),
+          WDM_FIELD(bar),     WDM_FIELD(descriptions), WDM_FIELD(replay),    WDM_FIELD(rdlg),
+          WDM_FIELD(input_core), WDM_FIELD(script),    WDM_FIELD(fade),      WDM_FIELD(random_calls),
+          WDM_FIELD(bitmaps), WDM_FIELD(saves),        WDM_FIELD(title),     WDM_FIELD(setup),
+          WDM_FIELD(sheets),  WDM_FIELD(base),         WDM_FIELD(pointer),   WDM_FIELD(lexo),
+          WDM_FIELD(report),  WDM_FIELD(fame),         WDM_FIELD(custom),    WDM_FIELD(leader),
+          WDM_FIELD(news),    WDM_FIELD(city),         WDM_FIELD(palace_source), WDM_FIELD(cityview),
+          WDM_FIELD(palace),  WDM_FIELD(aplay),        WDM_FIELD(space)};
+}
+#undef WDM_FIELD
+
+// The state an instance's entry must leave alone: the other records and the pixels of their
+// screens' pages, held read-only while it runs (a write lands in the fault handler, which lets it
+// through once and notes where), the bytes the page-aligned parts leave at their edges compared,
+// and the multiplexer compared.
+struct MuxRange {
+  uint8_t* begin;
+  size_t size;
+  int32_t owner;
+  size_t record_at;  // the range's first byte in its owner's record (pixels: SIZE_MAX)
+};
+struct MuxFault {
+  uintptr_t address;
+  int32_t owner;
+  size_t record_at;
+};
+constexpr int32_t kMuxMaxRanges = 64, kMuxMaxFaults = 16;
+constexpr uint32_t kMuxCallSample = 64;
+
+struct MuxWatch {
+  const PresentationOps* real[kDosInstances] = {};
+  PresentationOps wrapped[kDosInstances];
+  MuxRange ranges[kMuxMaxRanges];
+  int32_t range_count = 0;
+  std::vector<std::vector<uint8_t>> edges;  // per range of edge bytes: their copy before
+  std::vector<std::pair<const uint8_t*, size_t>> edge_places;
+  std::vector<std::string> edge_names;
+  DosMux mux{};
+  MuxFault faults[kMuxMaxFaults];
+  int32_t fault_count = 0;
+  uint32_t entries[kDosInstances] = {}, guarded[kDosInstances] = {};
+  uint32_t calls = 0, messages = 0, frames = 0, invalidations = 0, core_frames = 0;
+  const PresentRecorder* recorder = nullptr;
+  uint64_t next_frame_us = 0;
+  std::vector<MuxField> fields;
+  std::vector<std::string> foreign;  // the changes found outside an instance's record
+  std::vector<std::string> lines;    // the statistics lines that ran past their buffers
+  bool lines_checked = false;
+};
+MuxWatch g_watch;
+struct sigaction g_mux_old_segv;
+
+std::string mux_field_at(size_t at) {
+  for (const MuxField& f : g_watch.fields)
+    if (at >= f.at && at < f.at + f.size) return std::string(f.name) + " +" + std::to_string(at - f.at);
+  return "byte " + std::to_string(at);
+}
+
+const size_t kMuxPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+
+// The whole pages of [p, p + n) as a range; the bytes before and after them kept as edges.
+void mux_guard(uint8_t* p, size_t n, int32_t owner, bool record, const std::string& name) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t first = (a + kMuxPage - 1) / kMuxPage * kMuxPage, last = (a + n) / kMuxPage * kMuxPage;
+  auto edge = [&](const uint8_t* at, size_t size) {
+    if (size == 0) return;
+    g_watch.edge_places.emplace_back(at, size);
+    g_watch.edges.emplace_back(at, at + size);
+    g_watch.edge_names.push_back(name);
+  };
+  if (first >= last) {
+    edge(p, n);
+    return;
+  }
+  edge(p, first - a);
+  edge(reinterpret_cast<uint8_t*>(last), a + n - last);
+  if (g_watch.range_count < kMuxMaxRanges)
+    g_watch.ranges[g_watch.range_count++] =
+        MuxRange{reinterpret_cast<uint8_t*>(first), last - first, owner, record ? first - a : SIZE_MAX};
+}
+
+void mux_segv(int signal, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (int32_t r = 0; r < g_watch.range_count; ++r) {
+    const MuxRange& g = g_watch.ranges[r];
+    const auto begin = reinterpret_cast<uintptr_t>(g.begin);
+    if (at < begin || at >= begin + g.size) continue;
+    if (g_watch.fault_count < kMuxMaxFaults)
+      g_watch.faults[g_watch.fault_count++] =
+          MuxFault{at, g.owner, g.record_at == SIZE_MAX ? SIZE_MAX : g.record_at + (at - begin)};
+    mprotect(g.begin, g.size, PROT_READ | PROT_WRITE);
+    return;
+  }
+  // Not ours: the handler before (the sanitizer's report) takes it.
+  sigaction(SIGSEGV, &g_mux_old_segv, nullptr);
+  if ((g_mux_old_segv.sa_flags & SA_SIGINFO) != 0 && g_mux_old_segv.sa_sigaction != nullptr)
+    g_mux_old_segv.sa_sigaction(signal, info, context);
+}
+
+void mux_take(int32_t self) {
+  g_watch.range_count = 0;
+  g_watch.edges.clear();
+  g_watch.edge_places.clear();
+  g_watch.edge_names.clear();
+  for (int32_t j = 0; j < kDosInstances; ++j) {
+    if (j == self) continue;
+    DosEngine* e = dos_instance(j);
+    const std::string owner = "instance " + std::to_string(j) + "'s ";
+    mux_guard(reinterpret_cast<uint8_t*>(e), sizeof(DosEngine), j, true, owner + "record");
+    for (DosScreen* s : {&e->frame.front, &e->frame.back})
+      for (DosSurface& p : s->pages)
+        if (p.pixels != nullptr)
+          mux_guard(p.pixels, static_cast<size_t>(p.width) * static_cast<size_t>(p.height), j, false,
+                    owner + "screens");
+  }
+  g_watch.mux = *dos_mux();
+  for (int32_t r = 0; r < g_watch.range_count; ++r) mprotect(g_watch.ranges[r].begin, g_watch.ranges[r].size, PROT_READ);
+}
+
+void mux_compare(int32_t self, const char* entry) {
+  for (int32_t r = 0; r < g_watch.range_count; ++r)
+    mprotect(g_watch.ranges[r].begin, g_watch.ranges[r].size, PROT_READ | PROT_WRITE);
+  if (g_watch.foreign.size() >= 8) {
+    g_watch.fault_count = 0;
+    return;
+  }
+  const std::string who = "instance " + std::to_string(self) + "'s " + entry + " at turn " +
+                          std::to_string(gg_word(gg::g_gameTurn)) + " changed ";
+  for (int32_t f = 0; f < g_watch.fault_count; ++f) {
+    const MuxFault& m = g_watch.faults[f];
+    const std::string owner = "instance " + std::to_string(m.owner) + "'s ";
+    g_watch.foreign.push_back(who + owner + (m.record_at == SIZE_MAX ? "screens" : "record: " + mux_field_at(m.record_at)));
+  }
+  g_watch.fault_count = 0;
+  for (size_t k = 0; k < g_watch.edges.size(); ++k)
+    if (std::memcmp(g_watch.edge_places[k].first, g_watch.edges[k].data(), g_watch.edges[k].size()) != 0) {
+      std::string where = g_watch.edge_names[k];
+      if (where.find("record") != std::string::npos) {
+        const uint8_t* p = g_watch.edge_places[k].first;
+        size_t i = 0;
+        while (p[i] == g_watch.edges[k][i]) ++i;
+        for (int32_t j = 0; j < kDosInstances; ++j) {
+          const auto* base = reinterpret_cast<const uint8_t*>(dos_instance(j));
+          if (p >= base && p < base + sizeof(DosEngine)) where += ": " + mux_field_at(static_cast<size_t>(p + i - base));
+        }
+      }
+      g_watch.foreign.push_back(who + where);
+    }
+  if (std::memcmp(&g_watch.mux, dos_mux(), sizeof(DosMux)) != 0) g_watch.foreign.push_back(who + "the multiplexer");
+}
+
+// Each line ends inside its buffer, and the ops' copies inside the room they are given.
+void mux_check_lines(int32_t i) {
+  DosEngine* e = dos_instance(i);
+  const std::string at = "instance " + std::to_string(i) + "'s ";
+  const char* replay = dos_replay_stats(e);
+  if (strnlen(replay, kDosReplayStatsBytes) >= static_cast<size_t>(kDosReplayStatsBytes))
+    g_watch.lines.push_back(at + "replay line");
+  const char* cache = dos_preskin_stats_line(e);
+  if (strnlen(cache, kDosStatsLine) >= static_cast<size_t>(kDosStatsLine)) g_watch.lines.push_back(at + "preskin line");
+  const char* boxes = dos_preskin_stats_line2(e);
+  if (strnlen(boxes, kDosStatsLine2) >= static_cast<size_t>(kDosStatsLine2))
+    g_watch.lines.push_back(at + "preskin2 line");
+  const DosEngineOps* o = dos_engine_ops(i);
+  for (auto copy : {o->preskin_stats, o->preskin_stats2}) {
+    char small[24];
+    std::memset(small, 0x55, sizeof small);
+    const int32_t n = copy(e, small, 16);
+    if (n < 0 || strnlen(small, 16) != static_cast<size_t>(std::min(n, 15)) || small[16] != 0x55)
+      g_watch.lines.push_back(at + "line's copy");
+  }
+}
+
+template <int I>
+struct MuxGuard {
+  template <typename F>
+  static void around(const char* entry, F&& f, bool calls = false) {
+    ++g_watch.entries[I];
+    // Guarding costs two page-protection changes of some megabytes: every reset, frame and core
+    // frame is guarded, and one call event in kMuxCallSample (the same one for the three).
+    const bool guarded = !calls || g_watch.entries[I] % kMuxCallSample == 0;
+    if (!guarded) {
+      f(g_watch.real[I]);
+      return;
+    }
+    ++g_watch.guarded[I];
+    mux_take(I);
+    f(g_watch.real[I]);
+    mux_compare(I, entry);
+  }
+  static void reset() {
+    around("reset", [](const PresentationOps* r) { r->reset(); });
+  }
+  static void message(const WindowEvent* ev) {
+    around("window event", [ev](const PresentationOps* r) { r->on_window_event(ev); });
+  }
+  static void call(const CallEvent* ev) {
+    around("call event", [ev](const PresentationOps* r) { r->on_call(ev); }, true);
+  }
+  static void invalidate(const uint8_t* a, int32_t w, int32_t h, const uint8_t* b, const Rect* rect) {
+    around("invalidation", [&](const PresentationOps* r) { r->invalidate(a, w, h, b, rect); });
+  }
+  static void frame(uint64_t us) {
+    around("frame", [us](const PresentationOps* r) { r->frame(us); });
+  }
+  static void install() {
+    g_watch.real[I] = dos_instance(I)->presentation;
+    PresentationOps& w = g_watch.wrapped[I];
+    w = *g_watch.real[I];
+    w.reset = reset;
+    w.on_window_event = message;
+    w.on_call = call;
+    w.invalidate = invalidate;
+    w.frame = frame;
+    dos_instance(I)->presentation = &w;
+  }
+};
+
+// After the controller's own listeners: the calls counted and the frames stepped on the game's clock.
+void mux_listen() {
+  // As the host's own frame clock has it in the program: the movie's clock polls reach the shown
+  // style (the windows one) and the DOS Birth alone.
+  pres_ctl.own_clock = 1;
+  probe_add_listener(ProbeListener{
+      [](void*, const WindowEvent&) { ++g_watch.messages; },
+      [](void*, const CallEvent&) {
+        ++g_watch.calls;
+        // The core frames the program presented, each handed on as the controller does.
+        if (g_watch.recorder != nullptr && g_watch.recorder->frames != g_watch.core_frames) {
+          g_watch.core_frames = g_watch.recorder->frames;
+          if (const RecordedCoreFrame* f = g_watch.recorder->last_frame(); f != nullptr) {
+            ++g_watch.invalidations;
+            dos_mux_presentation()->invalidate(f->pixels, f->width, f->height, f->palette, &f->damage);
+          }
+        }
+        const uint64_t now = w16_virtual_us();
+        if (now < g_watch.next_frame_us) return;
+        g_watch.next_frame_us = now + kMuxFrameUs;
+        ++g_watch.frames;
+        dos_mux_presentation()->frame(now);
+        for (int32_t i = 0; i < kDosInstances; ++i) mux_check_lines(i);
+        g_watch.lines_checked = true;
+      },
+      nullptr});
+}
+
+class WholeDosMux : public WholeComputerGameTest {
+ protected:
+  void SetUp() override {
+    WholeComputerGameTest::SetUp();
+    saved_routines_ = dos_routines;
+    dos_install_routines();
+    source_ = std::make_unique<DosEditionSource>(dos_edition_whole());
+    source_->pinned_table = pinned_table_for(&source_->edition, &pc98_edition());
+    pinned_install(source_->pinned_table.rows.data(), static_cast<uint32_t>(source_->pinned_table.rows.size()));
+    ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+    ASSERT_EQ(dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr), 1);
+    world_.pc98_present = 1;
+    g_watch = MuxWatch{};
+    g_watch.fields = mux_fields();
+    g_watch.recorder = &present_;
+    MuxGuard<0>::install();
+    MuxGuard<1>::install();
+    MuxGuard<2>::install();
+    g_run.probes = true;
+    g_run.on_begin = mux_listen;
+    struct sigaction a {};
+    a.sa_sigaction = mux_segv;
+    a.sa_flags = SA_SIGINFO;
+    sigemptyset(&a.sa_mask);
+    ASSERT_EQ(sigaction(SIGSEGV, &a, &g_mux_old_segv), 0);
+    segv_set_ = true;
+  }
+  void TearDown() override {
+    WholeComputerGameTest::TearDown();
+    if (segv_set_) sigaction(SIGSEGV, &g_mux_old_segv, nullptr);
+    for (int32_t i = 0; i < kDosInstances; ++i)
+      if (g_watch.real[i] != nullptr) dos_instance(i)->presentation = g_watch.real[i];
+    dos_mux_init();
+    dos_pc98_close();
+    dos_data_close();
+    source_.reset();
+    dos_routines = saved_routines_;
+  }
+
+  bool segv_set_ = false;
+  DosRoutines saved_routines_;
+  std::unique_ptr<DosEditionSource> source_;
+};
+
+// A hundred turns of the computer game through the three instances: each gets every entry the
+// multiplexer hands on, none of them changes another's record or screens or the multiplexer, and
+// the statistics lines stay inside their buffers at every frame.
+TEST_F(WholeDosMux, AHundredTurnsThroughThreeInstancesTouchOnlyTheirOwnRecords) {
+  g_last_turn = 100;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  EXPECT_EQ(g_run.seen.turns, 100u);
+  EXPECT_EQ(dos_mux_enabled_mask(), 7u) << "the three instances enabled by start-up";
+  EXPECT_GT(g_watch.frames, 1000u);
+  EXPECT_GT(g_watch.invalidations, 100u);
+  // Each instance has every entry the multiplexer hands on, and the same ones guarded.
+  EXPECT_GT(g_watch.entries[0], g_watch.frames + g_watch.invalidations + 10000);
+  for (int32_t i = 1; i < kDosInstances; ++i) {
+    EXPECT_EQ(g_watch.entries[i], g_watch.entries[0]);
+    EXPECT_EQ(g_watch.guarded[i], g_watch.guarded[0]);
+  }
+  for (const std::string& f : g_watch.foreign) ADD_FAILURE() << f;
+  EXPECT_TRUE(g_watch.lines_checked);
+  for (const std::string& l : g_watch.lines) ADD_FAILURE() << l << " ran past its buffer";
+  std::printf("three DOS instances over %u turns: %u calls, %u window events, %u frames, %u core frames, %u entries "
+              "each, %u of them guarded\n",
+              g_run.seen.turns, g_watch.calls, g_watch.messages, g_watch.frames, g_watch.invalidations,
+              g_watch.entries[0], g_watch.guarded[0]);
+}
+
+}  // namespace

@@ -202,8 +202,8 @@ void pres_pointer_update() {
 
 void pres_cursor_changed(const uint8_t* image, uint32_t size, uint16_t id) {
   // STAND-IN(present): the kind of the core's current cursor; until w16 keeps it, a cursor without an image
-  // but with a number is one of the window manager's stock cursors (kind 1, looked up as "IDC/n" in a pack:
-  // the game's SetCursor of the arrow is the arrow), every other is kind 0
+  // but with a number is one of the window manager's stock cursors (kind 1, looked up as "IDC/n" in a pack),
+  // one with an image the game's own of that resource number (kind 0), none kind 0
   pres_cursor_note(image, size, id, image == nullptr && id != 0 ? 1 : 0);
 }
 

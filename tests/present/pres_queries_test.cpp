@@ -184,7 +184,8 @@ TEST_F(PresQueries, ModernPointerScaledDownWithoutTheHostRoutine) {
 }
 
 // The game's SetCursor reaches the pack's lookup: a stock cursor (no image, its number) as the window
-// manager's (the arrow is "IDC/32512"), a cursor of the game's own resources or none as kind 0.
+// manager's (the arrow is "IDC/32512"), a cursor of the game's own resources (with its number) or none as
+// kind 0.
 TEST_F(PresQueries, TheGamesCursorReachesThePackWithItsKind) {
   modern_routines.pack_set_cursor_state = [](int32_t kind, uint16_t id) {
     g_state_kind = kind;
@@ -196,7 +197,7 @@ TEST_F(PresQueries, TheGamesCursorReachesThePackWithItsKind) {
     uint32_t size;
     uint16_t id;
     int32_t kind;
-  } const cases[] = {{nullptr, 0, 0x7F00, 1}, {nullptr, 0, 0x7F02, 1}, {bytes, 8, 0, 0}, {nullptr, 0, 0, 0}};
+  } const cases[] = {{nullptr, 0, 0x7F00, 1}, {nullptr, 0, 0x7F02, 1}, {bytes, 8, 129, 0}, {nullptr, 0, 0, 0}};
   for (const Case& c : cases) {
     g_state_kind = -1;
     pres_cursor_changed(c.image, c.size, c.id);

@@ -201,8 +201,10 @@ void pres_pointer_update() {
 }
 
 void pres_cursor_changed(const uint8_t* image, uint32_t size, uint16_t id) {
-  // STAND-IN(present): the kind of the core's current cursor; until w16 keeps it every cursor is kind 0
-  pres_cursor_note(image, size, id, 0);
+  // STAND-IN(present): the kind of the core's current cursor; until w16 keeps it, a cursor without an image
+  // but with a number is one of the window manager's stock cursors (kind 1, looked up as "IDC/n" in a pack),
+  // one with an image the game's own of that resource number (kind 0), none kind 0
+  pres_cursor_note(image, size, id, image == nullptr && id != 0 ? 1 : 0);
 }
 
 void pres_cursor_note(const uint8_t* image, uint32_t size, uint16_t id, int32_t kind) {
@@ -212,7 +214,7 @@ void pres_cursor_note(const uint8_t* image, uint32_t size, uint16_t id, int32_t 
   c.game_cursor_id = id;
   c.game_cursor_set = 1;
   if (image == nullptr) {
-    modern_routines.pack_set_cursor_state(0, id);
+    modern_routines.pack_set_cursor_state(kind, id);
     pres_pointer_update();
     return;
   }

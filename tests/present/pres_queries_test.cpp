@@ -11,6 +11,7 @@
 #include "present/pres_layout.h"
 #include "present/pres_queries.h"
 #include "present/pres_siblings.h"
+#include "present/pres_show.h"
 #include "support/host_double.h"
 #include "w16/user/w16_window.h"
 
@@ -180,6 +181,29 @@ TEST_F(PresQueries, ModernPointerScaledDownWithoutTheHostRoutine) {
 
   pres_ctl.active_kind = kKindDos;
   EXPECT_EQ(pres_modern_pointer(), 0) << "only over the windows style";
+}
+
+// The game's SetCursor reaches the pack's lookup: a stock cursor (no image, its number) as the window
+// manager's (the arrow is "IDC/32512"), a cursor of the game's own resources (with its number) or none as
+// kind 0.
+TEST_F(PresQueries, TheGamesCursorReachesThePackWithItsKind) {
+  modern_routines.pack_set_cursor_state = [](int32_t kind, uint16_t id) {
+    g_state_kind = kind;
+    g_state_id = id;
+  };
+  const uint8_t bytes[8] = {};
+  struct Case {
+    const uint8_t* image;
+    uint32_t size;
+    uint16_t id;
+    int32_t kind;
+  } const cases[] = {{nullptr, 0, 0x7F00, 1}, {nullptr, 0, 0x7F02, 1}, {bytes, 8, 129, 0}, {nullptr, 0, 0, 0}};
+  for (const Case& c : cases) {
+    g_state_kind = -1;
+    pres_cursor_changed(c.image, c.size, c.id);
+    EXPECT_EQ(g_state_kind, c.kind) << c.id;
+    EXPECT_EQ(g_state_id, c.id);
+  }
 }
 
 TEST_F(PresQueries, WhoTakesTheInput) {

@@ -178,7 +178,8 @@ uint16_t w16_set_cursor(uint16_t cursor) {
     if (e == nullptr) {
       present_routines.cursor_changed(nullptr, 0, 0);
     } else if (e->bytes != nullptr) {
-      present_routines.cursor_changed(e->bytes, static_cast<uint32_t>(e->length), 0);
+      // The resource's number goes along: a pack replaces the game's cursors by it.
+      present_routines.cursor_changed(e->bytes, static_cast<uint32_t>(e->length), e->id);
     } else {
       present_routines.cursor_changed(nullptr, 0, e->id);
     }

@@ -172,7 +172,7 @@ TEST_F(W16CursorTest, SetCursorReportsChangesAndHandsTheControllerTheImage) {
   ASSERT_EQ(images.size(), 4u);
   EXPECT_EQ(images[0].image, ne_resource_data(module, image));
   EXPECT_EQ(images[0].size, image->length);
-  EXPECT_EQ(images[0].id, 0);
+  EXPECT_EQ(images[0].id, 5) << "the resource's number, as the pack names the game's cursors";
   EXPECT_EQ(images[1].image, nullptr);
   EXPECT_EQ(images[1].id, 0x7F00);
   for (size_t i : {2u, 3u}) {

@@ -70,6 +70,8 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
     auto* self = static_cast<WholeM68Aerial*>(context);
     M68AerialModule* m = self->aer_;
     m68_aerial_on_call(m, &e);
+    if (e.hook == kWholeAerHookFlush && e.phase == kVmHookEventLeave && m->state.event == 4 && self->founding_flush == 0)
+      self->founding_flush = e.virtual_us;
     if (e.hook == kWholeAerHookKeyPending && e.phase == kVmHookEventEntry && m->state.event != 0 &&
         m->state.clock_running != 0 && self->at_key_test) {
       const std::function<void(M68AerialModule*)> look = std::move(self->at_key_test);
@@ -120,6 +122,7 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
   // Run once at the game's first key test of an event animation after the scene's clock started,
   // the scene as it then stands; the game then finds a key and ends the animation.
   std::function<void(M68AerialModule*)> at_key_test;
+  uint64_t founding_flush = 0;  // when the founding's first flush came back
 
   // A mouse press on the edition's screen, as the presentation passes it to the scene.
   int32_t press(M68AerialModule* m, InputEvent* out) const {
@@ -259,7 +262,7 @@ TEST_P(WholeM68Aerial, TheEventAnimationsAreFollowedFromTheirFirstFrame) {
   }
 }
 
-// The founding: the game's caption, first picture and flush start the scene's walk; left alone
+// The founding: the game's caption and first picture, then its flush starts the scene's walk; left alone
 // frame 39 is shown from 7.8 s and the walk ends at 8.0 s, and a press at 3.04 s (tick 152) stops
 // it at the 3.0 s frame with the fade-out from 3.2 s.
 TEST_P(WholeM68Aerial, TheFoundingIsFollowedFromItsFlush) {
@@ -275,6 +278,7 @@ TEST_P(WholeM68Aerial, TheFoundingIsFollowedFromItsFlush) {
       EXPECT_EQ(st.clock_running, 1);
       EXPECT_EQ(st.game_waits, 1);
       const uint64_t start = st.clock_start;
+      EXPECT_EQ(start, founding_flush);
       if (pressed) {
         ASSERT_EQ(m68_aerial_update(m, start + 152 * kWholeAerTick), 1);
         InputEvent out[16] = {};
@@ -296,6 +300,7 @@ TEST_P(WholeM68Aerial, TheFoundingIsFollowedFromItsFlush) {
       EXPECT_EQ(st.fade_out_start, start + 8000000);
     };
     forget();
+    founding_flush = 0;
     call_(ShowCityFoundedAnimation, VM_FN(ShowCityFoundedAnimation), w(kCity));
     gg_set_word(gg::g_keyQueueCount, 0);
     EXPECT_TRUE(looked);

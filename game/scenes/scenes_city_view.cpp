@@ -48,6 +48,10 @@ constexpr uint32_t kCelebrationPaletteCall = 0x11B02442;
 // picture and the wait.
 constexpr uint32_t kViewDialogCall = 0x11B00A3B, kViewCitizensCall = 0x11B01016, kViewNameCall = 0x11B01068;
 constexpr uint32_t kViewCaptionCall = 0x11B010AC, kViewShownCall = 0x11B010FE, kViewWaitCall = 0x11B01135;
+// Each animation's copy of a frame to the window and its key test after it, told apart the same way.
+constexpr uint32_t kCaptureFrameCall = 0x11B01EF4, kCaptureKeyCall = 0x11B01EFF;
+constexpr uint32_t kDisorderFrameCall = 0x11B022C4, kDisorderKeyCall = 0x11B022CF;
+constexpr uint32_t kCelebrationFrameCall = 0x11B0261A, kCelebrationKeyCall = 0x11B02625;
 
 constexpr uint16_t kStoryDialog = 148, kStoryDialogFlags = 65;
 constexpr uint16_t kBusyCursor = 132, kArrowCursor = 129;
@@ -535,7 +539,7 @@ namespace {
 
 // One of the three animations over the open view.
 struct CityAnimation {
-  uint32_t palette_call;
+  uint32_t palette_call, frame_call, key_call;
   uint16_t picture;
   int32_t tile_left_step, tile_left_add, tile_width, tile_top_step, tile_height;  // tile k's rectangle
   int32_t start, step, end;        // x runs from start by step while it stays on the near side of end
@@ -601,8 +605,8 @@ void play_city_animation(uint32_t from, uint16_t bp, const CityAnimation& a) {
       rt_call_caller_pops(DrawTileToPortPixels, from, tiles[frame], work, u16(fx), u16(fy), uint16_t{0});
     }
     rt_call_caller_pops(GR_PortDataToBitmap, from, work, uint16_t{0});
-    if (!empty) rt_call_caller_pops(CopyPortToWindow, from, work, dialog, strip, strip);
-    if ((rt_call_caller_pops(IsKeyPending, from) & 0xFFu) != 0 || (rt_call_caller_pops(Button, from) & 0xFFFFu) != 0)
+    if (!empty) rt_call_caller_pops(CopyPortToWindow, a.frame_call, work, dialog, strip, strip);
+    if ((rt_call_caller_pops(IsKeyPending, a.key_call) & 0xFFu) != 0 || (rt_call_caller_pops(Button, from) & 0xFFFFu) != 0)
       break;
     t += 6;
     while (rt_call_caller_pops(TickCount, from) < t) {
@@ -625,7 +629,7 @@ void play_city_animation(uint32_t from, uint16_t bp, const CityAnimation& a) {
 uint32_t PlayCityCaptureAnimation(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(PlayCityCaptureAnimation), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(PlayCityCaptureAnimation);
-    CityAnimation a{kCapturePaletteCall, 3346, 128, 0, 127, 127, 125, -80, 8, 1056, -75, true};
+    CityAnimation a{kCapturePaletteCall, kCaptureFrameCall, kCaptureKeyCall, 3346, 128, 0, 127, 127, 125, -80, 8, 1056, -75, true};
     if (view_dialog() == 0) return;
     if (knows(from, nation, kAdvanceCaptureA)) {
       if (knows(from, nation, kAdvanceCaptureB)) {
@@ -647,8 +651,8 @@ uint32_t PlayCivilDisorderAnimation(uint32_t ret) {
     const uint32_t from = VM_FROM(PlayCivilDisorderAnimation);
     if (view_dialog() == 0) return;
     const bool modern = knows(from, gg_read16(gg::g_humanPlayer), kAdvanceDisorder);
-    const CityAnimation a = modern ? CityAnimation{kDisorderPaletteCall, 3342, 128, 0, 128, 123, 123, -76, 8, 672, -75, false}
-                                   : CityAnimation{kDisorderPaletteCall, 3343, 131, 6, 112, 128, 128, -76, 8, 672, -75, false};
+    const CityAnimation a = modern ? CityAnimation{kDisorderPaletteCall, kDisorderFrameCall, kDisorderKeyCall, 3342, 128, 0, 128, 123, 123, -76, 8, 672, -75, false}
+                                   : CityAnimation{kDisorderPaletteCall, kDisorderFrameCall, kDisorderKeyCall, 3343, 131, 6, 112, 128, 128, -76, 8, 672, -75, false};
     play_city_animation(from, bp, a);
   });
 }
@@ -658,6 +662,6 @@ uint32_t PlayCelebrationAnimation(uint32_t ret) {
     const uint32_t from = VM_FROM(PlayCelebrationAnimation);
     if (view_dialog() == 0) return;
     const uint16_t picture = knows(from, gg_read16(gg::g_humanPlayer), kAdvanceCelebration) ? 3341 : 3340;
-    play_city_animation(from, bp, CityAnimation{kCelebrationPaletteCall, picture, 128, 0, 126, 127, 127, 672, -8, -106, -105, false});
+    play_city_animation(from, bp, CityAnimation{kCelebrationPaletteCall, kCelebrationFrameCall, kCelebrationKeyCall, picture, 128, 0, 126, 127, 127, 672, -8, -106, -105, false});
   });
 }

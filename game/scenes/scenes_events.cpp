@@ -53,6 +53,11 @@ using game_words::u16;
 
 // The calls of AnimatePaletteFromGrPort that the presentations watch.
 constexpr uint32_t kExplosionPaletteCall = 0x11B80C90, kFoundingPaletteCall = 0x11B815A7;
+// ShowCityFoundedAnimation's calls that the presentations tell apart by where they return to: its
+// window, the caption, the first picture, the flush that starts the walk, each step's copy and the
+// key test after it.
+constexpr uint32_t kFoundingDialogCall = 0x11B8150D, kFoundingTitleCall = 0x11B81698, kFoundingShownCall = 0x11B816DC;
+constexpr uint32_t kFoundingFlushCall = 0x11B8175A, kFoundingStepCall = 0x11B8181D, kFoundingKeyCall = 0x11B81842;
 
 constexpr uint16_t kExplosionPicture = 144, kExplosionColours = 72, kExplosionColourCount = 80;
 constexpr uint16_t kExplosionSound = 42, kSoundEffectsOn = 0x10;
@@ -106,8 +111,8 @@ void append_number(uint32_t from, int32_t value) {
 int16_t text_dialog(uint32_t from, uint16_t x, uint16_t y) {
   return s16(rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_messageText), x, y));
 }
-bool input_waiting(uint32_t from) {
-  return (rt_call_caller_pops(IsKeyPending, from) & 0xFFu) != 0 || (rt_call_caller_pops(Button, from) & 0xFFFFu) != 0;
+bool input_waiting(uint32_t key_from, uint32_t from) {
+  return (rt_call_caller_pops(IsKeyPending, key_from) & 0xFFu) != 0 || (rt_call_caller_pops(Button, from) & 0xFFFFu) != 0;
 }
 
 // The sabotage's end: what was lost, the city's name, the notice (whoever the saboteur is), the
@@ -465,7 +470,7 @@ uint32_t ShowCityFoundedAnimation(uint32_t ret, uint16_t city) {
     const FarPtr ground = local(bp, kFoundGround), work = local(bp, kFoundWork), r = local(bp, kFoundRect);
     const FarPtr place = local(bp, kFoundPlace), window_variable = local(bp, kFoundWindow);
     rt_call_caller_pops(SetGameCursor, from, kBusyCursor);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kStoryDialog, kStoryDialogFlags, window_variable) & 0xFFFFu) != 0)
+    if ((rt_call_caller_pops(GR_DialogOpen, kFoundingDialogCall, kStoryDialog, kStoryDialogFlags, window_variable) & 0xFFFFu) != 0)
       return;
     const FarPtr window = vm_read32(window_variable);
     rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), uint16_t{0}, uint16_t{0}, uint16_t{320},
@@ -493,10 +498,10 @@ uint32_t ShowCityFoundedAnimation(uint32_t ret, uint16_t city) {
     rt_call_caller_pops(AppendGameYearText, from);
     rt_call_caller_pops(rt16::strcat, from, message, gg_addr(gg::g_strFoundedCaptionEnd));
     gr_set_screen_font(kCaptionFont);
-    rt_call_caller_pops(DrawCenteredShadowedScreenText, from, message, uint16_t{160}, uint16_t{4}, kCaptionColour);
+    rt_call_caller_pops(DrawCenteredShadowedScreenText, kFoundingTitleCall, message, uint16_t{160}, uint16_t{4}, kCaptionColour);
     gr_set_screen_font(kPlainFont);
     set_rect(r, 0, 0, port_word(ground, gr_port::kWidth), port_word(ground, gr_port::kHeight));
-    rt_call_caller_pops(CopyPortToWindow, from, ground, window, r, r);
+    rt_call_caller_pops(CopyPortToWindow, kFoundingShownCall, ground, window, r, r);
 
     set_rect(r, 0, 0, kGroupWidth, kGroupHeight);
     rt_call_caller_pops(GR_PortOpen, from, work, r,
@@ -505,7 +510,7 @@ uint32_t ShowCityFoundedAnimation(uint32_t ret, uint16_t city) {
     rt_call_caller_pops(CopyPaletteEntries, from, port_palette(ground), uint16_t{0}, port_palette(work), uint16_t{0},
                         kAllColours);
 
-    rt_call_caller_pops(FlushInputEvents, from);
+    rt_call_caller_pops(FlushInputEvents, kFoundingFlushCall);
     uint32_t t = rt_call_caller_pops(TickCount, from);
     for (int32_t v = kFirstStep; v <= kLastStep; ++v) {
       set_rect(place, 0, 0, kGroupWidth, kGroupHeight);
@@ -514,11 +519,11 @@ uint32_t ShowCityFoundedAnimation(uint32_t ret, uint16_t city) {
       for (int32_t k = 0; k < 4; ++k)
         rt_call_caller_pops(DrawTile, from, frames[(k + v) % 4], work, u16(vm_idiv16(208 * k, 10)),
                             u16(vm_idiv16((10 * k % 16) * 192, 100)), uint16_t{0});
-      rt_call_caller_pops(CopyPortToWindow, from, work, window, r, place);
+      rt_call_caller_pops(CopyPortToWindow, kFoundingStepCall, work, window, r, place);
       while (rt_call_caller_pops(TickCount, from) - t < static_cast<uint32_t>(kStepTicks)) {
       }
       t += kStepTicks;
-      if (input_waiting(from)) break;
+      if (input_waiting(kFoundingKeyCall, from)) break;
     }
 
     vm_write8(message, 0);

@@ -221,4 +221,40 @@ TEST_F(EventAnimationTest, TheWatchedFunctionsReportTheirProbeEvents) {
   for (int16_t site : {79, 80, 81, 82, 83, 84, 85}) EXPECT_TRUE(sites.count(site)) << "call site " << site;
 }
 
+// The presentations tell the animations' calls apart by where they come back to: each animation's
+// frame copy and key test, the founding's window, caption, first picture, flush, steps and key test.
+TEST_F(EventAnimationTest, TheWatchedCallsComeBackToTheirOwnPlaces) {
+  struct Watched {
+    uint16_t hook;
+    uint32_t return_address;
+  };
+  static std::set<uint64_t> seen_calls;  // outlives the test, as a listener cannot be removed
+  const auto listen = [](void* context, const CallEvent& e) {
+    static_cast<std::set<uint64_t>*>(context)->insert(uint64_t{e.hook} << 32 | e.return_address);
+  };
+  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, listen, &seen_calls}), 0);
+  constexpr uint16_t kOpen = 71, kText = 101, kCopy = 93, kFlush = 212, kKey = 203;
+  struct Case {
+    int32_t animation;  // 0 capture, 1 disorder, 2 celebration, 3 the founding
+    std::vector<Watched> calls;
+  };
+  for (const Case& c : {Case{0, {{kCopy, 0x11B01EF4}, {kKey, 0x11B01EFF}}}, Case{1, {{kCopy, 0x11B022C4}, {kKey, 0x11B022CF}}},
+                        Case{2, {{kCopy, 0x11B0261A}, {kKey, 0x11B02625}}},
+                        Case{3, {{kOpen, 0x11B8150D}, {kText, 0x11B81698}, {kCopy, 0x11B816DC}, {kFlush, 0x11B8175A},
+                                 {kCopy, 0x11B8181D}, {kKey, 0x11B81842}}}}) {
+    SCOPED_TRACE(c.animation);
+    if (c.animation < 3) show(-2);
+    seen_calls.clear();
+    if (c.animation == 0) call_(PlayCityCaptureAnimation, VM_FN(PlayCityCaptureAnimation), w(2));
+    if (c.animation == 1) call_(PlayCivilDisorderAnimation, VM_FN(PlayCivilDisorderAnimation));
+    if (c.animation == 2) call_(PlayCelebrationAnimation, VM_FN(PlayCelebrationAnimation));
+    if (c.animation == 3) {
+      key_after_flush_ = 1;
+      found();
+    }
+    for (const Watched& k : c.calls)
+      EXPECT_TRUE(seen_calls.count(uint64_t{k.hook} << 32 | k.return_address)) << k.hook << " " << std::hex << k.return_address;
+  }
+}
+
 }  // namespace

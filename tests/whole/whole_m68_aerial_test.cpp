@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,9 +17,12 @@
 
 namespace {
 
-constexpr uint16_t kWholeAerHookCopyPort = 93, kWholeAerHookFlush = 212;
+constexpr uint16_t kWholeAerHookCopyPort = 93, kWholeAerHookFlush = 212, kWholeAerHookKeyPending = 203;
 constexpr uint32_t kWholeAerShownReturn = 0x11B010FE;  // ShowCityView's copy of the finished picture
 constexpr size_t kWholeAerPixels = 320 * 200;
+constexpr uint64_t kWholeAerTick = 20000;  // the scene's clock, in microseconds
+
+int32_t whole_aer_kind = 0;  // the presentation shown, as the scene asks its host
 
 // The scene as the game copied its picture.
 struct WholeAerGather {
@@ -44,10 +48,13 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
     if (atari()) m68_st_publish_palette(m68_edition(GetParam()), opened_->source);
     aer_ = static_cast<M68AerialModule*>(host_calloc(sizeof(M68AerialModule)));
     ASSERT_EQ(m68_aerial_init(aer_, opened_->source), 1);
+    whole_aer_kind = m68_edition(GetParam())->traits->kind;
+    m68_aerial_host = M68AerialHost{[] { return whole_aer_kind; }, [](const M68Edition*) { return 10; }};
     ASSERT_EQ(probe_add_listener(ProbeListener{&WholeM68Aerial::on_window, &WholeM68Aerial::on_aer_call, this}), 0);
     gg_set_word(gg::g_currentCity, kCity);
   }
   void TearDown() override {
+    m68_aerial_host = saved_host_;
     m68_aerial_release(aer_);
     host_free(aer_);
     if (atari()) m68_st_publish_palette(m68_edition(GetParam()), nullptr);
@@ -63,6 +70,15 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
     auto* self = static_cast<WholeM68Aerial*>(context);
     M68AerialModule* m = self->aer_;
     m68_aerial_on_call(m, &e);
+    if (e.hook == kWholeAerHookFlush && e.phase == kVmHookEventLeave && m->state.event == 4 && self->founding_flush == 0)
+      self->founding_flush = e.virtual_us;
+    if (e.hook == kWholeAerHookKeyPending && e.phase == kVmHookEventEntry && m->state.event != 0 &&
+        m->state.clock_running != 0 && self->at_key_test) {
+      const std::function<void(M68AerialModule*)> look = std::move(self->at_key_test);
+      self->at_key_test = nullptr;
+      look(m);
+      gg_set_word(gg::g_keyQueueCount, 1);  // the key the game tests for ends its animation here
+    }
     if (e.hook == kWholeAerHookCopyPort && e.phase == kVmHookEventLeave && e.return_address == kWholeAerShownReturn) {
       const M68AerialState& st = m->state;
       self->gathers.push_back(WholeAerGather{st.following, st.drawable, st.presented, st.people_drawn, e.virtual_us,
@@ -103,8 +119,20 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
   std::vector<WholeAerGather> gathers;
   std::vector<uint64_t> look_after;  // the times after the copy at which the waiting view is updated
   std::vector<WholeAerLook> looks;
+  // Run once at the game's first key test of an event animation after the scene's clock started,
+  // the scene as it then stands; the game then finds a key and ends the animation.
+  std::function<void(M68AerialModule*)> at_key_test;
+  uint64_t founding_flush = 0;  // when the founding's first flush came back
+
+  // A mouse press on the edition's screen, as the presentation passes it to the scene.
+  int32_t press(M68AerialModule* m, InputEvent* out) const {
+    InputEvent e{};
+    e.kind = kInputLeftDown, e.target = m->edition->traits->screen_kind;
+    return m68_aerial_input(m, &e, out, 16);
+  }
 
  private:
+  const M68AerialHost saved_host_ = m68_aerial_host;
   std::unique_ptr<M68OpenedSource> opened_;
   M68AerialModule* aer_ = nullptr;
 };
@@ -186,6 +214,96 @@ TEST_P(WholeM68Aerial, TheCountsFollowedAndTheLineOfCitizens) {
     const int32_t j = k.size - 1;
     EXPECT_TRUE(has_piece(g.snapshot, "pop.pic", 71 + 35 * (j & 1), 52, 34, 50, 24 + k.step * j, 140));
     EXPECT_FALSE(has_piece(g.snapshot, "pop.pic", 71 + 35 * (j & 1), 52, 34, 50, 24 + (k.step + 1) * j, 140));
+  }
+}
+
+// The event animations over a count -2 view: each one's first frame copy starts the scene's clock
+// (the celebration's figures come in from the right, after frames that copy nothing) and its key
+// test tells the scene the game waits; a capture's variant follows the captor's
+// advances, and at frame 0 only the invader at x 0 is drawn.
+TEST_P(WholeM68Aerial, TheEventAnimationsAreFollowedFromTheirFirstFrame) {
+  struct Case {
+    int32_t event;
+    bool k34, k58;
+    int32_t variant;
+    const char* sheet;  // the capture's invader at x 0 looked for in this picture, or none
+  };
+  constexpr uint16_t kCaptor = 2;
+  for (const Case& k : {Case{1, true, true, 2, "invaders.pix"}, Case{1, true, false, 1, "invader2.pix"},
+                        Case{1, false, false, 0, nullptr}, Case{2, false, false, 0, nullptr},
+                        Case{3, false, false, 0, nullptr}}) {
+    SCOPED_TRACE(testing::Message() << k.event << " " << k.k34 << k.k58);
+    for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, kCaptor * 5u + i, 0);
+    if (k.k34) give_advance(kCaptor, 34);
+    if (k.k58) give_advance(kCaptor, 58);
+    look_after = {};
+    follow(-2);
+    bool looked = false;
+    at_key_test = [&](M68AerialModule* m) {
+      looked = true;
+      const M68AerialState& st = m->state;
+      EXPECT_EQ(st.event, k.event);
+      EXPECT_EQ(st.variant, k.variant);
+      EXPECT_EQ(st.clock_running, 1);
+      EXPECT_EQ(st.presented, 1);
+      EXPECT_EQ(st.game_waits, 1);
+      ASSERT_EQ(m68_aerial_update(m, st.clock_start + 2 * kWholeAerTick), 1);
+      EXPECT_EQ(m->state.frame, 0);
+      if (k.sheet == nullptr) return;
+      const std::vector<uint8_t> shown = pixels(m->scene.shown);
+      EXPECT_TRUE(has_piece(shown, k.sheet, 0, 2, 78, 60, 0, 132));
+      EXPECT_FALSE(has_piece(shown, k.sheet, 0, 2, 78, 60, 76, 132));
+    };
+    if (k.event == 1) call_(PlayCityCaptureAnimation, VM_FN(PlayCityCaptureAnimation), w(kCaptor));
+    if (k.event == 2) call_(PlayCivilDisorderAnimation, VM_FN(PlayCivilDisorderAnimation));
+    if (k.event == 3) call_(PlayCelebrationAnimation, VM_FN(PlayCelebrationAnimation));
+    EXPECT_TRUE(looked);
+    gg_set_word(gg::g_keyQueueCount, 0);
+  }
+}
+
+// The founding: the game's caption and first picture, then its flush starts the scene's walk; left alone
+// frame 39 is shown from 7.8 s and the walk ends at 8.0 s, and a press at 3.04 s (tick 152) stops
+// it at the 3.0 s frame with the fade-out from 3.2 s.
+TEST_P(WholeM68Aerial, TheFoundingIsFollowedFromItsFlush) {
+  for (const bool pressed : {false, true}) {
+    SCOPED_TRACE(pressed);
+    bool looked = false;
+    at_key_test = [&](M68AerialModule* m) {
+      looked = true;
+      M68AerialState& st = m->state;
+      EXPECT_EQ(st.event, 4);
+      EXPECT_EQ(st.drawable, 1);
+      EXPECT_EQ(st.presented, 1);
+      EXPECT_EQ(st.clock_running, 1);
+      EXPECT_EQ(st.game_waits, 1);
+      const uint64_t start = st.clock_start;
+      EXPECT_EQ(start, founding_flush);
+      if (pressed) {
+        ASSERT_EQ(m68_aerial_update(m, start + 152 * kWholeAerTick), 1);
+        InputEvent out[16] = {};
+        EXPECT_EQ(press(m, out), 0);
+        EXPECT_EQ(st.founding_answer, 2);
+        EXPECT_EQ(st.frame, 15);
+        EXPECT_EQ(st.fading_out, 1);
+        EXPECT_EQ(st.fade_out_start, start + 3200000);
+        return;
+      }
+      ASSERT_EQ(m68_aerial_update(m, start + 389 * kWholeAerTick), 1);
+      EXPECT_EQ(st.frame, 38);
+      ASSERT_EQ(m68_aerial_update(m, start + 390 * kWholeAerTick), 1);
+      EXPECT_EQ(st.frame, 39);
+      EXPECT_EQ(st.finished, 0);
+      ASSERT_EQ(m68_aerial_update(m, start + 400 * kWholeAerTick), 1);
+      EXPECT_EQ(st.finished, 1);
+      EXPECT_EQ(st.fading_out, 1);
+      EXPECT_EQ(st.fade_out_start, start + 8000000);
+    };
+    forget();
+    founding_flush = 0;
+    call_(ShowCityFoundedAnimation, VM_FN(ShowCityFoundedAnimation), w(kCity));
+    gg_set_word(gg::g_keyQueueCount, 0);
+    EXPECT_TRUE(looked);
   }
 }
 

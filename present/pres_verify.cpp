@@ -173,7 +173,11 @@ int32_t pres_verify_on() { return pres_verify.verify; }
 
 void pres_verify_note_pass() { pres_verify.pass_stamp = vf_stamp_now(); }
 
-void pres_ppm_dump(const Surface* s, const Rect* surface_rect, int32_t reason) {
+namespace {
+
+// The compose check on a rectangle of its own: the cross-compiler's interprocedural analysis took the whole-surface
+// caller's rectangle as unread and left it unwritten on a stack already given up, so no check ever ran there.
+void vf_compose_check(const Surface* s, const Rect surface_rect, int32_t reason) {
   PresController& c = pres_ctl;
   if (!vf_ready() || modern_routines.compose_is_on() == 0 || s == nullptr) return;
   pres_async_finish();
@@ -186,7 +190,7 @@ void pres_ppm_dump(const Surface* s, const Rect* surface_rect, int32_t reason) {
     if (zoom_count <= 0 || zoom_count >= kVfZoomRectsMax) return;
     mask = vf_mask_row();
   }
-  const Rect q = vf_clipped(*surface_rect, s->width, s->height);
+  const Rect q = vf_clipped(surface_rect, s->width, s->height);
   if (host_rect_empty(&q)) return;
   uint32_t* check = vf_check_buffer();
 
@@ -224,6 +228,12 @@ void pres_ppm_dump(const Surface* s, const Rect* surface_rect, int32_t reason) {
     for (int32_t kind : {kVfPass, kVfPlain, kVfDiff}) vf_write_ppm(kind, v.dumps_written, cr, target, check);
     ++v.dumps_written;
   }
+}
+
+}  // namespace
+
+void pres_ppm_dump(const Surface* s, const Rect* surface_rect, int32_t reason) {
+  if (surface_rect != nullptr) vf_compose_check(s, *surface_rect, reason);
 }
 
 void pres_vskip(const Surface* s, const Rect* surface_rect, int32_t overlays) {
@@ -314,8 +324,7 @@ void pres_full_check(const Surface* s) {
 
 void pres_verify_presented(const Surface* s, int32_t) {
   if (s == nullptr) return;
-  const Rect whole{0, 0, s->width, s->height};
-  pres_ppm_dump(s, &whole, 0);
+  vf_compose_check(s, Rect{0, 0, s->width, s->height}, 0);
 }
 
 void pres_trace_layers() {

@@ -164,6 +164,18 @@ TEST_F(PresVerifyTest, ComposeCheckTagsAndFourDumpSetsByteForByte) {
   EXPECT_EQ(x_lines().size(), 8u);
 }
 
+// The runner's check of a finished pass looks at the whole surface: its X line covers the frame, every pixel
+// compared, and finds the one pixel the pass left wrong.
+TEST_F(PresVerifyTest, TheCheckOfAFinishedPassComparesTheWholeSurface) {
+  fill_host(kSurfaceColour);
+  target()[479 * 640 + 639] = 0x00ABCDEF;
+  pres_verify_presented(&s_, 0);
+  pres_verify_presented(nullptr, 0);
+  const auto x = x_lines();
+  ASSERT_EQ(x.size(), 1u) << "one line, none without a surface";
+  EXPECT_EQ(x[0], (std::vector<long long>{1, 640 * 480, 0, 0, 640, 480, 639, 479, 0}));
+}
+
 TEST_F(PresVerifyTest, SkipChecksRepairOrCountAndAFullCheckFindsAWrongCompose) {
   DiagFile trace(".trace");
   ASSERT_EQ(present_trace_open(trace.open(0)), 0);

@@ -14,6 +14,10 @@
 # the host's quit and the quit question's second choice end the run with ShutdownGame's exit code 0.
 # The sea's colours turn and the unit blinks while the game waits, so each look is read back until one equals its
 # golden. QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the window as the passes left it.
+# With QOR_WHOLE_MODERN_VERIFY=1 the run has QOR64_MODERN_VERIFY=1: the controller recomposes what the passes
+# composed incrementally or left out and counts the pixels that differ; from the first order on, the speed log must
+# hold such X lines, the checks of finished passes among them, each with a count of 0 (the goldens hold as before:
+# the checks repair what they find). Every line that found a difference, the intro's included, is printed.
 #   whole_modern.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
 #                   <whole_modern_pack.exe> <run folder>
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
@@ -38,6 +42,9 @@ pack=$run-pack
 trace=$run-trace.txt
 export QOR64_PRESENT_TRACE=$(winpath "$trace") QOR64_SPEED_LOG=$(winpath "$run-speed.txt")
 start_options=(--graphics modern --modern-pack "$(winpath "$pack")")
+verify="${QOR_WHOLE_MODERN_VERIFY:-}"
+# A check that finds differing pixels leaves its first rectangles as pictures beside the run (pass, plain, diff).
+[ -n "$verify" ] && export QOR64_MODERN_VERIFY=1 QOR64_MODERN_VERIFY_DUMP=$(winpath "$run-verify")
 
 # The window after the passes equals its golden and a frame the game drew the game's; then the style is switched
 # to windows and back to modern from the host's menu (its commands posted), which drops the compositor's memo and
@@ -54,6 +61,8 @@ passes_and_whole() {
 }
 
 new_game_to_first_order
+# The played road begins here: the verification's lines are judged from this line of the speed log on.
+road_from=$(($(tr -d '\r' <"$run-speed.txt" 2>/dev/null | wc -l) + 1))
 passes_and_whole first_order
 # A click on the map window's down arrow: the map moves up a row.
 [ "$failed" -eq 0 ] && xdotool mousemove --window "$main" 630 452 click 1
@@ -92,5 +101,17 @@ echo "passes begun $passes, with planned jobs $planned; whole passes after a swi
 [ "$passes" -ge 100 ] && [ "$planned" -ge 100 ] || fail "the frames did not go through the compositor's passes"
 [ "$wholes" -ge 3 ] || fail "a switch back to modern was not composed whole in one pass"
 [ "$modern" -ge 10 ] || fail "the speed log does not name the style modern"
+if [ -n "$verify" ]; then
+  # The verification's X lines (tag 4 is the window layers' answer, 11 the DOS engine's statistics: neither counts
+  # differing pixels, and neither belongs to this road): by tag, how many and how many found a difference.
+  tr -d '\r' <"$run-speed.txt" | tail -n +"$road_from" |
+    awk '$1 == "X" && $11 != 4 && $11 != 11 { n[$11]++; if ($3 != 0) bad[$11]++ }
+      END { for (t in n) printf "tag %s: %d lines, %d with differing pixels\n", t, n[t], bad[t] + 0 }' >"$run-x.txt"
+  echo "the verification on the played road (from line $road_from of the speed log):"
+  cat "$run-x.txt"
+  grep -q "^tag 0: " "$run-x.txt" || fail "no check of a finished pass on the played road"
+  grep -qv " 0 with differing pixels$" "$run-x.txt" && fail "a verification check found differing pixels"
+  tr -d '\r' <"$run-speed.txt" | awk '$1 == "X" && $3 != 0 && $11 != 4 && $11 != 11' | head -5
+fi
 [ "$failed" -eq 0 ] && echo "the Modern style: every moment after the passes equals the same moment composed whole"
 exit "$failed"

@@ -20,11 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/dos/dos_data.h"
 #include "formats/png_read.h"
 #include "formats/png_write.h"
 #include "game/game_routines.h"
 #include "host/host_api.h"
 #include "host/host_files.h"
+#include "present/pres_controller.h"
+#include "present/present_routines.h"
+#include "present/probe.h"
 #include "startup/settings_store.h"
 #include "startup/startup_entry.h"
 #include "machine/vm.h"
@@ -362,6 +366,49 @@ TEST_F(WholeProgramTest, TheHostsQuitRequestEndsTheProgramThroughItsClose) {
   ASSERT_EQ(run(), kWholeExitCode) << fault_text();
   EXPECT_TRUE(in_order(log(), {"palette 8 steps", "main CLOSE", "main DESTROY", "quit 5"}));
   EXPECT_EQ(std::count(log().begin(), log().end(), "main COMMAND 101 0"), 0);
+}
+
+// With the controller's own table, the program's exit writes the presentation-diag block to the host's log, once and
+// last: the read counters, the failure ring's first entries, the DOS data counters and issue rows, then the zoom
+// layer's, the Birth driver's, the Modern startup's and the DOS engine's two state lines.
+TEST_F(WholeProgramTest, TheExitWritesThePresentationDiagBlockLastToTheHostLog) {
+  present_install_routines();
+  on_line("palette 8 steps", {InputEvent{kInputClose, 0, 0, 0, 0, 0, 0, 0, 0}});
+  release_stages();
+  const int32_t code = run();
+  probe_clear();
+  pres_controller_clear();
+  host_hook_routines = HostHookRoutines{};
+  ASSERT_EQ(code, kWholeExitCode) << fault_text();
+  ASSERT_TRUE(in_order(log(), {"main DESTROY", "quit 5"}));
+
+  std::string text;
+  for (const std::string& piece : host_.debug_outputs) text += piece;
+  const size_t first = text.find("presentation-diag ");
+  ASSERT_NE(first, std::string::npos) << "no presentation-diag line in the host's log:\n" << text;
+  std::vector<std::string> block;
+  for (size_t at = first; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "the block's last line is not ended";
+    block.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const std::string& line : block) EXPECT_EQ(line.rfind("presentation-diag ", 0), 0u) << line;
+  unsigned reads = 0, handles = 0, forbidden = 0, dropped = 0, overflows = 0, records = 0;
+  ASSERT_EQ(std::sscanf(block[0].c_str(),
+                        "presentation-diag bad_reads %u bad_handles %u forbidden %u dropped %u rgn_overflows %u "
+                        "records %u",
+                        &reads, &handles, &forbidden, &dropped, &overflows, &records),
+            6)
+      << block[0];
+  const size_t ring = records < 16 ? records : 16;
+  ASSERT_EQ(block.size(), 1 + ring + 2 + 5) << text.substr(first);
+  for (size_t i = 1; i <= ring; ++i) EXPECT_EQ(block[i].rfind("presentation-diag last ", 0), 0u) << block[i];
+  const std::string& pdos = block[1 + ring];
+  ASSERT_EQ(pdos.rfind("presentation-diag pdos ", 0), 0u) << pdos;
+  EXPECT_EQ(std::count(pdos.begin(), pdos.end(), ' '), 1 + 2 * kDosCounterCount) << "the counters, each named: " << pdos;
+  EXPECT_EQ(block[2 + ring].rfind("presentation-diag pdos_rows", 0), 0u) << block[2 + ring];
+  EXPECT_EQ(block[4 + ring].rfind("presentation-diag bs enabled ", 0), 0u) << "the Birth driver's: " << block[4 + ring];
 }
 
 // The first frame equals its golden picture (fonts-wine's faces in it), and the palette's steps

@@ -21,6 +21,11 @@
 # (windowless_*.png) with the first turn's advice over the map, once it is closed, with the first menu open
 # (the layers skin it and show it at the picture's top-left; the map where it stood on the game's screen comes
 # from the zoom layer's copy of the map window) and with the quit question.
+# With QOR_WHOLE_POPUP_SCALE=2 the settings file has one_to_one 1 and popup_scale 2: the game's frames and the
+# presented pictures stay as they are (their goldens hold), while the window shows the first turn's
+# advice magnified by 2, centred on the dialog and kept inside the frame (its top row at the frame's), over the
+# unmagnified rest, and the quit question, wider than half the frame, at its own size: the window as X
+# shows it equals popup_advice.png and popup_quit.png (the small map's unit left out, in magenta).
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
 #   whole_shell.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
 # Without Xvfb or xdotool it is skipped (exit 77).
@@ -46,6 +51,14 @@ native="${QOR_WHOLE_NATIVE:-}"
 windowless="${QOR_WHOLE_WINDOWLESS:-}"
 options=(--dump-frames "$(winpath "$dumps")")
 [ -n "$windowless" ] && options+=(--dump-presented "$(winpath "$dumps")" --windowless 1)
+# ---- popup scale (QOR_WHOLE_POPUP_SCALE): the settings file, in the prefix's folder of the settings
+popup="${QOR_WHOLE_POPUP_SCALE:-}"
+if [ -n "$popup" ]; then
+  user=$(ls -d "$run"/wineprefix/drive_c/users/*/ | grep -v -e /Public/ -e /public/ | head -1)
+  mkdir -p "$user/AppData/Local/qor64"
+  printf 'one_to_one=1\npopup_scale=%s\n' "$popup" >"$user/AppData/Local/qor64/qor64.cfg"
+fi
+# ---- end of the popup scale's block
 whole_start "$exe" "${options[@]}"
 golden=$root/tests/whole/golden
 
@@ -159,6 +172,7 @@ step_equals() {
 # a click on its OK button where the layers show it (centre 330, 81 of the picture; on the game's screen 22 rows
 # lower) closes it: the click reaches the button only through the layers' hit test.
 step_equals 0 "$seen"
+[ -n "$popup" ] && native_window_equals "$main" "$golden/popup_advice.png" "the magnified advice"
 sleep 1
 if [ -n "$windowless" ]; then
   [ "$failed" -eq 0 ] && picture_click 330 81
@@ -177,6 +191,7 @@ step_equals 1 "$seen"
 # its second choice (Down, then Return) quits.
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
 step_equals 3 "$seen"
+[ -n "$popup" ] && native_window_equals "$main" "$golden/popup_quit.png" "the magnified quit question"
 sleep 1
 kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
 whole_wait_end || fail "the run did not end after the quit: its prefix was ended"

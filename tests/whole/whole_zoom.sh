@@ -12,11 +12,16 @@
 # ShutdownGame's exit code 0.
 # The sea's colours turn while the game waits, so each look is read back until one equals its golden.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the window as it shows at that step.
+# With the style modern and the pack writer of whole_modern.sh (whole_modern_pack.exe), the same road is played with
+# --graphics modern and that pack (goldens zoom<level>_modern_<step>.png; the city-name dialog's golden masks the
+# sea the layer shows in the game's art, as the Windows style's does), and in the verify mode (QOR64_MODERN_VERIFY=1) the layer recomputes what it drew
+# from scratch: every X line of the speed log from the layer's checks (the composed layer, its images, its coverage
+# and the redraw after a clip change) reports 0 differing pixels over a compared count above 0.
 #   whole_zoom.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
-#                 <level: +1, +2, -1 or -2>
+#                 <level: +1, +2, -1 or -2> [modern <whole_modern_pack.exe>]
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
 set -uo pipefail
-exe=$1 edition=$2 quit=$3 frames=$4 level=$6
+exe=$1 edition=$2 quit=$3 frames=$4 level=$6 style=${7:-windows} pack_writer=${8:-}
 for tool in xdotool import compare; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
@@ -32,6 +37,15 @@ failed=0
 seen=0
 name=zoom${level#+}
 start_options=(--zoom "$level")
+if [ "$style" = modern ]; then
+  name=${name}_modern
+  pack=$run-pack
+  "$wine" "$pack_writer" "$(winpath "$pack")" </dev/null | tr -d '\r' | grep -qx "pack written" ||
+    { echo "FAIL: the pack was not written"; exit 1; }
+  speed=$run-speed.txt
+  export QOR64_MODERN_VERIFY=1 QOR64_SPEED_LOG=$(winpath "$speed")
+  start_options+=(--graphics modern --modern-pack "$(winpath "$pack")")
+fi
 # The window as X shows it, against the golden of this level's step.
 looks_like() { window_equals "$main" "$golden/${name}_$1.png" "$1 at zoom $level"; }
 
@@ -140,5 +154,17 @@ ended=0
 whole_wait_end || ended=1
 [ "$ended" -eq 0 ] || fail "the run did not end after the quit: its prefix was ended"
 [ "$rc" -eq 0 ] || fail "the run ended with exit code $rc, not ShutdownGame's 0"
-[ "$failed" -eq 0 ] && echo "the zoom layer at $level: every picture equals its golden"
+if [ "$style" = modern ]; then
+  # The layer's X lines (written flag 2 composed, 12 images, 13 coverage, 14 after a clip change): fields
+  # differing, compared.
+  tr -d '\r' <"$speed" | awk '$1 == "X" && ($11 == 2 || $11 == 12 || $11 == 13 || $11 == 14)' >"$speed.layer"
+  lines=$(wc -l <"$speed.layer")
+  differing=$(awk '$3 != 0' "$speed.layer" | wc -l)
+  compared=$(awk '{ n += $4 } END { print n + 0 }' "$speed.layer")
+  echo "the layer's X lines: $lines, compared pixels $compared, lines with differing pixels $differing"
+  awk '{ print $11 }' "$speed.layer" | sort -n | uniq -c | awk '{ printf "  code %s: %s lines\n", $2, $1 }'
+  [ "$lines" -gt 0 ] && [ "$compared" -gt 0 ] || fail "the verify mode wrote no X line of the layer"
+  [ "$differing" -eq 0 ] || fail "the layer's X lines report differing pixels: $(awk '$3 != 0' "$speed.layer" | head -3)"
+fi
+[ "$failed" -eq 0 ] && echo "the zoom layer at $level ($style): every picture equals its golden"
 exit "$failed"

@@ -2,6 +2,7 @@
 // checks' two steps are the real ones.
 #include "zoom/layer/zoom_later.h"
 
+#include "modern/compose/compose_zoom_map.h"
 #include "present/diag/mirror_checks.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_view.h"
@@ -52,7 +53,9 @@ ZoomLaterSteps zoom_later_defaults() {
   s.box_on_frame = zoom_box_on_frame;
   s.box_on_draw = zoom_box_on_draw;
   s.box_release = zoom_box_release;
-  s.compose_minimap = later_nothing;
+  // The compositor's square tables follow the world here, so that the pack's terrain sheet can draw the layer's
+  // squares in the Modern style.
+  s.compose_minimap = compose_world_squares;
   s.refresh = zoom_refresh;
   s.source_ready = zoom_source_ready;
   s.layer_release = zoom_layer_release;

@@ -1,14 +1,8 @@
 // What the layout, the renderer and the composition ask of the layer's other arts and caches:
-// the DOS live view and palette, the SNES art and the Modern pixel cache. Until those steps are
+// the SNES art and the Modern pixel cache. Until those steps are
 // built each answers its least.
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
-
-// STAND-IN(zoom): the DOS art's colours are the window copy's.
-const uint32_t* zoom_dos_palette(int32_t* generation) {
-  if (generation != nullptr) *generation = 0;
-  return zoom_copy_palette();
-}
 
 // STAND-IN(zoom): no SNES art is handed over.
 int32_t zoom_snes_handed_over() { return 0; }

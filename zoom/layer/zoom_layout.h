@@ -82,7 +82,6 @@ uint8_t zoom_ring_dos_pixel(int32_t x, int32_t y);
 int32_t zoom_ring_stale();
 int32_t zoom_dos_grid_ready();
 uint8_t zoom_grid_at(int32_t x, int32_t y);
-const uint32_t* zoom_dos_palette(int32_t* generation);
 int32_t zoom_snes_handed_over();
 int32_t zoom_snes_patch_ready(int32_t width, int32_t height);
 uint8_t zoom_snes_pixel(int32_t x, int32_t y);

@@ -24,14 +24,19 @@
 #   ega    --graphics dos-ega: the EGA instance shown;
 #   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown;
 #   windows  --graphics windows with the DOS data: the Windows Birth following the DOS one.
+# Given a zoom level (+1), one VGA run only, with --zoom at that level: the road to the first map view as
+# above, its pictures those of the VGA run; then the zoom layer in the DOS art over the play screen, drawn
+# into the host's window beyond the instance's picture, so the window as X shows it equals the golden
+# (dos_zoom<level>_<moment>.png): the first map view, the layer over the first unit blinking in the DOS
+# rhythm; after a move south, the unit followed to its new square.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
 # QOR_DOS_LOOKS names the runs to make (all four unless given).
 #   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
-#                     <trial_dos_edition.exe> <run folder>
+#                     <trial_dos_edition.exe> <run folder> [<zoom level>]
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
 set -uo pipefail
-exe=$1 edition=$2 quit=$3 frames=$4 dos_edition=$5
-for tool in xdotool identify; do
+exe=$1 edition=$2 quit=$3 frames=$4 dos_edition=$5 zoom=${7:-}
+for tool in xdotool identify import compare; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -57,6 +62,11 @@ moment() {
   dumped=ticks frame_equals "dos_$1_$look" "$mark" "${2:-}" || { fail "no picture of $label equals dos_$1_$look"; return 1; }
   mark=$seen
 }
+
+# A moment of the zoom run: the zoom layer is drawn into the host's window over the instance's
+# picture, so the window as X shows it equals the golden of the zoom level, read back until it does
+# (the unit blinks).
+zoom_moment() { window_equals "$main" "$golden/dos_zoom${zoom#+}_$1.png" "$1 at zoom $zoom"; }
 
 # The next wait of the game, which must be $1; its keys given once the moment's picture has been seen.
 setup_wait() {
@@ -87,7 +97,7 @@ dos_to_title_menu() {
   fi
   log_at=0 seen=0 mark=0
   whole_start "$exe" --dos-data "$(winpath "$dos_data")" --graphics "$1" --dump-frames "$(winpath "$dumps")" \
-    --dump-presented "$(winpath "$dumps")"
+    --dump-presented "$(winpath "$dumps")" ${zoom:+--zoom "$zoom"}
   # The key that cuts the intro once the game's intro shows its first picture (the core frames).
   frame_equals intro_picture 0
   [ "$failed" -eq 0 ] && whole_main_window
@@ -185,6 +195,16 @@ dos_play_on() {
   sleep 2
 }
 
+# The zoom run from the first map view: the layer over the play screen's map with the unit, then the unit
+# followed one square south (the same unit's next order follows: it has moves left).
+dos_zoom_on() {
+  zoom_moment first_map_view
+  [ "$failed" -eq 0 ] && keys_to "$main" Down
+  next_wait
+  [ "$wait_line" = order ] || fail "$label: after the move the game waits for $wait_line"
+  zoom_moment after_a_move
+}
+
 # The host's quit, the quit question's second choice, and what the run's log must show at its end.
 dos_run_end() {
   # The host's quit: the quit question, its second choice.
@@ -274,12 +294,21 @@ dos_play_run() {
   answer_until "message"
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "order"
-  moment first_map_view
-  [ "$label" = vga ] && dos_play_on
+  if [ -n "$zoom" ]; then
+    dos_zoom_on
+  else
+    moment first_map_view
+    [ "$label" = vga ] && dos_play_on
+  fi
   dos_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
+if [ -n "$zoom" ]; then
+  look=vga
+  dos_play_run "zoom${zoom#+}" dos vga
+  exit "$failed"
+fi
 for look in ${QOR_DOS_LOOKS:-vga ega pc98 windows}; do
   case $look in
     vga)

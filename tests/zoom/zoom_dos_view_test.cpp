@@ -100,11 +100,13 @@ TEST_F(ZoomDosView, TheLiveViewTakesBackThenFrontOutsideTheBoxes) {
   EXPECT_EQ(zoom_dos_view_alloc(6, 3), 1);
   EXPECT_EQ(zoom_dos_live_view().pixels, kept) << "the same size is kept";
 
-  // The map window at screen (10, 5), 6 x 3; the back surface a narrower 4 x 2 of 1s; the front
-  // (the screen) holds 5s; the visible rectangle leaves out the window's first column and last row,
-  // and a DOS box of layer 1 covers screen column 13 of row 6.
-  std::vector<uint8_t> back_pixels(4 * 2, 1), front_pixels(40 * 20, 5);
-  DosSurface back = surface(back_pixels, 4, 2), front = surface(front_pixels, 40, 20);
+  // The map window's client at screen (10, 5), 6 x 3; the back surface a narrower 4 x 2 of 1s; the
+  // front (the window's own surface, in the client's coordinates as the game draws into it, sized as
+  // the window) holds 5s and a 6 at client (1, 1); the visible rectangle leaves out the window's
+  // first column and last row, and a DOS box of layer 1 covers screen column 13 of row 6.
+  std::vector<uint8_t> back_pixels(4 * 2, 1), front_pixels(8 * 4, 5);
+  front_pixels[1 * 8 + 1] = 6;
+  DosSurface back = surface(back_pixels, 4, 2), front = surface(front_pixels, 8, 4);
   ZoomMapWindow request{};
   request.x = 10, request.y = 5, request.width = 6, request.height = 3;
   request.visible_count = 1;
@@ -123,7 +125,7 @@ TEST_F(ZoomDosView, TheLiveViewTakesBackThenFrontOutsideTheBoxes) {
     }
     return out;
   };
-  EXPECT_EQ(rows(), (std::vector<std::string>{"155555", "155155", "000000"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"155555", "165155", "000000"}));
   EXPECT_EQ(v.valid, 1);
   EXPECT_EQ(v.box_count, 2);
   EXPECT_EQ(zoom_later_counters.dos_fills, fills + 1);
@@ -131,7 +133,7 @@ TEST_F(ZoomDosView, TheLiveViewTakesBackThenFrontOutsideTheBoxes) {
   // Nothing changed: no fill counted. One front pixel changed: the view follows.
   zoom_dos_view_fill(request, &front, &back);
   EXPECT_EQ(zoom_later_counters.dos_fills, fills + 1);
-  front_pixels[5 * 40 + 14] = 7;
+  front_pixels[0 * 8 + 4] = 7;
   zoom_dos_view_fill(request, &front, &back);
   EXPECT_EQ(rows()[0], "155575");
   EXPECT_EQ(zoom_later_counters.dos_fills, fills + 2);

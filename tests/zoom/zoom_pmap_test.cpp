@@ -20,6 +20,7 @@
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/layer/zoom_layout.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/dos/zoom_pmap.h"
 
@@ -721,6 +722,7 @@ TEST_F(ZoomPmapRedraw, TheLiveViewGoesAtLevelZeroAndThePaletteConvertsOncePerCha
   const uint32_t before = zoom_dos_palette_conversions();
   uint32_t generation = 0;
   EXPECT_EQ(zoom_dos_palette(&generation)[5], 0x123456u);
+  EXPECT_EQ(zoom_palette_for(kZoomArtDos)[5], 0x123456u) << "the layer draws DOS art in the engine's colours";
   zoom_dos_palette(&generation);
   EXPECT_EQ(generation, 1u);
   EXPECT_EQ(zoom_dos_palette_conversions(), before + 1) << "unchanged: converted once";

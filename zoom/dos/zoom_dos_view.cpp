@@ -87,19 +87,22 @@ void zoom_dos_view_fill(const ZoomMapWindow& request, const DosSurface* front, c
       const int32_t n = v.width < back->width ? v.width : back->width;
       std::memcpy(row, back->pixels + static_cast<size_t>(r) * back->pitch, static_cast<size_t>(n));
     }
-    const int32_t sy = request.y + r;  // the front surface's row: screen rows
-    if (front != nullptr && front->pixels != nullptr && sy >= 0 && sy < front->height)
+    // The rectangles and the boxes are given on the screen; the window's surface holds what the
+    // game drew into the window, in the client's coordinates.
+    const int32_t sy = request.y + r;
+    if (front != nullptr && front->pixels != nullptr && r < front->height)
       for (int32_t i = 0; i < rect_count; ++i) {
         const Rect& q = request.visible[i];
         if (sy < q.y0 || sy >= q.y1) continue;
         // Screen columns within the rectangle, the view and the surface.
-        int32_t x0 = q.x0 > request.x ? q.x0 : request.x, x1 = q.x1 < request.x + v.width ? q.x1 : request.x + v.width;
-        x0 = x0 > 0 ? x0 : 0, x1 = x1 < front->width ? x1 : front->width;
+        const int32_t right = request.x + (v.width < front->width ? v.width : front->width);
+        const int32_t x0 = q.x0 > request.x ? q.x0 : request.x, x1 = q.x1 < right ? q.x1 : right;
+        const uint8_t* source = front->pixels + static_cast<size_t>(r) * front->pitch;
         for (int32_t x = x0; x < x1; ++x) {
           bool boxed = false;
           for (int32_t b = 0; b < box_count && !boxed; ++b)
             boxed = x >= boxes[b].x0 && x < boxes[b].x1 && sy >= boxes[b].y0 && sy < boxes[b].y1;
-          if (!boxed) row[x - request.x] = front->pixels[static_cast<size_t>(sy) * front->pitch + x];
+          if (!boxed) row[x - request.x] = source[x - request.x];
         }
       }
     int32_t first = 0, last = v.width - 1;

@@ -28,7 +28,7 @@ const ZoomDosLiveView& zoom_dos_live_view();
 // Keeps a view of this size (1); else a fresh one of w x h (1 when allocated, 0 otherwise).
 int32_t zoom_dos_view_alloc(int32_t w, int32_t h);
 // Brings the view up to date from the map window's record (its position, rows and visible
-// rectangles, screen pixels), the window's DOS surface (front, screen rows) and the map's
+// rectangles, screen pixels), the window's DOS surface (front, client pixels) and the map's
 // off-screen DOS surface (back): back under front, front only inside the visible rectangles and
 // outside the DOS boxes of layer 1. Changed rows count "dos_fills" and, in DOS art, are handed to
 // the layer as world rectangles.

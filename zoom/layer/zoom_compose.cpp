@@ -11,6 +11,7 @@
 #include "modern/compose/compose_zoom_map.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
+#include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_modern.h"
@@ -283,11 +284,12 @@ int32_t zoom_needs_compose() {
   if (zoom_installed() == 0) return 0;
   const int32_t level = zoom_level();
   if (level != 0) {
-    int32_t generation = 0;
     if (z.active != 0 && z.art == kZoomArtDos) {
-      zoom_dos_palette(&generation);
-      if (generation != z.dos_palette_generation) return 1;
+      uint32_t dos_generation = 0;
+      zoom_dos_palette(&dos_generation);
+      if (dos_generation != z.dos_palette_generation) return 1;
     }
+    int32_t generation = 0;
     if (z.active != 0 && z.art == kZoomArtSnes) {
       zoom_snes_palette(&generation);
       if (generation != z.snes_palette_generation) return 1;

@@ -53,7 +53,8 @@ struct ZoomLayerState {
   int32_t palette_redraw;
   Rect damage;  // screen area the game's picture must show again
   int32_t damage_set;
-  int32_t dos_palette_generation, snes_palette_generation;
+  uint32_t dos_palette_generation;  // of the DOS engine's palette (zoom_dos_palette)
+  int32_t snes_palette_generation;
   int32_t layout_generation, composed_generation;
   uint64_t relayouts, clip_changes;
 

@@ -9,6 +9,7 @@
 #include "present/pres_layout.h"
 #include "present/pres_ops.h"
 #include "present/pres_surface.h"
+#include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 

@@ -82,7 +82,6 @@ uint8_t zoom_ring_dos_pixel(int32_t x, int32_t y);
 int32_t zoom_ring_stale();
 int32_t zoom_dos_grid_ready();
 uint8_t zoom_grid_at(int32_t x, int32_t y);
-const uint32_t* zoom_dos_palette(int32_t* generation);
 struct ZoomSnesArt;
 // The SNES presentation's record (kept as a copy; none withdraws it) and a changed world rectangle
 // of its pictures, [x0, x1) x [y0, y1), with every wrapped copy when wrap is set.

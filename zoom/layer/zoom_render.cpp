@@ -6,6 +6,7 @@
 #include "modern/compose/compose_zoom_map.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
+#include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_modern.h"
@@ -300,7 +301,7 @@ void zoom_hold_begin() {
 void zoom_palette_checks() {
   ZoomLayerState& z = zoom_layer;
   if (z.active == 0) return;
-  const auto check = [&](int32_t generation, int32_t* drawn, uint32_t* counter) {
+  const auto check = [&](auto generation, auto* drawn, uint32_t* counter) {
     if (generation == *drawn) return;
     ++*counter;
     *drawn = generation;
@@ -311,11 +312,12 @@ void zoom_palette_checks() {
     else
       z.palette_redraw = 1;
   };
-  int32_t generation = 0;
   if (z.art == kZoomArtDos) {
-    zoom_dos_palette(&generation);
-    check(generation, &z.dos_palette_generation, &zoom_later_counters.dos_reconverts);
+    uint32_t dos_generation = 0;
+    zoom_dos_palette(&dos_generation);
+    check(dos_generation, &z.dos_palette_generation, &zoom_later_counters.dos_reconverts);
   }
+  int32_t generation = 0;
   if (z.active != 0 && z.art == kZoomArtSnes) {
     zoom_snes_palette(&generation);
     check(generation, &z.snes_palette_generation, &zoom_later_counters.snes_reconverts);

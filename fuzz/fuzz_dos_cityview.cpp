@@ -29,25 +29,12 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-
 const DosPicture* any_picture(int32_t) { return g_has_picture ? &g_picture : nullptr; }
-
 
 constexpr uint16_t kHooks[12] = {71, 88, 89, 90, 91, 93, 101, 170, 175, 176, 177, 181};
 constexpr uint32_t kPlaces[14] = {0x11B00A3B, 0x11B01068, 0x11B010AC, 0x11B010FE, 0x11B01EF4,
                                   0x11B022C4, 0x11B0261A, 0x11B8150D, 0x11B81698, 0x11B816DC,
                                   0x11B8181D, 0x11B00100, 0x11A80100, 0x10D00123};
-
-DosEngine* engine_of(uint32_t index) {
-  static DosEngine* engines[3]{};
-  if (engines[index] == nullptr) {
-    engines[index] = new DosEngine;
-    dos_engine_init(engines[index], static_cast<int32_t>(index));
-    dos_frame_ready(engines[index]);
-    dos_engine_reset_screens(engines[index]);
-  }
-  return engines[index];
-}
 
 }  // namespace
 
@@ -55,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
   fuzz_game_memory_fill(in);
   const uint32_t look = in.take(1);
-  DosEngine* e = engine_of(look % 3);
+  DosEngine* e = fuzz_style_engine(static_cast<int32_t>(look % 3));
   g_has_picture = (look >> 2 & 1) == 0;
   std::memset(&g_picture, 0, sizeof g_picture);
   g_picture.width = static_cast<int16_t>(319 + in.take(1) % 3);

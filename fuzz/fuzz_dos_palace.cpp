@@ -48,17 +48,6 @@ constexpr uint16_t kHooks[8] = {30, 71, 91, 99, 101, 133, 134, 229};
 constexpr uint32_t kPlaces[13] = {0x11D806BB, 0x11580054, 0x115808A5, 0x1158004A, 0x11580266, 0x11580838, 0x1158016A,
                                   0x115801EB, 0x115800A2, 0x115809B9, 0x11580A2C, 0x11580100, 0x10E00100};
 
-DosEngine* engine_of(uint32_t index) {
-  static DosEngine* engines[3]{};
-  if (engines[index] == nullptr) {
-    engines[index] = new DosEngine;
-    dos_engine_init(engines[index], static_cast<int32_t>(index));
-    dos_frame_ready(engines[index]);
-    dos_engine_reset_screens(engines[index]);
-  }
-  return engines[index];
-}
-
 DosPalaceSections sections_of(FuzzBytes& in) {
   DosPalaceSections s{};
   for (int16_t& v : s.level) v = static_cast<int16_t>(static_cast<int32_t>(in.take(1) % 7) - 1);
@@ -105,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
   fuzz_game_memory_fill(in);
   const uint32_t look = in.take(1);
-  DosEngine* e = engine_of(look % 3);
+  DosEngine* e = fuzz_style_engine(static_cast<int32_t>(look % 3));
   g_has_picture = (look >> 2 & 1) == 0;
   g_has_text = (look >> 3 & 1) == 0;
   g_text_length = in.take(1) % (sizeof g_text + 1);

@@ -14,7 +14,8 @@
 // which every instance counts into ("dos counters <name> <value> ..."). Whenever the game's map view or the zoom
 // layer's level or placement changes, a core frame notes it ("checked: map view <left> <top> <columns> <rows> zoom
 // <level> layer <left> <top> origin <x> <y>", the layer's client corner and world origin as its statistics line has
-// them, 0 without a layer), so that a run can judge where a click on the layer took the game. Only that target
+// them, 0 without a layer), so that a run can judge where a click on the layer took the game; whenever the graphics
+// kind in force changes, the first advance under it notes it ("checked: style <kind>"). Only that target
 // compiles this source.
 #include <cstdlib>
 #include <cstring>
@@ -202,12 +203,26 @@ void take_core_frame_noted(const uint8_t* pixels, int32_t width, int32_t height,
   game_checked_log().on_line(line);
 }
 
+// The controller hands every advance's kind in force to the compositor's layer refresh, after a pending style
+// choice took effect: a run waits for "checked: style <kind>" before it types to the new style.
+void (*g_layers_refresh)(int32_t) = nullptr;
+int32_t g_style_noted = -1;
+
+void layers_refresh_noted(int32_t graphics_kind) {
+  if (graphics_kind != g_style_noted && game_checked_log().on_line)
+    game_checked_log().on_line("checked: style " + std::to_string(graphics_kind));
+  g_style_noted = graphics_kind;
+  g_layers_refresh(graphics_kind);
+}
+
 void install_upper_layers() {
   options_install_routines();
   m68_install_routines();
   sound_install_routines();
   modern_install_routines();
   zoom_install_routines();
+  g_layers_refresh = modern_routines.compose_layers_refresh;
+  modern_routines.compose_layers_refresh = layers_refresh_noted;
   g_take_core_frame = zoom_routines.take_core_frame;
   zoom_routines.take_core_frame = take_core_frame_noted;
   dos_install_routines();

@@ -81,6 +81,17 @@ routed_keys() {
   done
 }
 
+# "checked: style <kind>" in the log after its first $1 lines, waited for up to 30 s.
+style_noted_after() {
+  local i
+  for i in $(seq 120); do
+    tail -n +"$(($1 + 1))" "$log" | grep -qxF "checked: style $2" && return 0
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  tail -n +"$(($1 + 1))" "$log" | grep -qxF "checked: style $2"
+}
+
 # One run: its label, its --graphics value, the instance shown at the quit, the look of the replica at the quit
 # (vga, pc98) and its page sizes, "switch" to switch at the menu.
 dos_run() {
@@ -123,8 +134,14 @@ dos_run() {
   replica_equals "dos_title_row_$look" "$at"
   # The DOS menu has no quit row: the host's windows style (WM_SYSCOMMAND 0x1090) gives the game's own menu back,
   # whose quit choice ("q", then Return) ends the run.
+  # The choice takes effect at the presentation's next advance, which a loaded machine may hold back for seconds:
+  # keys typed before it would still go to the replica's menu.
+  # (The log's first advance, before the style of the command line, notes the windows style too.)
+  local lines
+  lines=$(wc -l < "$log")
   [ "$failed" -eq 0 ] && "$wine" "$command_tool" 1090 </dev/null | tr -d '\r'
-  sleep 2
+  [ "$failed" -eq 0 ] && { style_noted_after "$lines" 0 || fail "$label: the windows style did not take over"; }
+  sleep 1
   [ "$failed" -eq 0 ] && keys_to "$main" q Return
   whole_wait_end || fail "$label: the run did not end after the quit: its prefix was ended"
   [ "$rc" -eq 0 ] || fail "$label: exit code $rc, expected 0 from the quit choice through ShutdownGame"

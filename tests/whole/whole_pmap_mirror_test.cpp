@@ -19,6 +19,7 @@
 #include "support/dos_engine_recorder.h"
 #include "support/fnt_writer.h"
 #include "w16/gdi/w16_draw_record.h"
+#include "whole/whole_map_fixture.h"
 #include "w16/gdi/w16_font.h"
 #include "zoom/dos/zoom_pmap.h"
 #include "zoom/world/zoom_sprites.h"
@@ -26,42 +27,13 @@
 
 namespace {
 
-// The map's font (game font 17, the labels' and the numbers'): a glyph of its own per character.
-FntDesc whole_pmap_font() {
-  FntDesc font;
-  font.face = "Marks";
-  font.pixel_height = 9;
-  font.ascent = 8;
-  font.average_width = font.maximum_width = 6;
-  for (int32_t c = 33; c < 127; ++c) {
-    std::vector<std::string> ink;
-    for (int32_t r = 0; r < 7; ++r) {
-      std::string row;
-      for (int32_t b = 0; b < 5; ++b) row += ((c * 17 + r * 5 + b * 3) % 7) < 3 ? '#' : ' ';
-      ink.push_back(row + " ");
-    }
-    font.glyphs.push_back({static_cast<uint8_t>(c), FntGlyph{6, ink}});
-  }
-  return font;
-}
-
 class WholePmapMirror : public ToolWindowTest {
  protected:
   void SetUp() override {
     w16_font_start();
     ToolWindowTest::SetUp();
     zoom_install_routines();
-    world().island({"5555", "5555", "55.."}, 4, 4);
-    gg_write16(gg::g_qorFonts, 17, make_font(whole_pmap_font()));
-    world().city(0, 5, 5, 1, 4);
-    world().known(5, 5, 0x09);
-    world().city(1, 6, 4, 3, 7).set_seen_size(2);
-    world().known(6, 4, 0x01);
-    world().unit(1, 0, 2, 4, 4).set_next_in_stack(1);
-    world().unit(1, 1, 5, 4, 4).set_next_in_stack(0);
-    world().unit(2, 0, 3, 7, 5);
-    world().set_layer(kLayerUnits, 4, 4, 0x08 | 1);
-    world().set_layer(kLayerUnits, 7, 5, 0x08 | 2);
+    whole_map_island(world(), &make_font);
     // Nation 3's dark colour is index 10: its city's square takes the bevel from the game's bitmap.
     gg_write8(gg::g_qorDarkColor, 3, 10);
     view(2, 2);

@@ -18,6 +18,7 @@
 #include "present/diag/mirror_checks.h"
 #include "present/probe.h"
 #include "support/dos_engine_recorder.h"
+#include "whole/whole_map_fixture.h"
 #include "support/fnt_writer.h"
 #include "support/game_rules.h"
 #include "support/mirror_lines.h"
@@ -33,25 +34,6 @@
 namespace {
 
 constexpr int16_t kLeft = 10, kTop = 10, kWidth = 160, kHeight = 128;
-
-// The map's font (game font 17, the labels' and the unit letters'): glyphs of their own per character.
-FntDesc whole_paint_font() {
-  FntDesc font;
-  font.face = "Marks";
-  font.pixel_height = 9;
-  font.ascent = 8;
-  font.average_width = font.maximum_width = 6;
-  for (int32_t c = 33; c < 127; ++c) {
-    std::vector<std::string> ink;
-    for (int32_t r = 0; r < 7; ++r) {
-      std::string row;
-      for (int32_t b = 0; b < 5; ++b) row += ((c * 31 + r * 7 + b * 3) % 5) < 2 ? '#' : ' ';
-      ink.push_back(row + " ");
-    }
-    font.glyphs.push_back({static_cast<uint8_t>(c), FntGlyph{6, ink}});
-  }
-  return font;
-}
 
 class WholeGamePaint : public GrTest {
  protected:
@@ -69,7 +51,7 @@ class WholeGamePaint : public GrTest {
     }
     GlobalUnlock(block);
     gg_write16(gg::g_hGodLogPalette, 0, block);
-    gg_write16(gg::g_qorFonts, 17, make_font(whole_paint_font()));
+    gg_write16(gg::g_qorFonts, 17, make_font(whole_map_font()));
     map_ = gg_addr(gg::g_mapOffscreenPort);
     call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{map_}, Dword{rect_at(0xC000, 0, 0, kWidth, kHeight)}, w(0), Dword{0});
     vm_write16(gg_addr(gg::g_mapWindowPort), 0x3333);
@@ -433,17 +415,7 @@ class WholeMapMirrorNative : public ToolWindowTest {
     ToolWindowTest::SetUp();
     zoom_install_routines();
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &WholeMapMirrorNative::forward, this}), 0);
-    world().island({"5555", "5555", "55.."}, 4, 4);
-    gg_write16(gg::g_qorFonts, 17, make_font(whole_paint_font()));
-    world().city(0, 5, 5, 1, 4);
-    world().known(5, 5, 0x09);
-    world().city(1, 6, 4, 3, 7).set_seen_size(2);
-    world().known(6, 4, 0x01);
-    world().unit(1, 0, 2, 4, 4).set_next_in_stack(1);  // a stack of two: its shadow
-    world().unit(1, 1, 5, 4, 4).set_next_in_stack(0);
-    world().unit(2, 0, 3, 7, 5);
-    world().set_layer(kLayerUnits, 4, 4, 0x08 | 1);
-    world().set_layer(kLayerUnits, 7, 5, 0x08 | 2);
+    whole_map_island(world(), &make_font);
     view(2, 2);
   }
   void TearDown() override {

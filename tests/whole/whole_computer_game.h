@@ -117,6 +117,8 @@ struct ComputerRun {
   bool key_waited = false;  // a key waited for, not yet typed
   // Called as the game begins, start-up's observer and its listeners already in place.
   void (*on_begin)() = nullptr;
+  // Called between two turns once the checker has read the world, before the saves.
+  void (*on_turn)() = nullptr;
 };
 inline ComputerRun g_run;
 inline uint32_t g_last_turn = kTurnLimit;  // the turn the run stops at
@@ -171,6 +173,7 @@ inline void between_turns() {
   }
   g_run.seen.turns = turn;
   game_look(g_run.seen);
+  if (g_run.on_turn != nullptr) g_run.on_turn();
   if (turn == g_run.damaged_at) load_damaged_saves();
   if (g_run.keep.count(turn) != 0 &&
       (rt_call_caller_pops(QorSaveGame, kWinMainReturn, save_spec("KEPT.SAV")) & 0xFFFFu) == 1)

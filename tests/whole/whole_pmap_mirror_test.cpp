@@ -1,27 +1,19 @@
-// The map-surface provider's mirror over the game's own map drawing: the tests' recorder stands for
-// the DOS engine's bitmap cache and, as the engine does, runs the provider's rules around the
-// watched calls (the game's own drawing into the target held back while one runs), hands every
-// other drawing on the map's bitmap to the provider and replays what it leaves (the game's pixels
-// of the drawn rectangle). After full, revealing and scrolled redraws of a view with cities and
-// units the mirror equals the game's off-screen bitmap and no line is unexplained.
+// The map-surface provider's mirror over the game's own map drawing (whole_pmap_follow.h): after
+// full, revealing and scrolled redraws of a view with cities and units the mirror equals the game's
+// off-screen bitmap and no line is unexplained.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "dos/draw/dos_bitmaps.h"
 #include "game/map/map_window.h"
 #include "game/tool_windows_fixture.h"
-#include "present/core_snapshot.h"
-#include "present/probe.h"
-#include "support/dos_engine_recorder.h"
-#include "support/fnt_writer.h"
-#include "w16/gdi/w16_draw_record.h"
-#include "whole/whole_map_fixture.h"
+#include "present/core_events.h"
 #include "w16/gdi/w16_font.h"
-#include "zoom/dos/zoom_pmap.h"
+#include "whole/whole_computer_game.h"
+#include "whole/whole_map_fixture.h"
+#include "whole/whole_pmap_follow.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/zoom_routines.h"
 
@@ -39,14 +31,10 @@ class WholePmapMirror : public ToolWindowTest {
     view(2, 2);
     ASSERT_EQ(pmap_install(0), 0);
     ASSERT_EQ(pmap_install(1), 0);
-    zoom_set_unexplained_log(&WholePmapMirror::take, this);
-    bitmap_ = static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_mapOffscreenPort), 26)));
-    CoreBitmapInfo info{};
-    ASSERT_EQ(core_bitmap_info(bitmap_, &info), 1);
-    mirror_ = recorder_.make(1, bitmap_, 1, info.width, info.height);
-    ASSERT_NE(mirror_, nullptr) << "the map's bitmap is a map surface";
-    std::memcpy(mirror_->pixels, info.pixels, static_cast<size_t>(info.width) * info.height);
-    ASSERT_GE(probe_add_listener(ProbeListener{&WholePmapMirror::on_window, &WholePmapMirror::on_call, this}), 0);
+    zoom_set_unexplained_log(&PmapFollower::take, &follow_);
+    ASSERT_TRUE(follow_.attach(static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_mapOffscreenPort), 26)))))
+        << "the map's bitmap is a map surface";
+    ASSERT_GE(probe_add_listener(follow_.listener()), 0);
   }
   void TearDown() override {
     zoom_set_unexplained_log(nullptr, nullptr);
@@ -55,94 +43,9 @@ class WholePmapMirror : public ToolWindowTest {
     zoom_routines = ZoomRoutines{};
     ToolWindowTest::TearDown();
   }
-  static void take(void* self, const char* text) { static_cast<WholePmapMirror*>(self)->lines_.push_back(text); }
-  DosBitmapEntry* entry_of(uint16_t bitmap) const {
-    const DosEngineOps* ops = dos_routines.current_ops();
-    return bitmap != 0 ? ops->bitmap_find(ops->engine, 1, bitmap, 1) : nullptr;
-  }
-  // The engine's part around the watched calls: a following rule redraws its target natively and
-  // holds the game's drawing into it back until the call returns; a marking rule shows its call.
-  static void on_call(void* self, const CallEvent& e) {
-    auto* t = static_cast<WholePmapMirror*>(self);
-    pmap_on_call(e);
-    for (const DosProbeRule& r : t->recorder_.rules) {
-      if (r.code != e.hook) continue;
-      if (r.flags == kDosRuleMark) {
-        if (e.phase == 1) t->recorder_.overlay_calls[e.hook] = DosOverlayCall{e, 0, 0, 0, 0, 0};
-        else t->recorder_.overlay_calls.erase(e.hook);
-        continue;
-      }
-      if (e.phase == 1 && t->active_hook_ < 0) {
-        uint8_t kind = 0;
-        uint16_t id = 0;
-        DosBitmapEntry* entry = r.resolve(&e, &kind, &id, nullptr) != 0 ? t->entry_of(id) : nullptr;
-        if (entry == nullptr) continue;
-        t->active_hook_ = e.hook, t->active_entry_ = entry, t->active_key_ = uint32_t{kind} << 16 | id;
-        t->recorder_.overlay_bits[t->active_key_] |= 2;
-        r.begin(&e, entry, 1, nullptr);
-      } else if (e.phase == 2 && t->active_hook_ == e.hook) {
-        if (r.end != nullptr) r.end(&e, t->active_entry_, 1, nullptr, nullptr);
-        t->recorder_.overlay_bits[t->active_key_] &= ~2u;
-        t->active_hook_ = -1;
-      }
-    }
-  }
-  // Plain drawing on the map's bitmap to the provider; what it leaves is replayed.
-  static void on_window(void* self, const WindowEvent& e) {
-    auto* t = static_cast<WholePmapMirror*>(self);
-    if (e.kind == kCoreEventBitmap) {
-      pmap_on_window_event(e);
-      return;
-    }
-    if (e.kind != kCoreEventDraw || e.draw == nullptr) return;
-    const DrawRecord* r = e.draw;
-    DosBitmapEntry* entry = t->entry_of(r->bitmap);
-    if (entry == nullptr || (t->recorder_.overlay_bits[uint32_t{1} << 16 | r->bitmap] & 2) != 0) return;
-    const DosBitmapProviderDesc& desc = t->recorder_.providers["pmap"];
-    const int32_t done = r->kind == kDrawBitBlt
-                             ? desc.blit(entry, t->entry_of(static_cast<uint16_t>(r->args[5])), r, nullptr)
-                             : desc.draw(entry, r, nullptr);
-    if (done == 0) {
-      ++t->replays_;
-      t->replay(r->drawn);
-    }
-  }
-  void replay(const W16Rect& d) {
-    CoreBitmapInfo info{};
-    if (core_bitmap_info(bitmap_, &info) == 0 || info.pixels == nullptr) return;
-    for (int32_t y = std::max<int32_t>(d.top, 0); y < std::min<int32_t>(d.bottom, mirror_->height); ++y)
-      for (int32_t x = std::max<int32_t>(d.left, 0); x < std::min<int32_t>(d.right, mirror_->width); ++x)
-        mirror_->pixels[y * mirror_->pitch + x] = info.pixels[y * info.width + x];
-  }
-  // The mirror's pixels that differ from the game's bitmap, and the first of them.
-  uint32_t differing(std::string* first) const {
-    CoreBitmapInfo info{};
-    if (core_bitmap_info(bitmap_, &info) == 0) return ~0u;
-    uint32_t n = 0;
-    for (int32_t y = 0; y < mirror_->height; ++y)
-      for (int32_t x = 0; x < mirror_->width; ++x) {
-        const uint8_t game = info.pixels[y * info.width + x], ours = mirror_->pixels[y * mirror_->pitch + x];
-        if (game == ours) continue;
-        if (n++ == 0)
-          *first = std::to_string(x) + "," + std::to_string(y) + ": game " + std::to_string(game) + " ours " +
-                   std::to_string(ours);
-      }
-    return n;
-  }
-  std::string text() const {
-    std::string s;
-    for (const std::string& line : lines_) s += line + "\n";
-    return s;
-  }
+  uint32_t differing(std::string* first) const { return follow_.differing(first); }
 
-  DosEngineRecorder recorder_;
-  uint16_t bitmap_ = 0;
-  DosSurface* mirror_ = nullptr;
-  int32_t active_hook_ = -1;
-  DosBitmapEntry* active_entry_ = nullptr;
-  uint32_t active_key_ = 0;
-  uint32_t replays_ = 0;
-  std::vector<std::string> lines_;
+  PmapFollower follow_;
 };
 
 TEST_F(WholePmapMirror, TheMirrorFollowsTheGamesMapDrawingWithNothingUnexplained) {
@@ -160,11 +63,11 @@ TEST_F(WholePmapMirror, TheMirrorFollowsTheGamesMapDrawingWithNothingUnexplained
   EXPECT_GT(pmap_counters().squares, 0u);
   EXPECT_GT(pmap_counters().bevels, 0u) << "nation 3's city";
   EXPECT_EQ(pmap_counters().unexplained, 0u);
-  EXPECT_TRUE(lines_.empty()) << text();
+  EXPECT_TRUE(follow_.lines_.empty()) << follow_.text();
 
   // The bevel alone: nation 3's city square (6, 4) at (128, 64) scribbled over on the mirror takes
   // back from the game's bitmap exactly the pixels that hang on colour 10, and only once.
-  for (int32_t y = 64; y < 96; ++y) std::memset(mirror_->pixels + y * mirror_->pitch + 128, 0xEE, 32);
+  for (int32_t y = 64; y < 96; ++y) std::memset(follow_.mirror_->pixels + y * follow_.mirror_->pitch + 128, 0xEE, 32);
   pmap_check_bevel(6, 4, 128, 64);
   ASSERT_EQ(pmap_bevel_pending(), 1);
   pmap_apply_bevel();
@@ -175,6 +78,101 @@ TEST_F(WholePmapMirror, TheMirrorFollowsTheGamesMapDrawingWithNothingUnexplained
   EXPECT_LT(left, 1024u) << "the bevel's pixels came back";
   pmap_check_bevel(5, 5, 96, 96);
   EXPECT_EQ(pmap_bevel_pending(), 0) << "nation 1's city has another colour";
+
+  // A copy out of the map's surface takes a pending bevel in first: the square leaves with it.
+  for (int32_t y = 64; y < 96; ++y) std::memset(follow_.mirror_->pixels + y * follow_.mirror_->pitch + 128, 0xEE, 32);
+  pmap_check_bevel(6, 4, 128, 64);
+  ASSERT_EQ(pmap_bevel_pending(), 1);
+  DrawRecord copy{};
+  copy.kind = kDrawBitBlt;
+  copy.bitmap = follow_.bitmap_;
+  copy.drawn = W16Rect{0, 0, 1, 1};
+  copy.args[2] = copy.args[3] = 1;
+  copy.rop_or_colour = 0xCC0020;
+  const DosEngineOps* ops = dos_routines.current_ops();
+  DosBitmapEntry* entry = ops->bitmap_find(ops->engine, 1, follow_.bitmap_, 1);
+  EXPECT_EQ(follow_.recorder_.providers["pmap"].blit(entry, entry, &copy, nullptr), 1);
+  EXPECT_EQ(pmap_bevel_pending(), 0);
+  EXPECT_EQ(differing(&first), left) << "the same bevel pixels back";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace whole_computer_game;
+
+// The same mirror over a game played in the whole program: start-up's observer with its probes, a
+// player at the human nation's keys, the mirror attached to the map's bitmap at the first turn and
+// held against it between every two turns after.
+class WholePmapRoad : public WholeComputerGameTest {
+ protected:
+  void TearDown() override {
+    WholeComputerGameTest::TearDown();
+    zoom_set_unexplained_log(nullptr, nullptr);
+    pmap_counters() = PmapCounters{};
+    zoom_sprites_free();
+    road_ = nullptr;
+  }
+  static void begin() {
+    // The run's recorder keeps the drawing and bitmap reports; the engine's part needs them as the
+    // controller hands them to its listeners.
+    present_routines.emit_draw = core_emit_draw_event;
+    present_routines.emit_bitmap = core_emit_bitmap_event;
+    if (pmap_install(0) != 0 || pmap_install(1) != 0) g_run.failures.push_back("the provider not installed");
+    zoom_set_unexplained_log(&PmapFollower::take, &road_->follow);
+    if (probe_add_listener(road_->follow.listener()) < 0) g_run.failures.push_back("the mirror's listener refused");
+  }
+  static void turn() {
+    Road& road = *road_;
+    const uint16_t bitmap = static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_mapOffscreenPort), 26)));
+    if (!road.follow.attached()) {
+      // The scratch port the blink and the moves save a square in is the engine's second map surface.
+      const uint16_t scratch = static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_offscreenPort), 26)));
+      if (!road.follow.attach(bitmap) || !road.follow.attach(scratch))
+        g_run.failures.push_back("the map's bitmaps are no map surfaces");
+      return;
+    }
+    if (bitmap != road.follow.bitmap_) g_run.failures.push_back("the map's bitmap changed");
+    std::string first;
+    const uint32_t n = road.follow.differing(&first);
+    ++road.checks;
+    if (n != 0 && road.first_difference.empty())
+      road.first_difference = "turn " + std::to_string(gg_word(gg::g_gameTurn)) + ": " + std::to_string(n) +
+                              " pixels, first " + first;
+  }
+  struct Road {
+    PmapFollower follow;
+    uint32_t checks = 0;
+    std::string first_difference;
+  };
+  static inline Road* road_ = nullptr;
+};
+
+// Moves that reveal land and scroll the view, then turns given up: between every two turns the mirror
+// equals the game's bitmap, and nothing the provider met went unexplained.
+TEST_F(WholePmapRoad, ThePlayedRoadsMapDrawingLeavesTheMirrorEqualToTheGamesBitmap) {
+  Road road;
+  road_ = &road;
+  g_run.probes = true;
+  g_run.player = true;
+  g_run.keys = {'6', '6', '3', '6', '6', '2', '4', '4', '7', '8', '9', '6', '6', '6', '3', '3', '2', '1', '4', '4'};
+  g_last_turn = 20;
+  g_run.on_begin = &WholePmapRoad::begin;
+  g_run.on_turn = &WholePmapRoad::turn;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  EXPECT_EQ(g_run.seen.turns, 20u);
+  EXPECT_EQ(road.checks, 19u) << "a check between every two turns after the first";
+  EXPECT_EQ(road.first_difference, "");
+  EXPECT_GT(pmap_counters().squares, 0u);
+  EXPECT_GT(pmap_counters().copies, 0u) << "the squares the blink saved, copied back from the second surface";
+  EXPECT_EQ(road.follow.replays_, 0u) << "every drawing on the map's surfaces explained";
+  EXPECT_EQ(pmap_counters().unexplained, 0u);
+  EXPECT_TRUE(road.follow.lines_.empty()) << road.follow.text();
+  std::printf("the map mirror's road: %u checks, %u squares, %u copies, %u fills\n", road.checks,
+              pmap_counters().squares, pmap_counters().copies, pmap_counters().fills);
 }
 
 }  // namespace

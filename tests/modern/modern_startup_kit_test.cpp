@@ -286,21 +286,24 @@ TEST(StartupKit, TitleShimmerMovesTheLettering) {
 }
 
 TEST(StartupKit, ColourClassesAtTheirEdges) {
+  // Each colour left out fails one condition by one step; the first Birth picture's class 0 each way.
   struct ClassCase {
     int32_t colour_class;
-    uint32_t in, out;
+    std::vector<uint32_t> in, out;
   };
   const std::vector<ClassCase> cases = {
-      {0, 0x2A2329, 0x292329}, {1, 0x3E3129, 0x3E3229}, {2, 0x291937, 0x2A1A37},
-      {3, 0x1D211B, 0x1E211B}, {4, 0x49A564, 0x49A664}, {5, 0x821E1E, 0x831E1E},
+      {0, {0x2A2329, 0x3C1420}, {0x291E28, 0x2A242A, 0x2A1E23, 0x3C141F}},
+      {1, {0x3E3129}, {0x3E3229, 0x3E312A}},
+      {2, {0x291937}, {0x2A1A37, 0x291837}},
+      {3, {0x1D211B}, {0x1E211B, 0x1D211C}},
+      {4, {0x49A564}, {0x49A664, 0x486464}},
+      {5, {0x821E1E, 0x281E1E}, {0x831E1E, 0x282900, 0x281D1D}},
+      {6, {}, {0x808080}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(mstart_colour_class(c.colour_class, c.in), 1) << c.colour_class;
-    EXPECT_EQ(mstart_colour_class(c.colour_class, c.out), 0) << c.colour_class;
+    for (const uint32_t rgb : c.in) EXPECT_EQ(mstart_colour_class(c.colour_class, rgb), 1) << c.colour_class << " " << rgb;
+    for (const uint32_t rgb : c.out) EXPECT_EQ(mstart_colour_class(c.colour_class, rgb), 0) << c.colour_class << " " << rgb;
   }
-  EXPECT_EQ(mstart_colour_class(4, 0x486464), 0) << "the smallest channel must pass 72";
-  EXPECT_EQ(mstart_colour_class(5, 0x282900), 0) << "green above red";
-  EXPECT_EQ(mstart_colour_class(6, 0x808080), 0);
   int32_t count = 0;
   EXPECT_NE(mstart_motion_regions(7, &count), nullptr);
   EXPECT_EQ(count, 5);
@@ -394,11 +397,21 @@ TEST(StartupKit, MotionWaveAtKnownTimes) {
   ASSERT_EQ(mstart_motion_draw(&first.material, 200, 20, moved.data()), 0);
   EXPECT_EQ(moved.at(135, 203), 0x3F1439u);
   EXPECT_EQ(moved.at(100, 100), kKitUntouched);
+  // Phases 2 and 4 at full brightness: the wave's top (tri(3) = 3) gives 11 of 32, and on its way down -11,
+  // each offset and each strength product truncated toward 0.
+  ASSERT_EQ(mstart_motion_draw(&first.material, 200, 40, moved.data()), 0);
+  EXPECT_EQ(first.entry_at(135, 168)->phase, 2);
+  EXPECT_EQ(moved.at(135, 168), 0x7F2973u);
+  EXPECT_EQ(first.entry_at(135, 182)->phase, 4);
+  EXPECT_EQ(moved.at(135, 182), 0x712769u);
+  // 19,980 ms: u 1400, shift 2 (21 of 32); 4,000,000,000 ms: u 280,400,000, shift 3, the whole swing.
+  ASSERT_EQ(mstart_motion_draw(&first.material, 19'980, 40, moved.data()), 0);
+  EXPECT_EQ(moved.at(135, 203), 0x852B78u);
+  ASSERT_EQ(mstart_motion_draw(&first.material, 4'000'000'000u, 40, moved.data()), 0);
+  EXPECT_EQ(moved.at(135, 203), 0x8D2D7Eu);
   // 199 ms is still u 13: no step yet.
   ASSERT_EQ(mstart_motion_draw(&first.material, 199, 40, moved.data()), 0);
   EXPECT_EQ(moved.at(135, 203), 0x78286Eu);
-  // Past the 32-bit product: (time / 10000) x 701 keeps counting.
-  ASSERT_EQ(mstart_motion_draw(&first.material, 4'000'000'000u, 40, moved.data()), 0);
 
   EXPECT_EQ(mstart_motion_draw(nullptr, 0, 40, moved.data()), -1);
   EXPECT_EQ(mstart_motion_draw(&first.material, 0, 41, moved.data()), -1);

@@ -251,7 +251,9 @@ TEST(StartupKit, BrightnessScalesEveryChannel) {
     uint32_t first, other;
   };
   const std::vector<LevelCase> cases = {
-      {40, 0xC86432u, 0x285078u}, {20, 0x643219u, 0x14283Cu}, {1, 0x050201u, 0x010203u}, {0, 0, 0}};
+      {40, 0xC86432u, 0x285078u}, {20, 0x643219u, 0x14283Cu}, {1, 0x050201u, 0x010203u}, {0, 0, 0},
+      // Levels outside 0..40 are held to it, so that no channel spills into its neighbour.
+      {55, 0xC86432u, 0x285078u}, {-3, 0, 0}};
   for (const auto& c : cases) {
     KitCanvas canvas;
     mstart_brightness(canvas.data(), p.pic, c.level);
@@ -415,6 +417,7 @@ TEST(StartupKit, MotionWaveAtKnownTimes) {
 
   EXPECT_EQ(mstart_motion_draw(nullptr, 0, 40, moved.data()), -1);
   EXPECT_EQ(mstart_motion_draw(&first.material, 0, 41, moved.data()), -1);
+  EXPECT_EQ(mstart_motion_draw(&first.material, 0, -1, moved.data()), -1);
   MotionMaterial not_ready{};
   EXPECT_EQ(mstart_motion_draw(&not_ready, 0, 40, moved.data()), -1);
   mstart_motion_free(&first.material);

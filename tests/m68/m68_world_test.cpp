@@ -430,6 +430,136 @@ TEST_P(WorldPageTest, TheRatingRankingsBorderTopFontAndRow) {
   EXPECT_EQ(count(15, 80, 43, 240, 51), 0) << "the row's colour 15 marked";
 }
 
+// The power history in the game's bytes: the turn, the alive mask, the opponents and the samples
+// (nation n at sample j at 8 j + n).
+void world_put_graph(M68FakeGame& game, int16_t turn, uint16_t alive, int16_t opponents,
+                     const std::vector<uint8_t>& samples) {
+  auto put16 = [&](FarPtr at, uint16_t v) {
+    game.bytes[at] = static_cast<uint8_t>(v), game.bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  put16(gg::g_gameTurn.base(), static_cast<uint16_t>(turn));
+  put16(gg::g_aliveQorsMask.base(), alive);
+  put16(gg::g_numAiOpponents.base(), static_cast<uint16_t>(opponents));
+  for (size_t i = 0; i < samples.size(); ++i) game.bytes[gg::g_powerHistory.base() + static_cast<uint32_t>(i)] = samples[i];
+}
+
+TEST_P(WorldPageTest, ThePowerGraphsLinesAtItsWait) {
+  dos_install_report_routines();
+  // Turn 12: three samples. Nation 1 (an opponent) and nation 2 (alive) are shown, nation 3 not.
+  std::vector<uint8_t> samples(8 * 4, 0);
+  const uint8_t first[3] = {10, 100, 40};
+  for (int32_t j = 0; j < 3; ++j) samples[8 * j + 1] = first[j], samples[8 * j + 3] = 200;
+  world_put_graph(game, 12, 1 << 2, 0, samples);
+  begin(156);
+  EXPECT_EQ(at(100, 100), 8) << "the graph's background";
+  EXPECT_EQ(at(6, 12), 8) << "no lines before the wait";
+  call(30, 1, 0x101803C6);
+  ASSERT_EQ(level(0).valid, 1);
+  const uint8_t* colour = world->state.art.primary;
+  // The scale is the shown nations' largest sample, 100: nation 3's 200 does not count.
+  EXPECT_EQ(at(4, 174), colour[1]) << "10 x 180 / 100 up";
+  EXPECT_EQ(at(6, 12), colour[1]);
+  EXPECT_EQ(at(8, 120), colour[1]);
+  EXPECT_EQ(at(5, 93), colour[1]) << "between the samples";
+  EXPECT_EQ(at(7, 192), colour[2]) << "nation 2 along the bottom, after nation 1";
+  EXPECT_EQ(at(8, 192), colour[2]);
+  EXPECT_EQ(at(9, 192), 8) << "the last sample's end";
+  EXPECT_EQ(world->state.shown[0].pixels[12 * 320 + 6], colour[1]) << "shown at the wait";
+  call(30, 2, 0x101803C6);
+  call(156, 2, 0);
+
+  // At most 150 samples are drawn; the scale is at least 50.
+  samples.assign(8 * 201, 0);
+  for (int32_t j = 0; j < 200; ++j) samples[8 * j + 1] = 25;
+  world_put_graph(game, 800, 0, 0, samples);
+  begin(156);
+  call(30, 1, 0x101803C6);
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(at(302, 102), colour[1]) << "sample 149, 25 x 180 / 50 up";
+  EXPECT_EQ(at(303, 102), 8);
+  EXPECT_EQ(at(304, 102), 8) << "sample 150 is not drawn";
+  call(30, 2, 0x101803C6);
+  call(156, 2, 0);
+
+  // A history that cannot be read gives the report up.
+  game.bytes.erase(gg::g_powerHistory.base() + 8 * 200 + 7);
+  begin(156);
+  call(30, 1, 0x101803C6);
+  EXPECT_EQ(level(0).valid, 0);
+  EXPECT_EQ(m68_world_canvas(world), nullptr);
+}
+
+// The world map the DOS readers would read, handed in by the test: the reader they are given is
+// kept to be tried on the game's bytes.
+DosWorldMap world_map_given{};
+int32_t world_map_result = 1;
+DosMemoryReader world_map_reader = nullptr;
+DosNationColour world_map_colour = nullptr;
+int32_t world_read_map(DosWorldMap* map, DosMemoryReader reader, DosNationColour colour) {
+  world_map_reader = reader;
+  world_map_colour = colour;
+  *map = world_map_given;
+  return world_map_result;
+}
+
+TEST_P(WorldPageTest, TheWorldMapPageFromTheGamesWorld) {
+  dos_install_report_routines();
+  dos_routines.read_world_map = world_read_map;
+  // Nation 1's capital at x 30 (the view 10 to the right); its unit at (30, 20) and its city at
+  // (32, 24) span rows 20 to 24 (the view 3 down). Squares seen: row 20 from x 30 to 32, the city.
+  DosWorldMap& m = world_map_given;
+  m = DosWorldMap{};
+  m.human_player = 1, m.capital_x = 30;
+  for (auto& nation : m.units)
+    for (auto& unit : nation) unit[3] = 255;
+  for (auto& city : m.cities) city[6] = 255;
+  for (int16_t& t : m.terrain) t = 2;
+  m.units[1][0][1] = 30, m.units[1][0][2] = 20, m.units[1][0][3] = 0;
+  m.cities[0][4] = 32, m.cities[0][5] = 24, m.cities[0][6] = 0, m.cities[0][11] = 1;
+  m.improvements[24 * 80 + 32] = 1;
+  m.occupants[24 * 80 + 32] = 1;
+  m.occupants[20 * 80 + 30] = 8 | 1;
+  m.terrain[20 * 80 + 32] = 16;  // no terrain piece
+  for (const int32_t x : {30, 31, 32}) m.seen[x * 50 + 20] = 1 << 1;
+  m.seen[32 * 50 + 24] = 1 << 1;
+  world_map_result = 1;
+  begin(155);
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(world_map_reader, &m68_world_read_block);
+  EXPECT_EQ(world_map_colour, nullptr) << "the colours are the edition's";
+  const uint8_t* colour = world->state.art.primary;
+  EXPECT_EQ(std::vector<uint8_t>(world->state.world_map.nation_colour, world->state.world_map.nation_colour + 8),
+            std::vector<uint8_t>(colour, colour + 8));
+  // (31, 20): terrain 2 on an odd square, at (4 x 41, 4 x 23).
+  const M68Picture* sp299 = world->state.art.sp299;
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) ASSERT_EQ(at(164 + x, 92 + y), sp299->pixels[(115 + y) * sp299->width + 168 + x]);
+  // The unit at (160, 92): its 3 x 3 mark over a shadow one lower and to the right.
+  EXPECT_EQ(at(160, 92), colour[1]);
+  EXPECT_EQ(at(162, 94), colour[1]);
+  EXPECT_EQ(at(163, 95), 0);
+  EXPECT_EQ(at(163, 93), 0);
+  EXPECT_EQ(at(163, 92), sp299->pixels[111 * sp299->width + 171]) << "the terrain beside the mark";
+  EXPECT_EQ(count(colour[1], 168, 108, 172, 112), 16) << "the city fills its square";
+  EXPECT_EQ(count(0, 168, 92, 172, 96), 16) << "a square without a terrain piece";
+  int32_t drawn = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) drawn += at(x, y) != 0 && !(y >= 92 && y < 96 && x >= 160 && x < 172) &&
+                                              !(y >= 108 && y < 112 && x >= 168 && x < 172);
+  EXPECT_EQ(drawn, 0) << "unseen squares stay black";
+  call(155, 2, 0);
+  // The reader the DOS readers are handed takes the game's bytes.
+  uint8_t got[3] = {};
+  game.bytes[0x12340010] = 7, game.bytes[0x12340011] = 8;
+  EXPECT_EQ(m68_world_read_block(0x12340010, got, 3), 2u);
+  EXPECT_EQ(got[1], 8);
+  // A world that cannot be read is the game's own to show.
+  world_map_result = 0;
+  call(155, 1, 0);
+  EXPECT_EQ(level(0).valid, 0);
+  EXPECT_EQ(m68_world_canvas(world), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, WorldPageTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);
 

@@ -27,6 +27,7 @@ int16_t wp_arg(const CallEvent* e, uint32_t n) { return static_cast<int16_t>(m68
 int16_t wp_i16(int32_t v) { return static_cast<int16_t>(v); }
 void wp_give_up(M68WorldModule* m) { wp_level(m).valid = 0; }
 uint16_t wp_segment(const CallEvent* e) { return static_cast<uint16_t>(e->return_address >> 16); }
+uint8_t wp_colour(const M68WorldModule* m, int32_t colour) { return m68_report_colour(&m->state.art, colour); }
 
 void wp_fill(M68WorldModule* m, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
   m68_canvas_fill(wp_page(m), wp_i16(x), wp_i16(y), wp_i16(w), wp_i16(h), colour);
@@ -92,7 +93,7 @@ void wp_frame(M68WorldModule* m, const CallEvent* e) {
     case 0x118811D3: dy = 2, h = 15; break;
     default: return;
   }
-  const int32_t x = wp_arg(e, 0), y = wp_arg(e, 1) + dy, w = wp_arg(e, 2), colour = wp_arg(e, 4);
+  const int32_t x = wp_arg(e, 0), y = wp_arg(e, 1) + dy, w = wp_arg(e, 2), colour = wp_colour(m, wp_arg(e, 4));
   m68_world_draw_line(m, x, y, x + w, y, colour);
   m68_world_draw_line(m, x, y + h, x + w, y + h, colour);
   m68_world_draw_line(m, x, y, x, y + h, colour);
@@ -207,7 +208,7 @@ void m68_world_replay_text(M68WorldModule* module, const CallEvent* e) {
     wp_give_up(module);
     return;
   }
-  int32_t x = wp_arg(e, 2), y = wp_arg(e, 3), colour = wp_arg(e, 4), font = 1, limit = 0;
+  int32_t x = wp_arg(e, 2), y = wp_arg(e, 3), colour = wp_colour(module, wp_arg(e, 4)), font = 1, limit = 0;
   bool centred = e->hook == kWpCentredShadowed || e->hook == kWpCentred;
   bool shadow = e->hook == kWpShadowed || e->hook == kWpCentredShadowed;
   const char* shown = text;
@@ -320,14 +321,14 @@ void m68_world_draw_call(M68WorldModule* module, const CallEvent* e) {
       return;
     case kWpFill:
       if (r.kind == kM68WorldScore && (e->return_address == 0x10401AE9 || e->return_address == 0x10401B34))
-        wp_fill(module, wp_arg(e, 2), wp_arg(e, 3), wp_arg(e, 4), wp_arg(e, 5), static_cast<uint8_t>(wp_arg(e, 6)));
+        wp_fill(module, wp_arg(e, 2), wp_arg(e, 3), wp_arg(e, 4), wp_arg(e, 5), wp_colour(module, wp_arg(e, 6)));
       return;
     case kWpLine:
       if (segment != 0x1188) return;
       if (r.kind == kM68WorldPowerGraph && e->return_address == 0x11880844) {
         m68_world_draw_line(module, wp_arg(e, 0), wp_arg(e, 1), wp_arg(e, 2), 192, 0);
       } else {
-        m68_world_draw_line(module, wp_arg(e, 0), wp_arg(e, 1), wp_arg(e, 2), wp_arg(e, 3), wp_arg(e, 4));
+        m68_world_draw_line(module, wp_arg(e, 0), wp_arg(e, 1), wp_arg(e, 2), wp_arg(e, 3), wp_colour(module, wp_arg(e, 4)));
       }
       return;
     case kWpFrame:

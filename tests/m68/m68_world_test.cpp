@@ -268,6 +268,14 @@ TEST_P(WorldPageTest, LinesIncludeBothEndsAndStayInTheirRange) {
   m68_world_draw_line(world, 20, 40, 20, 30, 9);
   EXPECT_EQ(count(9, 20, 30, 21, 41), 11);
   EXPECT_EQ(level(0).valid, 1);
+  // The report code's colours 16 to 23 are the nations'; the others are taken modulo 32.
+  call(95, 1, 0x11880100, {30, 100, 40, 100, 17});
+  EXPECT_EQ(at(30, 100), world->state.art.primary[1]);
+  EXPECT_EQ(at(40, 100), world->state.art.primary[1]);
+  call(95, 1, 0x11880100, {30, 110, 40, 110, 12 + 32});
+  EXPECT_EQ(at(35, 110), 12);
+  call(95, 1, 0x10180100, {30, 120, 40, 120, 7});
+  EXPECT_EQ(at(35, 120), 3) << "a line from outside the report code";
   m68_world_draw_line(world, -1025, 0, 0, 0, 9);
   EXPECT_EQ(level(0).valid, 0);
 }

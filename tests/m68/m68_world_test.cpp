@@ -10,6 +10,7 @@
 #include "dos/dos_routines.h"
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_world.h"
 #include "m68_core_fixture.h"
 #include "present/core_events.h"
@@ -24,7 +25,8 @@ uint64_t world_now(const M68Edition*) { return world_clock; }
 // A rank for every positive score.
 uint16_t world_rank(int16_t, int16_t score, int16_t, int16_t*) { return score > 0 ? 3 : 0xFFFF; }
 
-// The Hall of Fame's strings of block 52 (the Atari ST program's copies of it are blank).
+// The Hall of Fame's strings of block 52 and the score's title of block 100 (the Atari ST program's
+// copies hold block 52 only up to the difficulty titles, and no block 100).
 EditionFiles world_files(bool atari) {
   if (atari) return M68AtariEdition().all();
   M68AmigaEdition e;
@@ -33,6 +35,7 @@ EditionFiles world_files(bool atari) {
       {88, "FAME"},   {102, "EMPTY"}, {168, " (A)"},   {180, " (B)"},   {192, " (C)"},  {202, " (D)"},
       {210, " (E)"}};
   for (const auto& [offset, text] : strings) e.put_string(52, offset, text);
+  e.put_string(100, 272, "QORVANIA SCORE");
   return e.all();
 }
 
@@ -567,6 +570,182 @@ TEST_P(WorldPageTest, TheWorldMapPageFromTheGamesWorld) {
   EXPECT_EQ(level(0).valid, 0);
   EXPECT_EQ(m68_world_canvas(world), nullptr);
 }
+
+// Pages of both editions against goldens looked at.
+class WorldGoldenTest : public WorldPageTest {
+ protected:
+  std::unique_ptr<M68PublishedPalette> published;  // the Atari ST's canvases take its palette
+  void SetUp() override {
+    WorldPageTest::SetUp();
+    if (atari()) published = std::make_unique<M68PublishedPalette>(edition(), m68_st_source_palette(opened->source));
+  }
+  void TearDown() override {
+    published.reset();
+    WorldPageTest::TearDown();
+  }
+  void golden(const char* what) {
+    m68_expect_golden(m68_canvas_surface(&world->state.shown[0]),
+                      std::string("m68_world_") + what + (atari() ? "_atarist.png" : "_amiga.png"));
+  }
+  void copy_port(uint32_t ret = 0x101803BE) { call(93, 2, ret, {0x0000, 0x1238}); }
+};
+
+TEST_P(WorldGoldenTest, TheWondersTheTopFiveAndTheScore) {
+  // The wonders: each fill begins the page again; three wonders in their frames, the last one
+  // shortened to 270 pixels.
+  begin(157);
+  call(204, 1, 0x11880100, {0, 0, 0, 0, 320, 200, 3});
+  text_call(0x11880C16, "WONDERS OF THE WORLD", 160, 6, 15, 101);
+  const char* kWonders[3] = {"Colossus (Norse) 210 BC", "Great Library (Lydians) 40 AD",
+                             "Hanging Gardens of the Ancient Kings of Babylonia (Danes) 1200 AD"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const int16_t y = static_cast<int16_t>(30 + 22 * i);
+    put_text(vm_far(0x1500, 0x300), kWonders[i]);
+    call(194, 1, 0x11880D57, {0x300, 0x1500, 270});
+    call(232, 1, 0x11880D2D, {4, static_cast<uint16_t>(y), 22, 0, static_cast<uint16_t>(17 + i)});
+    call(26, 1, 0x11880C40, {static_cast<uint16_t>(22 + 3 + 3 * i), 6, static_cast<uint16_t>(y + 2)});
+    text_call(0x11880D6F, "cut by the game", 32, static_cast<int16_t>(y + 5), static_cast<uint16_t>(17 + i));
+  }
+  copy_port(0x11880BCD);
+  ASSERT_EQ(level(0).valid, 1);
+  golden("wonders");
+  call(157, 2, 0);
+
+  // The top five: two cities with their citizens and improvements.
+  begin(59);
+  text_call(0x10800AFC, "TOP FIVE CITIES", 160, 6, 15, 101);
+  game.words[gg::g_cityHappyCount.base()] = 2;
+  game.words[gg::g_cityUnhappyCount.base()] = 1;
+  game.words[gg::g_unhappyOverflow.base()] = 1;
+  for (int32_t row = 0; row < 2; ++row) {
+    const int32_t city = 4 + row;
+    const int16_t y = static_cast<int16_t>(32 + 34 * row);
+    put_city(city, static_cast<uint8_t>(8 - 2 * row), static_cast<uint8_t>(1 + row));
+    game.bytes[gg::g_cities.base() + 28 * city + 20] = 0x06;  // a specialist of kind 2, then kind 1
+    game.words[gg::g_currentCity.base()] = static_cast<uint16_t>(city);
+    text_call(0x10800BE2, row == 0 ? "1. Aldmoor (Norse)" : "2. Brenholt (Lydians)", 20, y, 15);
+    call(21, 2, 0x10800BED, {static_cast<uint16_t>(city)});
+    call(232, 1, 0x10800C99, {8, static_cast<uint16_t>(y - 3), 304, 0, 7});
+    call(25, 1, 0x10800C5F, {static_cast<uint16_t>(city), 0, 0, 2});
+    for (const uint16_t d : {1, 3, 7, 12}) call(26, 1, 0x10800C70, {d, 0, static_cast<uint16_t>(y + 9)});
+  }
+  copy_port();
+  ASSERT_EQ(level(0).valid, 1);
+  golden("top_five");
+  call(59, 2, 0);
+
+  // The score: its title, the figures' lines, the citizens' icons and a wonder's icon.
+  begin(32, {0, 120});
+  call(6, 1, 0x10180000);
+  if (atari()) {
+    EXPECT_EQ(level(0).valid, 0) << "its copies hold no title: the game's own page shows";
+    return;
+  }
+  game.words[gg::g_scoreRowSpacing.base()] = 14;
+  text_call(0x1040161B, "Citizens", 12, 30, 15);
+  for (int32_t i = 0; i < 30; ++i) call(33, 1, 0x10401B00, {static_cast<uint16_t>(i < 10 ? 0 : i < 24 ? 2 : 4)});
+  text_call(0x104017E4, "Wonders", 12, 90, 15);
+  call(204, 1, 0x10401AE9, {0, 0, 60, 86, 100, 12, 17});
+  call(26, 1, 0x10401A00, {28, 70, 90});
+  text_call(0x10401990, "Future advances 2", 12, 120, 15);
+  text_call(0x10401A8E, "Total score 120 (48%)", 12, 160, 14);
+  copy_port();
+  ASSERT_EQ(level(0).valid, 1);
+  golden("score");
+}
+
+TEST_P(WorldGoldenTest, TheWorldMapAndThePowerGraph) {
+  dos_install_report_routines();
+  dos_routines.read_world_map = world_read_map;
+  // A world of bands of terrain, nation 2's side of it seen: its capital at x 35, its units and
+  // cities from row 12 to row 30, a city and a unit of nation 5 among them.
+  DosWorldMap& m = world_map_given;
+  m = DosWorldMap{};
+  m.human_player = 2, m.capital_x = 35;
+  for (auto& nation : m.units)
+    for (auto& unit : nation) unit[3] = 255;
+  for (auto& city : m.cities) city[6] = 255;
+  for (int32_t y = 0; y < 50; ++y)
+    for (int32_t x = 0; x < 80; ++x) {
+      m.terrain[y * 80 + x] = static_cast<int16_t>((x / 6 + y / 5) % 12 == 0 ? 10 : (x / 6 + y / 5) % 12);
+      const int32_t dx = x - 35, dy = y - 21;
+      if (dx * dx + 3 * dy * dy < 900) m.seen[x * 50 + y] = 1 << 2;
+    }
+  struct Place {
+    int32_t nation, x, y, city;
+  };
+  int32_t cities = 0, units = 0;
+  for (const Place& p : {Place{2, 35, 20, 1}, Place{2, 41, 12, 1}, Place{2, 27, 30, 0}, Place{2, 45, 24, 0},
+                         Place{5, 49, 18, 1}, Place{5, 25, 14, 0}}) {
+    if (p.city != 0) {
+      uint8_t* c = m.cities[cities++];
+      c[4] = static_cast<uint8_t>(p.x), c[5] = static_cast<uint8_t>(p.y), c[6] = 0, c[8] = 4;
+      c[11] = static_cast<uint8_t>(p.nation);
+      m.improvements[p.y * 80 + p.x] = 1;
+      m.occupants[p.y * 80 + p.x] = static_cast<uint8_t>(p.nation);
+    } else {
+      uint8_t* u = m.units[p.nation][units++];
+      u[1] = static_cast<uint8_t>(p.x), u[2] = static_cast<uint8_t>(p.y), u[3] = 1, u[9] = 1 << 2;
+      m.occupants[p.y * 80 + p.x] = static_cast<uint8_t>(8 | p.nation);
+    }
+  }
+  world_map_result = 1;
+  begin(155);
+  ASSERT_EQ(level(0).valid, 1);
+  golden("world_map");
+  call(155, 2, 0);
+
+  // The power graph: its frame, grid and texts from the game's calls, then the lines of four
+  // nations over 60 samples at the wait.
+  std::vector<uint8_t> samples(8 * 61, 0);
+  for (int32_t j = 0; j < 60; ++j)
+    for (int32_t n = 1; n <= 4; ++n)
+      samples[8 * j + n] = static_cast<uint8_t>(10 + j * n / 2 + (j * 7 * n) % 11);
+  world_put_graph(game, 240, 0x1F, 3, samples);
+  begin(156);
+  text_call(0x118809C8, "POWER GRAPH", 160, 2, 15);
+  call(232, 1, 0x11880801, {3, 11, 304, 182, 7});
+  for (int32_t k = 1; k < 8; ++k)
+    call(95, 1, 0x11880844, {static_cast<uint16_t>(4 + 40 * k), 12, static_cast<uint16_t>(4 + 40 * k), 0, 7});
+  for (int32_t k = 0; k < 3; ++k)
+    text_call(0x118808C7, std::to_string(1000 * (k + 1)) + " AD", static_cast<int16_t>(60 + 100 * k), 194, 15);
+  call(30, 1, 0x101803C6);
+  ASSERT_EQ(level(0).valid, 1);
+  golden("power_graph");
+}
+
+TEST_P(WorldGoldenTest, TheHallOfFameAndTheRatingRanking) {
+  const std::vector<std::vector<uint8_t>> fame = {
+      world_fame_entry(410, 3, 1850, 2345, "Ragna", "Norse"), world_fame_entry(120, 2, -3000, 1234, "Ann", "Lydians"),
+      world_fame_entry(60, 0, 1200, 5, "ABCDEFGHIJKLMNOPQRST", "Danes"), world_fame_entry(0, 0, 0, 0, "", ""),
+      world_fame_entry(20, 1, 990, 100, "Cy", "Lydians"), world_fame_entry(0, 0, 0, 0, "", "")};
+  for (uint32_t i = 0; i < 6; ++i)
+    for (uint32_t b = 0; b < 78; ++b) game.bytes[gg::g_hallOfFame.base() + 78 * i + b] = fame[i][b];
+  call(56, 1, 0, {1});
+  ASSERT_EQ(level(0).valid, 1);
+  golden("hall_of_fame");
+  call(56, 2, 0);
+
+  game.words[gg::g_humanPlayer.base()] = 2;
+  game.words[gg::g_government.base() + 2 * 2] = 4;
+  game.words[gg::g_qorKnownAdvances.base() + 2 * (5 * 2 + 1)] = 0x10;
+  begin(58, {0, 120});
+  ASSERT_EQ(level(0).valid, 1);
+  text_call(0x10800900, "Ann the Magnificent", 160, 16, 0, 101);
+  const char* kRanks[4] = {"Ann the Great", "Ann the Wise", "Ann the Bold", "Ann the Fair"};
+  for (int32_t k = 0; k < 4; ++k) {
+    const int16_t y = static_cast<int16_t>(40 + 12 * k);
+    // The rank's own title stands 14 lower than its call says, the others 4 higher.
+    text_call(k == 2 ? 0x10800956 : 0x10800940, kRanks[k], 160, static_cast<int16_t>(k == 2 ? y - 18 : y), 15, 101);
+  }
+  text_call(0x10800980, "QORVANIA RATING: 7%", 160, 160, 12, 101);
+  call(30, 1, 0x10800968);
+  ASSERT_EQ(level(0).valid, 1);
+  golden("rating");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WorldGoldenTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
 
 INSTANTIATE_TEST_SUITE_P(Editions, WorldPageTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);

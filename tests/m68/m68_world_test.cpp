@@ -275,6 +275,10 @@ TEST_P(WorldPageTest, LinesIncludeBothEndsAndStayInTheirRange) {
   call(95, 1, 0x11880100, {30, 100, 40, 100, 17});
   EXPECT_EQ(at(30, 100), world->state.art.primary[1]);
   EXPECT_EQ(at(40, 100), world->state.art.primary[1]);
+  call(95, 1, 0x11880100, {30, 105, 40, 105, 23});
+  EXPECT_EQ(at(35, 105), world->state.art.primary[7]);
+  call(95, 1, 0x11880100, {30, 106, 40, 106, 16});
+  EXPECT_EQ(at(35, 106), world->state.art.primary[0]);
   call(95, 1, 0x11880100, {30, 110, 40, 110, 12 + 32});
   EXPECT_EQ(at(35, 110), 12);
   call(95, 1, 0x10180100, {30, 120, 40, 120, 7});

@@ -517,17 +517,25 @@ int32_t world_read_map(DosWorldMap* map, DosMemoryReader reader, DosNationColour
   return world_map_result;
 }
 
-TEST_P(WorldPageTest, TheWorldMapPageFromTheGamesWorld) {
+// The DOS readers installed with the world the test hands in: no units, no cities, no square
+// seen, the human nation's capital at a column.
+DosWorldMap& world_map_begun(int16_t human, int16_t capital_x) {
   dos_install_report_routines();
   dos_routines.read_world_map = world_read_map;
-  // Nation 1's capital at x 30 (the view 10 to the right); its unit at (30, 20) and its city at
-  // (32, 24) span rows 20 to 24 (the view 3 down). Squares seen: row 20 from x 30 to 32, the city.
   DosWorldMap& m = world_map_given;
   m = DosWorldMap{};
-  m.human_player = 1, m.capital_x = 30;
+  m.human_player = human, m.capital_x = capital_x;
   for (auto& nation : m.units)
     for (auto& unit : nation) unit[3] = 255;
   for (auto& city : m.cities) city[6] = 255;
+  world_map_result = 1;
+  return m;
+}
+
+TEST_P(WorldPageTest, TheWorldMapPageFromTheGamesWorld) {
+  // Nation 1's capital at x 30 (the view 10 to the right); its unit at (30, 20) and its city at
+  // (32, 24) span rows 20 to 24 (the view 3 down). Squares seen: row 20 from x 30 to 32, the city.
+  DosWorldMap& m = world_map_begun(1, 30);
   for (int16_t& t : m.terrain) t = 2;
   m.units[1][0][1] = 30, m.units[1][0][2] = 20, m.units[1][0][3] = 0;
   m.cities[0][4] = 32, m.cities[0][5] = 24, m.cities[0][6] = 0, m.cities[0][11] = 1;
@@ -537,7 +545,6 @@ TEST_P(WorldPageTest, TheWorldMapPageFromTheGamesWorld) {
   m.terrain[20 * 80 + 32] = 16;  // no terrain piece
   for (const int32_t x : {30, 31, 32}) m.seen[x * 50 + 20] = 1 << 1;
   m.seen[32 * 50 + 24] = 1 << 1;
-  world_map_result = 1;
   begin(155);
   ASSERT_EQ(level(0).valid, 1);
   EXPECT_EQ(world_map_reader, &m68_world_read_block);
@@ -659,16 +666,9 @@ TEST_P(WorldGoldenTest, TheWondersTheTopFiveAndTheScore) {
 }
 
 TEST_P(WorldGoldenTest, TheWorldMapAndThePowerGraph) {
-  dos_install_report_routines();
-  dos_routines.read_world_map = world_read_map;
   // A world of bands of terrain, nation 2's side of it seen: its capital at x 35, its units and
   // cities from row 12 to row 30, a city and a unit of nation 5 among them.
-  DosWorldMap& m = world_map_given;
-  m = DosWorldMap{};
-  m.human_player = 2, m.capital_x = 35;
-  for (auto& nation : m.units)
-    for (auto& unit : nation) unit[3] = 255;
-  for (auto& city : m.cities) city[6] = 255;
+  DosWorldMap& m = world_map_begun(2, 35);
   for (int32_t y = 0; y < 50; ++y)
     for (int32_t x = 0; x < 80; ++x) {
       m.terrain[y * 80 + x] = static_cast<int16_t>((x / 6 + y / 5) % 12 == 0 ? 10 : (x / 6 + y / 5) % 12);
@@ -693,7 +693,6 @@ TEST_P(WorldGoldenTest, TheWorldMapAndThePowerGraph) {
       m.occupants[p.y * 80 + p.x] = static_cast<uint8_t>(8 | p.nation);
     }
   }
-  world_map_result = 1;
   begin(155);
   ASSERT_EQ(level(0).valid, 1);
   golden("world_map");

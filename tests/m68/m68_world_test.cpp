@@ -1,6 +1,7 @@
 // The World reports scene in both editions over a fake game: the report stack with its conditions,
 // overflow and the exits of calls it did not follow, the page shown at the game's copies and waits,
-// the Escape that closes a report, and the score report's fade before it.
+// the Escape that closes a report, the score report's fade before it, the page's drawing (the power
+// graph and the world map through the DOS readers) and goldens of every report's page.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -36,14 +36,7 @@ void dos_install_save_routines() {
 void dos_install_routines() {
   DosRoutines& r = dos_routines;
   dos_install_save_routines();
-  // The end-of-game history and world map the 68000 reports read.
-  r.read_power_graph = dos_read_power_graph;
-  r.graph_nation_shown = dos_graph_nation_shown;
-  r.graph_max = dos_graph_max;
-  r.rating_rank = dos_rating_rank;
-  r.read_world_map = dos_read_world_map;
-  r.world_view_origin = dos_world_view_origin;
-  r.world_map_cell = dos_world_map_cell;
+  dos_install_report_routines();
   r.available = dos_mux_available;
   r.mux_enabled_mask = [] { return static_cast<int32_t>(dos_mux_enabled_mask()); };
   r.mux_shown_index = dos_mux_shown_index;
@@ -111,6 +104,18 @@ void dos_install_routines() {
   r.mux_birth_step_name = dos_mux_birth_step_name;
   dos_install_lexo_routines();
   dos_install_palace_routines();
+}
+
+// The end-of-game history and world map the 68000 reports read.
+void dos_install_report_routines() {
+  DosRoutines& r = dos_routines;
+  r.read_power_graph = dos_read_power_graph;
+  r.graph_nation_shown = dos_graph_nation_shown;
+  r.graph_max = dos_graph_max;
+  r.rating_rank = dos_rating_rank;
+  r.read_world_map = dos_read_world_map;
+  r.world_view_origin = dos_world_view_origin;
+  r.world_map_cell = dos_world_map_cell;
 }
 
 void dos_install_lexo_routines() {

@@ -462,3 +462,6 @@ void dos_install_routines();
 void dos_install_lexo_routines();
 // Fills the palace rules of the table alone (dos_install_routines includes them).
 void dos_install_palace_routines();
+// Fills the power graph's, rating rank's and world map's readers of the table alone
+// (dos_install_routines includes them).
+void dos_install_report_routines();

@@ -142,8 +142,7 @@ void advp_squeeze_blanks(char* text) {
 }  // namespace
 
 uint8_t m68_advisors_colour(const M68AdvisorsModule* module, int32_t colour) {
-  if (colour >= 16 && colour <= 23) return module->state.art.primary[colour - 16];
-  return static_cast<uint8_t>(colour & 31);
+  return m68_report_colour(&module->state.art, colour);
 }
 
 const char* m68_advisors_name_text(const M68AdvisorsModule* module, int32_t list, int32_t index) {

@@ -75,6 +75,11 @@ int32_t m68_report_shorten(const M68Edition* edition, const M68Font* font, char*
   return width;
 }
 
+uint8_t m68_report_colour(const M68MapArt* art, int32_t colour) {
+  if (colour >= 16 && colour <= 23) return art->primary[colour - 16];
+  return static_cast<uint8_t>(colour & 31);
+}
+
 int32_t m68_report_fade(const M68Edition* edition, M68Canvas* shown, const uint8_t* saved, uint64_t start,
                         uint64_t now) {
   uint8_t faded[768];

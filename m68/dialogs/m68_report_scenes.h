@@ -59,6 +59,9 @@ int32_t m68_report_press(uint8_t* keys_down, int32_t* buttons, const InputEvent*
 // 1 for a key press or release of a remembered key, and a move or release while a button is held.
 int32_t m68_report_wants(const uint8_t* keys_down, int32_t buttons, const InputEvent* event);
 
+// A colour the report code passes (0-31) as the page draws it: 16 to 23 are the nations' colours.
+uint8_t m68_report_colour(const M68MapArt* art, int32_t colour);
+
 // A text cut to a width limit of 1 or more, one character at a time, each new last character
 // becoming "." unless a blank stands before it; its width in the font.
 int32_t m68_report_shorten(const M68Edition* edition, const M68Font* font, char* text, int32_t limit);

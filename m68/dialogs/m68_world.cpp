@@ -7,12 +7,15 @@
 
 #include "dos/dos_routines.h"
 #include "game/game_globals.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_report_scenes.h"
 #include "m68/dialogs/m68_scene_helpers.h"
+#include "m68/scenes/m68_scene_entries.h"
+#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -103,7 +106,9 @@ void wld_push(M68WorldModule* m, const CallEvent* e, const WldKind& k, M68Canvas
   r.start_window = static_cast<int16_t>(m68_game_reads.active_window());
   if (backdrop != nullptr && m68_canvas_capture_centred(&m->state.shown[f.depth], backdrop, 0) != 0) r.shown_flag = 1;
   m68_world_restart_page(m);
-  if (k.kind == kM68WorldHallOfFame) {
+  if (k.kind == kM68WorldMap) {
+    r.valid = m68_world_draw_world_map(m);
+  } else if (k.kind == kM68WorldHallOfFame) {
     r.valid = m68_world_draw_hall_of_fame(m, static_cast<int16_t>(m68_game_reads.call_arg16(*e, 0)));
   } else if (k.kind == kM68WorldRating) {
     m68_world_draw_border(m);
@@ -150,6 +155,7 @@ void wld_follow(M68WorldModule* m, const CallEvent* e) {
     case kWldHookWait:
       if (!wld_returns_to(e, kWaitSites, 4)) return;
       if (entry) {
+        if (r.kind == kM68WorldPowerGraph) m68_world_draw_power_graph(m);
         // The rating's own row stands out.
         if (r.kind == kM68WorldRating && r.row_y >= 0)
           m68_canvas_replace_colour(&m->state.page[m->follow.depth], 80, static_cast<int16_t>(r.row_y - 1), 160, 8, 15,
@@ -333,4 +339,36 @@ int32_t m68_world_hides_pointer(const M68WorldModule* module) {
   if (module == nullptr || module->follow.active == 0) return 0;
   const M68WorldReport& r = wld_level(module);
   return r.kind == kM68WorldScore && r.fade_state != 0 ? 0 : 1;
+}
+
+// The core's row 17.
+namespace {
+M68WorldModule* wld_row(M68Edition* e) { return m68_row_state<M68WorldModule>(e, 17); }
+int32_t wld_init_for(M68Edition*, M68WorldModule* m, const EditionSource* source) { return m68_world_init(m, source); }
+}  // namespace
+
+int32_t m68_world_row_init(M68Edition* e, const EditionSource* source) {
+  return m68_row_make<M68WorldModule>(e, 17, source, wld_init_for, m68_world_release);
+}
+void m68_world_row_release(M68Edition* e) { m68_row_free<M68WorldModule>(e, 17, m68_world_release); }
+void m68_world_row_reset(M68Edition* e) { m68_world_reset(wld_row(e)); }
+int32_t m68_world_row_update(M68Edition* e, uint64_t t) {
+  M68WorldModule* m = wld_row(e);
+  m68_world_update(m, t);
+  return m68_world_canvas(m) != nullptr ? 1 : 0;
+}
+M68Canvas* m68_world_row_canvas(M68Edition* e) { return m68_world_canvas(wld_row(e)); }
+void m68_world_row_on_message(M68Edition* e, const WindowEvent* event) { m68_world_on_message(wld_row(e), event); }
+void m68_world_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
+  m68_world_on_call(wld_row(e), event, backdrop);
+}
+int32_t m68_world_row_hides_pointer(M68Edition* e) { return m68_world_hides_pointer(wld_row(e)); }
+int32_t m68_world_row_wants_input(M68Edition* e, const InputEvent* event) {
+  return m68_world_wants_input(wld_row(e), event);
+}
+int32_t m68_world_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_world_input(wld_row(e), event, out, capacity);
+}
+int32_t m68_world_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
+  return m68_world_poll_input(wld_row(e), out, capacity);
 }

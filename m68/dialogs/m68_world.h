@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "dos/dos_routines.h"
 #include "host/host_input.h"
 #include "m68/core/m68_canvas.h"
 #include "m68/core/m68_map_art.h"
@@ -46,6 +47,7 @@ struct M68WorldState {
   M68MapArt art;
   M68Canvas page[2];   // per level: the page being drawn
   M68Canvas shown[2];  // per level: the picture the framework shows
+  DosWorldMap world_map;  // the world read for the world map page
 };
 
 // What the scene learns from the game, cleared by its reset.
@@ -99,5 +101,11 @@ int32_t m68_world_draw_hall_of_fame(M68WorldModule* module, int32_t highlighted)
 int32_t m68_world_fame_lines(const M68WorldModule* module, const uint8_t* entry, int32_t index, char (*lines)[1024]);
 void m68_world_draw_border(M68WorldModule* module);
 void m68_world_draw_rating_top(M68WorldModule* module);
+// The power graph's lines of the nations shown, at the report's wait (a failed read gives up).
+void m68_world_draw_power_graph(M68WorldModule* module);
+// The world map's whole page from the game's world: 1, or 0 when it cannot be read.
+int32_t m68_world_draw_world_map(M68WorldModule* module);
+// The reader the DOS reports' readers are handed: bytes of the game's memory, the count copied.
+uint32_t m68_world_read_block(uint32_t address, void* buffer, uint32_t count);
 // The current level's page begun again: the kind's background, the counters from their start.
 void m68_world_restart_page(M68WorldModule* module);

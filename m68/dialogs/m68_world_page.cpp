@@ -1,10 +1,12 @@
 // What the World reports scene draws on a report's page: the report code's texts at the edition's
 // places, its lines, rectangles, fills, improvement icons, citizens and the historian's mini
-// palace, the top five's city titles, the Hall of Fame, and the rating ranking's border and top.
+// palace, the top five's city titles, the power graph's lines, the world map, the Hall of Fame, and
+// the rating ranking's border and top.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/dos_routines.h"
 #include "game/game_globals.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
@@ -25,6 +27,7 @@ int16_t wp_arg(const CallEvent* e, uint32_t n) { return static_cast<int16_t>(m68
 int16_t wp_i16(int32_t v) { return static_cast<int16_t>(v); }
 void wp_give_up(M68WorldModule* m) { wp_level(m).valid = 0; }
 uint16_t wp_segment(const CallEvent* e) { return static_cast<uint16_t>(e->return_address >> 16); }
+uint8_t wp_colour(const M68WorldModule* m, int32_t colour) { return m68_report_colour(&m->state.art, colour); }
 
 void wp_fill(M68WorldModule* m, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
   m68_canvas_fill(wp_page(m), wp_i16(x), wp_i16(y), wp_i16(w), wp_i16(h), colour);
@@ -90,7 +93,7 @@ void wp_frame(M68WorldModule* m, const CallEvent* e) {
     case 0x118811D3: dy = 2, h = 15; break;
     default: return;
   }
-  const int32_t x = wp_arg(e, 0), y = wp_arg(e, 1) + dy, w = wp_arg(e, 2), colour = wp_arg(e, 4);
+  const int32_t x = wp_arg(e, 0), y = wp_arg(e, 1) + dy, w = wp_arg(e, 2), colour = wp_colour(m, wp_arg(e, 4));
   m68_world_draw_line(m, x, y, x + w, y, colour);
   m68_world_draw_line(m, x, y + h, x + w, y + h, colour);
   m68_world_draw_line(m, x, y, x, y + h, colour);
@@ -205,7 +208,7 @@ void m68_world_replay_text(M68WorldModule* module, const CallEvent* e) {
     wp_give_up(module);
     return;
   }
-  int32_t x = wp_arg(e, 2), y = wp_arg(e, 3), colour = wp_arg(e, 4), font = 1, limit = 0;
+  int32_t x = wp_arg(e, 2), y = wp_arg(e, 3), colour = wp_colour(module, wp_arg(e, 4)), font = 1, limit = 0;
   bool centred = e->hook == kWpCentredShadowed || e->hook == kWpCentred;
   bool shadow = e->hook == kWpShadowed || e->hook == kWpCentredShadowed;
   const char* shown = text;
@@ -318,14 +321,14 @@ void m68_world_draw_call(M68WorldModule* module, const CallEvent* e) {
       return;
     case kWpFill:
       if (r.kind == kM68WorldScore && (e->return_address == 0x10401AE9 || e->return_address == 0x10401B34))
-        wp_fill(module, wp_arg(e, 2), wp_arg(e, 3), wp_arg(e, 4), wp_arg(e, 5), static_cast<uint8_t>(wp_arg(e, 6)));
+        wp_fill(module, wp_arg(e, 2), wp_arg(e, 3), wp_arg(e, 4), wp_arg(e, 5), wp_colour(module, wp_arg(e, 6)));
       return;
     case kWpLine:
       if (segment != 0x1188) return;
       if (r.kind == kM68WorldPowerGraph && e->return_address == 0x11880844) {
         m68_world_draw_line(module, wp_arg(e, 0), wp_arg(e, 1), wp_arg(e, 2), 192, 0);
       } else {
-        m68_world_draw_line(module, wp_arg(e, 0), wp_arg(e, 1), wp_arg(e, 2), wp_arg(e, 3), wp_arg(e, 4));
+        m68_world_draw_line(module, wp_arg(e, 0), wp_arg(e, 1), wp_arg(e, 2), wp_arg(e, 3), wp_colour(module, wp_arg(e, 4)));
       }
       return;
     case kWpFrame:
@@ -476,4 +479,49 @@ void m68_world_draw_rating_top(M68WorldModule* module) {
   wp_fill(module, 80, 4, 1, 27, 11);
   wp_fill(module, 80, 30, 160, 1, 8);
   wp_fill(module, 239, 4, 1, 27, 8);
+}
+
+uint32_t m68_world_read_block(uint32_t address, void* buffer, uint32_t count) {
+  return m68_game_reads.read_block(address, buffer, count);
+}
+
+void m68_world_draw_power_graph(M68WorldModule* module) {
+  DosPowerGraph graph;
+  if (dos_routines.read_power_graph(&graph, m68_world_read_block, nullptr) == 0) {
+    wp_give_up(module);
+    return;
+  }
+  const int32_t m = dos_routines.graph_max(&graph);
+  for (int32_t n = 1; n <= 7; ++n) {
+    if (dos_routines.graph_nation_shown(&graph, n) == 0) continue;
+    int32_t x = 4, y = 192;
+    for (int32_t j = 0; j < graph.sample_count && j < 150; ++j) {
+      const int32_t to_x = 4 + 2 * j, to_y = 192 - graph.samples[8 * j + n] * 180 / m;
+      m68_world_draw_line(module, x, y, to_x, to_y, module->state.art.primary[n]);
+      x = to_x, y = to_y;
+    }
+  }
+}
+
+int32_t m68_world_draw_world_map(M68WorldModule* module) {
+  DosWorldMap& map = module->state.world_map;
+  if (dos_routines.read_world_map(&map, m68_world_read_block, nullptr) == 0) return 0;
+  std::memcpy(map.nation_colour, module->state.art.primary, sizeof map.nation_colour);
+  int16_t x_origin = 0, y_shift = 0;
+  dos_routines.world_view_origin(&map, &x_origin, &y_shift);
+  for (int32_t y = 0; y < 50; ++y)
+    for (int32_t x = 0; x < 80; ++x) {
+      DosWorldMapCell cell;
+      dos_routines.world_map_cell(&map, x_origin, y_shift, x, y, &cell);
+      if (cell.visible == 0) continue;
+      if (cell.swatch_x >= 0 && cell.swatch_y >= 0)
+        wp_piece(module, module->state.art.sp299, cell.swatch_x, cell.swatch_y, 4, 4, cell.px, cell.py, 0);
+      if (cell.mark == 1) {
+        wp_fill(module, cell.px, cell.py, 4, 4, cell.mark_colour);
+      } else if (cell.mark == 2) {
+        wp_fill(module, cell.px + 1, cell.py + 1, 3, 3, 0);
+        wp_fill(module, cell.px, cell.py, 3, 3, cell.mark_colour);
+      }
+    }
+  return 1;
 }

@@ -176,6 +176,19 @@ int32_t m68_endings_row_wants_input(M68Edition* edition, const InputEvent* event
 int32_t m68_endings_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_endings_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
 
+// Scene 17: the World reports (m68/dialogs/m68_world.h).
+int32_t m68_world_row_init(M68Edition* edition, const EditionSource* source);
+void m68_world_row_release(M68Edition* edition);
+void m68_world_row_reset(M68Edition* edition);
+int32_t m68_world_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_world_row_canvas(M68Edition* edition);
+void m68_world_row_on_message(M68Edition* edition, const WindowEvent* event);
+void m68_world_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_world_row_hides_pointer(M68Edition* edition);
+int32_t m68_world_row_wants_input(M68Edition* edition, const InputEvent* event);
+int32_t m68_world_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_world_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
+
 // Scene 18: the remaining dialogs (m68/dialogs/m68_remaining.h).
 int32_t m68_remaining_row_init(M68Edition* edition, const EditionSource* source);
 void m68_remaining_row_release(M68Edition* edition);

@@ -1,6 +1,5 @@
-// The scene modules the core drives, one row per scene number. A row not yet built is a least
-// body: it initialises, is never shown, has no canvas and takes no input.
-// STAND-IN(m68): each scene's own module replaces its row.
+// The scene modules the core drives, one row per scene number. The empty rows are the core's own
+// (the game's screen, a game window over a frozen picture) or drawn by another row.
 #include "m68/scenes/m68_scene_entries.h"
 
 const M68SceneTable kM68Scenes = {{
@@ -161,7 +160,18 @@ const M68SceneTable kM68Scenes = {{
      .wants_input = m68_endings_row_wants_input,
      .input = m68_endings_row_input,
      .idle_input = m68_endings_row_idle_input},
-    {.name = "World reports"},           // m68/dialogs
+    {.name = "World reports",
+     .init = m68_world_row_init,
+     .release = m68_world_row_release,
+     .reset = m68_world_row_reset,
+     .update = m68_world_row_update,
+     .canvas = m68_world_row_canvas,
+     .on_message = m68_world_row_on_message,
+     .on_call = m68_world_row_on_call,
+     .hides_pointer = m68_world_row_hides_pointer,
+     .wants_input = m68_world_row_wants_input,
+     .input = m68_world_row_input,
+     .idle_input = m68_world_row_idle_input},  // m68/dialogs
     {.name = "remaining dialogs",
      .init = m68_remaining_row_init,
      .release = m68_remaining_row_release,

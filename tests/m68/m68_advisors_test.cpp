@@ -607,6 +607,54 @@ TEST_P(AdvisorsPageTest, GoldensOfTheScienceAndMilitaryPages) {
   m68_expect_golden(m68_canvas_surface(&adv->state.shown[0]), "m68_advisors_military_amiga.png");
 }
 
+TEST_P(AdvisorsPageTest, GoldensOfTheCasualtiesIntelligenceAndDossierPages) {
+  if (atari()) GTEST_SKIP() << "the Atari ST program's copies hold no titles: its pages are given up";
+  game.words[gg::g_government.base() + 2 * 2] = 2;
+  game.words[gg::g_qorKnownAdvances.base() + 2 * (5 * 2 + 1)] = 0;
+  // Casualties: the military report's second page, three rows of losses 7 pixels apart inside the
+  // frame, their units at alternating places.
+  call(9, 1, 0, {2});
+  report_dialog();
+  call(10, 1, 0x10180000);
+  call(6, 1, 0x10180000);
+  for (int32_t row = 0; row < 3; ++row) {
+    call(95, 1, 0x10180A4D, {0, static_cast<uint16_t>(27 + 7 * row), 0, 0, 0});
+    call(190, 1, 0x10180A78, {static_cast<uint16_t>(64 + 32 * (row + 1) + 5)});
+    text_call(98, 0x10180A95, "x", 0, 0, 15);
+    text_call(98, 0x10180B0A, std::to_string(2 + row), 0, static_cast<int16_t>(28 + 7 * row), 12);
+  }
+  show(0x101809A2);
+  ASSERT_EQ(level(0).valid, 1);
+  m68_expect_golden(m68_canvas_surface(&adv->state.shown[0]), "m68_advisors_casualties_amiga.png");
+  call(9, 2, 0);
+  // The intelligence list: a line per nation met, with a button in each row that has a dossier.
+  call(12, 1, 0);
+  report_dialog();
+  call(6, 1, 0x10180000);
+  const char* kNations[3] = {"Norse", "Lydians", "Danes"};
+  for (int32_t n = 0; n < 3; ++n) {
+    const uint16_t top = static_cast<uint16_t>(44 + 24 * n);
+    text_call(98, 0x10181500, kNations[n], 16, static_cast<int16_t>(top + 6), static_cast<uint16_t>(17 + n));
+    put_text(vm_far(0x1500, 0x200), std::to_string(n + 1));
+    if (n != 1) call(27, 1, 0x101815FE, {281, top, 318, static_cast<uint16_t>(top + 20), 0x200, 0x1500,
+                                         static_cast<uint16_t>(1 + n)});
+  }
+  show(0x1018163E);
+  ASSERT_EQ(level(0).valid, 1);
+  m68_expect_golden(m68_canvas_surface(&adv->state.shown[0]), "m68_advisors_intelligence_amiga.png");
+  // A dossier from the list: its lines, the advance the nation studies by its edition name.
+  call(14, 1, 0, {3}, &adv->state.shown[0]);
+  call(6, 1, 0x10180000);
+  text_call(103, 0x10181C00, "Lydians", 160, 30, 19);
+  text_call(98, 0x10181C10, "Government: Monarchy", 20, 50, 15);
+  text_call(98, 0x10181C20, "Studying:", 20, 60, 15);
+  call(213, 1, 0x10181D30, {130, 5});
+  text_call(98, 0x10181D41, "x", 90, 60, 14);
+  show();
+  ASSERT_EQ(level(1).valid, 1);
+  m68_expect_golden(m68_canvas_surface(&adv->state.shown[1]), "m68_advisors_dossier_amiga.png");
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, AdvisorsPageTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);
 

@@ -1,7 +1,7 @@
 // The Birth images and the save and load menus as the core and the routine table drive them, over
 // the whole synthetic Amiga edition with the scene table in force: the game's calls reach the
 // modules, the frame chooser shows scenes 3 and 19, the dispatcher's slots work the screen, row
-// 12 follows the advisors' reports and row 14 the palace reward.
+// 12 follows the advisors' reports, row 14 the palace reward and row 17 the World reports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "host/host_input.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68/dialogs/m68_advisors.h"
+#include "m68/dialogs/m68_world.h"
 #include "m68/scenes/m68_birth.h"
 #include "m68/scenes/m68_palace.h"
 #include "m68/scenes/m68_saves.h"
@@ -62,6 +63,25 @@ TEST_F(M68ScenesWiredTest, TheAdvisorsRowFollowsAReportAndForgetsItAtAReset) {
   EXPECT_NE(m68_current_scene(edition()), 12) << "nothing to show yet";
   m68_reset(edition());
   EXPECT_EQ(advisors->follow.active, 0);
+}
+
+TEST_F(M68ScenesWiredTest, TheWorldReportsRowShowsAReportUntilItsCallReturns) {
+  ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  auto* world = static_cast<M68WorldModule*>(m68_core(edition())->states[17]);
+  ASSERT_NE(world, nullptr);
+  game.window(0x300, "DIALOG");
+  game.active = 0x300;
+  call(157, 1, 0);  // the wonders of the world
+  EXPECT_EQ(world->follow.active, 1);
+  m68_frame(edition(), 1000000);
+  EXPECT_EQ(m68_current_scene(edition()), 17);
+  EXPECT_EQ(m68_scene_canvas(edition(), 17), &world->state.shown[0]);
+  call(157, 2, 0);
+  m68_frame(edition(), 1100000);
+  EXPECT_NE(m68_current_scene(edition()), 17);
+  call(157, 1, 0);
+  m68_reset(edition());
+  EXPECT_EQ(world->follow.active, 0);
 }
 
 TEST_F(M68ScenesWiredTest, ThePalaceRowShowsTheRewardOverItsWindow) {

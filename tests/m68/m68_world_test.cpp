@@ -1,6 +1,7 @@
 // The World reports scene in both editions over a fake game: the report stack with its conditions,
 // overflow and the exits of calls it did not follow, the page shown at the game's copies and waits,
-// the Escape that closes a report, and the score report's fade before it.
+// the Escape that closes a report, the score report's fade before it, the page's drawing (the power
+// graph and the world map through the DOS readers) and goldens of every report's page.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "dos/dos_routines.h"
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_world.h"
 #include "m68_core_fixture.h"
 #include "present/core_events.h"
@@ -24,7 +26,8 @@ uint64_t world_now(const M68Edition*) { return world_clock; }
 // A rank for every positive score.
 uint16_t world_rank(int16_t, int16_t score, int16_t, int16_t*) { return score > 0 ? 3 : 0xFFFF; }
 
-// The Hall of Fame's strings of block 52 (the Atari ST program's copies of it are blank).
+// The Hall of Fame's strings of block 52 and the score's title of block 100 (the Atari ST program's
+// copies hold block 52 only up to the difficulty titles, and no block 100).
 EditionFiles world_files(bool atari) {
   if (atari) return M68AtariEdition().all();
   M68AmigaEdition e;
@@ -33,6 +36,7 @@ EditionFiles world_files(bool atari) {
       {88, "FAME"},   {102, "EMPTY"}, {168, " (A)"},   {180, " (B)"},   {192, " (C)"},  {202, " (D)"},
       {210, " (E)"}};
   for (const auto& [offset, text] : strings) e.put_string(52, offset, text);
+  e.put_string(100, 272, "QORVANIA SCORE");
   return e.all();
 }
 
@@ -268,6 +272,18 @@ TEST_P(WorldPageTest, LinesIncludeBothEndsAndStayInTheirRange) {
   m68_world_draw_line(world, 20, 40, 20, 30, 9);
   EXPECT_EQ(count(9, 20, 30, 21, 41), 11);
   EXPECT_EQ(level(0).valid, 1);
+  // The report code's colours 16 to 23 are the nations'; the others are taken modulo 32.
+  call(95, 1, 0x11880100, {30, 100, 40, 100, 17});
+  EXPECT_EQ(at(30, 100), world->state.art.primary[1]);
+  EXPECT_EQ(at(40, 100), world->state.art.primary[1]);
+  call(95, 1, 0x11880100, {30, 105, 40, 105, 23});
+  EXPECT_EQ(at(35, 105), world->state.art.primary[7]);
+  call(95, 1, 0x11880100, {30, 106, 40, 106, 16});
+  EXPECT_EQ(at(35, 106), world->state.art.primary[0]);
+  call(95, 1, 0x11880100, {30, 110, 40, 110, 12 + 32});
+  EXPECT_EQ(at(35, 110), 12);
+  call(95, 1, 0x10180100, {30, 120, 40, 120, 7});
+  EXPECT_EQ(at(35, 120), 3) << "a line from outside the report code";
   m68_world_draw_line(world, -1025, 0, 0, 0, 9);
   EXPECT_EQ(level(0).valid, 0);
 }
@@ -429,6 +445,311 @@ TEST_P(WorldPageTest, TheRatingRankingsBorderTopFontAndRow) {
   wait();
   EXPECT_EQ(count(15, 80, 43, 240, 51), 0) << "the row's colour 15 marked";
 }
+
+// The power history in the game's bytes: the turn, the alive mask, the opponents and the samples
+// (nation n at sample j at 8 j + n).
+void world_put_graph(M68FakeGame& game, int16_t turn, uint16_t alive, int16_t opponents,
+                     const std::vector<uint8_t>& samples) {
+  auto put16 = [&](FarPtr at, uint16_t v) {
+    game.bytes[at] = static_cast<uint8_t>(v), game.bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  put16(gg::g_gameTurn.base(), static_cast<uint16_t>(turn));
+  put16(gg::g_aliveQorsMask.base(), alive);
+  put16(gg::g_numAiOpponents.base(), static_cast<uint16_t>(opponents));
+  for (size_t i = 0; i < samples.size(); ++i) game.bytes[gg::g_powerHistory.base() + static_cast<uint32_t>(i)] = samples[i];
+}
+
+TEST_P(WorldPageTest, ThePowerGraphsLinesAtItsWait) {
+  dos_install_report_routines();
+  // Turn 12: three samples. Nation 1 (an opponent) and nation 2 (alive) are shown, nation 3 not.
+  std::vector<uint8_t> samples(8 * 4, 0);
+  const uint8_t first[3] = {10, 100, 40};
+  for (int32_t j = 0; j < 3; ++j) samples[8 * j + 1] = first[j], samples[8 * j + 3] = 200;
+  world_put_graph(game, 12, 1 << 2, 0, samples);
+  begin(156);
+  EXPECT_EQ(at(100, 100), 8) << "the graph's background";
+  EXPECT_EQ(at(6, 12), 8) << "no lines before the wait";
+  call(30, 1, 0x101803C6);
+  ASSERT_EQ(level(0).valid, 1);
+  const uint8_t* colour = world->state.art.primary;
+  // The scale is the shown nations' largest sample, 100: nation 3's 200 does not count.
+  EXPECT_EQ(at(4, 174), colour[1]) << "10 x 180 / 100 up";
+  EXPECT_EQ(at(6, 12), colour[1]);
+  EXPECT_EQ(at(8, 120), colour[1]);
+  EXPECT_EQ(at(5, 93), colour[1]) << "between the samples";
+  EXPECT_EQ(at(7, 192), colour[2]) << "nation 2 along the bottom, after nation 1";
+  EXPECT_EQ(at(8, 192), colour[2]);
+  EXPECT_EQ(at(9, 192), 8) << "the last sample's end";
+  EXPECT_EQ(world->state.shown[0].pixels[12 * 320 + 6], colour[1]) << "shown at the wait";
+  call(30, 2, 0x101803C6);
+  call(156, 2, 0);
+
+  // At most 150 samples are drawn; the scale is at least 50.
+  samples.assign(8 * 201, 0);
+  for (int32_t j = 0; j < 200; ++j) samples[8 * j + 1] = 25;
+  world_put_graph(game, 800, 0, 0, samples);
+  begin(156);
+  call(30, 1, 0x101803C6);
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(at(302, 102), colour[1]) << "sample 149, 25 x 180 / 50 up";
+  EXPECT_EQ(at(303, 102), 8);
+  EXPECT_EQ(at(304, 102), 8) << "sample 150 is not drawn";
+  call(30, 2, 0x101803C6);
+  call(156, 2, 0);
+
+  // A history that cannot be read gives the report up.
+  game.bytes.erase(gg::g_powerHistory.base() + 8 * 200 + 7);
+  begin(156);
+  call(30, 1, 0x101803C6);
+  EXPECT_EQ(level(0).valid, 0);
+  EXPECT_EQ(m68_world_canvas(world), nullptr);
+}
+
+// The world map the DOS readers would read, handed in by the test: the reader they are given is
+// kept to be tried on the game's bytes.
+DosWorldMap world_map_given{};
+int32_t world_map_result = 1;
+DosMemoryReader world_map_reader = nullptr;
+DosNationColour world_map_colour = nullptr;
+int32_t world_read_map(DosWorldMap* map, DosMemoryReader reader, DosNationColour colour) {
+  world_map_reader = reader;
+  world_map_colour = colour;
+  *map = world_map_given;
+  return world_map_result;
+}
+
+// The DOS readers installed with the world the test hands in: no units, no cities, no square
+// seen, the human nation's capital at a column.
+DosWorldMap& world_map_begun(int16_t human, int16_t capital_x) {
+  dos_install_report_routines();
+  dos_routines.read_world_map = world_read_map;
+  DosWorldMap& m = world_map_given;
+  m = DosWorldMap{};
+  m.human_player = human, m.capital_x = capital_x;
+  for (auto& nation : m.units)
+    for (auto& unit : nation) unit[3] = 255;
+  for (auto& city : m.cities) city[6] = 255;
+  world_map_result = 1;
+  return m;
+}
+
+TEST_P(WorldPageTest, TheWorldMapPageFromTheGamesWorld) {
+  // Nation 1's capital at x 30 (the view 10 to the right); its unit at (30, 20) and its city at
+  // (32, 24) span rows 20 to 24 (the view 3 down). Squares seen: row 20 from x 30 to 32, the city.
+  DosWorldMap& m = world_map_begun(1, 30);
+  for (int16_t& t : m.terrain) t = 2;
+  m.units[1][0][1] = 30, m.units[1][0][2] = 20, m.units[1][0][3] = 0;
+  m.cities[0][4] = 32, m.cities[0][5] = 24, m.cities[0][6] = 0, m.cities[0][11] = 1;
+  m.improvements[24 * 80 + 32] = 1;
+  m.occupants[24 * 80 + 32] = 1;
+  m.occupants[20 * 80 + 30] = 8 | 1;
+  m.terrain[20 * 80 + 32] = 16;  // no terrain piece
+  for (const int32_t x : {30, 31, 32}) m.seen[x * 50 + 20] = 1 << 1;
+  m.seen[32 * 50 + 24] = 1 << 1;
+  begin(155);
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(world_map_reader, &m68_world_read_block);
+  EXPECT_EQ(world_map_colour, nullptr) << "the colours are the edition's";
+  const uint8_t* colour = world->state.art.primary;
+  EXPECT_EQ(std::vector<uint8_t>(world->state.world_map.nation_colour, world->state.world_map.nation_colour + 8),
+            std::vector<uint8_t>(colour, colour + 8));
+  // (31, 20): terrain 2 on an odd square, at (4 x 41, 4 x 23).
+  const M68Picture* sp299 = world->state.art.sp299;
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) ASSERT_EQ(at(164 + x, 92 + y), sp299->pixels[(115 + y) * sp299->width + 168 + x]);
+  // The unit at (160, 92): its 3 x 3 mark over a shadow one lower and to the right.
+  EXPECT_EQ(at(160, 92), colour[1]);
+  EXPECT_EQ(at(162, 94), colour[1]);
+  EXPECT_EQ(at(163, 95), 0);
+  EXPECT_EQ(at(163, 93), 0);
+  EXPECT_EQ(at(163, 92), sp299->pixels[111 * sp299->width + 171]) << "the terrain beside the mark";
+  EXPECT_EQ(count(colour[1], 168, 108, 172, 112), 16) << "the city fills its square";
+  EXPECT_EQ(count(0, 168, 92, 172, 96), 16) << "a square without a terrain piece";
+  int32_t drawn = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) drawn += at(x, y) != 0 && !(y >= 92 && y < 96 && x >= 160 && x < 172) &&
+                                              !(y >= 108 && y < 112 && x >= 168 && x < 172);
+  EXPECT_EQ(drawn, 0) << "unseen squares stay black";
+  call(155, 2, 0);
+  // The reader the DOS readers are handed takes the game's bytes.
+  uint8_t got[3] = {};
+  game.bytes[0x12340010] = 7, game.bytes[0x12340011] = 8;
+  EXPECT_EQ(m68_world_read_block(0x12340010, got, 3), 2u);
+  EXPECT_EQ(got[1], 8);
+  // A world that cannot be read is the game's own to show.
+  world_map_result = 0;
+  call(155, 1, 0);
+  EXPECT_EQ(level(0).valid, 0);
+  EXPECT_EQ(m68_world_canvas(world), nullptr);
+}
+
+// Pages of both editions against goldens looked at.
+class WorldGoldenTest : public WorldPageTest {
+ protected:
+  std::unique_ptr<M68PublishedPalette> published;  // the Atari ST's canvases take its palette
+  void SetUp() override {
+    WorldPageTest::SetUp();
+    if (atari()) published = std::make_unique<M68PublishedPalette>(edition(), m68_st_source_palette(opened->source));
+  }
+  void TearDown() override {
+    published.reset();
+    WorldPageTest::TearDown();
+  }
+  void golden(const char* what) {
+    m68_expect_golden(m68_canvas_surface(&world->state.shown[0]),
+                      std::string("m68_world_") + what + (atari() ? "_atarist.png" : "_amiga.png"));
+  }
+  void copy_port(uint32_t ret = 0x101803BE) { call(93, 2, ret, {0x0000, 0x1238}); }
+};
+
+TEST_P(WorldGoldenTest, TheWondersTheTopFiveAndTheScore) {
+  // The wonders: each fill begins the page again; three wonders in their frames, the last one
+  // shortened to 270 pixels.
+  begin(157);
+  call(204, 1, 0x11880100, {0, 0, 0, 0, 320, 200, 3});
+  text_call(0x11880C16, "WONDERS OF THE WORLD", 160, 6, 15, 101);
+  const char* kWonders[3] = {"Colossus (Norse) 210 BC", "Great Library (Lydians) 40 AD",
+                             "Hanging Gardens of the Ancient Kings of Babylonia (Danes) 1200 AD"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const int16_t y = static_cast<int16_t>(30 + 22 * i);
+    put_text(vm_far(0x1500, 0x300), kWonders[i]);
+    call(194, 1, 0x11880D57, {0x300, 0x1500, 270});
+    call(232, 1, 0x11880D2D, {4, static_cast<uint16_t>(y), 22, 0, static_cast<uint16_t>(17 + i)});
+    call(26, 1, 0x11880C40, {static_cast<uint16_t>(22 + 3 + 3 * i), 6, static_cast<uint16_t>(y + 2)});
+    text_call(0x11880D6F, "cut by the game", 32, static_cast<int16_t>(y + 5), static_cast<uint16_t>(17 + i));
+  }
+  copy_port(0x11880BCD);
+  ASSERT_EQ(level(0).valid, 1);
+  golden("wonders");
+  call(157, 2, 0);
+
+  // The top five: two cities with their citizens and improvements.
+  begin(59);
+  text_call(0x10800AFC, "TOP FIVE CITIES", 160, 6, 15, 101);
+  game.words[gg::g_cityHappyCount.base()] = 2;
+  game.words[gg::g_cityUnhappyCount.base()] = 1;
+  game.words[gg::g_unhappyOverflow.base()] = 1;
+  for (int32_t row = 0; row < 2; ++row) {
+    const int32_t city = 4 + row;
+    const int16_t y = static_cast<int16_t>(32 + 34 * row);
+    put_city(city, static_cast<uint8_t>(8 - 2 * row), static_cast<uint8_t>(1 + row));
+    game.bytes[gg::g_cities.base() + 28 * city + 20] = 0x06;  // a specialist of kind 2, then kind 1
+    game.words[gg::g_currentCity.base()] = static_cast<uint16_t>(city);
+    text_call(0x10800BE2, row == 0 ? "1. Aldmoor (Norse)" : "2. Brenholt (Lydians)", 20, y, 15);
+    call(21, 2, 0x10800BED, {static_cast<uint16_t>(city)});
+    call(232, 1, 0x10800C99, {8, static_cast<uint16_t>(y - 3), 304, 0, 7});
+    call(25, 1, 0x10800C5F, {static_cast<uint16_t>(city), 0, 0, 2});
+    for (const uint16_t d : {1, 3, 7, 12}) call(26, 1, 0x10800C70, {d, 0, static_cast<uint16_t>(y + 9)});
+  }
+  copy_port();
+  ASSERT_EQ(level(0).valid, 1);
+  golden("top_five");
+  call(59, 2, 0);
+
+  // The score: its title, the figures' lines, the citizens' icons and a wonder's icon.
+  begin(32, {0, 120});
+  call(6, 1, 0x10180000);
+  if (atari()) {
+    EXPECT_EQ(level(0).valid, 0) << "its copies hold no title: the game's own page shows";
+    return;
+  }
+  game.words[gg::g_scoreRowSpacing.base()] = 14;
+  text_call(0x1040161B, "Citizens", 12, 30, 15);
+  for (int32_t i = 0; i < 30; ++i) call(33, 1, 0x10401B00, {static_cast<uint16_t>(i < 10 ? 0 : i < 24 ? 2 : 4)});
+  text_call(0x104017E4, "Wonders", 12, 90, 15);
+  call(204, 1, 0x10401AE9, {0, 0, 60, 86, 100, 12, 17});
+  call(26, 1, 0x10401A00, {28, 70, 90});
+  text_call(0x10401990, "Future advances 2", 12, 120, 15);
+  text_call(0x10401A8E, "Total score 120 (48%)", 12, 160, 14);
+  copy_port();
+  ASSERT_EQ(level(0).valid, 1);
+  golden("score");
+}
+
+TEST_P(WorldGoldenTest, TheWorldMapAndThePowerGraph) {
+  // A world of bands of terrain, nation 2's side of it seen: its capital at x 35, its units and
+  // cities from row 12 to row 30, a city and a unit of nation 5 among them.
+  DosWorldMap& m = world_map_begun(2, 35);
+  for (int32_t y = 0; y < 50; ++y)
+    for (int32_t x = 0; x < 80; ++x) {
+      m.terrain[y * 80 + x] = static_cast<int16_t>((x / 6 + y / 5) % 12 == 0 ? 10 : (x / 6 + y / 5) % 12);
+      const int32_t dx = x - 35, dy = y - 21;
+      if (dx * dx + 3 * dy * dy < 900) m.seen[x * 50 + y] = 1 << 2;
+    }
+  struct Place {
+    int32_t nation, x, y, city;
+  };
+  int32_t cities = 0, units = 0;
+  for (const Place& p : {Place{2, 35, 20, 1}, Place{2, 41, 12, 1}, Place{2, 27, 30, 0}, Place{2, 45, 24, 0},
+                         Place{5, 49, 18, 1}, Place{5, 25, 14, 0}}) {
+    if (p.city != 0) {
+      uint8_t* c = m.cities[cities++];
+      c[4] = static_cast<uint8_t>(p.x), c[5] = static_cast<uint8_t>(p.y), c[6] = 0, c[8] = 4;
+      c[11] = static_cast<uint8_t>(p.nation);
+      m.improvements[p.y * 80 + p.x] = 1;
+      m.occupants[p.y * 80 + p.x] = static_cast<uint8_t>(p.nation);
+    } else {
+      uint8_t* u = m.units[p.nation][units++];
+      u[1] = static_cast<uint8_t>(p.x), u[2] = static_cast<uint8_t>(p.y), u[3] = 1, u[9] = 1 << 2;
+      m.occupants[p.y * 80 + p.x] = static_cast<uint8_t>(8 | p.nation);
+    }
+  }
+  begin(155);
+  ASSERT_EQ(level(0).valid, 1);
+  golden("world_map");
+  call(155, 2, 0);
+
+  // The power graph: its frame, grid and texts from the game's calls, then the lines of four
+  // nations over 60 samples at the wait.
+  std::vector<uint8_t> samples(8 * 61, 0);
+  for (int32_t j = 0; j < 60; ++j)
+    for (int32_t n = 1; n <= 4; ++n)
+      samples[8 * j + n] = static_cast<uint8_t>(10 + j * n / 2 + (j * 7 * n) % 11);
+  world_put_graph(game, 240, 0x1F, 3, samples);
+  begin(156);
+  text_call(0x118809C8, "POWER GRAPH", 160, 2, 15);
+  call(232, 1, 0x11880801, {3, 11, 304, 182, 7});
+  for (int32_t k = 1; k < 8; ++k)
+    call(95, 1, 0x11880844, {static_cast<uint16_t>(4 + 40 * k), 12, static_cast<uint16_t>(4 + 40 * k), 0, 7});
+  for (int32_t k = 0; k < 3; ++k)
+    text_call(0x118808C7, std::to_string(1000 * (k + 1)) + " AD", static_cast<int16_t>(60 + 100 * k), 194, 15);
+  call(30, 1, 0x101803C6);
+  ASSERT_EQ(level(0).valid, 1);
+  golden("power_graph");
+}
+
+TEST_P(WorldGoldenTest, TheHallOfFameAndTheRatingRanking) {
+  const std::vector<std::vector<uint8_t>> fame = {
+      world_fame_entry(410, 3, 1850, 2345, "Ragna", "Norse"), world_fame_entry(120, 2, -3000, 1234, "Ann", "Lydians"),
+      world_fame_entry(60, 0, 1200, 5, "ABCDEFGHIJKLMNOPQRST", "Danes"), world_fame_entry(0, 0, 0, 0, "", ""),
+      world_fame_entry(20, 1, 990, 100, "Cy", "Lydians"), world_fame_entry(0, 0, 0, 0, "", "")};
+  for (uint32_t i = 0; i < 6; ++i)
+    for (uint32_t b = 0; b < 78; ++b) game.bytes[gg::g_hallOfFame.base() + 78 * i + b] = fame[i][b];
+  call(56, 1, 0, {1});
+  ASSERT_EQ(level(0).valid, 1);
+  golden("hall_of_fame");
+  call(56, 2, 0);
+
+  game.words[gg::g_humanPlayer.base()] = 2;
+  game.words[gg::g_government.base() + 2 * 2] = 4;
+  game.words[gg::g_qorKnownAdvances.base() + 2 * (5 * 2 + 1)] = 0x10;
+  begin(58, {0, 120});
+  ASSERT_EQ(level(0).valid, 1);
+  text_call(0x10800900, "Ann the Magnificent", 160, 16, 0, 101);
+  const char* kRanks[4] = {"Ann the Great", "Ann the Wise", "Ann the Bold", "Ann the Fair"};
+  for (int32_t k = 0; k < 4; ++k) {
+    const int16_t y = static_cast<int16_t>(40 + 12 * k);
+    // The rank's own title stands 14 lower than its call says, the others 4 higher.
+    text_call(k == 2 ? 0x10800956 : 0x10800940, kRanks[k], 160, static_cast<int16_t>(k == 2 ? y - 18 : y), 15, 101);
+  }
+  text_call(0x10800980, "QORVANIA RATING: 7%", 160, 160, 12, 101);
+  call(30, 1, 0x10800968);
+  ASSERT_EQ(level(0).valid, 1);
+  golden("rating");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WorldGoldenTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
 
 INSTANTIATE_TEST_SUITE_P(Editions, WorldPageTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "host/host_pool.h"
-
-struct MotionMaterial;  // the screen kit's (modern_startup_kit.h)
+#include "modern/screens/modern_startup_kit.h"
 
 inline constexpr int32_t kArtCanvasWidth = 1280;
 inline constexpr int32_t kArtCanvasHeight = 800;
@@ -47,18 +46,12 @@ enum ArtJobKind : int32_t {
 };
 enum ArtReadiness : int32_t { kArtPreparing = 0, kArtReady = 1, kArtFailed = -1 };
 
-// A picture the art owns (pixels from host_calloc, null when empty).
-struct ArtPicture {
-  int32_t width, height;
-  uint32_t* pixels;
-};
-
 // One source row: a font picture (rows 0..3) or a startup image (rows 4..20).
 struct ArtSource {
   int32_t file;        // pack file index, -1 none
   uint8_t* bytes;      // the file's bytes until decoded
   uint64_t length;
-  ArtPicture picture;  // decoded
+  StartupPicture picture;  // decoded
   int32_t mode;        // ArtDecodeMode
   int32_t state;       // ArtSourceState
   char message[200];   // why reading or decoding failed
@@ -95,9 +88,9 @@ struct ArtPrep {
   int32_t batch;    // jobs of the asynchronous batch in flight, 0 none
 };
 
-// The prepared results the startup screens read.
+// The prepared results the startup screens read. Pictures own their pixels (host_calloc).
 struct StartupArt {
-  ArtPicture pictures[kArtImageCount];  // by image number; empty where not prepared
+  StartupPicture pictures[kArtImageCount];  // by image number; empty where not prepared
   uint32_t* strip;       // kArtStripWidth x 800
   uint32_t* view;        // 1280 x 800, the strip's right half
   uint32_t* tint;        // kArtTintWidth x kArtTintHeight
@@ -105,7 +98,7 @@ struct StartupArt {
   uint32_t* dimmed;      // the menu background dimmed, 1280 x 800
   uint32_t* backdrop;    // the title backdrop, 1280 x 800
   int32_t* dissolve;     // kArtDissolveCount ranks
-  MotionMaterial* motion;  // kArtMotionCount materials, null until derived
+  MotionMaterial motion[kArtMotionCount];
   int32_t motion_result[kArtMotionCount];
   int32_t credit_flags[kArtCreditCount];  // 1: the line needs the smaller caption atlas
   int32_t prompt_state;  // 1 measured, 2 a setup prompt does not fit the heading atlas
@@ -133,11 +126,7 @@ int32_t art_prepare_step();
 // Waits for a batch in flight, frees every result and source; readiness and phase back to 0.
 void art_release();
 
-// Bilinear sample, coordinates clamped to the picture.
-uint32_t art_sample(ArtPicture picture, double x, double y);
-// (a x (255 - t) + b x t) / 255 per byte: all four, or red, green and blue only (alpha 0).
-uint32_t art_lerp_colour(uint32_t a, uint32_t b, int32_t t);
-uint32_t art_blend_rgb(uint32_t a, uint32_t b, int32_t t);
+// art_sample, art_lerp_colour and art_blend_rgb, which the screens share, are declared with the kit.
 
 // Runs job i of the ArtJob array jobs and sets its done flag (a ParallelRoutine).
 void art_run_job(void* jobs, int32_t i);

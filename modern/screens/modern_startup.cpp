@@ -10,6 +10,7 @@
 #include "host/host_api.h"
 #include "host/host_rect.h"
 #include "modern/compose/compose_state.h"
+#include "modern/screens/modern_startup_art.h"
 #include "present/core_events.h"
 #include "present/core_read.h"
 #include "present/pres_advance.h"
@@ -18,15 +19,13 @@
 
 namespace {
 
-constexpr int64_t kMsCanvasPixels = static_cast<int64_t>(kStartupWidth) * kStartupHeight;
+constexpr int64_t kMsCanvasPixels = static_cast<int64_t>(kMstartWidth) * kMstartHeight;
 constexpr uint16_t kMsTemplateBriefing = 151;
 
 ModernStartupState ms_state{};
 
-// STAND-IN(modern): the startup art's readiness until the art is prepared for real: never ready.
-int32_t ms_art_zero() { return 0; }
-const char* ms_art_message() { return ""; }
-void ms_art_release() {}
+int32_t ms_art_readiness() { return startup_art.readiness; }
+const char* ms_art_message() { return startup_art.message; }
 
 bool ms_phase_in(int32_t phase, int32_t a, int32_t b) { return phase >= a && phase <= b; }
 
@@ -39,12 +38,12 @@ int32_t ms_read_world_param(int32_t index, int32_t* value) {
 
 void ms_make_canvas(ModernStartupState& s) {
   if (s.canvas_made != 0) return;
-  pres_surface_create(&s.canvas, kStartupWidth, kStartupHeight);
+  pres_surface_create(&s.canvas, kMstartWidth, kMstartHeight);
   s.canvas.dirty = Rect{0, 0, 0, 0};
   s.canvas_made = 1;
 }
 
-void ms_mark_whole(ModernStartupState& s) { s.canvas.dirty = Rect{0, 0, kStartupWidth, kStartupHeight}; }
+void ms_mark_whole(ModernStartupState& s) { s.canvas.dirty = Rect{0, 0, kMstartWidth, kMstartHeight}; }
 
 // The post-load hold ends for good when its time is over, when the game holds the presentations
 // or leaves their own clock, at the title, or with an "other" menu up.
@@ -59,8 +58,8 @@ void ms_hold_upkeep(ModernStartupState& s) {
 
 bool ms_hold_over(const ModernStartupState& s) { return s.post_load_hold == 0 && s.now_ms >= s.hold_deadline_ms; }
 
-ModernStartupPointer ms_pointer_record(const ModernStartupState& s) {
-  ModernStartupPointer p{s.pointer_x, s.pointer_y, s.hover_item, s.pressed_button, s.pressed_inside, s.focus};
+StartupPointer ms_pointer_record(const ModernStartupState& s) {
+  StartupPointer p{s.pointer_x, s.pointer_y, s.hover_item, s.pressed_button, s.pressed_inside, s.focus};
   if (s.focus == 0) {
     p.x = p.y = -1;
     p.hover_item = -1;
@@ -135,10 +134,10 @@ ModernStartupServices modern_startup_default_services() {
   r.host_focus = pres_has_focus;
   r.frame_due = pres_present_due;
   r.own_clock_held = pres_own_clock_held;
-  r.art_readiness = ms_art_zero;
-  r.art_prepare_step = ms_art_zero;
+  r.art_readiness = ms_art_readiness;
+  r.art_prepare_step = art_prepare_step;
   r.art_message = ms_art_message;
-  r.art_release = ms_art_release;
+  r.art_release = art_release;
   r.read_world_param = ms_read_world_param;
   return r;
 }
@@ -277,7 +276,7 @@ void modern_startup_render(int32_t v) {
       if (s.saved_menu == nullptr) {
         ms_save_menu(s);
         modern_startup_draw_view(kStartupViewMenu, s.saved_menu,
-                                 ModernStartupPointer{-1, -1, -1, 0, 0, 0});
+                                 StartupPointer{-1, -1, -1, 0, 0, 0});
       }
       if (s.phase.birth_start != s.birth_key) {
         s.birth_key = s.phase.birth_start;

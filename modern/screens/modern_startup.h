@@ -7,14 +7,12 @@
 #include <cstdint>
 
 #include "m68/m68_routines.h"
+#include "modern/screens/modern_startup_kit.h"
 #include "present/pres_ops.h"
 #include "present/pres_surface.h"
 
 struct CallEvent;
 struct WindowEvent;
-
-inline constexpr int32_t kStartupWidth = 1280;
-inline constexpr int32_t kStartupHeight = 800;
 
 enum ModernStartupView : int32_t {
   kStartupViewGame = 0,
@@ -36,15 +34,6 @@ inline constexpr uint64_t kStartupIntroTicks = 4389;
 inline constexpr uint64_t kStartupHoldMs = 3000;
 inline constexpr uint64_t kStartupCaretMs = 530;
 inline constexpr int32_t kStartupStatusBytes = 320;
-
-// What the screens get of the pointer for a redraw; without the focus the position is (-1, -1).
-struct ModernStartupPointer {
-  int32_t x, y;
-  int32_t hover_item;
-  int32_t pressed_button;
-  int32_t pressed_inside;
-  int32_t focus;
-};
 
 struct ModernStartupState {
   // The game's phase as the startup follows it.
@@ -102,7 +91,7 @@ struct ModernStartupState {
   int32_t pressed_item;
   int32_t last_clicked_item;
   int32_t focus;  // the host window has the keyboard focus
-  ModernStartupPointer drawn_pointer;  // what the last redraw was given
+  StartupPointer drawn_pointer;  // what the last redraw was given
 
   // Customize World and Hall of Fame.
   int32_t custom_choice[4];
@@ -175,4 +164,4 @@ void modern_startup_on_call(const CallEvent& event);
 void modern_startup_on_window_event(const WindowEvent& event);
 
 // The views' drawing into the canvas pixels (1280 x 800), one routine per view.
-void modern_startup_draw_view(int32_t view, uint32_t* pixels, const ModernStartupPointer& pointer);
+void modern_startup_draw_view(int32_t view, uint32_t* pixels, const StartupPointer& pointer);

@@ -7,7 +7,7 @@
 
 // STAND-IN(modern): the intro, menu, Birth, setup, briefing, Customize World, Hall of Fame and
 // saved-game pictures.
-void modern_startup_draw_view(int32_t, uint32_t* pixels, const ModernStartupPointer&) {
+void modern_startup_draw_view(int32_t, uint32_t* pixels, const StartupPointer&) {
   if (pixels == nullptr) return;
-  std::fill_n(pixels, static_cast<size_t>(kStartupWidth) * kStartupHeight, 0u);
+  std::fill_n(pixels, static_cast<size_t>(kMstartWidth) * kMstartHeight, 0u);
 }

@@ -285,8 +285,8 @@ TEST_F(ModernStartupTest, TheCanvasIsRedrawnOnlyOnEntryDirtOrANewTick) {
   at(0);
   Rect dirty{};
   EXPECT_NE(modern_startup_surface(&dirty), nullptr);
-  EXPECT_EQ(dirty.x1, kStartupWidth);
-  EXPECT_EQ(dirty.y1, kStartupHeight);
+  EXPECT_EQ(dirty.x1, kMstartWidth);
+  EXPECT_EQ(dirty.y1, kMstartHeight);
   EXPECT_EQ(modern_startup_take_drawn(), 1);
   EXPECT_EQ(modern_startup_take_drawn(), 0) << "once";
   at(10);  // tick 0 again
@@ -300,7 +300,7 @@ TEST_F(ModernStartupTest, TheCanvasIsRedrawnOnlyOnEntryDirtOrANewTick) {
   mst.frame_due = 1;
   at(21);
   modern_startup_surface(&dirty);
-  EXPECT_EQ(dirty.x1, kStartupWidth);
+  EXPECT_EQ(dirty.x1, kMstartWidth);
   EXPECT_EQ(modern_startup_take_drawn(), 1);
   EXPECT_EQ(modern_startup_frame(), modern_startup_surface(nullptr));
 
@@ -312,14 +312,14 @@ TEST_F(ModernStartupTest, TheCanvasIsRedrawnOnlyOnEntryDirtOrANewTick) {
   p().selection = 0;
   at(100);
   modern_startup_surface(&dirty);
-  EXPECT_EQ(dirty.x1, kStartupWidth) << "entry";
+  EXPECT_EQ(dirty.x1, kMstartWidth) << "entry";
   at(110);
   modern_startup_surface(&dirty);
   EXPECT_EQ(dirty.x1, 0);
   p().selection = 4;
   at(120);
   modern_startup_surface(&dirty);
-  EXPECT_EQ(dirty.x1, kStartupWidth);
+  EXPECT_EQ(dirty.x1, kMstartWidth);
   EXPECT_EQ(s().menu_highlight, 4);
   p().selection = 7;
   at(130);
@@ -363,12 +363,12 @@ TEST_F(ModernStartupTest, TheNamePageBlinksItsCaret) {
   EXPECT_EQ(dirty.x1, 0);
   at(530);
   modern_startup_surface(&dirty);
-  EXPECT_EQ(dirty.x1, kStartupWidth) << "the caret's phase changed";
+  EXPECT_EQ(dirty.x1, kMstartWidth) << "the caret's phase changed";
   EXPECT_EQ(s().page_synced, 1);
   p().setup.setup_step = 0;
   at(1060);
   modern_startup_surface(&dirty);
-  EXPECT_EQ(dirty.x1, kStartupWidth) << "the page kind changed";
+  EXPECT_EQ(dirty.x1, kMstartWidth) << "the page kind changed";
   at(1590);
   modern_startup_surface(&dirty);
   EXPECT_EQ(dirty.x1, 0) << "menu pages have no caret";
@@ -389,7 +389,7 @@ TEST_F(ModernStartupTest, LosingTheFocusClearsTheHoverOnTheNextRedraw) {
   mst.focus = 0;
   at(10);
   modern_startup_surface(&dirty);
-  EXPECT_EQ(dirty.x1, kStartupWidth) << "the focus change redraws";
+  EXPECT_EQ(dirty.x1, kMstartWidth) << "the focus change redraws";
   EXPECT_EQ(s().drawn_pointer.hover_item, -1);
   EXPECT_EQ(s().drawn_pointer.x, -1);
   EXPECT_EQ(s().drawn_pointer.y, -1);

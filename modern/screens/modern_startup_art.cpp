@@ -152,7 +152,8 @@ void art_sources_free() {
 void art_fit(int32_t n, int32_t keep_alpha) {
   const StartupPicture& src = art_image_row(n).picture;
   ArtFit& f = art_prep.fits[n];
-  f.scale = std::min(static_cast<double>(kArtCanvasWidth) / src.width, static_cast<double>(kArtCanvasHeight) / src.height);
+  f.scale = std::min(static_cast<double>(kArtCanvasWidth) / src.width,
+                     static_cast<double>(kArtCanvasHeight) / src.height);
   f.width = f.scale * src.width;
   f.height = f.scale * src.height;
   f.x = (kArtCanvasWidth - f.width) / 2;

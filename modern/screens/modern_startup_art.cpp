@@ -152,7 +152,8 @@ void art_sources_free() {
 void art_fit(int32_t n, int32_t keep_alpha) {
   const StartupPicture& src = art_image_row(n).picture;
   ArtFit& f = art_prep.fits[n];
-  f.scale = std::min(static_cast<double>(kArtCanvasWidth) / src.width, static_cast<double>(kArtCanvasHeight) / src.height);
+  f.scale = std::min(static_cast<double>(kArtCanvasWidth) / src.width,
+                     static_cast<double>(kArtCanvasHeight) / src.height);
   f.width = f.scale * src.width;
   f.height = f.scale * src.height;
   f.x = (kArtCanvasWidth - f.width) / 2;
@@ -427,36 +428,6 @@ int32_t art_prepare_step() {
 }
 
 void art_release() { art_release_all(); }
-
-uint32_t art_lerp_colour(uint32_t a, uint32_t b, int32_t t) {
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift < 32; shift += 8) {
-    const uint32_t ca = a >> shift & 0xFF;
-    const uint32_t cb = b >> shift & 0xFF;
-    out |= (ca * static_cast<uint32_t>(255 - t) + cb * static_cast<uint32_t>(t)) / 255 << shift;
-  }
-  return out;
-}
-
-uint32_t art_blend_rgb(uint32_t a, uint32_t b, int32_t t) { return art_lerp_colour(a, b, t) & 0xFFFFFF; }
-
-uint32_t art_sample(const StartupPicture& picture, double x, double y) {
-  if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0) return 0;
-  // Written so that a NaN lands on the first pixel.
-  if (!(x > 0)) x = 0;
-  if (x > picture.width - 1) x = picture.width - 1;
-  if (!(y > 0)) y = 0;
-  if (y > picture.height - 1) y = picture.height - 1;
-  const int32_t x0 = static_cast<int32_t>(x);
-  const int32_t y0 = static_cast<int32_t>(y);
-  const int32_t x1 = x0 + 1 < picture.width ? x0 + 1 : x0;
-  const int32_t y1 = y0 + 1 < picture.height ? y0 + 1 : y0;
-  const int32_t fx = static_cast<int32_t>((x - x0) * 255);
-  const int32_t fy = static_cast<int32_t>((y - y0) * 255);
-  const uint32_t* upper = picture.pixels + static_cast<int64_t>(y0) * picture.width;
-  const uint32_t* lower = picture.pixels + static_cast<int64_t>(y1) * picture.width;
-  return art_lerp_colour(art_lerp_colour(upper[x0], upper[x1], fx), art_lerp_colour(lower[x0], lower[x1], fx), fy);
-}
 
 const char* art_credit_line(int32_t n) { return n >= 0 && n < kArtCreditCount ? kArtCredits[n] : nullptr; }
 const char* art_setup_prompt(int32_t n) { return n >= 0 && n < kArtPromptCount ? kArtPrompts[n] : nullptr; }

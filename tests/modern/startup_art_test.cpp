@@ -1,0 +1,493 @@
+// The startup art: a complete startup section of the pack writer prepared to readiness on one thread and
+// on a pool of four, the broken sections' failures, the optional pictures' warnings, the credit flags, the
+// release during a batch, and the pixels of each job kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host_pool_impl.h"
+#include "modern/chrome/mtext.h"
+#include "modern/screens/modern_startup_art.h"
+#include "pack_reader_fixture.h"
+
+namespace {
+
+// A pool of four threads whatever the machine, behind the art's pool routines.
+HostPool* g_art_test_pool = nullptr;
+
+HostThreadOps art_test_four_ops() {
+  HostThreadOps ops = host_thread_ops_default();
+  ops.read_env = [](const char* name, char* buffer, uint32_t size) -> int32_t {
+    if (std::strcmp(name, "QOR64_THREADS") != 0) return -1;
+    if (size > 1) std::memcpy(buffer, "4", 2);
+    return 1;
+  };
+  ops.processor_count = [] { return 8; };
+  return ops;
+}
+
+ArtPoolRoutines art_test_pool_routines() {
+  ArtPoolRoutines r;
+  r.worker_count = [] { return g_art_test_pool->size(); };
+  r.parallel_for = [](int32_t n, ParallelRoutine f, void* c) { g_art_test_pool->run(n, f, c); };
+  r.parallel_start = [](int32_t n, ParallelRoutine f, void* c) { return g_art_test_pool->start(n, f, c); };
+  r.parallel_busy = [] { return g_art_test_pool->busy(); };
+  r.parallel_finish = [] { g_art_test_pool->finish(); };
+  return r;
+}
+
+uint64_t art_test_hash(uint64_t h, const void* data, uint64_t bytes) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (uint64_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
+// Every prepared result, hashed.
+uint64_t art_test_digest() {
+  const StartupArt& a = startup_art;
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (const StartupPicture& p : a.pictures) {
+    h = art_test_hash(h, &p.width, 8);
+    if (p.pixels != nullptr) h = art_test_hash(h, p.pixels, static_cast<uint64_t>(p.width) * p.height * 4);
+  }
+  const uint64_t canvas = 1280ull * 800 * 4;
+  h = art_test_hash(h, a.strip, canvas * 2);
+  h = art_test_hash(h, a.view, canvas);
+  h = art_test_hash(h, a.tint, 256ull * 128 * 4);
+  h = art_test_hash(h, a.dimmed, canvas);
+  h = art_test_hash(h, a.backdrop, canvas);
+  h = art_test_hash(h, a.dissolve, 64000ull * 4);
+  for (const MotionMaterial& m : a.motion) {
+    h = art_test_hash(h, &m.count, 4);
+    for (uint32_t i = 0; i < m.count; ++i) h = art_test_hash(h, &m.entries[i], sizeof(MotionEntry));
+  }
+  h = art_test_hash(h, a.credit_flags, sizeof a.credit_flags);
+  return art_test_hash(h, &a.prompt_state, 4);
+}
+
+bool art_test_released() {
+  const StartupArt& a = startup_art;
+  for (const StartupPicture& p : a.pictures)
+    if (p.pixels != nullptr) return false;
+  for (const MotionMaterial& m : a.motion)
+    if (m.entries != nullptr) return false;
+  for (int32_t n = 0; n < 4; ++n)
+    if (mtext_startup_atlas(n)->glyphs != nullptr) return false;
+  return a.strip == nullptr && a.view == nullptr && a.tint == nullptr && a.dimmed == nullptr &&
+         a.backdrop == nullptr && a.dissolve == nullptr && a.readiness == 0 && a.phase == 0 &&
+         art_prep.jobs == nullptr && art_prep.sources[4].bytes == nullptr;
+}
+
+struct StartupArtFixture : PackReaderTest {
+  ModernPackStartup section = modern_pack_startup();
+  std::unique_ptr<HostPool> pool;
+  ArtPoolRoutines saved_pool = art_pool;
+
+  void TearDown() override {
+    art_release();
+    art_pool = saved_pool;
+    parallel_set_cap(0);
+    pool.reset();
+    g_art_test_pool = nullptr;
+    PackReaderTest::TearDown();
+  }
+  void use_four_threads() {
+    pool = std::make_unique<HostPool>(art_test_four_ops());
+    g_art_test_pool = pool.get();
+    art_pool = art_test_pool_routines();
+  }
+  int32_t loads = 0;
+  // Each load in a folder of its own: a file one case leaves out is not there from the one before.
+  void load_section() {
+    ModernPackWriter w;
+    w.add_startup(section);
+    ASSERT_EQ(load_folder(w, "pack" + std::to_string(loads++)), "");
+  }
+  // Steps until the readiness is not 0; after each step, look(step's readiness).
+  int32_t prepare(const std::function<void()>& look = nullptr) {
+    for (int32_t i = 0; i < 1000000; ++i) {
+      const int32_t r = art_prepare_step();
+      if (look) look();
+      if (r != 0) return r;
+      if (art_prep.batch > 0) std::this_thread::yield();
+    }
+    return 0;
+  }
+  static int32_t count_of(const std::string& line) {
+    const auto lines = pack_test_warnings();
+    return static_cast<int32_t>(std::count(lines.begin(), lines.end(), line));
+  }
+  static int32_t count_containing(const std::string& part) {
+    int32_t n = 0;
+    for (const auto& line : pack_test_warnings()) n += line.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+};
+
+struct StartupArtConcurrent : StartupArtFixture {};
+struct StartupArtPrepare : StartupArtFixture {};
+
+// The row jobs as the phase after the atlases queued them: (kind, rows) of each kind 1 and 2 job.
+struct ArtStrips {
+  int32_t fits = 0, fit_rows = 0, panorama = 0, panorama_rows = 0;
+};
+ArtStrips art_test_strips() {
+  ArtStrips s;
+  for (int32_t i = 0; i < art_prep.job_count; ++i) {
+    const ArtJob& j = art_prep.jobs[i];
+    if (j.kind == kArtJobFit) {
+      ++s.fits;
+      s.fit_rows = s.fit_rows == 0 || s.fit_rows == j.to - j.from ? j.to - j.from : -1;
+    } else if (j.kind == kArtJobPanorama) {
+      ++s.panorama;
+      s.panorama_rows = s.panorama_rows == 0 || s.panorama_rows == j.to - j.from ? j.to - j.from : -1;
+    }
+  }
+  return s;
+}
+
+TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
+  load_section();
+  struct Run {
+    int32_t threads;
+    int32_t fits, fit_rows, panorama, panorama_rows;
+  };
+  uint64_t digest[2] = {};
+  const Run runs[] = {{1, 11, 800, 2, 400}, {4, 44, 200, 8, 100}};
+  for (int32_t k = 0; k < 2; ++k) {
+    const Run& run = runs[k];
+    if (run.threads == 1) {
+      parallel_set_cap(1);
+    } else {
+      parallel_set_cap(0);
+      use_four_threads();
+    }
+    ArtStrips strips;
+    bool seen = false;
+    ASSERT_EQ(prepare([&] {
+                if (!seen && startup_art.phase == 2) {
+                  strips = art_test_strips();
+                  seen = true;
+                }
+              }),
+              1)
+        << startup_art.message;
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(strips.fits, run.fits) << run.threads;
+    EXPECT_EQ(strips.fit_rows, run.fit_rows) << run.threads;
+    EXPECT_EQ(strips.panorama, run.panorama) << run.threads;
+    EXPECT_EQ(strips.panorama_rows, run.panorama_rows) << run.threads;
+    // Ready: the sources and the job list are gone, the results stay.
+    EXPECT_EQ(art_prep.jobs, nullptr);
+    EXPECT_EQ(art_prep.sources[4 + kArtPanorama].picture.pixels, nullptr);
+    EXPECT_EQ(startup_art.pictures[kArtFame].width, 1280);
+    EXPECT_EQ(startup_art.pictures[kArtDifficulty].width, 48);
+    EXPECT_EQ(startup_art.pictures[kArtSlotsArt].width, 16);
+    EXPECT_EQ(startup_art.pictures[kArtPanorama].pixels, nullptr);
+    EXPECT_NE(mtext_startup_atlas(3)->glyphs, nullptr);
+    EXPECT_EQ(startup_art.prompt_state, 1);
+    EXPECT_EQ(art_prepare_step(), 1);
+    digest[k] = art_test_digest();
+    art_release();
+    EXPECT_TRUE(art_test_released());
+  }
+  EXPECT_EQ(digest[0], digest[1]);
+}
+
+TEST_F(StartupArtConcurrent, ReleaseDuringABatchWaitsAndFrees) {
+  load_section();
+  use_four_threads();
+  int32_t batches = 0;
+  for (int32_t i = 0; i < 1000 && batches == 0; ++i) {
+    ASSERT_EQ(art_prepare_step(), 0);
+    if (art_prep.batch > 0 && startup_art.phase == 2) batches = art_prep.batch;
+  }
+  ASSERT_GT(batches, 0);
+  art_release();
+  EXPECT_EQ(pool->busy(), 0);
+  EXPECT_TRUE(art_test_released());
+  // Prepared again from the start afterwards.
+  EXPECT_EQ(prepare(), 1);
+}
+
+TEST_F(StartupArtPrepare, EachBrokenSectionFailsOnceWithItsMessage) {
+  const std::vector<uint8_t> junk(40, 0x5A);
+  struct Case {
+    const char* name;
+    std::function<void(ModernPackStartup&)> broken;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no panorama role", [](ModernPackStartup& s) { s.drop_image("intro-panorama"); },
+       "startup: the pack has no complete startup section"},
+      {"no px 24 font", [](ModernPackStartup& s) { s.drop_font(24); },
+       "startup: the pack has no complete startup section"},
+      {"px 38 picture junk", [&](ModernPackStartup& s) { s.font(38)->picture.bytes = junk; },
+       "startup: the Georgia 38 atlas cannot be read"},
+      {"px 32 cells missing", [](ModernPackStartup& s) { s.font(32)->cells.written = false; },
+       "startup: the Georgia 32 atlas cannot be read"},
+      {"px 58 cells not JSON",
+       [](ModernPackStartup& s) { s.font(58)->cells.bytes = std::vector<uint8_t>{'{', 'x'}; },
+       "startup: the Georgia 58 cells are not valid"},
+      {"title junk", [&](ModernPackStartup& s) { s.image("title")->file.bytes = junk; },
+       "startup: the title image cannot be read"},
+      {"briefing frame missing", [](ModernPackStartup& s) { s.image("briefing-frame")->file.written = false; },
+       "startup: the briefing-frame image cannot be read"},
+      {"portraits junk", [&](ModernPackStartup& s) { s.image("portraits")->file.bytes = junk; },
+       "startup: the portraits image cannot be read"},
+      {"birth-03 black",
+       [](ModernPackStartup& s) { s.set_image("birth-03", 8, 8, std::vector<uint32_t>(64, 0xFF000000u)); },
+       "startup: birth-03 has no motion material"},
+      {"panorama grey",
+       [](ModernPackStartup& s) { s.set_image("intro-panorama", 8, 4, std::vector<uint32_t>(32, 0xFF909090u)); },
+       "startup: the panorama has no motion material"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    section = modern_pack_startup();
+    c.broken(section);
+    load_section();
+    EXPECT_EQ(prepare(), -1);
+    EXPECT_STREQ(startup_art.message, c.message);
+    EXPECT_EQ(count_of(c.message), 1);
+    EXPECT_EQ(art_prepare_step(), -1);
+    // Nothing stays prepared, the message does.
+    StartupArt& a = startup_art;
+    EXPECT_EQ(a.strip, nullptr);
+    EXPECT_EQ(a.pictures[kArtBirthFirst].pixels, nullptr);
+    EXPECT_EQ(a.pictures[kArtDifficulty].pixels, nullptr);
+    EXPECT_EQ(mtext_startup_atlas(0)->glyphs, nullptr);
+    EXPECT_EQ(art_prep.sources[4].bytes, nullptr);
+    art_release();
+    EXPECT_TRUE(art_test_released());
+    EXPECT_STREQ(startup_art.message, "");
+    pack_unload();
+  }
+}
+
+TEST_F(StartupArtPrepare, WithoutAPackTheSectionIsIncomplete) {
+  EXPECT_EQ(prepare(), -1);
+  EXPECT_STREQ(startup_art.message, "startup: the pack has no complete startup section");
+}
+
+TEST_F(StartupArtPrepare, AFileThatFailsIsMarkedFailedInThePackOnce) {
+  section.image("title")->file.bytes = std::vector<uint8_t>(40, 0x5A);
+  load_section();
+  EXPECT_EQ(prepare(), -1);
+  EXPECT_EQ(count_of("file startup/title.png"), 1);
+  EXPECT_EQ(pack_entry(pack_startup_image("title"))->failed, 1);
+}
+
+TEST_F(StartupArtPrepare, OptionalPicturesOnlyWarn) {
+  const std::vector<uint8_t> junk(40, 0x5A);
+  struct Case {
+    const char* name;
+    std::function<void(ModernPackStartup&)> change;
+    const char* warning;  // null: no warning of the optional pictures
+    int32_t picture;
+    int32_t width;        // of the picture once ready
+  };
+  const std::vector<Case> cases = {
+      {"fame junk", [&](ModernPackStartup& s) { s.image("fame")->file.bytes = junk; },
+       "startup: the fame image cannot be read", kArtFame, 0},
+      {"no fame", [](ModernPackStartup& s) { s.drop_image("fame"); }, nullptr, kArtFame, 0},
+      {"fame", [](ModernPackStartup&) {}, nullptr, kArtFame, 1280},
+      {"slots art missing", [](ModernPackStartup& s) { s.image("slots-art")->file.written = false; },
+       "startup: the slots-art image cannot be read", kArtSlotsArt, 0},
+      {"no custom art", [](ModernPackStartup& s) { s.drop_image("custom-art"); }, nullptr, kArtCustomArt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    section = modern_pack_startup();
+    c.change(section);
+    load_section();
+    ASSERT_EQ(prepare(), 1) << startup_art.message;
+    EXPECT_EQ(count_containing(" image cannot be read"), c.warning != nullptr ? 1 : 0);
+    if (c.warning != nullptr) EXPECT_EQ(count_of(c.warning), 1);
+    EXPECT_EQ(startup_art.pictures[c.picture].width, c.width);
+    EXPECT_EQ(startup_art.pictures[c.picture].pixels != nullptr, c.width > 0);
+    art_release();
+    pack_unload();
+  }
+}
+
+TEST_F(StartupArtPrepare, ACreditLineWiderThan1040PixelsNeedsTheSmallerAtlas) {
+  // Only "Quality assurance" holds a capital Q: its width is the Q's advance + 16 x 10.
+  int32_t line = -1;
+  for (int32_t n = 0; n < kArtCreditCount; ++n)
+    if (std::string(art_credit_line(n)) == "Quality assurance") line = n;
+  ASSERT_GE(line, 0);
+  struct Case {
+    int32_t q_advance;
+    int32_t line_height;
+    int32_t flag;  // of that line
+    int32_t others;
+  };
+  const Case cases[] = {{940, 62, 1, 0}, {880, 62, 0, 0}, {881, 62, 1, 0}, {10, 181, 1, 1}, {10, 180, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q_advance * 1000 + c.line_height);
+    section = modern_pack_startup();
+    std::vector<ModernPackTextGlyph> glyphs;
+    for (uint32_t code = 32; code < 127; ++code) glyphs.push_back({code, 2, 2, 0, 1, code == 'Q' ? c.q_advance : 10});
+    *section.font(58) = modern_pack_startup_font(58, modern_pack_text_atlas(58, c.line_height, 58, glyphs));
+    load_section();
+    ASSERT_EQ(prepare(), 1) << startup_art.message;
+    for (int32_t n = 0; n < kArtCreditCount; ++n)
+      EXPECT_EQ(startup_art.credit_flags[n], n == line ? c.flag : c.others) << n;
+    art_release();
+    pack_unload();
+  }
+}
+
+TEST_F(StartupArtPrepare, ASetupPromptThatDoesNotFitTheHeadingAtlas) {
+  *section.font(38) = modern_pack_startup_font(38, modern_pack_startup_atlas(38, 51, 38));
+  load_section();
+  ASSERT_EQ(prepare(), 1) << startup_art.message;
+  EXPECT_EQ(startup_art.prompt_state, 2);
+}
+
+// ---- the jobs' pixels
+
+uint32_t art_test_at(const StartupPicture& p, int32_t x, int32_t y) { return p.pixels[y * p.width + x]; }
+
+TEST_F(StartupArtPrepare, FittedPicturesKeepTheirShapeAndTheTitleItsTransparency) {
+  // A title whose 8 x 8 corners are transparent; a square Birth picture; the menu background white above
+  // and black below.
+  std::vector<uint32_t> title(64 * 40, 0xFFC0A060u);
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 64; ++x)
+      if ((x < 8 || x >= 56) && (y < 8 || y >= 32)) title[y * 64 + x] = 0x00FFFFFFu;
+  section.set_image("title", 64, 40, title);
+  section.set_image("birth-02", 40, 40, std::vector<uint32_t>(1600, 0xFF909090u));
+  std::vector<uint32_t> menu(64 * 40, 0xFFFFFFFFu);
+  std::fill(menu.begin() + 64 * 20, menu.end(), 0xFF000000u);
+  section.set_image("menu-background", 64, 40, menu);
+  load_section();
+  ASSERT_EQ(prepare(), 1) << startup_art.message;
+  const StartupArt& a = startup_art;
+  const StartupPicture& t = a.pictures[kArtTitle];
+  for (const auto& [x, y] : {std::pair{0, 0}, {1279, 0}, {0, 799}, {1279, 799}, {100, 100}})
+    EXPECT_EQ(art_test_at(t, x, y), 0u) << x << "," << y;
+  // Premultiplied and opaque inside.
+  EXPECT_EQ(art_test_at(t, 640, 400), 0xFFC0A060u);
+  // 40 x 40 into 1280 x 800: 800 x 800 from column 240, bars of 0x131517 either side.
+  const StartupPicture& b = a.pictures[1];
+  EXPECT_EQ(art_test_at(b, 0, 400), kArtLetterbox);
+  EXPECT_EQ(art_test_at(b, 239, 400), kArtLetterbox);
+  EXPECT_EQ(art_test_at(b, 240, 400), 0x909090u);
+  EXPECT_EQ(art_test_at(b, 1039, 400), 0x909090u);
+  EXPECT_EQ(art_test_at(b, 1040, 400), kArtLetterbox);
+  EXPECT_EQ(art_test_at(a.pictures[0], 0, 400), 0x909090u);
+  // The dimmed copy: 53/85 of the colour and 32/85 of 0x212528.
+  EXPECT_EQ(a.dimmed[100 * 1280 + 640], 0xABACAEu);  // (171, 172, 174)
+  EXPECT_EQ(a.dimmed[700 * 1280 + 640], 0x0C0D0Fu);  // (12, 13, 15)
+}
+
+TEST_F(StartupArtPrepare, ThePanoramaStripBandAndFade) {
+  // 2000 x 800: scale 1.28 fills the 2560 x 1024 band. Blue rises by 10 a row from row 100, so a row's
+  // blue tells where the strip sampled.
+  std::vector<uint32_t> pano(2000u * 800u);
+  for (int32_t y = 0; y < 800; ++y) {
+    const uint32_t blue = static_cast<uint32_t>(std::clamp((y - 100) * 10, 0, 255));
+    std::fill(pano.begin() + y * 2000, pano.begin() + (y + 1) * 2000, 0xFF803000u | blue);
+  }
+  section.set_image("intro-panorama", 2000, 800, pano);
+  load_section();
+  ASSERT_EQ(prepare(), 1) << startup_art.message;
+  const uint32_t* strip = startup_art.strip;
+  auto at = [&](int32_t x, int32_t y) { return strip[y * 2560 + x]; };
+  for (const int32_t y : {0, 47, 752, 799})
+    for (const int32_t x : {0, 500, 2559}) EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+  // Row 48 samples the panorama at row 160.5 / 1.28 - 0.5, about 124.9: rows 124 and 125 hold blue 240
+  // and 250.
+  EXPECT_EQ(at(1500, 48), 0x8030F8u);
+  EXPECT_EQ(at(1500, 751), 0x8030FFu);
+  // The fade: g 0 at column 0, 128 at 64, 255 at 127; unchanged from 128.
+  EXPECT_EQ(at(0, 400), 0u);
+  EXPECT_EQ(at(64, 400), 0x401880u);
+  EXPECT_EQ(at(127, 400), 0x8030FFu);
+  EXPECT_EQ(at(128, 400), 0x8030FFu);
+  // The view is the strip's right half.
+  for (const int32_t y : {48, 400, 751})
+    EXPECT_EQ(std::memcmp(startup_art.view + y * 1280, strip + y * 2560 + 1280, 1280 * 4), 0) << y;
+}
+
+TEST_F(StartupArtPrepare, TheDissolveOrderIsAPermutation) {
+  load_section();
+  ASSERT_EQ(prepare(), 1) << startup_art.message;
+  const int32_t* order = startup_art.dissolve;
+  std::vector<uint8_t> seen(64000, 0);
+  for (int32_t i = 0; i < 64000; ++i) {
+    ASSERT_GE(order[i], 0);
+    ASSERT_LT(order[i], 64000);
+    ++seen[order[i]];
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 64000);
+  EXPECT_EQ(order[46079], 0);  // the register's first value is 0xB400
+  EXPECT_EQ(order[0], 63999);  // and value 1 comes last
+}
+
+TEST(StartupArtJobs, DecodingARowByItsMode) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t mode;
+    int32_t state;
+    uint32_t pixel;
+  };
+  const std::vector<uint8_t> png = modern_pack_png_solid(3, 2, 0x80FF4020u);
+  const std::vector<Case> cases = {
+      {"as stored", png, kArtAsStored, kArtDecoded, 0x80FF4020u},
+      {"opaque", png, kArtOpaque, kArtDecoded, 0xFFFF4020u},
+      {"premultiplied", png, kArtPremultiplied, kArtDecoded, 0x80802010u},
+      {"not a PNG", std::vector<uint8_t>(40, 0x5A), kArtOpaque, kArtDecodeFailed, 0},
+      {"cut short", std::vector<uint8_t>(png.begin(), png.begin() + 30), kArtOpaque, kArtDecodeFailed, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArtSource& s = art_prep.sources[5];
+    s = ArtSource{};
+    s.bytes = static_cast<uint8_t*>(host_calloc(c.bytes.size()));
+    std::memcpy(s.bytes, c.bytes.data(), c.bytes.size());
+    s.length = c.bytes.size();
+    s.mode = c.mode;
+    s.state = kArtBytesRead;
+    ArtJob job{kArtJobDecode, 5, 0, 0, 1, 0};
+    art_run_job(&job, 0);
+    EXPECT_EQ(job.done, 1);
+    EXPECT_EQ(s.state, c.state);
+    EXPECT_EQ(s.bytes, nullptr);
+    EXPECT_EQ(s.length, 0u);
+    if (c.state == kArtDecoded) {
+      ASSERT_NE(s.picture.pixels, nullptr);
+      EXPECT_EQ(s.picture.width, 3);
+      EXPECT_EQ(s.picture.pixels[5], c.pixel);
+    } else {
+      EXPECT_EQ(s.picture.pixels, nullptr);
+      EXPECT_NE(s.message[0], 0);
+    }
+    host_free(s.picture.pixels);
+    s = ArtSource{};
+  }
+}
+
+TEST(StartupArtJobs, BilinearSampleAndBlends) {
+  uint32_t px[4] = {0xFF000000u, 0xFF0000FFu, 0x00FF0000u, 0x00FFFFFFu};
+  const StartupPicture p{2, 2, px};
+  EXPECT_EQ(art_sample(p, 0, 0), 0xFF000000u);
+  EXPECT_EQ(art_sample(p, -5, 9), 0x00FF0000u);  // clamped to the lower left
+  EXPECT_EQ(art_sample(p, 1, 1), 0x00FFFFFFu);
+  EXPECT_EQ(art_sample(p, 0.5, 0), 0xFF00007Fu);  // fx = 127
+  EXPECT_EQ(art_sample(p, 0, 0.5), 0x807F0000u);
+  EXPECT_EQ(art_lerp_colour(0xFF000000u, 0x00FFFFFFu, 255), 0x00FFFFFFu);
+  EXPECT_EQ(art_lerp_colour(0x10203040u, 0x50607080u, 0), 0x10203040u);
+  EXPECT_EQ(art_blend_rgb(0xFF000000u, 0xFF0000FFu, 51), 0x000033u);
+}
+
+}  // namespace

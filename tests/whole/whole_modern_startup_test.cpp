@@ -11,6 +11,7 @@
 #include "modern/modern_routines.h"
 #include "modern/pack/pack_routines.h"
 #include "modern/screens/modern_startup.h"
+#include "present/pres_advance.h"
 #include "present/pres_controller.h"
 #include "present/pres_frame.h"
 #include "present/pres_layout.h"
@@ -86,46 +87,45 @@ class WholeModernStartup : public ToolWindowTest {
 
 TEST_F(WholeModernStartup, TheControllerPresentsTheStartupsCanvasWhileItShowsThenTheGamesPicture) {
   redraw(0);
+  // No phase yet and the art ready: the startup's intro replaces the game's screen from the first advance.
   frame_and_advance(100000);
-  ASSERT_EQ(host_not_the_game(), 0) << "before the startup shows, the host frame holds the game";
-  const int64_t game_pixels_not_black = [&] {
-    int64_t n = 0;
-    for (uint32_t p : host_) n += p != 0 ? 1 : 0;
-    return n;
-  }();
-  ASSERT_GT(game_pixels_not_black, 0);
+  EXPECT_EQ(modern_routines.startup_active(), 1);
+  EXPECT_STREQ(modern_routines.startup_screen_name(), "intro");
+  ASSERT_FALSE(presents_.presents.empty()) << "the startup's picture is presented";
+  const RecordedPresent intro = presents_.presents.back();
+  EXPECT_EQ(intro.pixels, modern_startup_frame()->pixels);
+  EXPECT_EQ(intro.width, 1280);
+  EXPECT_EQ(intro.height, 800);
+  EXPECT_GT(host_not_the_game(), 0) << "the host frame does not show the game's screen";
 
-  // The game at its title: the startup's menu (the intro is over) replaces the game's screen.
+  // The game at its title and the intro over: the startup's menu, still its canvas.
   GamePhaseRecord& phase = modern_startup_state().phase;
   phase.phase = 2;
   modern_startup_state().intro_done = 1;
   presents_.presents.clear();
   frame_and_advance(200000);
-  EXPECT_EQ(modern_routines.startup_active(), 1);
   EXPECT_STREQ(modern_routines.startup_screen_name(), "menu");
-  ASSERT_FALSE(presents_.presents.empty()) << "the startup's new picture is presented";
-  const RecordedPresent& shown = presents_.presents.back();
-  EXPECT_EQ(shown.pixels, modern_startup_frame()->pixels);
-  EXPECT_EQ(shown.width, 1280);
-  EXPECT_EQ(shown.height, 800);
-  EXPECT_GT(host_not_the_game(), 0) << "the host frame no longer shows the game's screen";
+  ASSERT_FALSE(presents_.presents.empty()) << "the menu's new picture is presented";
+  EXPECT_EQ(presents_.presents.back().pixels, modern_startup_frame()->pixels);
+  EXPECT_EQ(presents_.presents.back().width, 1280);
 
-  // Play, and the hold's 3 s over: the view is the game's, and its picture is presented again.
+  // Play: within 3 s of the menu the last picture holds; then the view is the game's and the controller
+  // presents the game's own picture again.
   phase.phase = 5;
   frame_and_advance(1000000);
-  EXPECT_EQ(modern_startup_state().chosen_view, kStartupViewHold) << "within 3 s of the menu";
+  EXPECT_EQ(modern_startup_state().chosen_view, kStartupViewHold);
   EXPECT_EQ(modern_routines.startup_active(), 1);
   presents_.presents.clear();
   frame_and_advance(3300000);
   EXPECT_EQ(modern_startup_state().chosen_view, kStartupViewGame);
   EXPECT_EQ(modern_routines.startup_active(), 0);
   EXPECT_STREQ(modern_routines.startup_screen_name(), "game");
-  ASSERT_FALSE(presents_.presents.empty());
+  ASSERT_FALSE(presents_.presents.empty()) << "the game's picture is presented";
   const RecordedPresent& game = presents_.presents.back();
   EXPECT_EQ(game.pixels, pres_windows_frame()->pixels);
   EXPECT_EQ(game.width, 640);
   EXPECT_EQ(game.height, 480);
-  EXPECT_EQ(host_not_the_game(), 0);
+  EXPECT_EQ(host_not_the_game(), 0) << "the host frame holds the game's screen at factor 2";
 }
 
 }  // namespace

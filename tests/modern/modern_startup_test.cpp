@@ -321,7 +321,7 @@ TEST_F(ModernStartupTest, TheCanvasIsRedrawnOnlyOnEntryDirtOrANewTick) {
   modern_startup_surface(&dirty);
   EXPECT_EQ(dirty.x1, kMstartWidth);
   EXPECT_EQ(s().menu_highlight, 4);
-  p().selection = 7;
+  p().selection = 6;
   at(130);
   EXPECT_EQ(s().menu_highlight, 4) << "a selection of 6 or more is not an item";
 

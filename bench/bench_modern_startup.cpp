@@ -8,21 +8,18 @@
 
 #include "bench_beside_memcpy.h"
 #include "modern/screens/modern_startup.h"
+#include "tests/support/modern_startup_script.h"
 
 namespace {
 
+// The scripted services on the own clock's terms: the advance's time as it is, a frame due at every step.
 ModernStartupServices bench_startup_services() {
-  ModernStartupServices r = modern_startup_default_services();
-  r.compose_is_on = [] { return int32_t{1}; };
-  r.compose_ready = [] { return int32_t{1}; };
+  ModernStartupServices r = modern_startup_scripted_services();
   r.active_kind = [] { return int32_t{0}; };
   r.now_us = [](uint64_t us) { return us; };
   r.host_focus = [] { return int32_t{1}; };
   r.frame_due = [] { return int32_t{1}; };
   r.own_clock_held = [] { return int32_t{0}; };
-  r.art_readiness = [] { return int32_t{1}; };
-  r.art_prepare_step = [] { return int32_t{1}; };
-  r.art_release = [] {};
   return r;
 }
 

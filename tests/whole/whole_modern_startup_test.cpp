@@ -16,22 +16,12 @@
 #include "present/pres_frame.h"
 #include "present/pres_layout.h"
 #include "present/pres_surface.h"
+#include "support/modern_startup_script.h"
 #include "support/present_fakes.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_screen.h"
 
 namespace {
-
-// The compositor's and the art's answers the startup sees: the Modern style on, its art ready.
-ModernStartupServices wms_services() {
-  ModernStartupServices r = modern_startup_default_services();
-  r.compose_is_on = [] { return int32_t{1}; };
-  r.compose_ready = [] { return int32_t{1}; };
-  r.art_readiness = [] { return int32_t{1}; };
-  r.art_prepare_step = [] { return int32_t{1}; };
-  r.art_release = [] {};
-  return r;
-}
 
 class WholeModernStartup : public ToolWindowTest {
  protected:
@@ -41,7 +31,7 @@ class WholeModernStartup : public ToolWindowTest {
     saved_ = modern_routines;
     saved_pack_ = pack_routines;
     modern_install_routines();
-    modern_startup_services = wms_services();
+    modern_startup_services = modern_startup_scripted_services();
     pres_controller_clear();
     pres_init();
     pres_set_host_frame(host_.data(), 1280, 960);

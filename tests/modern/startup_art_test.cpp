@@ -459,7 +459,9 @@ TEST(StartupArtJobs, DecodingARowByItsMode) {
       {"premultiplied", png, kArtPremultiplied, kArtDecoded, 0x80802010u},
       {"not a PNG", std::vector<uint8_t>(40, 0x5A), kArtOpaque, kArtDecodeFailed, 0},
       {"cut short", std::vector<uint8_t>(png.begin(), png.begin() + 30), kArtOpaque, kArtDecodeFailed, 0},
+      {"above the pack's bound", modern_pack_png_solid(40, 30, 0xFF000000u), kArtOpaque, kArtDecodeFailed, 0},
   };
+  art_prep.pixel_bound = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ArtSource& s = art_prep.sources[5];
@@ -486,6 +488,7 @@ TEST(StartupArtJobs, DecodingARowByItsMode) {
     host_free(s.picture.pixels);
     s = ArtSource{};
   }
+  art_prep.pixel_bound = 0;
 }
 
 TEST(StartupArtJobs, BilinearSampleAndBlends) {

@@ -194,6 +194,8 @@ int32_t art_phase_open() {
     files[n] = pack_startup_image(kArtRoles[n]);
     if (n < kArtRequired && files[n] < 0) return art_fail("startup: the pack has no complete startup section");
   }
+  // The pack's own bound on a picture: a file declares its size, and a hostile one would size the buffers.
+  art_prep.pixel_bound = std::max<uint64_t>(pack_budget() / 4, 1);
   for (int32_t n = 0; n < kArtFontCount; ++n) {
     ArtSource& s = art_prep.sources[n];
     s.file = fonts[n];

@@ -86,6 +86,7 @@ struct ArtPrep {
   int32_t job_count, job_capacity;
   int32_t cursor;   // first job not handed out
   int32_t batch;    // jobs of the asynchronous batch in flight, 0 none
+  uint64_t pixel_bound;  // the largest picture a decode accepts, the pack's, read when the section opens
 };
 
 // The prepared results the startup screens read. Pictures own their pixels (host_calloc).

@@ -5,7 +5,6 @@
 
 #include "formats/png_read.h"
 #include "host/host_api.h"
-#include "modern/pack/pack_reader.h"
 #include "modern/screens/modern_startup_art.h"
 
 namespace {
@@ -13,9 +12,7 @@ namespace {
 void art_job_decode(int32_t row) {
   ArtSource& s = art_prep.sources[row];
   PngImage image{};
-  // The pack's own bound on a picture: a file declares its size, and a hostile one would size the buffers.
-  const uint64_t bound = std::max<uint64_t>(pack_budget() / 4, 1);
-  if (png_read(s.bytes, s.length, &image, s.message, sizeof s.message, bound) != 0) {
+  if (png_read(s.bytes, s.length, &image, s.message, sizeof s.message, art_prep.pixel_bound) != 0) {
     s.state = kArtDecodeFailed;
   } else {
     s.state = kArtDecoded;

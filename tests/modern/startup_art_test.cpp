@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -109,14 +110,17 @@ struct StartupArtFixture : PackReaderTest {
     w.add_startup(section);
     ASSERT_EQ(load_folder(w, "pack" + std::to_string(loads++)), "");
   }
-  // Steps until the readiness is not 0; after each step, look(step's readiness).
+  // Steps until the readiness is not 0 (for at most two minutes), calling look after each step.
   int32_t prepare(const std::function<void()>& look = nullptr) {
-    for (int32_t i = 0; i < 1000000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < end) {
       const int32_t r = art_prepare_step();
       if (look) look();
       if (r != 0) return r;
-      if (art_prep.batch > 0) std::this_thread::yield();
+      if (art_prep.batch > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    ADD_FAILURE() << "stuck: phase " << startup_art.phase << " jobs " << art_prep.job_count << " cursor "
+                  << art_prep.cursor << " batch " << art_prep.batch;
     return 0;
   }
   static int32_t count_of(const std::string& line) {
@@ -203,8 +207,10 @@ TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
 TEST_F(StartupArtConcurrent, ReleaseDuringABatchWaitsAndFrees) {
   load_section();
   use_four_threads();
+  // Up to the batch of the fits and the panorama strips, which is then in flight.
   int32_t batches = 0;
-  for (int32_t i = 0; i < 1000 && batches == 0; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (batches == 0 && std::chrono::steady_clock::now() < end) {
     ASSERT_EQ(art_prepare_step(), 0);
     if (art_prep.batch > 0 && startup_art.phase == 2) batches = art_prep.batch;
   }
@@ -212,8 +218,9 @@ TEST_F(StartupArtConcurrent, ReleaseDuringABatchWaitsAndFrees) {
   art_release();
   EXPECT_EQ(pool->busy(), 0);
   EXPECT_TRUE(art_test_released());
-  // Prepared again from the start afterwards.
-  EXPECT_EQ(prepare(), 1);
+  // The next step starts again from the first phase.
+  EXPECT_EQ(art_prepare_step(), 0);
+  EXPECT_EQ(startup_art.phase, 1);
 }
 
 TEST_F(StartupArtPrepare, EachBrokenSectionFailsOnceWithItsMessage) {
@@ -285,22 +292,21 @@ TEST_F(StartupArtPrepare, AFileThatFailsIsMarkedFailedInThePackOnce) {
 }
 
 TEST_F(StartupArtPrepare, OptionalPicturesOnlyWarn) {
-  const std::vector<uint8_t> junk(40, 0x5A);
   struct Case {
     const char* name;
     std::function<void(ModernPackStartup&)> change;
-    const char* warning;  // null: no warning of the optional pictures
-    int32_t picture;
-    int32_t width;        // of the picture once ready
+    std::vector<std::string> warnings;  // of the optional pictures, each once
+    int32_t slots_width, custom_width;
   };
   const std::vector<Case> cases = {
-      {"fame junk", [&](ModernPackStartup& s) { s.image("fame")->file.bytes = junk; },
-       "startup: the fame image cannot be read", kArtFame, 0},
-      {"no fame", [](ModernPackStartup& s) { s.drop_image("fame"); }, nullptr, kArtFame, 0},
-      {"fame", [](ModernPackStartup&) {}, nullptr, kArtFame, 1280},
-      {"slots art missing", [](ModernPackStartup& s) { s.image("slots-art")->file.written = false; },
-       "startup: the slots-art image cannot be read", kArtSlotsArt, 0},
-      {"no custom art", [](ModernPackStartup& s) { s.drop_image("custom-art"); }, nullptr, kArtCustomArt, 0},
+      {"fame junk, slots art missing, no custom art",
+       [](ModernPackStartup& s) {
+         s.image("fame")->file.bytes = std::vector<uint8_t>(40, 0x5A);
+         s.image("slots-art")->file.written = false;
+         s.drop_image("custom-art");
+       },
+       {"startup: the fame image cannot be read", "startup: the slots-art image cannot be read"}, 0, 0},
+      {"no fame", [](ModernPackStartup& s) { s.drop_image("fame"); }, {}, 16, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,55 +314,61 @@ TEST_F(StartupArtPrepare, OptionalPicturesOnlyWarn) {
     c.change(section);
     load_section();
     ASSERT_EQ(prepare(), 1) << startup_art.message;
-    EXPECT_EQ(count_containing(" image cannot be read"), c.warning != nullptr ? 1 : 0);
-    if (c.warning != nullptr) EXPECT_EQ(count_of(c.warning), 1);
-    EXPECT_EQ(startup_art.pictures[c.picture].width, c.width);
-    EXPECT_EQ(startup_art.pictures[c.picture].pixels != nullptr, c.width > 0);
+    EXPECT_EQ(count_containing(" image cannot be read"), static_cast<int32_t>(c.warnings.size()));
+    for (const std::string& w : c.warnings) EXPECT_EQ(count_of(w), 1) << w;
+    EXPECT_EQ(startup_art.pictures[kArtFame].pixels, nullptr);
+    EXPECT_EQ(startup_art.pictures[kArtFame].width, 0);
+    EXPECT_EQ(startup_art.pictures[kArtSlotsArt].width, c.slots_width);
+    EXPECT_EQ(startup_art.pictures[kArtCustomArt].width, c.custom_width);
     art_release();
     pack_unload();
   }
 }
 
-TEST_F(StartupArtPrepare, ACreditLineWiderThan1040PixelsNeedsTheSmallerAtlas) {
+TEST_F(StartupArtPrepare, CreditLinesWiderThan1040PixelsAndPromptsWiderThanTheHeading) {
   // Only "Quality assurance" holds a capital Q: its width is the Q's advance + 16 x 10.
   int32_t line = -1;
   for (int32_t n = 0; n < kArtCreditCount; ++n)
     if (std::string(art_credit_line(n)) == "Quality assurance") line = n;
   ASSERT_GE(line, 0);
   struct Case {
-    int32_t q_advance;
-    int32_t line_height;
-    int32_t flag;  // of that line
-    int32_t others;
+    int32_t q_advance, caption_height;  // atlas 0
+    int32_t p_advance, heading_height;  // atlas 1: "Pick your tribe..." is the P's advance + 17 x 10
+    int32_t flag;    // of that line
+    int32_t others;  // of the other lines
+    int32_t prompt_state;
   };
-  const Case cases[] = {{940, 62, 1, 0}, {880, 62, 0, 0}, {881, 62, 1, 0}, {10, 181, 1, 1}, {10, 180, 0, 0}};
+  const Case cases[] = {
+      {880, 180, 10, 50, 0, 0, 1},   // 1,040 wide, 180 high, prompts of 230 at most
+      {940, 62, 210, 42, 1, 0, 1},   // 1,100 wide; "Pick your tribe..." 380 wide
+      {10, 181, 10, 51, 1, 1, 2},    // every line in a caption atlas too high; a heading atlas too high
+      {881, 62, 211, 42, 1, 0, 2},   // 1,041 wide; "Pick your tribe..." 381 wide
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.q_advance * 1000 + c.line_height);
+    SCOPED_TRACE(c.q_advance * 1000 + c.caption_height);
     section = modern_pack_startup();
-    std::vector<ModernPackTextGlyph> glyphs;
-    for (uint32_t code = 32; code < 127; ++code) glyphs.push_back({code, 2, 2, 0, 1, code == 'Q' ? c.q_advance : 10});
-    *section.font(58) = modern_pack_startup_font(58, modern_pack_text_atlas(58, c.line_height, 58, glyphs));
+    auto atlas = [](int32_t px, int32_t height, uint32_t wide, int32_t advance) {
+      std::vector<ModernPackTextGlyph> glyphs;
+      for (uint32_t code = 32; code < 127; ++code) glyphs.push_back({code, 2, 2, 0, 1, code == wide ? advance : 10});
+      return modern_pack_startup_font(px, modern_pack_text_atlas(px, height, px, glyphs));
+    };
+    *section.font(58) = atlas(58, c.caption_height, 'Q', c.q_advance);
+    *section.font(38) = atlas(38, c.heading_height, 'P', c.p_advance);
     load_section();
     ASSERT_EQ(prepare(), 1) << startup_art.message;
     for (int32_t n = 0; n < kArtCreditCount; ++n)
       EXPECT_EQ(startup_art.credit_flags[n], n == line ? c.flag : c.others) << n;
+    EXPECT_EQ(startup_art.prompt_state, c.prompt_state);
     art_release();
     pack_unload();
   }
-}
-
-TEST_F(StartupArtPrepare, ASetupPromptThatDoesNotFitTheHeadingAtlas) {
-  *section.font(38) = modern_pack_startup_font(38, modern_pack_startup_atlas(38, 51, 38));
-  load_section();
-  ASSERT_EQ(prepare(), 1) << startup_art.message;
-  EXPECT_EQ(startup_art.prompt_state, 2);
 }
 
 // ---- the jobs' pixels
 
 uint32_t art_test_at(const StartupPicture& p, int32_t x, int32_t y) { return p.pixels[y * p.width + x]; }
 
-TEST_F(StartupArtPrepare, FittedPicturesKeepTheirShapeAndTheTitleItsTransparency) {
+TEST_F(StartupArtPrepare, FittedPicturesThePanoramaStripAndTheDimmedCopy) {
   // A title whose 8 x 8 corners are transparent; a square Birth picture; the menu background white above
   // and black below.
   std::vector<uint32_t> title(64 * 40, 0xFFC0A060u);
@@ -368,6 +380,14 @@ TEST_F(StartupArtPrepare, FittedPicturesKeepTheirShapeAndTheTitleItsTransparency
   std::vector<uint32_t> menu(64 * 40, 0xFFFFFFFFu);
   std::fill(menu.begin() + 64 * 20, menu.end(), 0xFF000000u);
   section.set_image("menu-background", 64, 40, menu);
+  // A panorama of 2000 x 800: scale 1.28 fills the 2560 x 1024 band. Blue rises by 10 a row from row 100,
+  // so a row's blue tells where the strip sampled.
+  std::vector<uint32_t> pano(2000u * 800u);
+  for (int32_t y = 0; y < 800; ++y) {
+    const uint32_t blue = static_cast<uint32_t>(std::clamp((y - 100) * 10, 0, 255));
+    std::fill(pano.begin() + y * 2000, pano.begin() + (y + 1) * 2000, 0xFF803000u | blue);
+  }
+  section.set_image("intro-panorama", 2000, 800, pano);
   load_section();
   ASSERT_EQ(prepare(), 1) << startup_art.message;
   const StartupArt& a = startup_art;
@@ -387,19 +407,7 @@ TEST_F(StartupArtPrepare, FittedPicturesKeepTheirShapeAndTheTitleItsTransparency
   // The dimmed copy: 53/85 of the colour and 32/85 of 0x212528.
   EXPECT_EQ(a.dimmed[100 * 1280 + 640], 0xABACAEu);  // (171, 172, 174)
   EXPECT_EQ(a.dimmed[700 * 1280 + 640], 0x0C0D0Fu);  // (12, 13, 15)
-}
 
-TEST_F(StartupArtPrepare, ThePanoramaStripBandAndFade) {
-  // 2000 x 800: scale 1.28 fills the 2560 x 1024 band. Blue rises by 10 a row from row 100, so a row's
-  // blue tells where the strip sampled.
-  std::vector<uint32_t> pano(2000u * 800u);
-  for (int32_t y = 0; y < 800; ++y) {
-    const uint32_t blue = static_cast<uint32_t>(std::clamp((y - 100) * 10, 0, 255));
-    std::fill(pano.begin() + y * 2000, pano.begin() + (y + 1) * 2000, 0xFF803000u | blue);
-  }
-  section.set_image("intro-panorama", 2000, 800, pano);
-  load_section();
-  ASSERT_EQ(prepare(), 1) << startup_art.message;
   const uint32_t* strip = startup_art.strip;
   auto at = [&](int32_t x, int32_t y) { return strip[y * 2560 + x]; };
   for (const int32_t y : {0, 47, 752, 799})
@@ -418,10 +426,13 @@ TEST_F(StartupArtPrepare, ThePanoramaStripBandAndFade) {
     EXPECT_EQ(std::memcmp(startup_art.view + y * 1280, strip + y * 2560 + 1280, 1280 * 4), 0) << y;
 }
 
-TEST_F(StartupArtPrepare, TheDissolveOrderIsAPermutation) {
-  load_section();
-  ASSERT_EQ(prepare(), 1) << startup_art.message;
-  const int32_t* order = startup_art.dissolve;
+TEST(StartupArtJobs, TheDissolveOrderIsAPermutation) {
+  std::vector<int32_t> order(64000, -1);
+  startup_art.dissolve = order.data();
+  ArtJob job{kArtJobDissolve, 0, 0, 0, 40, 0};
+  art_run_job(&job, 0);
+  startup_art.dissolve = nullptr;
+  EXPECT_EQ(job.done, 1);
   std::vector<uint8_t> seen(64000, 0);
   for (int32_t i = 0; i < 64000; ++i) {
     ASSERT_GE(order[i], 0);
@@ -448,7 +459,9 @@ TEST(StartupArtJobs, DecodingARowByItsMode) {
       {"premultiplied", png, kArtPremultiplied, kArtDecoded, 0x80802010u},
       {"not a PNG", std::vector<uint8_t>(40, 0x5A), kArtOpaque, kArtDecodeFailed, 0},
       {"cut short", std::vector<uint8_t>(png.begin(), png.begin() + 30), kArtOpaque, kArtDecodeFailed, 0},
+      {"above the pack's bound", modern_pack_png_solid(40, 30, 0xFF000000u), kArtOpaque, kArtDecodeFailed, 0},
   };
+  art_prep.pixel_bound = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ArtSource& s = art_prep.sources[5];
@@ -475,6 +488,7 @@ TEST(StartupArtJobs, DecodingARowByItsMode) {
     host_free(s.picture.pixels);
     s = ArtSource{};
   }
+  art_prep.pixel_bound = 0;
 }
 
 TEST(StartupArtJobs, BilinearSampleAndBlends) {

@@ -11,6 +11,7 @@
 
 #include "modern/screens/modern_startup.h"
 #include "present/core_events.h"
+#include "present/probe.h"
 
 namespace {
 
@@ -480,6 +481,40 @@ TEST_F(ModernStartupTest, TheResetFreesAndSetsItsStartValues) {
   EXPECT_EQ(p().selection, -1) << "the phase record's own reset";
   EXPECT_EQ(p().title_choice, -1);
   EXPECT_STREQ(modern_startup_view_name(), "game");
+}
+
+// The controller's listeners feed the startup's own record through the 68000 table's tracker; a reset resets it there.
+TEST_F(ModernStartupTest, TheListenersFeedTheStartupsOwnPhaseRecord) {
+  const M68Routines saved = m68_routines;
+  static GamePhaseRecord* fed = nullptr;
+  static int32_t calls = 0, messages = 0, resets = 0;
+  fed = nullptr;
+  calls = messages = resets = 0;
+  m68_routines.phase_on_call = [](GamePhaseRecord* r, const CallEvent*) {
+    fed = r;
+    ++calls;
+    r->phase = 3;
+  };
+  m68_routines.phase_on_message = [](GamePhaseRecord* r, const WindowEvent*) {
+    fed = r;
+    ++messages;
+  };
+  m68_routines.phase_reset = [](GamePhaseRecord* r) {
+    m68_unset_phase_reset(r);
+    ++resets;
+  };
+  CallEvent call{};
+  modern_startup_on_call(call);
+  WindowEvent shown{};
+  shown.kind = kWinEvShown;
+  modern_startup_on_window_event(shown);
+  modern_startup_reset();
+  m68_routines = saved;
+  EXPECT_EQ(fed, &modern_startup_state().phase);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(modern_startup_state().phase.phase, 0) << "the reset cleared what the call set";
 }
 
 }  // namespace

@@ -156,6 +156,28 @@ ArtStrips art_test_strips() {
   return s;
 }
 
+// The queued jobs as "kind:index:weight" with runs of equal jobs as "xN".
+std::string art_test_queue() {
+  std::string out;
+  std::string last;
+  int32_t run = 0;
+  for (int32_t i = 0; i <= art_prep.job_count; ++i) {
+    std::string one;
+    if (i < art_prep.job_count) {
+      const ArtJob& j = art_prep.jobs[i];
+      one = std::to_string(j.kind) + ":" + std::to_string(j.index) + ":" + std::to_string(j.weight);
+    }
+    if (one == last) {
+      ++run;
+      continue;
+    }
+    if (!last.empty()) out += last + (run > 1 ? "x" + std::to_string(run) : "") + " ";
+    last = one;
+    run = 1;
+  }
+  return out;
+}
+
 TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
   load_section();
   struct Run {
@@ -174,14 +196,27 @@ TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
     }
     ArtStrips strips;
     bool seen = false;
+    std::string opened, fitted;
     ASSERT_EQ(prepare([&] {
+                if (opened.empty() && startup_art.phase == 1) opened = art_test_queue();
                 if (!seen && startup_art.phase == 2) {
                   strips = art_test_strips();
+                  fitted = art_test_queue();
                   seen = true;
                 }
               }),
               1)
         << startup_art.message;
+    if (run.threads == 4) {
+      // The decodes by weight (width x height / 1000 of the PNG header, at least 1): the fonts, then the
+      // panorama, title, menu background, Birth pictures, briefing frame, difficulty and portraits.
+      EXPECT_EQ(opened, "0:0:1 0:1:1 0:2:1 0:3:1 0:17:16 0:13:2 0:12:2 0:4:2 0:5:2 0:6:2 0:7:2 0:8:2 0:9:2 0:10:2 "
+                        "0:11:2 0:14:2 0:15:1 0:16:1 ");
+      // The optional pictures' decodes, the panorama's strips, then the fits: title, menu background, the
+      // Birth pictures and the briefing frame.
+      EXPECT_EQ(fitted, "0:18:1 0:19:1 0:20:2 2:0:200x8 1:9:200x4 1:8:200x4 1:0:200x4 1:1:200x4 1:2:200x4 "
+                        "1:3:200x4 1:4:200x4 1:5:200x4 1:6:200x4 1:7:200x4 1:10:200x4 ");
+    }
     EXPECT_TRUE(seen);
     EXPECT_EQ(strips.fits, run.fits) << run.threads;
     EXPECT_EQ(strips.fit_rows, run.fit_rows) << run.threads;
@@ -202,6 +237,27 @@ TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
     EXPECT_TRUE(art_test_released());
   }
   EXPECT_EQ(digest[0], digest[1]);
+}
+
+// On one thread a batch takes jobs while their weights add up to at most max(1000, the largest taken).
+TEST_F(StartupArtPrepare, OneThreadBatchesAreBoundedByWeight) {
+  parallel_set_cap(1);
+  const int32_t weights[] = {600, 300, 100, 1, 1024, 1, 2000, 500, 500};
+  art_prep.jobs = static_cast<ArtJob*>(host_calloc(16 * sizeof(ArtJob)));
+  art_prep.job_capacity = 16;
+  for (const int32_t w : weights) art_prep.jobs[art_prep.job_count++] = ArtJob{99, 0, 0, 0, w, 0};
+  const ArtJob* jobs = art_prep.jobs;
+  startup_art.phase = 4;  // nothing left to prepare once the jobs ran
+  std::vector<int32_t> done_after;
+  for (int32_t step = 0; step < 6; ++step) {
+    ASSERT_EQ(art_prepare_step(), 0);
+    int32_t done = 0;
+    for (int32_t i = 0; i < 9; ++i) done += jobs[i].done;
+    done_after.push_back(done);
+  }
+  EXPECT_EQ(done_after, (std::vector<int32_t>{3, 4, 5, 6, 7, 9}));
+  EXPECT_EQ(art_prep.job_count, 0);
+  EXPECT_EQ(art_prepare_step(), 1);
 }
 
 TEST_F(StartupArtConcurrent, ReleaseDuringABatchWaitsAndFrees) {

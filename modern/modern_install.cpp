@@ -17,8 +17,10 @@
 #include "modern/pack/pack_glyphs.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_reader.h"
+#include "modern/screens/modern_startup.h"
 
 static void modern_install_layers(ModernRoutines& r);
+static void modern_install_startup(ModernRoutines& r);
 
 void modern_install_routines() {
   ModernRoutines& r = modern_routines;
@@ -82,6 +84,24 @@ void modern_install_routines() {
   r.chrome_repaint_due = chrome_any_radio_changed;
 
   modern_install_layers(r);
+  modern_install_startup(r);
+}
+
+// The startup screens: the controller's windows presentation hands their canvas over while they
+// show, and its listeners feed their phase record.
+static void modern_install_startup(ModernRoutines& r) {
+  r.startup_active = modern_startup_active;
+  r.startup_free = modern_startup_reset;
+  r.startup_surface = modern_startup_surface;
+  r.startup_frame = modern_startup_frame;
+  r.startup_pointer = modern_startup_pointer_image;
+  r.startup_screen_name = modern_startup_view_name;
+  r.startup_step = modern_startup_step;
+  r.startup_take_drawn = modern_startup_take_drawn;
+  r.startup_birth = modern_startup_birth;
+  r.startup_state_line = modern_startup_status;
+  r.startup_on_call = modern_startup_on_call;
+  r.startup_on_window_event = modern_startup_on_window_event;
 }
 
 // The window layers; the older slots keep the controller's names for them.

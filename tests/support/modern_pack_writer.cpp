@@ -49,6 +49,80 @@ ModernPackTextAtlas modern_pack_text_atlas(int32_t px, int32_t line_height, int3
   return atlas;
 }
 
+ModernPackStartupImage* ModernPackStartup::image(const std::string& role) {
+  for (auto& im : images)
+    if (im.role == role) return &im;
+  return nullptr;
+}
+
+ModernPackStartupFont* ModernPackStartup::font(int32_t px) {
+  for (auto& f : fonts)
+    if (f.px == px) return &f;
+  return nullptr;
+}
+
+void ModernPackStartup::drop_image(const std::string& role) {
+  std::erase_if(images, [&](const ModernPackStartupImage& im) { return im.role == role; });
+}
+
+void ModernPackStartup::drop_font(int32_t px) {
+  std::erase_if(fonts, [&](const ModernPackStartupFont& f) { return f.px == px; });
+}
+
+void ModernPackStartup::set_image(const std::string& role, int32_t w, int32_t h, const std::vector<uint32_t>& pixels) {
+  image(role)->file.bytes = modern_pack_png(w, h, pixels);
+}
+
+ModernPackTextAtlas modern_pack_startup_atlas(int32_t px, int32_t line_height, int32_t ascent) {
+  std::vector<ModernPackTextGlyph> glyphs;
+  for (uint32_t c = 32; c < 127; ++c) glyphs.push_back({c, 2, 2, 0, 1, 10});
+  return modern_pack_text_atlas(px, line_height, ascent, glyphs);
+}
+
+ModernPackStartupFont modern_pack_startup_font(int32_t px, const ModernPackTextAtlas& atlas) {
+  const std::string base = "startup/fonts/georgia-" + std::to_string(px);
+  return {px, atlas, {base + ".png", modern_pack_png(atlas.width, atlas.height, atlas.pixels)},
+          {base + ".json", std::vector<uint8_t>(atlas.json.begin(), atlas.json.end())}};
+}
+
+ModernPackStartup modern_pack_startup() {
+  ModernPackStartup s;
+  for (const int32_t px : {58, 38, 32, 24})
+    s.fonts.push_back(modern_pack_startup_font(px, modern_pack_startup_atlas(px, px + 4, px)));
+  auto add = [&](const std::string& role, int32_t w, int32_t h, uint32_t colour) {
+    s.images.push_back({role, {"startup/" + role + ".png", modern_pack_png_solid(w, h, colour)}});
+  };
+  // Grey Birth pictures: every one has a region that moves light grey pixels. The panorama's purple
+  // is what its end view's region moves.
+  for (int32_t n = 1; n <= 8; ++n) add("birth-0" + std::to_string(n), 64, 40, 0xFF909090u);
+  add("menu-background", 64, 40, 0xFF406080u);
+  add("title", 64, 40, 0xFFC0A060u);
+  add("briefing-frame", 64, 40, 0xFF504030u);
+  add("difficulty", 48, 32, 0xFF307050u);
+  add("portraits", 30, 21, 0xFF605040u);
+  add("intro-panorama", 200, 80, 0xFF803080u);
+  add("slots-art", 16, 16, 0xFF203040u);
+  add("custom-art", 16, 16, 0xFF402030u);
+  add("fame", 64, 40, 0xFF705030u);
+  return s;
+}
+
+ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup) {
+  std::string images, fonts;
+  for (const auto& im : startup.images) {
+    images += (images.empty() ? "" : ",") + std::string(R"({"role":")") + im.role + R"(","file":")" +
+              im.file.name + "\"}";
+    if (im.file.written) add(im.file.name, im.file.bytes);
+  }
+  for (const auto& f : startup.fonts) {
+    fonts += (fonts.empty() ? "" : ",") + std::string(R"({"px":)") + std::to_string(f.px) + R"(,"file":")" +
+             f.picture.name + R"(","cells":")" + f.cells.name + "\"}";
+    if (f.picture.written) add(f.picture.name, f.picture.bytes);
+    if (f.cells.written) add(f.cells.name, f.cells.bytes);
+  }
+  return set_manifest(R"({"startup":{"images":[)" + images + R"(],"fonts":[)" + fonts + "]}}");
+}
+
 namespace {
 
 void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

@@ -29,6 +29,39 @@ struct ModernPackTextAtlas {
 ModernPackTextAtlas modern_pack_text_atlas(int32_t px, int32_t line_height, int32_t ascent,
                                            const std::vector<ModernPackTextGlyph>& glyphs);
 
+// A complete startup section of our own: the four startup atlases (px 58, 38, 32 and 24, each glyph of
+// printable ASCII a 2 x 2 cell advancing 10 pixels) and the 17 roles as small pictures. Tests change a
+// file's bytes, leave a file out of the pack or drop an entry before adding the section to a writer.
+struct ModernPackStartupFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  bool written = true;  // false: the manifest names the file, the pack lacks it
+};
+struct ModernPackStartupFont {
+  int32_t px;
+  ModernPackTextAtlas atlas;
+  ModernPackStartupFile picture, cells;  // made from the atlas by modern_pack_startup_font
+};
+struct ModernPackStartupImage {
+  std::string role;
+  ModernPackStartupFile file;
+};
+struct ModernPackStartup {
+  std::vector<ModernPackStartupFont> fonts;
+  std::vector<ModernPackStartupImage> images;
+  ModernPackStartupImage* image(const std::string& role);
+  ModernPackStartupFont* font(int32_t px);
+  void drop_image(const std::string& role);
+  void drop_font(int32_t px);
+  // The role's picture replaced by w x h pixels.
+  void set_image(const std::string& role, int32_t w, int32_t h, const std::vector<uint32_t>& pixels);
+};
+// The atlas's picture and cells files for px (names under startup/fonts/).
+ModernPackStartupFont modern_pack_startup_font(int32_t px, const ModernPackTextAtlas& atlas);
+// The printable-ASCII atlas of the section, line height and ascent as given.
+ModernPackTextAtlas modern_pack_startup_atlas(int32_t px, int32_t line_height, int32_t ascent);
+ModernPackStartup modern_pack_startup();
+
 struct ModernPackWriter {
   std::string manifest = "{}";
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
@@ -51,6 +84,9 @@ struct ModernPackWriter {
     add(picture, modern_pack_png(atlas.width, atlas.height, atlas.pixels));
     return add(cells, std::vector<uint8_t>(atlas.json.begin(), atlas.json.end()));
   }
+
+  // The section as the manifest's "startup" (the manifest replaced) and its files written.
+  ModernPackWriter& add_startup(const ModernPackStartup& startup);
 
   // The pack in folder dir (created; the manifest and every file beneath it).
   void write_folder(const std::filesystem::path& dir) const;

@@ -1,0 +1,13 @@
+// The views' drawing. Every view has its least body here until the screens draw their own
+// pictures: the canvas is filled black, which is what the startup shows while its art is
+// prepared, so a view without its picture looks like the wait before it.
+#include <algorithm>
+
+#include "modern/screens/modern_startup.h"
+
+// STAND-IN(modern): the intro, menu, Birth, setup, briefing, Customize World, Hall of Fame and
+// saved-game pictures.
+void modern_startup_draw_view(int32_t, uint32_t* pixels, const StartupPointer&) {
+  if (pixels == nullptr) return;
+  std::fill_n(pixels, static_cast<size_t>(kMstartWidth) * kMstartHeight, 0u);
+}

@@ -457,7 +457,7 @@ TEST_F(ZoomLayerVerify, ACorrectCompositionReportsNoDifferenceOverWhatItCompared
   EXPECT_EQ(zmt_x_lines(*log, 2).back(), "0 200 100 100 120 110 -1 -1 2");
 }
 
-TEST_F(ZoomLayerVerify, TheCoverageCheckCountsEveryRedrawnPixelWhoseSourceIsNotCurrent) {
+TEST_F(ZoomLayerVerify, TheCoverageCheckCountsRedrawnPixelsWithoutASourceNotThoseOfTheWorldPictures) {
   lay(1);
   // The game moved its view and its window does not show it yet: the copy is not current, and the
   // first composition (nothing to hold on to) redraws from it all the same.
@@ -474,6 +474,13 @@ TEST_F(ZoomLayerVerify, TheCoverageCheckCountsEveryRedrawnPixelWhoseSourceIsNotC
   zoom_cache_forget(Rect{100, 100, 120, 110});
   compose(Rect{100, 100, 120, 110});
   EXPECT_EQ(zmt_x_lines(*log, 13).back(), "0 200 100 100 120 110 -1 -1 13");
+  EXPECT_EQ(zoom_verify_missing_total(), 199680u);
+  // Reduced, the world around the game's view comes from the world pictures: not missing.
+  lay(-1);
+  compose();
+  const std::vector<std::string> reduced = zmt_x_lines(*log, 13);
+  ASSERT_FALSE(reduced.empty());
+  EXPECT_EQ(reduced.back().rfind("0 199680 ", 0), 0u) << reduced.back();
   EXPECT_EQ(zoom_verify_missing_total(), 199680u);
 }
 

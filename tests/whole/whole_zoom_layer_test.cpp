@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/map/map_window.h"
+#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
 #include "game/tool_windows_fixture.h"
@@ -182,9 +183,9 @@ TEST_F(WholeZoomLayer, AtLevelTwoEveryLayerPixelIsTheCopysPixelAtItsWorldPoint) 
 }
 
 // The Modern compositor on over a pack with a terrain sheet, beside the installed layer: its square
-// tables must come from the world copy the layer takes when the game redraws its map, the live
+// tables and city slots must come from the world copy the layer takes when the game redraws its map, the live
 // snapshot (generation 0 by design) being no source for them.
-TEST_F(WholeZoomLayer, TheCompositorsSquareTablesComeFromTheWorldCopyNotTheLiveSnapshot) {
+TEST_F(WholeZoomLayer, TheCompositorsSquareTablesAndCitySlotsComeFromTheWorldCopyNotTheLiveSnapshot) {
   struct Off {
     ~Off() { compose_fresh(); }
   } off;
@@ -226,6 +227,17 @@ TEST_F(WholeZoomLayer, TheCompositorsSquareTablesComeFromTheWorldCopyNotTheLiveS
   EXPECT_GT(zoom_routines.world_copy()->generation, serial);
   EXPECT_NE(compose_square_terrain[40 * 50 + 30], 10);
   EXPECT_EQ(terrain_wrong(zoom_world_refresh()), 0);
+
+  // The city slots likewise: a city founded in the game's memory is in them once a copy holds it.
+  const auto human = static_cast<uint16_t>(gg_word(gg::g_humanPlayer));
+  world().city(0, 5, 5, human);
+  world().known(5, 5, 0x01);
+  compose_cities_build();
+  ASSERT_NE(compose_city_slots, nullptr);
+  EXPECT_EQ(compose_city_slots[5 * 50 + 5].owner, kCityNone) << "not in the copy yet";
+  redraw(0);
+  core_frame();
+  EXPECT_EQ(compose_city_slots[5 * 50 + 5].owner, human);
 }
 
 TEST_F(WholeZoomLayer, TheControllersHostTargetHoldsTheLayerInItsRectanglesAndTheGameElsewhere) {

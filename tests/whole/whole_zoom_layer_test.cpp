@@ -183,8 +183,8 @@ TEST_F(WholeZoomLayer, AtLevelTwoEveryLayerPixelIsTheCopysPixelAtItsWorldPoint) 
 }
 
 // The Modern compositor on over a pack with a terrain sheet, beside the installed layer: its square
-// tables and city slots must come from the world copy the layer takes when the game redraws its map, the live
-// snapshot (generation 0 by design) being no source for them.
+// tables and city slots must come from the world copy the layer takes when the game redraws its
+// map, the live snapshot (generation 0 by design) being no source for them.
 TEST_F(WholeZoomLayer, TheCompositorsSquareTablesAndCitySlotsComeFromTheWorldCopyNotTheLiveSnapshot) {
   struct Off {
     ~Off() { compose_fresh(); }

@@ -43,6 +43,8 @@ int32_t zoom_city_label_slot(const WorldSnapshot* s, int32_t city, ZoomCityLabel
 void zoom_install_routines() {
   ZoomRoutines& r = zoom_routines;
   r.world_snapshot = zoom_world_refresh;
+  r.world_copy = zoom_world_taken;
+  r.zoom_world_serial = [] { return zoom_world_copy_record()->generation; };
   r.zoom_world_terrain_key = zoom_world_terrain_key;
   r.zoom_world_terrain = zoom_world_terrain;
   r.zoom_world_rows = zoom_world_rows;

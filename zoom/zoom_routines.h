@@ -290,6 +290,12 @@ struct ZoomRoutines {
   // ---- what the Modern compositor reads and asks of the layer
   const ZoomView* (*zoom_view)() = zoom_unset_view;
   const WorldSnapshot* (*world_snapshot)() = zoom_unset_snapshot;
+  // The world the compositor builds its square tables, city slots, labels and unit ring from: the
+  // snapshot over the layer's world copy as last taken, valid once a copy exists, its generation
+  // (1 up at every copy) the serial the compositor rebuilds on. The live snapshot above keeps
+  // generation 0 and reads the game's memory as it is asked; this one is refilled only when a copy
+  // is taken, so the compositor's pool threads read it without writing.
+  const WorldSnapshot* (*world_copy)() = zoom_unset_snapshot;
   // The text centred in a 300 x 20 box at (x, y), its shadow first, glyph tags into the plane.
   void (*zoom_label_text)(const char* text, int32_t x, int32_t y, const ZoomPort* port, uint32_t* tags) =
       zoom_unset_label_text;
@@ -306,9 +312,9 @@ struct ZoomRoutines {
   void (*zoom_verify_hold)(int32_t frames) = zoom_unset_verify_hold;
   // The SNES presentation hands over (or, with none, withdraws) its pictures whenever they change.
   void (*snes_art)(const ZoomSnesArt* record) = zoom_unset_snes_art;
-  // The world copy's serial (1 up at every refresh, 0 before the first) and the view's (1 up at every
-  // read of the game's view, 0 before the first), and the game's map window as the view last read it.
-  // STAND-IN(zoom): neither is counted yet and no map window is known.
+  // The world copy's serial (its generation: 1 up at every copy taken, 0 before the first) and the
+  // view's (1 up at every read of the game's view, 0 before the first), and the game's map window as
+  // the view last read it. STAND-IN(zoom): until installed neither is counted and no map window is known.
   uint32_t (*zoom_world_serial)() = zoom_unset_serial;
   // How often the square builder rebuilt its tables (its "world_res"); 0 before it is installed.
   uint32_t (*zoom_world_resets)() = zoom_unset_serial;

@@ -122,7 +122,7 @@ void compose_cities_build() {
   std::memset(compose_city_rows, 0, sizeof compose_city_rows);
   std::memset(compose_city_label_cover, 0, sizeof compose_city_label_cover);
   uint32_t hash = kCitiesHashStart;
-  const WorldSnapshot* s = zoom_routines.world_snapshot();
+  const WorldSnapshot* s = zoom_routines.world_copy();
   for (int32_t i = 0; i < kCitiesMax && zoom_routines.zoom_monochrome() == 0; ++i) {
     ZoomCityLabel label{};
     const int32_t owner = zoom_routines.zoom_city_label(s, i, &label);

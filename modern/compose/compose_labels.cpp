@@ -39,7 +39,7 @@ struct LabelColours {
 // The snapshot's label colours, when the snapshot is valid and gives them.
 LabelColours label_colours() {
   LabelColours out{};
-  const WorldSnapshot* s = zoom_routines.world_snapshot();
+  const WorldSnapshot* s = zoom_routines.world_copy();
   if (s == nullptr || s->generation == 0) return out;
   out.valid = zoom_routines.zoom_label_colours(s, &out.c) != 0;
   return out;

@@ -361,7 +361,7 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
   }
   // The zoom layer's picture is the frame: the ring goes into it at the zoom layer's scale.
   const ZoomView* z = zoom_routines.zoom_view();
-  const WorldSnapshot* world = zoom_routines.world_snapshot();
+  const WorldSnapshot* world = zoom_routines.world_copy();
   const bool zoomed = z != nullptr && world != nullptr && world->generation != 0 && z->active != 0 &&
                       z->zoomed != 0 && z->exists != 0 && z->picture_w == width && z->picture_h == height &&
                       z->suspended == 0 && z->scale_x > 0 && z->scale_y > 0;

@@ -208,7 +208,7 @@ int32_t compose_mirror_classify_span(int32_t x0, int32_t y, int32_t start, int32
 
 void compose_world_squares() {
   const PackState* pack = pack_routines.get();
-  const WorldSnapshot* snapshot = zoom_routines.world_snapshot();
+  const WorldSnapshot* snapshot = zoom_routines.world_copy();
   if (compose_is_on() == 0 || pack == nullptr || pack->terrain_sheet < 0 || snapshot == nullptr ||
       snapshot->generation == 0)
     return;

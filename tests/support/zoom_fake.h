@@ -238,6 +238,7 @@ class ZoomFake {
     zoom_routines.layer_shown = [] { return current()->shown; };
     zoom_routines.zoom_view = [] { return static_cast<const ZoomView*>(&current()->view); };
     zoom_routines.world_snapshot = [] { return static_cast<const WorldSnapshot*>(&current()->snapshot); };
+    zoom_routines.world_copy = zoom_routines.world_snapshot;  // the compositor's world: the same fake
     zoom_routines.zoom_point_in_view = [](int32_t x, int32_t y) {
       const ZoomView& v = current()->view;
       return v.exists != 0 && x >= v.origin_x && x < v.origin_x + v.width && y >= v.origin_y &&

@@ -28,6 +28,13 @@ struct ZoomModernCall {
   int32_t x, y;  // frame pixel, where the step is given it
 };
 
+// What the layer last told the compositor of its pixel cache, and how often.
+struct ZoomModernCacheTold {
+  int32_t times;
+  uint32_t* colours;
+  int32_t width, height, left, top;
+};
+
 class ZoomModernRecorder {
  public:
   // Which steps answer at a world point (overlays: its result 0..3).
@@ -43,6 +50,7 @@ class ZoomModernRecorder {
   static inline int32_t grant_job = 0;
   static inline std::atomic<int32_t> jobs{0};
   static inline int32_t last_bytes[5]{};
+  static inline ZoomModernCacheTold cache{};
   static inline int32_t redraws = 0, detached_redraws = 0;  // the art passes over the layer's pieces  // the terrain step's five base bytes (while logging)
 
   ZoomModernRecorder() {
@@ -105,6 +113,10 @@ class ZoomModernRecorder {
     s.art_redraw = [](uint32_t*, int32_t, int32_t, const Rect*, int32_t, int32_t detached, Rect*) {
       ++(detached != 0 ? detached_redraws : redraws);
       return int32_t{0};
+    };
+    cache = ZoomModernCacheTold{};
+    s.set_cache = [](uint32_t* colours, int32_t width, int32_t height, int32_t left, int32_t top) {
+      cache = ZoomModernCacheTold{cache.times + 1, colours, width, height, left, top};
     };
   }
   ~ZoomModernRecorder() { zoom_modern_steps = zoom_modern_steps_defaults(); }

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "game/map/map_window.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain.h"
 #include "game/tool_windows_fixture.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
@@ -17,10 +20,13 @@
 #include "present/probe.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_screen.h"
+#include "support/compose_fresh.h"
+#include "support/pack_fake.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_box.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/world/zoom_world.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
@@ -174,6 +180,64 @@ TEST_F(WholeZoomLayer, AtLevelTwoEveryLayerPixelIsTheCopysPixelAtItsWorldPoint) 
   const ZoomMapWindow& w = *zoom_map_window();
   EXPECT_EQ(checked, int64_t(w.width) * w.height) << "the whole window, nothing lies over it";
   EXPECT_EQ(zoom_layer.mapping.view_w, (w.width + 1) / 2);
+}
+
+// The Modern compositor on over a pack with a terrain sheet, beside the installed layer: its square
+// tables and city slots must come from the world copy the layer takes when the game redraws its
+// map, the live snapshot (generation 0 by design) being no source for them.
+TEST_F(WholeZoomLayer, TheCompositorsSquareTablesAndCitySlotsComeFromTheWorldCopyNotTheLiveSnapshot) {
+  struct Off {
+    ~Off() { compose_fresh(); }
+  } off;
+  PackFake pack;
+  compose_fresh();
+  compose_arm_provenance();
+  pack.set_terrain(pack.add_solid(16, 16, 0xFF000000u), 16);
+  pack.install();
+  zoom_install_routines();
+  compose_set_enabled(1);
+  ASSERT_EQ(compose_is_on(), 1);
+  const auto terrain_wrong = [](const WorldSnapshot* s) {
+    int32_t wrong = 0;
+    for (int32_t x = 0; x < 80; ++x)
+      for (int32_t y = 0; y < 50; ++y)
+        wrong += compose_square_terrain[x * 50 + y] != uint8_t(zoom_world_terrain(s, x, y)) ? 1 : 0;
+    return wrong;
+  };
+  redraw(0);
+  core_frame();
+  EXPECT_EQ(zoom_routines.world_snapshot()->generation, 0u) << "the live snapshot";
+  const uint32_t serial = zoom_routines.world_copy()->generation;
+  ASSERT_GT(serial, 0u) << "the map's redraw took a copy";
+  EXPECT_EQ(zoom_routines.zoom_world_serial(), serial);
+  ASSERT_EQ(compose_squares_valid, 1) << "the tables were built from the copy";
+  EXPECT_EQ(terrain_wrong(zoom_world_refresh()), 0) << "the game's world, square by square";
+  EXPECT_EQ(compose_square_terrain[5 * 50 + 5], uint8_t(zoom_world_terrain(zoom_world_refresh(), 5, 5)));
+  EXPECT_NE(compose_square_terrain[5 * 50 + 5], 10) << "the island";
+  EXPECT_EQ(compose_square_terrain[40 * 50 + 30], 10) << "the sea";
+  EXPECT_EQ(compose_pack_draws_map(), 1);
+
+  // A square changed in the game's memory alone changes nothing: the copy, not the live world, is the
+  // source; the next copy (the map redrawn) brings it in.
+  world().island({"5"}, 40, 30);
+  core_frame();
+  EXPECT_EQ(compose_square_terrain[40 * 50 + 30], 10) << "no copy taken yet";
+  redraw(0);
+  core_frame();
+  EXPECT_GT(zoom_routines.world_copy()->generation, serial);
+  EXPECT_NE(compose_square_terrain[40 * 50 + 30], 10);
+  EXPECT_EQ(terrain_wrong(zoom_world_refresh()), 0);
+
+  // The city slots likewise: a city founded in the game's memory is in them once a copy holds it.
+  const auto human = static_cast<uint16_t>(gg_word(gg::g_humanPlayer));
+  world().city(0, 5, 5, human);
+  world().known(5, 5, 0x01);
+  compose_cities_build();
+  ASSERT_NE(compose_city_slots, nullptr);
+  EXPECT_EQ(compose_city_slots[5 * 50 + 5].owner, kCityNone) << "not in the copy yet";
+  redraw(0);
+  core_frame();
+  EXPECT_EQ(compose_city_slots[5 * 50 + 5].owner, human);
 }
 
 TEST_F(WholeZoomLayer, TheControllersHostTargetHoldsTheLayerInItsRectanglesAndTheGameElsewhere) {

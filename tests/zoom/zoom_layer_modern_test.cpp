@@ -10,6 +10,7 @@
 #include "host/host_verify.h"
 #include "support/compose_trace.h"
 #include "support/zoom_modern_recorder.h"
+#include "zoom/layer/zoom_verify.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -217,6 +218,27 @@ TEST_F(ZoomLayerModernCache, TheFirstCompositionShadesEveryPixelOnceAndTheNextRe
   EXPECT_TRUE(shaded_by(Rect{100, 100, 200, 200}).empty()) << "the damage is drawn from the cache";
   EXPECT_TRUE(scene_same(zoom_layer.reused, Rect{100, 100, 200, 200}));
   EXPECT_EQ(target[size_t(150) * 640 + 150], zoom_cache().colours[size_t(150 - b.y0) * size_t(b.x1 - b.x0) + size_t(150 - b.x0)]);
+}
+
+TEST_F(ZoomLayerModernCache, TheCompositorKnowsTheCacheOnlyWhileItIsValidAndNeverAfterItIsFreed) {
+  const ZoomModernCache& c = zoom_cache();
+  const Rect& b = zoom_layer.buffer_rect;
+  ASSERT_NE(c.colours, nullptr);
+  EXPECT_EQ(Recorder::cache.colours, c.colours) << "told at the Modern composition";
+  EXPECT_EQ((std::vector<int32_t>{Recorder::cache.width, Recorder::cache.height, Recorder::cache.left,
+                                  Recorder::cache.top}),
+            (std::vector<int32_t>{b.x1 - b.x0, b.y1 - b.y0, b.x0, b.y0}));
+  // A plain draw leaves the cache behind what the frame shows: the compositor must not write into it.
+  zoom_modern_steps.draws_map = [] { return int32_t{0}; };
+  compose(Rect{100, 100, 120, 120});
+  EXPECT_EQ(Recorder::cache.colours, nullptr);
+  zoom_modern_steps.draws_map = [] { return int32_t{1}; };
+  compose(Rect{100, 100, 120, 120});
+  ASSERT_EQ(Recorder::cache.colours, c.colours) << "valid again";
+  const int32_t times = Recorder::cache.times;
+  zoom_cache_free();
+  EXPECT_EQ(Recorder::cache.times, times + 1);
+  EXPECT_EQ(Recorder::cache.colours, nullptr) << "freed: told none first";
 }
 
 TEST_F(ZoomLayerModernCache, AViewMovedWithoutARedrawAskedForRedrawsWholeUnlessHeld) {
@@ -433,6 +455,33 @@ TEST_F(ZoomLayerVerify, ACorrectCompositionReportsNoDifferenceOverWhatItCompared
   EXPECT_EQ(Recorder::detached_redraws, 1);
   compose(Rect{100, 100, 120, 110});
   EXPECT_EQ(zmt_x_lines(*log, 2).back(), "0 200 100 100 120 110 -1 -1 2");
+}
+
+TEST_F(ZoomLayerVerify, TheCoverageCheckCountsRedrawnPixelsWithoutASourceNotThoseOfTheWorldPictures) {
+  lay(1);
+  // The game moved its view and its window does not show it yet: the copy is not current, and the
+  // first composition (nothing to hold on to) redraws from it all the same.
+  game.set16(gg::g_mapViewLeft.base(), 11);
+  frame(Rect{0, 0, 0, 0});
+  ASSERT_EQ(zoom_source_ready(), 0);
+  compose();
+  EXPECT_EQ(zmt_x_lines(*log, 13), (std::vector<std::string>{"199680 199680 80 40 560 456 80 40 13"}));
+  EXPECT_EQ(zoom_verify_missing_total(), 199680u);
+  // The window catches up: what is redrawn now has its source.
+  game.set16(gg::g_mapViewLeft.base(), 10);
+  frame(Rect{0, 0, 0, 0});
+  ASSERT_NE(zoom_source_ready(), 0);
+  zoom_cache_forget(Rect{100, 100, 120, 110});
+  compose(Rect{100, 100, 120, 110});
+  EXPECT_EQ(zmt_x_lines(*log, 13).back(), "0 200 100 100 120 110 -1 -1 13");
+  EXPECT_EQ(zoom_verify_missing_total(), 199680u);
+  // Reduced, the world around the game's view comes from the world pictures: not missing.
+  lay(-1);
+  compose();
+  const std::vector<std::string> reduced = zmt_x_lines(*log, 13);
+  ASSERT_FALSE(reduced.empty());
+  EXPECT_EQ(reduced.back().rfind("0 199680 ", 0), 0u) << reduced.back();
+  EXPECT_EQ(zoom_verify_missing_total(), 199680u);
 }
 
 TEST_F(ZoomLayerVerify, AClipChangeVerifiesEveryRectangleWithCode14) {

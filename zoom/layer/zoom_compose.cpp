@@ -242,7 +242,7 @@ void zoom_compose(uint32_t* pixels, int32_t width, int32_t height, Rect* damage)
     z.palette_known = 1;
   }
   if (verify) zoom_verify_coverage(drawn, rendered, given, palette_rects, palette_count, modern ? 1 : 0);
-  compose_zoom_picture_set(nullptr, z.buffer_w, z.buffer_h, z.buffer_rect.x0, z.buffer_rect.y0);
+  zoom_cache_tell();
   if (z.art == kZoomArtWindows && compose_wake_take() != 0) {
     Rect out{0, 0, 0, 0};
     compose_zoom_art(pixels, width, height, z.rects, z.rect_count, &out);

@@ -21,6 +21,7 @@
 namespace {
 
 ZoomModernCache g_zm_cache{};
+uint32_t* g_zm_told = nullptr;  // the colours the compositor was last told of
 uint8_t* g_zm_kinds = nullptr;
 
 constexpr int32_t kZmPoolPixels = 65536;
@@ -91,6 +92,7 @@ ZoomModernSteps zoom_modern_steps_defaults() {
   s.job_start = compose_zoom_job_start;
   s.job_end = compose_zoom_job_end;
   s.art_redraw = compose_zoom_art_redraw;
+  s.set_cache = compose_zoom_picture_set;
   return s;
 }
 ZoomModernSteps zoom_modern_steps = zoom_modern_steps_defaults();
@@ -101,6 +103,11 @@ int32_t zoom_cache_valid() { return g_zm_cache.states != nullptr && g_zm_cache.v
 
 void zoom_cache_free() {
   ZoomModernCache& c = g_zm_cache;
+  // The compositor writes square art through into the colours it was told of: never freed ones.
+  if (g_zm_told != nullptr && g_zm_told == c.colours) {
+    zoom_modern_steps.set_cache(nullptr, 0, 0, 0, 0);
+    g_zm_told = nullptr;
+  }
   std::free(c.colours);
   std::free(c.states);
   std::free(c.stale);
@@ -108,6 +115,14 @@ void zoom_cache_free() {
 }
 
 void zoom_cache_release() { zoom_cache_free(); }
+
+void zoom_cache_tell() {
+  const ZoomModernCache& c = g_zm_cache;
+  const ZoomLayerState& z = zoom_layer;
+  uint32_t* colours = zm_cache_fits() && c.valid != 0 ? c.colours : nullptr;
+  zoom_modern_steps.set_cache(colours, c.width, c.height, z.buffer_rect.x0, z.buffer_rect.y0);
+  g_zm_told = colours;
+}
 
 void zoom_cache_invalidate() { g_zm_cache.valid = 0; }
 

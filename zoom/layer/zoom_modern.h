@@ -40,6 +40,9 @@ struct ZoomModernSteps {
   // The square art and overlays over the layer's pieces: 0 with the memo, 1 detached (the verify mode's).
   int32_t (*art_redraw)(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count,
                         int32_t detached, Rect* out);
+  // Where the pixel cache's colours lie (none: no cache), its size and the buffer's left and top in
+  // frame pixels: the square art is written through into them, so that a reused row shows it too.
+  void (*set_cache)(uint32_t* colours, int32_t width, int32_t height, int32_t left, int32_t top);
 };
 ZoomModernSteps zoom_modern_steps_defaults();
 extern ZoomModernSteps zoom_modern_steps;
@@ -59,6 +62,9 @@ struct ZoomModernCache {
 const ZoomModernCache& zoom_cache();
 
 void zoom_cache_free();
+// Tells the compositor where the cache's colours lie while it is valid and of the buffer's size,
+// else that there is none; freeing the colours tells it none first.
+void zoom_cache_tell();
 // The layer drew plainly: the cache no longer matches what the frame shows.
 void zoom_cache_invalidate();
 // Every state equal to the given one becomes 0.

@@ -39,6 +39,13 @@ struct WorldLive {
 
 WorldCopy world_copy;
 WorldSnapshot world_copy_snapshot;
+// Over world_copy as last taken (or cleared), its routines in place from the start; written on the
+// main thread only.
+WorldSnapshot world_taken_snapshot = [] {
+  WorldSnapshot s{};
+  zoom_world_over(&s, &world_copy);
+  return s;
+}();
 WorldSnapshot world_live_snapshot;
 WorldLive world_live;
 uint8_t world_live_records[4][28];
@@ -241,8 +248,13 @@ const WorldSnapshot* zoom_world() {
   return &world_copy_snapshot;
 }
 
+const WorldSnapshot* zoom_world_taken() { return &world_taken_snapshot; }
+
 WorldCopy* zoom_world_copy_record() { return &world_copy; }
-void zoom_world_copy_clear() { std::memset(&world_copy, 0, sizeof world_copy); }
+void zoom_world_copy_clear() {
+  std::memset(&world_copy, 0, sizeof world_copy);
+  zoom_world_over(&world_taken_snapshot, &world_copy);
+}
 
 void zoom_world_take(int32_t reason) {
   const uint64_t start = zoom_clock_us();
@@ -276,6 +288,7 @@ void zoom_world_take(int32_t reason) {
   }
   if (words_failed) zoom_world_count_bad_read();
   if (++c.generation == 0) c.generation = 1;
+  zoom_world_over(&world_taken_snapshot, &c);
 
   ZoomWorldStats& st = zoom_world_stats;
   ++st.snaps;

@@ -37,6 +37,9 @@ void zoom_world_count_bad_read();
 
 const WorldSnapshot* zoom_world_refresh();
 const WorldSnapshot* zoom_world();
+// The snapshot over the one copy as it was last taken or cleared (the slot world_copy): unlike
+// zoom_world it is not refilled at every call, so threads other than the main one may read it.
+const WorldSnapshot* zoom_world_taken();
 void zoom_world_over(WorldSnapshot* s, const WorldCopy* copy);
 WorldCopy* zoom_world_copy_record();
 // Reasons: 1 map redrawn, 2 sight updated, 3 unit deleted, 4 a turn begins, 5 waiting for input.

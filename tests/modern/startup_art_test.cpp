@@ -285,31 +285,32 @@ TEST_F(StartupArtPrepare, EachBrokenSectionFailsOnceWithItsMessage) {
     const char* name;
     std::function<void(ModernPackStartup&)> broken;
     const char* message;
+    const char* failed_file;  // the file marked failed in the pack, "" none
   };
   const std::vector<Case> cases = {
       {"no panorama role", [](ModernPackStartup& s) { s.drop_image("intro-panorama"); },
-       "startup: the pack has no complete startup section"},
+       "startup: the pack has no complete startup section", ""},
       {"no px 24 font", [](ModernPackStartup& s) { s.drop_font(24); },
-       "startup: the pack has no complete startup section"},
+       "startup: the pack has no complete startup section", ""},
       {"px 38 picture junk", [&](ModernPackStartup& s) { s.font(38)->picture.bytes = junk; },
-       "startup: the Georgia 38 atlas cannot be read"},
+       "startup: the Georgia 38 atlas cannot be read", "startup/fonts/georgia-38.png"},
       {"px 32 cells missing", [](ModernPackStartup& s) { s.font(32)->cells.written = false; },
-       "startup: the Georgia 32 atlas cannot be read"},
+       "startup: the Georgia 32 atlas cannot be read", "startup/fonts/georgia-32.json"},
       {"px 58 cells not JSON",
        [](ModernPackStartup& s) { s.font(58)->cells.bytes = std::vector<uint8_t>{'{', 'x'}; },
-       "startup: the Georgia 58 cells are not valid"},
+       "startup: the Georgia 58 cells are not valid", ""},
       {"title junk", [&](ModernPackStartup& s) { s.image("title")->file.bytes = junk; },
-       "startup: the title image cannot be read"},
+       "startup: the title image cannot be read", "startup/title.png"},
       {"briefing frame missing", [](ModernPackStartup& s) { s.image("briefing-frame")->file.written = false; },
-       "startup: the briefing-frame image cannot be read"},
+       "startup: the briefing-frame image cannot be read", "startup/briefing-frame.png"},
       {"portraits junk", [&](ModernPackStartup& s) { s.image("portraits")->file.bytes = junk; },
-       "startup: the portraits image cannot be read"},
+       "startup: the portraits image cannot be read", "startup/portraits.png"},
       {"birth-03 black",
        [](ModernPackStartup& s) { s.set_image("birth-03", 8, 8, std::vector<uint32_t>(64, 0xFF000000u)); },
-       "startup: birth-03 has no motion material"},
+       "startup: birth-03 has no motion material", ""},
       {"panorama grey",
        [](ModernPackStartup& s) { s.set_image("intro-panorama", 8, 4, std::vector<uint32_t>(32, 0xFF909090u)); },
-       "startup: the panorama has no motion material"},
+       "startup: the panorama has no motion material", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,6 +320,11 @@ TEST_F(StartupArtPrepare, EachBrokenSectionFailsOnceWithItsMessage) {
     EXPECT_EQ(prepare(), -1);
     EXPECT_STREQ(startup_art.message, c.message);
     EXPECT_EQ(count_of(c.message), 1);
+    EXPECT_EQ(count_containing("file startup/"), c.failed_file[0] != 0 ? 1 : 0);
+    if (c.failed_file[0] != 0) {
+      EXPECT_EQ(count_of(std::string("file ") + c.failed_file), 1);
+      EXPECT_EQ(pack_entry(file_of(c.failed_file))->failed, 1);
+    }
     EXPECT_EQ(art_prepare_step(), -1);
     // Nothing stays prepared, the message does.
     StartupArt& a = startup_art;
@@ -337,14 +343,6 @@ TEST_F(StartupArtPrepare, EachBrokenSectionFailsOnceWithItsMessage) {
 TEST_F(StartupArtPrepare, WithoutAPackTheSectionIsIncomplete) {
   EXPECT_EQ(prepare(), -1);
   EXPECT_STREQ(startup_art.message, "startup: the pack has no complete startup section");
-}
-
-TEST_F(StartupArtPrepare, AFileThatFailsIsMarkedFailedInThePackOnce) {
-  section.image("title")->file.bytes = std::vector<uint8_t>(40, 0x5A);
-  load_section();
-  EXPECT_EQ(prepare(), -1);
-  EXPECT_EQ(count_of("file startup/title.png"), 1);
-  EXPECT_EQ(pack_entry(pack_startup_image("title"))->failed, 1);
 }
 
 TEST_F(StartupArtPrepare, OptionalPicturesOnlyWarn) {
@@ -372,6 +370,8 @@ TEST_F(StartupArtPrepare, OptionalPicturesOnlyWarn) {
     ASSERT_EQ(prepare(), 1) << startup_art.message;
     EXPECT_EQ(count_containing(" image cannot be read"), static_cast<int32_t>(c.warnings.size()));
     for (const std::string& w : c.warnings) EXPECT_EQ(count_of(w), 1) << w;
+    // And the files marked failed in the pack.
+    EXPECT_EQ(count_containing("file startup/"), static_cast<int32_t>(c.warnings.size()));
     EXPECT_EQ(startup_art.pictures[kArtFame].pixels, nullptr);
     EXPECT_EQ(startup_art.pictures[kArtFame].width, 0);
     EXPECT_EQ(startup_art.pictures[kArtSlotsArt].width, c.slots_width);

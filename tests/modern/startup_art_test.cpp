@@ -500,6 +500,68 @@ TEST(StartupArtJobs, TheDissolveOrderIsAPermutation) {
   EXPECT_EQ(order[0], 63999);  // and value 1 comes last
 }
 
+// Every pixel of a fit and of panorama rows against the bilinear sample at the pixel's own position, for
+// sources whose scales leave fractions everywhere.
+TEST(StartupArtJobs, RowsSampleTheSourceAtEachPixelsCentre) {
+  auto texture = [](int32_t w, int32_t h) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t k = 0; k < px.size(); ++k) px[k] = static_cast<uint32_t>(k * 2654435761u) | 0x01000000u;
+    return px;
+  };
+  std::vector<uint32_t> title = texture(7, 5), pano = texture(9, 4);
+  std::vector<uint32_t> canvas(1280u * 800u), strip(2560u * 800u, 1), view(1280u * 800u, 1);
+  const StartupPicture src{7, 5, title.data()};
+  art_prep.sources[4 + kArtTitle].picture = src;
+  art_prep.sources[4 + kArtPanorama].picture = StartupPicture{9, 4, pano.data()};
+  startup_art.pictures[kArtTitle] = StartupPicture{1280, 800, canvas.data()};
+  startup_art.strip = strip.data();
+  startup_art.view = view.data();
+  // 7 x 5 at 800 / 5 = 160: 1120 wide from x 80; 9 x 4 at 1024 / 4 = 256 into the band: 2304 wide from 128.
+  art_prep.fits[kArtTitle] = ArtFit{160, 1120, 800, 80, 0, 0};
+  art_prep.fits[kArtPanorama] = ArtFit{256, 2304, 1024, 128, 0, 0};
+  for (const int32_t keep : {1, 0}) {
+    art_prep.fits[kArtTitle].keep_alpha = keep;
+    ArtJob job{kArtJobFit, kArtTitle, 0, 800, 800, 0};
+    art_run_job(&job, 0);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 800; ++y)
+      for (int32_t x = 0; x < 1280; ++x) {
+        uint32_t want = keep ? 0 : kArtLetterbox;
+        if (x + 0.5 >= 80 && x + 0.5 < 1200) {
+          want = art_sample(src, (x + 0.5 - 80) / 160 - 0.5, (y + 0.5) / 160 - 0.5);
+          if (!keep) want &= 0xFFFFFF;
+        }
+        wrong += canvas[y * 1280 + x] != want;
+      }
+    EXPECT_EQ(wrong, 0) << keep;
+  }
+  ArtJob job{kArtJobPanorama, 0, 40, 60, 40, 0};
+  art_run_job(&job, 0);
+  int32_t wrong = 0;
+  for (int32_t y = 40; y < 60; ++y)
+    for (int32_t x = 0; x < 2560; ++x) {
+      uint32_t want = 0;
+      if (y >= 48) {
+        want = art_sample(art_prep.sources[4 + kArtPanorama].picture, (x + 0.5 - 128) / 256 - 0.5,
+                          (y + 112.5) / 256 - 0.5) & 0xFFFFFF;
+        if (x < 128) {
+          const int64_t g = ((97920 - 510 * int64_t{x}) * x * x + (1 << 20)) >> 21;
+          want = static_cast<uint32_t>((want >> 16 & 0xFF) * g / 255) << 16 |
+                 static_cast<uint32_t>((want >> 8 & 0xFF) * g / 255) << 8 |
+                 static_cast<uint32_t>((want & 0xFF) * g / 255);
+        }
+      }
+      wrong += strip[y * 2560 + x] != want;
+      if (x >= 1280) wrong += view[y * 1280 + x - 1280] != want;
+    }
+  EXPECT_EQ(wrong, 0);
+  art_prep.sources[4 + kArtTitle].picture = StartupPicture{};
+  art_prep.sources[4 + kArtPanorama].picture = StartupPicture{};
+  startup_art.pictures[kArtTitle] = StartupPicture{};
+  startup_art.strip = startup_art.view = nullptr;
+  std::memset(art_prep.fits, 0, sizeof art_prep.fits);
+}
+
 TEST(StartupArtJobs, DecodingARowByItsMode) {
   struct Case {
     const char* name;

@@ -16,6 +16,7 @@
 #include "modern/chrome/mtext.h"
 #include "modern/screens/modern_startup_art.h"
 #include "pack_reader_fixture.h"
+#include "present/birth/bs_store.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ std::string art_test_queue() {
 }
 
 TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
+  // No game files here: the Birth store cannot be loaded, which costs the Birth its captions only.
+  bs_assets_close();
   load_section();
   struct Run {
     int32_t threads;
@@ -231,6 +234,9 @@ TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
     EXPECT_EQ(startup_art.pictures[kArtPanorama].pixels, nullptr);
     EXPECT_NE(mtext_startup_atlas(3)->glyphs, nullptr);
     EXPECT_EQ(startup_art.prompt_state, 1);
+    EXPECT_EQ(count_of("startup: the Birth's captions (QorData STR# 139) are not available; Birth shows none"),
+              run.threads == 1 ? 1 : 2);
+    EXPECT_EQ(count_containing("file "), 0);
     EXPECT_EQ(art_prepare_step(), 1);
     digest[k] = art_test_digest();
     art_release();

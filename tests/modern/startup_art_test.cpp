@@ -439,6 +439,7 @@ TEST_F(StartupArtPrepare, FittedPicturesThePanoramaStripAndTheDimmedCopy) {
       if ((x < 8 || x >= 56) && (y < 8 || y >= 32)) title[y * 64 + x] = 0x00FFFFFFu;
   section.set_image("title", 64, 40, title);
   section.set_image("birth-02", 40, 40, std::vector<uint32_t>(1600, 0xFF909090u));
+  section.set_image("birth-03", 80, 40, std::vector<uint32_t>(3200, 0xFF909090u));
   std::vector<uint32_t> menu(64 * 40, 0xFFFFFFFFu);
   std::fill(menu.begin() + 64 * 20, menu.end(), 0xFF000000u);
   section.set_image("menu-background", 64, 40, menu);
@@ -466,6 +467,12 @@ TEST_F(StartupArtPrepare, FittedPicturesThePanoramaStripAndTheDimmedCopy) {
   EXPECT_EQ(art_test_at(b, 1039, 400), 0x909090u);
   EXPECT_EQ(art_test_at(b, 1040, 400), kArtLetterbox);
   EXPECT_EQ(art_test_at(a.pictures[0], 0, 400), 0x909090u);
+  // 80 x 40: 1280 x 640 from row 80, bars above and below.
+  const StartupPicture& wide = a.pictures[2];
+  EXPECT_EQ(art_test_at(wide, 640, 79), kArtLetterbox);
+  EXPECT_EQ(art_test_at(wide, 640, 80), 0x909090u);
+  EXPECT_EQ(art_test_at(wide, 640, 719), 0x909090u);
+  EXPECT_EQ(art_test_at(wide, 640, 720), kArtLetterbox);
   // The dimmed copy: 53/85 of the colour and 32/85 of 0x212528.
   EXPECT_EQ(a.dimmed[100 * 1280 + 640], 0xABACAEu);  // (171, 172, 174)
   EXPECT_EQ(a.dimmed[700 * 1280 + 640], 0x0C0D0Fu);  // (12, 13, 15)

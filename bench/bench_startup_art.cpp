@@ -58,9 +58,18 @@ void BM_StartupArtLongestStep(benchmark::State& state) {
     double longest = 0;
     int32_t r = 0;
     while (r == 0) {
+      const int32_t phase = startup_art.phase;
       const auto t0 = std::chrono::steady_clock::now();
       r = art_prepare_step();
-      longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (took > longest) {
+        longest = took;
+        // Which step it was: the phase it began in, and the kind of the last job it ran (-1 a phase routine).
+        state.counters["longest_phase"] = phase;
+        state.counters["longest_kind"] = phase == startup_art.phase && art_prep.jobs != nullptr && art_prep.cursor > 0
+                                             ? art_prep.jobs[art_prep.cursor - 1].kind
+                                             : -1;
+      }
     }
     if (r != 1) state.SkipWithError(startup_art.message);
     art_release();

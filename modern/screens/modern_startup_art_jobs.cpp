@@ -36,25 +36,56 @@ void art_job_decode(int32_t row) {
   s.length = 0;
 }
 
+// One axis of the bilinear sample: the clamped coordinate's cell, its neighbour and the fraction by 255.
+// The sample is separable, so a job works out each column and each row once, not once a pixel.
+struct ArtJobAxis {
+  int32_t i0, i1, f;
+};
+
+ArtJobAxis art_job_axis(double v, int32_t size) {
+  if (!(v > 0)) v = 0;
+  if (v > size - 1) v = size - 1;
+  const int32_t i0 = static_cast<int32_t>(v);
+  return ArtJobAxis{i0, i0 + 1 < size ? i0 + 1 : i0, static_cast<int32_t>((v - i0) * 255)};
+}
+
+uint32_t art_job_sample(const StartupPicture& src, const ArtJobAxis& ax, const ArtJobAxis& ay) {
+  const uint32_t* upper = src.pixels + static_cast<int64_t>(ay.i0) * src.width;
+  const uint32_t* lower = src.pixels + static_cast<int64_t>(ay.i1) * src.width;
+  return art_lerp_colour(art_lerp_colour(upper[ax.i0], upper[ax.i1], ax.f),
+                         art_lerp_colour(lower[ax.i0], lower[ax.i1], ax.f), ay.f);
+}
+
+// The columns of a job, -1 in i0 where the pixel's centre lies left or right of the fitted picture.
+ArtJobAxis* art_job_columns(const StartupPicture& src, const ArtFit& f, int32_t width, bool clip) {
+  auto* columns = static_cast<ArtJobAxis*>(host_calloc(static_cast<uint64_t>(width) * sizeof(ArtJobAxis)));
+  for (int32_t x = 0; x < width; ++x) {
+    const double cx = x + 0.5;
+    columns[x] = clip && (cx < f.x || cx >= f.x + f.width) ? ArtJobAxis{-1, -1, 0}
+                                                           : art_job_axis((cx - f.x) / f.scale - 0.5, src.width);
+  }
+  return columns;
+}
+
 void art_job_fit(int32_t n, int32_t from, int32_t to) {
   const StartupPicture src = art_prep.sources[kArtFontCount + n].picture;
   const ArtFit& f = art_prep.fits[n];
   uint32_t* out = startup_art.pictures[n].pixels;
   const uint32_t outside = f.keep_alpha != 0 ? 0 : kArtLetterbox;
+  const uint32_t keep = f.keep_alpha != 0 ? 0xFFFFFFFFu : 0xFFFFFFu;
+  ArtJobAxis* columns = art_job_columns(src, f, kArtCanvasWidth, true);
   for (int32_t y = from; y < to; ++y) {
     const double cy = y + 0.5;
-    const bool row_inside = cy >= f.y && cy < f.y + f.height;
     uint32_t* line = out + static_cast<int64_t>(y) * kArtCanvasWidth;
-    for (int32_t x = 0; x < kArtCanvasWidth; ++x) {
-      const double cx = x + 0.5;
-      if (!row_inside || cx < f.x || cx >= f.x + f.width) {
-        line[x] = outside;
-        continue;
-      }
-      const uint32_t v = art_sample(src, (cx - f.x) / f.scale - 0.5, (cy - f.y) / f.scale - 0.5);
-      line[x] = f.keep_alpha != 0 ? v : v & 0xFFFFFF;
+    if (cy < f.y || cy >= f.y + f.height) {
+      std::fill(line, line + kArtCanvasWidth, outside);
+      continue;
     }
+    const ArtJobAxis row = art_job_axis((cy - f.y) / f.scale - 0.5, src.height);
+    for (int32_t x = 0; x < kArtCanvasWidth; ++x)
+      line[x] = columns[x].i0 < 0 ? outside : art_job_sample(src, columns[x], row) & keep;
   }
+  host_free(columns);
 }
 
 // The fade of the strip's first 128 columns: a smooth step from 0 to 255.
@@ -69,19 +100,21 @@ uint32_t art_job_fade(uint32_t v, int32_t x) {
 void art_job_panorama(int32_t from, int32_t to) {
   const StartupPicture src = art_prep.sources[kArtFontCount + kArtPanorama].picture;
   const ArtFit& f = art_prep.fits[kArtPanorama];
+  ArtJobAxis* columns = art_job_columns(src, f, kArtStripWidth, false);
   for (int32_t y = from; y < to; ++y) {
     uint32_t* line = startup_art.strip + static_cast<int64_t>(y) * kArtStripWidth;
     uint32_t* view = startup_art.view + static_cast<int64_t>(y) * kArtCanvasWidth;
     const bool shown = y >= 48 && y <= 751;
     // The panorama's fit into 2560 x 1024 is shown from its row 112 on.
-    const double sy = (y + 112.5 - f.y) / f.scale - 0.5;
+    const ArtJobAxis row = art_job_axis((y + 112.5 - f.y) / f.scale - 0.5, src.height);
     for (int32_t x = 0; x < kArtStripWidth; ++x) {
-      uint32_t v = shown ? art_sample(src, (x + 0.5 - f.x) / f.scale - 0.5, sy) & 0xFFFFFF : 0;
+      uint32_t v = shown ? art_job_sample(src, columns[x], row) & 0xFFFFFF : 0;
       if (x < 128) v = art_job_fade(v, x);
       line[x] = v;
       if (x >= kArtCanvasWidth) view[x - kArtCanvasWidth] = v;
     }
   }
+  host_free(columns);
 }
 
 void art_job_motion(int32_t n) {

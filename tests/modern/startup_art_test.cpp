@@ -16,6 +16,7 @@
 #include "modern/chrome/mtext.h"
 #include "modern/screens/modern_startup_art.h"
 #include "pack_reader_fixture.h"
+#include "present/birth/bs_store.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ std::string art_test_queue() {
 }
 
 TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
+  // No game files here: the Birth store cannot be loaded, which costs the Birth its captions only.
+  bs_assets_close();
   load_section();
   struct Run {
     int32_t threads;
@@ -231,6 +234,9 @@ TEST_F(StartupArtConcurrent, ReadyOnOneThreadAndOnFourWithTheSamePixels) {
     EXPECT_EQ(startup_art.pictures[kArtPanorama].pixels, nullptr);
     EXPECT_NE(mtext_startup_atlas(3)->glyphs, nullptr);
     EXPECT_EQ(startup_art.prompt_state, 1);
+    EXPECT_EQ(count_of("startup: the Birth's captions (QorData STR# 139) are not available; Birth shows none"),
+              run.threads == 1 ? 1 : 2);
+    EXPECT_EQ(count_containing("file "), 0);
     EXPECT_EQ(art_prepare_step(), 1);
     digest[k] = art_test_digest();
     art_release();
@@ -285,31 +291,32 @@ TEST_F(StartupArtPrepare, EachBrokenSectionFailsOnceWithItsMessage) {
     const char* name;
     std::function<void(ModernPackStartup&)> broken;
     const char* message;
+    const char* failed_file;  // the file marked failed in the pack, "" none
   };
   const std::vector<Case> cases = {
       {"no panorama role", [](ModernPackStartup& s) { s.drop_image("intro-panorama"); },
-       "startup: the pack has no complete startup section"},
+       "startup: the pack has no complete startup section", ""},
       {"no px 24 font", [](ModernPackStartup& s) { s.drop_font(24); },
-       "startup: the pack has no complete startup section"},
+       "startup: the pack has no complete startup section", ""},
       {"px 38 picture junk", [&](ModernPackStartup& s) { s.font(38)->picture.bytes = junk; },
-       "startup: the Georgia 38 atlas cannot be read"},
+       "startup: the Georgia 38 atlas cannot be read", "startup/fonts/georgia-38.png"},
       {"px 32 cells missing", [](ModernPackStartup& s) { s.font(32)->cells.written = false; },
-       "startup: the Georgia 32 atlas cannot be read"},
+       "startup: the Georgia 32 atlas cannot be read", "startup/fonts/georgia-32.json"},
       {"px 58 cells not JSON",
        [](ModernPackStartup& s) { s.font(58)->cells.bytes = std::vector<uint8_t>{'{', 'x'}; },
-       "startup: the Georgia 58 cells are not valid"},
+       "startup: the Georgia 58 cells are not valid", ""},
       {"title junk", [&](ModernPackStartup& s) { s.image("title")->file.bytes = junk; },
-       "startup: the title image cannot be read"},
+       "startup: the title image cannot be read", "startup/title.png"},
       {"briefing frame missing", [](ModernPackStartup& s) { s.image("briefing-frame")->file.written = false; },
-       "startup: the briefing-frame image cannot be read"},
+       "startup: the briefing-frame image cannot be read", "startup/briefing-frame.png"},
       {"portraits junk", [&](ModernPackStartup& s) { s.image("portraits")->file.bytes = junk; },
-       "startup: the portraits image cannot be read"},
+       "startup: the portraits image cannot be read", "startup/portraits.png"},
       {"birth-03 black",
        [](ModernPackStartup& s) { s.set_image("birth-03", 8, 8, std::vector<uint32_t>(64, 0xFF000000u)); },
-       "startup: birth-03 has no motion material"},
+       "startup: birth-03 has no motion material", ""},
       {"panorama grey",
        [](ModernPackStartup& s) { s.set_image("intro-panorama", 8, 4, std::vector<uint32_t>(32, 0xFF909090u)); },
-       "startup: the panorama has no motion material"},
+       "startup: the panorama has no motion material", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,6 +326,11 @@ TEST_F(StartupArtPrepare, EachBrokenSectionFailsOnceWithItsMessage) {
     EXPECT_EQ(prepare(), -1);
     EXPECT_STREQ(startup_art.message, c.message);
     EXPECT_EQ(count_of(c.message), 1);
+    EXPECT_EQ(count_containing("file startup/"), c.failed_file[0] != 0 ? 1 : 0);
+    if (c.failed_file[0] != 0) {
+      EXPECT_EQ(count_of(std::string("file ") + c.failed_file), 1);
+      EXPECT_EQ(pack_entry(file_of(c.failed_file))->failed, 1);
+    }
     EXPECT_EQ(art_prepare_step(), -1);
     // Nothing stays prepared, the message does.
     StartupArt& a = startup_art;
@@ -337,14 +349,6 @@ TEST_F(StartupArtPrepare, EachBrokenSectionFailsOnceWithItsMessage) {
 TEST_F(StartupArtPrepare, WithoutAPackTheSectionIsIncomplete) {
   EXPECT_EQ(prepare(), -1);
   EXPECT_STREQ(startup_art.message, "startup: the pack has no complete startup section");
-}
-
-TEST_F(StartupArtPrepare, AFileThatFailsIsMarkedFailedInThePackOnce) {
-  section.image("title")->file.bytes = std::vector<uint8_t>(40, 0x5A);
-  load_section();
-  EXPECT_EQ(prepare(), -1);
-  EXPECT_EQ(count_of("file startup/title.png"), 1);
-  EXPECT_EQ(pack_entry(pack_startup_image("title"))->failed, 1);
 }
 
 TEST_F(StartupArtPrepare, OptionalPicturesOnlyWarn) {
@@ -372,6 +376,8 @@ TEST_F(StartupArtPrepare, OptionalPicturesOnlyWarn) {
     ASSERT_EQ(prepare(), 1) << startup_art.message;
     EXPECT_EQ(count_containing(" image cannot be read"), static_cast<int32_t>(c.warnings.size()));
     for (const std::string& w : c.warnings) EXPECT_EQ(count_of(w), 1) << w;
+    // And the files marked failed in the pack.
+    EXPECT_EQ(count_containing("file startup/"), static_cast<int32_t>(c.warnings.size()));
     EXPECT_EQ(startup_art.pictures[kArtFame].pixels, nullptr);
     EXPECT_EQ(startup_art.pictures[kArtFame].width, 0);
     EXPECT_EQ(startup_art.pictures[kArtSlotsArt].width, c.slots_width);
@@ -433,6 +439,7 @@ TEST_F(StartupArtPrepare, FittedPicturesThePanoramaStripAndTheDimmedCopy) {
       if ((x < 8 || x >= 56) && (y < 8 || y >= 32)) title[y * 64 + x] = 0x00FFFFFFu;
   section.set_image("title", 64, 40, title);
   section.set_image("birth-02", 40, 40, std::vector<uint32_t>(1600, 0xFF909090u));
+  section.set_image("birth-03", 80, 40, std::vector<uint32_t>(3200, 0xFF909090u));
   std::vector<uint32_t> menu(64 * 40, 0xFFFFFFFFu);
   std::fill(menu.begin() + 64 * 20, menu.end(), 0xFF000000u);
   section.set_image("menu-background", 64, 40, menu);
@@ -460,6 +467,12 @@ TEST_F(StartupArtPrepare, FittedPicturesThePanoramaStripAndTheDimmedCopy) {
   EXPECT_EQ(art_test_at(b, 1039, 400), 0x909090u);
   EXPECT_EQ(art_test_at(b, 1040, 400), kArtLetterbox);
   EXPECT_EQ(art_test_at(a.pictures[0], 0, 400), 0x909090u);
+  // 80 x 40: 1280 x 640 from row 80, bars above and below.
+  const StartupPicture& wide = a.pictures[2];
+  EXPECT_EQ(art_test_at(wide, 640, 79), kArtLetterbox);
+  EXPECT_EQ(art_test_at(wide, 640, 80), 0x909090u);
+  EXPECT_EQ(art_test_at(wide, 640, 719), 0x909090u);
+  EXPECT_EQ(art_test_at(wide, 640, 720), kArtLetterbox);
   // The dimmed copy: 53/85 of the colour and 32/85 of 0x212528.
   EXPECT_EQ(a.dimmed[100 * 1280 + 640], 0xABACAEu);  // (171, 172, 174)
   EXPECT_EQ(a.dimmed[700 * 1280 + 640], 0x0C0D0Fu);  // (12, 13, 15)
@@ -498,6 +511,68 @@ TEST(StartupArtJobs, TheDissolveOrderIsAPermutation) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 64000);
   EXPECT_EQ(order[46079], 0);  // the register's first value is 0xB400
   EXPECT_EQ(order[0], 63999);  // and value 1 comes last
+}
+
+// Every pixel of a fit and of panorama rows against the bilinear sample at the pixel's own position, for
+// sources whose scales leave fractions everywhere.
+TEST(StartupArtJobs, RowsSampleTheSourceAtEachPixelsCentre) {
+  auto texture = [](int32_t w, int32_t h) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t k = 0; k < px.size(); ++k) px[k] = static_cast<uint32_t>(k * 2654435761u) | 0x01000000u;
+    return px;
+  };
+  std::vector<uint32_t> title = texture(7, 5), pano = texture(9, 4);
+  std::vector<uint32_t> canvas(1280u * 800u), strip(2560u * 800u, 1), view(1280u * 800u, 1);
+  const StartupPicture src{7, 5, title.data()};
+  art_prep.sources[4 + kArtTitle].picture = src;
+  art_prep.sources[4 + kArtPanorama].picture = StartupPicture{9, 4, pano.data()};
+  startup_art.pictures[kArtTitle] = StartupPicture{1280, 800, canvas.data()};
+  startup_art.strip = strip.data();
+  startup_art.view = view.data();
+  // 7 x 5 at 800 / 5 = 160: 1120 wide from x 80; 9 x 4 at 1024 / 4 = 256 into the band: 2304 wide from 128.
+  art_prep.fits[kArtTitle] = ArtFit{160, 1120, 800, 80, 0, 0};
+  art_prep.fits[kArtPanorama] = ArtFit{256, 2304, 1024, 128, 0, 0};
+  for (const int32_t keep : {1, 0}) {
+    art_prep.fits[kArtTitle].keep_alpha = keep;
+    ArtJob job{kArtJobFit, kArtTitle, 0, 800, 800, 0};
+    art_run_job(&job, 0);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 800; ++y)
+      for (int32_t x = 0; x < 1280; ++x) {
+        uint32_t want = keep ? 0 : kArtLetterbox;
+        if (x + 0.5 >= 80 && x + 0.5 < 1200) {
+          want = art_sample(src, (x + 0.5 - 80) / 160 - 0.5, (y + 0.5) / 160 - 0.5);
+          if (!keep) want &= 0xFFFFFF;
+        }
+        wrong += canvas[y * 1280 + x] != want;
+      }
+    EXPECT_EQ(wrong, 0) << keep;
+  }
+  ArtJob job{kArtJobPanorama, 0, 40, 60, 40, 0};
+  art_run_job(&job, 0);
+  int32_t wrong = 0;
+  for (int32_t y = 40; y < 60; ++y)
+    for (int32_t x = 0; x < 2560; ++x) {
+      uint32_t want = 0;
+      if (y >= 48) {
+        want = art_sample(art_prep.sources[4 + kArtPanorama].picture, (x + 0.5 - 128) / 256 - 0.5,
+                          (y + 112.5) / 256 - 0.5) & 0xFFFFFF;
+        if (x < 128) {
+          const int64_t g = ((97920 - 510 * int64_t{x}) * x * x + (1 << 20)) >> 21;
+          want = static_cast<uint32_t>((want >> 16 & 0xFF) * g / 255) << 16 |
+                 static_cast<uint32_t>((want >> 8 & 0xFF) * g / 255) << 8 |
+                 static_cast<uint32_t>((want & 0xFF) * g / 255);
+        }
+      }
+      wrong += strip[y * 2560 + x] != want;
+      if (x >= 1280) wrong += view[y * 1280 + x - 1280] != want;
+    }
+  EXPECT_EQ(wrong, 0);
+  art_prep.sources[4 + kArtTitle].picture = StartupPicture{};
+  art_prep.sources[4 + kArtPanorama].picture = StartupPicture{};
+  startup_art.pictures[kArtTitle] = StartupPicture{};
+  startup_art.strip = startup_art.view = nullptr;
+  std::memset(art_prep.fits, 0, sizeof art_prep.fits);
 }
 
 TEST(StartupArtJobs, DecodingARowByItsMode) {

@@ -21,6 +21,7 @@
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_pc98.h"
 #include "host/host_pinned.h"
+#include "present/pres_advance.h"
 #include "present/pres_controller.h"
 #include "support/dos_edition.h"
 #include "whole/whole_computer_game.h"
@@ -295,7 +296,9 @@ void mux_listen() {
       nullptr});
 }
 
-class WholeDosMux : public WholeComputerGameTest {
+// The computer game with start-up's observer over the synthetic DOS edition and PC-98 set, the
+// three instances enabled as start-up enables them.
+class WholeDosRun : public WholeComputerGameTest {
  protected:
   void SetUp() override {
     WholeComputerGameTest::SetUp();
@@ -307,13 +310,32 @@ class WholeDosMux : public WholeComputerGameTest {
     ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
     ASSERT_EQ(dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr), 1);
     world_.pc98_present = 1;
+    g_run.probes = true;
+  }
+  void TearDown() override {
+    WholeComputerGameTest::TearDown();
+    dos_mux_init();
+    dos_pc98_close();
+    dos_data_close();
+    source_.reset();
+    dos_routines = saved_routines_;
+  }
+
+  DosRoutines saved_routines_;
+  std::unique_ptr<DosEditionSource> source_;
+};
+
+class WholeDosMux : public WholeDosRun {
+ protected:
+  void SetUp() override {
+    WholeDosRun::SetUp();
+    if (HasFatalFailure()) return;
     g_watch = MuxWatch{};
     g_watch.fields = mux_fields();
     g_watch.recorder = &present_;
     MuxGuard<0>::install();
     MuxGuard<1>::install();
     MuxGuard<2>::install();
-    g_run.probes = true;
     g_run.on_begin = mux_listen;
     struct sigaction a {};
     a.sa_sigaction = mux_segv;
@@ -323,20 +345,13 @@ class WholeDosMux : public WholeComputerGameTest {
     segv_set_ = true;
   }
   void TearDown() override {
-    WholeComputerGameTest::TearDown();
     if (segv_set_) sigaction(SIGSEGV, &g_mux_old_segv, nullptr);
     for (int32_t i = 0; i < kDosInstances; ++i)
       if (g_watch.real[i] != nullptr) dos_instance(i)->presentation = g_watch.real[i];
-    dos_mux_init();
-    dos_pc98_close();
-    dos_data_close();
-    source_.reset();
-    dos_routines = saved_routines_;
+    WholeDosRun::TearDown();
   }
 
   bool segv_set_ = false;
-  DosRoutines saved_routines_;
-  std::unique_ptr<DosEditionSource> source_;
 };
 
 // A hundred turns of the computer game through the three instances: each gets every entry the
@@ -364,6 +379,128 @@ TEST_F(WholeDosMux, AHundredTurnsThroughThreeInstancesTouchOnlyTheirOwnRecords) 
               "each, %u of them guarded\n",
               g_run.seen.turns, g_watch.calls, g_watch.messages, g_watch.frames, g_watch.invalidations,
               g_watch.entries[0], g_watch.guarded[0]);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace whole_computer_game;
+
+// What the shown instance hands the controller at each frame: its surface's damage and the
+// instance it came from.
+struct ShownPicture {
+  uint16_t turn;
+  int32_t shown;
+  Rect damage;
+  bool whole, empty;
+};
+struct ShownWatch {
+  const PresentRecorder* recorder = nullptr;
+  uint32_t core_frames = 0;
+  uint64_t next_frame_us = 0;
+  uint16_t last_turn = 0;
+  std::vector<ShownPicture> pictures;
+  std::vector<int32_t> asked_with;  // the active overlays at each advance while the switch waited
+};
+ShownWatch g_shown;
+constexpr uint16_t kShownSwitchTurn = 3, kShownDamageTurn = 4;
+constexpr Rect kShownHostRect{100, 60, 140, 80};
+
+// As the controller runs the program: the core frames handed on, a frame on the game's clock with
+// the shown surface taken after it, and from the play screen's turns on a picture at every call
+// (the computer's turns leave the clock nearly still). The instances not shown have their damage
+// taken as well, so that the switch's whole picture is the multiplexer's and not what piled up
+// while the instance was hidden. At the switch turn's start the host's
+// command asks for the EGA instance, and the controller advances until it takes it; at the next
+// turn's start the host invalidates a small rectangle.
+void shown_listen() {
+  pres_ctl.own_clock = 1;
+  probe_add_listener(ProbeListener{
+      nullptr,
+      [](void*, const CallEvent&) {
+        if (g_shown.recorder != nullptr && g_shown.recorder->frames != g_shown.core_frames) {
+          g_shown.core_frames = g_shown.recorder->frames;
+          if (const RecordedCoreFrame* f = g_shown.recorder->last_frame(); f != nullptr)
+            dos_mux_presentation()->invalidate(f->pixels, f->width, f->height, f->palette, &f->damage);
+        }
+        const uint16_t turn = gg_word(gg::g_gameTurn);
+        const uint64_t now = w16_virtual_us();
+        if (turn != g_shown.last_turn) {
+          g_shown.last_turn = turn;
+          if (turn == kShownSwitchTurn) pres_select_dos_instance(1);
+          if (turn == kShownDamageTurn) {
+            Rect r = kShownHostRect;
+            dos_mux_invalidate_rect(&r);
+          }
+        }
+        if (pres_ctl.pending_dos_instance >= 0) {
+          g_shown.asked_with.push_back(dos_routines.bitmaps_overlay_count());
+          pres_advance_now(now);
+        }
+        if (now < g_shown.next_frame_us && turn < 2) return;
+        g_shown.next_frame_us = now + kMuxFrameUs;
+        dos_mux_presentation()->frame(now);
+        Rect d{};
+        const Surface* s = dos_mux_presentation()->surface_with_damage(&d);
+        if (s == nullptr) return;
+        for (int32_t i = 0; i < kDosInstances; ++i) {
+          Rect hidden{};
+          if (i != dos_mux_shown_index()) dos_instance(i)->presentation->surface_with_damage(&hidden);
+        }
+        const bool whole = d.x0 <= 0 && d.y0 <= 0 && d.x1 >= s->width && d.y1 >= s->height;
+        g_shown.pictures.push_back(ShownPicture{turn, dos_mux_shown_index(), d, whole, d.x1 <= d.x0 || d.y1 <= d.y0});
+      },
+      nullptr});
+}
+
+class WholeDosShown : public WholeDosRun {
+ protected:
+  void SetUp() override {
+    WholeDosRun::SetUp();
+    g_shown = ShownWatch{};
+    g_shown.recorder = &present_;
+    g_run.on_begin = shown_listen;
+  }
+};
+
+// The host's switch of the shown instance between two of the play screen's turns: it waits while
+// the turn's overlay is active, then the first picture of the new instance is wholly damaged, and
+// after it the instance hands on its own damage again, the host's small rectangle alone.
+TEST_F(WholeDosShown, SwitchingTheShownInstanceBetweenTurnsRepaintsWholeOnce) {
+  g_last_turn = 5;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  ASSERT_EQ(g_run.seen.turns, 5u);
+  EXPECT_EQ(pres_ctl.pending_dos_instance, -1) << "the switch was taken";
+  ASSERT_GE(g_shown.asked_with.size(), 2u);
+  EXPECT_GT(g_shown.asked_with.front(), 0) << "the turn's start has an overlay up: the switch waits";
+  EXPECT_EQ(g_shown.asked_with.back(), 0) << "taken once no overlay is active";
+  for (size_t i = 0; i + 1 < g_shown.asked_with.size(); ++i)
+    EXPECT_GT(g_shown.asked_with[i], 0) << "advance " << i << " left the switch waiting with no overlay up";
+  size_t first = g_shown.pictures.size();
+  for (size_t i = 0; i < g_shown.pictures.size(); ++i)
+    if (g_shown.pictures[i].shown == 1) {
+      first = i;
+      break;
+    }
+  ASSERT_LT(first, g_shown.pictures.size()) << "no picture of the EGA instance";
+  EXPECT_EQ(g_shown.pictures[first].turn, kShownSwitchTurn);
+  EXPECT_TRUE(g_shown.pictures[first].whole) << "the new instance's first picture repaints whole";
+  int32_t whole_after = 0, part_after = 0;
+  for (size_t i = first + 1; i < g_shown.pictures.size(); ++i) {
+    const ShownPicture& p = g_shown.pictures[i];
+    EXPECT_EQ(p.shown, 1);
+    whole_after += p.whole ? 1 : 0;
+    if (p.empty || p.whole) continue;
+    ++part_after;
+    EXPECT_EQ(p.turn, kShownDamageTurn);
+    EXPECT_EQ(std::memcmp(&p.damage, &kShownHostRect, sizeof(Rect)), 0) << p.damage.x0 << "," << p.damage.y0 << " "
+                                                                       << p.damage.x1 << "," << p.damage.y1;
+  }
+  EXPECT_EQ(whole_after, 0) << "the whole repaint comes once";
+  EXPECT_EQ(part_after, 1) << "the host's rectangle, in part";
 }
 
 }  // namespace

@@ -18,13 +18,10 @@
 #include "dos/dos_routines.h"
 #include "dos/menus/dos_preskin_stats.h"
 #include "dos/menus/dos_replay.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
-#include "host/host_pinned.h"
 #include "present/pres_advance.h"
 #include "present/pres_controller.h"
-#include "support/dos_edition.h"
 #include "whole/whole_computer_game.h"
+#include "whole/whole_dos_run.h"
 
 namespace {
 
@@ -295,35 +292,6 @@ void mux_listen() {
       },
       nullptr});
 }
-
-// The computer game with start-up's observer over the synthetic DOS edition and PC-98 set, the
-// three instances enabled as start-up enables them.
-class WholeDosRun : public WholeComputerGameTest {
- protected:
-  void SetUp() override {
-    WholeComputerGameTest::SetUp();
-    saved_routines_ = dos_routines;
-    dos_install_routines();
-    source_ = std::make_unique<DosEditionSource>(dos_edition_whole());
-    source_->pinned_table = pinned_table_for(&source_->edition, &pc98_edition());
-    pinned_install(source_->pinned_table.rows.data(), static_cast<uint32_t>(source_->pinned_table.rows.size()));
-    ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
-    ASSERT_EQ(dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr), 1);
-    world_.pc98_present = 1;
-    g_run.probes = true;
-  }
-  void TearDown() override {
-    WholeComputerGameTest::TearDown();
-    dos_mux_init();
-    dos_pc98_close();
-    dos_data_close();
-    source_.reset();
-    dos_routines = saved_routines_;
-  }
-
-  DosRoutines saved_routines_;
-  std::unique_ptr<DosEditionSource> source_;
-};
 
 class WholeDosMux : public WholeDosRun {
  protected:

@@ -275,13 +275,7 @@ void mux_listen() {
       [](void*, const CallEvent&) {
         ++g_watch.calls;
         // The core frames the program presented, each handed on as the controller does.
-        if (g_watch.recorder != nullptr && g_watch.recorder->frames != g_watch.core_frames) {
-          g_watch.core_frames = g_watch.recorder->frames;
-          if (const RecordedCoreFrame* f = g_watch.recorder->last_frame(); f != nullptr) {
-            ++g_watch.invalidations;
-            dos_mux_presentation()->invalidate(f->pixels, f->width, f->height, f->palette, &f->damage);
-          }
-        }
+        if (whole_dos_hand_on_core_frame(g_watch.recorder, &g_watch.core_frames)) ++g_watch.invalidations;
         const uint64_t now = w16_virtual_us();
         if (now < g_watch.next_frame_us) return;
         g_watch.next_frame_us = now + kMuxFrameUs;
@@ -387,11 +381,7 @@ void shown_listen() {
   probe_add_listener(ProbeListener{
       nullptr,
       [](void*, const CallEvent&) {
-        if (g_shown.recorder != nullptr && g_shown.recorder->frames != g_shown.core_frames) {
-          g_shown.core_frames = g_shown.recorder->frames;
-          if (const RecordedCoreFrame* f = g_shown.recorder->last_frame(); f != nullptr)
-            dos_mux_presentation()->invalidate(f->pixels, f->width, f->height, f->palette, &f->damage);
-        }
+        whole_dos_hand_on_core_frame(g_shown.recorder, &g_shown.core_frames);
         const uint16_t turn = gg_word(gg::g_gameTurn);
         const uint64_t now = w16_virtual_us();
         if (turn != g_shown.last_turn) {

@@ -42,4 +42,15 @@ class WholeDosRun : public WholeComputerGameTest {
   std::unique_ptr<DosEditionSource> source_;
 };
 
+// The core frame the program presented since the last look, handed to the multiplexer as the
+// controller hands each one on: true when there was one.
+inline bool whole_dos_hand_on_core_frame(const PresentRecorder* recorder, uint32_t* seen) {
+  if (recorder == nullptr || recorder->frames == *seen) return false;
+  *seen = recorder->frames;
+  const RecordedCoreFrame* f = recorder->last_frame();
+  if (f == nullptr) return false;
+  dos_mux_presentation()->invalidate(f->pixels, f->width, f->height, f->palette, &f->damage);
+  return true;
+}
+
 }  // namespace whole_computer_game

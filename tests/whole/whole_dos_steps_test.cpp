@@ -48,11 +48,7 @@ void steps_listen() {
   probe_add_listener(ProbeListener{
       nullptr,
       [](void*, const CallEvent&) {
-        if (g_steps.recorder != nullptr && g_steps.recorder->frames != g_steps.core_frames) {
-          g_steps.core_frames = g_steps.recorder->frames;
-          if (const RecordedCoreFrame* f = g_steps.recorder->last_frame(); f != nullptr)
-            dos_mux_presentation()->invalidate(f->pixels, f->width, f->height, f->palette, &f->damage);
-        }
+        whole_dos_hand_on_core_frame(g_steps.recorder, &g_steps.core_frames);
         const uint64_t now = w16_virtual_us();
         if (now < g_steps.next_frame_us) return;
         g_steps.next_frame_us = now + kStepsFrameUs;

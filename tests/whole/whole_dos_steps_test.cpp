@@ -4,7 +4,8 @@
 // clock, so that no report's frame or time depends on the machine's pace. Each instance's trace is
 // cut where its first Birth report comes (the players of the Birth number their sequences 2 and 3,
 // the intro's player and the title module report 1): the intro with the title menu before, the
-// Birth after, each against its golden text.
+// Birth after, each against its golden text; once played to its end, once cut by a key the
+// harness posts at a fixed moment of the game's clock.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +25,15 @@ namespace {
 using namespace whole_computer_game;
 
 constexpr uint64_t kStepsFrameUs = 1'000'000 / 60;
+constexpr uint16_t kStepsKeyDown = 0x0100, kStepsSpace = 0x20;
+constexpr uint64_t kStepsKeyAtUs = 3'500'000;
 
 struct StepsWatch {
   const PresentRecorder* recorder = nullptr;
   uint32_t core_frames = 0;
   uint64_t next_frame_us = 0;
+  uint64_t key_at_us = 0;  // the intro's key, on the game's clock (0: none)
+  bool key_sent = false;
   std::vector<std::string> lines[kDosInstances];
 };
 StepsWatch g_steps;
@@ -50,6 +55,10 @@ void steps_listen() {
       [](void*, const CallEvent&) {
         whole_dos_hand_on_core_frame(g_steps.recorder, &g_steps.core_frames);
         const uint64_t now = w16_virtual_us();
+        if (g_steps.key_at_us != 0 && !g_steps.key_sent && now >= g_steps.key_at_us) {
+          w16_queue_post(0, kStepsKeyDown, kStepsSpace, 0, 0, 0);
+          g_steps.key_sent = true;
+        }
         if (now < g_steps.next_frame_us) return;
         g_steps.next_frame_us = now + kStepsFrameUs;
         dos_mux_presentation()->frame(now);
@@ -58,6 +67,9 @@ void steps_listen() {
 }
 
 class WholeDosSteps : public WholeDosRun {
+ public:
+  int32_t play(uint16_t seed) { return run(seed); }
+
  protected:
   void SetUp() override {
     WholeDosRun::SetUp();
@@ -88,10 +100,13 @@ void steps_expect_golden(const std::vector<std::string>& lines, const std::strin
   EXPECT_EQ(lines.size(), want.size()) << name;
 }
 
-TEST_F(WholeDosSteps, TheIntroAndTheBirthReportTheirGoldenSteps) {
+// The run to the first turn, each instance's trace cut into the intro's and the Birth's and held
+// against golden/dos_steps_<intro|birth><suffix>_<style>.txt.
+template <class Fixture>
+void steps_run_against_goldens(Fixture& run_of, const std::string& suffix) {
   static const char* const kStyles[kDosInstances] = {"vga", "ega", "pc98"};
   g_last_turn = 1;
-  run(1234);
+  run_of.play(1234);
   EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
   for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
   for (int32_t i = 0; i < kDosInstances; ++i) {
@@ -108,9 +123,20 @@ TEST_F(WholeDosSteps, TheIntroAndTheBirthReportTheirGoldenSteps) {
     const std::vector<std::string> story(lines.begin() + static_cast<std::ptrdiff_t>(birth), lines.end());
     EXPECT_FALSE(intro.empty()) << kStyles[i];
     EXPECT_FALSE(story.empty()) << kStyles[i] << ": no Birth report";
-    steps_expect_golden(intro, std::string("dos_steps_intro_") + kStyles[i] + ".txt");
-    steps_expect_golden(story, std::string("dos_steps_birth_") + kStyles[i] + ".txt");
+    steps_expect_golden(intro, "dos_steps_intro" + suffix + "_" + kStyles[i] + ".txt");
+    steps_expect_golden(story, "dos_steps_birth" + suffix + "_" + kStyles[i] + ".txt");
   }
+}
+
+// The intro played to its end, the title menu and the Birth.
+TEST_F(WholeDosSteps, TheIntroAndTheBirthReportTheirGoldenSteps) { steps_run_against_goldens(*this, ""); }
+
+// A key cuts the intro at a moment of the game's clock: the replicas' traces follow that moment,
+// never the machine's pace.
+TEST_F(WholeDosSteps, AKeyCuttingTheIntroGivesItsGoldenSteps) {
+  g_steps.key_at_us = kStepsKeyAtUs;
+  steps_run_against_goldens(*this, "_cut");
+  EXPECT_TRUE(g_steps.key_sent);
 }
 
 }  // namespace

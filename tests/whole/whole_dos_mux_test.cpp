@@ -16,6 +16,7 @@
 #include "dos/core/dos_ops.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_routines.h"
+#include "dos/draw/dos_primitives.h"
 #include "dos/menus/dos_preskin_stats.h"
 #include "dos/menus/dos_replay.h"
 #include "present/pres_advance.h"
@@ -88,6 +89,7 @@ struct MuxWatch {
   MuxFault faults[kMuxMaxFaults];
   int32_t fault_count = 0;
   uint32_t entries[kDosInstances] = {}, guarded[kDosInstances] = {};
+  uint32_t window_events[kDosInstances] = {};  // of the game's, as each instance got them
   uint32_t calls = 0, messages = 0, frames = 0, invalidations = 0, core_frames = 0;
   const PresentRecorder* recorder = nullptr;
   uint64_t next_frame_us = 0;
@@ -241,6 +243,7 @@ struct MuxGuard {
     around("reset", [](const PresentationOps* r) { r->reset(); });
   }
   static void message(const WindowEvent* ev) {
+    ++g_watch.window_events[I];
     around("window event", [ev](const PresentationOps* r) { r->on_window_event(ev); });
   }
   static void call(const CallEvent* ev) {
@@ -330,17 +333,19 @@ TEST_F(WholeDosMux, AHundredTurnsThroughThreeInstancesTouchOnlyTheirOwnRecords) 
   EXPECT_GT(g_watch.invalidations, 100u);
   // Each instance has every entry the multiplexer hands on, and the same ones guarded.
   EXPECT_GT(g_watch.entries[0], g_watch.frames + g_watch.invalidations + 10000);
+  EXPECT_GT(g_watch.window_events[0], 100u) << "the game's window events reach the instances";
   for (int32_t i = 1; i < kDosInstances; ++i) {
+    EXPECT_EQ(g_watch.window_events[i], g_watch.window_events[0]);
     EXPECT_EQ(g_watch.entries[i], g_watch.entries[0]);
     EXPECT_EQ(g_watch.guarded[i], g_watch.guarded[0]);
   }
   for (const std::string& f : g_watch.foreign) ADD_FAILURE() << f;
   EXPECT_TRUE(g_watch.lines_checked);
   for (const std::string& l : g_watch.lines) ADD_FAILURE() << l << " ran past its buffer";
-  std::printf("three DOS instances over %u turns: %u calls, %u window events, %u frames, %u core frames, %u entries "
-              "each, %u of them guarded\n",
-              g_run.seen.turns, g_watch.calls, g_watch.messages, g_watch.frames, g_watch.invalidations,
-              g_watch.entries[0], g_watch.guarded[0]);
+  std::printf("three DOS instances over %u turns: %u calls, %u window events (%u to each instance), %u frames, %u "
+              "core frames, %u entries each, %u of them guarded\n",
+              g_run.seen.turns, g_watch.calls, g_watch.messages, g_watch.window_events[0], g_watch.frames,
+              g_watch.invalidations, g_watch.entries[0], g_watch.guarded[0]);
 }
 
 }  // namespace
@@ -367,7 +372,7 @@ struct ShownWatch {
 };
 ShownWatch g_shown;
 constexpr uint16_t kShownSwitchTurn = 3, kShownDamageTurn = 4;
-constexpr Rect kShownHostRect{100, 60, 140, 80};
+constexpr Rect kShownSquare{100, 60, 120, 70};  // on the shown instance's front screen
 
 // As the controller runs the program: the core frames handed on, a frame on the game's clock with
 // the shown surface taken after it, and from the play screen's turns on a picture at every call
@@ -375,7 +380,7 @@ constexpr Rect kShownHostRect{100, 60, 140, 80};
 // taken as well, so that the switch's whole picture is the multiplexer's and not what piled up
 // while the instance was hidden. At the switch turn's start the host's
 // command asks for the EGA instance, and the controller advances until it takes it; at the next
-// turn's start the host invalidates a small rectangle.
+// turn's start a small square is drawn on the shown instance's front screen, as its modules draw.
 void shown_listen() {
   pres_ctl.own_clock = 1;
   probe_add_listener(ProbeListener{
@@ -388,8 +393,9 @@ void shown_listen() {
           g_shown.last_turn = turn;
           if (turn == kShownSwitchTurn) pres_select_dos_instance(1);
           if (turn == kShownDamageTurn) {
-            Rect r = kShownHostRect;
-            dos_mux_invalidate_rect(&r);
+            DosEngine* e = dos_instance(dos_mux_shown_index());
+            dos_fill_rect(e, dos_screen_port(dos_front_screen(e), 0), kShownSquare.x0, kShownSquare.y0,
+                          kShownSquare.x1 - kShownSquare.x0, kShownSquare.y1 - kShownSquare.y0, 15);
           }
         }
         if (pres_ctl.pending_dos_instance >= 0) {
@@ -424,7 +430,7 @@ class WholeDosShown : public WholeDosRun {
 
 // The host's switch of the shown instance between two of the play screen's turns: it waits while
 // the turn's overlay is active, then the first picture of the new instance is wholly damaged, and
-// after it the instance hands on its own damage again, the host's small rectangle alone.
+// after it the instance hands on its own damage again: the small square's picture alone.
 TEST_F(WholeDosShown, SwitchingTheShownInstanceBetweenTurnsRepaintsWholeOnce) {
   g_last_turn = 5;
   run(1234);
@@ -454,11 +460,12 @@ TEST_F(WholeDosShown, SwitchingTheShownInstanceBetweenTurnsRepaintsWholeOnce) {
     if (p.empty || p.whole) continue;
     ++part_after;
     EXPECT_EQ(p.turn, kShownDamageTurn);
-    EXPECT_EQ(std::memcmp(&p.damage, &kShownHostRect, sizeof(Rect)), 0) << p.damage.x0 << "," << p.damage.y0 << " "
-                                                                       << p.damage.x1 << "," << p.damage.y1;
+    const int64_t area = int64_t{p.damage.x1 - p.damage.x0} * (p.damage.y1 - p.damage.y0);
+    EXPECT_LE(area, 64 * 32) << "more than the square: " << p.damage.x0 << "," << p.damage.y0 << " " << p.damage.x1
+                             << "," << p.damage.y1;
   }
   EXPECT_EQ(whole_after, 0) << "the whole repaint comes once";
-  EXPECT_EQ(part_after, 1) << "the host's rectangle, in part";
+  EXPECT_EQ(part_after, 1) << "the square's picture, in part";
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // program's computer game (qor64's start-up sequence over the synthetic edition, the synthetic DOS
 // edition and PC-98 set, the three instances enabled), all in one run of the game. At the start of
 // the second turn the game's last core frame is taken, and each iteration presents it whole once in
-// the windows style (its picture blitted and taken with its damage) and once in each DOS style (the
-// instance told of the frame, stepped one sixtieth of a second on, its surface taken with its
-// damage), one after the other so that the four share every moment's load. Counters: each style's
+// the windows style (its picture blitted and taken with its damage) and once in each DOS style (its
+// shown DOS page changed whole, as a scroll of its map view changes it, the instance told of the
+// core frame, stepped one sixtieth of a second on, its surface taken with its damage), one after
+// the other so that the four share every moment's load. The controller's scaling into the host
+// window is left out: it depends on the window's size, not on the style. Counters: each style's
 // presented frames per second (windows_fps, vga_fps, ega_fps, pc98_fps) and each DOS style's frame
 // time over the windows style's (vga_x_windows, ega_x_windows, pc98_x_windows).
 #include <benchmark/benchmark.h>
@@ -15,6 +17,8 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_ops.h"
+#include "dos/core/surface/dos_surface.h"
+#include "dos/draw/dos_pixels.h"
 #include "present/pres_controller.h"
 #include "whole/whole_dos_run.h"
 
@@ -60,7 +64,11 @@ void styles_present_frames() {
     windows_s += styles_seconds_since(t);
     now += kStylesFrameUs;
     for (int32_t i = 0; i < kDosInstances; ++i) {
-      const PresentationOps* dos = dos_instance(i)->presentation;
+      DosEngine* e = dos_instance(i);
+      const PresentationOps* dos = e->presentation;
+      DosScreen* front = dos_front_screen(e);
+      DosSurface* page = &front->pages[front->shown_page < kDosPages ? front->shown_page : 0];
+      dos_dirty_flush(page, Rect{0, 0, page->width, page->height});
       d = Rect{0, 0, width, height};
       dos->invalidate(pixels.data(), width, height, palette.data(), &d);
       dos->frame(now);

@@ -16,14 +16,13 @@
 #include "dos/core/dos_ops.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_routines.h"
+#include "dos/draw/dos_primitives.h"
 #include "dos/menus/dos_preskin_stats.h"
 #include "dos/menus/dos_replay.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
-#include "host/host_pinned.h"
+#include "present/pres_advance.h"
 #include "present/pres_controller.h"
-#include "support/dos_edition.h"
 #include "whole/whole_computer_game.h"
+#include "whole/whole_dos_run.h"
 
 namespace {
 
@@ -90,6 +89,7 @@ struct MuxWatch {
   MuxFault faults[kMuxMaxFaults];
   int32_t fault_count = 0;
   uint32_t entries[kDosInstances] = {}, guarded[kDosInstances] = {};
+  uint32_t window_events[kDosInstances] = {};  // of the game's, as each instance got them
   uint32_t calls = 0, messages = 0, frames = 0, invalidations = 0, core_frames = 0;
   const PresentRecorder* recorder = nullptr;
   uint64_t next_frame_us = 0;
@@ -243,6 +243,7 @@ struct MuxGuard {
     around("reset", [](const PresentationOps* r) { r->reset(); });
   }
   static void message(const WindowEvent* ev) {
+    ++g_watch.window_events[I];
     around("window event", [ev](const PresentationOps* r) { r->on_window_event(ev); });
   }
   static void call(const CallEvent* ev) {
@@ -277,13 +278,7 @@ void mux_listen() {
       [](void*, const CallEvent&) {
         ++g_watch.calls;
         // The core frames the program presented, each handed on as the controller does.
-        if (g_watch.recorder != nullptr && g_watch.recorder->frames != g_watch.core_frames) {
-          g_watch.core_frames = g_watch.recorder->frames;
-          if (const RecordedCoreFrame* f = g_watch.recorder->last_frame(); f != nullptr) {
-            ++g_watch.invalidations;
-            dos_mux_presentation()->invalidate(f->pixels, f->width, f->height, f->palette, &f->damage);
-          }
-        }
+        if (whole_dos_hand_on_core_frame(g_watch.recorder, &g_watch.core_frames)) ++g_watch.invalidations;
         const uint64_t now = w16_virtual_us();
         if (now < g_watch.next_frame_us) return;
         g_watch.next_frame_us = now + kMuxFrameUs;
@@ -295,25 +290,17 @@ void mux_listen() {
       nullptr});
 }
 
-class WholeDosMux : public WholeComputerGameTest {
+class WholeDosMux : public WholeDosRun {
  protected:
   void SetUp() override {
-    WholeComputerGameTest::SetUp();
-    saved_routines_ = dos_routines;
-    dos_install_routines();
-    source_ = std::make_unique<DosEditionSource>(dos_edition_whole());
-    source_->pinned_table = pinned_table_for(&source_->edition, &pc98_edition());
-    pinned_install(source_->pinned_table.rows.data(), static_cast<uint32_t>(source_->pinned_table.rows.size()));
-    ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
-    ASSERT_EQ(dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr), 1);
-    world_.pc98_present = 1;
+    WholeDosRun::SetUp();
+    if (HasFatalFailure()) return;
     g_watch = MuxWatch{};
     g_watch.fields = mux_fields();
     g_watch.recorder = &present_;
     MuxGuard<0>::install();
     MuxGuard<1>::install();
     MuxGuard<2>::install();
-    g_run.probes = true;
     g_run.on_begin = mux_listen;
     struct sigaction a {};
     a.sa_sigaction = mux_segv;
@@ -323,20 +310,13 @@ class WholeDosMux : public WholeComputerGameTest {
     segv_set_ = true;
   }
   void TearDown() override {
-    WholeComputerGameTest::TearDown();
     if (segv_set_) sigaction(SIGSEGV, &g_mux_old_segv, nullptr);
     for (int32_t i = 0; i < kDosInstances; ++i)
       if (g_watch.real[i] != nullptr) dos_instance(i)->presentation = g_watch.real[i];
-    dos_mux_init();
-    dos_pc98_close();
-    dos_data_close();
-    source_.reset();
-    dos_routines = saved_routines_;
+    WholeDosRun::TearDown();
   }
 
   bool segv_set_ = false;
-  DosRoutines saved_routines_;
-  std::unique_ptr<DosEditionSource> source_;
 };
 
 // A hundred turns of the computer game through the three instances: each gets every entry the
@@ -353,17 +333,139 @@ TEST_F(WholeDosMux, AHundredTurnsThroughThreeInstancesTouchOnlyTheirOwnRecords) 
   EXPECT_GT(g_watch.invalidations, 100u);
   // Each instance has every entry the multiplexer hands on, and the same ones guarded.
   EXPECT_GT(g_watch.entries[0], g_watch.frames + g_watch.invalidations + 10000);
+  EXPECT_GT(g_watch.window_events[0], 100u) << "the game's window events reach the instances";
   for (int32_t i = 1; i < kDosInstances; ++i) {
+    EXPECT_EQ(g_watch.window_events[i], g_watch.window_events[0]);
     EXPECT_EQ(g_watch.entries[i], g_watch.entries[0]);
     EXPECT_EQ(g_watch.guarded[i], g_watch.guarded[0]);
   }
   for (const std::string& f : g_watch.foreign) ADD_FAILURE() << f;
   EXPECT_TRUE(g_watch.lines_checked);
   for (const std::string& l : g_watch.lines) ADD_FAILURE() << l << " ran past its buffer";
-  std::printf("three DOS instances over %u turns: %u calls, %u window events, %u frames, %u core frames, %u entries "
-              "each, %u of them guarded\n",
-              g_run.seen.turns, g_watch.calls, g_watch.messages, g_watch.frames, g_watch.invalidations,
-              g_watch.entries[0], g_watch.guarded[0]);
+  std::printf("three DOS instances over %u turns: %u calls, %u window events (%u to each instance), %u frames, %u "
+              "core frames, %u entries each, %u of them guarded\n",
+              g_run.seen.turns, g_watch.calls, g_watch.messages, g_watch.window_events[0], g_watch.frames,
+              g_watch.invalidations, g_watch.entries[0], g_watch.guarded[0]);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace whole_computer_game;
+
+// What the shown instance hands the controller at each frame: its surface's damage and the
+// instance it came from.
+struct ShownPicture {
+  uint16_t turn;
+  int32_t shown;
+  Rect damage;
+  bool whole, empty;
+};
+struct ShownWatch {
+  const PresentRecorder* recorder = nullptr;
+  uint32_t core_frames = 0;
+  uint64_t next_frame_us = 0;
+  uint16_t last_turn = 0;
+  std::vector<ShownPicture> pictures;
+  std::vector<int32_t> asked_with;  // the active overlays at each advance while the switch waited
+};
+ShownWatch g_shown;
+constexpr uint16_t kShownSwitchTurn = 3, kShownDamageTurn = 4;
+constexpr Rect kShownSquare{100, 60, 120, 70};  // on the shown instance's front screen
+
+// As the controller runs the program: the core frames handed on, a frame on the game's clock with
+// the shown surface taken after it, and from the play screen's turns on a picture at every call
+// (the computer's turns leave the clock nearly still). The instances not shown have their damage
+// taken as well, so that the switch's whole picture is the multiplexer's and not what piled up
+// while the instance was hidden. At the switch turn's start the host's
+// command asks for the EGA instance, and the controller advances until it takes it; at the next
+// turn's start a small square is drawn on the shown instance's front screen, as its modules draw.
+void shown_listen() {
+  pres_ctl.own_clock = 1;
+  probe_add_listener(ProbeListener{
+      nullptr,
+      [](void*, const CallEvent&) {
+        whole_dos_hand_on_core_frame(g_shown.recorder, &g_shown.core_frames);
+        const uint16_t turn = gg_word(gg::g_gameTurn);
+        const uint64_t now = w16_virtual_us();
+        if (turn != g_shown.last_turn) {
+          g_shown.last_turn = turn;
+          if (turn == kShownSwitchTurn) pres_select_dos_instance(1);
+          if (turn == kShownDamageTurn) {
+            DosEngine* e = dos_instance(dos_mux_shown_index());
+            dos_fill_rect(e, dos_screen_port(dos_front_screen(e), 0), kShownSquare.x0, kShownSquare.y0,
+                          kShownSquare.x1 - kShownSquare.x0, kShownSquare.y1 - kShownSquare.y0, 15);
+          }
+        }
+        if (pres_ctl.pending_dos_instance >= 0) {
+          g_shown.asked_with.push_back(dos_routines.bitmaps_overlay_count());
+          pres_advance_now(now);
+        }
+        if (now < g_shown.next_frame_us && turn < 2) return;
+        g_shown.next_frame_us = now + kMuxFrameUs;
+        dos_mux_presentation()->frame(now);
+        Rect d{};
+        const Surface* s = dos_mux_presentation()->surface_with_damage(&d);
+        if (s == nullptr) return;
+        for (int32_t i = 0; i < kDosInstances; ++i) {
+          Rect hidden{};
+          if (i != dos_mux_shown_index()) dos_instance(i)->presentation->surface_with_damage(&hidden);
+        }
+        const bool whole = d.x0 <= 0 && d.y0 <= 0 && d.x1 >= s->width && d.y1 >= s->height;
+        g_shown.pictures.push_back(ShownPicture{turn, dos_mux_shown_index(), d, whole, d.x1 <= d.x0 || d.y1 <= d.y0});
+      },
+      nullptr});
+}
+
+class WholeDosShown : public WholeDosRun {
+ protected:
+  void SetUp() override {
+    WholeDosRun::SetUp();
+    g_shown = ShownWatch{};
+    g_shown.recorder = &present_;
+    g_run.on_begin = shown_listen;
+  }
+};
+
+// The host's switch of the shown instance between two of the play screen's turns: it waits while
+// the turn's overlay is active, then the first picture of the new instance is wholly damaged, and
+// after it the instance hands on its own damage again: the small square's picture alone.
+TEST_F(WholeDosShown, SwitchingTheShownInstanceBetweenTurnsRepaintsWholeOnce) {
+  g_last_turn = 5;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  ASSERT_EQ(g_run.seen.turns, 5u);
+  EXPECT_EQ(pres_ctl.pending_dos_instance, -1) << "the switch was taken";
+  ASSERT_GE(g_shown.asked_with.size(), 2u);
+  EXPECT_GT(g_shown.asked_with.front(), 0) << "the turn's start has an overlay up: the switch waits";
+  EXPECT_EQ(g_shown.asked_with.back(), 0) << "taken once no overlay is active";
+  for (size_t i = 0; i + 1 < g_shown.asked_with.size(); ++i)
+    EXPECT_GT(g_shown.asked_with[i], 0) << "advance " << i << " left the switch waiting with no overlay up";
+  size_t first = g_shown.pictures.size();
+  for (size_t i = 0; i < g_shown.pictures.size(); ++i)
+    if (g_shown.pictures[i].shown == 1) {
+      first = i;
+      break;
+    }
+  ASSERT_LT(first, g_shown.pictures.size()) << "no picture of the EGA instance";
+  EXPECT_EQ(g_shown.pictures[first].turn, kShownSwitchTurn);
+  EXPECT_TRUE(g_shown.pictures[first].whole) << "the new instance's first picture repaints whole";
+  int32_t whole_after = 0, part_after = 0;
+  for (size_t i = first + 1; i < g_shown.pictures.size(); ++i) {
+    const ShownPicture& p = g_shown.pictures[i];
+    EXPECT_EQ(p.shown, 1);
+    whole_after += p.whole ? 1 : 0;
+    if (p.empty || p.whole) continue;
+    ++part_after;
+    EXPECT_EQ(p.turn, kShownDamageTurn);
+    const int64_t area = int64_t{p.damage.x1 - p.damage.x0} * (p.damage.y1 - p.damage.y0);
+    EXPECT_LE(area, 64 * 32) << "more than the square: " << p.damage.x0 << "," << p.damage.y0 << " " << p.damage.x1
+                             << "," << p.damage.y1;
+  }
+  EXPECT_EQ(whole_after, 0) << "the whole repaint comes once";
+  EXPECT_EQ(part_after, 1) << "the square's picture, in part";
 }
 
 }  // namespace

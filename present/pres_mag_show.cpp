@@ -16,6 +16,7 @@
 #include "present/pres_mag_set.h"
 #include "present/pres_show.h"
 #include "present/pres_siblings.h"
+#include "present/pres_verify.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void mv_fullres_compose(int32_t which, const Magnifier& m, PresMagCache* cache, 
     Rect drawn{0, 0, 0, 0};
     pres_scale_frame_timed(&cache->scaler, s->pixels, cache->pixels, &q, &drawn);
     modern_routines.compose_frame_mode(s, cache->pixels, c.host_w, c.host_h, &cache->view, &drawn, 0);
+    pres_verify_magnified(s, &cache->scaler, &cache->view, &q, cache->pixels, &drawn);
     if (which == kPresMagCachePopup) {
       modern_routines.chrome_draw_popup(s, cache->pixels, c.host_w, c.host_h, &cache->view, &drawn);
     } else {

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "diag_support.h"
 #include "pres_fixture.h"
+#include "present/diag/speed_log.h"
+#include "present/diag/speed_log_state.h"
 #include "present/pres_mag_set.h"
+#include "present/pres_verify.h"
 
 namespace {
 
@@ -397,6 +401,68 @@ TEST_F(PresMagSet, TheModernStyleRecomposesAMagnifiedPopupAtFullResolutionWhenDu
   ASSERT_EQ(g_msf_recomposed.size(), 3u) << "150 ms on";
   EXPECT_TRUE(rect_is(g_msf_recomposed[2], Rect{380, 260, 382, 262}));
   EXPECT_TRUE(host_rect_empty(&pres_mag.caches[kPresMagCachePopup].pending));
+  pres_ctl.last_input_us = 0;
+}
+
+// The full mode's compose of a magnified area: the ordinary one's colour, or another at one point.
+std::vector<Rect> g_msf_full;
+int32_t g_msf_full_x = -1, g_msf_full_y = -1;
+
+TEST_F(PresMagSet, UnderTheVerifyModeARecomposedAreaIsComparedWithTheFullMode) {
+  comp_.on = 1;
+  speed_log_close();
+  speed_log_state = SpeedLogState{};
+  DiagFile log;
+  ASSERT_EQ(speed_log_open(log.open(1), "verify"), 0);
+  pres_verify.verify = 1;
+  g_msf_recomposed.clear();
+  g_msf_full.clear();
+  g_msf_full_x = g_msf_full_y = -1;
+  modern_routines.compose_frame_mode = [](const Surface*, uint32_t* target, int32_t w, int32_t, const ViewMapping* v,
+                                          const Rect* r, int32_t mode) {
+    EXPECT_EQ(v->factor_x, 2) << "both modes through the magnified view";
+    (mode == 0 ? g_msf_recomposed : g_msf_full).push_back(*r);
+    for (int32_t y = r->y0; y < r->y1; ++y) {
+      for (int32_t x = r->x0; x < r->x1; ++x) {
+        const bool odd = mode == 1 && x == g_msf_full_x && y == g_msf_full_y;
+        // The bits above the colour are not compared.
+        target[static_cast<size_t>(y) * w + x] = odd ? 0x00FEDCBA : mode == 1 ? 0xFF000000 | kMsfComposed : kMsfComposed;
+      }
+    }
+  };
+  Surface& presented = g_msf_surface;
+  pres_surface_create(&presented, 640, 480);
+  g_msf_popups = {Rect{220, 190, 420, 290}};
+  uint32_t* copy = pres_ctl.host_copy;
+  std::fill(copy, copy + 640 * 480, 0x00111111u);
+  pres_mag_snapshot(0);
+  at(5000000);
+  pres_ctl.last_input_us = 4900000;
+
+  const Rect none{0, 0, 0, 0};
+  pres_show(kPresentCoreFrame, &none, &presented);
+  ASSERT_EQ(g_msf_full.size(), 1u);
+  EXPECT_TRUE(rect_is(g_msf_full[0], g_msf_recomposed[0])) << "the same rectangle";
+  // A changed pixel, and the full mode composing one point of its run otherwise.
+  g_msf_full_x = 281;
+  g_msf_full_y = 161;
+  copy[200 * 640 + 300] = 0x00FF0000;
+  const Rect one{300, 200, 301, 201};
+  pres_show(kPresentCoreFrame, &one, &presented);
+  ASSERT_EQ(g_msf_full.size(), 2u);
+  pres_verify.verify = 0;
+  copy[210 * 640 + 300] = 0x00FF0000;
+  const Rect off{300, 210, 301, 211};
+  pres_show(kPresentCoreFrame, &off, &presented);
+  EXPECT_EQ(g_msf_recomposed.size(), 3u);
+  EXPECT_EQ(g_msf_full.size(), 2u) << "off: no second compose";
+
+  const auto x = diag_x_lines(log.text());
+  ASSERT_EQ(x.size(), 2u);
+  EXPECT_EQ(x[0], (std::vector<long long>{0, 400 * 200, 120, 140, 520, 340, -1, -1, 18}));
+  EXPECT_EQ(x[1], (std::vector<long long>{1, 4, 280, 160, 282, 162, 281, 161, 18}));
+  speed_log_close();
+  speed_log_state = SpeedLogState{};
   pres_ctl.last_input_us = 0;
 }
 

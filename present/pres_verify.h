@@ -31,7 +31,7 @@ extern PresVerify pres_verify;
 // Reads the two variables (once, as the host window is made).
 void pres_verify_read_environment();
 int32_t pres_verify_on();
-// (zoom view generation << 16) + the compositor's pass count, kept when a pass is prepared.
+// (zoom view generation << 16) + the compositor's pass count, kept as a pass begins or is prepared.
 void pres_verify_note_pass();
 
 // Compose check of a surface rectangle against a plain recompose: reason 3 from the core frame, 0 from the runner.

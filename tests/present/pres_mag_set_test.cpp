@@ -8,6 +8,8 @@
 
 #include "diag_support.h"
 #include "pres_fixture.h"
+#include "present/compose/pres_passes.h"
+#include "present/compose/pres_runner.h"
 #include "present/diag/speed_log.h"
 #include "present/diag/speed_log_state.h"
 #include "present/pres_mag_set.h"
@@ -336,6 +338,42 @@ TEST_F(PresMagSet, ToolWindowsAreDrawnThroughTheirOwnMagnifiersAndTheRestOneToOn
   pres_show(kPresentCoreFrame, &far, &g_msf_surface);
   EXPECT_EQ(host_[450 * 640 + 600], 0x000000FFu) << "copied as it is";
   EXPECT_TRUE(rect_is(presents_.presents.back().rect, far));
+}
+
+// A pass's pixels are composed for the frame it began with, so the show that ends it brings that frame's set, not
+// the newest one nor the one in force; a show while the pass still runs keeps the current set.
+TEST_F(PresMagSet, TheShowThatEndsAPassAppliesTheSetItsBeginComputed) {
+  const Rect a{220, 190, 420, 290}, b{100, 100, 200, 150}, c{300, 300, 400, 350};
+  const Rect none{0, 0, 0, 0};
+  g_msf_popups = {a};
+  pres_mag_snapshot(0);
+  pres_show(kPresentCoreFrame, &none, &g_msf_surface);
+  ASSERT_TRUE(rect_is(pres_mag_set.popup_rects[0], a));
+
+  g_msf_popups = {b};
+  pres_pass = PresPass{};
+  const Rect damage{0, 0, 640, 16};
+  pres_pass_add_pending(&damage);
+  ASSERT_GT(pres_pass_begin(&g_msf_surface), 0);
+  EXPECT_EQ(pres_mag_pass_set_kept, 1);
+  g_msf_popups = {c};
+  pres_mag_snapshot(0);
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], a)) << "the pass runs: the set stays";
+
+  pres_pass.count = pres_pass.next = 0;
+  pres_runner.showing_pass = 1;
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], b)) << "the pass's own set";
+  EXPECT_EQ(pres_mag_pass_set_kept, 0);
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], b)) << "applied once; the next pass's end brings the next";
+  pres_runner.showing_pass = 0;
+  pres_host_damage_clear();
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], c)) << "idle again: the newest";
+  pres_pass = PresPass{};
+  pres_runner = PresRunner{};
 }
 
 // The compositor's compose through a magnified view, marking what it drew.

@@ -102,6 +102,18 @@ class PresMagSet : public PresFixture {
     return s;
   }
 
+  // The presented surface (as the advance's redraw finds it too) with one 200 x 100 popup over a filled host copy,
+  // the last input 100 ms ago: every change is due.
+  Surface& one_popup_due() {
+    pres_surface_create(&g_msf_surface, 640, 480);
+    g_msf_popups = {Rect{220, 190, 420, 290}};
+    std::fill(pres_ctl.host_copy, pres_ctl.host_copy + 640 * 480, 0x00111111u);
+    pres_mag_snapshot(0);
+    at(5000000);
+    pres_ctl.last_input_us = 4900000;
+    return g_msf_surface;
+  }
+
   FakeCompositor comp_;
   FakeZoom zoom_;
 };
@@ -366,12 +378,13 @@ TEST_F(PresMagSet, TheShowThatEndsAPassAppliesTheSetItsBeginComputed) {
   pres_show(kPresentAdvance, &none, &g_msf_surface);
   EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], b)) << "the pass's own set";
   EXPECT_EQ(pres_mag_pass_set_kept, 0);
-  pres_show(kPresentAdvance, &none, &g_msf_surface);
-  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], b)) << "applied once; the next pass's end brings the next";
   pres_runner.showing_pass = 0;
   pres_host_damage_clear();
   pres_show(kPresentAdvance, &none, &g_msf_surface);
   EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], c)) << "idle again: the newest";
+  pres_runner.showing_pass = 1;
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], c)) << "a pass's set is applied once";
   pres_pass = PresPass{};
   pres_runner = PresRunner{};
 }
@@ -395,15 +408,8 @@ TEST_F(PresMagSet, TheModernStyleRecomposesAMagnifiedPopupAtFullResolutionWhenDu
   };
   modern_routines.chrome_draw_popup = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*,
                                          const Rect* r) { g_msf_chrome.push_back(*r); };
-  // The presented surface, as the advance's redraw finds it too.
-  Surface& presented = g_msf_surface;
-  pres_surface_create(&presented, 640, 480);
-  g_msf_popups = {Rect{220, 190, 420, 290}};
+  Surface& presented = one_popup_due();
   uint32_t* copy = pres_ctl.host_copy;
-  std::fill(copy, copy + 640 * 480, 0x00111111u);
-  pres_mag_snapshot(0);
-  at(5000000);
-  pres_ctl.last_input_us = 4900000;  // input 100 ms ago: every change is due
 
   const Rect none{0, 0, 0, 0};
   pres_show(kPresentCoreFrame, &none, &presented);
@@ -468,14 +474,8 @@ TEST_F(PresMagSet, UnderTheVerifyModeARecomposedAreaIsComparedWithTheFullMode) {
       }
     }
   };
-  Surface& presented = g_msf_surface;
-  pres_surface_create(&presented, 640, 480);
-  g_msf_popups = {Rect{220, 190, 420, 290}};
+  Surface& presented = one_popup_due();
   uint32_t* copy = pres_ctl.host_copy;
-  std::fill(copy, copy + 640 * 480, 0x00111111u);
-  pres_mag_snapshot(0);
-  at(5000000);
-  pres_ctl.last_input_us = 4900000;
 
   const Rect none{0, 0, 0, 0};
   pres_show(kPresentCoreFrame, &none, &presented);

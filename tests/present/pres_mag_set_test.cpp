@@ -389,6 +389,35 @@ TEST_F(PresMagSet, TheShowThatEndsAPassAppliesTheSetItsBeginComputed) {
   pres_runner = PresRunner{};
 }
 
+// A set applied at once while a pass runs (the zoom layer moved under a popup that grew) is what that pass's end
+// shows: the set its begin computed is replaced, not brought back.
+TEST_F(PresMagSet, ASetAppliedWhileAPassRunsIsThePassesSetFromThenOn) {
+  const Rect a{220, 190, 420, 290}, b{100, 100, 200, 150}, grown{200, 180, 440, 300};
+  const Rect none{0, 0, 0, 0};
+  g_msf_popups = {a};
+  pres_mag_snapshot(0);
+  pres_show(kPresentCoreFrame, &none, &g_msf_surface);
+  g_msf_popups = {b};
+  pres_pass = PresPass{};
+  const Rect damage{0, 0, 640, 16};
+  pres_pass_add_pending(&damage);
+  ASSERT_GT(pres_pass_begin(&g_msf_surface), 0);
+  g_msf_popups = {grown};
+  pres_mag_snapshot(0);
+  g_msf_zoom = Rect{0, 0, 400, 400};
+  g_msf_generation = 7;
+  g_msf_zoom_bits = 1 | 2;
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  ASSERT_TRUE(rect_is(pres_mag_set.popup_rects[0], grown)) << "applied at once";
+  g_msf_zoom_bits = 0;
+  pres_pass.count = pres_pass.next = 0;
+  pres_runner.showing_pass = 1;
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], grown));
+  pres_pass = PresPass{};
+  pres_runner = PresRunner{};
+}
+
 // The compositor's compose through a magnified view, marking what it drew.
 std::vector<Rect> g_msf_recomposed;
 std::vector<Rect> g_msf_chrome;

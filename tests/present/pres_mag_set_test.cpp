@@ -114,6 +114,20 @@ class PresMagSet : public PresFixture {
     return g_msf_surface;
   }
 
+  // The popup at `shown` in force, then a pass begun while the popup is at `at_begin`.
+  static void pass_begun(const Rect& shown, const Rect& at_begin) {
+    const Rect none{0, 0, 0, 0};
+    g_msf_popups = {shown};
+    pres_mag_snapshot(0);
+    pres_show(kPresentCoreFrame, &none, &g_msf_surface);
+    ASSERT_TRUE(rect_is(pres_mag_set.popup_rects[0], shown));
+    g_msf_popups = {at_begin};
+    pres_pass = PresPass{};
+    const Rect damage{0, 0, 640, 16};
+    pres_pass_add_pending(&damage);
+    ASSERT_GT(pres_pass_begin(&g_msf_surface), 0);
+  }
+
   FakeCompositor comp_;
   FakeZoom zoom_;
 };
@@ -357,16 +371,7 @@ TEST_F(PresMagSet, ToolWindowsAreDrawnThroughTheirOwnMagnifiersAndTheRestOneToOn
 TEST_F(PresMagSet, TheShowThatEndsAPassAppliesTheSetItsBeginComputed) {
   const Rect a{220, 190, 420, 290}, b{100, 100, 200, 150}, c{300, 300, 400, 350};
   const Rect none{0, 0, 0, 0};
-  g_msf_popups = {a};
-  pres_mag_snapshot(0);
-  pres_show(kPresentCoreFrame, &none, &g_msf_surface);
-  ASSERT_TRUE(rect_is(pres_mag_set.popup_rects[0], a));
-
-  g_msf_popups = {b};
-  pres_pass = PresPass{};
-  const Rect damage{0, 0, 640, 16};
-  pres_pass_add_pending(&damage);
-  ASSERT_GT(pres_pass_begin(&g_msf_surface), 0);
+  ASSERT_NO_FATAL_FAILURE(pass_begun(a, b));
   EXPECT_EQ(pres_mag_pass_set_kept, 1);
   g_msf_popups = {c};
   pres_mag_snapshot(0);
@@ -394,14 +399,7 @@ TEST_F(PresMagSet, TheShowThatEndsAPassAppliesTheSetItsBeginComputed) {
 TEST_F(PresMagSet, ASetAppliedWhileAPassRunsIsThePassesSetFromThenOn) {
   const Rect a{220, 190, 420, 290}, b{100, 100, 200, 150}, grown{200, 180, 440, 300};
   const Rect none{0, 0, 0, 0};
-  g_msf_popups = {a};
-  pres_mag_snapshot(0);
-  pres_show(kPresentCoreFrame, &none, &g_msf_surface);
-  g_msf_popups = {b};
-  pres_pass = PresPass{};
-  const Rect damage{0, 0, 640, 16};
-  pres_pass_add_pending(&damage);
-  ASSERT_GT(pres_pass_begin(&g_msf_surface), 0);
+  ASSERT_NO_FATAL_FAILURE(pass_begun(a, b));
   g_msf_popups = {grown};
   pres_mag_snapshot(0);
   g_msf_zoom = Rect{0, 0, 400, 400};

@@ -8,6 +8,7 @@
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_query.h"
 #include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
@@ -34,6 +35,7 @@ void modern_install_routines() {
   r.compose_windowless_pass = compose_windowless_pass;
   r.compose_mirror_check = compose_mirror_check;
   r.compose_sync = compose_sync;
+  r.compose_pass_count = [] { return static_cast<int32_t>(compose_change_count()); };
   r.compose_prepare = compose_arm_provenance;
   r.compose_set_cache_budget = compose_set_image_budget;
   r.compose_load_pack = compose_load_pack;

@@ -16,6 +16,7 @@
 #include "present/pres_mag_set.h"
 #include "present/pres_show.h"
 #include "present/pres_siblings.h"
+#include "present/pres_verify.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void mv_fullres_compose(int32_t which, const Magnifier& m, PresMagCache* cache, 
     Rect drawn{0, 0, 0, 0};
     pres_scale_frame_timed(&cache->scaler, s->pixels, cache->pixels, &q, &drawn);
     modern_routines.compose_frame_mode(s, cache->pixels, c.host_w, c.host_h, &cache->view, &drawn, 0);
+    pres_verify_magnified(s, &cache->scaler, &cache->view, &q, cache->pixels, &drawn);
     if (which == kPresMagCachePopup) {
       modern_routines.chrome_draw_popup(s, cache->pixels, c.host_w, c.host_h, &cache->view, &drawn);
     } else {
@@ -191,16 +193,28 @@ void mv_fullres(int32_t which, const Magnifier& m, const Surface* s, const uint3
 
 }  // namespace
 
+void pres_mag_pass_begin() {
+  pres_mag_set_compute(&pres_mag_pass_set);
+  pres_mag_pass_set_kept = 1;
+}
+
 void pres_mag_show_settle() {
   MagnifierSet next{};
   pres_mag_set_compute(&next);
   const int32_t answer = pres_mag_settle(&next);
   if (answer == 1) {
     pres_mag_apply(&next);
+    if (pres_mag_pass_set_kept) pres_mag_pass_set = next;
   } else if (answer == 0) {
-    // The set a pass began with is applied when the runner shows that pass; none is kept yet.
-    if (pres_runner_showing() != 1 && mv_pass_idle() && pres_mag_set_differs(&next, &pres_mag_set)) {
-      pres_mag_apply(&next);
+    if (pres_runner_showing() != 1) {
+      if (mv_pass_idle() && pres_mag_set_differs(&next, &pres_mag_set)) pres_mag_apply(&next);
+    } else if (pres_mag_pass_set_kept) {
+      // The pass's pixels were composed for the frame it began with: its set goes with them.
+      pres_mag_pass_set_kept = 0;
+      if (pres_mag_set_differs(&pres_mag_pass_set, &pres_mag_set)) {
+        const MagnifierSet kept = pres_mag_pass_set;
+        pres_mag_apply(&kept);
+      }
     }
   }
 }

@@ -20,10 +20,12 @@ MagnifierSet factor_one_set() {
 
 MagnifierSet pres_mag_set = factor_one_set();
 MagnifierSet pres_mag_pass_set = factor_one_set();
+int32_t pres_mag_pass_set_kept = 0;
 
 void pres_mag_sets_clear() {
   pres_mag_set = factor_one_set();
   pres_mag_pass_set = factor_one_set();
+  pres_mag_pass_set_kept = 0;
 }
 
 int32_t pres_mag_in_use() {

@@ -23,8 +23,12 @@ struct Surface;
 // The set the host's mouse mapping reads, and the one the compose pass works from.
 extern MagnifierSet pres_mag_set;
 extern MagnifierSet pres_mag_pass_set;
-// Both sets back to factor 1 with no masks.
+// The pass set is kept (flagged) from a pass's begin until the show that ends it applies it.
+extern int32_t pres_mag_pass_set_kept;
+// Both sets back to factor 1 with no masks, no pass set kept.
 void pres_mag_sets_clear();
+// A pass begins: the set of its frame is computed and kept for its show.
+void pres_mag_pass_begin();
 
 // The verification checks are in pres_verify.h.
 #include "present/pres_verify.h"

@@ -16,6 +16,7 @@
 #include "present/pres_controller.h"
 #include "present/pres_frame_loop.h"
 #include "present/pres_overlays.h"
+#include "present/pres_scaler.h"
 #include "present/pres_show.h"
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
@@ -320,6 +321,20 @@ void pres_full_check(const Surface* s) {
   const VfCompare cmp = vf_compare(check, target, whole);
   speed_log_x_line(cmp.differ, static_cast<uint64_t>(c.host_w) * static_cast<uint64_t>(c.host_h), 0, 0, c.host_w,
                    c.host_h, cmp.first_x, cmp.first_y, 9);
+}
+
+void pres_verify_magnified(const Surface* s, PresScaler* scaler, const ViewMapping* view, const Rect* source_rect,
+                           const uint32_t* composed, const Rect* drawn) {
+  PresController& c = pres_ctl;
+  if (!vf_ready() || s == nullptr || composed == nullptr || host_rect_empty(drawn)) return;
+  pres_async_finish();
+  uint32_t* check = vf_check_buffer();
+  Rect w{0, 0, 0, 0};
+  pres_scale_frame_timed(scaler, s->pixels, check, source_rect, &w);
+  modern_routines.compose_frame_mode(s, check, c.host_w, c.host_h, view, &w, 1);
+  const Rect r = vf_clipped(*drawn, c.host_w, c.host_h);
+  const VfCompare cmp = vf_compare(composed, check, r);
+  speed_log_x_line(cmp.differ, cmp.compared, r.x0, r.y0, r.x1, r.y1, cmp.first_x, cmp.first_y, 18);
 }
 
 void pres_verify_presented(const Surface* s, int32_t) {

@@ -8,6 +8,8 @@
 #include "host/host_rect.h"
 
 struct Surface;
+struct PresScaler;
+struct ViewMapping;
 
 inline constexpr int32_t kPresDumpPrefixMax = 518;
 inline constexpr int32_t kPresDumpSets = 4;
@@ -29,7 +31,7 @@ extern PresVerify pres_verify;
 // Reads the two variables (once, as the host window is made).
 void pres_verify_read_environment();
 int32_t pres_verify_on();
-// (zoom view generation << 16) + the compositor's pass count, kept when a pass is prepared.
+// (zoom view generation << 16) + the compositor's pass count, kept as a pass begins or is prepared.
 void pres_verify_note_pass();
 
 // Compose check of a surface rectangle against a plain recompose: reason 3 from the core frame, 0 from the runner.
@@ -40,6 +42,11 @@ void pres_vskip(const Surface* s, const Rect* surface_rect, int32_t overlays);
 void pres_vskip_count(const Surface* s, const Rect* client_rect);
 // Recomposes the whole frame after an incremental core-frame compose and counts the difference.
 void pres_full_check(const Surface* s);
+// The check of a magnified area recomposed at full resolution: the source rectangle composed again in the
+// compositor's full mode through the same magnified view and compared with `composed` (the host frame's size) over
+// `drawn`, its client rectangle; an X line of kind 18.
+void pres_verify_magnified(const Surface* s, PresScaler* scaler, const ViewMapping* view, const Rect* source_rect,
+                           const uint32_t* composed, const Rect* drawn);
 // The runner's check of a finished pass: the compose check of the whole surface, reason 0.
 void pres_verify_presented(const Surface* s, int32_t whole_list);
 

@@ -96,6 +96,10 @@ Rect pp_open_pass() {
   p.pass_damage = Rect{0, 0, 0, 0};
   p.timed = 0;
   p.timed_us = 0;
+  // Whatever reaches the compositor's mirror from here on (a core frame, a palette step) makes the pass's
+  // picture older than the mirror when it is shown: the stamp tells the verification so.
+  p.stamp = static_cast<uint32_t>(pres_pass_stamp_now());
+  pres_verify_note_pass();
   return d;
 }
 
@@ -117,7 +121,10 @@ int32_t pres_pass_begin(const Surface* s) {
   p.band_damage = Rect{0, 0, 0, 0};
   p.pass_bands = Rect{0, 0, 0, 0};
   Rect d = pp_open_pass();
-  if (c.popup_scale > 1 || c.tool_scale > 1) pres_mag_snapshot_now();
+  if (c.popup_scale > 1 || c.tool_scale > 1) {
+    pres_mag_snapshot_now();
+    pres_mag_pass_begin();
+  }
   d = pp_clipped(d, s);
   if (pp_empty(d)) {
     p.running = 0;
@@ -328,8 +335,6 @@ int32_t pres_pass_prepare(const Surface* s) {
   PresPass& p = pres_pass;
   if (p.count > 0) return p.count;
   pp_open_pass();
-  p.stamp = static_cast<uint32_t>(pres_pass_stamp_now());
-  pres_verify_note_pass();
   const int32_t n = pres_pass_add_redraw_jobs(s);
   if (n == 0) p.running = 0;
   return n;

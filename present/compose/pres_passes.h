@@ -47,7 +47,7 @@ struct PresPass {
   Rect skips[kPresSkipMax];  // surface: parts left to the zoom layer
   int32_t skip_count;
   Rect skip_union;         // client
-  uint32_t stamp;          // zoom view serial << 16 + the compositor's pass count, when a pass was prepared
+  uint32_t stamp;          // zoom view serial << 16 + the compositor's pass count, when the pass began
 };
 
 extern PresPass pres_pass;
@@ -76,7 +76,7 @@ void pres_pass_start_whole(const Surface* s);
 // With nothing pending: a pass of the compositor's own redraw jobs alone, stamped with the zoom view's
 // serial and the compositor's pass count; their count.
 int32_t pres_pass_prepare(const Surface* s);
-// (zoom view serial << 16) + the compositor's pass count: what a prepared pass is stamped with, and what
+// (zoom view serial << 16) + the compositor's pass count: what a pass is stamped with as it begins, and what
 // the verification compares it with to call a pass stale.
 int32_t pres_pass_stamp_now();
 // The host frame was shifted inside the client rectangle: a running pass is made pending again.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
@@ -137,6 +138,11 @@ TEST_F(ComposeFacade, TheProgramsInstallFillsTheFacadeSlots) {
   EXPECT_EQ(modern_routines.compose_stats()->counters[8], 3u);
   compose_stats_reset();
   EXPECT_EQ(modern_routines.compose_stats()->counters[8], 0u);
+  // The controller stamps its passes with the mirror's changes (a palette step among them, ComposeMirror's tests).
+  const uint32_t changes = compose_changes;
+  compose_changes = changes + 3;
+  EXPECT_EQ(static_cast<uint32_t>(modern_routines.compose_pass_count()), changes + 3);
+  compose_changes = changes;
   modern_routines = ModernRoutines{};
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/host_api.h"
 #include "support/host_double.h"
@@ -79,4 +80,23 @@ inline void diag_expect_text(const std::string& actual, const std::string& expec
     ASSERT_EQ(la, le) << "line " << line;
   }
   EXPECT_EQ(actual, expected);
+}
+
+// The X lines of a speed log's text: the fields after the time (count, compared, four rectangle edges, first x, y,
+// tag).
+inline std::vector<std::vector<long long>> diag_x_lines(const std::string& text) {
+  std::vector<std::vector<long long>> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("X ", 0) != 0) continue;
+    std::istringstream f(line.substr(2));
+    double t = 0;
+    f >> t;
+    std::vector<long long> v;
+    long long n = 0;
+    while (f >> n) v.push_back(n);
+    out.push_back(v);
+  }
+  return out;
 }

@@ -6,8 +6,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "diag_support.h"
 #include "pres_fixture.h"
+#include "present/compose/pres_passes.h"
+#include "present/compose/pres_runner.h"
+#include "present/diag/speed_log.h"
+#include "present/diag/speed_log_state.h"
 #include "present/pres_mag_set.h"
+#include "present/pres_verify.h"
 
 namespace {
 
@@ -94,6 +100,32 @@ class PresMagSet : public PresFixture {
     MagnifierSet s{};
     pres_mag_set_compute(&s);
     return s;
+  }
+
+  // The presented surface (as the advance's redraw finds it too) with one 200 x 100 popup over a filled host copy,
+  // the last input 100 ms ago: every change is due.
+  Surface& one_popup_due() {
+    pres_surface_create(&g_msf_surface, 640, 480);
+    g_msf_popups = {Rect{220, 190, 420, 290}};
+    std::fill(pres_ctl.host_copy, pres_ctl.host_copy + 640 * 480, 0x00111111u);
+    pres_mag_snapshot(0);
+    at(5000000);
+    pres_ctl.last_input_us = 4900000;
+    return g_msf_surface;
+  }
+
+  // The popup at `shown` in force, then a pass begun while the popup is at `at_begin`.
+  static void pass_begun(const Rect& shown, const Rect& at_begin) {
+    const Rect none{0, 0, 0, 0};
+    g_msf_popups = {shown};
+    pres_mag_snapshot(0);
+    pres_show(kPresentCoreFrame, &none, &g_msf_surface);
+    ASSERT_TRUE(rect_is(pres_mag_set.popup_rects[0], shown));
+    g_msf_popups = {at_begin};
+    pres_pass = PresPass{};
+    const Rect damage{0, 0, 640, 16};
+    pres_pass_add_pending(&damage);
+    ASSERT_GT(pres_pass_begin(&g_msf_surface), 0);
   }
 
   FakeCompositor comp_;
@@ -334,6 +366,56 @@ TEST_F(PresMagSet, ToolWindowsAreDrawnThroughTheirOwnMagnifiersAndTheRestOneToOn
   EXPECT_TRUE(rect_is(presents_.presents.back().rect, far));
 }
 
+// A pass's pixels are composed for the frame it began with, so the show that ends it brings that frame's set, not
+// the newest one nor the one in force; a show while the pass still runs keeps the current set.
+TEST_F(PresMagSet, TheShowThatEndsAPassAppliesTheSetItsBeginComputed) {
+  const Rect a{220, 190, 420, 290}, b{100, 100, 200, 150}, c{300, 300, 400, 350};
+  const Rect none{0, 0, 0, 0};
+  ASSERT_NO_FATAL_FAILURE(pass_begun(a, b));
+  EXPECT_EQ(pres_mag_pass_set_kept, 1);
+  g_msf_popups = {c};
+  pres_mag_snapshot(0);
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], a)) << "the pass runs: the set stays";
+
+  pres_pass.count = pres_pass.next = 0;
+  pres_runner.showing_pass = 1;
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], b)) << "the pass's own set";
+  EXPECT_EQ(pres_mag_pass_set_kept, 0);
+  pres_runner.showing_pass = 0;
+  pres_host_damage_clear();
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], c)) << "idle again: the newest";
+  pres_runner.showing_pass = 1;
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], c)) << "a pass's set is applied once";
+  pres_pass = PresPass{};
+  pres_runner = PresRunner{};
+}
+
+// A set applied at once while a pass runs (the zoom layer moved under a popup that grew) is what that pass's end
+// shows: the set its begin computed is replaced, not brought back.
+TEST_F(PresMagSet, ASetAppliedWhileAPassRunsIsThePassesSetFromThenOn) {
+  const Rect a{220, 190, 420, 290}, b{100, 100, 200, 150}, grown{200, 180, 440, 300};
+  const Rect none{0, 0, 0, 0};
+  ASSERT_NO_FATAL_FAILURE(pass_begun(a, b));
+  g_msf_popups = {grown};
+  pres_mag_snapshot(0);
+  g_msf_zoom = Rect{0, 0, 400, 400};
+  g_msf_generation = 7;
+  g_msf_zoom_bits = 1 | 2;
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  ASSERT_TRUE(rect_is(pres_mag_set.popup_rects[0], grown)) << "applied at once";
+  g_msf_zoom_bits = 0;
+  pres_pass.count = pres_pass.next = 0;
+  pres_runner.showing_pass = 1;
+  pres_show(kPresentAdvance, &none, &g_msf_surface);
+  EXPECT_TRUE(rect_is(pres_mag_set.popup_rects[0], grown));
+  pres_pass = PresPass{};
+  pres_runner = PresRunner{};
+}
+
 // The compositor's compose through a magnified view, marking what it drew.
 std::vector<Rect> g_msf_recomposed;
 std::vector<Rect> g_msf_chrome;
@@ -353,15 +435,8 @@ TEST_F(PresMagSet, TheModernStyleRecomposesAMagnifiedPopupAtFullResolutionWhenDu
   };
   modern_routines.chrome_draw_popup = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*,
                                          const Rect* r) { g_msf_chrome.push_back(*r); };
-  // The presented surface, as the advance's redraw finds it too.
-  Surface& presented = g_msf_surface;
-  pres_surface_create(&presented, 640, 480);
-  g_msf_popups = {Rect{220, 190, 420, 290}};
+  Surface& presented = one_popup_due();
   uint32_t* copy = pres_ctl.host_copy;
-  std::fill(copy, copy + 640 * 480, 0x00111111u);
-  pres_mag_snapshot(0);
-  at(5000000);
-  pres_ctl.last_input_us = 4900000;  // input 100 ms ago: every change is due
 
   const Rect none{0, 0, 0, 0};
   pres_show(kPresentCoreFrame, &none, &presented);
@@ -397,6 +472,62 @@ TEST_F(PresMagSet, TheModernStyleRecomposesAMagnifiedPopupAtFullResolutionWhenDu
   ASSERT_EQ(g_msf_recomposed.size(), 3u) << "150 ms on";
   EXPECT_TRUE(rect_is(g_msf_recomposed[2], Rect{380, 260, 382, 262}));
   EXPECT_TRUE(host_rect_empty(&pres_mag.caches[kPresMagCachePopup].pending));
+  pres_ctl.last_input_us = 0;
+}
+
+// The full mode's compose of a magnified area: the ordinary one's colour, or another at one point.
+std::vector<Rect> g_msf_full;
+int32_t g_msf_full_x = -1, g_msf_full_y = -1;
+
+TEST_F(PresMagSet, UnderTheVerifyModeARecomposedAreaIsComparedWithTheFullMode) {
+  comp_.on = 1;
+  speed_log_close();
+  speed_log_state = SpeedLogState{};
+  DiagFile log;
+  ASSERT_EQ(speed_log_open(log.open(1), "verify"), 0);
+  pres_verify.verify = 1;
+  g_msf_recomposed.clear();
+  g_msf_full.clear();
+  g_msf_full_x = g_msf_full_y = -1;
+  modern_routines.compose_frame_mode = [](const Surface*, uint32_t* target, int32_t w, int32_t, const ViewMapping* v,
+                                          const Rect* r, int32_t mode) {
+    EXPECT_EQ(v->factor_x, 2) << "both modes through the magnified view";
+    (mode == 0 ? g_msf_recomposed : g_msf_full).push_back(*r);
+    for (int32_t y = r->y0; y < r->y1; ++y) {
+      for (int32_t x = r->x0; x < r->x1; ++x) {
+        const bool odd = mode == 1 && x == g_msf_full_x && y == g_msf_full_y;
+        // The bits above the colour are not compared.
+        target[static_cast<size_t>(y) * w + x] = odd ? 0x00FEDCBA : mode == 1 ? 0xFF000000 | kMsfComposed : kMsfComposed;
+      }
+    }
+  };
+  Surface& presented = one_popup_due();
+  uint32_t* copy = pres_ctl.host_copy;
+
+  const Rect none{0, 0, 0, 0};
+  pres_show(kPresentCoreFrame, &none, &presented);
+  ASSERT_EQ(g_msf_full.size(), 1u);
+  EXPECT_TRUE(rect_is(g_msf_full[0], g_msf_recomposed[0])) << "the same rectangle";
+  // A changed pixel, and the full mode composing one point of its run otherwise.
+  g_msf_full_x = 281;
+  g_msf_full_y = 161;
+  copy[200 * 640 + 300] = 0x00FF0000;
+  const Rect one{300, 200, 301, 201};
+  pres_show(kPresentCoreFrame, &one, &presented);
+  ASSERT_EQ(g_msf_full.size(), 2u);
+  pres_verify.verify = 0;
+  copy[210 * 640 + 300] = 0x00FF0000;
+  const Rect off{300, 210, 301, 211};
+  pres_show(kPresentCoreFrame, &off, &presented);
+  EXPECT_EQ(g_msf_recomposed.size(), 3u);
+  EXPECT_EQ(g_msf_full.size(), 2u) << "off: no second compose";
+
+  const auto x = diag_x_lines(log.text());
+  ASSERT_EQ(x.size(), 2u);
+  EXPECT_EQ(x[0], (std::vector<long long>{0, 400 * 200, 120, 140, 520, 340, -1, -1, 18}));
+  EXPECT_EQ(x[1], (std::vector<long long>{1, 4, 280, 160, 282, 162, 281, 161, 18}));
+  speed_log_close();
+  speed_log_state = SpeedLogState{};
   pres_ctl.last_input_us = 0;
 }
 

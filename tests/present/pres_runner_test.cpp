@@ -14,6 +14,9 @@
 #include "present/compose/pres_passes.h"
 #include "present/compose/pres_runner.h"
 #include "present/diag/present_trace.h"
+#include "present/diag/speed_log.h"
+#include "present/diag/speed_log_state.h"
+#include "present/pres_verify.h"
 #include "present/probe.h"
 #include "w16/user/w16_input.h"
 
@@ -276,6 +279,57 @@ TEST_F(PresRunnerAsyncTest, ListenersFinishTheJobInFlightBeforeTheirHandlers) {
   pres_filter_call(const_cast<PresentationOps*>(&ops), e);
   EXPECT_EQ(order, (std::vector<std::string>{"finish", "on_call"}));
   EXPECT_EQ(pres_async_in_flight(), 0);
+}
+
+// The fresh recompose of the verification once the game's palette stepped: darker than the pass's picture.
+int32_t g_pr_palette_stepped = 0;
+constexpr uint32_t kPrDarker = 0x00080808;
+
+// A fade step reaches the compositor's mirror while a pass's job is on the pool: the pass's picture is then older
+// than the mirror, and its check at the show says so (tag 1) instead of calling a difference a fault of the
+// incremental compose (tag 0). A pass the mirror did not move under is current, however long ago the last one was
+// prepared.
+TEST_F(PresRunnerAsyncTest, APaletteStepArrivingWhileAPassRunsMarksItsCheckStale) {
+  speed_log_close();
+  speed_log_state = SpeedLogState{};
+  DiagFile log;
+  ASSERT_EQ(speed_log_open(log.open(1), "verify"), 0);
+  pres_verify.verify = 1;
+  comp_.palette = 0;  // the band split: no palette change of its own
+  comp_.passes = 7;
+  g_pr_palette_stepped = 0;
+  modern_routines.compose_plain = [](const Surface*, uint32_t* target, int32_t w, int32_t, const ViewMapping*,
+                                     const Rect* r) {
+    if (!g_pr_palette_stepped) return;
+    for (int32_t y = r->y0; y < r->y1; ++y)
+      for (int32_t x = r->x0; x < r->x1; ++x) target[static_cast<size_t>(y) * w + x] = kPrDarker;
+  };
+  const Surface* s = pres_presented_surface();
+  // A prepared pass long before, then core frames that moved the mirror: the next pass starts from them.
+  ASSERT_EQ(pres_pass_prepare(s), 0);
+  comp_.passes = 9;
+  auto run_pass = [&] {
+    const Rect damage{0, 0, 64, 8};
+    pres_pass_add_pending(&damage);
+    for (int32_t i = 0; i < 8 && pres_compose_jobs(0) == 0; ++i) {
+    }
+  };
+  run_pass();
+  // The next pass: the step lands as its job is finished.
+  comp_.on_finish = [this] {
+    ++comp_.passes;
+    g_pr_palette_stepped = 1;
+  };
+  run_pass();
+  comp_.on_finish = nullptr;
+  const auto x = diag_x_lines(log.text());
+  ASSERT_EQ(x.size(), 2u) << log.text();
+  EXPECT_EQ(x[0], (std::vector<long long>{0, 640 * 480, 0, 0, 640, 480, -1, -1, 0})) << "current";
+  EXPECT_EQ(x[1], (std::vector<long long>{640 * 480, 640 * 480, 0, 0, 640, 480, 0, 0, 1})) << "stale";
+  EXPECT_EQ(comp_.finishes, 2u) << "each pass's job went through the pool";
+  speed_log_close();
+  speed_log_state = SpeedLogState{};
+  pres_verify.verify = 0;
 }
 
 }  // namespace

@@ -54,23 +54,7 @@ class PresVerifyTest : public PresFixture {
     pres_verify.has_prefix = 0;
     pres_surface_free(&s_);
   }
-  // The X lines' fields after the time: count, compared, four rectangle edges, first x, y, tag.
-  std::vector<std::vector<long long>> x_lines() {
-    std::vector<std::vector<long long>> out;
-    std::istringstream in(log_.text());
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("X ", 0) != 0) continue;
-      std::istringstream f(line.substr(2));
-      double t = 0;
-      f >> t;
-      std::vector<long long> v;
-      long long n = 0;
-      while (f >> n) v.push_back(n);
-      out.push_back(v);
-    }
-    return out;
-  }
+  std::vector<std::vector<long long>> x_lines() { return diag_x_lines(log_.text()); }
   // The buffer composition writes to: the controller's host copy when it keeps one.
   static uint32_t* target() { return pres_ctl.host_copy != nullptr ? pres_ctl.host_copy : pres_ctl.host_pixels; }
   static void fill_host(uint32_t colour) { std::fill(target(), target() + 640 * 480, colour); }

@@ -58,6 +58,7 @@ FakeCompositor::FakeCompositor() {
   m.compose_set_enabled = [](int32_t flag) { g_comp->enabled_set = flag; };
   m.compose_set_clock = [](uint64_t t) { g_comp->clock = t; };
   m.compose_sync = [] { ++g_comp->syncs; };
+  m.compose_pass_count = [] { return static_cast<int32_t>(g_comp->passes); };
   m.compose_frame = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, const Rect* r) {
     g_comp->composed.push_back(*r);
   };

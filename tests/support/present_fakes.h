@@ -64,6 +64,7 @@ class FakeCompositor {
   uint32_t syncs = 0;
   int32_t enabled_set = -1;     // the last compose_set_enabled
   uint64_t clock = 0;           // the last compose_set_clock
+  uint32_t passes = 0;          // compose_pass_count: moves as the mirror takes a change
   // The asynchronous compose: start_async answers `async` (1 started on the pool; 0 composed at once,
   // recorded in composed) with the source rectangle as its client image; finish_async gives cut_row
   // and async_result answers `result` with result_rect (the started job's client when empty).

@@ -110,8 +110,11 @@ if [ -n "$verify" ]; then
   echo "the verification on the played road (from line $road_from of the speed log):"
   cat "$run-x.txt"
   grep -q "^tag 0: " "$run-x.txt" || fail "no check of a finished pass on the played road"
-  grep -qv " 0 with differing pixels$" "$run-x.txt" && fail "a verification check found differing pixels"
-  tr -d '\r' <"$run-speed.txt" | awk '$1 == "X" && $3 != 0 && $11 != 4 && $11 != 11' | head -5
+  # A stale pass (tag 1) was composed before the mirror last changed (a palette step, a new view): its check compares
+  # an older picture, so only the checks of current passes must find nothing.
+  grep -v "^tag 1: " "$run-x.txt" | grep -qv " 0 with differing pixels$" &&
+    fail "a verification check of a current pass found differing pixels"
+  tr -d '\r' <"$run-speed.txt" | awk '$1 == "X" && $3 != 0 && $11 != 1 && $11 != 4 && $11 != 11' | head -5
 fi
 [ "$failed" -eq 0 ] && echo "the Modern style: every moment after the passes equals the same moment composed whole"
 exit "$failed"

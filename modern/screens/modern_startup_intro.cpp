@@ -53,6 +53,15 @@ void intro_title(uint32_t* canvas, int32_t width, uint32_t tick) {
   mstart_title_shimmer(canvas, intro_art_picture(kArtTitle), -23, width, time_ms);
 }
 
+// Each channel of from x level / 255 into to.
+void intro_scale(uint32_t* to, const uint32_t* from, uint32_t level) {
+  for (int64_t i = 0; i < kIntroPixels; ++i) {
+    const uint32_t p = from[i];
+    to[i] = (((p >> 16) & 0xFFu) * level / 255) << 16 | (((p >> 8) & 0xFFu) * level / 255) << 8 |
+            (p & 0xFFu) * level / 255;
+  }
+}
+
 }  // namespace
 
 IntroTiming mstart_intro_timing(uint64_t elapsed_ms, int32_t done) {
@@ -179,22 +188,11 @@ void mstart_birth_frame(uint32_t* canvas, uint64_t elapsed_ms, const uint32_t* m
     if (count > 0) mtext_draw_fit(canvas, kBirthCaptionBox, codes, count, kMstartPressed, kMtextCentre);
   }
   if (elapsed_ms < 400 && menu != nullptr) {
-    if (elapsed_ms < 200) {
-      const uint32_t d = static_cast<uint32_t>(elapsed_ms * 255 / 200);
-      for (int64_t i = 0; i < kIntroPixels; ++i) {
-        const uint32_t p = menu[i];
-        canvas[i] = (((p >> 16) & 0xFFu) * (255 - d) / 255) << 16 | (((p >> 8) & 0xFFu) * (255 - d) / 255) << 8 |
-                    (p & 0xFFu) * (255 - d) / 255;
-      }
-    } else {
-      // Up from black: the picture at t / 255 of its own light.
-      const uint32_t up = static_cast<uint32_t>((elapsed_ms * 255 - 51000) / 200);
-      for (int64_t i = 0; i < kIntroPixels; ++i) {
-        const uint32_t p = canvas[i];
-        canvas[i] = (((p >> 16) & 0xFFu) * up / 255) << 16 | (((p >> 8) & 0xFFu) * up / 255) << 8 |
-                    (p & 0xFFu) * up / 255;
-      }
-    }
+    // Down to black from the menu's picture, then up from black to the Birth's.
+    if (elapsed_ms < 200)
+      intro_scale(canvas, menu, 255 - static_cast<uint32_t>(elapsed_ms * 255 / 200));
+    else
+      intro_scale(canvas, canvas, static_cast<uint32_t>((elapsed_ms * 255 - 51000) / 200));
   }
 }
 

@@ -230,9 +230,10 @@ TEST_F(MstartScreens, IntroFramesGrowTheTitleAndDissolveIntoTheMenu) {
   intro(915);
   EXPECT_EQ(at(639, 400), 0u);
   EXPECT_NE(at(700, 400), 0u);
-  EXPECT_EQ(at(900, 47), 0u);
-  EXPECT_EQ(at(900, 752), 0u);
-  EXPECT_NE(at(900, 751), 0u);
+  EXPECT_EQ(at(1279, 47), 0u);
+  EXPECT_NE(at(1279, 48), 0u);
+  EXPECT_EQ(at(1279, 752), 0u);
+  EXPECT_NE(at(1279, 751), 0u);
 
   intro(3767);
   for (int32_t x = 1; x < 16; ++x) EXPECT_TRUE(scr_is_title(at(x, kScrTitleRow))) << x;
@@ -280,6 +281,15 @@ TEST_F(MstartScreens, BirthFadesOutOfTheMenuAndShowsTheStoreCaptions) {
   s.last_birth_tick = 80;
   ASSERT_EQ(modern_startup_draw_timed_view(kStartupViewBirth, canvas.data()), 1);
   EXPECT_EQ(at(5, 5), full);
+
+  // Fading out, the motion stays where it was when the fade began.
+  uint64_t s1 = 0, u1 = 0;
+  mstart_birth_window(1, &s1, &u1);
+  mstart_birth_frame(canvas.data(), scr_ms_of_tick(1530), nullptr);
+  std::vector<uint32_t> frozen(canvas.size());
+  mstart_brightness(frozen.data(), startup_art.pictures[kArtBirthFirst + 1], 25);
+  ASSERT_EQ(mstart_motion_draw(&startup_art.motion[1], static_cast<uint32_t>((u1 - s1) / 1000), 25, frozen.data()), 0);
+  EXPECT_EQ(canvas, frozen);
 
   const Rect box{60, 610, 1220, 728};
   const uint64_t caption_ms = scr_ms_of_tick(100);

@@ -11,6 +11,7 @@
 #include "host/host_rect.h"
 #include "modern/compose/compose_state.h"
 #include "modern/screens/modern_startup_art.h"
+#include "modern/screens/modern_startup_menu.h"
 #include "present/core_events.h"
 #include "present/core_read.h"
 #include "present/pres_advance.h"
@@ -275,8 +276,7 @@ void modern_startup_render(int32_t v) {
     case kStartupViewBirth: {
       if (s.saved_menu == nullptr) {
         ms_save_menu(s);
-        modern_startup_draw_view(kStartupViewMenu, s.saved_menu,
-                                 StartupPointer{-1, -1, -1, 0, 0, 0});
+        mstart_title_menu(s.saved_menu, -1, nullptr);
       }
       if (s.phase.birth_start != s.birth_key) {
         s.birth_key = s.phase.birth_start;

@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "modern/screens/modern_startup.h"
+#include "modern/screens/modern_startup_intro.h"
+#include "modern/screens/modern_startup_menu.h"
 
-// STAND-IN(modern): the intro, menu, Birth, setup, briefing, Customize World, Hall of Fame and
-// saved-game pictures.
-void modern_startup_draw_view(int32_t, uint32_t* pixels, const StartupPointer&) {
+// STAND-IN(modern): the setup, briefing, Hall of Fame and saved-game pictures.
+void modern_startup_draw_view(int32_t view, uint32_t* pixels, const StartupPointer& pointer) {
   if (pixels == nullptr) return;
+  if (modern_startup_draw_timed_view(view, pixels) != 0) return;
+  if (modern_startup_draw_menu_view(view, pixels, pointer) != 0) return;
   std::fill_n(pixels, static_cast<size_t>(kMstartWidth) * kMstartHeight, 0u);
 }

@@ -55,24 +55,13 @@ failed=0
 seen=0
 main=""
 
-# A picture of the shown instance presented after the mark equal to the golden of the moment in this look,
-# waited for up to a minute; the mark moves on to it.
-moment() {
-  [ "$failed" -eq 0 ] || return 1
-  dumped=ticks frame_equals "dos_$1_$look" "$mark" "${2:-}" || { fail "no picture of $label equals dos_$1_$look"; return 1; }
-  mark=$seen
-}
+# The shown instance's pictures after the mark against the goldens of the moment in this look (moment).
+moment_prefix=dos
 
 # A moment of the zoom run: the zoom layer is drawn into the host's window over the instance's
 # picture, so the window as X shows it equals the golden of the zoom level, read back until it does
 # (the unit blinks).
 zoom_moment() { window_equals "$main" "$golden/dos_zoom${zoom#+}_$1.png" "$1 at zoom $zoom"; }
-
-# The next wait of the game, which must be $1; its keys given once the moment's picture has been seen.
-setup_wait() {
-  next_wait || return 1
-  [ "$wait_line" = "$1" ] || { fail "$label: the set-up waits for $wait_line, not $1"; return 1; }
-}
 
 # The counters the road must leave at 0, from the log's last "dos counters" line.
 counters_zero() {

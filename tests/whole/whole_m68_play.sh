@@ -5,8 +5,9 @@
 # that every run of a style shows the same pictures. The 68000 presentation presents its own 320 x 200 pictures
 # (the "tick" dumps of --dump-presented) over the game's frames, in the edition's look.
 # The Amiga run: the intro's key (the game's own intro frame, then the presentation's title menu), the new-game
-# choice, the set-up's pages, the new-game text box, the first map view; each of these moments a picture equal to
-# its golden (m68_<moment>_amiga.png, the world's own pixels in: the seed makes every picture the same in every
+# choice, the set-up's pages, the new-game text box, the first map view, a move, the city founded (its name entry),
+# the city screen left with Escape, the end of the turn, the first message of the computer's turns, a report from
+# the game's menu bar, the host's quit and its question; each of these moments a picture equal to its golden (m68_<moment>_amiga.png, the world's own pixels in: the seed makes every picture the same in every
 # run). On the play screen the presentation shows what it presents there: the game's own frame while its map scene
 # has no view of the zoom layer's. The run ends through the host's quit and the quit question's second choice with
 # the game's own exit code 0; on the way the watch breaks no invariant and w16 writes no line but those of
@@ -58,10 +59,12 @@ moment_masked() {
   mark=$seen
 }
 
-# The host's quit, the quit question's second choice, and what the run's log must show at its end.
+# The host's quit, the quit question (its moment), its second choice, and what the run's log must show at its end.
 m68_run_end() {
   [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
   answer_until "message"
+  # The edition's box of the question.
+  moment quit_question
   kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
   local ended=0
   whole_wait_end >"$run-end-$label.txt" || ended=1
@@ -87,6 +90,49 @@ m68_to_title_menu() {
   [ "$failed" -eq 0 ] && keys_to "$main" space
   answer_until "message"
   moment title_menu 120
+}
+
+# The run goes on from the first map view: a move, the city founded (its name entry, the name offered taken), the city
+# screen left with Escape, the end of the turn and the first message of the computer's turns, a report from the
+# game's menu bar.
+m68_play_on() {
+  # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
+  [ "$failed" -eq 0 ] && keys_to "$main" Right
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | message* | key*) keys_to "$main" Return ;;
+      order*) break ;;
+      *) fail "$label: the game waits for $wait_line"; break ;;
+    esac
+  done
+  moment after_a_move
+  [ "$failed" -eq 0 ] && keys_to "$main" b
+  answer_until "city name"
+  # The name entry comes up over the unit's square in the blink phase the player's pace left it in: the square is
+  # left out.
+  moment_masked city_name "429,269 450,290"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "city screen"
+  moment city_screen
+  [ "$failed" -eq 0 ] && keys_to "$main" Escape
+  answer_until "end of turn"
+  moment end_of_turn
+  # The computer's turns: their first message, then the player's next turn.
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  next_wait
+  case "$wait_line" in
+    # Its box stands over the city's square as it blinked when the box came: the square is left out.
+    message* | key*) moment_masked computers_turn "429,269 450,290" && keys_to "$main" Return ;;
+    *) fail "$label: the computer's turns wait for $wait_line, not a message" ;;
+  esac
+  answer_until "end of turn"
+  [ "$failed" -eq 0 ] && keys_to "$main" alt+r Return
+  answer_until "key"
+  # Under the report the status window's end-of-turn prompt stays in the blink phase the report found it in,
+  # which follows the player's pace: its line is left out.
+  moment_masked report "20,260 62,272"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  sleep 2
 }
 
 # One run: its label, its --graphics value and kind.
@@ -115,6 +161,7 @@ m68_play_run() {
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "order"
   moment first_map_view
+  m68_play_on
   m68_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }

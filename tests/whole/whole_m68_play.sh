@@ -7,11 +7,15 @@
 # The Amiga run: the intro's key (the game's own intro frame, then the presentation's title menu), the new-game
 # choice, the set-up's pages, the new-game text box, the first map view, a move, the city founded (its name entry),
 # the city screen left with Escape, the end of the turn, the first message of the computer's turns, a report from
-# the game's menu bar, the host's quit and its question; each of these moments a picture equal to its golden (m68_<moment>_amiga.png, the world's own pixels in: the seed makes every picture the same in every
-# run). On the play screen the presentation shows what it presents there: the game's own frame while its map scene
-# has no view of the zoom layer's. The run ends through the host's quit and the quit question's second choice with
-# the game's own exit code 0; on the way the watch breaks no invariant and w16 writes no line but those of
-# w16_allowed.
+# the game's menu bar, the game saved through the edition's save menu (its free line, QORVA0.SAV), the host's quit
+# and its question; each of these moments a picture equal to its golden (m68_<moment>_amiga.png, the world's own
+# pixels in: the seed makes every picture the same in every run). On the play screen the presentation shows what
+# it presents there: the game's own frame while its map scene has no view of the zoom layer's. The run ends
+# through the quit question's second choice with the game's own exit code 0; on the way the watch breaks no
+# invariant and w16 writes no line but those of w16_allowed. A second Amiga run loads the game from the title menu
+# through the edition's load menu, which lists it; the world after the load equals the world saved, and the
+# presentation holds the load menu's last picture until the zoom layer's world copy moves on; the quit question
+# over it ends the run.
 # The Atari ST run: --graphics atarist, which the start-up refuses with the presentation's sentence (its Qorlexicon
 # takes interface strings that the Atari ST program's layout has no place for), exit code 2.
 # Last, --graphics amiga with one file of the Amiga edition a byte short: the start-up refuses the style with the
@@ -64,7 +68,7 @@ m68_run_end() {
   [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
   answer_until "message"
   # The edition's box of the question.
-  moment quit_question
+  moment "${2:-quit_question}"
   kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
   local ended=0
   whole_wait_end >"$run-end-$label.txt" || ended=1
@@ -133,6 +137,36 @@ m68_play_on() {
   moment_masked report "20,260 62,272"
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   sleep 2
+  # The game saved through the edition's save menu: its free line, the first free name.
+  [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
+  answer_until "file"
+  moment save_menu
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
+  sleep 2
+}
+
+# The second run: the title menu's load row, the edition's load menu listing the game saved by the first run, the
+# world after the load equal to the world saved (the watch's comparison), the map after the load.
+m68_load_run() {
+  label=amiga-load look=amiga
+  local started=$SECONDS
+  m68_to_title_menu amiga 2
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Return
+  answer_until "file"
+  moment load_menu
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | order*) break ;;
+      message* | key*) keys_to "$main" Return ;;
+      *) fail "after the load the game waits for $wait_line"; break ;;
+    esac
+  done
+  moment after_the_load
+  m68_run_end "$started" load_quit_question
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
 # One run: its label, its --graphics value and kind.
@@ -200,7 +234,11 @@ m68_short_file_run() {
 
 for look in ${QOR_M68_LOOKS:-amiga atarist short}; do
   case $look in
-    amiga) m68_play_run amiga 2 ;;
+    amiga)
+      m68_play_run amiga 2
+      [ -f "$run/Save/QORVA0.SAV" ] || fail "the edition's save menu saved no QORVA0.SAV"
+      [ "$failed" -eq 0 ] && m68_load_run
+      ;;
     # The Atari ST program's layout holds no place for the Qorlexicon's interface strings of block 69: the
     # scene's init fails, and with it the presentation's.
     atarist)

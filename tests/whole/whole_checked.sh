@@ -13,6 +13,10 @@
 #                                  mark equal to the golden <moment_prefix>_<moment>_<look>, waited for up to a
 #                                  minute unless given; the mark (mark) moves on to it, or fail
 #   setup_wait <wait>              next_wait, which must be that wait, or fail
+#   move_taken <key>               a move's key; the prompts and messages after it answered with Return until the
+#                                  next order, or fail
+#   play_resumes                   after a load, the messages answered with Return until the player's turn (its
+#                                  prompt or a unit's order), or fail
 log_at=0  # the program log's lines taken so far
 wait_line=""
 
@@ -106,6 +110,29 @@ moment() {
 setup_wait() {
   next_wait || return 1
   [ "$wait_line" = "$1" ] || { fail "$label: the set-up waits for $wait_line, not $1"; return 1; }
+}
+
+move_taken() {
+  [ "$failed" -eq 0 ] && keys_to "$main" "$1"
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | message* | key*) keys_to "$main" Return ;;
+      order*) return 0 ;;
+      *) fail "${label:+$label: }the game waits for $wait_line"; return 1 ;;
+    esac
+  done
+  return 1
+}
+
+play_resumes() {
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | order*) return 0 ;;
+      message* | key*) keys_to "$main" Return ;;
+      *) fail "${label:+$label: }after the load the game waits for $wait_line"; return 1 ;;
+    esac
+  done
+  return 1
 }
 
 # frame_equals for a golden with parts that truly vary between two runs of one seed: when it is written, the

@@ -109,13 +109,7 @@ dos_load_run() {
   moment picker_load
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
-  while next_wait; do
-    case "$wait_line" in
-      "end of turn"* | order*) break ;;
-      message* | key*) keys_to "$main" Return ;;
-      *) fail "after the load the game waits for $wait_line"; break ;;
-    esac
-  done
+  play_resumes
   moment after_the_load
   # Between the play screen's turns the host's PC-98 command shows the PC-98 instance, which runs beside the VGA
   # one with the PC-98 set given: with no bitmap-cache overlay up on the map, its next picture is wholly
@@ -139,14 +133,7 @@ dos_load_run() {
 # turn a report from a drop-down of the DOS menu bar, the game saved through the DOS picker.
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
-  [ "$failed" -eq 0 ] && keys_to "$main" Right
-  while next_wait; do
-    case "$wait_line" in
-      "end of turn"* | message* | key*) keys_to "$main" Return ;;
-      order*) break ;;
-      *) fail "$label: the game waits for $wait_line"; break ;;
-    esac
-  done
+  move_taken Right
   # The city founded: the DOS text entry starts empty, as the DOS program's does, and takes a typed name.
   [ "$failed" -eq 0 ] && keys_to "$main" b
   answer_until "city name"

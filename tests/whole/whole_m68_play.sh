@@ -101,14 +101,7 @@ m68_to_title_menu() {
 # game's menu bar.
 m68_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
-  [ "$failed" -eq 0 ] && keys_to "$main" Right
-  while next_wait; do
-    case "$wait_line" in
-      "end of turn"* | message* | key*) keys_to "$main" Return ;;
-      order*) break ;;
-      *) fail "$label: the game waits for $wait_line"; break ;;
-    esac
-  done
+  move_taken Right
   moment after_a_move
   [ "$failed" -eq 0 ] && keys_to "$main" b
   answer_until "city name"
@@ -157,13 +150,7 @@ m68_load_run() {
   moment load_menu
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
-  while next_wait; do
-    case "$wait_line" in
-      "end of turn"* | order*) break ;;
-      message* | key*) keys_to "$main" Return ;;
-      *) fail "after the load the game waits for $wait_line"; break ;;
-    esac
-  done
+  play_resumes
   moment after_the_load
   m68_run_end "$started" load_quit_question
   [ "$failed" -eq 0 ] && rm -rf "$dumps"

@@ -410,6 +410,10 @@ EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramSt
   return e.all();
 }
 
+std::vector<M68ProgramString> m68_saves_strings() {
+  return {{77, 70, "SAVE GAME...\n"}, {77, 12, "LOAD GAME...\n"}, {77, 60, " (EMPTY)\n"}};
+}
+
 std::vector<M68ProgramString> m68_production_strings() {
   std::vector<M68ProgramString> out = {
       {16, 0, "What shall we build in "}, {16, 54, "More"}, {16, 64, "Next"}, {39, 150, "F1 Help"}};

@@ -100,6 +100,9 @@ EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramSt
 // lines "More" (16, 54) and "Next" (16, 64), the mark "F1 Help" (39, 150), and the edition's names
 // of block 113: "Unit<v>" for unit type v, "Works<n>" for improvement or wonder n.
 std::vector<M68ProgramString> m68_production_strings();
+// The save and load menus' strings of block 77: the headings "SAVE GAME...\n" (70) and "LOAD GAME...\n" (12), the
+// free line " (EMPTY)\n" (60).
+std::vector<M68ProgramString> m68_saves_strings();
 // The aerial city view's table of block 97 in an edition: wonder w (1-21) at x0 = 44 ((w - 1) mod 7),
 // y0 = 60 ((w - 1) / 7), 40 x 50 (big-endian x0, y0, x1, y1 at 8 w), and the four figures' places
 // of the disorder and celebration (X 0, 40, 80, 120 at 338; Y 0, -4, 2, -2 at 346).

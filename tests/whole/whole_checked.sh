@@ -1,5 +1,5 @@
-# Sourced (after whole_common.sh) by the runs of the checked program (whole_play.sh, whole_native.sh): its
-# watch's lines in the program's log followed, and a new world set up from the title menu.
+# Sourced (after whole_common.sh) by the runs of the checked program (whole_play.sh, whole_native.sh and the
+# others): its watch's lines in the program's log followed, and a new world set up from the title menu.
 #   next_wait                      the next "checked: waits: " line after the ones taken (log_at); in wait_line
 #   answer_until <wait>            answers messages and notices with Return, sentries other units, until <wait>
 #   logged <expression>            a whole line of the log after the ones taken matches it, or fail
@@ -9,6 +9,14 @@
 #                                  the first turn's advice instead of Return; the run's options beyond its frame
 #                                  dumps from the array start_options, when set
 #   w16_lines_judged               every "w16:" line of the log: those of w16_allowed counted, any other fails
+#   moment <moment> [seconds]      a picture a presentation presented of its own (its "tick" dumps) after the
+#                                  mark equal to the golden <moment_prefix>_<moment>_<look>, waited for up to a
+#                                  minute unless given; the mark (mark) moves on to it, or fail
+#   setup_wait <wait>              next_wait, which must be that wait, or fail
+#   move_taken <key>               a move's key; the prompts and messages after it answered with Return until the
+#                                  next order, or fail
+#   play_resumes                   after a load, the messages answered with Return until the player's turn (its
+#                                  prompt or a unit's order), or fail
 log_at=0  # the program log's lines taken so far
 wait_line=""
 
@@ -90,6 +98,41 @@ new_game_to_first_order() {
     [ "$failed" -eq 0 ] && keys_to "$main" Return
   fi
   answer_until "order"
+}
+
+moment() {
+  [ "$failed" -eq 0 ] || return 1
+  local name=${moment_prefix}_$1_$look
+  dumped=ticks frame_equals "$name" "$mark" "${2:-}" || { fail "no picture of $label equals $name"; return 1; }
+  mark=$seen
+}
+
+setup_wait() {
+  next_wait || return 1
+  [ "$wait_line" = "$1" ] || { fail "$label: the set-up waits for $wait_line, not $1"; return 1; }
+}
+
+move_taken() {
+  [ "$failed" -eq 0 ] && keys_to "$main" "$1"
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | message* | key*) keys_to "$main" Return ;;
+      order*) return 0 ;;
+      *) fail "${label:+$label: }the game waits for $wait_line"; return 1 ;;
+    esac
+  done
+  return 1
+}
+
+play_resumes() {
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | order*) return 0 ;;
+      message* | key*) keys_to "$main" Return ;;
+      *) fail "${label:+$label: }after the load the game waits for $wait_line"; return 1 ;;
+    esac
+  done
+  return 1
 }
 
 # frame_equals for a golden with parts that truly vary between two runs of one seed: when it is written, the

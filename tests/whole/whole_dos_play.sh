@@ -55,24 +55,13 @@ failed=0
 seen=0
 main=""
 
-# A picture of the shown instance presented after the mark equal to the golden of the moment in this look,
-# waited for up to a minute; the mark moves on to it.
-moment() {
-  [ "$failed" -eq 0 ] || return 1
-  dumped=ticks frame_equals "dos_$1_$look" "$mark" "${2:-}" || { fail "no picture of $label equals dos_$1_$look"; return 1; }
-  mark=$seen
-}
+# The shown instance's pictures after the mark against the goldens of the moment in this look (moment).
+moment_prefix=dos
 
 # A moment of the zoom run: the zoom layer is drawn into the host's window over the instance's
 # picture, so the window as X shows it equals the golden of the zoom level, read back until it does
 # (the unit blinks).
 zoom_moment() { window_equals "$main" "$golden/dos_zoom${zoom#+}_$1.png" "$1 at zoom $zoom"; }
-
-# The next wait of the game, which must be $1; its keys given once the moment's picture has been seen.
-setup_wait() {
-  next_wait || return 1
-  [ "$wait_line" = "$1" ] || { fail "$label: the set-up waits for $wait_line, not $1"; return 1; }
-}
 
 # The counters the road must leave at 0, from the log's last "dos counters" line.
 counters_zero() {
@@ -120,13 +109,7 @@ dos_load_run() {
   moment picker_load
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
-  while next_wait; do
-    case "$wait_line" in
-      "end of turn"* | order*) break ;;
-      message* | key*) keys_to "$main" Return ;;
-      *) fail "after the load the game waits for $wait_line"; break ;;
-    esac
-  done
+  play_resumes
   moment after_the_load
   # Between the play screen's turns the host's PC-98 command shows the PC-98 instance, which runs beside the VGA
   # one with the PC-98 set given: with no bitmap-cache overlay up on the map, its next picture is wholly
@@ -150,14 +133,7 @@ dos_load_run() {
 # turn a report from a drop-down of the DOS menu bar, the game saved through the DOS picker.
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
-  [ "$failed" -eq 0 ] && keys_to "$main" Right
-  while next_wait; do
-    case "$wait_line" in
-      "end of turn"* | message* | key*) keys_to "$main" Return ;;
-      order*) break ;;
-      *) fail "$label: the game waits for $wait_line"; break ;;
-    esac
-  done
+  move_taken Right
   # The city founded: the DOS text entry starts empty, as the DOS program's does, and takes a typed name.
   [ "$failed" -eq 0 ] && keys_to "$main" b
   answer_until "city name"

@@ -75,15 +75,7 @@ new_game_to_first_order
 frame_equals first_map_view "$seen"
 # A move: the unit goes a square to the east, or stays where the sea is; either way the turn ends with
 # the end-of-turn prompt or the same unit's next order.
-[ "$failed" -eq 0 ] && keys_to "$main" Right
-while next_wait; do
-  case "$wait_line" in
-    "end of turn"*) keys_to "$main" Return ;;
-    message* | key*) keys_to "$main" Return ;;
-    order*) break ;;
-    *) fail "the game waits for $wait_line"; break ;;
-  esac
-done
+move_taken Right
 frame_equals after_a_move "$seen"
 # Founding a city: its name offered and taken with Return, the founding's advice, then the city screen.
 [ "$failed" -eq 0 ] && keys_to "$main" b
@@ -150,13 +142,7 @@ if [ "$failed" -eq 0 ]; then
 fi
 logged "checked: loaded .*GAME1\\.SAV: the world equals the world saved"
 # The loaded game goes on where it was saved: the player's turn, its prompt or a unit's order.
-while next_wait; do
-  case "$wait_line" in
-    "end of turn"* | order*) break ;;
-    message* | key*) keys_to "$main" Return ;;
-    *) fail "after the load the game waits for $wait_line"; break ;;
-  esac
-done
+play_resumes
 frame_equals after_the_load "$seen"
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
 answer_until "message"

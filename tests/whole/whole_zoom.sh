@@ -126,14 +126,7 @@ if [ "${level#-}" != "$level" ] && [ "$failed" -eq 0 ]; then
   looks_like wheel_back
 fi
 # A move east: the unit goes, and the layer follows it.
-[ "$failed" -eq 0 ] && keys_to "$main" Right
-while next_wait; do
-  case "$wait_line" in
-    "end of turn"* | message* | key*) keys_to "$main" Return ;;
-    order*) break ;;
-    *) fail "the game waits for $wait_line"; break ;;
-  esac
-done
+move_taken Right
 looks_like after_a_move
 # The city's name asked in the game's dialog over the map: the layer gives way to it.
 [ "$failed" -eq 0 ] && keys_to "$main" b

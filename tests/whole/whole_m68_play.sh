@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# A game played in the Amiga and Atari ST styles as a player plays it, under Wine, by the checked program
+# (qor64_checked.exe, tests/whole/whole_checked.sh) on the synthetic edition with the synthetic Amiga and Atari ST
+# editions (--amiga-data, --atari-data, written by trial_m68_edition.exe), the world seeded as in whole_play.sh, so
+# that every run of a style shows the same pictures. The 68000 presentation presents its own 320 x 200 pictures
+# (the "tick" dumps of --dump-presented) over the game's frames, in the edition's look.
+# The Amiga run: the intro's key (the game's own intro frame, then the presentation's title menu), the new-game
+# choice, the set-up's pages, the new-game text box, the first map view, a move, the city founded (its name entry),
+# the city screen left with Escape, the end of the turn, the first message of the computer's turns, a report from
+# the game's menu bar, the game saved through the edition's save menu (its free line, QORVA0.SAV), the host's quit
+# and its question; each of these moments a picture equal to its golden (m68_<moment>_amiga.png, the world's own
+# pixels in: the seed makes every picture the same in every run). On the play screen the presentation shows what
+# it presents there: the game's own frame while its map scene has no view of the zoom layer's. The run ends
+# through the quit question's second choice with the game's own exit code 0; on the way the watch breaks no
+# invariant and w16 writes no line but those of w16_allowed. A second Amiga run loads the game from the title menu
+# through the edition's load menu, which lists it; the world after the load equals the world saved, and the
+# presentation holds the load menu's last picture until the zoom layer's world copy moves on; the quit question
+# over it ends the run.
+# The Atari ST run: --graphics atarist, which the start-up refuses with the presentation's sentence (its Qorlexicon
+# takes interface strings that the Atari ST program's layout has no place for), exit code 2.
+# Last, --graphics amiga with one file of the Amiga edition a byte short: the start-up refuses the style with the
+# Amiga source's sentence naming that file, exit code 2.
+#   amiga    --graphics amiga, played
+#   atarist  --graphics atarist, refused
+#   short    --graphics amiga over the edition with the short file, refused
+# QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
+# QOR_M68_LOOKS names the runs to make (all three unless given).
+#   whole_m68_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
+#                     <trial_m68_edition.exe> <run folder>
+# Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
+set -uo pipefail
+exe=$1 edition=$2 quit=$3 frames=$4 m68_edition=$5
+for tool in xdotool identify import compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+. "$(dirname "$0")/whole_common.sh"
+. "$(dirname "$0")/whole_checked.sh"
+whole_prepare "$6" "$edition" bare
+amiga_data=$run-amiga atari_data=$run-atari
+rm -rf "$amiga_data" "$atari_data"
+"$wine" "$m68_edition" "$(winpath "$amiga_data")" "$(winpath "$atari_data")" </dev/null ||
+  { echo "the 68000 editions were not written"; exit 1; }
+export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2
+golden=$root/tests/whole/golden
+failed=0
+seen=0
+main=""
+
+# The presentation's pictures after the mark against the goldens of the moment in this look (moment).
+moment_prefix=m68
+
+# moment for a golden with parts that vary between two runs of one seed: when it is written, the rectangles given
+# (x0,y0 x1,y1, inclusive) are painted magenta into it; each caller says why.
+moment_masked() {
+  [ "$failed" -eq 0 ] || return 1
+  local name=$1
+  shift
+  dumped=ticks frame_masked "m68_${name}_$look" "$mark" "$@"
+  [ "$failed" -eq 0 ] || { fail "no picture of $label equals m68_${name}_$look"; return 1; }
+  mark=$seen
+}
+
+# The host's quit, the quit question (its moment), its second choice, and what the run's log must show at its end.
+m68_run_end() {
+  [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+  answer_until "message"
+  # The edition's box of the question.
+  moment "${2:-quit_question}"
+  kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+  local ended=0
+  whole_wait_end >"$run-end-$label.txt" || ended=1
+  [ "$ended" -eq 0 ] || fail "$label: the run did not end after the quit: its prefix was ended"
+  [ "$rc" -eq 0 ] || fail "$label: exit code $rc, not ShutdownGame's 0 ($(grep -a 'checked: shuts down' "$log"))"
+  w16_lines_judged
+  echo "$label: $(find "$dumps" -name 'tick-*.bmp' | wc -l) pictures presented, $((SECONDS - $1)) s"
+}
+
+# A run started in the style given ($1, its kind $2) to the presentation's title menu, its moment seen, the game's
+# menu waiting.
+m68_to_title_menu() {
+  dumps=$run-frames-$label log=$run-program-$label.log
+  rm -rf "$dumps" "$log"
+  mkdir -p "$dumps"
+  log_at=0 seen=0 mark=0
+  whole_start "$exe" --amiga-data "$(winpath "$amiga_data")" --atari-data "$(winpath "$atari_data")" \
+    --graphics "$1" --dump-frames "$(winpath "$dumps")" --dump-presented "$(winpath "$dumps")"
+  # The key that cuts the intro once the game's intro shows its first picture (the core frames).
+  frame_equals intro_picture 0
+  [ "$failed" -eq 0 ] && whole_main_window
+  whole_wait_line "checked: style $2" 120 || fail "$label: the style $2 never took over"
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  answer_until "message"
+  moment title_menu 120
+}
+
+# The run goes on from the first map view: a move, the city founded (its name entry, the name offered taken), the city
+# screen left with Escape, the end of the turn and the first message of the computer's turns, a report from the
+# game's menu bar.
+m68_play_on() {
+  # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
+  move_taken Right
+  moment after_a_move
+  [ "$failed" -eq 0 ] && keys_to "$main" b
+  answer_until "city name"
+  # The name entry comes up over the unit's square in the blink phase the player's pace left it in: the square is
+  # left out.
+  moment_masked city_name "429,269 450,290"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "city screen"
+  moment city_screen
+  [ "$failed" -eq 0 ] && keys_to "$main" Escape
+  answer_until "end of turn"
+  moment end_of_turn
+  # The computer's turns: their first message, then the player's next turn.
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  next_wait
+  case "$wait_line" in
+    # Its box stands over the city's square as it blinked when the box came: the square is left out.
+    message* | key*) moment_masked computers_turn "429,269 450,290" && keys_to "$main" Return ;;
+    *) fail "$label: the computer's turns wait for $wait_line, not a message" ;;
+  esac
+  answer_until "end of turn"
+  [ "$failed" -eq 0 ] && keys_to "$main" alt+r Return
+  answer_until "key"
+  # Under the report the status window's end-of-turn prompt stays in the blink phase the report found it in,
+  # which follows the player's pace: its line is left out.
+  moment_masked report "20,260 62,272"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  sleep 2
+  # The game saved through the edition's save menu: its free line, the first free name.
+  [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
+  answer_until "file"
+  moment save_menu
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
+  sleep 2
+}
+
+# The second run: the title menu's load row, the edition's load menu listing the game saved by the first run, the
+# world after the load equal to the world saved (the watch's comparison), the map after the load.
+m68_load_run() {
+  label=amiga-load look=amiga
+  local started=$SECONDS
+  m68_to_title_menu amiga 2
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Return
+  answer_until "file"
+  moment load_menu
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
+  play_resumes
+  moment after_the_load
+  m68_run_end "$started" load_quit_question
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+# One run: its label, its --graphics value and kind.
+m68_play_run() {
+  label=$1 look=$1
+  local started=$SECONDS
+  rm -rf "$run/Save"
+  m68_to_title_menu "$1" "$2"
+  # The new-game choice; the set-up's pages: the level, the number of nations, the nation (the second of the
+  # list), the leader's name offered.
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  local page
+  for page in "level:Return" "nations:Return" "nation:Down Return" "name:Return"; do
+    setup_wait "$([ "${page%%:*}" = name ] && echo text || echo message)" || break
+    moment "setup_${page%%:*}" 120 || break
+    keys_to "$main" ${page#*:}
+  done
+  # The new-game text box takes a key.
+  answer_until "key"
+  # The box lies over the name page as its picture last showed it: with the name field's caret in the blink phase
+  # the player's pace left it in (the only mask of this run).
+  moment_masked text_box "198,108 203,114"
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  # The first turn's advice, then the first map view with the player's first unit.
+  answer_until "message"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "order"
+  moment first_map_view
+  m68_play_on
+  m68_run_end "$started"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+# A start that the start-up refuses: its label, the Amiga folder, the --graphics value, the refusal's sentence; the
+# refusal's box answered with Return once its sentence is out, exit code 2.
+m68_refused_run() {
+  label=$1
+  local caption="Tam Orrin's Qorvania 64bit" box="" i
+  dumps=$run-frames-$label log=$run-program-$label.log
+  rm -rf "$dumps" "$log"
+  whole_start "$exe" --amiga-data "$(winpath "$2")" --atari-data "$(winpath "$atari_data")" --graphics "$3"
+  for i in $(seq 240); do
+    grep -qF "$caption: " "$run.log" && box=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  [ -n "$box" ] && keys_to "$box" Return
+  whole_wait_end >"$run-end-$label.txt"
+  grep -qxF "$caption: $4" "$run.log" || fail "$label: the refusal is not \"$4\": $(grep -a "$caption:" "$run.log")"
+  [ "$rc" -eq 2 ] || fail "$label: exit code $rc, not start-up's refusal's 2"
+  echo "$label: $(grep -a "$caption:" "$run.log")"
+}
+
+# --graphics amiga with one file of the Amiga edition a byte short (adscreen.pix, the list's first, kept unpacked):
+# the Amiga source's sentence naming it.
+m68_short_file_run() {
+  local short=$run-amiga-short
+  rm -rf "$short"
+  cp -r "$amiga_data" "$short"
+  truncate -s -1 "$short/adscreen.pix"
+  m68_refused_run short "$short" amiga "adscreen.pix: not the supported Amiga edition's resource size"
+  rm -rf "$short"
+}
+
+for look in ${QOR_M68_LOOKS:-amiga atarist short}; do
+  case $look in
+    amiga)
+      m68_play_run amiga 2
+      [ -f "$run/Save/QORVA0.SAV" ] || fail "the edition's save menu saved no QORVA0.SAV"
+      [ "$failed" -eq 0 ] && m68_load_run
+      ;;
+    # The Atari ST program's layout holds no place for the Qorlexicon's interface strings of block 69: the
+    # scene's init fails, and with it the presentation's.
+    atarist)
+      m68_refused_run atarist "$amiga_data" atarist \
+        "Cannot initialize the Atari ST Qorlexicon. Scene resources may be incomplete or memory unavailable."
+      ;;
+    short) m68_short_file_run ;;
+  esac
+done
+exit "$failed"

@@ -4,10 +4,17 @@
 #include <algorithm>
 
 #include "modern/screens/modern_startup.h"
+#include "modern/screens/modern_startup_pages.h"
 
-// STAND-IN(modern): the intro, menu, Birth, setup, briefing, Customize World, Hall of Fame and
-// saved-game pictures.
-void modern_startup_draw_view(int32_t, uint32_t* pixels, const StartupPointer&) {
+// STAND-IN(modern): the intro, menu, Birth, Customize World and saved-game pictures.
+void modern_startup_draw_view(int32_t view, uint32_t* pixels, const StartupPointer& pointer) {
   if (pixels == nullptr) return;
+  const ModernStartupState& s = modern_startup_state();
+  switch (view) {
+    case kStartupViewPage: return mstart_page_screen(pixels, s, pointer);
+    case kStartupViewBrief: return mstart_briefing_screen(pixels, s.brief_tribe, s.brief_text, s.brief_length);
+    case kStartupViewFame: return mstart_fame_screen(pixels, s.fame, s.fame_count);
+    default: break;
+  }
   std::fill_n(pixels, static_cast<size_t>(kMstartWidth) * kMstartHeight, 0u);
 }

@@ -81,6 +81,8 @@ struct StartupPagesTest : PackReaderTest {
     ModernPackStartup section = modern_pack_startup();
     section.image("difficulty")->file.bytes = msp_sheet(700, 920);
     section.image("portraits")->file.bytes = msp_sheet(1100, 1030);
+    for (ModernPackStartupFont& f : section.fonts)
+      f = modern_pack_startup_font(f.px, modern_pack_startup_letters(f.px, f.px + 4, f.px));
     ModernPackWriter w;
     w.add_startup(section);
     ASSERT_EQ(load_folder(w), "");

@@ -60,6 +60,9 @@ struct ModernPackStartup {
 ModernPackStartupFont modern_pack_startup_font(int32_t px, const ModernPackTextAtlas& atlas);
 // The printable-ASCII atlas of the section, line height and ascent as given.
 ModernPackTextAtlas modern_pack_startup_atlas(int32_t px, int32_t line_height, int32_t ascent);
+// Block letters for the same section, for pictures a developer looks at: capitals full height,
+// small letters shorter and lighter, so that a word keeps its shape.
+ModernPackTextAtlas modern_pack_startup_letters(int32_t px, int32_t line_height, int32_t ascent);
 ModernPackStartup modern_pack_startup();
 
 struct ModernPackWriter {

@@ -227,6 +227,11 @@ TEST_F(StartupPagesTest, TheNameBoxRightAlignsALongNameAndBlinksItsCaret) {
   EXPECT_TRUE(ink_between(1060, 1082));
   EXPECT_FALSE(ink_between(1083, 1093)) << "nothing past the text's clip";
   EXPECT_EQ(at(714, 330), kMstartGold) << "active border";
+  // The caret in the middle of it counts from where the cut name starts.
+  name_page(4, wide.c_str(), 20, 20, 1, 0);
+  draw_page();
+  const int32_t w = mtext_width_utf8(2, wide.c_str());
+  EXPECT_EQ(columns_of(356, kMstartPressed), std::vector<int32_t>{1082 - w + mtext_width_utf8(2, wide.substr(0, 20).c_str()) + 2});
 
   // A short name starts at the box's left; the caret shows at 0 and 1060 ms, not at 530.
   struct Blink {
@@ -359,6 +364,7 @@ TEST_F(StartupPagesTest, HallOfFameLinesAndEmptyPlaces) {
   msp_fame_entry(table, 1, 900, 0, 0, "", "Greeks");  // no leader: not shown
   msp_fame_entry(table, 2, -12, 7, 1850, "Olaf Long Name Of Thirty Two Ch", "");
   msp_fame_entry(table, 3, 77, 4, 2000, "Mia", "English");
+  msp_fame_entry(table, 4, 5, 1, 0, "Lu", "Aztecs");
   mstart_fame_take(table.data(), kFameTableBytes);
   ASSERT_EQ(s().fame_count, 6);
   struct Line {
@@ -368,7 +374,8 @@ TEST_F(StartupPagesTest, HallOfFameLinesAndEmptyPlaces) {
   };
   for (const Line& l : {Line{0, "Ida of the Zulus", "Score 1234, King, 500 BC"},
                         Line{2, "Olaf Long Name Of Thirty Two Ch", "Score -12, 1850 AD"},
-                        Line{3, "Mia of the English", "Score 77, Emperor, 2000 AD"}}) {
+                        Line{3, "Mia of the English", "Score 77, Emperor, 2000 AD"},
+                        Line{4, "Lu of the Aztecs", "Score 5, Warlord, 0 AD"}}) {
     uint32_t first[160], second[160];
     uint64_t n1 = 0, n2 = 0;
     ASSERT_EQ(mstart_fame_lines(s().fame[l.entry], first, &n1, second, &n2, 160), 1);

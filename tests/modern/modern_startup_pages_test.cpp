@@ -44,17 +44,17 @@ std::string msp_utf8(const uint32_t* codes, uint64_t n) {
   return out;
 }
 
-// The page state alone: no art, no pictures.
-struct StartupPageState : ::testing::Test {
-  void SetUp() override { modern_startup_reset(); }
-  void TearDown() override { modern_startup_reset(); }
+// The game's side of the pages: its phase record, its menu pages and its name dialog.
+struct MspGame {
   static ModernStartupState& s() { return modern_startup_state(); }
   static GamePhaseRecord& p() { return modern_startup_state().phase; }
+  // A menu page of the game with its selection.
   static void menu_page(int32_t page, int32_t selection) {
     p().text_input_open = 0;
     p().setup.setup_step = page;
     p().selection = selection;
   }
+  // The game's name dialog with its edit as given, refreshed at now_ms.
   static void name_page(int32_t page, const char* text, int16_t anchor, int16_t caret, uint8_t focus,
                         uint64_t now_ms) {
     p().text_input_open = p().selection_seen = 1;
@@ -71,8 +71,14 @@ struct StartupPageState : ::testing::Test {
   }
 };
 
+// The page state alone: no art, no pictures.
+struct StartupPageState : ::testing::Test, MspGame {
+  void SetUp() override { modern_startup_reset(); }
+  void TearDown() override { modern_startup_reset(); }
+};
+
 // With the startup art of a pack of ours prepared.
-struct StartupPagesTest : PackReaderTest {
+struct StartupPagesTest : PackReaderTest, MspGame {
   std::vector<uint32_t> canvas = std::vector<uint32_t>(static_cast<size_t>(kMstartWidth) * kMstartHeight);
 
   void SetUp() override {
@@ -82,7 +88,7 @@ struct StartupPagesTest : PackReaderTest {
     section.image("difficulty")->file.bytes = msp_sheet(700, 920);
     section.image("portraits")->file.bytes = msp_sheet(1100, 1030);
     for (ModernPackStartupFont& f : section.fonts)
-      f = modern_pack_startup_font(f.px, modern_pack_startup_letters(f.px, f.px + 4, f.px));
+      f = modern_pack_startup_font(f.px, modern_pack_block_letters(f.px, f.px + 4, f.px, f.px * 3 / 5));
     ModernPackWriter w;
     w.add_startup(section);
     ASSERT_EQ(load_folder(w), "");
@@ -98,30 +104,7 @@ struct StartupPagesTest : PackReaderTest {
     modern_startup_reset();
     PackReaderTest::TearDown();
   }
-  static ModernStartupState& s() { return modern_startup_state(); }
-  static GamePhaseRecord& p() { return modern_startup_state().phase; }
   uint32_t at(int32_t x, int32_t y) const { return canvas[static_cast<size_t>(y) * kMstartWidth + x]; }
-  // A menu page of the game: its page, answers so far and selection.
-  static void menu_page(int32_t page, int32_t selection) {
-    p().text_input_open = 0;
-    p().setup.setup_step = page;
-    p().selection = selection;
-  }
-  // The game's name dialog with its edit as given.
-  static void name_page(int32_t page, const char* text, int16_t anchor, int16_t caret, uint8_t focus,
-                        uint64_t now_ms) {
-    p().text_input_open = p().selection_seen = 1;
-    p().edit_handle = 9;
-    p().setup.setup_step = page;
-    W16EditInfo e{};
-    e.length = static_cast<int16_t>(std::strlen(text));
-    std::memcpy(e.text, text, static_cast<size_t>(e.length));
-    e.anchor = anchor;
-    e.caret = caret;
-    e.focus = focus;
-    s().now_ms = now_ms;
-    mstart_page_refresh_from(s(), &e);
-  }
   void draw_page(const StartupPointer& pointer = StartupPointer{-1, -1, -1, 0, 0, 1}) {
     modern_startup_draw_view(kStartupViewPage, canvas.data(), pointer);
   }

@@ -79,8 +79,7 @@ ModernPackTextAtlas modern_pack_startup_atlas(int32_t px, int32_t line_height, i
   return modern_pack_text_atlas(px, line_height, ascent, glyphs);
 }
 
-ModernPackTextAtlas modern_pack_startup_letters(int32_t px, int32_t line_height, int32_t ascent) {
-  const int32_t cap = px * 3 / 5;
+ModernPackTextAtlas modern_pack_block_letters(int32_t px, int32_t line_height, int32_t ascent, int32_t cap) {
   std::vector<ModernPackTextGlyph> glyphs;
   glyphs.push_back({' ', 0, 0, 0, 0, cap / 2});
   for (uint32_t c = 33; c < 127; ++c) {

@@ -12,6 +12,7 @@
 #include "modern/compose/compose_state.h"
 #include "modern/screens/modern_startup_art.h"
 #include "modern/screens/modern_startup_menu.h"
+#include "modern/screens/modern_startup_pages.h"
 #include "present/core_events.h"
 #include "present/core_read.h"
 #include "present/pres_advance.h"
@@ -93,24 +94,6 @@ void ms_menu_selection(ModernStartupState& s) {
     if (p.selection < 6) s.menu_highlight = p.selection;
     s.dirty = 1;
   }
-}
-
-// The least page state the setup record gives: which page, the game's highlight on menu pages.
-void ms_page_refresh(ModernStartupState& s) {
-  const M68SetupBlock& b = s.phase.setup;
-  const uint32_t kind = static_cast<uint32_t>(b.setup_step < 0 ? 0 : b.setup_step);
-  if (kind != s.page_kind) {
-    s.page_kind = kind;
-    s.dirty = 1;
-  }
-  if (kind <= 2 && s.phase.menu_open != 0 && s.phase.selection != s.page_last_selection) {
-    s.page_last_selection = s.phase.selection;
-    if (b.setup_highlight != s.page_highlight) {
-      s.page_highlight = b.setup_highlight;
-      s.dirty = 1;
-    }
-  }
-  s.page_refresh_ms = s.now_ms;
 }
 
 void ms_custom_refresh(ModernStartupState& s) {
@@ -290,7 +273,7 @@ void modern_startup_render(int32_t v) {
       break;
     }
     case kStartupViewPage: {
-      ms_page_refresh(s);
+      mstart_page_refresh();
       const int32_t caret = static_cast<int32_t>((s.now_ms / kStartupCaretMs) & 1);
       const bool name_page = s.page_kind == 3 || s.page_kind == 4;
       if (entry || s.dirty != 0 || (name_page && caret != s.caret_phase_drawn)) {
@@ -421,8 +404,7 @@ void modern_startup_on_window_event(const WindowEvent& event) {
   if (event.kind == kWinEvDialogCreated) {
     s.post_load_hold = 0;
     if (event.create.template_id == kMsTemplateBriefing) {
-      s.brief_window = static_cast<int16_t>(event.handle);
-      s.dirty = 1;
+      mstart_briefing_read(static_cast<int16_t>(event.handle));
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "m68/m68_routines.h"
+#include "modern/screens/modern_startup_fame.h"
 #include "modern/screens/modern_startup_kit.h"
 #include "present/pres_ops.h"
 #include "present/pres_surface.h"
@@ -79,9 +80,28 @@ struct ModernStartupState {
   int32_t page_last_selection;  // -1 none
   uint64_t page_refresh_ms;
   int32_t page_synced;
+  int32_t page_count;
+  int32_t page_competition;
+  int32_t page_difficulty;
+  int32_t page_tribe;
+  int32_t page_custom;
+  uint32_t page_name[255];
+  uint64_t page_name_length;
+  uint64_t page_selection_start;
+  uint64_t page_selection_end;
+  uint64_t page_caret;
+  uint64_t page_edit_flags;  // non-zero: the name box is shown active
+  uint32_t page_edit_hash;
 
-  // Briefing: the window its text was read for.
+  // Briefing: the window its text was read for, the text and the tribe of its portrait.
   int16_t brief_window;
+  uint32_t brief_text[1023];
+  uint64_t brief_length;
+  int32_t brief_tribe;
+
+  // The Hall of Fame as last read.
+  FameEntry fame[kFameEntries];
+  int32_t fame_count;
 
   // Pointer.
   int32_t pointer_x, pointer_y;  // -1 none

@@ -60,19 +60,9 @@ std::filesystem::path kit_golden(const std::string& name) {
   return std::filesystem::path(QOR_SOURCE_DIR) / "tests/modern/golden" / name;
 }
 
-// Block letters of our own for the three startup atlases the kit writes with: capitals full height,
-// small letters shorter and lighter, so that a word keeps a shape to the eye.
+// Block letters for the three startup atlases the kit writes with.
 ModernPackTextAtlas kit_letters(int32_t line_height, int32_t cap) {
-  std::vector<ModernPackTextGlyph> glyphs;
-  glyphs.push_back({' ', 0, 0, 0, 0, cap / 2});
-  for (uint32_t c = 33; c < 127; ++c) {
-    const bool lower = c >= 'a' && c <= 'z';
-    const int32_t w = cap / 2 + static_cast<int32_t>(c % 3);
-    const int32_t h = lower ? cap * 2 / 3 : cap;
-    const int32_t top = (line_height - cap) / 2 + (cap - h);
-    glyphs.push_back({c, w, h, 0, top, w + 2, static_cast<uint8_t>(lower ? 200 : 255)});
-  }
-  return modern_pack_text_atlas(cap, line_height, cap, glyphs);
+  return modern_pack_block_letters(cap, line_height, cap, cap);
 }
 
 class StartupKitTest : public ::testing::Test {

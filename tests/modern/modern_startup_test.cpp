@@ -366,6 +366,9 @@ TEST_F(ModernStartupTest, TheNamePageBlinksItsCaret) {
   modern_startup_surface(&dirty);
   EXPECT_EQ(dirty.x1, kMstartWidth) << "the caret's phase changed";
   EXPECT_EQ(s().page_synced, 1);
+  p().text_input_open = 0;
+  p().menu_open = p().menu_polled = 1;
+  p().menu_kind = 2;
   p().setup.setup_step = 0;
   at(1060);
   modern_startup_surface(&dirty);

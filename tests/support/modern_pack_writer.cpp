@@ -79,6 +79,19 @@ ModernPackTextAtlas modern_pack_startup_atlas(int32_t px, int32_t line_height, i
   return modern_pack_text_atlas(px, line_height, ascent, glyphs);
 }
 
+ModernPackTextAtlas modern_pack_block_letters(int32_t px, int32_t line_height, int32_t ascent, int32_t cap) {
+  std::vector<ModernPackTextGlyph> glyphs;
+  glyphs.push_back({' ', 0, 0, 0, 0, cap / 2});
+  for (uint32_t c = 33; c < 127; ++c) {
+    const bool lower = c >= 'a' && c <= 'z';
+    const int32_t w = cap / 2 + static_cast<int32_t>(c % 3);
+    const int32_t h = lower ? cap * 2 / 3 : cap;
+    const int32_t top = (line_height - cap) / 2 + (cap - h);
+    glyphs.push_back({c, w, h, 0, top, w + 2, static_cast<uint8_t>(lower ? 200 : 255)});
+  }
+  return modern_pack_text_atlas(px, line_height, ascent, glyphs);
+}
+
 ModernPackStartupFont modern_pack_startup_font(int32_t px, const ModernPackTextAtlas& atlas) {
   const std::string base = "startup/fonts/georgia-" + std::to_string(px);
   return {px, atlas, {base + ".png", modern_pack_png(atlas.width, atlas.height, atlas.pixels)},

@@ -60,6 +60,9 @@ struct ModernPackStartup {
 ModernPackStartupFont modern_pack_startup_font(int32_t px, const ModernPackTextAtlas& atlas);
 // The printable-ASCII atlas of the section, line height and ascent as given.
 ModernPackTextAtlas modern_pack_startup_atlas(int32_t px, int32_t line_height, int32_t ascent);
+// Block letters of printable ASCII for pictures a developer looks at: capitals cap pixels high,
+// small letters shorter and lighter, so that a word keeps its shape.
+ModernPackTextAtlas modern_pack_block_letters(int32_t px, int32_t line_height, int32_t ascent, int32_t cap);
 ModernPackStartup modern_pack_startup();
 
 struct ModernPackWriter {

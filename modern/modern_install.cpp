@@ -102,6 +102,10 @@ static void modern_install_startup(ModernRoutines& r) {
   r.startup_state_line = modern_startup_status;
   r.startup_on_call = modern_startup_on_call;
   r.startup_on_window_event = modern_startup_on_window_event;
+  r.startup_note_input = modern_startup_intro_key;
+  r.startup_wants_input = modern_startup_routed_wants;
+  r.startup_input = modern_startup_input;
+  r.startup_idle_input = modern_startup_synthesise;
 }
 
 // The window layers; the older slots keep the controller's names for them.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "m68/m68_routines.h"
+#include "modern/screens/modern_saves.h"
 #include "modern/screens/modern_startup_input.h"
 #include "modern/screens/modern_startup_kit.h"
 #include "present/pres_ops.h"
@@ -103,6 +104,7 @@ struct ModernStartupState {
 
   // The saved-game screen is up.
   int32_t slots_up;
+  ModernSavesState saves;
 
   // Pending game input.
   int32_t pending_menu_item;  // -1 none

@@ -639,8 +639,7 @@ void modern_startup_input_on_call(const CallEvent& event) {
       in.saves_mode = event.hook == kMsinHookLoad ? 1 : 2;
     } else if (in.saves_mode != 0) {
       in.saves_mode = 0;
-      if (s.slots_up != 0) s.dirty = 1;
-      s.slots_up = 0;
+      modern_saves_finish();
     }
   }
 }

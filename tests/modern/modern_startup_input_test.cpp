@@ -188,7 +188,9 @@ TEST_F(ModernStartupInputTest, NHighlightsTheFirstItemThenClicksTheGamesItemAndI
   EXPECT_EQ(s().menu_highlight, 0);
   EXPECT_EQ(s().pending_menu_item, 0);
   expect_click(produce(), 140, 209);
+  s().phase.selection = 0;
   EXPECT_TRUE(produce().empty()) << "the game has not polled its highlight yet";
+  s().phase.selection = 3;
   s().phase.poll_counter = 41;
   EXPECT_TRUE(produce().empty()) << "polled, but its selection is not the item yet";
   s().phase.selection = 0;

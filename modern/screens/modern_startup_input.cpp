@@ -344,9 +344,14 @@ bool msin_skip_wish(ModernStartupState& s, const InputEvent& e) {
   return false;
 }
 
+// The view on the screen: while the last picture is held, the view that drew it is no longer live.
+int32_t msin_view(const ModernStartupState& s) {
+  return s.chosen_view == kStartupViewHold ? kStartupViewHold : s.view;
+}
+
 int32_t msin_shown_input(ModernStartupState& s, const InputEvent& e, InputEvent* out, int32_t capacity) {
   ModernStartupInput& in = s.input;
-  switch (s.view) {
+  switch (msin_view(s)) {
     case kStartupViewIntro:
       if (!msin_skip_wish(s, e)) return 0;
       s.intro_done = 1;
@@ -419,7 +424,8 @@ void msin_drop_choice(ModernStartupState& s) {
 int32_t msin_carry_choice(ModernStartupState& s, InputEvent* out, int32_t capacity) {
   ModernStartupInput& in = s.input;
   const GamePhaseRecord& p = s.phase;
-  const bool view_ok = s.view == kStartupViewMenu || s.view == kStartupViewPage || s.view == kStartupViewHold;
+  const int32_t view = msin_view(s);
+  const bool view_ok = view == kStartupViewMenu || view == kStartupViewPage || view == kStartupViewHold;
   const bool same_menu = in.choice_window == 0 || p.menu_window == in.choice_window;
   const bool same_place = in.choice_kind == 1 ? p.phase >= 0 && p.phase <= 2
                                               : p.phase == 4 && p.setup.setup_step == in.choice_page;

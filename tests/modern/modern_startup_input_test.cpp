@@ -220,6 +220,24 @@ TEST_F(ModernStartupInputTest, AChoiceDuringTheGamesIntroSendsEscapeFirstAndACho
   EXPECT_EQ(s().pending_menu_item, -1);
 }
 
+TEST_F(ModernStartupInputTest, WhileTheLastPictureIsHeldKeysAreSwallowedAndTheChoiceStillReachesTheGame) {
+  show(kStartupViewPage, 4);
+  s().page_kind = 1;
+  s().page_highlight = 2;
+  s().phase.setup.setup_step = 1;
+  route(key(kInputKeyDown, 13));
+  ASSERT_EQ(s().pending_menu_item, 2);
+  s().chosen_view = kStartupViewHold;  // the game's menu is not up yet
+  EXPECT_TRUE(route(key(kInputKeyDown, 40)).empty());
+  EXPECT_EQ(s().page_highlight, 2) << "the held picture takes no menu keys";
+  EXPECT_TRUE(produce().empty());
+  game_menu(2, 5);
+  expect_click(produce(), 140, 249);
+  s().shown = 0;
+  EXPECT_TRUE(route(key(kInputKeyUp, 40)).empty());
+  EXPECT_TRUE(route(key(kInputKeyUp, 13)).empty());
+}
+
 TEST_F(ModernStartupInputTest, ABirthSkipWaitsForTheWorld) {
   show(kStartupViewBirth, 3);
   EXPECT_TRUE(route(key(kInputKeyDown, 'X')).empty());

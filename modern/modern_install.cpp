@@ -104,6 +104,15 @@ static void modern_install_startup(ModernRoutines& r) {
   r.startup_state_line = modern_startup_status;
   r.startup_on_call = modern_startup_on_call;
   r.startup_on_window_event = modern_startup_on_window_event;
+  r.startup_note_input = modern_startup_intro_key;
+  r.startup_wants_input = modern_startup_routed_wants;
+  r.startup_input = modern_startup_input;
+  r.startup_idle_input = modern_startup_synthesise;
+  r.startup_wants = modern_saves_swallow_key;
+  r.startup_finish = modern_saves_finish;
+  r.saves_screen = modern_saves_screen;
+  r.saves_state = modern_saves_mode;
+  r.saves_event = modern_saves_input;
 }
 
 // The window layers; the older slots keep the controller's names for them.

@@ -396,11 +396,15 @@ void modern_startup_begin_post_load_hold() {
   ms_state.post_load_start_ms = ms_state.now_ms;
 }
 
-void modern_startup_on_call(const CallEvent& event) { m68_routines.phase_on_call(&ms_state.phase, &event); }
+void modern_startup_on_call(const CallEvent& event) {
+  m68_routines.phase_on_call(&ms_state.phase, &event);
+  modern_startup_input_on_call(event);
+}
 
 void modern_startup_on_window_event(const WindowEvent& event) {
   ModernStartupState& s = ms_state;
   m68_routines.phase_on_message(&s.phase, &event);
+  modern_startup_input_on_window(event);
   if (event.kind == kWinEvDialogCreated) {
     s.post_load_hold = 0;
     if (event.create.template_id == kMsTemplateBriefing) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "m68/m68_routines.h"
+#include "modern/screens/modern_saves.h"
 #include "modern/screens/modern_startup_fame.h"
+#include "modern/screens/modern_startup_input.h"
 #include "modern/screens/modern_startup_kit.h"
 #include "present/pres_ops.h"
 #include "present/pres_surface.h"
@@ -122,10 +124,12 @@ struct ModernStartupState {
 
   // The saved-game screen is up.
   int32_t slots_up;
+  ModernSavesState saves;
 
   // Pending game input.
   int32_t pending_menu_item;  // -1 none
   int32_t birth_skipped;
+  ModernStartupInput input;
 
   // Something drawn on the current view changed: the next render redraws it.
   int32_t dirty;

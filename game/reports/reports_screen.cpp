@@ -33,6 +33,8 @@ constexpr uint16_t kReportCursor = 132, kTransparent = 1;
 constexpr uint16_t kTitleFont = 7, kBodyFont = 1;
 constexpr uint16_t kWhite = 15;
 constexpr uint32_t kPaletteCallReturn = 0x10182519;  // the watched call at 1018:2514
+// The close's page copy and wait return to their own sites, which the 68000 report scenes watch.
+constexpr uint32_t kCloseCopyReturn = 0x101803BE, kCloseWaitReturn = 0x101803C6;
 constexpr uint16_t kFirstAdvisorColour = 72, kAdvisorColours = 80;
 constexpr int16_t kPortraitWidth = 53, kPortraitHeight = 96;
 constexpr uint16_t kRect = 8;  // a RECT below the frame pointer
@@ -128,8 +130,8 @@ uint32_t CloseReportScreen(uint32_t ret) {
   return fr_framed(VM_FN(CloseReportScreen), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(CloseReportScreen);
     if (!report_screen_open()) return;
-    copy_report_to_window(from, local(bp, kRect));
-    rt_call_caller_pops(WaitForKeyOrClick, from);
+    copy_report_to_window(kCloseCopyReturn, local(bp, kRect));
+    rt_call_caller_pops(WaitForKeyOrClick, kCloseWaitReturn);
     rt_call_caller_pops(ResetMouseButtonState, from);
     rt_call_caller_pops(GR_PortClose, from, gg_addr(gg::g_reportPort));
     rt_call_caller_pops(GR_DialogClose, from, gg_read32(gg::g_reportWindow));

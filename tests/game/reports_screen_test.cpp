@@ -52,6 +52,19 @@ TEST_F(ReportScreenTest, MonochromeHeadersAreColourZeroButTheDialogTakesTheAsked
   }
 }
 
+// The close's page copy and its wait return to their own sites: the looks that redraw reports tell
+// the page's show and the player's wait apart by them.
+TEST_F(ReportScreenTest, TheClosesCopyAndWaitReturnToTheirOwnSites) {
+  call_(OpenReportScreenWithHeader, VM_FN(OpenReportScreenWithHeader), Dword{title()}, w(1));
+  entries_.clear();
+  call_(CloseReportScreen, VM_FN(CloseReportScreen));
+  const std::vector<Entry> copies = entries(VM_FROM(CopyPortToWindow)), waits = entries(VM_FROM(WaitForKeyOrClick));
+  ASSERT_EQ(copies.size(), 1u);
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_EQ(copies[0].ret, 0x101803BEu);
+  EXPECT_EQ(waits[0].ret, 0x101803C6u);
+}
+
 TEST_F(ReportScreenTest, AppendPercentKeepsItsProductsWithinSixteenBits) {
   struct Case {
     int16_t part, whole;

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "modern/screens/modern_startup.h"
+#include "modern/screens/modern_startup_menu.h"
+#include "modern/screens/modern_startup_pages.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
@@ -88,29 +90,12 @@ int32_t msin_escape(InputEvent* out, int32_t capacity) {
 
 // ---- the views' geometry
 
-bool msin_in(const Rect& r, int32_t x, int32_t y) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; }
-
-Rect msin_menu_rect(int32_t i) { return Rect{468, 501 + 34 * i, 812, 535 + 34 * i}; }
-Rect msin_page_rect(int32_t i, bool small) {
-  return small ? Rect{714, 179 + 28 * i, 1094, 207 + 28 * i} : Rect{714, 179 + 40 * i, 1094, 219 + 40 * i};
-}
-Rect msin_cell_rect(int32_t r, int32_t c) {
-  return Rect{714 + 127 * c, 212 + 104 * r, c == 2 ? 1094 : 840 + 127 * c, 248 + 104 * r};
-}
-
 bool msin_name_page(const ModernStartupState& s) { return s.page_kind == 3 || s.page_kind == 4; }
 
 // The items a menu page offers: five on the first two, the tribes the competition leaves on the
 // third, fewer when the game's menu shows fewer controls.
 int32_t msin_page_items(const ModernStartupState& s) {
-  int32_t n = 0;
-  if (s.page_kind <= 1) {
-    n = 5;
-  } else if (s.page_kind == 2) {
-    int32_t competition = s.phase.setup.step1_answer;
-    if (competition < 0 || competition > 4) competition = 0;
-    n = 15 - 2 * competition;
-  }
+  int32_t n = mstart_page_item_count(static_cast<uint32_t>(s.page_kind), s.phase.setup.step1_answer);
   const GamePhaseRecord& p = s.phase;
   if (n > 0 && p.menu_open != 0 && p.menu_kind == 2 && p.control_count > 0 && p.control_count < n)
     n = p.control_count;
@@ -136,15 +121,15 @@ int32_t msin_name_kept(const ModernStartupState& s) {
 int32_t msin_item_at(const ModernStartupState& s, int32_t x, int32_t y) {
   if (s.view == kStartupViewMenu) {
     for (int32_t i = 0; i < 6; ++i)
-      if (msin_in(msin_menu_rect(i), x, y)) return i;
+      if (mstart_point_in(mstart_menu_item_rect(i), x, y)) return i;
   } else if (s.view == kStartupViewPage && !msin_name_page(s)) {
     const int32_t n = msin_page_items(s);
     for (int32_t i = 0; i < n; ++i)
-      if (msin_in(msin_page_rect(i, s.page_kind == 2), x, y)) return i;
+      if (mstart_point_in(mstart_page_item_rect(i, s.page_kind == 2 ? 1 : 0), x, y)) return i;
   } else if (s.view == kStartupViewCustom) {
     for (int32_t r = 0; r < 4; ++r)
       for (int32_t c = 0; c < 3; ++c)
-        if (msin_in(msin_cell_rect(r, c), x, y)) return 3 * r + c;
+        if (mstart_point_in(mstart_custom_cell_rect(r, c), x, y)) return 3 * r + c;
   }
   return -1;
 }
@@ -160,7 +145,7 @@ void msin_pointer_update(ModernStartupState& s, int32_t x, int32_t y) {
   s.pointer_x = x;
   s.pointer_y = y;
   s.pressed_inside =
-      s.pressed_button != 0 && msin_in(mstart_button_rect(s.pressed_button), x, y) ? 1 : 0;
+      s.pressed_button != 0 && mstart_point_in(mstart_button_rect(s.pressed_button), x, y) ? 1 : 0;
   const int32_t under = msin_item_at(s, x, y);
   s.hover_item = s.pressed_item >= 0 && under == s.pressed_item ? under : -1;
 }
@@ -170,10 +155,10 @@ void msin_press(ModernStartupState& s, const InputEvent& e) {
   s.pressed_item = -1;
   s.pressed_button = 0;
   if (s.view == kStartupViewMenu) {
-    if (msin_in(mstart_button_rect(1), e.x, e.y)) s.pressed_button = 1;
+    if (mstart_point_in(mstart_button_rect(1), e.x, e.y)) s.pressed_button = 1;
   } else {
     for (int32_t b = 2; b <= 3; ++b)
-      if (msin_button_enabled(s, b) && msin_in(mstart_button_rect(b), e.x, e.y)) s.pressed_button = b;
+      if (msin_button_enabled(s, b) && mstart_point_in(mstart_button_rect(b), e.x, e.y)) s.pressed_button = b;
   }
   if (s.pressed_button == 0) s.pressed_item = msin_item_at(s, e.x, e.y);
   msin_pointer_update(s, e.x, e.y);
@@ -189,7 +174,7 @@ int32_t msin_release(ModernStartupState& s, const InputEvent& e, InputEvent* out
   s.input.pressed = 0;
   if (msin_on_canvas(e) && s.shown != 0) {
     const int32_t under = msin_item_at(s, e.x, e.y);
-    const bool button_inside = s.pressed_button != 0 && msin_in(mstart_button_rect(s.pressed_button), e.x, e.y);
+    const bool button_inside = s.pressed_button != 0 && mstart_point_in(mstart_button_rect(s.pressed_button), e.x, e.y);
     if (s.view == kStartupViewCustom) {
       if (button_inside) {
         n = msin_click_in(static_cast<uint16_t>(s.custom_window), s.pressed_button == 3 ? kMsinOk : kMsinCancel, out,

@@ -17,6 +17,7 @@
 #include "modern/screens/modern_startup_art.h"
 #include "modern/screens/modern_startup_pages.h"
 #include "pack_reader_fixture.h"
+#include "support/modern_startup_script.h"
 #include "support/golden_png.h"
 #include "w16/user/w16_observer_queries.h"
 
@@ -92,13 +93,7 @@ struct StartupPagesTest : PackReaderTest, MspGame {
     ModernPackWriter w;
     w.add_startup(section);
     ASSERT_EQ(load_folder(w), "");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    int32_t r = 0;
-    while (r == 0 && std::chrono::steady_clock::now() < end) {
-      r = art_prepare_step();
-      if (r == 0 && art_prep.batch > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_EQ(r, 1) << startup_art.message;
+    ASSERT_EQ(startup_art_prepare_to_end(), 1) << startup_art.message;
   }
   void TearDown() override {
     modern_startup_reset();

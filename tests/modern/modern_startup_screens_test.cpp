@@ -18,6 +18,7 @@
 #include "modern/screens/modern_startup_intro.h"
 #include "modern/screens/modern_startup_menu.h"
 #include "pack_reader_fixture.h"
+#include "support/modern_startup_script.h"
 #include "present/birth/bs_store.h"
 #include "support/golden_png.h"
 #include "support/macrsc_writer.h"
@@ -167,13 +168,7 @@ struct MstartScreens : PackReaderTest {
     ModernPackWriter w;
     w.add_startup(s);
     ASSERT_EQ(load_folder(w), "");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    int32_t r = 0;
-    while (r == 0 && std::chrono::steady_clock::now() < end) {
-      r = art_prepare_step();
-      if (r == 0 && art_prep.batch > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_EQ(r, 1) << startup_art.message;
+    ASSERT_EQ(startup_art_prepare_to_end(), 1) << startup_art.message;
   }
   void TearDown() override {
     bs_assets_close();

@@ -25,3 +25,9 @@ int32_t chrome_is_letter(uint8_t ch);
 int32_t chrome_is_year_text(const TextRun* run);
 int32_t chrome_cp1252_codes(const char* text, int32_t length, uint32_t* out, int32_t capacity);
 int32_t chrome_cmp_row_col(int32_t ax, int32_t ay, int32_t bx, int32_t by);
+// A caption's title as the painter shows it: the window text up to a tab, "&" dropped and "&&"
+// kept as one "&", at most 63 characters, letters in capitals; the count of code points.
+int32_t chrome_caption_title(const char* text, uint32_t* out, int32_t capacity);
+// The unit type (0..27) a Status line names: a unit name followed by nothing, a blank or "(";
+// -1 none.
+int32_t chrome_status_unit_type(const TextRun* run);

@@ -107,3 +107,17 @@ struct ModernPackTempDir {
   ModernPackTempDir& operator=(const ModernPackTempDir&) = delete;
   std::filesystem::path path;
 };
+
+// The style section the chrome's menu bar, caption, radio button and Status painters draw with
+// (modern_pack_paint.cpp): the roles as small pictures a developer can tell apart (a bar texture
+// varying only downwards, a checked sidebar, wavy water, four coloured menu icons, hourglass,
+// coins, laurel) and the two style atlases, px 90 and 92, in block letters (cap heights 24 and
+// 20). modern_pack_paint_assets adds, after add_startup, the unit sheet picture of unit type 2,
+// the citizen icon, a unit, research and warming picture, and materials for palette indexes 32
+// and 7; their file names are the kModernPaint* texts.
+inline constexpr const char* kModernPaintUnitSheet = "pic200__unit__02.png";
+inline constexpr const char* kModernPaintUnit = "status__unit__any.png";
+inline constexpr const char* kModernPaintResearch = "a__status__research_1.png";
+inline constexpr const char* kModernPaintWarming = "a__status__warming_1.png";
+ModernPackStartup modern_pack_paint_style();
+void modern_pack_paint_assets(ModernPackWriter& w);

@@ -368,7 +368,7 @@ void chrome_draw_status(ChromeCanvas* c, const ChromeLayer* layer, double s) {
   const double room = (lower.x1 - 2 * u) - (unit.x1 + 2 * u);
   if (widest > room && widest > 0) size *= std::max(room, 0.0) / widest;
   double baseline = unit.y0 + 1.25 * size, bottom = unit.y1;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count && size > 0; ++i) {
     if (special[i]) continue;
     if (baseline > lower.y1) break;
     chrome_draw_text(c, &chrome_style.body, codes[i], lengths[i], unit.x1 + 2 * u, baseline, size, kPaintStatusText);

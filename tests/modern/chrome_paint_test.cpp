@@ -16,19 +16,11 @@
 #include "modern/compose/compose_query.h"
 #include "modern/layers/layers.h"
 #include "pack_reader_fixture.h"
+#include "support/chrome_tag_map.h"
 #include "support/golden_png.h"
 #include "support/test_paths.h"
 
 namespace {
-
-std::map<std::pair<int32_t, int32_t>, uint32_t>& paint_test_tags() {
-  static std::map<std::pair<int32_t, int32_t>, uint32_t> tags;
-  return tags;
-}
-uint32_t paint_test_tag_at(int32_t x, int32_t y) {
-  auto it = paint_test_tags().find({x, y});
-  return it != paint_test_tags().end() ? it->second : 0;
-}
 
 uint32_t paint_blend(uint32_t old, uint32_t colour, uint32_t k) {
   uint32_t out = 0;
@@ -82,8 +74,8 @@ struct PaintFrame {
 struct ChromePaintTest : PackReaderTest {
   void SetUp() override {
     PackReaderTest::SetUp();
-    paint_test_tags().clear();
-    chrome_tag_source = paint_test_tag_at;
+    chrome_test_tags().clear();
+    chrome_tag_source = chrome_test_tag_at;
     std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
     chrome_scan_state.menu_bar.open_item = -1;
     chrome_status_texts = ChromeStatusTexts{{}, 0, {-1, -1, -1}, 0, 0};
@@ -312,8 +304,8 @@ TEST_F(ChromePaintTest, RadioButtonStatesAndBackgrounds) {
       {"no material tag", -1, 0},
   };
   for (const Plain& p : plains) {
-    paint_test_tags().clear();
-    if (p.tag_x >= 0) paint_test_tags()[{p.tag_x, 100}] = material7;
+    chrome_test_tags().clear();
+    if (p.tag_x >= 0) chrome_test_tags()[{p.tag_x, 100}] = material7;
     PaintFrame f(1);
     chrome_draw_radio(&f.canvas, &radio, 1);
     if (p.first != 0) {
@@ -322,15 +314,15 @@ TEST_F(ChromePaintTest, RadioButtonStatesAndBackgrounds) {
       EXPECT_EQ(f.at(100, 100) >> 16, 0x56u) << p.name;
     }
   }
-  paint_test_tags().clear();
+  chrome_test_tags().clear();
   // Material 7's texture is 4 x 4 in 2 x 2 squares, column trunc(x x 1) mod 4: x 102 starts the other colour.
-  paint_test_tags()[{199, 100}] = material7;
+  chrome_test_tags()[{199, 100}] = material7;
   PaintFrame tex(1);
   chrome_draw_radio(&tex.canvas, &radio, 1);
   EXPECT_EQ(tex.at(101, 100), 0x703070u);
   EXPECT_EQ(tex.at(102, 100), 0x502050u);
   // Palette 32's 8 x 8 texture at 4 texture pixels per game pixel: diagonal bands of 2 a quarter pixel each.
-  paint_test_tags().clear();
+  chrome_test_tags().clear();
   PaintFrame m32(2);
   chrome_draw_radio(&m32.canvas, &radio, 2);
   EXPECT_EQ(m32.at(200, 200), 0x5A4630u);
@@ -383,6 +375,18 @@ void paint_status_lines(const std::vector<TextRun>& runs) {
   for (size_t i = 0; i < runs.size(); ++i) chrome_status_texts.runs[i] = runs[i];
 }
 
+// A year line, a treasury and research line, a line with a "$" in font 0 (citizens and warming),
+// the extra line given, then the active unit's lines; the research and warming pictures.
+void paint_status_full(const std::string& extra, int32_t extra_font, const std::string& last) {
+  std::vector<TextRun> runs = {paint_run(460, 30, 1, "4000 BC"), paint_run(460, 40, 1, "100$ 5.0.5"),
+                               paint_run(460, 50, extra_font, extra), paint_run(460, 150, 1, "Phalanx (Veteran)"),
+                               paint_run(460, 160, 1, "Moves: 1")};
+  if (!last.empty()) runs.push_back(paint_run(460, 170, 1, last));
+  paint_status_lines(runs);
+  chrome_status_texts.picture[1] = PackReaderTest::file_of(kModernPaintResearch);
+  chrome_status_texts.picture[2] = PackReaderTest::file_of(kModernPaintWarming);
+}
+
 TEST_F(ChromePaintTest, StatusUnitLineAndInfoBox) {
   // The unit type of a line; a unit name running on into letters names none.
   struct Unit {
@@ -432,16 +436,17 @@ TEST_F(ChromePaintTest, StatusUnitLineAndInfoBox) {
 }
 
 TEST_F(ChromePaintTest, StatusIconsBandsAndScale) {
-  paint_status_lines({paint_run(460, 30, 1, "4000 BC"), paint_run(460, 40, 1, "100$ 5.0.5"),
-                      paint_run(460, 50, 0, "Peace"), paint_run(460, 60, 0, "$3"),
-                      paint_run(460, 150, 1, "Phalanx (Veteran)"), paint_run(460, 160, 1, "Moves: 1")});
-  chrome_status_texts.picture[1] = file_of(kModernPaintResearch);
-  chrome_status_texts.picture[2] = file_of(kModernPaintWarming);
+  paint_status_full("$3", 0, "");
+  chrome_status_texts.runs[5] = chrome_status_texts.runs[4];
+  chrome_status_texts.runs[4] = chrome_status_texts.runs[3];
+  chrome_status_texts.runs[3] = chrome_status_texts.runs[2];
+  chrome_status_texts.runs[2] = paint_run(460, 45, 0, "Peace");
+  chrome_status_texts.count = 6;
   const ChromeLayer layer = paint_status_layer();
   for (const int32_t s : {1, 2}) {
     PaintFrame f(s);
     chrome_draw_status(&f.canvas, &layer, s);
-    const int32_t u = 4 * s, w = 16 * s, o = 24 * s, b = s >= 2 ? 1 : 1;
+    const int32_t u = 4 * s, w = 16 * s, o = 24 * s, b = 1;  // trunc(s / 1.5) at s 2
     const int32_t x0 = 450 * s, y0 = 20 * s, x1 = 640 * s;
     // The water band with its bevel.
     EXPECT_EQ(f.at(x0 + u, y0 + u), kChromeBevelLight) << s;
@@ -621,13 +626,9 @@ TEST_F(ChromePaintTest, Goldens) {
   radios[1].checked = 1;
   radios[2].hover = 1;
   radios[3].focus = 1;
-  paint_test_tags()[{199, 210 + 18 * 4}] = 4u << 29 | 7;
+  chrome_test_tags()[{199, 210 + 18 * 4}] = 4u << 29 | 7;
 
-  paint_status_lines({paint_run(460, 30, 1, "4000 BC"), paint_run(460, 40, 1, "100$ 5.0.5"),
-                      paint_run(460, 50, 0, "$3 #2"), paint_run(460, 150, 1, "Phalanx (Veteran)"),
-                      paint_run(460, 160, 1, "Moves: 1"), paint_run(460, 170, 1, "Hills")});
-  chrome_status_texts.picture[1] = file_of(kModernPaintResearch);
-  chrome_status_texts.picture[2] = file_of(kModernPaintWarming);
+  paint_status_full("$3 #2", 0, "Hills");
   const ChromeLayer status = paint_status_layer();
 
   for (const int32_t s : {1, 2}) {

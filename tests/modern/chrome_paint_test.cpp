@@ -252,6 +252,13 @@ TEST_F(ChromePaintTest, CaptionTitlesAndTheirArea) {
     EXPECT_EQ(f.canvas.clip.x0, 0) << "the clip is restored";
     EXPECT_EQ(f.canvas.clip.x1, 640);
   }
+  // A box across the caption's centre: its right edge lies right of it, so it ends the area.
+  layer.system_box = layer.maximize_box = Rect{};
+  layer.minimize_box = Rect{190, 101, 210, 120};
+  PaintFrame across(1);
+  chrome_draw_caption(&across.canvas, &layer);
+  EXPECT_NE(across.at(150, 105), 0u);
+  EXPECT_EQ(across.at(250, 105), 0u);
 }
 
 TEST_F(ChromePaintTest, RadioButtonStatesAndBackgrounds) {
@@ -462,6 +469,8 @@ TEST_F(ChromePaintTest, StatusIconsBandsAndScale) {
     EXPECT_EQ(f.at(icon_x + k / 2, line_top(1) + k / 2), 0xF0D020u) << s;
     const int32_t research_x = x0 + u + static_cast<int32_t>(0.42 * (x1 - x0 - 2 * u));
     EXPECT_EQ(f.at(research_x + k / 2, line_top(1) + k / 2), 0x60B0FFu) << s;
+    EXPECT_NE(f.at(research_x - 1, line_top(1) + k / 2) >> 16, 0x60u) << s;
+    EXPECT_EQ(f.at(research_x + 1, line_top(1) + k / 2), 0x60B0FFu) << s;
     EXPECT_EQ(f.at(icon_x + k / 2, line_top(2) + k * 3 / 4), 0xF0A0C0u) << s;
     EXPECT_EQ(f.at(x1 - 2 * u - k / 2, line_top(2) + k / 2), 0xFF5030u) << s;
     // "Peace" is no special line: three lines, the box's bottom band after them.

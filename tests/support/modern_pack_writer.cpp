@@ -173,3 +173,38 @@ ModernPackTempDir::~ModernPackTempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
 }
+
+ModernPackWriter modern_pack_dialog_chrome(bool heading_texture) {
+  ModernPackWriter w;
+  const auto pattern = [](int32_t width, int32_t height, uint32_t a, uint32_t b, int32_t period) {
+    std::vector<uint32_t> p(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) p[static_cast<size_t>(y * width + x)] = (x + y) / period % 2 == 0 ? a : b;
+    return modern_pack_png(width, height, p);
+  };
+  std::string fonts;
+  for (const int32_t px : {90, 92}) {
+    const ModernPackStartupFont f = modern_pack_startup_font(px, modern_pack_block_letters(px, 16, 13, 10));
+    w.add(f.picture.name, f.picture.bytes).add(f.cells.name, f.cells.bytes);
+    fonts += (fonts.empty() ? "" : ",") + std::string(R"({"px":)") + std::to_string(px) + R"(,"file":")" +
+             f.picture.name + R"(","cells":")" + f.cells.name + "\"}";
+  }
+  w.add_png("dialog/menubar.png", 4, 4, 0xFF403020u).add_png("dialog/sidebar.png", 4, 4, 0xFF203040u);
+  w.add("dialog/pic200__unit__00.png", pattern(16, 12, 0xFF4080C0u, 0xFF204060u, 3));
+  w.add("dialog/a__icon__city7__1.png", pattern(12, 10, 0xFFE0A040u, 0xFF806020u, 2));
+  w.add("dialog/a__city__city_walls.png", modern_pack_png_solid(20, 20, 0xFF707070u));
+  w.add("dialog/pic200__frame__1.png", modern_pack_png_solid(16, 16, 0xFF000000u | kDialogFrameColour));
+  w.add("dialog/heading.png", pattern(8, 8, 0xFFF0C050u, 0xFFB04020u, 2));
+  const auto asset = [](int32_t pic, const char* file, int32_t aw, int32_t ah) {
+    return std::string(R"({"pic":)") + std::to_string(pic) + R"(,"file":"dialog/)" + file +
+           R"(","x":0,"y":0,"w":)" + std::to_string(aw) + R"(,"h":)" + std::to_string(ah) + "}";
+  };
+  w.set_manifest(R"({"startup":{"images":[{"role":"style/menubar","file":"dialog/menubar.png"},)"
+                 R"({"role":"style/sidebar","file":"dialog/sidebar.png"}],"fonts":[)" +
+                 fonts + R"(]},"assets":[)" + asset(kDialogUnitPic, "pic200__unit__00.png", 16, 12) + "," +
+                 asset(kDialogCityIconPic, "a__icon__city7__1.png", 12, 10) + "," +
+                 asset(kDialogWallsPic, "a__city__city_walls.png", 20, 20) + "," +
+                 asset(kDialogFramePic, "pic200__frame__1.png", 8, 8) + R"(],"materials":[)" +
+                 (heading_texture ? R"({"index":32,"file":"dialog/heading.png"})" : "") + "]}");
+  return w;
+}

@@ -81,12 +81,12 @@ struct ChromeDialogPaintTest : ChromeSceneTest {
     outlined_button("BUY", 60, 190, 2);
     prov_note_replace(kSceneUnitPixel, 40);
     prov_note_replace(40, 41);
-    picture(kSceneUnitSlot, 16, 12, 41, 121);  // a shadow
-    picture(kSceneUnitSlot, 16, 12, 40, 120);
+    picture(kSceneUnitSlot, 15, 11, 41, 121);  // a shadow
+    picture(kSceneUnitSlot, 15, 11, 40, 120);
     fill(Rect{40, 126, 44, 132}, prov_pic_tag(kSceneWallsSlot, 2, 2));
     picture(kSceneIconSlot, 12, 10, 50, 128);
-    picture(kSceneUnitSlot, 16, 12, 90, 120, false, 41);
-    picture(kSceneUnitSlot, 16, 12, 240, 100, true);
+    picture(kSceneUnitSlot, 15, 11, 90, 120, false, 41);
+    picture(kSceneUnitSlot, 15, 11, 240, 100, true);
     face(200, 150, 30, 20);
     for (int32_t i = 0; i < 6; ++i)
       for (int32_t j = -i; j <= i; ++j) set(215 + j, 163 - i, scene_material(248));
@@ -157,6 +157,12 @@ TEST_F(ChromeDialogPaintTest, HeadingTextureOnlyOverSolidInkAndOnlyWithItsMateri
     EXPECT_EQ(scene_test_tag_at(49, 30), scene_material(31));
     EXPECT_EQ(at(49, 30), was(49, 30)) << "an outline pixel beside the background stays";
     EXPECT_EQ(at(49, 29), was(49, 29));
+    // Beside the background on one side only: left of the "C", right of the "Y".
+    EXPECT_EQ(scene_test_tag_at(42, 45), scene_material(31));
+    EXPECT_EQ(at(42, 45), was(42, 45));
+    EXPECT_EQ(scene_test_tag_at(129, 50), scene_material(31));
+    EXPECT_EQ(at(129, 50), was(129, 50));
+    EXPECT_EQ(textured(128, 50), k.texture);
     // The panels and the buttons are painted either way.
     EXPECT_EQ(chrome_scene.panel_count, 2);
     EXPECT_EQ(chrome_scene.button_count, 2);

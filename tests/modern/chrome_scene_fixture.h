@@ -61,8 +61,8 @@ struct ChromeSceneTest : PackReaderTest {
   void load_dialog_pack(bool heading_texture = true) {
     ASSERT_EQ(load_folder(modern_pack_dialog_chrome(heading_texture)), "");
     ASSERT_EQ(chrome_style_load(), 1);
-    const std::vector<uint8_t> unit(16 * 12, kSceneUnitPixel), other(20 * 20, 5);
-    pack_prov_set_picture(kSceneUnitSlot, kDialogUnitPic, 0, 16, 12, unit.data());
+    const std::vector<uint8_t> unit(15 * 11, kSceneUnitPixel), other(20 * 20, 5);
+    pack_prov_set_picture(kSceneUnitSlot, kDialogUnitPic, 0, 15, 11, unit.data());
     pack_prov_set_picture(kSceneIconSlot, kDialogCityIconPic, 0, 12, 10, other.data());
     pack_prov_set_picture(kSceneWallsSlot, kDialogWallsPic, 0, 20, 20, other.data());
     pack_prov_set_picture(kSceneFrameSlot, kDialogFramePic, 0, 8, 8, other.data());

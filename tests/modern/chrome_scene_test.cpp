@@ -22,16 +22,16 @@ TEST_F(ChromeSceneTest, UnitBoxesWithoutTheirShadows) {
   const Case cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}};
   for (const Case& k : cases) {
     std::fill(scene_test_tags().begin(), scene_test_tags().end(), 0u);
-    picture(kSceneUnitSlot, 16, 12, 40 + k.shadow, 40 + k.shadow);
-    picture(kSceneUnitSlot, 16, 12, 40, 40);
+    picture(kSceneUnitSlot, 15, 11, 41 + k.shadow, 41 + k.shadow);
+    picture(kSceneUnitSlot, 15, 11, 41, 41);
     EXPECT_EQ(chrome_dialog_units(&chrome_scan_state.layers[0]), 0) << "no city icon";
     ASSERT_EQ(chrome_scene.unit_count, k.boxes) << k.shadow;
-    EXPECT_EQ(chrome_scene.units[0].x0, 40);
+    EXPECT_EQ(chrome_scene.units[0].x0, 41);
     EXPECT_EQ(chrome_scene.units[0].y1, 52);
   }
-  // Inside the unit square the game draws at three quarters: 12 x 9.
+  // Inside the unit square the game draws at three quarters: 15 x 11 becomes 12 x 9.
   std::fill(scene_test_tags().begin(), scene_test_tags().end(), 0u);
-  picture(kSceneUnitSlot, 16, 12, 250, 80, true);
+  picture(kSceneUnitSlot, 15, 11, 250, 80, true);
   picture(kSceneIconSlot, 12, 10, 30, 290);
   EXPECT_EQ(chrome_dialog_units(&chrome_scan_state.layers[0]), 1);
   EXPECT_EQ(chrome_scene.city_icon, 1);
@@ -63,7 +63,7 @@ TEST_F(ChromeSceneTest, BadgesFromLettersWallsAndReplacedColours) {
   };
   for (const Case& k : cases) {
     std::fill(scene_test_tags().begin(), scene_test_tags().end(), 0u);
-    picture(kSceneUnitSlot, 16, 12, 60, 60, false, k.pixel);
+    picture(kSceneUnitSlot, 15, 11, 60, 60, false, k.pixel);
     if (k.walls) fill(Rect{60, 66, 62, 72}, prov_pic_tag(kSceneWallsSlot, 1, 1));
     if (k.letter) glyph('F', 70, 62, 3, 5);
     chrome_dialog_units(&chrome_scan_state.layers[0]);
@@ -74,21 +74,26 @@ TEST_F(ChromeSceneTest, BadgesFromLettersWallsAndReplacedColours) {
   EXPECT_EQ(chrome_unit_tag_class(prov_pic_tag(kSceneUnitSlot, 1, 1)), 1);
   EXPECT_EQ(chrome_unit_tag_class(prov_pic_tag(kSceneIconSlot, 1, 1)), 0);
   EXPECT_EQ(chrome_unit_tag_class(scene_glyph('F', 1, 1)), 0);
+  EXPECT_EQ(chrome_unit_tag_class(scene_glyph(2, 0, 3, 4)), 0) << "a glyph whose bits read as the unit's slot";
 }
 
 TEST_F(ChromeSceneTest, CityIconsBesideAUnitAreOverlays) {
   load_dialog_pack();
   layer(0, kDialog);
-  picture(kSceneUnitSlot, 16, 12, 100, 100);
-  picture(kSceneIconSlot, 12, 10, 110, 106);  // overlapping the unit's lower right
-  picture(kSceneIconSlot, 12, 10, 140, 100);  // 24 right of it: beyond the 14 looked at
+  picture(kSceneIconSlot, 12, 10, 212, 100);  // under the next unit's right edge, seen beside it
+  picture(kSceneUnitSlot, 15, 11, 100, 100);
+  picture(kSceneUnitSlot, 15, 11, 200, 100);
+  picture(kSceneIconSlot, 12, 10, 110, 106);  // over the first unit's lower right
+  picture(kSceneIconSlot, 12, 10, 140, 100);  // beside it, not over it
   EXPECT_EQ(chrome_dialog_units(&chrome_scan_state.layers[0]), 1);
-  ASSERT_EQ(chrome_scene.overlay_count, 1);
+  ASSERT_EQ(chrome_scene.overlay_count, 2);
   const OverlayPicture& o = chrome_scene.overlays[0];
   EXPECT_EQ(o.x0, 110);
   EXPECT_EQ(o.y0, 106);
   EXPECT_EQ(o.x1, 122);
   EXPECT_EQ(o.image, file_of("dialog/a__icon__city7__1.png"));
+  EXPECT_EQ(chrome_scene.overlays[1].x0, 212);
+  EXPECT_EQ(chrome_scene.overlays[1].y1, 110);
 }
 
 TEST_F(ChromeSceneTest, PanelFacesArrowsAndLabels) {
@@ -175,7 +180,7 @@ TEST_F(ChromeSceneTest, OneCityScreenAtATimeUntilTheNextScan) {
   chrome_scan_state.generation = 5;
   for (const int32_t x : {30, 440}) {
     picture(kSceneIconSlot, 12, 10, x, 30);
-    picture(kSceneUnitSlot, 16, 12, x + 20, 60);
+    picture(kSceneUnitSlot, 15, 11, x + 20, 60);
     outlined_text("GO", x + 10, 120, 10);
   }
   EXPECT_EQ(chrome_dialog_scan(&chrome_scan_state.layers[0], 0), 1);

@@ -190,7 +190,7 @@ ModernPackWriter modern_pack_dialog_chrome(bool heading_texture) {
              f.picture.name + R"(","cells":")" + f.cells.name + "\"}";
   }
   w.add_png("dialog/menubar.png", 4, 4, 0xFF403020u).add_png("dialog/sidebar.png", 4, 4, 0xFF203040u);
-  w.add("dialog/pic200__unit__00.png", pattern(16, 12, 0xFF4080C0u, 0xFF204060u, 3));
+  w.add("dialog/pic200__unit__00.png", pattern(15, 11, 0xFF4080C0u, 0xFF204060u, 3));
   w.add("dialog/a__icon__city7__1.png", pattern(12, 10, 0xFFE0A040u, 0xFF806020u, 2));
   w.add("dialog/a__city__city_walls.png", modern_pack_png_solid(20, 20, 0xFF707070u));
   w.add("dialog/pic200__frame__1.png", modern_pack_png_solid(16, 16, 0xFF000000u | kDialogFrameColour));
@@ -201,7 +201,7 @@ ModernPackWriter modern_pack_dialog_chrome(bool heading_texture) {
   };
   w.set_manifest(R"({"startup":{"images":[{"role":"style/menubar","file":"dialog/menubar.png"},)"
                  R"({"role":"style/sidebar","file":"dialog/sidebar.png"}],"fonts":[)" +
-                 fonts + R"(]},"assets":[)" + asset(kDialogUnitPic, "pic200__unit__00.png", 16, 12) + "," +
+                 fonts + R"(]},"assets":[)" + asset(kDialogUnitPic, "pic200__unit__00.png", 15, 11) + "," +
                  asset(kDialogCityIconPic, "a__icon__city7__1.png", 12, 10) + "," +
                  asset(kDialogWallsPic, "a__city__city_walls.png", 20, 20) + "," +
                  asset(kDialogFramePic, "pic200__frame__1.png", 8, 8) + R"(],"materials":[)" +

@@ -110,7 +110,7 @@ struct ModernPackTempDir {
 
 // The dialogs' material for the chrome, by itself: the two style roles the overlays need, block-letter
 // style fonts px 90 and 92 (capitals 10 pixels high), pictures of the dialog asset classes found by their
-// file names (each asset at (0, 0) of its game picture: a unit of picture 10, 16 x 12; a city icon of
+// file names (each asset at (0, 0) of its game picture: a unit of picture 10, 15 x 11; a city icon of
 // picture 11, 12 x 10; city walls of picture 12, 20 x 20; a frame piece of picture 13, 8 x 8, whose
 // picture's first pixel is kDialogFrameColour) and, unless left out, a striped texture for palette index 32.
 inline constexpr int32_t kDialogUnitPic = 10, kDialogCityIconPic = 11, kDialogWallsPic = 12, kDialogFramePic = 13;

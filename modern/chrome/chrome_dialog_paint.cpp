@@ -22,6 +22,12 @@ int32_t chrome_dialog_codes(const TextRun& run, uint32_t* codes) {
       mtext_from_cp1252(reinterpret_cast<const uint8_t*>(run.text), static_cast<uint64_t>(run.length), codes, 64));
 }
 
+// A button's label as code points (their count) and its box on the canvas.
+int32_t chrome_dialog_button(ChromeCanvas* c, const OutlinedButton& b, uint32_t* codes, Rect* box) {
+  chrome_rect_to_canvas(box, c, Rect{b.x0, b.y0, b.x1, b.y1});
+  return chrome_dialog_codes(b.label, codes);
+}
+
 Rect chrome_dialog_inset(Rect r, int32_t by) { return Rect{r.x0 + by, r.y0 + by, r.x1 - by, r.y1 - by}; }
 
 bool chrome_dialog_material31(uint32_t tag) { return tag == (4u << 29 | 31); }
@@ -119,11 +125,9 @@ double chrome_button_descent(const TextAtlas* atlas) {
 double chrome_buttons_size(ChromeCanvas* c, const TextAtlas* atlas, double descent) {
   double common = 0;
   for (int32_t i = 0; i < chrome_scene.button_count; ++i) {
-    const OutlinedButton& b = chrome_scene.buttons[i];
     uint32_t codes[64];
-    const int32_t n = chrome_dialog_codes(b.label, codes);
     Rect box{};
-    chrome_rect_to_canvas(&box, c, Rect{b.x0, b.y0, b.x1, b.y1});
+    const int32_t n = chrome_dialog_button(c, chrome_scene.buttons[i], codes, &box);
     double m = (box.y1 - box.y0) * 0.86 / (1 + descent);
     const double sum = chrome_text_width(atlas, codes, n, 1.0);
     const double w = sum > 0 ? sum + 0.8 : sum;
@@ -152,11 +156,9 @@ void chrome_draw_buttons(ChromeCanvas* c) {
   const double a = chrome_button_descent(atlas);
   const double size = chrome_buttons_size(c, atlas, a);
   for (int32_t i = 0; i < chrome_scene.button_count; ++i) {
-    const OutlinedButton& b = chrome_scene.buttons[i];
     uint32_t codes[64];
-    const int32_t n = chrome_dialog_codes(b.label, codes);
     Rect box{};
-    chrome_rect_to_canvas(&box, c, Rect{b.x0, b.y0, b.x1, b.y1});
+    const int32_t n = chrome_dialog_button(c, chrome_scene.buttons[i], codes, &box);
     const double pen = box.x0 + ((box.x1 - box.x0) - chrome_text_width(atlas, codes, n, size)) / 2;
     const double baseline = box.y0 + ((box.y1 - box.y0) - (1 + a) * size) / 2 + size;
     chrome_draw_text(c, atlas, codes, n, pen, baseline, size, kChromeDialogInk);

@@ -33,7 +33,16 @@ const char* dialog_letter(char ch) {
   }
 }
 
+ViewMapping dialog_view(int32_t s) {
+  return ViewMapping{kSceneW * s, kSceneH * s, kSceneW, kSceneH, 1, 1, kSceneW * s, kSceneH * s, 0, 0, s, s, 0, 0, 0};
+}
+
 struct ChromeDialogPaintTest : ChromeSceneTest {
+  // A black frame seen one to one.
+  ViewMapping one = dialog_view(1);
+  std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kSceneW) * kSceneH, 0);
+  ChromeCanvas c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
+  uint32_t at(int32_t x, int32_t y) const { return frame[static_cast<size_t>(y) * kSceneW + x]; }
   // Letters of the block font at scale k as glyph tags, one cell of 6k a letter from (ox, oy).
   static void letters(const char* text, int32_t ox, int32_t oy, int32_t k) {
     for (int32_t i = 0; text[i] != 0; ++i) {
@@ -123,10 +132,6 @@ struct ChromeDialogPaintTest : ChromeSceneTest {
   }
 };
 
-ViewMapping dialog_view(int32_t s) {
-  return ViewMapping{kSceneW * s, kSceneH * s, kSceneW, kSceneH, 1, 1, kSceneW * s, kSceneH * s, 0, 0, s, s, 0, 0, 0};
-}
-
 TEST_F(ChromeDialogPaintTest, HeadingTextureOnlyOverSolidInkAndOnlyWithItsMaterial) {
   struct Case {
     bool texture;
@@ -140,13 +145,11 @@ TEST_F(ChromeDialogPaintTest, HeadingTextureOnlyOverSolidInkAndOnlyWithItsMateri
       load_dialog_pack(false);
     }
     ASSERT_EQ(chrome_dialog_scan(&chrome_scan_state.layers[0], 0), 1) << k.texture;
-    const ViewMapping one = dialog_view(1);
-    std::vector<uint32_t> frame = underlay(1);
+    frame = underlay(1);
     const std::vector<uint32_t> before = frame;
-    ChromeCanvas c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
+    c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
     c.layer = 0;
     chrome_draw_dialog(&c, &chrome_scan_state.layers[0], 1.0);
-    const auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * kSceneW + x]; };
     const auto was = [&](int32_t x, int32_t y) { return before[static_cast<size_t>(y) * kSceneW + x]; };
     const auto textured = [&](int32_t x, int32_t y) { return at(x, y) == 0xF0C050 || at(x, y) == 0xB04020; };
     // The top bar of the heading's "C" begins at (48, 32), its outline two rows above it.
@@ -180,9 +183,6 @@ TEST_F(ChromeDialogPaintTest, ButtonsAtTheSmallestSizeOfAll) {
   TextAtlas t{};
   ASSERT_EQ(mtext_atlas_load(&t, a.pixels.data(), a.width, a.height, a.json.data(), a.json.size()), 0);
   EXPECT_DOUBLE_EQ(chrome_button_descent(&t), 0.25) << "without a g";
-  const ViewMapping one = dialog_view(1);
-  std::vector<uint32_t> frame(static_cast<size_t>(kSceneW) * kSceneH, 0);
-  ChromeCanvas c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
   // 40 high allows 27.52; 40, 32 and 36 wide fit the label at 20, 16 and 18.
   const int32_t widths[] = {40, 32, 36};
   chrome_scene.button_count = 3;
@@ -248,11 +248,7 @@ TEST_F(ChromeDialogPaintTest, PanelLabelSizesArrowsAndTheirWindow) {
   // A face that is a window of its own is painted for that window, the layer given back after.
   layer(0, Rect{102, 102, 138, 126});  // its window 100..140 x 100..128
   layer(1, Rect{20, 20, 300, 220});
-  const ViewMapping one = dialog_view(1);
-  std::vector<uint32_t> frame(static_cast<size_t>(kSceneW) * kSceneH, 0);
-  ChromeCanvas c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
   c.layer = 1;
-  const auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * kSceneW + x]; };
   PanelFace own{};
   own.x0 = 101;
   own.y0 = 101;
@@ -290,10 +286,6 @@ TEST_F(ChromeDialogPaintTest, CornerOrnamentsOfTheFlaggedCorners) {
     EXPECT_EQ(t, k.t) << k.l;
     EXPECT_EQ(inner, k.inner) << k.l;
   }
-  const ViewMapping one = dialog_view(1);
-  std::vector<uint32_t> frame(static_cast<size_t>(kSceneW) * kSceneH, 0);
-  ChromeCanvas c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
-  const auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * kSceneW + x]; };
   const PictureFrame f{100, 100, 200, 180, 20, 1 | 8, 0x123456};
   chrome_draw_frame_corners(&c, &f);
   // The 20-pixel corner: bevel 2 wide at 2 in, the inner square 7 in.
@@ -331,8 +323,8 @@ TEST_F(ChromeDialogPaintTest, GoldenCityScreenAndFrameCorners) {
   const PictureFrame big{330, 40, 420, 110, 20, 15, kDialogFrameColour};
   for (const int32_t s : {1, 2}) {
     const ViewMapping view = dialog_view(s);
-    std::vector<uint32_t> frame = underlay(s);
-    ChromeCanvas c = chrome_canvas_make(frame.data(), kSceneW * s, kSceneH * s, &view);
+    frame = underlay(s);
+    c = chrome_canvas_make(frame.data(), kSceneW * s, kSceneH * s, &view);
     c.layer = 0;
     chrome_draw_dialog(&c, &chrome_scan_state.layers[0], s);
     c.layer = 1;

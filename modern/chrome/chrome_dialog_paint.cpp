@@ -58,7 +58,7 @@ void chrome_dialog_headings(ChromeCanvas* c, const ChromeLayer* layer, double s,
   const ViewMapping* m = c->mapping;
   const int32_t image = chrome_asset_image_by_key(kChromeDialogHeadingMaterial);
   PackImage tex{};
-  if (image < 0 || pack_image(image, &tex) != 0 || tex.pixels == nullptr || tex.width <= 0 || tex.height <= 0) return;
+  if (!(s > 0) || image < 0 || pack_image(image, &tex) != 0 || tex.pixels == nullptr || tex.width <= 0 || tex.height <= 0) return;
   const Rect client = layer->client;
   const auto back = [](int32_t v, int32_t out, int32_t out_size, int32_t src, bool up) {
     const double g = static_cast<double>(v - out) * src / out_size;

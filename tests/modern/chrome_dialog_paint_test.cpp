@@ -18,21 +18,6 @@ namespace {
 
 constexpr Rect kCity{20, 20, 300, 220};
 
-// 5 x 7 block letters for the game's own texts in the pictures.
-const char* dialog_letter(char ch) {
-  switch (ch) {
-    case 'B': return "####.#...##...#####.#...##...#####.";
-    case 'C': return ".###.#...##....#....#....#...#.###.";
-    case 'I': return ".###...#....#....#....#....#...###.";
-    case 'K': return "#...##..#.#.#..##...#.#..#..#.#...#";
-    case 'O': return ".###.#...##...##...##...##...#.###.";
-    case 'T': return "#####..#....#....#....#....#....#..";
-    case 'U': return "#...##...##...##...##...##...#.###.";
-    case 'Y': return "#...##...#.#.#...#....#....#....#..";
-    default: return "";
-  }
-}
-
 ViewMapping dialog_view(int32_t s) {
   return ViewMapping{kSceneW * s, kSceneH * s, kSceneW, kSceneH, 1, 1, kSceneW * s, kSceneH * s, 0, 0, s, s, 0, 0, 0};
 }
@@ -43,10 +28,10 @@ struct ChromeDialogPaintTest : ChromeSceneTest {
   std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kSceneW) * kSceneH, 0);
   ChromeCanvas c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
   uint32_t at(int32_t x, int32_t y) const { return frame[static_cast<size_t>(y) * kSceneW + x]; }
-  // Letters of the block font at scale k as glyph tags, one cell of 6k a letter from (ox, oy).
+  // The game's texts: dotted capitals at k pixels a dot as glyph tags, one cell of 6k a letter from (ox, oy).
   static void letters(const char* text, int32_t ox, int32_t oy, int32_t k) {
     for (int32_t i = 0; text[i] != 0; ++i) {
-      const char* bits = dialog_letter(text[i]);
+      const char* bits = modern_pack_capital_dots(text[i]);
       for (int32_t y = 0; y < 7 * k; ++y)
         for (int32_t x = 0; x < 5 * k; ++x)
           if (bits[(y / k) * 5 + x / k] == '#')
@@ -170,10 +155,19 @@ TEST_F(ChromeDialogPaintTest, HeadingTextureOnlyOverSolidInkAndOnlyWithItsMateri
     EXPECT_EQ(chrome_scene.panel_count, 2);
     EXPECT_EQ(chrome_scene.button_count, 2);
     EXPECT_EQ(at(199, 149), kChromeBevelLight) << k.texture << ": the face grown over its black line";
-    int32_t ink = 0;
+    // The same without the buttons: the OK button's new label is what differs.
+    const std::vector<uint32_t> painted = frame;
+    frame = before;
+    c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
+    c.layer = 0;
+    const int32_t buttons = chrome_scene.button_count;
+    chrome_scene.button_count = 0;
+    chrome_draw_dialog(&c, &chrome_scan_state.layers[0], 1.0);
+    chrome_scene.button_count = buttons;
+    int32_t label = 0;
     for (int32_t y = 190; y < 210; ++y)
-      for (int32_t x = 180; x < 210; ++x) ink += at(x, y) == 0xECE4CD ? 1 : 0;
-    EXPECT_GT(ink, 10) << "the OK button's new label";
+      for (int32_t x = 180; x < 210; ++x) label += at(x, y) != painted[static_cast<size_t>(y) * kSceneW + x] ? 1 : 0;
+    EXPECT_GT(label, 10) << k.texture;
   }
 }
 

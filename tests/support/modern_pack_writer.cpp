@@ -174,6 +174,41 @@ ModernPackTempDir::~ModernPackTempDir() {
   std::filesystem::remove_all(path, ignored);
 }
 
+const char* modern_pack_capital_dots(char ch) {
+  static const char* const kDots[26] = {
+      ".###.#...##...#######...##...##...#", "####.#...##...#####.#...##...#####.",
+      ".###.#...##....#....#....#...#.###.", "####.#...##...##...##...##...#####.",
+      "######....#....####.#....#....#####", "######....#....####.#....#....#....",
+      ".###.#...##....#.####...##...#.###.", "#...##...##...#######...##...##...#",
+      ".###...#....#....#....#....#...###.", "..###...#....#....#....#.#..#..##..",
+      "#...##..#.#.#..##...#.#..#..#.#...#", "#....#....#....#....#....#....#####",
+      "#...###.###.#.##...##...##...##...#", "#...###..##.#.##..###...##...##...#",
+      ".###.#...##...##...##...##...#.###.", "####.#...##...#####.#....#....#....",
+      ".###.#...##...##...##.#.##..#..##.#", "####.#...##...#####.#.#..#..#.#...#",
+      ".#####....#.....###.....#....#####.", "#####..#....#....#....#....#....#..",
+      "#...##...##...##...##...##...#.###.", "#...##...##...##...#.#.#..#.#...#..",
+      "#...##...##...##.#.##.#.###.###...#", "#...##...#.#.#...#...#.#.#...##...#",
+      "#...##...#.#.#...#....#....#....#..", "#####....#...#...#...#...#....#####"};
+  return ch >= 'A' && ch <= 'Z' ? kDots[ch - 'A'] : "";
+}
+
+ModernPackTextAtlas modern_pack_capital_letters(int32_t px, int32_t k) {
+  // The cells come from the solid atlas, then the dots that are not set are cleared.
+  std::vector<ModernPackTextGlyph> glyphs = {{' ', 0, 0, 0, 0, 3 * k}};
+  for (char c = 'A'; c <= 'Z'; ++c) glyphs.push_back({static_cast<uint32_t>(c), 5 * k, 7 * k, 0, k, 6 * k});
+  ModernPackTextAtlas atlas = modern_pack_text_atlas(px, 9 * k, 8 * k, glyphs);
+  int32_t x = 1;  // after the space's empty cell
+  for (char c = 'A'; c <= 'Z'; ++c, x += 5 * k + 1) {
+    const char* dots = modern_pack_capital_dots(c);
+    for (int32_t r = 0; r < 7 * k; ++r)
+      for (int32_t d = 0; d < 5 * k; ++d)
+        if (dots[(r / k) * 5 + d / k] != '#')
+          atlas.pixels[static_cast<size_t>(r) * static_cast<size_t>(atlas.width) + static_cast<size_t>(x + d)] =
+              0x00FFFFFF;
+  }
+  return atlas;
+}
+
 ModernPackWriter modern_pack_dialog_chrome(bool heading_texture) {
   ModernPackWriter w;
   const auto pattern = [](int32_t width, int32_t height, uint32_t a, uint32_t b, int32_t period) {
@@ -184,7 +219,7 @@ ModernPackWriter modern_pack_dialog_chrome(bool heading_texture) {
   };
   std::string fonts;
   for (const int32_t px : {90, 92}) {
-    const ModernPackStartupFont f = modern_pack_startup_font(px, modern_pack_block_letters(px, 16, 13, 10));
+    const ModernPackStartupFont f = modern_pack_startup_font(px, modern_pack_capital_letters(px, 2));
     w.add(f.picture.name, f.picture.bytes).add(f.cells.name, f.cells.bytes);
     fonts += (fonts.empty() ? "" : ",") + std::string(R"({"px":)") + std::to_string(px) + R"(,"file":")" +
              f.picture.name + R"(","cells":")" + f.cells.name + "\"}";

@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr Rect kCity{20, 20, 300, 220};
+constexpr Rect kPaintCity{20, 20, 300, 220};
 
-ViewMapping dialog_view(int32_t s) {
+ViewMapping paint_dialog_view(int32_t s) {
   return ViewMapping{kSceneW * s, kSceneH * s, kSceneW, kSceneH, 1, 1, kSceneW * s, kSceneH * s, 0, 0, s, s, 0, 0, 0};
 }
 
 struct ChromeDialogPaintTest : ChromeSceneTest {
   // A black frame seen one to one.
-  ViewMapping one = dialog_view(1);
+  ViewMapping one = paint_dialog_view(1);
   std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kSceneW) * kSceneH, 0);
   ChromeCanvas c = chrome_canvas_make(frame.data(), kSceneW, kSceneH, &one);
   uint32_t at(int32_t x, int32_t y) const { return frame[static_cast<size_t>(y) * kSceneW + x]; }
@@ -36,7 +36,7 @@ struct ChromeDialogPaintTest : ChromeSceneTest {
         for (int32_t x = 0; x < 5 * k; ++x)
           if (bits[(y / k) * 5 + x / k] == '#')
             set(ox + i * 6 * k + x, oy + y,
-                scene_glyph(static_cast<uint8_t>(text[i]), static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
+                scene_glyph_tag(2, static_cast<uint8_t>(text[i]), x, y));
     }
   }
   // A heading as the game outlines it: letters at scale k with two pixels of material 31 round them.
@@ -49,27 +49,27 @@ struct ChromeDialogPaintTest : ChromeSceneTest {
         bool near = false;
         for (int32_t dy = -2; dy <= 2; ++dy)
           for (int32_t dx = -2; dx <= 2; ++dx) near = near || (scene_test_tag_at(px + dx, py + dy) >> 29) == 3;
-        if (near) set(px, py, scene_material(31));
+        if (near) set(px, py, scene_fill_tag(31));
       }
   }
   // An outlined button: letters at scale k on a block of material 31 three pixels larger; the
   // button found is the block less two pixels on every side.
   static void outlined_button(const char* text, int32_t x, int32_t y, int32_t k) {
     const int32_t n = static_cast<int32_t>(std::strlen(text));
-    fill(Rect{x, y, x + n * 6 * k + 6, y + 7 * k + 6}, scene_material(31));
+    fill(Rect{x, y, x + n * 6 * k + 6, y + 7 * k + 6}, scene_fill_tag(31));
     letters(text, x + 3, y + 3, k);
   }
   // A raised face of material 7 inside a black line.
   static void face(int32_t x, int32_t y, int32_t w, int32_t h) {
-    fill(Rect{x - 1, y - 1, x + w + 1, y + h + 1}, scene_material(0));
-    fill(Rect{x, y, x + w, y + h}, scene_material(7));
+    fill(Rect{x - 1, y - 1, x + w + 1, y + h + 1}, scene_fill_tag(0));
+    fill(Rect{x, y, x + w, y + h}, scene_fill_tag(7));
   }
   // The city screen: a heading, two buttons, units with badges and a city icon beside one of them,
   // a unit at three quarters in the unit square, a panel with an arrow and one with a label.
   void city_screen() {
     load_dialog_pack();
-    layer(0, kCity);
-    fill(kCity, scene_material(3));
+    layer(0, kPaintCity);
+    fill(kPaintCity, scene_fill_tag(3));
     outlined_word("CITY", 44, 32, 4);
     outlined_button("OK", 180, 190, 2);
     outlined_button("BUY", 60, 190, 2);
@@ -83,7 +83,7 @@ struct ChromeDialogPaintTest : ChromeSceneTest {
     picture(kSceneUnitSlot, 15, 11, 240, 100, true);
     face(200, 150, 30, 20);
     for (int32_t i = 0; i < 6; ++i)
-      for (int32_t j = -i; j <= i; ++j) set(215 + j, 163 - i, scene_material(248));
+      for (int32_t j = -i; j <= i; ++j) set(215 + j, 163 - i, scene_fill_tag(248));
     face(120, 150, 60, 18);
     letters("BUY", 140, 155, 1);
     chrome_scan_state.generation = 1;
@@ -95,11 +95,11 @@ struct ChromeDialogPaintTest : ChromeSceneTest {
       for (int32_t x = 0; x < kSceneW * s; ++x) {
         const uint32_t t = scene_test_tag_at(x / s, y / s);
         uint32_t c = 0;
-        if (t == scene_material(3)) c = 0x6E6A60;
-        else if (t == scene_material(31)) c = 0x3A2A18;
-        else if (t == scene_material(0)) c = 0x101010;
-        else if (t == scene_material(7)) c = 0x8890A0;
-        else if (t == scene_material(248)) c = 0x202020;
+        if (t == scene_fill_tag(3)) c = 0x6E6A60;
+        else if (t == scene_fill_tag(31)) c = 0x3A2A18;
+        else if (t == scene_fill_tag(0)) c = 0x101010;
+        else if (t == scene_fill_tag(7)) c = 0x8890A0;
+        else if (t == scene_fill_tag(248)) c = 0x202020;
         else if ((t >> 29) == 3) c = 0xF8F8F8;
         else if ((t >> 29) == 1) c = 0x305090 + 0x201000 * prov_pic_slot(t);
         out[static_cast<size_t>(y) * kSceneW * s + x] = c;
@@ -138,17 +138,17 @@ TEST_F(ChromeDialogPaintTest, HeadingTextureOnlyOverSolidInkAndOnlyWithItsMateri
     const auto was = [&](int32_t x, int32_t y) { return before[static_cast<size_t>(y) * kSceneW + x]; };
     const auto textured = [&](int32_t x, int32_t y) { return at(x, y) == 0xF0C050 || at(x, y) == 0xB04020; };
     // The top bar of the heading's "C" begins at (48, 32), its outline two rows above it.
-    EXPECT_EQ(scene_test_tag_at(48, 32), scene_glyph('C', 4, 0));
+    EXPECT_EQ(scene_test_tag_at(48, 32), scene_glyph_tag(2, 'C', 4, 0));
     EXPECT_EQ(textured(49, 33), k.texture) << "a stroke pixel";
-    EXPECT_EQ(scene_test_tag_at(49, 31), scene_material(31));
+    EXPECT_EQ(scene_test_tag_at(49, 31), scene_fill_tag(31));
     EXPECT_EQ(textured(49, 31), k.texture) << "the outline's inner row";
-    EXPECT_EQ(scene_test_tag_at(49, 30), scene_material(31));
+    EXPECT_EQ(scene_test_tag_at(49, 30), scene_fill_tag(31));
     EXPECT_EQ(at(49, 30), was(49, 30)) << "an outline pixel beside the background stays";
     EXPECT_EQ(at(49, 29), was(49, 29));
     // Beside the background on one side only: left of the "C", right of the "Y".
-    EXPECT_EQ(scene_test_tag_at(42, 45), scene_material(31));
+    EXPECT_EQ(scene_test_tag_at(42, 45), scene_fill_tag(31));
     EXPECT_EQ(at(42, 45), was(42, 45));
-    EXPECT_EQ(scene_test_tag_at(129, 50), scene_material(31));
+    EXPECT_EQ(scene_test_tag_at(129, 50), scene_fill_tag(31));
     EXPECT_EQ(at(129, 50), was(129, 50));
     EXPECT_EQ(textured(128, 50), k.texture);
     // The panels and the buttons are painted either way.
@@ -316,7 +316,7 @@ TEST_F(ChromeDialogPaintTest, GoldenCityScreenAndFrameCorners) {
   ASSERT_EQ(chrome_picture_frame_find(&chrome_scan_state.layers[1], &frame_found), 1);
   const PictureFrame big{330, 40, 420, 110, 20, 15, kDialogFrameColour};
   for (const int32_t s : {1, 2}) {
-    const ViewMapping view = dialog_view(s);
+    const ViewMapping view = paint_dialog_view(s);
     frame = underlay(s);
     c = chrome_canvas_make(frame.data(), kSceneW * s, kSceneH * s, &view);
     c.layer = 0;

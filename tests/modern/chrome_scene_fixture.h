@@ -13,6 +13,7 @@
 #include "modern/compose/compose_query.h"
 #include "modern/pack/pack_prov.h"
 #include "pack_reader_fixture.h"
+#include "support/compose_scene.h"
 
 inline constexpr int32_t kSceneW = 640, kSceneH = 480;
 // The provenance slots of the dialog pictures.
@@ -27,11 +28,6 @@ inline uint32_t scene_test_tag_at(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= kSceneW || y >= kSceneH) return 0;
   return scene_test_tags()[static_cast<size_t>(y) * kSceneW + x];
 }
-inline uint32_t scene_material(uint32_t index) { return 4u << 29 | index; }
-inline uint32_t scene_glyph(uint32_t ch, uint32_t cx, uint32_t cy, uint32_t font = 2) {
-  return 3u << 29 | font << 19 | ch << 11 | cx << 6 | cy;
-}
-inline uint32_t scene_chrome(uint32_t element) { return 5u << 29 | element << 23; }
 
 struct ChromeSceneTest : PackReaderTest {
   std::vector<uint8_t> screen = std::vector<uint8_t>(kSceneW * kSceneH, 0);
@@ -85,16 +81,16 @@ struct ChromeSceneTest : PackReaderTest {
       }
   }
   // One glyph cell of w x h pixels, its origin at (ox, oy).
-  static void glyph(uint32_t ch, int32_t ox, int32_t oy, int32_t w, int32_t h, uint32_t font = 2) {
+  static void glyph(int32_t ch, int32_t ox, int32_t oy, int32_t w, int32_t h, int32_t font = 2) {
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x)
-        set(ox + x, oy + y, scene_glyph(ch, static_cast<uint32_t>(x), static_cast<uint32_t>(y), font));
+        set(ox + x, oy + y, scene_glyph_tag(font, ch, x, y));
   }
   // Text in the game's outlined button style: a block of material 31 two pixels round glyph cells
   // h high, 18 wide each, their origin two in from the block's corner.
   static void outlined_text(const char* text, int32_t bx, int32_t by, int32_t h) {
     const int32_t n = static_cast<int32_t>(std::strlen(text));
-    fill(Rect{bx, by, bx + n * 18 + 4, by + h + 4}, scene_material(31));
+    fill(Rect{bx, by, bx + n * 18 + 4, by + h + 4}, scene_fill_tag(31));
     for (int32_t i = 0; i < n; ++i) glyph(static_cast<uint8_t>(text[i]), bx + 2 + i * 18, by + 2, 18, h);
   }
   // Layer i with that client rectangle (its window two pixels larger).

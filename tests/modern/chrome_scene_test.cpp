@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr Rect kDialog{20, 20, 420, 320};
+constexpr Rect kSceneDialog{20, 20, 420, 320};
 
 TEST_F(ChromeSceneTest, UnitBoxesWithoutTheirShadows) {
   load_dialog_pack();
-  layer(0, kDialog);
+  layer(0, kSceneDialog);
   struct Case {
     int32_t shadow;  // offset of the copy down and right
     int32_t boxes;
@@ -46,7 +46,7 @@ TEST_F(ChromeSceneTest, UnitBoxesWithoutTheirShadows) {
 
 TEST_F(ChromeSceneTest, BadgesFromLettersWallsAndReplacedColours) {
   load_dialog_pack();
-  layer(0, kDialog);
+  layer(0, kSceneDialog);
   prov_note_replace(kSceneUnitPixel, 40);
   prov_note_replace(40, 41);
   struct Case {
@@ -73,13 +73,13 @@ TEST_F(ChromeSceneTest, BadgesFromLettersWallsAndReplacedColours) {
   EXPECT_EQ(chrome_unit_tag_class(prov_pic_tag(kSceneWallsSlot, 1, 1)), 2);
   EXPECT_EQ(chrome_unit_tag_class(prov_pic_tag(kSceneUnitSlot, 1, 1)), 1);
   EXPECT_EQ(chrome_unit_tag_class(prov_pic_tag(kSceneIconSlot, 1, 1)), 0);
-  EXPECT_EQ(chrome_unit_tag_class(scene_glyph('F', 1, 1)), 0);
-  EXPECT_EQ(chrome_unit_tag_class(scene_glyph(2, 0, 3, 4)), 0) << "a glyph whose bits read as the unit's slot";
+  EXPECT_EQ(chrome_unit_tag_class(scene_glyph_tag(2, 'F', 1, 1)), 0);
+  EXPECT_EQ(chrome_unit_tag_class(scene_glyph_tag(4, 2, 0, 3)), 0) << "a glyph whose bits read as the unit's slot";
 }
 
 TEST_F(ChromeSceneTest, CityIconsBesideAUnitAreOverlays) {
   load_dialog_pack();
-  layer(0, kDialog);
+  layer(0, kSceneDialog);
   picture(kSceneIconSlot, 12, 10, 212, 100);  // under the next unit's right edge, seen beside it
   picture(kSceneUnitSlot, 15, 11, 100, 100);
   picture(kSceneUnitSlot, 15, 11, 200, 100);
@@ -97,12 +97,12 @@ TEST_F(ChromeSceneTest, CityIconsBesideAUnitAreOverlays) {
 }
 
 TEST_F(ChromeSceneTest, PanelFacesArrowsAndLabels) {
-  layer(0, kDialog);
-  fill(kDialog, scene_material(3));
+  layer(0, kSceneDialog);
+  fill(kSceneDialog, scene_fill_tag(3));
   // A face w x h of material 7 inside a black line, at (x, y).
   const auto face = [](int32_t x, int32_t y, int32_t w, int32_t h) {
-    fill(Rect{x - 1, y - 1, x + w + 1, y + h + 1}, scene_material(0));
-    fill(Rect{x, y, x + w, y + h}, scene_material(7));
+    fill(Rect{x - 1, y - 1, x + w + 1, y + h + 1}, scene_fill_tag(0));
+    fill(Rect{x, y, x + w, y + h}, scene_fill_tag(7));
   };
   face(40, 40, 10, 7);
   face(80, 40, 9, 7);
@@ -123,25 +123,25 @@ TEST_F(ChromeSceneTest, PanelFacesArrowsAndLabels) {
   };
   const Case cases[] = {{"widest at the top", 1}, {"widest at the bottom", 2}, {"widest right", 3}, {"widest left", 4}};
   for (const Case& k : cases) {
-    fill(kDialog, scene_material(3));
+    fill(kSceneDialog, scene_fill_tag(3));
     face(200, 100, 30, 24);
     for (int32_t i = 0; i < 7; ++i)
       for (int32_t j = -i; j <= i; ++j) {
         const int32_t along = k.arrow == 1 || k.arrow == 4 ? 6 - i : i;  // the row or column from the tip
-        if (k.arrow <= 2) set(215 + j, 108 + along, scene_material(248));
-        else set(210 + along, 112 + j, scene_material(248));
+        if (k.arrow <= 2) set(215 + j, 108 + along, scene_fill_tag(248));
+        else set(210 + along, 112 + j, scene_fill_tag(248));
       }
     ASSERT_EQ(chrome_find_panels(&chrome_scan_state.layers[0]), 1) << k.name;
     EXPECT_EQ(chrome_scene.panels[0].arrow, k.arrow) << k.name;
     EXPECT_EQ(chrome_scene.panels[0].run_count, 0) << k.name;
   }
-  fill(kDialog, scene_material(3));
+  fill(kSceneDialog, scene_fill_tag(3));
   face(200, 100, 40, 16);
   // Cells beginning above the face, their pixels on it.
   for (int32_t y = 6; y < 12; ++y)
     for (int32_t x = 0; x < 5; ++x) {
-      set(210 + x, 98 + y, scene_glyph('O', static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
-      set(216 + x, 98 + y, scene_glyph('K', static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
+      set(210 + x, 98 + y, scene_glyph_tag(2, 'O', x, y));
+      set(216 + x, 98 + y, scene_glyph_tag(2, 'K', x, y));
     }
   ASSERT_EQ(chrome_find_panels(&chrome_scan_state.layers[0]), 1);
   EXPECT_EQ(chrome_scene.panels[0].arrow, 0);
@@ -150,13 +150,13 @@ TEST_F(ChromeSceneTest, PanelFacesArrowsAndLabels) {
 }
 
 TEST_F(ChromeSceneTest, OutlinedButtonsFromSevenPixelsUp) {
-  layer(0, kDialog);
+  layer(0, kSceneDialog);
   struct Case {
     int32_t height, buttons;
   };
   const Case cases[] = {{6, 0}, {7, 1}, {24, 1}, {25, 0}};
   for (const Case& k : cases) {
-    fill(kDialog, scene_material(3));
+    fill(kSceneDialog, scene_fill_tag(3));
     outlined_text("OK", 60, 200, k.height);
     ASSERT_EQ(chrome_find_buttons(&chrome_scan_state.layers[0]), k.buttons) << k.height;
     if (k.buttons == 0) continue;
@@ -167,7 +167,7 @@ TEST_F(ChromeSceneTest, OutlinedButtonsFromSevenPixelsUp) {
     EXPECT_EQ(std::string(b.label.text, static_cast<size_t>(b.label.length)), "OK");
   }
   // Plain text, without an outline, is no button.
-  fill(kDialog, scene_material(3));
+  fill(kSceneDialog, scene_fill_tag(3));
   glyph('N', 60, 200, 18, 10);
   glyph('O', 78, 200, 18, 10);
   EXPECT_EQ(chrome_find_buttons(&chrome_scan_state.layers[0]), 0);
@@ -175,7 +175,7 @@ TEST_F(ChromeSceneTest, OutlinedButtonsFromSevenPixelsUp) {
 
 TEST_F(ChromeSceneTest, OneCityScreenAtATimeUntilTheNextScan) {
   load_dialog_pack();
-  layer(0, kDialog);
+  layer(0, kSceneDialog);
   layer(1, Rect{430, 20, 630, 200});
   chrome_scan_state.generation = 5;
   for (const int32_t x : {30, 440}) {
@@ -240,16 +240,16 @@ TEST_F(ChromeSceneTest, PictureFramesOfEightPiecesAndTheirCorners) {
 }
 
 TEST_F(ChromeSceneTest, MostlyCaptionFromAThirdAndKeptUntilTheNextScan) {
-  layer(0, kDialog);
+  layer(0, kSceneDialog);
   chrome_scan_state.layers[0].caption = Rect{20, 10, 50, 20};  // 300 pixels
   chrome_scan_state.generation = 1;
-  fill(Rect{20, 10, 30, 20}, scene_chrome(5));
+  fill(Rect{20, 10, 30, 20}, scene_chrome_tag(5, 0, 0));
   EXPECT_EQ(chrome_layer_mostly_caption(0), 1);
-  set(20, 10, scene_chrome(6));  // 99 now, but the answer is kept
+  set(20, 10, scene_chrome_tag(6, 0, 0));  // 99 now, but the answer is kept
   EXPECT_EQ(chrome_layer_mostly_caption(0), 1);
   chrome_scan_state.generation = 2;
   EXPECT_EQ(chrome_layer_mostly_caption(0), 0);
-  set(20, 10, scene_chrome(4));
+  set(20, 10, scene_chrome_tag(4, 0, 0));
   chrome_scan_state.generation = 3;
   EXPECT_EQ(chrome_layer_mostly_caption(0), 1);
   EXPECT_EQ(chrome_layer_mostly_caption(1), 0) << "no such layer";

@@ -237,6 +237,17 @@ TEST_F(ChromeSceneTest, PictureFramesOfEightPiecesAndTheirCorners) {
     EXPECT_EQ(f.piece, 8);
     EXPECT_EQ(f.colour, kDialogFrameColour);
   }
+  // A frame picture of 8 x 8 is too small to take a colour from.
+  ModernPackWriter w = modern_pack_dialog_chrome();
+  for (auto& [name, bytes] : w.files)
+    if (name == "dialog/pic200__frame__1.png") bytes = modern_pack_png_solid(8, 8, 0xFF000000u | kDialogFrameColour);
+  ASSERT_EQ(load_folder(w, "small-frame"), "");
+  for (int32_t i = 0; i < 6; ++i) picture(kSceneFrameSlot, 8, 8, 120 + i * 8, 120);
+  PictureFrame f{};
+  EXPECT_EQ(chrome_picture_frame_find(&chrome_scan_state.layers[0], &f), 0) << "seven pieces, as left";
+  picture(kSceneFrameSlot, 8, 8, 120 + lower[1][0], 120 + lower[1][1]);
+  ASSERT_EQ(chrome_picture_frame_find(&chrome_scan_state.layers[0], &f), 1);
+  EXPECT_EQ(f.colour, 0x1C1E21u);
 }
 
 TEST_F(ChromeSceneTest, MostlyCaptionFromAThirdAndKeptUntilTheNextScan) {

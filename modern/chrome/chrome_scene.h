@@ -77,3 +77,30 @@ int32_t chrome_picture_frame_find(const ChromeLayer* layer, PictureFrame* out);
 int32_t chrome_layer_mostly_caption(int32_t index);
 // 2 over a city-walls picture, 1 over a unit, else 0.
 int32_t chrome_unit_tag_class(uint32_t tag);
+
+// The tags' readings the analysis and the heading texture share.
+int32_t chrome_edge_material(uint32_t tag);  // material 0, 8, 15, 248 or 255
+int32_t chrome_ink_class(uint32_t tag);      // 1 material 31, 2 a glyph, else 0
+// A glyph pixel (or, strict, also a material-31 one) whose 5 x 5 neighbourhood holds only glyph,
+// material-0 and material-31 pixels, at least one material 31.
+int32_t chrome_outlined_glyph(ChromeTagReader tags, void* context, int32_t x, int32_t y, int32_t strict);
+
+// Over r: whether a unit pixel (class 1) agrees with its picture only through two colour
+// replacements, whether a city-walls picture (class 2) occurs, and the first glyph of a capital
+// letter or "?" (0 none).
+struct ChromeTagScan {
+  int32_t two_step, walls, letter;
+};
+void chrome_scan_tags(ChromeTagReader tags, uint8_t (*pixel)(void* context, int32_t x, int32_t y),
+                      int32_t (*tag_class)(uint32_t tag), void* context, Rect r, ChromeTagScan* out);
+
+// Two scratch integer buffers of at least n entries each (kept, grown on demand).
+struct ChromeSceneScratch {
+  int32_t* first;
+  int32_t* second;
+  int32_t capacity;
+};
+extern ChromeSceneScratch chrome_scene_scratch;
+void chrome_grow_scratch(int32_t n);
+// A mask over area inside it, the ink class of the tag outside it, 0 outside the client rectangle.
+int32_t chrome_mask_or_tag(const int32_t* mask, Rect area, Rect client, int32_t x, int32_t y);

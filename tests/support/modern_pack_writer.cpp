@@ -173,3 +173,73 @@ ModernPackTempDir::~ModernPackTempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
 }
+
+const char* modern_pack_capital_dots(char ch) {
+  static const char* const kDots[26] = {
+      ".###.#...##...#######...##...##...#", "####.#...##...#####.#...##...#####.",
+      ".###.#...##....#....#....#...#.###.", "####.#...##...##...##...##...#####.",
+      "######....#....####.#....#....#####", "######....#....####.#....#....#....",
+      ".###.#...##....#.####...##...#.###.", "#...##...##...#######...##...##...#",
+      ".###...#....#....#....#....#...###.", "..###...#....#....#....#.#..#..##..",
+      "#...##..#.#.#..##...#.#..#..#.#...#", "#....#....#....#....#....#....#####",
+      "#...###.###.#.##...##...##...##...#", "#...###..##.#.##..###...##...##...#",
+      ".###.#...##...##...##...##...#.###.", "####.#...##...#####.#....#....#....",
+      ".###.#...##...##...##.#.##..#..##.#", "####.#...##...#####.#.#..#..#.#...#",
+      ".#####....#.....###.....#....#####.", "#####..#....#....#....#....#....#..",
+      "#...##...##...##...##...##...#.###.", "#...##...##...##...#.#.#..#.#...#..",
+      "#...##...##...##.#.##.#.###.###...#", "#...##...#.#.#...#...#.#.#...##...#",
+      "#...##...#.#.#...#....#....#....#..", "#####....#...#...#...#...#....#####"};
+  return ch >= 'A' && ch <= 'Z' ? kDots[ch - 'A'] : "";
+}
+
+ModernPackTextAtlas modern_pack_capital_letters(int32_t px, int32_t k) {
+  // The cells come from the solid atlas, then the dots that are not set are cleared.
+  std::vector<ModernPackTextGlyph> glyphs = {{' ', 0, 0, 0, 0, 3 * k}};
+  for (char c = 'A'; c <= 'Z'; ++c) glyphs.push_back({static_cast<uint32_t>(c), 5 * k, 7 * k, 0, k, 6 * k});
+  ModernPackTextAtlas atlas = modern_pack_text_atlas(px, 9 * k, 8 * k, glyphs);
+  int32_t x = 1;  // after the space's empty cell
+  for (char c = 'A'; c <= 'Z'; ++c, x += 5 * k + 1) {
+    const char* dots = modern_pack_capital_dots(c);
+    for (int32_t r = 0; r < 7 * k; ++r)
+      for (int32_t d = 0; d < 5 * k; ++d)
+        if (dots[(r / k) * 5 + d / k] != '#')
+          atlas.pixels[static_cast<size_t>(r) * static_cast<size_t>(atlas.width) + static_cast<size_t>(x + d)] =
+              0x00FFFFFF;
+  }
+  return atlas;
+}
+
+ModernPackWriter modern_pack_dialog_chrome(bool heading_texture) {
+  ModernPackWriter w;
+  const auto pattern = [](int32_t width, int32_t height, uint32_t a, uint32_t b, int32_t period) {
+    std::vector<uint32_t> p(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) p[static_cast<size_t>(y * width + x)] = (x + y) / period % 2 == 0 ? a : b;
+    return modern_pack_png(width, height, p);
+  };
+  std::string fonts;
+  for (const int32_t px : {90, 92}) {
+    const ModernPackStartupFont f = modern_pack_startup_font(px, modern_pack_capital_letters(px, 2));
+    w.add(f.picture.name, f.picture.bytes).add(f.cells.name, f.cells.bytes);
+    fonts += (fonts.empty() ? "" : ",") + std::string(R"({"px":)") + std::to_string(px) + R"(,"file":")" +
+             f.picture.name + R"(","cells":")" + f.cells.name + "\"}";
+  }
+  w.add_png("dialog/menubar.png", 4, 4, 0xFF403020u).add_png("dialog/sidebar.png", 4, 4, 0xFF203040u);
+  w.add("dialog/pic200__unit__00.png", pattern(15, 11, 0xFF4080C0u, 0xFF204060u, 3));
+  w.add("dialog/a__icon__city7__1.png", pattern(12, 10, 0xFFE0A040u, 0xFF806020u, 2));
+  w.add("dialog/a__city__city_walls.png", modern_pack_png_solid(20, 20, 0xFF707070u));
+  w.add("dialog/pic200__frame__1.png", modern_pack_png_solid(16, 16, 0xFF000000u | kDialogFrameColour));
+  w.add("dialog/heading.png", pattern(8, 8, 0xFFF0C050u, 0xFFB04020u, 2));
+  const auto asset = [](int32_t pic, const char* file, int32_t aw, int32_t ah) {
+    return std::string(R"({"pic":)") + std::to_string(pic) + R"(,"file":"dialog/)" + file +
+           R"(","x":0,"y":0,"w":)" + std::to_string(aw) + R"(,"h":)" + std::to_string(ah) + "}";
+  };
+  w.set_manifest(R"({"startup":{"images":[{"role":"style/menubar","file":"dialog/menubar.png"},)"
+                 R"({"role":"style/sidebar","file":"dialog/sidebar.png"}],"fonts":[)" +
+                 fonts + R"(]},"assets":[)" + asset(kDialogUnitPic, "pic200__unit__00.png", 15, 11) + "," +
+                 asset(kDialogCityIconPic, "a__icon__city7__1.png", 12, 10) + "," +
+                 asset(kDialogWallsPic, "a__city__city_walls.png", 20, 20) + "," +
+                 asset(kDialogFramePic, "pic200__frame__1.png", 8, 8) + R"(],"materials":[)" +
+                 (heading_texture ? R"({"index":32,"file":"dialog/heading.png"})" : "") + "]}");
+  return w;
+}

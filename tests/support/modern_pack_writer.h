@@ -121,3 +121,18 @@ inline constexpr const char* kModernPaintResearch = "a__status__research_1.png";
 inline constexpr const char* kModernPaintWarming = "a__status__warming_1.png";
 ModernPackStartup modern_pack_paint_style();
 void modern_pack_paint_assets(ModernPackWriter& w);
+
+// 5 x 7 dot pictures of the capitals A-Z ('#' set, rows top to bottom, 35 characters); "" for others.
+const char* modern_pack_capital_dots(char ch);
+// An atlas of those capitals, k pixels a dot: each 5k x 7k (its cap height 7k), advancing 6k, a space
+// advancing 3k; line height 9k, ascent 8k, so each letter's top lies k below the line's top.
+ModernPackTextAtlas modern_pack_capital_letters(int32_t px, int32_t k);
+
+// The dialogs' material for the chrome, by itself: the two style roles the overlays need, style fonts
+// px 90 and 92 of the dotted capitals (14 pixels high), pictures of the dialog asset classes found by their
+// file names (each asset at (0, 0) of its game picture: a unit of picture 10, 15 x 11; a city icon of
+// picture 11, 12 x 10; city walls of picture 12, 20 x 20; a frame piece of picture 13, 8 x 8, whose
+// picture's first pixel is kDialogFrameColour) and, unless left out, a striped texture for palette index 32.
+inline constexpr int32_t kDialogUnitPic = 10, kDialogCityIconPic = 11, kDialogWallsPic = 12, kDialogFramePic = 13;
+inline constexpr uint32_t kDialogFrameColour = 0x2A4060;
+ModernPackWriter modern_pack_dialog_chrome(bool heading_texture = true);

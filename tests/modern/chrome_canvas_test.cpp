@@ -12,20 +12,13 @@
 #include "modern/chrome/chrome_canvas.h"
 #include "modern/chrome/chrome_scan.h"
 #include "modern/compose/compose_query.h"
+#include "chrome_test_tags.h"
 #include "pack_reader_fixture.h"
 #include "support/golden_png.h"
 
 namespace {
 
-std::map<std::pair<int32_t, int32_t>, uint32_t>& canvas_test_tags() {
-  static std::map<std::pair<int32_t, int32_t>, uint32_t> tags;
-  return tags;
-}
-uint32_t canvas_test_tag_at(int32_t x, int32_t y) {
-  auto it = canvas_test_tags().find({x, y});
-  return it != canvas_test_tags().end() ? it->second : 0;
-}
-uint32_t canvas_test_reader(void*, int32_t x, int32_t y) { return canvas_test_tag_at(x, y); }
+uint32_t canvas_test_reader(void*, int32_t x, int32_t y) { return chrome_test_tag_at(x, y); }
 
 uint32_t canvas_chrome_tag(uint32_t element) { return 5u << 29 | element << 23; }
 uint32_t canvas_glyph_tag(uint32_t font, uint32_t ch, uint32_t cx, uint32_t cy) {
@@ -38,8 +31,8 @@ struct ChromeCanvasTest : PackReaderTest {
   ChromeCanvas canvas = chrome_canvas_make(frame.data(), 640, 480, &one);
   void SetUp() override {
     PackReaderTest::SetUp();
-    canvas_test_tags().clear();
-    chrome_tag_source = canvas_test_tag_at;
+    chrome_test_tags().clear();
+    chrome_tag_source = chrome_test_tag_at;
     std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
   }
   void TearDown() override {
@@ -90,8 +83,8 @@ TEST_F(ChromeCanvasTest, PlotBlendsWithinTheClipAndTheCoverTest) {
   ChromeCanvas c = chrome_canvas_make(frame.data(), 640, 480, &one);
   c.layer = 2;
   c.second_layer = 4;
-  canvas_test_tags()[{25, 105}] = canvas_chrome_tag(32);  // a popup item over layer 2
-  canvas_test_tags()[{26, 105}] = canvas_chrome_tag(37);  // a push button is not a popup
+  chrome_test_tags()[{25, 105}] = canvas_chrome_tag(32);  // a popup item over layer 2
+  chrome_test_tags()[{26, 105}] = canvas_chrome_tag(37);  // a push button is not a popup
   struct Case {
     int32_t x, y, owned;
   };
@@ -127,8 +120,8 @@ TEST_F(ChromeCanvasTest, ScratchPicturesAndWholeLayerRectangles) {
   EXPECT_EQ(chrome_rect_inside_layer(Rect{2, 2, 20, 20}, 0), 1);
   EXPECT_EQ(chrome_rect_inside_layer(Rect{2, 2, 22, 20}, 0), 0);
   EXPECT_EQ(chrome_rect_inside_layer(Rect{2, 2, 21, 20}, 0), 0);
-  canvas_test_tags()[{4, 4}] = canvas_chrome_tag(33);
-  canvas_test_tags()[{5, 5}] = canvas_chrome_tag(36);  // between the pixels looked at
+  chrome_test_tags()[{4, 4}] = canvas_chrome_tag(33);
+  chrome_test_tags()[{5, 5}] = canvas_chrome_tag(36);  // between the pixels looked at
   EXPECT_EQ(chrome_rect_inside_layer(Rect{2, 2, 20, 20}, 0), 0);
   EXPECT_EQ(chrome_rect_inside_layer(Rect{6, 6, 20, 20}, 0), 1);
 }
@@ -239,7 +232,7 @@ TEST_F(ChromeCanvasTest, TextReadBackFromGlyphTags) {
   // One glyph: a 3 x 4 cell of pixels at origin (ox, oy).
   auto glyph = [](int32_t ox, int32_t oy, uint32_t ch, uint32_t font = 1) {
     for (int32_t y = 0; y < 4; ++y)
-      for (int32_t x = 0; x < 3; ++x) canvas_test_tags()[{ox + x, oy + y}] = canvas_glyph_tag(font, ch, x, y);
+      for (int32_t x = 0; x < 3; ++x) chrome_test_tags()[{ox + x, oy + y}] = canvas_glyph_tag(font, ch, x, y);
   };
   glyph(10, 10, 'A');
   glyph(15, 10, 'B');  // 2 right of A: same word

@@ -15,20 +15,13 @@
 #include "modern/chrome/chrome_style.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
+#include "chrome_test_tags.h"
 #include "pack_reader_fixture.h"
 #include "present/pres_controller.h"
 #include "present/pres_surface.h"
 
 namespace {
 
-std::map<std::pair<int32_t, int32_t>, uint32_t>& pass_test_tags() {
-  static std::map<std::pair<int32_t, int32_t>, uint32_t> tags;
-  return tags;
-}
-uint32_t pass_test_tag_at(int32_t x, int32_t y) {
-  auto it = pass_test_tags().find({x, y});
-  return it != pass_test_tags().end() ? it->second : 0;
-}
 
 struct PassCall {
   std::string what;
@@ -102,8 +95,8 @@ struct ChromePassTest : PackReaderTest {
     compose_mirror_height = 480;
     saved_kind = pres_ctl.active_kind;
     pres_ctl.active_kind = 0;
-    pass_test_tags().clear();
-    chrome_tag_source = pass_test_tag_at;
+    chrome_test_tags().clear();
+    chrome_tag_source = chrome_test_tag_at;
     std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
     chrome_scan_state.generation = 1;
     chrome_scan_state.menu_bar.open_item = -1;
@@ -275,7 +268,7 @@ TEST_F(ChromePassTest, CaptionsMostlyHiddenGetNoneAndTheCoverIsAskedOncePerScan)
   chrome_pass_routines.mostly_caption = kChromePassPainters.mostly_caption;
   ++chrome_scan_state.generation;
   for (int32_t y = 10; y < 29; ++y)
-    for (int32_t x = 300; x < 360; ++x) pass_test_tags()[{x, y}] = 5u << 29 | 4u << 23;
+    for (int32_t x = 300; x < 360; ++x) chrome_test_tags()[{x, y}] = 5u << 29 | 4u << 23;
   calls = pass(kWhole);
   for (const PassCall& c : calls) EXPECT_NE(c.layer, b) << c.what;
 }
@@ -323,7 +316,7 @@ TEST_F(ChromePassTest, TheSmallMapBorderIsDrawnInEveryPassItMeetsAndNeverMarked)
   }
   EXPECT_TRUE(pass(kAway).empty());
   Rect marked{};
-  EXPECT_EQ(mark(kAway, &marked), 0);
+  EXPECT_EQ(mark(Rect{140, 290, 160, 310}, &marked), 0) << "meeting it, yet neither drawn nor marked";
   EXPECT_TRUE(host_rect_empty(&marked));
   EXPECT_EQ(chrome_pass_state.border, 0u);
 }

@@ -19,19 +19,12 @@
 #include "modern/chrome/chrome_pass.h"
 #include "modern/chrome/chrome_status.h"
 #include "modern/compose/compose_query.h"
+#include "chrome_test_tags.h"
 #include "pack_reader_fixture.h"
 #include "present/diag/speed_log.h"
 
 namespace {
 
-std::map<std::pair<int32_t, int32_t>, uint32_t>& status_test_tags() {
-  static std::map<std::pair<int32_t, int32_t>, uint32_t> tags;
-  return tags;
-}
-uint32_t status_test_tag_at(int32_t x, int32_t y) {
-  auto it = status_test_tags().find({x, y});
-  return it != status_test_tags().end() ? it->second : 0;
-}
 
 // The spy: counts its calls and paints a solid block, with one pixel at partial coverage over
 // what lies under it when `edge` is set.
@@ -58,8 +51,8 @@ struct ChromeStatusTest : ::testing::Test {
   ChromeLayer layer{};
   const Rect element{90, 40, 160, 100};
   void SetUp() override {
-    status_test_tags().clear();
-    chrome_tag_source = status_test_tag_at;
+    chrome_test_tags().clear();
+    chrome_tag_source = chrome_test_tag_at;
     g_status_spy = &spy;
     chrome_status_painter = status_test_painter;
     std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
@@ -138,9 +131,9 @@ TEST_F(ChromeStatusTest, RecomposedRectanglesSpoilOnlyWhereTheDrawingReadOrPopup
       {"meeting it where a popup lies", {130, 80, 150, 95}, true, 1},
   };
   for (const Case& k : cases) {
-    status_test_tags().clear();
-    if (k.popup) status_test_tags()[{135, 85}] = kPopupItemTag;
-    else status_test_tags()[{145, 85}] = kPopupItemTag;
+    chrome_test_tags().clear();
+    if (k.popup) chrome_test_tags()[{135, 85}] = kPopupItemTag;
+    else chrome_test_tags()[{145, 85}] = kPopupItemTag;
     modern_chrome_mark(k.mark.x0, k.mark.y0, k.mark.x1, k.mark.y1);
     const int32_t before = spy.calls;
     draw();
@@ -148,13 +141,13 @@ TEST_F(ChromeStatusTest, RecomposedRectanglesSpoilOnlyWhereTheDrawingReadOrPopup
     EXPECT_TRUE(host_rect_empty(&chrome_status_cache.marked)) << k.name << ": the mark is used up";
   }
   // A drawing that met a popup's pixel is spoilt by any mark meeting its extent.
-  status_test_tags().clear();
-  status_test_tags()[{110, 60}] = kPopupItemTag;
+  chrome_test_tags().clear();
+  chrome_test_tags()[{110, 60}] = kPopupItemTag;
   modern_chrome_mark(0, 0, 640, 480);
   draw();
   EXPECT_EQ(chrome_status_cache.popup_seen, 1);
   const int32_t before = spy.calls;
-  status_test_tags().clear();
+  chrome_test_tags().clear();
   modern_chrome_mark(139, 89, 140, 90);
   draw();
   EXPECT_EQ(spy.calls - before, 1);
@@ -237,8 +230,8 @@ TEST_F(ChromeStatusTest, VerifyWritesAnXLineOfTheDifferences) {
 struct ChromeStatusTextTest : PackReaderTest {
   void SetUp() override {
     PackReaderTest::SetUp();
-    status_test_tags().clear();
-    chrome_tag_source = status_test_tag_at;
+    chrome_test_tags().clear();
+    chrome_tag_source = chrome_test_tag_at;
     chrome_status_texts = ChromeStatusTexts{{}, 0, {-1, -1, -1}, 0, 0};
   }
   void TearDown() override {
@@ -253,8 +246,8 @@ TEST_F(ChromeStatusTextTest, TextsAreReadAgainOnlyWhenTheirTagsChange) {
   layer.client = Rect{10, 10, 80, 30};
   // "AB": two glyphs of font 1, one pixel each at their cell origin.
   auto glyph = [](uint32_t ch) { return 3u << 29 | 1u << 19 | ch << 11; };
-  status_test_tags()[{12, 12}] = glyph('A');
-  status_test_tags()[{14, 12}] = glyph('B');
+  chrome_test_tags()[{12, 12}] = glyph('A');
+  chrome_test_tags()[{14, 12}] = glyph('B');
   chrome_status_text_refresh(&layer, 0);
   EXPECT_EQ(chrome_status_texts.count, 0) << "not visible: nothing read";
   chrome_status_text_refresh(&layer, 1);
@@ -265,7 +258,7 @@ TEST_F(ChromeStatusTextTest, TextsAreReadAgainOnlyWhenTheirTagsChange) {
   chrome_status_texts.count = 5;  // shows whether the runs were read again
   chrome_status_text_refresh(&layer, 1);
   EXPECT_EQ(chrome_status_texts.count, 5) << "same tags, same key";
-  status_test_tags()[{16, 12}] = glyph('C');
+  chrome_test_tags()[{16, 12}] = glyph('C');
   chrome_status_text_refresh(&layer, 1);
   EXPECT_NE(chrome_status_texts.key, key);
   ASSERT_EQ(chrome_status_texts.count, 1);

@@ -130,7 +130,8 @@ void pass_status(PassRun& run, const ChromeLayer& l, int32_t n, uint64_t layer_k
     t.generation = chrome_scan_state.generation;
     chrome_status_text_refresh(&l, chrome_rect_inside_layer(l.client, n));
   }
-  uint64_t key = chrome_fnv1a(layer_key, t.runs, sizeof(TextRun) * static_cast<size_t>(std::clamp(t.count, 0, kChromeStatusRuns)));
+  const size_t runs = static_cast<size_t>(std::clamp(t.count, 0, kChromeStatusRuns));
+  uint64_t key = chrome_fnv1a(layer_key, t.runs, sizeof(TextRun) * runs);
   key = chrome_fnv1a(key, t.picture, sizeof t.picture);
   Rect element{};
   chrome_rect_to_canvas(&element, &c, Rect{l.client.x0, l.client.y0, l.client.x1, l.client.y1 + c.extension});

@@ -12,8 +12,8 @@
 #include "modern/chrome/chrome_canvas.h"
 #include "modern/chrome/chrome_scan.h"
 #include "modern/compose/compose_query.h"
-#include "chrome_test_tags.h"
 #include "pack_reader_fixture.h"
+#include "support/chrome_tag_map.h"
 #include "support/golden_png.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "modern/chrome/chrome_style.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
-#include "chrome_test_tags.h"
 #include "pack_reader_fixture.h"
 #include "present/pres_controller.h"
 #include "present/pres_surface.h"
+#include "support/chrome_tag_map.h"
 
 namespace {
 
@@ -277,7 +277,8 @@ TEST_F(ChromePassTest, KindOneLeavesTheStatusWindowSmallMapAndBarAndNeitherKindK
   add_bar();
   const int32_t status = add_layer("WdwStatus", Rect{0, 300, 150, 480}, Rect{0, 319, 150, 480});
   const int32_t small_map = add_layer("WdwSmMap", Rect{0, 200, 150, 300}, Rect{0, 219, 150, 300});
-  const int32_t other = add_layer("Other", Rect{200, 100, 400, 300}, Rect{201, 119, 399, 299}, Rect{200, 100, 400, 119});
+  const int32_t other =
+      add_layer("Other", Rect{200, 100, 400, 300}, Rect{201, 119, 399, 299}, Rect{200, 100, 400, 119});
   add_layer("QOR", kWhole, Rect{0, 20, 640, 480});
   spies.mostly[other] = 1;
   EXPECT_EQ(names(pass(kWhole)), "bar status border caption");

@@ -19,9 +19,9 @@
 #include "modern/chrome/chrome_pass.h"
 #include "modern/chrome/chrome_status.h"
 #include "modern/compose/compose_query.h"
-#include "chrome_test_tags.h"
 #include "pack_reader_fixture.h"
 #include "present/diag/speed_log.h"
+#include "support/chrome_tag_map.h"
 
 namespace {
 

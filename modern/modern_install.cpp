@@ -1,7 +1,9 @@
 // Fills the lower layers' table of the Modern subsystem with what is built: the compositor's
 // facade and start-up's three routines, the provenance stores and the window layers. The slots of the parts still to
 // come keep their bodies.
+#include "modern/chrome/chrome_pass.h"
 #include "modern/chrome/chrome_scan.h"
+#include "modern/chrome/chrome_status.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_grid.h"
@@ -84,6 +86,14 @@ void modern_install_routines() {
   // The chrome's window scan runs at each frame intake; its radio buttons' hover asks for repaints.
   pack_routines.menu_bar = chrome_window_scan;
   r.chrome_repaint_due = chrome_any_radio_changed;
+  // The chrome pass over what the controller composed: its measure is the pass's mark mode, a met
+  // need its force flag; the compositor marks what it recomposed for the Status window's cache.
+  pack_routines.chrome_mark = modern_chrome_mark;
+  r.chrome_draw = chrome_pass_over;
+  r.chrome_overlay = chrome_pass_mark;
+  r.chrome_need_met = chrome_set_force;
+  r.chrome_pass_kind1 = chrome_pass_kind1;
+  r.chrome_pass_kind2 = chrome_pass_kind2;
 
   modern_install_layers(r);
   modern_install_startup(r);

@@ -158,6 +158,7 @@ inline int32_t modern_unset_chrome_overlay(const Surface*, uint32_t*, int32_t, i
   *need = Rect{0, 0, 0, 0};
   return 0;
 }
+inline void modern_unset_chrome_pass(const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, Rect*) {}
 inline int32_t modern_unset_layers_frame_rect(Rect* out) {
   *out = Rect{0, 0, 0, 0};
   return 0;
@@ -346,6 +347,14 @@ struct ModernRoutines {
   // frame) in need; 1 when that is not empty and not inside the rectangle.
   int32_t (*chrome_overlay)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
                             const ViewMapping* view, const Rect* client, Rect* need) = modern_unset_chrome_overlay;
+  // The drawing's two partial kinds for redraws over a second mapping (the zoom layer), neither
+  // changing what the chrome remembers: kind 1 leaves the Status window, the small map and the
+  // menu bar alone, kind 2 draws the first two only inside the rectangle. What was drawn is
+  // united into it.
+  void (*chrome_pass_kind1)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                            const ViewMapping* view, Rect* client) = modern_unset_chrome_pass;
+  void (*chrome_pass_kind2)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                            const ViewMapping* view, Rect* client) = modern_unset_chrome_pass;
 
   // ---- the startup screens
   int32_t (*startup_active)() = modern_unset_zero;

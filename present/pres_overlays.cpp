@@ -350,10 +350,20 @@ void pres_zoom_masks(const Rect* client) {
       pres_async_finish();
       beyond = modern_routines.chrome_overlay(s, pres_host_target(), c.host_w, c.host_h, &c.view, &m, &need) != 0;
     }
-    ov_chrome_draw(s, m);
-    if (trace && beyond) {
+    // The zoom layer's own mapping lies over these pixels: a partial pass redraws the chrome over
+    // it without touching what the chrome remembers. With the window layers on, the Status window
+    // and the small map have layers of their own, never under the map's.
+    Rect drawn = m;
+    pres_async_finish();
+    if (modern_routines.compose_layers_on() != 0) {
+      modern_routines.chrome_pass_kind1(s, pres_host_target(), c.host_w, c.host_h, &c.view, &drawn);
+    } else {
+      modern_routines.chrome_pass_kind2(s, pres_host_target(), c.host_w, c.host_h, &c.view, &drawn);
+    }
+    const bool widened = drawn.x0 != m.x0 || drawn.y0 != m.y0 || drawn.x1 != m.x1 || drawn.y1 != m.y1;
+    if (trace && (beyond || widened)) {
       ov_trace("lmsk-q", m);
-      ov_trace("lmsk-w", m);
+      ov_trace("lmsk-w", drawn);
       ov_trace("lmsk-n", need);
     }
   }

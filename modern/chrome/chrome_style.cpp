@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "modern/chrome/chrome_pass.h"
 #include "modern/chrome/chrome_scan.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_reader.h"
@@ -69,7 +70,7 @@ int32_t chrome_style_load() {
     chrome_asset_classes_free();
     s = ChromeStyle{};
     s.pack = serial;
-    // STAND-IN(modern): the chrome pass's memo hashes and layer caches are cleared here once it keeps them.
+    chrome_pass_forget();
   }
   if (pack == nullptr) return 0;
   if (s.loaded != 0) return s.available;

@@ -35,6 +35,7 @@ class PresOverlays : public PresFixture {
     // What making the host frame drew.
     comp_.overlaid.clear();
     comp_.chrome.clear();
+    comp_.chrome_kinds.clear();
     comp_.need_met.clear();
     comp_.composed.clear();
     comp_.measures = 0;
@@ -350,6 +351,10 @@ TEST_F(PresOverlays, ZoomMasksDrawTheChromeOverWhatTheLayerCovers) {
   pres_zoom_masks(&r);
   ASSERT_EQ(comp_.chrome.size(), 1u);
   EXPECT_TRUE(rect_is(comp_.chrome[0], Rect{50, 50, 100, 100}));
+  EXPECT_EQ(comp_.chrome_kinds, std::vector<int32_t>{2}) << "the Status window and small map may lie under it";
+  comp_.layers_on = 1;
+  pres_zoom_masks(&r);
+  EXPECT_EQ(comp_.chrome_kinds, (std::vector<int32_t>{2, 1})) << "on their own layers they never do";
 }
 
 class PresClickRegionsTest : public PresFixture {

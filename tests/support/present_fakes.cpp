@@ -113,6 +113,14 @@ FakeCompositor::FakeCompositor() {
     g_comp->chrome.push_back(*r);
   };
   m.chrome_need_met = [](int32_t flag) { g_comp->need_met.push_back(flag); };
+  m.chrome_pass_kind1 = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, Rect* r) {
+    g_comp->chrome.push_back(*r);
+    g_comp->chrome_kinds.push_back(1);
+  };
+  m.chrome_pass_kind2 = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, Rect* r) {
+    g_comp->chrome.push_back(*r);
+    g_comp->chrome_kinds.push_back(2);
+  };
   m.compose_windowless_pass = [](const Surface*, int32_t, int32_t, const ViewMapping*, int32_t, const Rect* leave,
                                  Rect* out) {
     g_comp->palette_leave = leave;

@@ -76,11 +76,13 @@ class FakeCompositor {
   uint32_t finishes = 0;
   std::function<void()> on_finish;  // runs inside finish_async
   int32_t share = -1;               // compose_thread_share's rows (-1: the cap)
-  // The Modern chrome: chrome_overlay gives `need` (measures counted), chrome_draw records its
-  // rectangles and chrome_need_met its flags.
+  // The Modern chrome: chrome_overlay gives `need` (measures counted), chrome_draw and the
+  // partial kinds record their rectangles (the kinds also their kind, 0 never) and
+  // chrome_need_met its flags.
   Rect need{0, 0, 0, 0};
   uint32_t measures = 0;
   std::vector<Rect> chrome;
+  std::vector<int32_t> chrome_kinds;
   std::vector<int32_t> need_met;
   // The palette pass answers `palette` (as the unfilled table: -1) with palette_rect; each palette step records its surface
   // rectangle and mode and answers step_answer with the rectangle itself (-1 fails).

@@ -103,27 +103,6 @@ void paint_status_text(ChromeCanvas* c, const TextRun* run, int32_t first, int32
   chrome_draw_text(c, &chrome_style.body, codes, n, x, baseline, size, kPaintStatusText);
 }
 
-// The chrome metrics the window layers keep: the screen they show and, for parts 0..2, whether
-// the part has a window and which top-level window it is.
-struct PaintMetrics {
-  int32_t width, height;
-  int32_t present[3];
-  uint16_t window[3];
-};
-
-PaintMetrics paint_metrics() {
-  PaintMetrics m{};
-  const GameWindowSnapshot* snap = compose_window_snapshot();
-  if (snap == nullptr) return m;
-  m.width = snap->screen_width;
-  m.height = snap->screen_height;
-  for (int32_t i = 0; i < 3; ++i) {
-    m.present[i] = snap->windows[i].shown != 0 && snap->windows[i].handle != 0 ? 1 : 0;
-    m.window[i] = snap->windows[i].handle;
-  }
-  return m;
-}
-
 }  // namespace
 
 void chrome_draw_menu_bar(ChromeCanvas* c, double s) {
@@ -390,11 +369,12 @@ int32_t chrome_layer_image_pos(const ChromeLayer* layer, int32_t flag, int32_t* 
   if (flag == 0) return 1;
   const LayerLayout* layout = compose_layers_object();
   if (layout == nullptr) return 0;
-  const PaintMetrics m = paint_metrics();
+  ChromeLayersMetrics m;
+  chrome_layers_metrics(&m);
   for (int32_t i = 0; i < 3; ++i) {
-    if (m.present[i] == 0 || m.window[i] != layer->top_level) continue;
+    if (m.handle[i] == 0 || m.handle[i] != layer->top_level) continue;
     const LayerPart& part = layout->parts[i];
-    if (part.present == 0) return 0;
+    if (m.present[i] == 0) return 0;
     *x = part.dx;
     *y = part.dy;
     *slot = i;

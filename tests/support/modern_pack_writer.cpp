@@ -120,6 +120,13 @@ ModernPackStartup modern_pack_startup() {
   return s;
 }
 
+ModernPackStartup modern_pack_startup_letters() {
+  ModernPackStartup s = modern_pack_startup();
+  for (ModernPackStartupFont& f : s.fonts)
+    f = modern_pack_startup_font(f.px, modern_pack_block_letters(f.px, f.px + 4, f.px, f.px * 3 / 5));
+  return s;
+}
+
 ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup) {
   std::string images, fonts;
   for (const auto& im : startup.images) {

@@ -64,6 +64,9 @@ ModernPackTextAtlas modern_pack_startup_atlas(int32_t px, int32_t line_height, i
 // small letters shorter and lighter, so that a word keeps its shape.
 ModernPackTextAtlas modern_pack_block_letters(int32_t px, int32_t line_height, int32_t ascent, int32_t cap);
 ModernPackStartup modern_pack_startup();
+// The section with block letters in its four atlases (capitals three fifths of the size), for the
+// screens' pictures a developer looks at.
+ModernPackStartup modern_pack_startup_letters();
 
 struct ModernPackWriter {
   std::string manifest = "{}";

@@ -127,7 +127,7 @@ ModernPackStartup modern_pack_startup_letters() {
   return s;
 }
 
-ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup) {
+ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup, const std::string& members) {
   std::string images, fonts;
   for (const auto& im : startup.images) {
     images += (images.empty() ? "" : ",") + std::string(R"({"role":")") + im.role + R"(","file":")" +
@@ -140,7 +140,8 @@ ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup
     if (f.picture.written) add(f.picture.name, f.picture.bytes);
     if (f.cells.written) add(f.cells.name, f.cells.bytes);
   }
-  return set_manifest(R"({"startup":{"images":[)" + images + R"(],"fonts":[)" + fonts + "]}}");
+  return set_manifest("{" + members + (members.empty() ? "" : ",") + R"("startup":{"images":[)" + images +
+                      R"(],"fonts":[)" + fonts + "]}}");
 }
 
 namespace {

@@ -91,8 +91,9 @@ struct ModernPackWriter {
     return add(cells, std::vector<uint8_t>(atlas.json.begin(), atlas.json.end()));
   }
 
-  // The section as the manifest's "startup" (the manifest replaced) and its files written.
-  ModernPackWriter& add_startup(const ModernPackStartup& startup);
+  // The section as the manifest's "startup" (the manifest replaced; members, when given, are the
+  // manifest's other members, written before it) and its files written.
+  ModernPackWriter& add_startup(const ModernPackStartup& startup, const std::string& members = "");
 
   // The pack in folder dir (created; the manifest and every file beneath it).
   void write_folder(const std::filesystem::path& dir) const;

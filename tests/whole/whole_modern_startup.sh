@@ -41,10 +41,21 @@ canvas_click() {
   fi
 }
 
-# A moment of the game's own frame as the compositor presented it (the presented dumps, counted by core frame).
+# A moment of the game's own frame as the compositor presented it (the presented dumps). They are numbered by core
+# frame and none is written while the startup shows (a load holds its last picture a while): the search starts at
+# the first one after such a gap, waited for up to a minute.
 presented_moment() {
   [ "$failed" -eq 0 ] || return 1
-  dumped=presented frame_equals "modern_$1_startup" "$pmark" || { fail "$label: no presented frame equals modern_$1_startup"; return 1; }
+  local first="" i
+  for i in $(seq 60); do
+    first=$(find "$dumps" -name 'presented-*.bmp' | sed 's/.*presented-0*\([0-9]*\)\.bmp$/\1/' | sort -n |
+      awk -v m="$pmark" 'BEGIN { last = 0 } $1 > m && $1 != last + 1 { start = $1 } { last = $1 } END { print start }')
+    [ -n "$first" ] && break
+    sleep 1
+  done
+  [ -n "$first" ] || { fail "$label: no frame presented after the startup's last picture"; return 1; }
+  dumped=presented frame_equals "modern_$1_startup" "$((first - 1))" ||
+    { fail "$label: no presented frame equals modern_$1_startup"; return 1; }
   pmark=$seen
 }
 
@@ -69,26 +80,9 @@ startup_to_title_menu() {
   moment title_menu
 }
 
-# moment for a golden whose rectangles (x0,y0 x1,y1) are left out (frame_masked).
-moment_masked() {
-  [ "$failed" -eq 0 ] || return 1
-  local name=${moment_prefix}_$1_$look
-  shift
-  dumped=ticks frame_masked "$name" "$mark" "$@"
-  [ "$failed" -eq 0 ] || { fail "no picture of $label equals $name"; return 1; }
-  mark=$seen
-}
-
-# The host's quit, its question answered with its second choice, the run's end and its log judged.
+# The host's quit and the run's end (quit_to_end), the number of the startup's pictures.
 startup_run_end() {
-  [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
-  answer_until "message"
-  kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
-  local ended=0
-  whole_wait_end >"$run-end-$label.txt" || ended=1
-  [ "$ended" -eq 0 ] || fail "$label: the run did not end after the quit: its prefix was ended"
-  [ "$rc" -eq 0 ] || fail "$label: exit code $rc, not ShutdownGame's 0 ($(grep -a 'checked: shuts down' "$log"))"
-  w16_lines_judged
+  quit_to_end
   echo "$label: $(find "$dumps" -name 'tick-*.bmp' | wc -l) pictures of the startup presented, $((SECONDS - $1)) s"
 }
 
@@ -134,6 +128,7 @@ load_run() {
   local started=$SECONDS
   startup_to_title_menu
   [ "$failed" -eq 0 ] && keys_to "$main" h
+  setup_wait key
   moment hall_of_fame
   [ "$failed" -eq 0 ] && keys_to "$main" space
   setup_wait message

@@ -6,8 +6,8 @@
 # --dump-presented; each moment's picture equals its golden (modern_<moment>_startup.png).
 # The first run: the intro with its first caption (the panorama scrolling in at the right left out: its edge moves
 # at every tick), a key that cuts it to the title menu, "N" (a new game), the difficulty page answered by keys (Down,
-# Return), the level of competition by clicks (an item, then "OK"), the tribe by a double click on its item, the
-# leader's name typed over the name offered, the briefing and its key, the first map view
+# Return: the second level), the level of competition by clicks (an item, then "OK"), the tribe by a double click on
+# its item, the leader's name "Ida" typed over the name offered, the briefing and its key, the first map view
 # (a presented picture of the game's frame, the compositor's), the game saved through the saved-game screen (its
 # first slot, the free name QORVA0.SAV), the host's quit and its question.
 # The second run: the title menu, "H" and the Hall of Fame (empty: no game ended yet) left with a key, then "L" and
@@ -15,6 +15,7 @@
 # equals the world saved and the map is back (a presented picture); the host's quit ends it.
 # Both runs end with ShutdownGame's exit code 0; the watch breaks no invariant on the way, and w16 writes no line
 # but those of w16_allowed. Keys wait for the watch's lines ("checked: waits: ..."), pictures for their goldens.
+# The frames of a run that passed are deleted at its end (they are gigabytes).
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture at that step (but for the intro's,
 # which is made from a picture of the first caption's span, its panorama edge painted magenta).
 #   whole_modern_startup.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>

@@ -76,11 +76,12 @@ struct MsvDriver {
     msv_install_services();
     modern_startup_reset();
   }
+  // The real services first: the reset then releases the startup art a test prepared.
   void end() {
-    modern_startup_reset();
     dos_routines = saved_routines_;
     modern_saves_services = modern_saves_default_services();
     modern_startup_services = modern_startup_default_services();
+    modern_startup_reset();
   }
   static ModernStartupState& s() { return modern_startup_state(); }
   static const SavesScreen& v() { return modern_startup_state().saves.screen; }

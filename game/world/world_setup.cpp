@@ -36,7 +36,7 @@ using game_words::s16;
 using game_words::u16;
 
 constexpr uint32_t kSetupOpenReturn = 0x10E80067, kClosingOpenReturn = 0x10E810BE, kPaletteReturn = 0x10E80159,
-                   kMenuReturn = 0x10E80528, kTextInputReturn = 0x10E8056F;
+                   kMenuReturn = 0x10E80528, kTextInputReturn = 0x10E8056F, kClosingWaitReturn = 0x10E81256;
 constexpr uint16_t kSetupTemplate = 144, kClosingTemplate = 151, kPicture = 141;
 constexpr uint16_t kCentred = 1, kCentredShown = 65;
 constexpr uint16_t kPictureFirstIndex = 16, kPaletteFirst = 16, kPaletteCount = 224;
@@ -312,7 +312,8 @@ void closing_screen(const Setup& s) {
   const uint16_t sound = vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, nation & 15u), kSoundWord));
   rt_call_caller_pops(PlaySoundEffect, from, sound, uint16_t{3});
   SetCapture(window);
-  rt_call_caller_pops(WaitForKeyOrClick, from);
+  // The presentations tell this wait from the game's others by where it is called from.
+  rt_call_caller_pops(WaitForKeyOrClick, kClosingWaitReturn);
   ReleaseCapture();
   rt_call_caller_pops(PlaySoundEffect, from, kStopSound, kStopSound);
   rt_call_caller_pops(GR_PortClose, from, s.setup());

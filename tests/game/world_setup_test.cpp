@@ -39,7 +39,10 @@ class WorldSetupTest : public WorldDialogTest {
       for (const FunctionRecord& f : vm_function_table)
         if (f.address == e.callee) self->sites_[f.name].push_back(e.return_address & 0xFFFFu);
     }
-    if (e.callee == VM_FN(WaitForKeyOrClick)->address) self->waiting_ = e.phase == 1;
+    if (e.callee == VM_FN(WaitForKeyOrClick)->address) {
+      self->waiting_ = e.phase == 1;
+      if (e.phase == 1) self->wait_returns_.push_back(e.return_address);
+    }
     if (e.phase == 1 && e.callee == VM_FN(RunTextInputDialog)->address) {
       Shot& s = self->name_pages_.emplace_back();
       s.rgb = window_picture(self->dialog_, &s.width, &s.height);
@@ -86,6 +89,7 @@ class WorldSetupTest : public WorldDialogTest {
   }
   std::vector<Shot> name_pages_;  // the screen as each name is asked for
   bool waiting_ = false;  // the closing screen waits for a key
+  std::vector<uint32_t> wait_returns_;  // where each wait for a key was called from
   std::vector<std::string> menus_;
   std::map<std::string, std::vector<uint32_t>> sites_;
 };
@@ -201,6 +205,8 @@ TEST_F(WorldSetupTest, TheStartingStateAndTheWatchedCalls) {
   EXPECT_EQ(sites_["AnimatePaletteFromGrPort"], (std::vector<uint32_t>{0x0159}));
   EXPECT_EQ(sites_["MenuZ"], (std::vector<uint32_t>{0x0528, 0x0528, 0x0528}));
   EXPECT_EQ(sites_["RunTextInputDialog"], (std::vector<uint32_t>{0x056F}));
+  // The closing screen's wait is told from the game's other waits by its return address alone.
+  EXPECT_EQ(wait_returns_, (std::vector<uint32_t>{0x10E81256}));
 }
 
 // A whole new game: a random world, the set-up with fixed answers and every slot's start.

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dos/dos_routines.h"
 #include "modern/screens/modern_startup.h"
+#include "modern/screens/modern_startup_art.h"
+#include "pack_reader_fixture.h"
 #include "support/dos_saves_folder.h"
+#include "support/golden_png.h"
 #include "tests/support/modern_startup_script.h"
 
 namespace {
@@ -57,9 +61,13 @@ void msv_install_services() {
 InputEvent msv_key(uint16_t kind, uint16_t vk) { return InputEvent{kind, vk, 0, 0, 0, 0, 0, 0, 0}; }
 InputEvent msv_mouse(uint16_t kind, int16_t x, int16_t y) { return InputEvent{kind, 0, 0, 0, x, y, 1, 8, 0}; }
 
-class ModernSavesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The screen over a folder of our own and the recorders of the DOS table while a test runs, the real
+// services afterwards; the game's side of its file dialogs and the player's keys and clicks.
+struct MsvDriver {
+  DosSavesFolder folder_;
+  DosRoutines saved_routines_;
+
+  void begin() {
     modern_startup_services = modern_startup_scripted_services();
     modern_startup_services.active_kind = [] { return int32_t{0}; };
     modern_startup_services.own_clock_held = [] { return int32_t{0}; };
@@ -68,33 +76,38 @@ class ModernSavesTest : public ::testing::Test {
     msv_install_services();
     modern_startup_reset();
   }
-  void TearDown() override {
-    modern_startup_reset();
+  // The real services first: the reset then releases the startup art a test prepared.
+  void end() {
     dos_routines = saved_routines_;
     modern_saves_services = modern_saves_default_services();
     modern_startup_services = modern_startup_default_services();
+    modern_startup_reset();
   }
   static ModernStartupState& s() { return modern_startup_state(); }
   static const SavesScreen& v() { return modern_startup_state().saves.screen; }
   // The game runs its load (1) or save (2) dialog and the screen opens.
-  void open(int32_t mode) {
+  static void open(int32_t mode) {
     s().input.saves_mode = mode;
     ASSERT_EQ(modern_saves_mode(), mode);
     ASSERT_EQ(modern_saves_screen(), 1);
   }
-  int32_t feed(const InputEvent& e, std::string* name = nullptr) {
+  static int32_t feed(const InputEvent& e, std::string* name = nullptr) {
     char out[13] = {};
     const int32_t r = modern_saves_input(&e, out);
     if (name != nullptr) *name = out;
     return r;
   }
-  int32_t press(uint16_t vk, std::string* name = nullptr) {
+  static int32_t press(uint16_t vk, std::string* name = nullptr) {
     const int32_t r = feed(msv_key(kInputKeyDown, vk), name);
     if (modern_saves_shown() != 0) feed(msv_key(kInputKeyUp, vk));
     return r;
   }
-  DosSavesFolder folder_;
-  DosRoutines saved_routines_;
+};
+
+class ModernSavesTest : public ::testing::Test, protected MsvDriver {
+ protected:
+  void SetUp() override { begin(); }
+  void TearDown() override { end(); }
 };
 
 TEST_F(ModernSavesTest, WithNothingSavedTenSlotsAreEmptyLoadingCannotAndSavingTakesTheFreeName) {
@@ -225,6 +238,64 @@ TEST_F(ModernSavesTest, ThePictureBoxesTheSelectedSlotGoldWhenFocusedAndTealWhen
   feed(msv_mouse(kInputMouseMove, r1.x0 + 2, r1.y0 + 2));
   mstart_slots_screen(canvas.data(), v(), 1);
   EXPECT_EQ(at(r1.x0, r1.y0), 0x2D3738u);
+}
+
+// The screen's pictures over the startup art of a pack of ours in block letters.
+struct ModernSavesPictures : PackReaderTest, MsvDriver {
+  std::vector<uint32_t> canvas = std::vector<uint32_t>(static_cast<size_t>(kMstartWidth) * kMstartHeight);
+
+  void SetUp() override {
+    PackReaderTest::SetUp();
+    begin();
+    ModernPackWriter w;
+    w.add_startup(modern_pack_startup_letters());
+    ASSERT_EQ(load_folder(w), "");
+    ASSERT_EQ(startup_art_prepare_to_end(), 1) << startup_art.message;
+  }
+  void TearDown() override {
+    end();
+    PackReaderTest::TearDown();
+  }
+  // The view drawn as the startup draws it; of the pointer only its focus counts here (the screen keeps the
+  // position it was given).
+  void expect_golden(const char* name, const StartupPointer& pointer = StartupPointer{-1, -1, -1, 0, 0, 1}) {
+    modern_startup_draw_view(kStartupViewSlots, canvas.data(), pointer);
+    expect_golden_png(std::filesystem::path(QOR_SOURCE_DIR) / "tests/modern/golden" / name, canvas.data(),
+                      kMstartWidth, kMstartHeight);
+  }
+};
+
+TEST_F(ModernSavesPictures, LoadingNothingSavedSavesListedAndSavingIntoTheSlotSavedBefore) {
+  // Nothing saved: ten "(Empty)" slots, the first selected, "OK" disabled.
+  open(1);
+  expect_golden("startup_slots_empty.png");
+  press(27);
+
+  // Four games, one of them unreadable, listed newest first; the third selected and focused, the
+  // pointer over the fifth, empty slot.
+  folder_.put("QORVA0.SAV", 40, msv_file("Hammurabi|Babylonians|-500"));
+  folder_.put("QORVA1.SAV", 30, msv_file("Caesar|Romans|1850"));
+  folder_.put("BROKEN.SAV", 20, msv_file("not a saved game"));
+  folder_.put("QORVA2.SAV", 10, msv_file("Abcdefghijklm|Abcdefghijk|0"));
+  open(1);
+  press(40);
+  press(40);
+  const Rect slot4 = mstart_slot_rect(4);
+  feed(msv_mouse(kInputMouseMove, static_cast<int16_t>(slot4.x0 + 40), static_cast<int16_t>(slot4.y0 + 10)));
+  expect_golden("startup_slots_load.png");
+  press(27);
+
+  // Saving into the empty slot after the four gives the free name; the next save preselects it, drawn
+  // with the window out of focus.
+  std::string name;
+  open(2);
+  for (int32_t i = 0; i < 4; ++i) press(40);
+  ASSERT_EQ(press(13, &name), 1);
+  ASSERT_EQ(name, "QORVA3.SAV");
+  folder_.put(name, 5, msv_file("Shaka|Zulus|-3000"));
+  open(2);
+  ASSERT_EQ(v().selected, 4);
+  expect_golden("startup_slots_save.png", StartupPointer{-1, -1, -1, 0, 0, 0});
 }
 
 }  // namespace

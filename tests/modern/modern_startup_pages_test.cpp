@@ -85,11 +85,9 @@ struct StartupPagesTest : PackReaderTest, MspGame {
   void SetUp() override {
     PackReaderTest::SetUp();
     modern_startup_reset();
-    ModernPackStartup section = modern_pack_startup();
+    ModernPackStartup section = modern_pack_startup_letters();
     section.image("difficulty")->file.bytes = msp_sheet(700, 920);
     section.image("portraits")->file.bytes = msp_sheet(1100, 1030);
-    for (ModernPackStartupFont& f : section.fonts)
-      f = modern_pack_startup_font(f.px, modern_pack_block_letters(f.px, f.px + 4, f.px, f.px * 3 / 5));
     ModernPackWriter w;
     w.add_startup(section);
     ASSERT_EQ(load_folder(w), "");

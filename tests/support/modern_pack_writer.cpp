@@ -120,7 +120,14 @@ ModernPackStartup modern_pack_startup() {
   return s;
 }
 
-ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup) {
+ModernPackStartup modern_pack_startup_letters() {
+  ModernPackStartup s = modern_pack_startup();
+  for (ModernPackStartupFont& f : s.fonts)
+    f = modern_pack_startup_font(f.px, modern_pack_block_letters(f.px, f.px + 4, f.px, f.px * 3 / 5));
+  return s;
+}
+
+ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup, const std::string& members) {
   std::string images, fonts;
   for (const auto& im : startup.images) {
     images += (images.empty() ? "" : ",") + std::string(R"({"role":")") + im.role + R"(","file":")" +
@@ -133,7 +140,8 @@ ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup
     if (f.picture.written) add(f.picture.name, f.picture.bytes);
     if (f.cells.written) add(f.cells.name, f.cells.bytes);
   }
-  return set_manifest(R"({"startup":{"images":[)" + images + R"(],"fonts":[)" + fonts + "]}}");
+  return set_manifest("{" + members + (members.empty() ? "" : ",") + R"("startup":{"images":[)" + images +
+                      R"(],"fonts":[)" + fonts + "]}}");
 }
 
 namespace {

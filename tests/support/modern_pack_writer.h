@@ -64,6 +64,9 @@ ModernPackTextAtlas modern_pack_startup_atlas(int32_t px, int32_t line_height, i
 // small letters shorter and lighter, so that a word keeps its shape.
 ModernPackTextAtlas modern_pack_block_letters(int32_t px, int32_t line_height, int32_t ascent, int32_t cap);
 ModernPackStartup modern_pack_startup();
+// The section with block letters in its four atlases (capitals three fifths of the size), for the
+// screens' pictures a developer looks at.
+ModernPackStartup modern_pack_startup_letters();
 
 struct ModernPackWriter {
   std::string manifest = "{}";
@@ -88,8 +91,9 @@ struct ModernPackWriter {
     return add(cells, std::vector<uint8_t>(atlas.json.begin(), atlas.json.end()));
   }
 
-  // The section as the manifest's "startup" (the manifest replaced) and its files written.
-  ModernPackWriter& add_startup(const ModernPackStartup& startup);
+  // The section as the manifest's "startup" (the manifest replaced; members, when given, are the
+  // manifest's other members, written before it) and its files written.
+  ModernPackWriter& add_startup(const ModernPackStartup& startup, const std::string& members = "");
 
   // The pack in folder dir (created; the manifest and every file beneath it).
   void write_folder(const std::filesystem::path& dir) const;

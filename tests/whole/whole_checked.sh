@@ -12,7 +12,12 @@
 #   moment <moment> [seconds]      a picture a presentation presented of its own (its "tick" dumps) after the
 #                                  mark equal to the golden <moment_prefix>_<moment>_<look>, waited for up to a
 #                                  minute unless given; the mark (mark) moves on to it, or fail
+#   moment_masked <moment> <x0,y0 x1,y1>...
+#                                  moment for a golden with parts that vary between two runs of one seed
+#                                  (frame_masked); each caller says why
 #   setup_wait <wait>              next_wait, which must be that wait, or fail
+#   quit_to_end                    the host's quit ($quit), the quit question's second choice, the run's end: exit
+#                                  code 0 (ShutdownGame's) and every w16 line allowed, or fail
 #   move_taken <key>               a move's key; the prompts and messages after it answered with Return until the
 #                                  next order, or fail
 #   play_resumes                   after a load, the messages answered with Return until the player's turn (its
@@ -105,6 +110,26 @@ moment() {
   local name=${moment_prefix}_$1_$look
   dumped=ticks frame_equals "$name" "$mark" "${2:-}" || { fail "no picture of $label equals $name"; return 1; }
   mark=$seen
+}
+
+moment_masked() {
+  [ "$failed" -eq 0 ] || return 1
+  local name=${moment_prefix}_$1_$look
+  shift
+  dumped=ticks frame_masked "$name" "$mark" "$@"
+  [ "$failed" -eq 0 ] || { fail "no picture of $label equals $name"; return 1; }
+  mark=$seen
+}
+
+quit_to_end() {
+  [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+  answer_until "message"
+  kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+  local ended=0
+  whole_wait_end >"$run-end-$label.txt" || ended=1
+  [ "$ended" -eq 0 ] || fail "$label: the run did not end after the quit: its prefix was ended"
+  [ "$rc" -eq 0 ] || fail "$label: exit code $rc, not ShutdownGame's 0 ($(grep -a 'checked: shuts down' "$log"))"
+  w16_lines_judged
 }
 
 setup_wait() {

@@ -23,25 +23,12 @@
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
 set -uo pipefail
 exe=$1 edition=$2 quit=$3 frames=$4 pack_writer=$5
-for tool in xdotool import compare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
 . "$(dirname "$0")/whole_common.sh"
 . "$(dirname "$0")/whole_checked.sh"
-whole_prepare "$6" "$edition" bare
-export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2
-golden=$root/tests/whole/golden
-failed=0
-seen=0
-pack=$run-pack
-"$wine" "$pack_writer" "$(winpath "$pack")" </dev/null | tr -d '\r' | grep -qx "pack written" ||
-  { echo "FAIL: the pack was not written"; exit 1; }
+. "$(dirname "$0")/whole_modern_common.sh"
+modern_prepare "$6" "" xdotool import compare
 trace=$run-trace.txt
 export QOR64_PRESENT_TRACE=$(winpath "$trace") QOR64_SPEED_LOG=$(winpath "$run-speed.txt")
-start_options=(--graphics modern --modern-pack "$(winpath "$pack")")
 verify="${QOR_WHOLE_MODERN_VERIFY:-}"
 # A check that finds differing pixels leaves its first rectangles as pictures beside the run (pass, plain, diff).
 [ -n "$verify" ] && export QOR64_MODERN_VERIFY=1 QOR64_MODERN_VERIFY_DUMP=$(winpath "$run-verify")

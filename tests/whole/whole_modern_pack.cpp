@@ -2,8 +2,9 @@
 // terrain sheet and one picture, made by the tests' pack writer, so that the program loads a pack and the
 // compositor draws over the windows style (tests/whole/whole_modern.sh). With "looks" the pack also replaces
 // the sprite sheet the game cuts its units and edges from, the game's font by a grid atlas and the game's arrow cursor (its resource 129, the one it shows over the map)
-// (tests/whole/whole_modern_pack.sh).
-//   whole_modern_pack.exe <folder> [looks]
+// (tests/whole/whole_modern_pack.sh). With "startup" the pack also holds a startup section of the pack writer in
+// block letters, so that the Modern startup's own screens stand in for the game's (tests/whole/whole_modern_startup.sh).
+//   whole_modern_pack.exe <folder> [looks | startup]
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -54,8 +55,9 @@ std::vector<uint8_t> looks_arrow() {
 
 int wmain(int argc, wchar_t** argv) {
   const bool looks = argc == 3 && std::wcscmp(argv[2], L"looks") == 0;
-  if (argc != 2 && !looks) {
-    std::printf("usage: whole_modern_pack <folder> [looks]\n");
+  const bool startup = argc == 3 && std::wcscmp(argv[2], L"startup") == 0;
+  if (argc != 2 && !looks && !startup) {
+    std::printf("usage: whole_modern_pack <folder> [looks | startup]\n");
     return 2;
   }
   // The terrain sheet: 16 x 16 cells of 32 pixels, the map's own square size, each of a colour of its column and
@@ -80,6 +82,9 @@ int wmain(int argc, wchar_t** argv) {
         .add("art/sprites.png", looks_sheet())
         .add("fonts/grid.png", looks_font())
         .add("cursors/arrow.png", looks_arrow());
+  } else if (startup) {
+    pack.add_startup(modern_pack_startup_letters(),
+                     R"("name":"whole startup","version":1,"terrain":{"sheet":"terrain.png","cell":32})");
   } else {
     pack.set_manifest(R"({"name":"whole","version":1,"terrain":{"sheet":"terrain.png","cell":32},)"
                       R"("assets":[{"pic":1,"file":"art/one.png"}]})")

@@ -12,23 +12,10 @@
 # Without Xvfb, xdotool, ImageMagick or python3 it is skipped (exit 77).
 set -uo pipefail
 exe=$1 edition=$2 quit=$3 frames=$4 pack_writer=$5
-for tool in xdotool import compare python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
 . "$(dirname "$0")/whole_common.sh"
 . "$(dirname "$0")/whole_checked.sh"
-whole_prepare "$6" "$edition" bare
-export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2
-golden=$root/tests/whole/golden
-failed=0
-seen=0
-pack=$run-pack
-"$wine" "$pack_writer" "$(winpath "$pack")" looks </dev/null | tr -d '\r' | grep -qx "pack written" ||
-  { echo "FAIL: the pack was not written"; exit 1; }
-start_options=(--graphics modern --modern-pack "$(winpath "$pack")")
+. "$(dirname "$0")/whole_modern_common.sh"
+modern_prepare "$6" looks xdotool import compare python3
 
 # The cursor X shows now (XFixes): "<width> <height> <hot x> <hot y> <ARGB of the pixel at x y>"; its picture
 # in the PAM file given third.

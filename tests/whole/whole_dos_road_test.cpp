@@ -33,6 +33,7 @@ struct RoadWatch {
   uint64_t next_frame_us = 0;
   bool ask_production = false;  // the player asks for the production choice at the city screen
   bool asked = false;
+  bool left = false;  // the city screen left after the choice
   bool city_screen = false;      // the city screen came
   int32_t production_rows = -1;  // the VGA replica's rows when its moment was taken
   uint16_t production_dialog = 0;
@@ -60,11 +61,7 @@ void road_listen() {
       nullptr,
       [](void*, const CallEvent&) {
         road_step_frames();
-        if (gg_word(gg::g_cityScreenActive) == 0) return;
-        g_road.city_screen = true;
-        if (!g_road.ask_production || g_road.asked) return;
-        g_road.asked = true;
-        w16_queue_post(0, whole_computer_game::kWmChar, kRoadChangeProduction, 0, 0, 0);
+        if (gg_word(gg::g_cityScreenActive) != 0) g_road.city_screen = true;
       },
       nullptr});
 }
@@ -101,6 +98,25 @@ class WholeDosRoad : public WholeDosRun {
         p.pixels.assign(s->pixels, s->pixels + static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
       }
     }
+    // The city screen waiting for the player: the key of the production choice instead of its answer.
+    if (g_road.ask_production && !g_road.asked && gg_word(gg::g_cityScreenActive) != 0 &&
+        gg_read32(gg::g_currentDialogPort) == gg_read32(gg::g_cityScreenWindow) &&
+        w16_next_paint_window(all_windows, filter_window) == 0) {
+      g_road.asked = true;
+      w16_queue_post(static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort))), whole_computer_game::kWmChar,
+                     kRoadChangeProduction, 0, 0, 0);
+      return 0;
+    }
+    // Back at the city screen after the choice: its loop paints nothing outside it, and the map the
+    // choice's dialog uncovered waits for its paint until the screen is left, so that paint must
+    // not hold the leaving key back.
+    if (g_road.asked && !g_road.left && gg_word(gg::g_cityScreenActive) != 0 &&
+        gg_read32(gg::g_currentDialogPort) == gg_read32(gg::g_cityScreenWindow)) {
+      g_road.left = true;
+      w16_queue_post(static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort))), whole_computer_game::kWmChar,
+                     whole_computer_game::kReturnKey, 0, 0, 0);
+      return 0;
+    }
     return answer_anything(all_windows, filter_window);
   }
 };
@@ -128,6 +144,31 @@ TEST_F(WholeDosRoad, AFoundedCityTakesTheTypedNameAndTheTurnsGoOn) {
   EXPECT_EQ(g_run.orders, 1u) << "the settler's order; the city has no unit then";
   EXPECT_TRUE(g_road.city_screen);
   EXPECT_EQ(road_city_name(0), kTypedName);
+}
+
+
+// At the new city's screen the player asks for the production choice: each instance shows the
+// DOS replica of the game's list over the city screen, its picture at the moment the game waits for
+// the answer against golden/dos_production_<style>.png; the answer taken, the turns go on.
+TEST_F(WholeDosRoad, TheProductionReplicaAtItsMomentInEachStyle) {
+  static const char* const kStyles[kDosInstances] = {"vga", "ega", "pc98"};
+  g_road.ask_production = true;
+  g_last_turn = 2;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  EXPECT_EQ(g_run.seen.turns, 2u);
+  ASSERT_TRUE(g_road.asked) << "no city screen";
+  ASSERT_NE(g_road.production_dialog, 0) << "no production replica";
+  EXPECT_GT(g_road.production_rows, 0);
+  for (int32_t i = 0; i < kDosInstances; ++i) {
+    SCOPED_TRACE(kStyles[i]);
+    const RoadPicture& p = g_road.production[i];
+    ASSERT_FALSE(p.pixels.empty());
+    expect_golden_png(std::filesystem::path(QOR_SOURCE_DIR) / "tests/whole/golden" /
+                          (std::string("dos_production_") + kStyles[i] + ".png"),
+                      p.pixels.data(), p.width, p.height);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/cities/cities_production.h"
@@ -63,6 +64,7 @@
 #include "w16/kernel/w16_clock.h"
 #include "w16/user/w16_dispatch.h"
 #include "w16/user/w16_layout.h"
+#include "w16/user/w16_observer_queries.h"
 #include "w16/user/w16_paint.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_window.h"
@@ -101,6 +103,8 @@ struct ComputerRun {
   int32_t fault_kind = 0;
   std::string fault;
   uint32_t answered = 0;
+  uint16_t answering = 0;       // the dialog last answered
+  uint32_t answers_here = 0;    // the answers it took in a row
   uint32_t damaged_at = 0;            // the turn the damaged saves are loaded at (0: none)
   std::vector<DamagedLoad> damaged;
   uint32_t good_load = 0;             // the good save's load after them
@@ -197,7 +201,13 @@ inline void between_turns() {
       g_run.failures.push_back("turn " + std::to_string(turn) + ": " + before[i].name + " changed by the load");
 }
 
-constexpr uint16_t kWmChar = 0x0102, kReturnKey = 13;
+constexpr uint16_t kWmKeyUp = 0x0101, kWmChar = 0x0102, kReturnKey = 13;
+constexpr uint16_t kTextEntryAccept = 101;  // the text entry's command for Return
+constexpr const char* kTypedName = "Qora";  // what the player types into a text entry left empty
+// A dialog answered this many times with none of the run's hooked calls between is a game that
+// takes no answer: the run ends there rather than waiting for ever (its waits loop in the native
+// code, where no step is counted).
+constexpr uint32_t kAnswersWithoutEffect = 10000;
 
 // The player's answer to the blink's wait as it begins, typed at once (the blink polls for keys
 // alone): an order's key, or Return at the end-of-turn prompt (no unit).
@@ -212,6 +222,7 @@ inline void player_answers(uint16_t bp) {
 }
 
 inline int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t, uint16_t bp, uint16_t) {
+  g_run.answers_here = 0;  // the game goes on
   if (record == VM_FN(BlinkActiveUnitUntilInput)) {
     player_answers(bp);
     return 0;
@@ -294,8 +305,27 @@ class WholeComputerGameTest : public ::testing::Test {
     const bool menu_leaves_it = gg_word(gg::g_menuActive) == 1 && window != dialog && IsChild(dialog, window) == 0;
     if (window != 0 && !menu_leaves_it) return window;
     ++g_run.answered;
-    if (gg_word(gg::g_menuActive) == 1) w16_queue_post(dialog, 0x0111, 101, 0, 0, 0);
-    else w16_queue_post(dialog, 0x0102, 13, 0, 0, 0);
+    if (dialog != g_run.answering) g_run.answering = dialog, g_run.answers_here = 0;
+    if (++g_run.answers_here > kAnswersWithoutEffect) {
+      g_run.failures.push_back("the game's dialog " + std::to_string(dialog) + " took " +
+                               std::to_string(kAnswersWithoutEffect) + " answers and still waits");
+      throw HostExit{-2};
+    }
+    if (gg_word(gg::g_menuActive) == 1) {
+      w16_queue_post(dialog, 0x0111, 101, 0, 0, 0);
+      return 0;
+    }
+    // The text entry's loop has taken the Return, and looks at the command it gave only at the next
+    // message: the key's release. An empty entry refuses it (the game beeps and waits on), so the
+    // player types a name and Return again.
+    if (gg_word(gg::g_nameDlgCommandId) == kTextEntryAccept) {
+      w16_queue_post(0, kWmKeyUp, kReturnKey, 0, 0, 0);
+      const uint16_t focus = w16_focus_window();
+      W16EditInfo edit{};
+      if (focus == 0 || w16_edit_info(focus, &edit) != 1 || edit.length != 0) return 0;
+      for (const char c : std::string_view(kTypedName)) w16_queue_post(focus, kWmChar, static_cast<uint8_t>(c), 0, 0, 0);
+    }
+    w16_queue_post(dialog, kWmChar, kReturnKey, 0, 0, 0);
     return 0;
   }
 

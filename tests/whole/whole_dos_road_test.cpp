@@ -1,0 +1,174 @@
+// The player's road through the whole program natively, over the synthetic DOS edition and PC-98
+// set: the player keeps the human nation and founds a city at the first order. The synthetic
+// edition offers the human's nation no city name, so the player types one into the game's text
+// entry; at the city screen the player asks for the production choice, and the three DOS
+// instances show their replica of it. The frames are stepped on the game's virtual clock, so that
+// every picture is the same in every run.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/core/dos_engine.h"
+#include "dos/core/dos_mux.h"
+#include "dos/menus/dos_rdlg.h"
+#include "support/golden_png.h"
+#include "whole/whole_dos_run.h"
+
+namespace {
+
+using namespace whole_computer_game;
+
+constexpr uint64_t kRoadFrameUs = 1'000'000 / 60;
+constexpr uint16_t kRoadChangeProduction = 'c';  // the city screen's key for the production choice
+
+// A picture an instance presented.
+struct RoadPicture {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+struct RoadWatch {
+  const PresentRecorder* recorder = nullptr;
+  uint32_t core_frames = 0;
+  uint64_t next_frame_us = 0;
+  bool ask_production = false;  // the player asks for the production choice at the city screen
+  bool asked = false;
+  bool left = false;  // the city screen left after the choice
+  bool city_screen = false;      // the city screen came
+  int32_t production_rows = -1;  // the VGA replica's rows when its moment was taken
+  uint16_t production_dialog = 0;
+  RoadPicture production[kDosInstances];  // each instance's picture at the replica's moment
+};
+RoadWatch g_road;
+
+// As the controller runs the program: the core frames handed on and a frame on the game's clock.
+void road_step_frames() {
+  whole_dos_hand_on_core_frame(g_road.recorder, &g_road.core_frames);
+  const uint64_t now = w16_virtual_us();
+  if (now < g_road.next_frame_us) return;
+  g_road.next_frame_us = now + kRoadFrameUs;
+  dos_mux_presentation()->frame(now);
+}
+
+const DosReplicaDialog* road_production_replica(const DosEngine* e) {
+  for (const DosReplicaDialog& r : e->rdlg.records)
+    if (r.kind == kDosRdlgProduction && r.shown && r.built) return &r;
+  return nullptr;
+}
+
+void road_listen() {
+  probe_add_listener(ProbeListener{
+      nullptr,
+      [](void*, const CallEvent&) {
+        road_step_frames();
+        if (gg_word(gg::g_cityScreenActive) != 0) g_road.city_screen = true;
+      },
+      nullptr});
+}
+
+class WholeDosRoad : public WholeDosRun {
+ protected:
+  void SetUp() override {
+    WholeDosRun::SetUp();
+    g_road = RoadWatch{};
+    g_road.recorder = &present_;
+    g_run.player = true;
+    g_run.keys = {'b'};
+    g_run.on_begin = [] {
+      road_listen();
+      w16_set_queue_hooks(&w16_window_filter, &WholeDosRoad::answer_at_moments, &w16_dispatch_to_window);
+    };
+  }
+
+  // The moment of the production replica: once the game's choice waits for its answer, nothing
+  // left to paint, the instances' pictures of the frame then.
+  static uint16_t answer_at_moments(int32_t all_windows, uint16_t filter_window) {
+    const DosReplicaDialog* r = road_production_replica(dos_instance(0));
+    if (r != nullptr && g_road.production_dialog == 0 && w16_next_paint_window(all_windows, filter_window) == 0) {
+      g_road.production_dialog = r->handle;
+      g_road.production_rows = r->rows;
+      whole_dos_hand_on_core_frame(g_road.recorder, &g_road.core_frames);
+      dos_mux_presentation()->frame(w16_virtual_us());
+      for (int32_t i = 0; i < kDosInstances; ++i) {
+        const Surface* s = dos_instance(i)->presentation->surface();
+        if (s == nullptr) continue;
+        RoadPicture& p = g_road.production[i];
+        p.width = s->width;
+        p.height = s->height;
+        p.pixels.assign(s->pixels, s->pixels + static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
+      }
+    }
+    // The city screen waiting for the player: the key of the production choice instead of its answer.
+    if (g_road.ask_production && !g_road.asked && gg_word(gg::g_cityScreenActive) != 0 &&
+        gg_read32(gg::g_currentDialogPort) == gg_read32(gg::g_cityScreenWindow) &&
+        w16_next_paint_window(all_windows, filter_window) == 0) {
+      g_road.asked = true;
+      w16_queue_post(static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort))), whole_computer_game::kWmChar,
+                     kRoadChangeProduction, 0, 0, 0);
+      return 0;
+    }
+    // Back at the city screen after the choice: its loop paints nothing outside it, and the map the
+    // choice's dialog uncovered waits for its paint until the screen is left, so that paint must
+    // not hold the leaving key back.
+    if (g_road.asked && !g_road.left && gg_word(gg::g_cityScreenActive) != 0 &&
+        gg_read32(gg::g_currentDialogPort) == gg_read32(gg::g_cityScreenWindow)) {
+      g_road.left = true;
+      w16_queue_post(static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort))), whole_computer_game::kWmChar,
+                     whole_computer_game::kReturnKey, 0, 0, 0);
+      return 0;
+    }
+    return answer_anything(all_windows, filter_window);
+  }
+};
+
+std::string road_city_name(uint16_t city) {
+  std::string name;
+  const FarPtr cell = gg_addr(gg::g_cityNames, city_record(city).name_index());
+  for (uint32_t i = 0; i < gg::g_cityNames.element_bytes; ++i) {
+    const auto c = static_cast<char>(vm_read8(vm_far_add(cell, i)));
+    if (c == 0) break;
+    name += c;
+  }
+  return name;
+}
+
+// The first order founds a city: the entry offered empty takes the player's typed name, the city
+// screen comes and goes, and the turns go on to the run's last.
+TEST_F(WholeDosRoad, AFoundedCityTakesTheTypedNameAndTheTurnsGoOn) {
+  g_last_turn = 3;
+  const int32_t code = run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  EXPECT_NE(code, -2) << "the run waited for ever";
+  EXPECT_EQ(g_run.seen.turns, 3u);
+  EXPECT_EQ(g_run.orders, 1u) << "the settler's order; the city has no unit then";
+  EXPECT_TRUE(g_road.city_screen);
+  EXPECT_EQ(road_city_name(0), kTypedName);
+}
+
+
+// At the new city's screen the player asks for the production choice: each instance shows the
+// DOS replica of the game's list over the city screen, its picture at the moment the game waits for
+// the answer against golden/dos_production_<style>.png; the answer taken, the turns go on.
+TEST_F(WholeDosRoad, TheProductionReplicaAtItsMomentInEachStyle) {
+  static const char* const kStyles[kDosInstances] = {"vga", "ega", "pc98"};
+  g_road.ask_production = true;
+  g_last_turn = 2;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  EXPECT_EQ(g_run.seen.turns, 2u);
+  ASSERT_TRUE(g_road.asked) << "no city screen";
+  ASSERT_NE(g_road.production_dialog, 0) << "no production replica";
+  EXPECT_GT(g_road.production_rows, 0);
+  for (int32_t i = 0; i < kDosInstances; ++i) {
+    SCOPED_TRACE(kStyles[i]);
+    const RoadPicture& p = g_road.production[i];
+    ASSERT_FALSE(p.pixels.empty());
+    expect_golden_png(std::filesystem::path(QOR_SOURCE_DIR) / "tests/whole/golden" /
+                          (std::string("dos_production_") + kStyles[i] + ".png"),
+                      p.pixels.data(), p.width, p.height);
+  }
+}
+
+}  // namespace

@@ -69,8 +69,9 @@ moment_masked() {
 m68_run_end() {
   [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
   answer_until "message"
-  # The edition's box of the question.
-  moment "${2:-quit_question}"
+  # The edition's box of the question, over the status panel's end-of-turn prompt in the blink phase the host's
+  # quit found it in: its line is left out.
+  moment_masked "${2:-quit_question}" "4,124 68,129"
   kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
   local ended=0
   whole_wait_end >"$run-end-$label.txt" || ended=1

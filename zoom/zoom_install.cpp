@@ -101,6 +101,7 @@ void zoom_install_routines() {
   r.snes_art = zoom_snes_art;
   r.zoom_verify_hold = zoom_verify_request;
   r.zoom_take_damage = zoom_take_changed_rect;
+  r.zoom_view = zoom_view_record;
   r.zoom_view_serial = [] { return static_cast<uint32_t>(zoom_view()->generation); };
   r.zoom_view_map_window = [] { return zoom_view()->window; };
 

@@ -28,6 +28,8 @@ constexpr uint16_t kWonderNames = 131, kFirstWonderImprovement = 24, kWonders = 
 constexpr uint16_t kCities = 128;
 constexpr uint16_t kEndedFlag = 0x0100;  // nation 0's spaceship bit: never a ship, the game's end
 constexpr uint16_t kComputeOnly = 0xFFFF;
+// The score bar's two fills, which the looks that redraw the report tell apart by where they return to.
+constexpr uint32_t kBarBackFill = 0x10401AE9, kBarTotalFill = 0x10401B34;
 constexpr uint16_t kTransparent = 1, kColourHeader = 3, kColourMonochrome = 0;
 constexpr uint16_t kText = 15, kWonderText = 14, kBarBack = 8, kBarFill = 11;
 constexpr int16_t kFirstSpacing = 13, kTop = 26, kLineX = 16, kFitHeight = 185;
@@ -247,10 +249,10 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
         if (show != 0) {
           if (drawn) {
             const FarPtr port = gg_read32(gg::g_pScreenPort);
-            rt_call_caller_pops(FillRectLogical, from, port, u16(kBarX), u16(kBarY), u16(kBarWidth), u16(kBarHeight),
-                                kBarBack);
+            rt_call_caller_pops(FillRectLogical, kBarBackFill, port, u16(kBarX), u16(kBarY), u16(kBarWidth),
+                                u16(kBarHeight), kBarBack);
             if (total > 0)
-              rt_call_caller_pops(FillRectLogical, from, port, u16(kBarX), u16(kBarY),
+              rt_call_caller_pops(FillRectLogical, kBarTotalFill, port, u16(kBarX), u16(kBarY),
                                   u16(clamp(from, total / 4, 0, kBarWidth)), u16(kBarHeight), kBarFill);
           }
           rt_call_caller_pops(CloseReportScreen, from);

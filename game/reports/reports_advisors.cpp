@@ -33,6 +33,14 @@ constexpr uint16_t kMilitaryAdvisor = 0, kTradeAdvisor = 1, kScienceAdvisor = 3;
 constexpr uint32_t kUnitMoves = 4, kUnitAttack = 8, kUnitDefence = 10, kImprovementUpkeep = 2;
 constexpr int16_t kWonderOfScience = 20;
 constexpr uint16_t kRect = 8, kUpkeep = kRect + 48;  // locals below the frame pointer
+// The calls the looks that redraw the reports tell apart by where they return to.
+constexpr uint32_t kScienceStepClamp = 0x101804A9, kSciencePortrait = 0x101804F7, kScienceBar = 0x1018051A,
+                   kScienceMark = 0x10180548;
+constexpr uint32_t kMilitaryLine = 0x10180708, kMilitarySprite = 0x10180732, kMilitaryPortrait = 0x10180962,
+                   kMilitaryCopy = 0x101809A2, kMilitaryWait = 0x101809AA;
+constexpr uint32_t kCasualtyLine = 0x10180A4D, kCasualtySprite = 0x10180A78;
+constexpr uint32_t kTradePortrait = 0x10180C52, kTradePageCopy = 0x10180CFA, kTradePageWait = 0x10180D02,
+                   kTradeCity = 0x10180D25;
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 int16_t table_word(const GameGlobal& g, uint32_t nation, uint32_t i, uint32_t per_nation) {
@@ -80,8 +88,8 @@ uint32_t ShowMilitaryReport(uint32_t ret, uint16_t nation) {
       const int16_t active = table_word(gg::g_activeUnits, nation, t, kUnitTypes);
       const int16_t building = table_word(gg::g_unitsInProduction, nation, t, kUnitTypes);
       if (active <= 0 && building <= 0) continue;
-      line(from, 44, y - 2, 282, y - 2, 9);
-      sprite(from, 64 + 32 * nation + t, (shown & 1) != 0 ? 24 : 2, y - 5);
+      line(kMilitaryLine, 44, y - 2, 282, y - 2, 9);
+      sprite(kMilitarySprite, 64 + 32 * nation + t, (shown & 1) != 0 ? 24 : 2, y - 5);
       text(from, sheet.name(kUnitNames, t), 44, y, 15);
       sheet.set(gg::g_strMilitaryAttack).number(rule_word(gg::g_unitTypes, t, kUnitAttack));
       sheet.add(gg::g_strMilitaryDefence).number(rule_word(gg::g_unitTypes, t, kUnitDefence));
@@ -93,10 +101,10 @@ uint32_t ShowMilitaryReport(uint32_t ret, uint16_t nation) {
       ++shown;
     }
     scale(from, 1, 1);
-    portrait(from, kMilitaryAdvisor);
+    portrait(kMilitaryPortrait, kMilitaryAdvisor);
     scale(from, 3, 4);
-    copy_report_to_window(from, local(bp, kRect));
-    rt_call_caller_pops(WaitForKeyOrClick, from);
+    copy_report_to_window(kMilitaryCopy, local(bp, kRect));
+    rt_call_caller_pops(WaitForKeyOrClick, kMilitaryWait);
     rt_call_caller_pops(DrawCasualtyReport, from, nation);
     rt_call_caller_pops(CloseReportScreen, from);
     scale(from, 1, 1);
@@ -114,8 +122,8 @@ uint32_t DrawCasualtyReport(uint32_t ret, uint16_t nation) {
       bool any = false;
       for (uint16_t k = 0; k < 8; ++k) any = any || table_word(gg::g_unitsLost, k, t, kUnitTypes) != 0;
       if (!any) continue;
-      line(from, 44, y - 1, 319, y - 1, 8);
-      sprite(from, 64 + 32 * nation + t, (shown & 1) != 0 ? 24 : 2, y - 5);
+      line(kCasualtyLine, 44, y - 1, 319, y - 1, 8);
+      sprite(kCasualtySprite, 64 + 32 * nation + t, (shown & 1) != 0 ? 24 : 2, y - 5);
       text(from, sheet.name(kUnitNames, t), 44, y, 15);
       const int16_t own = table_word(gg::g_unitsLost, nation, t, kUnitTypes);
       if (own != 0) sheet.clear().number(own).draw(104, y, 12);
@@ -145,16 +153,16 @@ uint32_t ShowScienceReport(uint32_t ret, uint16_t nation) {
     if (11 - techs > factor) factor = s16(11 - techs);
     int16_t cost = s16(factor * techs);
     if (s16(gg_word(gg::g_gameYear)) >= 0) cost = s16(cost * 2);
-    const int16_t step = clamp(from, vm_idiv16(2432, s16(cost + 1)), 1, 64);
+    const int16_t step = clamp(kScienceStepClamp, vm_idiv16(2432, s16(cost + 1)), 1, 64);
     const int16_t width = clamp(from, vm_idiv16(s16(step * cost), 8) + 8, 8, 304);
     const int16_t left = s16(160 - width / 2);
-    if (left > 40) portrait(from, kScienceAdvisor);
-    rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), u16(left), uint16_t{27}, u16(width),
+    if (left > 40) portrait(kSciencePortrait, kScienceAdvisor);
+    rt_call_caller_pops(FillRectLogical, kScienceBar, gg_read32(gg::g_pScreenPort), u16(left), uint16_t{27}, u16(width),
                         uint16_t{18}, uint16_t{9});
     const int16_t marks = clamp(from, s16(gg_read16(gg::g_qorResearchProgress, nation)), 0, cost);
     int16_t acc = 0;
     for (int16_t i = 0; i < marks; ++i) {
-      sprite(from, kProgressMark, clamp(from, left + acc / 8, left, 295), 36);
+      sprite(kScienceMark, kProgressMark, clamp(from, left + acc / 8, left, 295), 36);
       acc = s16(acc + step);
     }
     Sheet sheet(from);
@@ -184,7 +192,7 @@ uint32_t ShowTradeReport(uint32_t ret, uint16_t nation) {
     if (knows(from, nation, 37)) ++extra;
     rt_call_caller_pops(OpenReportScreenWithHeader, from, title(from, kTradeTitle), kTradeColour);
     if (!report_screen_open()) return;
-    portrait(from, kTradeAdvisor);
+    portrait(kTradePortrait, kTradeAdvisor);
     text(from, gg_addr(gg::g_strTradeHeading), 8, 32, 15);
     const FarPtr upkeep = local(bp, kUpkeep), rect = local(bp, kRect);
     for (uint32_t i = 0; i < 24; ++i) vm_write_word_at(upkeep, i, 0);
@@ -195,10 +203,10 @@ uint32_t ShowTradeReport(uint32_t ret, uint16_t nation) {
       const CityRecord city = city_record(c);
       if (city.is_free() || city.owner() != nation) continue;
       if (y >= 160) {
-        show_report_page(from, rect, title(from, kTradeTitle), kTradeColour);
+        show_report_page(from, kTradePageCopy, kTradePageWait, rect, title(from, kTradeTitle), kTradeColour);
         y = 40;
       }
-      rt_call_caller_pops(ProcessCity, from, c, uint16_t{0xFFFF});
+      rt_call_caller_pops(ProcessCity, kTradeCity, c, uint16_t{0xFFFF});
       sheet.clear();
       rt_call_caller_pops(AppendCityName, from, c);
       rt_call_caller_pops(TruncateStringToLogicalWidth, from, Sheet::message(), uint16_t{62});

@@ -40,6 +40,9 @@ constexpr uint16_t kTemplate = 148, kFameDialogFlags = 1, kRatingDialogFlags = 6
 constexpr uint16_t kFamePicture = 5600, kFameFirstColour = 72, kFameColourCount = 160;
 constexpr uint32_t kShowFameReturn = 0x108006E5;  // the watched near call at 1080:06E2
 constexpr uint32_t kPaletteReturn = 0x10800192;   // the watched call at 1080:018D
+// The calls the looks that redraw the reports tell apart by where they return to.
+constexpr uint32_t kFameCopy = 0x1080055A, kFameWait = 0x10800562, kRatingWait = 0x10800968;
+constexpr uint32_t kTopFiveCity = 0x10800BED, kTopFivePeople = 0x10800C5F, kTopFiveFrame = 0x10800C99;
 constexpr uint16_t kShown = 5, kCentred = 1, kTransparent = 1, kWhiteBrush = 2;
 constexpr int16_t kRows = 5, kRowLeft = 90, kRowTop = 65, kRowRight = 422, kRowBottom = 77, kRowStep = 40, kLineStep = 12;
 constexpr int16_t kScreenTextWidth = 320;
@@ -202,8 +205,8 @@ uint32_t ShowHallOfFame(uint32_t ret, uint16_t) {
     }
     ShowWindow(static_cast<uint16_t>(vm_read16(dialog)), kShown);
     SetRect(row, 0, 0, 512, 320);
-    rt_call_caller_pops(CopyPortToWindow, from, picture, dialog, row, row);
-    rt_call_caller_pops(WaitForKeyOrClick, from);
+    rt_call_caller_pops(CopyPortToWindow, kFameCopy, picture, dialog, row, row);
+    rt_call_caller_pops(WaitForKeyOrClick, kFameWait);
     rt_call_caller_pops(GR_PortClose, from, picture);
     rt_call_caller_pops(GR_DialogClose, from, dialog);
     return rt_set_ax(0);
@@ -244,7 +247,7 @@ uint32_t ShowQorvaniaRatingRanking(uint32_t ret, uint16_t fallback_rank, uint16_
     rt_call_caller_pops(SetForeColor, from, ui_colour(mono() ? 0 : 1));
     for (int16_t k = 0; k <= rank; ++k) centred(rank_title(k), s16(170 - 8 * k), k == rank ? 0 : 7);
     rt_call_caller_pops(FlushInputEvents, from);
-    rt_call_caller_pops(WaitForKeyOrClick, from);
+    rt_call_caller_pops(WaitForKeyOrClick, kRatingWait);
     rt_call_caller_pops(PlaySoundEffect, from, kStopSound, uint16_t{1});
     gr_set_screen_font(kBodyFont);
     rt_call_caller_pops(GR_DialogClose, from, dialog);
@@ -295,16 +298,16 @@ uint32_t ShowTopFiveCities(uint32_t ret) {
       rt_call_caller_pops(AppendCityName, from, u16(c));
       sheet.add(gg::g_strTopFiveOfThe).add(gg::g_qorAdjectives, owner).add(gg::g_strTopFiveRowEnd);
       rt_call_caller_pops(DrawCenteredScreenText, from, Sheet::message(), uint16_t{160}, u16(y + 3), uint16_t{15});
-      rt_call_caller_pops(ProcessCity, from, u16(c), u16(-1));
+      rt_call_caller_pops(ProcessCity, kTopFiveCity, u16(c), u16(-1));
       int16_t x = 281;
       for (uint32_t w = 1; w <= 21; ++w) {
         if (!holds(c, w)) continue;
         rt_call_caller_pops(DrawImprovementIconLogical, from, u16(24 + w), u16(x), u16(y + 12));
         x = s16(x - 24);
       }
-      rt_call_caller_pops(DrawCityPeopleRow, from, u16(c), uint16_t{24}, u16((16 * y + 160) / 10),
+      rt_call_caller_pops(DrawCityPeopleRow, kTopFivePeople, u16(c), uint16_t{24}, u16((16 * y + 160) / 10),
                           gg_word(gg::g_citySpecialistCount), uint16_t{250});
-      rt_call_caller_pops(FrameRectLogical, from, uint16_t{8}, u16(y - 1), uint16_t{303}, uint16_t{30},
+      rt_call_caller_pops(FrameRectLogical, kTopFiveFrame, uint16_t{8}, u16(y - 1), uint16_t{303}, uint16_t{30},
                           u16(mono() ? 15 : 16 + owner));
     }
     rt_call_caller_pops(CloseReportScreen, from);

@@ -30,6 +30,8 @@ namespace {
 
 constexpr uint16_t kHistorianColour = 3, kTransparent = 1, kContactBit = 0x40;
 constexpr uint16_t kAxisFont = 2, kBodyFont = 1;
+// The calls the looks that redraw the reports tell apart by where they return to.
+constexpr uint32_t kHistorianFrame = 0x118811D3, kGraphFrame = 0x11880801, kGraphGridLine = 0x11880844;
 constexpr int16_t kCategories = 5, kHistorians = 4, kAdvances = 72, kSamples = 150, kLastGridTurn = 600;
 
 uint16_t graf_word(uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), offset))); }
@@ -99,7 +101,8 @@ uint32_t ShowHistorianReport(uint32_t ret) {
           const uint16_t size = u16(rt_call_caller_pops(GetPalaceSizeFromScore, from,
                                                         gg_read16(gg::g_qorScore, static_cast<uint32_t>(chosen))));
           rt_call_caller_pops(DrawMiniPalace, from, u16(chosen), size, uint16_t{352}, u16(s16((y - 4) * 16) / 10));
-          rt_call_caller_pops(FrameRectLogical, from, uint16_t{8}, u16(y - 2), uint16_t{303}, uint16_t{17}, u16(16 + chosen));
+          rt_call_caller_pops(FrameRectLogical, kHistorianFrame, uint16_t{8}, u16(y - 2), uint16_t{303}, uint16_t{17},
+                              u16(16 + chosen));
           sheet.draw(40, y + 5, 15);
         }
         y = s16(y + 24);
@@ -122,13 +125,13 @@ uint32_t ShowPowerGraph(uint32_t ret) {
     if (!report_screen_open()) return;
     const uint16_t dc = graf_word(2);
     SetBkMode(dc, kTransparent);
-    rt_call_caller_pops(FrameRectLogical, from, uint16_t{4}, uint16_t{9}, uint16_t{311}, uint16_t{183}, uint16_t{0});
+    rt_call_caller_pops(FrameRectLogical, kGraphFrame, uint16_t{4}, uint16_t{9}, uint16_t{311}, uint16_t{183}, uint16_t{0});
     gr_set_screen_font(kAxisFont);
     const int16_t turn = s16(gg_word(gg::g_gameTurn));
     Sheet sheet(from);
     for (int16_t t = 0; t <= turn && t <= kLastGridTurn; t = s16(t + 50)) {
       const auto x = u16(t / 2 + 4);
-      rt_call_caller_pops(DrawScreenLine, from, x, uint16_t{9}, x, uint16_t{191}, uint16_t{8});
+      rt_call_caller_pops(DrawScreenLine, kGraphGridLine, x, uint16_t{9}, x, uint16_t{191}, uint16_t{8});
       if (t % 100 != 0) continue;
       const int16_t year = s16(rt_call_caller_pops(TurnToYear, from, u16(t)));
       sheet.clear().number(year < 0 ? -year : year).add(year < 0 ? gg::g_strPowerYearNegative : gg::g_strPowerYearPositive);

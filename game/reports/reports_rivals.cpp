@@ -36,6 +36,11 @@ constexpr uint32_t kUnitCost = 12, kImprovementCost = 0;
 constexpr uint32_t kAttitudeBuildings = 0x2618;  // improvements 4, 5, 10, 11 and 14
 constexpr uint16_t kDiplomatBit = 0x40;
 constexpr uint16_t kPollCallReturn = 0x1646;  // the watched call at 1018:1641
+// The calls the looks that redraw the reports tell apart by where they return to.
+constexpr uint32_t kIntelButton = 0x101815FE, kIntelCopy = 0x1018163E, kIntelDossier = 0x1018170C;
+constexpr uint32_t kAttitudePageCopy = 0x10181E0A, kAttitudePageWait = 0x10181E12, kAttitudeCity = 0x10181E35,
+                   kAttitudePeople = 0x10181EA0, kAttitudeIcon = 0x10181F10;
+constexpr uint32_t kStatusPageCopy = 0x10182122, kStatusPageWait = 0x1018212A, kStatusCity = 0x1018214D;
 constexpr uint16_t kPointerCursor = 129;
 constexpr int16_t kButtonLeft = 281;
 constexpr uint16_t kRect = 8, kRowMap = kRect + 14;                // ShowIntelligenceAdvisor's locals
@@ -76,14 +81,14 @@ uint32_t ShowAttitudeAdvisor(uint32_t ret, uint16_t nation) {
       const CityRecord city = city_record(c);
       if (city.is_free() || city.owner() != nation) continue;
       if (y > 190) {
-        show_report_page(from, rect, title(from, kAttitudeTitle), kAttitudeColour);
+        show_report_page(from, kAttitudePageCopy, kAttitudePageWait, rect, title(from, kAttitudeTitle), kAttitudeColour);
         y = 32;
       }
-      rt_call_caller_pops(ProcessCity, from, c, uint16_t{0xFFFF});
+      rt_call_caller_pops(ProcessCity, kAttitudeCity, c, uint16_t{0xFFFF});
       city_name(from, c);
       sheet.add(gg::g_strAttitudeNameEnd).draw(10, y, 15);
       // Successive cities' rows stand 0 and 4 pixels in, alternately.
-      rt_call_caller_pops(DrawCityPeopleRow, from, c, u16(100 + (shift & 7)), u16(vm_idiv16(s16((y - 4) * 16), 10)),
+      rt_call_caller_pops(DrawCityPeopleRow, kAttitudePeople, c, u16(100 + (shift & 7)), u16(vm_idiv16(s16((y - 4) * 16), 10)),
                           gg_word(gg::g_citySpecialistCount), uint16_t{198});
       rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), uint16_t{214}, u16(y - 1), uint16_t{120},
                           uint16_t{10}, uint16_t{11});
@@ -91,7 +96,7 @@ uint32_t ShowAttitudeAdvisor(uint32_t ret, uint16_t nation) {
       const uint32_t shown = city.improvements() & 0xFFFFu & kAttitudeBuildings;
       for (uint16_t i = 0; i < 24; ++i) {
         if ((shown >> i & 1u) == 0) continue;
-        rt_call_caller_pops(DrawImprovementIconLogical, from, u16(i + 1), u16(x + 4), u16(y - 1));
+        rt_call_caller_pops(DrawImprovementIconLogical, kAttitudeIcon, u16(i + 1), u16(x + 4), u16(y - 1));
         x = s16(x + 19);
       }
       sizes = s16(sizes + city.size());
@@ -128,10 +133,10 @@ uint32_t ShowCityStatus(uint32_t ret, uint16_t nation) {
       const CityRecord city = city_record(c);
       if (city.is_free() || city.owner() != nation) continue;
       if (y >= 192) {
-        show_report_page(from, rect, title(from, kStatusTitle), kStatusColour);
+        show_report_page(from, kStatusPageCopy, kStatusPageWait, rect, title(from, kStatusTitle), kStatusColour);
         y = 32;
       }
-      rt_call_caller_pops(ProcessCity, from, c, uint16_t{0xFFFF});
+      rt_call_caller_pops(ProcessCity, kStatusCity, c, uint16_t{0xFFFF});
       city_name(from, c);
       sheet.draw(8, y, 15);
       sheet.clear().number(city.size()).add(gg::g_strStatusSize).number(s16(gg_read16(gg::g_cityYields, 0)));
@@ -212,13 +217,13 @@ uint32_t ShowIntelligenceAdvisor(uint32_t ret) {
       ++rows;
       if (i != human) {
         sheet.set(gg::g_strIntelButton).number(rows);
-        rt_call_caller_pops(DrawBeveledLabelBox, from, u16(kButtonLeft), u16(24 * rows + 20), uint16_t{318},
+        rt_call_caller_pops(DrawBeveledLabelBox, kIntelButton, u16(kButtonLeft), u16(24 * rows + 20), uint16_t{318},
                             u16(24 * rows + 29), Sheet::message(), colour);
       }
     }
     const uint32_t poll_return = uint32_t{0x1018} << 16 | kPollCallReturn;
     for (bool done = false; !done;) {
-      copy_report_to_window(from, rect);
+      copy_report_to_window(kIntelCopy, rect);
       do {
         rt_call_caller_pops(PollMouseClick, poll_return);
       } while (gg_word(gg::g_mouseClickButton) == 0 && (rt_call_caller_pops(IsKeyPending, from) & 0xFFu) == 0);
@@ -236,7 +241,7 @@ uint32_t ShowIntelligenceAdvisor(uint32_t ret) {
       if (band >= 0 && band < rows) {
         const int16_t n = s16(vm_read_word_at(row_map, u16(band)));
         if (n >= 1 && n <= 7 && n != s16(human) && diplomat_seen(u16(n))) {
-          rt_call_caller_pops(ShowNestedQorDossier, from, u16(n));
+          rt_call_caller_pops(ShowNestedQorDossier, kIntelDossier, u16(n));
           done = false;
         }
       }

@@ -64,9 +64,9 @@ void copy_report_to_window(uint32_t from, FarPtr rect) {
   rt_call_caller_pops(CopyPortToWindow, from, gg_addr(gg::g_reportPort), gg_read32(gg::g_reportWindow), rect, rect);
 }
 
-void show_report_page(uint32_t from, FarPtr rect, FarPtr title, uint16_t colour) {
-  copy_report_to_window(from, rect);
-  rt_call_caller_pops(WaitForKeyOrClick, from);
+void show_report_page(uint32_t from, uint32_t copy_at, uint32_t wait_at, FarPtr rect, FarPtr title, uint16_t colour) {
+  copy_report_to_window(copy_at, rect);
+  rt_call_caller_pops(WaitForKeyOrClick, wait_at);
   rt_call_caller_pops(DrawReportHeader, from, title, colour);
 }
 

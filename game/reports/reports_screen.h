@@ -20,7 +20,8 @@ uint32_t AppendPercent(uint32_t ret, uint16_t part, uint16_t whole);
 
 // Whether a report screen is open (its open did not fail).
 bool report_screen_open();
-// The three steps that show a finished page: the whole port to the dialog, a wait, a fresh page.
-void show_report_page(uint32_t from, FarPtr rect, FarPtr title, uint16_t colour);
+// The three steps that show a finished page: the whole port to the dialog, a wait, a fresh page; the copy
+// and the wait return to the caller's own sites of them, the header to from.
+void show_report_page(uint32_t from, uint32_t copy_at, uint32_t wait_at, FarPtr rect, FarPtr title, uint16_t colour);
 // The whole report port copied to the report dialog (rect: the caller's RECT, set to the port).
 void copy_report_to_window(uint32_t from, FarPtr rect);

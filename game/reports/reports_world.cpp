@@ -40,6 +40,9 @@ constexpr uint16_t kImprovements = 131;
 constexpr uint16_t kWondersColour = 3, kMapColour = 0;
 constexpr int16_t kNoPage = 999;
 constexpr uint32_t kDrawTileCallReturn = 0x1188047F;  // the watched call at 1188:047A
+// The calls the looks that redraw the wonders tell apart by where they return to.
+constexpr uint32_t kWondersPageCopy = 0x11880BCD, kWondersPageWait = 0x11880BD5, kWonderFrame = 0x11880D2D,
+                   kWonderShorten = 0x11880D57;
 constexpr uint16_t kRect = 8, kCell = 16;               // locals below the frame pointer
 constexpr uint32_t kGrPortDc = 24;
 
@@ -96,8 +99,8 @@ uint32_t ShowWondersOfTheWorld(uint32_t ret) {
       if (city == -1) continue;
       if (y > 180) {
         if (y != kNoPage) {
-          copy_report_to_window(from, rect);
-          rt_call_caller_pops(WaitForKeyOrClick, from);
+          copy_report_to_window(kWondersPageCopy, rect);
+          rt_call_caller_pops(WaitForKeyOrClick, kWondersPageWait);
           rt_call_caller_pops(SetGrPort, from, gg_addr(gg::g_reportPort));
         }
         rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), uint16_t{0}, uint16_t{0}, uint16_t{320},
@@ -120,9 +123,10 @@ uint32_t ShowWondersOfTheWorld(uint32_t ret) {
         rt_call_caller_pops(AppendCityName, from, u16(city));
         sheet.add(gg::g_strWonderOfThe).add(gg::g_qorAdjectives, owner).add(gg::g_strWonderRowEnd);
       }
-      rt_call_caller_pops(FrameRectLogical, from, uint16_t{8}, u16(y - 2), uint16_t{303}, uint16_t{19}, u16(16 + owner));
+      rt_call_caller_pops(FrameRectLogical, kWonderFrame, uint16_t{8}, u16(y - 2), uint16_t{303}, uint16_t{19},
+                          u16(16 + owner));
       rt_call_caller_pops(DrawImprovementIconLogical, from, u16(w + 24), uint16_t{16}, u16(y + 1));
-      rt_call_caller_pops(TruncateStringToLogicalWidth, from, Sheet::message(), uint16_t{270});
+      rt_call_caller_pops(TruncateStringToLogicalWidth, kWonderShorten, Sheet::message(), uint16_t{270});
       sheet.draw(40, y + 5, 15);
       y = s16(y + 24);
     }

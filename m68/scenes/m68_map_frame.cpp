@@ -111,17 +111,18 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   if (module == nullptr) return 0;
   M68MapScene& sc = module->scene;
   M68MapState& st = module->state;
-  const WorldSnapshot* live = zoom_routines.world_snapshot();
+  // The world as the layer last copied it: the live snapshot keeps generation 0 and would never draw.
+  const WorldSnapshot* taken = zoom_routines.world_copy();
   const ZoomView* view = zoom_routines.zoom_view();
   const int32_t level = m68_map_level_index(zoom_routines.level());
   int32_t m = 1, l = 1;
   m68_map_pair(level, &m, &l);
   const uint64_t blink_tick = st.blinking != 0 && now >= st.blink_start ? (now - st.blink_start) / 200000 : 0;
-  if (sc.screen.pixels == nullptr || live->generation == 0 || m68_map_game_ready(module) == 0) {
+  if (sc.screen.pixels == nullptr || taken->generation == 0 || m68_map_game_ready(module) == 0) {
     sc.drawn = 0;
     return 0;
   }
-  WorldSnapshot copy = *live;
+  WorldSnapshot copy = *taken;
   // A game map that shows nobody's knowledge is drawn with the human player's.
   if (view->viewer_mask_empty != 0 && copy.viewer_mask == 0 && copy.human_player >= 1 && copy.human_player <= 7 &&
       copy.reveal_all == 0 && copy.map_draw_mode == 0)

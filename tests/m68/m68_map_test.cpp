@@ -357,6 +357,19 @@ TEST_P(MapSceneTest, EveryLevelAndSizeIsDrawnByTheScalingFormula) {
   }
 }
 
+TEST_P(MapSceneTest, TheMapIsDrawnFromTheWorldCopyWhateverTheLiveSnapshotSays) {
+  // The live snapshot never counts copies (generation 0); the copy the layer took does.
+  static WorldSnapshot live{};
+  live = zoom.snapshot;
+  live.generation = 0;
+  zoom_routines.world_snapshot = [] { return static_cast<const WorldSnapshot*>(&live); };
+  ASSERT_EQ(m68_map_update(map, 0), 1) << "drawn from the copy";
+  zoom.snapshot.generation = 0;
+  live.generation = 1;
+  EXPECT_EQ(redraw(), 0) << "no copy taken yet: nothing to draw";
+  EXPECT_EQ(sc().drawn, 0);
+}
+
 TEST_P(MapSceneTest, NothingNewDrawsOnceAndZoomKeepsTheAnchor) {
   ASSERT_EQ(m68_map_update(map, 0), 1);
   sc().screen.pixels[5000] = 99;

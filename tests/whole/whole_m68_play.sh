@@ -7,10 +7,12 @@
 # The Amiga run: the intro's key (the game's own intro frame, then the presentation's title menu), the new-game
 # choice, the set-up's pages, the new-game text box, the first map view, a move, the city founded (its name entry),
 # the city screen left with Escape, the end of the turn, the first message of the computer's turns, a report from
-# the game's menu bar, the game saved through the edition's save menu (its free line, QORVA0.SAV), the host's quit
-# and its question; each of these moments a picture equal to its golden (m68_<moment>_amiga.png, the world's own
-# pixels in: the seed makes every picture the same in every run). On the play screen the presentation shows what
-# it presents there: the game's own frame while its map scene has no view of the zoom layer's. The run ends
+# the edition's World menu (F8, the top five cities), the game saved through the edition's save menu (its free
+# line, QORVA0.SAV), the host's quit and its question; each of these moments a picture equal to its golden
+# (m68_<moment>_amiga.png, the world's own pixels in: the seed makes every picture the same in every run). On the play screen the presentation shows what
+# it presents there: its map scene over the zoom layer's view and world copy, the game's own frame while a game
+# note it does not redraw is up. After the first move the World reports scene shows the historian's report and
+# turns the key that answers it into Escape. The run ends
 # through the quit question's second choice with the game's own exit code 0; on the way the watch breaks no
 # invariant and w16 writes no line but those of w16_allowed. A second Amiga run loads the game from the title menu
 # through the edition's load menu, which lists it; the world after the load equals the world saved, and the
@@ -67,8 +69,9 @@ moment_masked() {
 m68_run_end() {
   [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
   answer_until "message"
-  # The edition's box of the question.
-  moment "${2:-quit_question}"
+  # The edition's box of the question, over the status panel's end-of-turn prompt in the blink phase the host's
+  # quit found it in: its line is left out.
+  moment_masked "${2:-quit_question}" "4,124 68,129"
   kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
   local ended=0
   whole_wait_end >"$run-end-$label.txt" || ended=1
@@ -98,7 +101,7 @@ m68_to_title_menu() {
 
 # The run goes on from the first map view: a move, the city founded (its name entry, the name offered taken), the city
 # screen left with Escape, the end of the turn and the first message of the computer's turns, a report from the
-# game's menu bar.
+# edition's World menu.
 m68_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
   move_taken Right
@@ -123,7 +126,9 @@ m68_play_on() {
     *) fail "$label: the computer's turns wait for $wait_line, not a message" ;;
   esac
   answer_until "end of turn"
-  [ "$failed" -eq 0 ] && keys_to "$main" alt+r Return
+  # F8 picks the World menu's second item through the map scene: the top five cities, which the World reports
+  # scene draws; the key that answers it becomes Escape.
+  [ "$failed" -eq 0 ] && keys_to "$main" F8
   answer_until "key"
   # Under the report the status window's end-of-turn prompt stays in the blink phase the report found it in,
   # which follows the player's pace: its line is left out.

@@ -130,6 +130,32 @@ TEST_F(WholeZoomLayer, TheViewFollowsTheGameAndTheCopyItsMapWindow) {
   EXPECT_EQ(zoom_routines.zoom_snes_square(uint16_t(zoom_view()->window + 1), &pic), 0) << "another window";
 }
 
+// The DOS instances, the 68000 map scene and the compositor read the view through the table: it must be
+// the layer's, its serial new at every read of the game's view.
+TEST_F(WholeZoomLayer, TheTablesViewIsTheLayersWithItsSerialAndTheMapWindowAsPicture) {
+  EXPECT_EQ(zoom_routines.zoom_view()->serial, 0u);
+  EXPECT_EQ(zoom_routines.zoom_view()->exists, 0);
+  redraw(0);
+  core_frame();
+  const ZoomView first = *zoom_routines.zoom_view();
+  EXPECT_EQ(first.exists, 1);
+  EXPECT_EQ(first.serial, static_cast<uint32_t>(zoom_view()->generation));
+  EXPECT_NE(first.serial, 0u);
+  ASSERT_EQ((std::vector<int32_t>{first.origin_x, first.origin_y, first.width, first.height, first.window}),
+            (std::vector<int32_t>{zoom_view()->x, zoom_view()->y, zoom_view()->width, zoom_view()->height,
+                                  zoom_view()->window}));
+  const W16Rect& client = w16_window_record(first.window)->client_rect;
+  EXPECT_EQ((std::vector<int32_t>{first.picture_x, first.picture_y, first.picture_w, first.picture_h}),
+            (std::vector<int32_t>{client.left, client.top, client.right - client.left, client.bottom - client.top}));
+  ASSERT_GT(first.visible_count, 0);
+  EXPECT_EQ(zoom_routines.zoom_point_in_layer(first.visible[0][0], first.visible[0][1]), 1);
+  EXPECT_EQ(first.zoomed, 0);
+  call_(ScrollMapHorizontal, VM_FN(ScrollMapHorizontal), w(1));
+  EXPECT_GT(zoom_routines.zoom_view()->serial, first.serial);
+  EXPECT_EQ(zoom_routines.zoom_view()->origin_x, zoom_view()->x);
+  EXPECT_NE(zoom_routines.zoom_view()->origin_x, first.origin_x);
+}
+
 TEST_F(WholeZoomLayer, TheHostAndStartUpReachTheLevelThroughTheTable) {
   zoom_routines.reset();
   EXPECT_EQ(zoom_routines.zoom_set_level(1, 0, 0, 0, nullptr, 0), 1) << "level 1 before the map window is read";

@@ -11,6 +11,7 @@
 
 struct CallEvent;
 struct WindowEvent;
+struct ZoomView;
 
 // The game's map view in world pixels (32 a square); all zero until the first view update.
 struct ZoomMapView {
@@ -67,6 +68,9 @@ struct ZoomMapCopy {
 
 // ---- view and map window
 const ZoomMapView* zoom_view();
+// The view as the other presentations read it through the routine table (zoom_routines' ZoomView):
+// the game's view, its serial the view's generation, the map window's picture and the layer's zoom.
+const ZoomView* zoom_view_record();
 const ZoomMapWindow* zoom_map_window();
 ZoomFollowState* zoom_follow_state();
 int32_t zoom_installed();

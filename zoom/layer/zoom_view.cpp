@@ -11,6 +11,7 @@
 #include "zoom/layer/zoom_game.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_routines.h"
 
 namespace {
 
@@ -151,6 +152,43 @@ void refresh_and_flush() {
 }  // namespace
 
 const ZoomMapView* zoom_view() { return &room.view; }
+
+const ZoomView* zoom_view_record() {
+  // Each reader gets its own record: the compositor's pool threads read it while the game runs on.
+  thread_local ZoomView r;
+  r = ZoomView{};
+  const ZoomMapView& v = room.view;
+  const ZoomMapWindow& w = room.window;
+  r.exists = v.generation > 0 && v.width > 0 && v.height > 0 ? 1 : 0;
+  r.origin_x = v.x, r.origin_y = v.y;
+  r.width = v.width, r.height = v.height;
+  r.window = v.window;
+  r.serial = static_cast<uint32_t>(v.generation);
+  r.viewer_mask_empty = v.viewer_mask_empty;
+  r.centre_count = v.centre_count, r.centre_x = v.centre_x, r.centre_y = v.centre_y;
+  // The picture is the map window's client area on the game's screen, where the window read is the view's.
+  if (w.window != 0 && w.window == v.window) {
+    r.picture_x = w.x, r.picture_y = w.y;
+    r.picture_w = w.width, r.picture_h = w.height;
+    const Rect* list = w.own_flag != 0 ? w.own : w.visible;
+    const int32_t count = w.own_flag != 0 ? w.own_count : w.visible_count;
+    for (int32_t i = 0; i < count && r.visible_count < 16; ++i) {
+      int32_t* out = r.visible[r.visible_count++];
+      out[0] = list[i].x0, out[1] = list[i].y0, out[2] = list[i].x1, out[3] = list[i].y1;
+    }
+  }
+  r.active = zoom_layer.active;
+  const ZoomLayerMapping& m = zoom_layer.mapping;
+  r.world_x = v.x, r.world_y = v.y;
+  r.scale_x = r.scale_y = 1.0;
+  if (zoom_layer.active != 0 && zoom_level() != 0 && m.valid != 0 && m.x_num > 0 && m.y_num > 0) {
+    r.zoomed = 1;
+    r.world_x = m.origin_x, r.world_y = m.origin_y;
+    r.scale_x = static_cast<double>(m.x_den) / static_cast<double>(m.x_num);
+    r.scale_y = static_cast<double>(m.y_den) / static_cast<double>(m.y_num);
+  }
+  return &r;
+}
 const ZoomMapWindow* zoom_map_window() { return &room.window; }
 ZoomFollowState* zoom_follow_state() { return &room.follow; }
 int32_t zoom_installed() { return room.installed; }

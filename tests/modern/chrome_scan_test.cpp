@@ -10,6 +10,7 @@
 
 #include "modern/chrome/chrome_scan.h"
 #include "modern/pack/pack_reader.h"
+#include "support/game_rules.h"
 #include "support/host_input_double.h"
 #include "support/modern_pack_writer.h"
 #include "w16/user/w16_input.h"
@@ -116,6 +117,17 @@ TEST_F(ChromeScan, TextRulesForMenusAndLabels) {
   EXPECT_EQ(chrome_menu_name(250), nullptr);
   EXPECT_STREQ(chrome_menu_name(612), "QORLEXICON");
   EXPECT_STREQ(chrome_menu_name(199), "GAME");
+}
+
+// The tests' edition names the game's radio-button class as the player's program does, so that the
+// chrome paints the radio buttons of its menus and dialogs in the whole program's runs.
+TEST_F(ChromeScan, TheTestEditionsRadioButtonsAreRecorded) {
+  const uint16_t dialog = create("QOR", "Menu", kWsPopup | kWsVisible, 100, 100, 300, 200, 0, 0);
+  const uint16_t choice = create(GameRules::kRadioClass, "New", kWsChild | kWsVisible, 10, 10, 80, 20, dialog, 500);
+  ASSERT_NE(choice, 0) << GameRules::kRadioClass;
+  chrome_window_scan();
+  ASSERT_EQ(chrome_scan_state.radio_count, 1);
+  EXPECT_EQ(chrome_scan_state.radios[0].handle, choice);
 }
 
 TEST_F(ChromeScan, RadioButtonsShareTheirColumnAndFollowThePointer) {

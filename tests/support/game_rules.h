@@ -532,9 +532,10 @@ class GameRules {
   // The texts start-up publishes for a second copy (31 and 18 characters at most), and the defaults
   // of the preferences record: the map, small-map and status windows' rectangles and the options.
   // The dialogs' texts: the control classes' names (the menu's title and choices use the static
-  // text's and the radio button's), the menu's refused timer, the start-up refusal and the two
+  // text's and the radio button's; the radio button's as the player's program names it, since the Modern
+  // chrome finds the game's radio buttons by that class), the menu's refused timer, the start-up refusal and the two
   // low-resources warnings with their captions.
-  static constexpr const char* kRadioClass = "GameRadioBt";
+  static constexpr const char* kRadioClass = "RanDoMRadio";
   static constexpr const char* kStaticClass = "GameStaticTx";
   static constexpr const char* kUserClass = "RandomUser";
   static constexpr const char* kRegionClass = "GameRg";

@@ -4,7 +4,11 @@
 // the sprite sheet the game cuts its units and edges from, the game's font by a grid atlas and the game's arrow cursor (its resource 129, the one it shows over the map)
 // (tests/whole/whole_modern_pack.sh). With "startup" the pack also holds a startup section of the pack writer in
 // block letters, so that the Modern startup's own screens stand in for the game's (tests/whole/whole_modern_startup.sh).
-//   whole_modern_pack.exe <folder> [looks | startup]
+// With "chrome" the pack holds the style roles and the two style atlases the chrome's painters draw with, and the
+// pictures and materials of the painters' assets, but no startup screens' art: the game's own set-up and dialogs
+// show, with the chrome over its menu bar, captions, radio buttons and Status window
+// (tests/whole/whole_modern_chrome.sh).
+//   whole_modern_pack.exe <folder> [looks | startup | chrome]
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -56,8 +60,9 @@ std::vector<uint8_t> looks_arrow() {
 int wmain(int argc, wchar_t** argv) {
   const bool looks = argc == 3 && std::wcscmp(argv[2], L"looks") == 0;
   const bool startup = argc == 3 && std::wcscmp(argv[2], L"startup") == 0;
-  if (argc != 2 && !looks && !startup) {
-    std::printf("usage: whole_modern_pack <folder> [looks | startup]\n");
+  const bool chrome = argc == 3 && std::wcscmp(argv[2], L"chrome") == 0;
+  if (argc != 2 && !looks && !startup && !chrome) {
+    std::printf("usage: whole_modern_pack <folder> [looks | startup | chrome]\n");
     return 2;
   }
   // The terrain sheet: 16 x 16 cells of 32 pixels, the map's own square size, each of a colour of its column and
@@ -85,6 +90,10 @@ int wmain(int argc, wchar_t** argv) {
   } else if (startup) {
     pack.add_startup(modern_pack_startup_letters(),
                      R"("name":"whole startup","version":1,"terrain":{"sheet":"terrain.png","cell":32})");
+  } else if (chrome) {
+    pack.add_startup(modern_pack_paint_style(),
+                     R"("name":"whole chrome","version":1,"terrain":{"sheet":"terrain.png","cell":32})");
+    modern_pack_paint_assets(pack);
   } else {
     pack.set_manifest(R"({"name":"whole","version":1,"terrain":{"sheet":"terrain.png","cell":32},)"
                       R"("assets":[{"pic":1,"file":"art/one.png"}]})")

@@ -9,6 +9,7 @@
 #include "modern/chrome/chrome_style.h"
 #include "modern/compose/compose_query.h"
 #include "modern/layers/layers.h"
+#include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_reader.h"
 #include "modern/pack/pack_regions.h"
 
@@ -472,9 +473,8 @@ uint8_t chrome_game_pixel(int32_t x, int32_t y) { return compose_game_pixel(x, y
 
 int32_t chrome_material_texture(const ChromeCanvas* c, uint32_t tag, int32_t x, int32_t y, PackImage* out,
                                 double* scale_x, double* scale_y) {
-  constexpr int32_t kMaterialKind = 4;
   const PackState* pack = pack_get();
-  if ((tag >> 29) != kMaterialKind || pack == nullptr) return 0;
+  if ((tag >> 29) != kProvKindMaterial || pack == nullptr) return 0;
   const int32_t palette = static_cast<int32_t>(tag & 0xFF);
   const PackLook* taken = nullptr;
   const int32_t m = pack->material_by_colour[palette];
@@ -489,7 +489,7 @@ int32_t chrome_material_texture(const ChromeCanvas* c, uint32_t tag, int32_t x, 
     const char* label = pack_region_class(pack_region_at(x, y));
     for (int32_t i = 0; i < pack->rule_count && taken == nullptr; ++i) {
       const PackRule& rule = pack->rules[i];
-      if ((rule.kind != -1 && rule.kind != kMaterialKind) || (rule.index != -1 && rule.index != palette) ||
+      if ((rule.kind != -1 && rule.kind != kProvKindMaterial) || (rule.index != -1 && rule.index != palette) ||
           (rule.window_class[0] != 0 && std::strcmp(rule.window_class, label != nullptr ? label : "") != 0))
         continue;
       const int32_t single = chrome_anim_single_image(&rule.look);

@@ -7,6 +7,7 @@
 #include "modern/chrome/chrome_status.h"
 #include "modern/chrome/chrome_style.h"
 #include "modern/layers/layers.h"
+#include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_reader.h"
 
 namespace {
@@ -221,7 +222,7 @@ void chrome_draw_radio(ChromeCanvas* c, const ChromeRadio* radio, double s) {
     const Rect& hit = radio->hit;
     for (int32_t x = hit.x1 - 1; x >= hit.x0 && x >= hit.x1 - 16 && !textured; --x) {
       const uint32_t tag = chrome_tag_source(x, hit.y0);
-      if ((tag >> 29) != 4) continue;
+      if ((tag >> 29) != kProvKindMaterial) continue;
       PackImage im{};
       double sx = 1, sy = 1;
       if (chrome_material_texture(c, tag, x, hit.y0, &im, &sx, &sy) != 0 && im.pixels != nullptr && im.width > 0 &&

@@ -15,17 +15,13 @@ ChromeSceneScratch chrome_scene_scratch;
 
 namespace {
 
-constexpr uint32_t kChromeSceneKindPicture = 1;
-constexpr uint32_t kChromeSceneKindGlyph = 3;
-constexpr uint32_t kChromeSceneKindMaterial = 4;
-constexpr uint32_t kChromeSceneKindChrome = 5;
 constexpr int32_t kChromeSceneClassUnit = 0;
 constexpr int32_t kChromeSceneClassCityIcon = 3;
 constexpr int32_t kChromeSceneClassWalls = 4;
 constexpr int32_t kChromeSceneClassFrame = 5;
 
 uint32_t chrome_scene_kind(uint32_t tag) { return tag >> 29; }
-bool chrome_scene_material(uint32_t tag, uint32_t index) { return tag == (kChromeSceneKindMaterial << 29 | index); }
+bool chrome_scene_material(uint32_t tag, uint32_t index) { return tag == (kProvKindMaterial << 29 | index); }
 uint32_t chrome_scene_tag(int32_t x, int32_t y) { return chrome_tag_source(x, y); }
 uint8_t chrome_scene_game_pixel(void*, int32_t x, int32_t y) { return chrome_game_pixel(x, y); }
 
@@ -55,7 +51,7 @@ void chrome_scene_overlays_round(const Rect& client, const UnitBox& box) {
   for (int32_t y = y0; y < y1; ++y)
     for (int32_t x = x0; x < x1; ++x) {
       const uint32_t tag = chrome_scene_tag(x, y);
-      if (chrome_scene_kind(tag) != kChromeSceneKindPicture) continue;
+      if (chrome_scene_kind(tag) != kProvKindPicture) continue;
       const PackAsset* a = chrome_asset_at_tag(tag, kChromeSceneClassCityIcon);
       if (a == nullptr || a->image < 0) continue;
       const Rect r = chrome_scene_place(a, tag, x, y, false);
@@ -94,7 +90,7 @@ uint64_t chrome_scene_dialog_hash(const Rect& client) {
     for (int32_t x = client.x0; x < client.x1; ++x) {
       const uint32_t tag = chrome_scene_tag(x, y);
       h = (h ^ tag) * kChromeFnvPrime;
-      if (chrome_scene_kind(tag) == kChromeSceneKindPicture) h = (h ^ chrome_game_pixel(x, y)) * kChromeFnvPrime;
+      if (chrome_scene_kind(tag) == kProvKindPicture) h = (h ^ chrome_game_pixel(x, y)) * kChromeFnvPrime;
     }
   return h;
 }
@@ -102,26 +98,26 @@ uint64_t chrome_scene_dialog_hash(const Rect& client) {
 }  // namespace
 
 int32_t chrome_edge_material(uint32_t tag) {
-  if (chrome_scene_kind(tag) != kChromeSceneKindMaterial || (tag & 0x1FFFFF00u) != 0) return 0;
+  if (chrome_scene_kind(tag) != kProvKindMaterial || (tag & 0x1FFFFF00u) != 0) return 0;
   const uint32_t i = tag & 0xFF;
   return i == 0 || i == 8 || i == 15 || i == 248 || i == 255 ? 1 : 0;
 }
 
 int32_t chrome_ink_class(uint32_t tag) {
   if (chrome_scene_material(tag, 31)) return 1;
-  return chrome_scene_kind(tag) == kChromeSceneKindGlyph ? 2 : 0;
+  return chrome_scene_kind(tag) == kProvKindGlyph ? 2 : 0;
 }
 
 int32_t chrome_outlined_glyph(ChromeTagReader tags, void* context, int32_t x, int32_t y, int32_t strict) {
   const uint32_t centre = tags(context, x, y);
-  if (chrome_scene_kind(centre) != kChromeSceneKindGlyph && !(strict != 0 && chrome_scene_material(centre, 31))) return 0;
+  if (chrome_scene_kind(centre) != kProvKindGlyph && !(strict != 0 && chrome_scene_material(centre, 31))) return 0;
   bool outline = false;
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {
       const uint32_t t = tags(context, x + dx, y + dy);
       if (chrome_scene_material(t, 31)) {
         outline = true;
-      } else if (chrome_scene_kind(t) != kChromeSceneKindGlyph && !chrome_scene_material(t, 0)) {
+      } else if (chrome_scene_kind(t) != kProvKindGlyph && !chrome_scene_material(t, 0)) {
         return 0;
       }
     }
@@ -134,12 +130,12 @@ void chrome_scan_tags(ChromeTagReader tags, uint8_t (*pixel)(void* context, int3
   for (int32_t y = r.y0; y < r.y1; ++y)
     for (int32_t x = r.x0; x < r.x1; ++x) {
       const uint32_t tag = tags(context, x, y);
-      if (chrome_scene_kind(tag) == kChromeSceneKindGlyph) {
+      if (chrome_scene_kind(tag) == kProvKindGlyph) {
         const uint32_t ch = tag >> 11 & 0xFF;
         if (out->letter == 0 && ((ch >= 'A' && ch <= 'Z') || ch == '?')) out->letter = static_cast<int32_t>(ch);
         continue;
       }
-      if (chrome_scene_kind(tag) != kChromeSceneKindPicture) continue;
+      if (chrome_scene_kind(tag) != kProvKindPicture) continue;
       const int32_t k = tag_class(tag);
       if (k == 2) out->walls = 1;
       int32_t how = 0;
@@ -149,7 +145,7 @@ void chrome_scan_tags(ChromeTagReader tags, uint8_t (*pixel)(void* context, int3
 }
 
 int32_t chrome_unit_tag_class(uint32_t tag) {
-  if (chrome_scene_kind(tag) != kChromeSceneKindPicture) return 0;
+  if (chrome_scene_kind(tag) != kProvKindPicture) return 0;
   if (chrome_asset_at_tag(tag, kChromeSceneClassWalls) != nullptr) return 2;
   return chrome_asset_at_tag(tag, kChromeSceneClassUnit) != nullptr ? 1 : 0;
 }
@@ -178,7 +174,7 @@ int32_t chrome_dialog_units(const ChromeLayer* layer) {
   for (int32_t y = c.y0; y < c.y1; y += 2)
     for (int32_t x = c.x0; x < c.x1; x += 2) {
       const uint32_t tag = chrome_scene_tag(x, y);
-      if (chrome_scene_kind(tag) != kChromeSceneKindPicture) continue;
+      if (chrome_scene_kind(tag) != kProvKindPicture) continue;
       if (chrome_asset_at_tag(tag, kChromeSceneClassCityIcon) != nullptr) {
         s.city_icon = 1;
         continue;
@@ -292,7 +288,7 @@ int32_t chrome_find_buttons(const ChromeLayer* layer) {
     for (int32_t y = run.y; y <= run.y + 23 && !found; ++y)
       for (int32_t x = run.x; x < run.right && !found; ++x) {
         const uint32_t tag = chrome_scene_tag(x, y);
-        if (chrome_scene_kind(tag) != kChromeSceneKindGlyph || y - static_cast<int32_t>(tag & 0x3F) != run.y) continue;
+        if (chrome_scene_kind(tag) != kProvKindGlyph || y - static_cast<int32_t>(tag & 0x3F) != run.y) continue;
         if (chrome_outlined_glyph(chrome_tag_callback, nullptr, x, y, 0) == 0) continue;
         fx = x;
         fy = y;
@@ -347,7 +343,7 @@ int32_t chrome_picture_frame_find(const ChromeLayer* layer, PictureFrame* out) {
   for (int32_t y = c.y0; y < c.y1; y += 8)
     for (int32_t x = c.x0; x < c.x1; x += 8) {
       const uint32_t tag = chrome_scene_tag(x, y);
-      if (chrome_scene_kind(tag) != kChromeSceneKindPicture) continue;
+      if (chrome_scene_kind(tag) != kProvKindPicture) continue;
       const PackAsset* a = chrome_asset_at_tag(tag, kChromeSceneClassFrame);
       if (a == nullptr) continue;
       const Rect r = chrome_scene_place(a, tag, x, y, false);
@@ -383,7 +379,7 @@ int32_t chrome_picture_frame_find(const ChromeLayer* layer, PictureFrame* out) {
   const int32_t ys[4] = {out->y0 + h, out->y0 + h, out->y1 - 1 - h, out->y1 - 1 - h};
   for (int32_t k = 0; k < 4; ++k) {
     const uint32_t tag = chrome_scene_tag(xs[k], ys[k]);
-    if (chrome_scene_kind(tag) == kChromeSceneKindPicture && chrome_asset_at_tag(tag, kChromeSceneClassFrame) != nullptr)
+    if (chrome_scene_kind(tag) == kProvKindPicture && chrome_asset_at_tag(tag, kChromeSceneClassFrame) != nullptr)
       out->corners |= 1u << k;
   }
   return out->corners != 0 ? 1 : 0;
@@ -406,7 +402,7 @@ int32_t chrome_layer_mostly_caption(int32_t index) {
       const uint32_t tag = chrome_scene_tag(x, y);
       const uint32_t element = tag >> 23 & 0x3F;
       ++area;
-      caption += chrome_scene_kind(tag) == kChromeSceneKindChrome && (element == 4 || element == 5) ? 1 : 0;
+      caption += chrome_scene_kind(tag) == kProvKindChrome && (element == 4 || element == 5) ? 1 : 0;
     }
   const int8_t answer = area > 0 && caption * 3 >= area ? 1 : 0;
   if (memo) s.caption_memo[index] = answer;

@@ -54,17 +54,6 @@ main=""
 # The presentation's pictures after the mark against the goldens of the moment in this look (moment).
 moment_prefix=m68
 
-# moment for a golden with parts that vary between two runs of one seed: when it is written, the rectangles given
-# (x0,y0 x1,y1, inclusive) are painted magenta into it; each caller says why.
-moment_masked() {
-  [ "$failed" -eq 0 ] || return 1
-  local name=$1
-  shift
-  dumped=ticks frame_masked "m68_${name}_$look" "$mark" "$@"
-  [ "$failed" -eq 0 ] || { fail "no picture of $label equals m68_${name}_$look"; return 1; }
-  mark=$seen
-}
-
 # The host's quit, the quit question (its moment), its second choice, and what the run's log must show at its end.
 m68_run_end() {
   [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null

@@ -71,6 +71,9 @@ startup_to_title_menu() {
   # The pointer rests on the band above the canvas, over no item.
   [ "$failed" -eq 0 ] && xdotool mousemove --window "$main" 320 10
   if [ "${1:-}" = caption ]; then
+    # The caption stands still through its span while the panorama's edge scrolls in at the right every tick, and
+    # which ticks the host presents depends on its pacing, so two runs of one seed show the edge at different
+    # places: the columns it crosses in that span are left out (its frames are checked tick by tick natively).
     moment_masked intro_caption "1100,48 1279,751"
   else
     whole_wait_line "checked: style 0" 120 || fail "$label: the Modern style never took over"

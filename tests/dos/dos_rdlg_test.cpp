@@ -919,7 +919,7 @@ TEST(DosRdlgStats, AFreshLineHas21KeysAtZero) {
 TEST_F(DosRdlgTest, LinesWrapAtBlanksAndALongWordBreaksWhereItStopsFitting) {
   const int32_t w = dos_glyph_width(2, 'x');
   ASSERT_GT(w, 0);
-  const int32_t fit = 256 / w;  // characters of one line
+  const int32_t fit = kDosRdlgNoteColumns * 8 / w;  // characters of one line
   const auto count = [](const std::string& t) { return dos_rdlg_note_lines(t.data(), t.size()); };
   EXPECT_EQ(count("One\nTwo\nThree"), 3);
   EXPECT_EQ(count("One^Two"), 2);

@@ -590,7 +590,8 @@ void rdlg_build_note(DosEngine* e, DosReplicaDialog* r) {
   if (title[0] != 0) dos_draw_text_centred(e, &port, title, 160, 19, static_cast<uint16_t>(title_colour));
   static char wrapped[kDosRdlgNoteText];
   std::memcpy(wrapped, s.note_text, sizeof wrapped);
-  dos_draw_wrapped_text(e, &port, wrapped, 32, 64, 25, static_cast<uint16_t>(text_colour));
+  // Wrapped at the box's own width: at 32 columns a long line ran past the box's edge and lost its end.
+  dos_draw_wrapped_text(e, &port, wrapped, kDosRdlgNoteColumns, 64, 25, static_cast<uint16_t>(text_colour));
   port.font = font;
   if (rdlg_commit_surface(e, r) == 0 && !r->note_counted) {
     r->note_counted = 1;
@@ -790,7 +791,7 @@ int32_t dos_rdlg_note_lines(const char* text, size_t len) {
     if (ch == ' ') b = k;
     const int32_t w = dos_glyph_width(2, ch);
     s += w;
-    if (s <= 256) continue;
+    if (s <= kDosRdlgNoteColumns * 8) continue;
     ++c;
     if (b >= 0) {
       s = 0;

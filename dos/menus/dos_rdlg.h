@@ -19,6 +19,8 @@ inline constexpr int32_t kDosRdlgRecords = 4;
 inline constexpr int32_t kDosRdlgRows = 31;
 inline constexpr int32_t kDosRdlgNoteText = 1024;
 inline constexpr int32_t kDosRdlgNoteLinesMax = 31;  // 6 x 31 + 11 = 197 rows, inside the screen
+// The note's text runs from x 64 to 8 pixels short of the box's right edge (264): 24 columns of 8.
+inline constexpr int32_t kDosRdlgNoteColumns = 24;
 
 enum DosRdlgKind : uint8_t {
   kDosRdlgFree = 0,
@@ -137,8 +139,8 @@ struct DosRdlgState {
 // 1 with the purchase text armed from ShowTextDialog's text (its first len bytes, up to a zero);
 // 0 with it cleared.
 int32_t dos_rdlg_parse_purchase(const char* text, size_t len, DosRdlgPurchase* out);
-// The lines of a note's text wrapped at 256 pixels of font 2, at most 31: a word wider than the
-// line breaks at its last character that fits.
+// The lines of a note's text wrapped at the note's 192 pixels of font 2, at most 31: a word wider
+// than the line breaks at its last character that fits.
 int32_t dos_rdlg_note_lines(const char* text, size_t len);
 // Installs the text, table and picture providers; a null record or a null routine puts that default
 // back.

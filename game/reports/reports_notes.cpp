@@ -29,6 +29,10 @@ namespace {
 
 constexpr uint16_t kNoteTemplate = 135, kOkItem = 101, kTextItem = 102, kTitleItem = 103;
 constexpr uint32_t kDialogOpenCallReturn = 0x10E003C7;  // the watched call at 10E0:03C2
+// The note drawn and waiting, and the three notes' own calls of the dialog, which the looks that redraw the
+// notes tell apart by where they return to.
+constexpr uint32_t kDrawAndCloseReturn = 0x10E00655;
+constexpr uint32_t kHelpNoteReturn = 0x10E00048, kInstantAdviceReturn = 0x10E007E1, kErrorNoteReturn = 0x10E00842;
 constexpr uint16_t kNoteFont = 216, kNoteSize = 14, kTitleSize = 14;
 constexpr uint16_t kWmChar = 0x0102, kWmCommand = 0x0111, kEnter = 13, kSwShow = 5, kRemove = 1;
 constexpr uint16_t kCentred = 1, kLeftAligned = 2, kNoteTop = 40;
@@ -95,7 +99,7 @@ uint32_t ShowTextNoteDialog(uint32_t ret, FarPtr prefix, FarPtr name, FarPtr tit
                         monochrome() ? uint16_t{colour(gg::g_monoDrawColor)} : title_colour);
     rt_call_caller_pops(SetTextFontSizeColor, from, font, size, uint16_t{0},
                         monochrome() ? uint16_t{colour(gg::g_monoDrawColor)} : text_colour);
-    rt_call_caller_pops(TextBoxDrawAndClose, from, box, kLeftAligned);
+    rt_call_caller_pops(TextBoxDrawAndClose, kDrawAndCloseReturn, box, kLeftAligned);
     gg_set_word(gg::g_dialogResult, 0);
     const FarPtr msg = gg_addr(gg::g_msg);
     while (gg_word(gg::g_dialogResult) == 0) {
@@ -112,7 +116,7 @@ uint32_t ShowTextNoteDialog(uint32_t ret, FarPtr prefix, FarPtr name, FarPtr tit
 
 uint32_t ShowHelpNote(uint32_t ret, FarPtr name) {
   return fr_framed(VM_FN(ShowHelpNote), ret, [&](uint16_t) {
-    rt_call_caller_pops(ShowTextNoteDialog, VM_FROM(ShowHelpNote), gg_addr(gg::g_szHlpPrefix_2994), name, name,
+    rt_call_caller_pops(ShowTextNoteDialog, kHelpNoteReturn, gg_addr(gg::g_szHlpPrefix_2994), name, name,
                         kNoteFont, kNoteSize, uint16_t{colour(gg::g_egaToSystemColor, 2)},
                         uint16_t{colour(gg::g_egaToSystemColor, 0)}, uint16_t{colour(gg::g_egaToSystemColor, 15)});
     gg_set_word(gg::g_dialogHelpRequested, 0);
@@ -122,7 +126,7 @@ uint32_t ShowHelpNote(uint32_t ret, FarPtr name) {
 uint32_t ShowInstantAdvice(uint32_t ret, FarPtr name) {
   return fr_framed(VM_FN(ShowInstantAdvice), ret, [&](uint16_t) {
     if ((gg_word(gg::g_gameOptions) & 1u) == 0 || s16(gg_word(gg::g_gameYear)) >= 0) return;
-    rt_call_caller_pops(ShowTextNoteDialog, VM_FROM(ShowInstantAdvice), gg_addr(gg::g_szHlpPrefix_29C9), name,
+    rt_call_caller_pops(ShowTextNoteDialog, kInstantAdviceReturn, gg_addr(gg::g_szHlpPrefix_29C9), name,
                         gg_addr(gg::g_szQorNoteTitle_29CD), kNoteFont, kNoteSize, uint16_t{colour(gg::g_uiColors, 13)},
                         uint16_t{colour(gg::g_monoDrawColor)}, uint16_t{colour(gg::g_monoDrawColor)});
   });
@@ -131,7 +135,7 @@ uint32_t ShowInstantAdvice(uint32_t ret, FarPtr name) {
 uint32_t ShowErrorNote(uint32_t ret, FarPtr name) {
   return fr_framed(VM_FN(ShowErrorNote), ret, [&](uint16_t) {
     if (gg_word(gg::g_activeQor) != gg_word(gg::g_humanPlayer)) return;
-    rt_call_caller_pops(ShowTextNoteDialog, VM_FROM(ShowErrorNote), gg_addr(gg::g_szErrPrefix), name,
+    rt_call_caller_pops(ShowTextNoteDialog, kErrorNoteReturn, gg_addr(gg::g_szErrPrefix), name,
                         gg_addr(gg::g_szQorNoteTitle_29E9), kNoteFont, kNoteSize, uint16_t{colour(gg::g_uiColors, 13)},
                         uint16_t{colour(gg::g_monoDrawColor)}, uint16_t{colour(gg::g_uiColors, 3)});
   });

@@ -61,8 +61,8 @@ TEST_F(DosMenuTest, OddTopTakesItsBackgroundFromTheScreenAndSwapsOnlyColour11) {
 
 TEST_F(DosMenuTest, FontHeightNineGivesRowsOf8AndOf18HalfUnits) {
   DosPort* port = vga.port();
-  port->font = 2;
-  ASSERT_EQ(dos_font_height(2), 9);
+  port->font = 5;
+  ASSERT_EQ(dos_font_height(5), 9);
   DosMenu menu{};
   dos_menu_layout(vga, &menu, vga.front(), port, kDosMenuLines, 7, 20, 40);
   EXPECT_EQ(menu.row_height, 8);
@@ -72,7 +72,7 @@ TEST_F(DosMenuTest, FontHeightNineGivesRowsOf8AndOf18HalfUnits) {
 
   DosDrawEngine pc98(2);
   DosPort* big = pc98.port();
-  big->font = 2;
+  big->font = 5;
   DosMenu scheme{};
   scheme.scheme = 5;
   dos_menu_layout(pc98, &scheme, pc98.front(), big, kDosMenuLines, 7, 20, 40);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "dos/core/draw/dos_box.h"
 #include "dos/core/draw/dos_text.h"
+#include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_style_sheets.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
@@ -571,6 +573,34 @@ TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
   }
 }
 
+// The game's own sentence, longer than a line of the box: every word lands inside the box, in as
+// many rows as the box was made for, and nothing is drawn past the surface.
+TEST_F(DosRdlgTest, ALongGameMessageWrapsInsideTheNoteBox) {
+  const std::string words = "Advice FIRSTCITY: the first turns of a new world are the ones that count.";
+  const uint32_t oob = dos_data_counter(kDosNoteOob);
+  const uint16_t d = dialog();
+  call(106, kFromAdvice);
+  event(kWinEvDialogCreated, d, 135);
+  event(kWinEvShown, d);
+  vm_write_bytes(0x12D824FA, words.c_str(), static_cast<uint32_t>(words.size() + 1));
+  call(43, 0);
+  const DosReplicaDialog* r = record(d);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->built, 1);
+  const int32_t lines = dos_rdlg_note_lines(words.c_str(), words.size());
+  EXPECT_EQ(lines, 3) << "wrapped at the box's width, not past it";
+  EXPECT_EQ(r->surface.height, 6 * lines + 11);
+  EXPECT_EQ(dos_data_counter(kDosNoteOob), oob) << "a pixel of the text fell outside the note";
+  // The text's ink (colour 15) stays left of the box's right edge, less its margin, in every row.
+  int32_t rightmost = -1;
+  for (int32_t y = 9; y < r->surface.height - 1; ++y)
+    for (int32_t x = 0; x < r->surface.width; ++x)
+      if (dos_surface_get_pixel(&r->surface, x, y) == 15) rightmost = std::max(rightmost, x);
+  EXPECT_GT(rightmost, 100);
+  EXPECT_LE(rightmost, 264 - 56 - 8);
+  event(kWinEvDestroyed, d);
+}
+
 TEST_F(DosRdlgTest, ANoteWithAKeyedDosTextIsPairedAndTakesTheTopicsLines) {
   ASSERT_EQ(vm_define_selector(0x13C8, kDescScratch, nullptr, 0, 0x100), 0);  // g_textSubstParams
   vm_write_bytes(0x13C80000 + 32, "Cairo", 6);
@@ -919,7 +949,7 @@ TEST(DosRdlgStats, AFreshLineHas21KeysAtZero) {
 TEST_F(DosRdlgTest, LinesWrapAtBlanksAndALongWordBreaksWhereItStopsFitting) {
   const int32_t w = dos_glyph_width(2, 'x');
   ASSERT_GT(w, 0);
-  const int32_t fit = 256 / w;  // characters of one line
+  const int32_t fit = kDosRdlgNoteColumns * 8 / w;  // characters of one line
   const auto count = [](const std::string& t) { return dos_rdlg_note_lines(t.data(), t.size()); };
   EXPECT_EQ(count("One\nTwo\nThree"), 3);
   EXPECT_EQ(count("One^Two"), 2);

@@ -4,6 +4,7 @@
 // settler advice on small worlds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -45,6 +46,7 @@ class NoteTest : public ShellDialogTest {
   static void on_call(void* context, const CallEvent& event) {
     auto* self = static_cast<NoteTest*>(context);
     if (event.callee == kGrDialogOpen && event.phase == 1) self->open_returns_.push_back(event.return_address);
+    if (event.phase == 1) self->entries_.emplace_back(event.callee, event.return_address);
   }
   // The window manager's paints, then, when none is left, what the player does.
   static uint16_t paint_then_act(int32_t all_windows, uint16_t filter_window) {
@@ -79,6 +81,7 @@ class NoteTest : public ShellDialogTest {
   static inline NoteTest* current_ = nullptr;
   std::function<void()> when_idle_;
   std::vector<uint32_t> open_returns_;
+  std::vector<std::pair<uint32_t, uint32_t>> entries_;  // every watched entry: callee and return address
   std::vector<int16_t> seen_window_, seen_ok_, seen_text_, plain_window_, plain_ok_, plain_text_;
   std::vector<uint32_t> picture_;
   int32_t width_ = 0, height_ = 0;
@@ -159,6 +162,34 @@ TEST_F(NoteTest, TheNoteGrowsToItsTextAndSitsAtTheTop) {
 TEST_F(NoteTest, TheWatchedOpenReturnsBehindItsCallSite) {
   call_(ShowHelpNote, VM_FN(ShowHelpNote), Dword{name("HoW")});
   EXPECT_EQ(open_returns_, std::vector<uint32_t>{0x10E003C7u});
+}
+
+// The looks that redraw the notes tell the three kinds apart, and see the note drawn and waiting, by where
+// these calls return to.
+TEST_F(NoteTest, EachKindCallsTheNoteAndItsDrawingFromTheirOwnSites) {
+  gg_set_word(gg::g_gameOptions, 1);
+  gg_set_word(gg::g_gameYear, static_cast<uint16_t>(-1));
+  gg_set_word(gg::g_activeQor, 1);
+  gg_set_word(gg::g_humanPlayer, 1);
+  const struct {
+    const char* what;
+    std::function<void()> show;
+    uint32_t note;
+  } cases[] = {
+      {"help", [this] { call_(ShowHelpNote, VM_FN(ShowHelpNote), Dword{name("HoW")}); }, 0x10E00048},
+      {"advice", [this] { call_(ShowInstantAdvice, VM_FN(ShowInstantAdvice), Dword{name("HoX")}); }, 0x10E007E1},
+      {"error", [this] { call_(ShowErrorNote, VM_FN(ShowErrorNote), Dword{name("XoX")}); }, 0x10E00842},
+  };
+  for (const auto& c : cases) {
+    entries_.clear();
+    when_idle_ = [this] { look_and_press_enter(); };
+    c.show();
+    const auto called = [&](uint32_t callee, uint32_t ret) {
+      return std::find(entries_.begin(), entries_.end(), std::pair{callee, ret}) != entries_.end();
+    };
+    EXPECT_TRUE(called(VM_FROM(ShowTextNoteDialog), c.note)) << c.what;
+    EXPECT_TRUE(called(VM_FROM(TextBoxDrawAndClose), 0x10E00655u)) << c.what;
+  }
 }
 
 TEST_F(NoteTest, EachKindMakesItsPicture) {

@@ -1653,7 +1653,7 @@ void dos_edition_set_story(DosEdition* edition, const std::vector<std::string>& 
 DosEdition dos_edition_lettered(uint32_t font_count) {
   DosEdition e = dos_edition();
   const DosFileEntry fonts = dos_file_entry(2);
-  std::vector<FontSpec> specs = {dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1),
+  std::vector<FontSpec> specs = {dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 6, 0),
                                  dos_font_lettered(7, 1, 7, 1), dos_font_lettered(7, 1, 8, 0),
                                  dos_font_lettered(0, 1, 8, 1)};
   // Fonts 6 on are proportional, eight rows, as the screens that use them need only readable text.

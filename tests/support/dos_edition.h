@@ -222,8 +222,10 @@ struct DosEdition {
 };
 // The whole edition (cached; tests copy it before changing files).
 const DosEdition& dos_edition();
-// The edition with lettered fonts (1: fixed advance 8, eight rows; 2: proportional, height 9;
-// 3: fixed advance 8, seven rows and one extra; 4 as 1 and 5 as 2, the intro's credits font),
+// The edition with lettered fonts (1: fixed advance 8, eight rows; 2: proportional, six rows, the
+// capitals' height, as the DOS program lays out its notes and footers in rows of 6;
+// 3: fixed advance 8, seven rows and one extra; 4 as 1; 5 proportional, eight rows and one extra,
+// the intro's credits font),
 // so that drawn text reads; with more fonts asked for, fonts 6 on proportional with eight rows.
 DosEdition dos_edition_lettered(uint32_t font_count = 5);
 // The edition the whole program's DOS runs write and pin (trial_dos_edition, qor64_checked; cached): lettered

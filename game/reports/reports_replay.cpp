@@ -4,6 +4,7 @@
 #include "game/reports/reports_replay.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "game/cities/cities_capture.h"
@@ -185,14 +186,38 @@ uint32_t SetReplayCityOwnerAt(uint32_t ret, uint16_t owner, uint16_t x, uint16_t
 }
 
 namespace {
-// The 128 words of a city table, through one check of the whole table.
-void words(const GameGlobal& table, uint16_t (&out)[kCitySlots]) {
-  const FarPtr at = gg_addr(table);
-  if (const uint8_t* host = vm_try_host(at, 2 * kCitySlots)) {
-    std::memcpy(out, host, sizeof out);
-    return;
+// The 128 words' bytes of a city table: its host bytes, through one check of the whole table, or
+// else a copy read word by word into out.
+const uint8_t* replay_city_words(const GameGlobal& table, uint8_t (&out)[2 * kCitySlots]) {
+  if (const uint8_t* host = vm_try_host(gg_addr(table), sizeof out)) return host;
+  for (uint16_t i = 0; i < kCitySlots; ++i) {
+    const uint16_t w = gg_read16(table, i);
+    std::memcpy(out + 2 * i, &w, 2);
   }
-  for (uint16_t i = 0; i < kCitySlots; ++i) out[i] = gg_read16(table, i);
+  return out;
+}
+
+// The three city tables' bytes (owners, y, x): where they follow one another in the game's memory,
+// one check covers all three.
+struct ReplayCityBytes {
+  const uint8_t *owners, *ys, *xs;
+  uint8_t owner_copy[2 * kCitySlots], y_copy[2 * kCitySlots], x_copy[2 * kCitySlots];
+};
+void replay_city_tables(ReplayCityBytes& b) {
+  constexpr uint32_t kBytes = 2 * kCitySlots;
+  const FarPtr owners = gg_addr(gg::g_replayCityOwner);
+  if (gg_addr(gg::g_replayCityY) == vm_far_add(owners, kBytes) &&
+      gg_addr(gg::g_replayCityX) == vm_far_add(owners, 2 * kBytes) && vm_off(owners) <= 0x10000u - 3 * kBytes) {
+    if (const uint8_t* host = vm_try_host(owners, 3 * kBytes)) {
+      b.owners = host;
+      b.ys = host + kBytes;
+      b.xs = host + 2 * kBytes;
+      return;
+    }
+  }
+  b.owners = replay_city_words(gg::g_replayCityOwner, b.owner_copy);
+  b.ys = replay_city_words(gg::g_replayCityY, b.y_copy);
+  b.xs = replay_city_words(gg::g_replayCityX, b.x_copy);
 }
 
 // What the host part of a nearest-city search found for one square: the nearest of the live
@@ -206,10 +231,14 @@ struct ReplayNearest {
   uint16_t nearest;
   uint16_t last;
 };
+// The city tables in the order the game keeps them (owners, y, x), so that where they lie one
+// after another in its memory one comparison covers all three.
 struct ReplayNearestTable {
-  uint16_t owners[kCitySlots], xs[kCitySlots], ys[kCitySlots];
+  uint16_t owners[kCitySlots], ys[kCitySlots], xs[kCitySlots];
   ReplayNearest squares[kMapRows][kMapColumns];
 };
+static_assert(offsetof(ReplayNearestTable, ys) == sizeof(uint16_t) * kCitySlots &&
+              offsetof(ReplayNearestTable, xs) == 2 * sizeof(uint16_t) * kCitySlots);
 // The first search finds every slot empty (no owner) and so fills the table.
 ReplayNearestTable g_replay_nearest = [] {
   ReplayNearestTable t{};
@@ -237,35 +266,42 @@ void replay_nearest_add(ReplayNearest& e, uint16_t x, uint16_t y, const uint16_t
   }
 }
 
-// The square's entry, brought up to the cities of this search; null off the map.
-ReplayNearest* replay_nearest_known(const uint16_t (&owners)[kCitySlots], const uint16_t (&xs)[kCitySlots],
-                                    const uint16_t (&ys)[kCitySlots], uint16_t x, uint16_t y) {
-  if (x >= kMapColumns || y >= kMapRows) return nullptr;
+// Brings the known squares up to the city tables of this search (their bytes as the game holds
+// them; all three from owners on when they lie together) and leaves those tables in
+// g_replay_nearest's own.
+void replay_nearest_sync(const uint8_t* owners, const uint8_t* xs, const uint8_t* ys) {
   ReplayNearestTable& t = g_replay_nearest;
+  constexpr size_t kBytes = sizeof t.owners;
   // Most searches follow one another with no event between: the tables are byte for byte those of
   // the last search. A founding is added to what is known; a city lost or moved forgets it.
-  if (std::memcmp(t.owners, owners, sizeof t.owners) != 0 || std::memcmp(t.xs, xs, sizeof t.xs) != 0 ||
-      std::memcmp(t.ys, ys, sizeof t.ys) != 0) {
-    bool kept = true;
-    uint16_t founded[kCitySlots];
-    uint16_t founded_count = 0;
-    for (uint16_t i = 0; i < kCitySlots && kept; ++i) {
-      const bool live = owners[i] != kNoOwner, was = t.owners[i] != kNoOwner;
-      if (live && !was) founded[founded_count++] = i;
-      else kept = live == was && (!live || (t.xs[i] == xs[i] && t.ys[i] == ys[i]));
-    }
-    std::memcpy(t.owners, owners, sizeof t.owners);
-    std::memcpy(t.xs, xs, sizeof t.xs);
-    std::memcpy(t.ys, ys, sizeof t.ys);
-    if (!kept) {
-      std::memset(t.squares, 0, sizeof t.squares);
-    } else if (founded_count != 0) {
-      for (uint16_t sy = 0; sy < kMapRows; ++sy)
-        for (uint16_t sx = 0; sx < kMapColumns; ++sx)
-          if (t.squares[sy][sx].filled != 0) replay_nearest_add(t.squares[sy][sx], sx, sy, founded, founded_count, xs, ys);
-    }
+  if (ys == owners + kBytes && xs == owners + 2 * kBytes) {
+    if (std::memcmp(reinterpret_cast<const uint8_t*>(&t), owners, 3 * kBytes) == 0) return;
+  } else if (std::memcmp(t.owners, owners, kBytes) == 0 && std::memcmp(t.xs, xs, kBytes) == 0 &&
+             std::memcmp(t.ys, ys, kBytes) == 0) {
+    return;
   }
-  return &t.squares[y][x];
+  uint16_t was[kCitySlots], was_x[kCitySlots], was_y[kCitySlots];
+  std::memcpy(was, t.owners, kBytes);
+  std::memcpy(was_x, t.xs, kBytes);
+  std::memcpy(was_y, t.ys, kBytes);
+  std::memcpy(t.owners, owners, kBytes);
+  std::memcpy(t.xs, xs, kBytes);
+  std::memcpy(t.ys, ys, kBytes);
+  bool kept = true;
+  uint16_t founded[kCitySlots];
+  uint16_t founded_count = 0;
+  for (uint16_t i = 0; i < kCitySlots && kept; ++i) {
+    const bool live = t.owners[i] != kNoOwner, had = was[i] != kNoOwner;
+    if (live && !had) founded[founded_count++] = i;
+    else kept = live == had && (!live || (was_x[i] == t.xs[i] && was_y[i] == t.ys[i]));
+  }
+  if (!kept) {
+    std::memset(t.squares, 0, sizeof t.squares);
+  } else if (founded_count != 0) {
+    for (uint16_t sy = 0; sy < kMapRows; ++sy)
+      for (uint16_t sx = 0; sx < kMapColumns; ++sx)
+        if (t.squares[sy][sx].filled != 0) replay_nearest_add(t.squares[sy][sx], sx, sy, founded, founded_count, t.xs, t.ys);
+  }
 }
 }  // namespace
 
@@ -290,22 +326,22 @@ uint32_t FindNearestReplayCity(uint32_t ret, uint16_t x, uint16_t y) {
       return rt_set_ax(nearest);
     }
     // Every live slot but the last measured on the host; the last one's call is made.
-    uint16_t owners[kCitySlots], xs[kCitySlots], ys[kCitySlots];
-    words(gg::g_replayCityOwner, owners);
-    words(gg::g_replayCityX, xs);
-    words(gg::g_replayCityY, ys);
+    ReplayCityBytes tables;
+    replay_city_tables(tables);
+    replay_nearest_sync(tables.owners, tables.xs, tables.ys);
+    const ReplayNearestTable& t = g_replay_nearest;
     uint16_t last = kCitySlots;
     int16_t best = kNoDistance;
-    ReplayNearest* const known = replay_nearest_known(owners, xs, ys, x, y);
+    ReplayNearest* const known = x < kMapColumns && y < kMapRows ? &g_replay_nearest.squares[y][x] : nullptr;
     if (known != nullptr && known->filled != 0) {
       best = known->best;
       nearest = known->nearest;
       last = known->last;
     } else {
       for (uint16_t i = 0; i < kCitySlots; ++i) {
-        if (owners[i] == kNoOwner) continue;
+        if (t.owners[i] == kNoOwner) continue;
         if (last != kCitySlots) {
-          const int16_t d = units_map_distance(x, xs[last], y, ys[last]);
+          const int16_t d = units_map_distance(x, t.xs[last], y, t.ys[last]);
           if (d < best) {
             best = d;
             nearest = last;

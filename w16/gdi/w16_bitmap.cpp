@@ -92,7 +92,7 @@ uint16_t w16_create_bitmap(int16_t width, int16_t height, int32_t depth) {
   b.planes = 1;
   b.depth = static_cast<uint8_t>(depth);
   const uint32_t pixels = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
-  b.pixels = static_cast<uint8_t*>(host_calloc(pixels));
+  b.pixels = w16_gdi_pixels_alloc(pixels);
   b.tags.entries = depth == 8 ? pixels : 0;  // depth-1 bitmaps never get tag planes
   return h;
 }
@@ -147,6 +147,11 @@ uint32_t w16_bitmap_set_bits(W16GdiObject* object, FarPtr bits, uint32_t count) 
 
   BitsCursor c(stride);
   read_huge(bits, count, [&](uint32_t first, const uint8_t* src, uint32_t n) {
+    if (b.depth == 8 && !tags && stride == b.width) {
+      // An even width has no padding: the bits are the pixels, byte for byte.
+      std::memcpy(b.pixels + first, src, n);
+      return;
+    }
     c.seek(first);
     if (b.depth == 8) {
       // A row's bytes are contiguous on both sides: copy each row's visible part in one piece and

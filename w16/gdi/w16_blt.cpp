@@ -12,6 +12,7 @@
 #include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_box.h"
+#include "w16/gdi/w16_bytes.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_palette.h"
 #include "w16/gdi/w16_tags.h"
@@ -141,8 +142,8 @@ int32_t w16_blt_targets(const W16DrawTarget* dest, const W16DrawTarget* source, 
       if (b.empty()) continue;
       const size_t n = static_cast<size_t>(b.right - b.left);
       for (int32_t row = b.top; row < b.bottom; ++row) {
-        std::memcpy(dest->pixels + static_cast<int64_t>(row) * dest->pitch + b.left,
-                    source->pixels + static_cast<int64_t>(row + dy) * source->pitch + (b.left + dx), n);
+        w16_copy_short(dest->pixels + static_cast<int64_t>(row) * dest->pitch + b.left,
+                       source->pixels + static_cast<int64_t>(row + dy) * source->pitch + (b.left + dx), n);
         if (!copy_tags) continue;
         copy_tag_row(dest, dplane0, b.left, row, source, splane0, b.left + dx, row + dy, b.right - b.left);
         copy_tag_row(dest, dplane1, b.left, row, source, splane1, b.left + dx, row + dy, b.right - b.left);

@@ -12,6 +12,7 @@
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_bitmap.h"
 #include "w16/gdi/w16_box.h"
+#include "w16/gdi/w16_bytes.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/kernel/w16_handles.h"
 #include "w16/gdi/w16_screen.h"
@@ -187,7 +188,7 @@ void w16_note_drawn_rect(const W16DrawTarget* target, const W16Rect* rect) {
 
 void w16_describe_dc(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
                      const W16Rect* drawn) {
-  *record = DrawRecord{};
+  w16_zero(record);
   record->kind = kind;
   record->dc = dc;
   record->on_screen = target != nullptr ? static_cast<uint8_t>(target->on_screen != 0) : 1;

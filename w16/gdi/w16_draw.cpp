@@ -5,6 +5,7 @@
 #include "w16/gdi/w16_draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_box.h"
+#include "w16/gdi/w16_bytes.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_palette.h"
@@ -92,7 +94,7 @@ uint32_t w16_pattern_tag(const W16FillPattern* pattern) {
 }
 
 void w16_brush_pattern(W16FillPattern* out, uint16_t dc, const W16GdiObject* brush, int32_t monochrome) {
-  *out = W16FillPattern{};
+  w16_zero(out);
   if (brush == nullptr || brush->type != kW16ObjBrush || brush->brush.style == kW16BrushHollow) return;
   const W16Brush& b = brush->brush;
   auto convert = [&](uint32_t colour) {
@@ -110,7 +112,8 @@ void w16_brush_pattern(W16FillPattern* out, uint16_t dc, const W16GdiObject* bru
     const uint8_t one = convert(d != nullptr ? d->bk_colour : 0xFFFFFF);
     for (int32_t i = 0; i < 64; ++i) out->pattern[i] = b.pattern[i] ? one : zero;
   } else {
-    for (int32_t i = 0; i < 64; ++i) out->pattern[i] = monochrome ? w16_mono_of_index(b.pattern[i]) : b.pattern[i];
+    if (!monochrome) std::memcpy(out->pattern, b.pattern, 64);
+    else for (int32_t i = 0; i < 64; ++i) out->pattern[i] = w16_mono_of_index(b.pattern[i]);
   }
 }
 
@@ -144,8 +147,21 @@ void w16_fill_pattern_rect(const W16DrawTarget* target, const W16FillPattern* pa
       std::memset(row, pattern->solid, width);
       continue;
     }
-    const uint8_t* line = pattern->pattern + ((y - target->origin_y) & 7) * 8;
-    for (int32_t x = rect.left; x < rect.right; ++x) row[x - rect.left] = line[(x - target->origin_x) & 7];
+    // The pattern line turned to the rectangle's left edge, stored eight pixels at a time: the row
+    // repeats every eight pixels.
+    uint64_t line = 0;
+    std::memcpy(&line, pattern->pattern + ((y - target->origin_y) & 7) * 8, 8);
+    const auto phase = static_cast<uint32_t>((rect.left - target->origin_x) & 7);
+    if constexpr (std::endian::native == std::endian::little) {
+      line = std::rotr(line, static_cast<int>(8 * phase));
+    } else {
+      line = std::rotl(line, static_cast<int>(8 * phase));
+    }
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) std::memcpy(row + x, &line, 8);
+    uint8_t rest[8];
+    std::memcpy(rest, &line, 8);
+    w16_copy_short(row + x, rest, width - x);
   }
 }
 

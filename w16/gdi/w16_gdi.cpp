@@ -6,10 +6,17 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 #include "host/host_api.h"
 #include "machine/vm_memory.h"
 #include "present/present_routines.h"
 #include "w16/w16_adapters.h"
+#include "w16/gdi/w16_bytes.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/kernel/w16_handles.h"
 #include "w16/gdi/w16_palette.h"
@@ -23,6 +30,59 @@ W16HandleTable g_table;
 uint32_t g_live = 0;
 
 int32_t slot_of(uint16_t handle) { return (handle - kW16GdiHandleBase) / 2; }
+
+// A spare is out of bounds to the address sanitizer until it is handed out again, so a pointer kept
+// past its object's deletion is still caught.
+void gdi_spare_hide(void* p, size_t bytes) {
+#if defined(ASAN_POISON_MEMORY_REGION)
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+void gdi_spare_show(void* p, size_t bytes) {
+#if defined(ASAN_UNPOISON_MEMORY_REGION)
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+// Freed records and small pixel stores wait here for the next object, so a drawing loop that makes
+// and deletes a brush (and the bitmap it is made of) per square asks the host for no memory. Both
+// come back zeroed, as fresh ones would.
+constexpr uint32_t kGdiSpareRecords = 64;
+W16GdiObject* g_gdi_spare_records[kGdiSpareRecords];
+uint32_t g_gdi_spare_record_count = 0;
+
+struct GdiSparePixels {
+  uint8_t* pixels;
+  uint32_t bytes;
+};
+constexpr uint32_t kGdiSparePixelSlots = 16, kGdiSparePixelMostBytes = 1024;
+GdiSparePixels g_gdi_spare_pixels[kGdiSparePixelSlots];
+uint32_t g_gdi_spare_pixel_count = 0;
+uint32_t g_gdi_spare_pixel_victim = 0;  // the slot a full cache gives up next
+
+void gdi_release_pixels(uint8_t* pixels, uint32_t bytes) {
+  if (pixels == nullptr) return;
+  if (bytes == 0 || bytes > kGdiSparePixelMostBytes) {
+    host_free(pixels);
+    return;
+  }
+  gdi_spare_hide(pixels, bytes);
+  if (g_gdi_spare_pixel_count < kGdiSparePixelSlots) {
+    g_gdi_spare_pixels[g_gdi_spare_pixel_count++] = GdiSparePixels{pixels, bytes};
+    return;
+  }
+  GdiSparePixels& victim = g_gdi_spare_pixels[g_gdi_spare_pixel_victim];
+  g_gdi_spare_pixel_victim = (g_gdi_spare_pixel_victim + 1) % kGdiSparePixelSlots;
+  gdi_spare_show(victim.pixels, victim.bytes);
+  host_free(victim.pixels);
+  victim = GdiSparePixels{pixels, bytes};
+}
 
 // The static colours as the screen's start-up loaded them, each mapped to its own index.
 void stock_default_palette(int32_t n) {
@@ -117,7 +177,14 @@ uint16_t w16_gdi_alloc(uint8_t type, W16GdiObject** out) {
     host_log(kW16GdiExhaustedText);
     return 0;
   }
-  W16GdiObject* o = static_cast<W16GdiObject*>(host_calloc(sizeof(W16GdiObject)));
+  W16GdiObject* o = nullptr;
+  if (g_gdi_spare_record_count != 0) {
+    o = g_gdi_spare_records[--g_gdi_spare_record_count];
+    gdi_spare_show(o, sizeof *o);
+    w16_zero(o);
+  } else {
+    o = static_cast<W16GdiObject*>(host_calloc(sizeof(W16GdiObject)));
+  }
   o->type = type;
   g_pool[slot_of(handle)] = o;
   ++g_live;
@@ -125,9 +192,23 @@ uint16_t w16_gdi_alloc(uint8_t type, W16GdiObject** out) {
   return handle;
 }
 
+uint8_t* w16_gdi_pixels_alloc(uint32_t bytes) {
+  for (uint32_t i = 0; i < g_gdi_spare_pixel_count; ++i) {
+    if (g_gdi_spare_pixels[i].bytes != bytes) continue;
+    uint8_t* pixels = g_gdi_spare_pixels[i].pixels;
+    g_gdi_spare_pixels[i] = g_gdi_spare_pixels[--g_gdi_spare_pixel_count];
+    if (g_gdi_spare_pixel_victim >= g_gdi_spare_pixel_count) g_gdi_spare_pixel_victim = 0;
+    gdi_spare_show(pixels, bytes);
+    std::memset(pixels, 0, bytes);
+    return pixels;
+  }
+  return static_cast<uint8_t*>(host_calloc(bytes));
+}
+
 void w16_gdi_free_data(W16GdiObject* object) {
   if (object->type == kW16ObjBitmap) {
-    host_free(object->bitmap.pixels);
+    const W16Bitmap& b = object->bitmap;
+    gdi_release_pixels(b.pixels, static_cast<uint32_t>(b.width) * static_cast<uint32_t>(b.height));
     object->bitmap.pixels = nullptr;
     w16_free_tag_planes(&object->bitmap.tags);
   } else if (object->type == kW16ObjPalette) {
@@ -142,7 +223,12 @@ void w16_gdi_free(uint16_t handle) {
   if (!w16_handle_valid(&g_table, handle)) return;
   W16GdiObject*& o = g_pool[slot_of(handle)];
   w16_gdi_free_data(o);
-  host_free(o);
+  if (g_gdi_spare_record_count < kGdiSpareRecords) {
+    gdi_spare_hide(o, sizeof *o);
+    g_gdi_spare_records[g_gdi_spare_record_count++] = o;
+  } else {
+    host_free(o);
+  }
   o = nullptr;
   w16_handle_free(&g_table, handle);
   --g_live;
@@ -185,14 +271,19 @@ uint16_t CreatePatternBrush(uint16_t bitmap) {
   o->brush.mono_pattern = bm.depth == 1 ? 1u : 0u;
   // Copied now: later changes to the bitmap do not reach the brush.
   // A bitmap narrower or shorter than 8 repeats across the pattern.
-  for (int32_t y = 0; y < 8; ++y) {
-    const uint8_t* row = bm.pixels + (y % bm.height) * bm.width;
+  // The rows and columns wrap by counting, not by a division per byte.
+  for (int32_t y = 0, from_y = 0; y < 8; ++y) {
+    const uint8_t* row = bm.pixels + from_y * bm.width;
     uint8_t* to = o->brush.pattern + y * 8;
     if (bm.width >= 8) {
       std::memcpy(to, row, 8);
     } else {
-      for (int32_t x = 0; x < 8; ++x) to[x] = row[x % bm.width];
+      for (int32_t x = 0, from_x = 0; x < 8; ++x) {
+        to[x] = row[from_x];
+        if (++from_x == bm.width) from_x = 0;
+      }
     }
+    if (++from_y == bm.height) from_y = 0;
   }
   return h;
 }

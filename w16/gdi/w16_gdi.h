@@ -115,6 +115,8 @@ uint16_t w16_stock_handle(int32_t n);
 uint16_t w16_gdi_alloc(uint8_t type, W16GdiObject** out);
 // Releases a pool object and what it owns.
 void w16_gdi_free(uint16_t handle);
+// A bitmap's zeroed pixel store of the bytes given, which w16_gdi_free_data releases.
+uint8_t* w16_gdi_pixels_alloc(uint32_t bytes);
 void w16_gdi_free_data(W16GdiObject* object);
 // Fill stock slot n (its handle is w16_stock_handle(n)): a pen of width 1, a brush, or a font
 // that describes the system font (index -1 and a zero LOGFONT without one).

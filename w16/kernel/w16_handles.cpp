@@ -25,15 +25,6 @@ uint16_t w16_handle_alloc(W16HandleTable* table) {
   return static_cast<uint16_t>(table->base + 2 * slot);
 }
 
-int32_t w16_handle_slot(const W16HandleTable* table, uint16_t handle) {
-  if (handle < table->base) return -1;
-  uint32_t offset = static_cast<uint32_t>(handle - table->base);
-  if (offset & 1) return -1;
-  uint32_t slot = offset / 2;
-  if (slot >= table->capacity) return -1;
-  return static_cast<int32_t>(slot);
-}
-
 int32_t w16_handle_free(W16HandleTable* table, uint16_t handle) {
   int32_t slot = w16_handle_slot(table, handle);
   if (slot < 0 || table->state[slot] != 1) return -1;
@@ -43,9 +34,4 @@ int32_t w16_handle_free(W16HandleTable* table, uint16_t handle) {
   ++table->free_length;
   ++table->frees;
   return 0;
-}
-
-int32_t w16_handle_valid(const W16HandleTable* table, uint16_t handle) {
-  int32_t slot = w16_handle_slot(table, handle);
-  return (slot >= 0 && table->state[slot] == 1) ? 1 : 0;
 }

@@ -30,6 +30,18 @@ void w16_handle_table_init(W16HandleTable* table, uint16_t base, uint32_t capaci
 uint16_t w16_handle_alloc(W16HandleTable* table);
 // 0 when the live handle is now freed, -1 when it was not live.
 int32_t w16_handle_free(W16HandleTable* table, uint16_t handle);
-int32_t w16_handle_valid(const W16HandleTable* table, uint16_t handle);
+// Inline: every drawing call asks it of its DC and objects several times over.
+inline int32_t w16_handle_slot(const W16HandleTable* table, uint16_t handle);
+inline int32_t w16_handle_valid(const W16HandleTable* table, uint16_t handle) {
+  const int32_t slot = w16_handle_slot(table, handle);
+  return (slot >= 0 && table->state[slot] == 1) ? 1 : 0;
+}
 // The slot of a handle in the table's range, or -1; the slot's state is not looked at.
-int32_t w16_handle_slot(const W16HandleTable* table, uint16_t handle);
+inline int32_t w16_handle_slot(const W16HandleTable* table, uint16_t handle) {
+  if (handle < table->base) return -1;
+  const uint32_t offset = static_cast<uint32_t>(handle - table->base);
+  if (offset & 1) return -1;
+  const uint32_t slot = offset / 2;
+  if (slot >= table->capacity) return -1;
+  return static_cast<int32_t>(slot);
+}

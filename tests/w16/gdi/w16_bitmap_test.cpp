@@ -107,16 +107,19 @@ TEST_F(W16BitmapTest, BitsCrossTilesAndBadPointersFaultAtTheirByte) {
 
 // The row copies of 8-bit bits both ways against the byte-at-a-time walk they replaced: the same
 // pixels and tags for odd and even widths, partial rows, a start inside a row of the bits' tile and
-// bits that run from one 64 KiB tile into the next.
+// bits that run from one 64 KiB tile into the next; without tags too, where an even width's bits
+// go in as one piece.
 TEST_F(W16BitmapTest, EightBitRowCopiesMatchTheByteWalk) {
-  w16_set_chrome_tagging(1);
   struct Case {
     int16_t width, height;
     uint32_t skip, count;
   };
+  for (const int32_t tagging : {1, 0})
   for (const Case& c : {Case{1, 5, 0, UINT32_MAX}, Case{3, 4, 0, 7}, Case{7, 3, 1, 13}, Case{8, 2, 0, 9},
-                        Case{301, 250, 0, UINT32_MAX}, Case{301, 250, 1000, 75500 - 1}, Case{300, 240, 77, 41000}}) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " from " << c.skip);
+                        Case{8, 8, 0, 64}, Case{6, 5, 3, 17}, Case{301, 250, 0, UINT32_MAX},
+                        Case{301, 250, 1000, 75500 - 1}, Case{300, 240, 77, 41000}, Case{300, 240, 5, UINT32_MAX}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " from " << c.skip << " tagging " << tagging);
+    w16_set_chrome_tagging(tagging);
     const uint32_t stride = (static_cast<uint32_t>(c.width) + 1) & ~1u;
     const uint32_t total = stride * static_cast<uint32_t>(c.height);
     const FarPtr bits = vm_huge_add(block(total + c.skip + 2), c.skip);
@@ -144,8 +147,12 @@ TEST_F(W16BitmapTest, EightBitRowCopiesMatchTheByteWalk) {
 
     EXPECT_EQ(SetBitmapBits(bm, c.count, bits), static_cast<int32_t>(n));
     EXPECT_EQ(std::vector<uint8_t>(b.pixels, b.pixels + pixels), want);
-    ASSERT_NE(b.tags.plane0, nullptr);
-    EXPECT_EQ(std::vector<uint32_t>(b.tags.plane0, b.tags.plane0 + pixels), want_tags);
+    if (tagging != 0) {
+      ASSERT_NE(b.tags.plane0, nullptr);
+      EXPECT_EQ(std::vector<uint32_t>(b.tags.plane0, b.tags.plane0 + pixels), want_tags);
+    } else {
+      EXPECT_EQ(b.tags.plane0, nullptr);
+    }
 
     // And back out: each row's pixels, its padding as 0, nothing past the count.
     const FarPtr out = vm_huge_add(block(total + c.skip + 2), c.skip);

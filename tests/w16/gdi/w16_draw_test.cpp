@@ -180,6 +180,39 @@ TEST_F(W16DrawTest, PatternBrushesStartAtEachWindowsOrigin) {
   EXPECT_EQ(screen_rows(101, 0, 6, 1), rows_of({"#.#.#."}));
 }
 
+// A pattern fill against the per-pixel rule: pixel (x, y) takes the pattern's byte
+// ((y - origin y) & 7) * 8 + ((x - origin x) & 7), for rectangles narrower and wider than the
+// pattern, starting at every phase, and origins on both sides of the store's edge.
+TEST_F(W16DrawTest, PatternFillsTakeEveryPixelFromItsOwnPatternByte) {
+  W16FillPattern pattern{};
+  pattern.kind = kW16FillPattern;
+  for (uint8_t i = 0; i < 64; ++i) pattern.pattern[i] = static_cast<uint8_t>(i + 1);
+  constexpr int32_t kSide = 48;
+  struct Case {
+    W16Rect rect;
+    int32_t origin_x, origin_y;
+  };
+  for (const Case& c : {Case{{0, 0, 1, 1}, 0, 0}, Case{{3, 2, 9, 8}, 0, 0}, Case{{5, 1, 13, 3}, 2, 7},
+                        Case{{7, 0, 16, 2}, -3, -11}, Case{{1, 4, 18, 6}, 9, 1}, Case{{0, 0, kSide, kSide}, 13, -5},
+                        Case{{11, 9, 11 + 31, 10}, 4, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.rect.left << ", " << c.rect.top << " origin " << c.origin_x << ", "
+                                    << c.origin_y);
+    std::vector<uint8_t> store(kSide * kSide, 0xEE);
+    W16DrawTarget t{};
+    t.pixels = store.data();
+    t.width = t.height = t.pitch = kSide;
+    t.origin_x = c.origin_x;
+    t.origin_y = c.origin_y;
+    w16_fill_pattern_rect(&t, &pattern, c.rect);
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide; ++x) {
+        const bool inside = x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom;
+        const uint8_t want = inside ? pattern.pattern[((y - c.origin_y) & 7) * 8 + ((x - c.origin_x) & 7)] : 0xEE;
+        ASSERT_EQ(store[y * kSide + x], want) << x << ", " << y;
+      }
+  }
+}
+
 TEST_F(W16DrawTest, TriangleFillsUpToItsRightEdgeAndThePenAddsTheOutline) {
   SelectObject(dc_, GetStockObject(kW16NullPen));
   const FarPtr triangle = far_points({{0, 0}, {10, 0}, {0, 10}});

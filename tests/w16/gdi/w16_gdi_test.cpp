@@ -239,4 +239,43 @@ TEST_F(W16Gdi, ThePoolHoldsEightThousandOneHundredNinetyTwoObjects) {
   EXPECT_EQ(CreatePen(0, 1, 0), 0x4000);
 }
 
+// Objects made and deleted over and over (a brush from a bitmap per square) come back as fresh
+// ones: every field of a new record and every pixel of a new bitmap zero whatever the deleted ones
+// held, and the handles in the pool's own order.
+TEST_F(W16Gdi, RemadeObjectsStartAsFreshOnesInThePoolsOrder) {
+  const FarPtr bits = block(64);
+  put_bytes(bits, std::vector<uint8_t>(64, 0x5A));
+  std::vector<uint16_t> handles;
+  for (int32_t round = 0; round < 3; ++round) {
+    const uint16_t bm = CreateBitmap(8, 8, 1, 8, bits);
+    const uint16_t brush = CreatePatternBrush(bm);
+    ASSERT_NE(brush, 0);
+    W16GdiObject* b = w16_gdi_object(bm);
+    b->bitmap.dimension_x = 77;
+    EXPECT_EQ(DeleteObject(bm), 1);
+    EXPECT_EQ(DeleteObject(brush), 1);
+    handles.insert(handles.end(), {bm, brush});
+
+    // The same sizes again: a bitmap made without bits is all zero, a pen's record holds nothing
+    // of the brush, the bitmap's dimension is not kept.
+    const uint16_t blank = CreateBitmap(8, 8, 1, 8, 0);
+    const W16Bitmap& fresh = w16_gdi_object(blank)->bitmap;
+    EXPECT_EQ(std::vector<uint8_t>(fresh.pixels, fresh.pixels + 64), std::vector<uint8_t>(64, 0));
+    EXPECT_EQ(fresh.dimension_x, 0);
+    EXPECT_EQ(fresh.selected_into, 0);
+    const uint16_t pen = CreatePen(0, 1, 0x10203);
+    const W16GdiObject* p = w16_gdi_object(pen);
+    W16GdiObject want;
+    std::memset(&want, 0, sizeof want);
+    want.type = kW16ObjPen;
+    want.pen = W16Pen{.style = 0, .width = 1, .colour = 0x10203};
+    EXPECT_EQ(std::memcmp(p, &want, sizeof want), 0) << "round " << round;
+    EXPECT_EQ(DeleteObject(blank), 1);
+    EXPECT_EQ(DeleteObject(pen), 1);
+    handles.insert(handles.end(), {blank, pen});
+  }
+  // Fresh slots first, one after another, whatever records were at hand.
+  for (size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(handles[i], 0x4000 + 2 * i) << i;
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The chrome pass with spies in place of its painters and analyses, over a pack of ours with the
 // style roles and atlases and a 640 x 480 frame seen one to one: the conditions it needs, the memo
 // keys of the menu bar, captions, dialogs, frames and radio buttons, mark mode, the force flag, the
-// caption cover flags, the two partial kinds and the small map's border.
+// caption cover flags, the two partial kinds and the small map's border; over the window layers'
+// picture, the Status window stretched by its band.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,10 +16,13 @@
 #include "modern/chrome/chrome_style.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
+#include "modern/layers/layers.h"
 #include "pack_reader_fixture.h"
 #include "present/pres_controller.h"
 #include "present/pres_surface.h"
 #include "support/chrome_tag_map.h"
+#include "support/layers_builder.h"
+#include "support/layers_fresh.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ struct PassCall {
   int32_t layer, second;
   Rect arg;  // the image frame's rectangle, the status element
   int32_t b;
+  int32_t extension;  // the canvas's rows below the client
 };
 
 struct PassSpies {
@@ -41,7 +46,7 @@ struct PassSpies {
 PassSpies* g_pass = nullptr;
 
 void pass_spy(const char* what, ChromeCanvas* c, Rect arg = Rect{0, 0, 0, 0}, int32_t b = 0) {
-  g_pass->calls.push_back(PassCall{what, c->clip, c->layer, c->second_layer, arg, b});
+  g_pass->calls.push_back(PassCall{what, c->clip, c->layer, c->second_layer, arg, b, c->extension});
   chrome_dirty_add(c, c->clip);
 }
 
@@ -140,19 +145,19 @@ struct ChromePassTest : PackReaderTest {
   // One normal pass over r; what it drew, the rectangle afterwards in out.
   std::vector<PassCall> pass(Rect r, Rect* out = nullptr) {
     spies.calls.clear();
-    chrome_pass(&frame, pixels.data(), 640, 480, &one, &r);
+    chrome_pass(&frame, pixels.data(), frame.width, frame.height, &one, &r);
     if (out != nullptr) *out = r;
     return spies.calls;
   }
   std::vector<PassCall> kind_pass(int32_t kind, Rect r) {
     spies.calls.clear();
-    if (kind == 1) chrome_pass_kind1(&frame, pixels.data(), 640, 480, &one, &r);
-    else chrome_pass_kind2(&frame, pixels.data(), 640, 480, &one, &r);
+    if (kind == 1) chrome_pass_kind1(&frame, pixels.data(), frame.width, frame.height, &one, &r);
+    else chrome_pass_kind2(&frame, pixels.data(), frame.width, frame.height, &one, &r);
     return spies.calls;
   }
   int32_t mark(Rect r, Rect* marked) {
     spies.calls.clear();
-    const int32_t result = chrome_pass_mark(&frame, pixels.data(), 640, 480, &one, &r, marked);
+    const int32_t result = chrome_pass_mark(&frame, pixels.data(), frame.width, frame.height, &one, &r, marked);
     EXPECT_TRUE(spies.calls.empty()) << "mark mode draws nothing";
     return result;
   }
@@ -396,6 +401,147 @@ TEST_F(ChromePassTest, AnotherPackForgetsEveryKeyAndTheStatusCache) {
   const std::vector<PassCall> calls = pass(kAway);
   ASSERT_EQ(names(calls), "bar");
   EXPECT_TRUE(rect_eq(calls[0].clip, Rect{0, 0, 640, 20}));
+}
+
+}  // namespace
+
+namespace {
+
+// The pass over the window layers' picture, the frame seen one to one at the layout's size, with
+// the scan's layers standing on the snapshot's windows (their top-level handles matching).
+struct ChromeLayeredPassTest : ChromePassTest {
+  std::vector<uint32_t> game_pixels = std::vector<uint32_t>(640 * 480, 0);
+  Surface game{640, 480, nullptr, Rect{0, 0, 0, 0}};
+
+  void SetUp() override {
+    ChromePassTest::SetUp();
+    layers_fresh_on();
+  }
+  void TearDown() override {
+    layers_fresh_off();
+    ChromePassTest::TearDown();
+  }
+  // The snapshot in force and the layered picture on; the frame takes the layout's size.
+  const LayerLayout& layered(LayersSnapBuilder& b) {
+    b.apply();
+    game.pixels = game_pixels.data();
+    EXPECT_NE(compose_layers_surface(&game), &game) << "the layered picture is on";
+    const LayerLayout& l = *compose_layers_object();
+    one = ViewMapping{l.width, l.height, l.width, l.height, 1, 1, l.width, l.height, 0, 0, 1, 1, 0, 0, 0};
+    pixels.assign(static_cast<size_t>(l.width) * l.height, 0);
+    frame = Surface{l.width, l.height, pixels.data(), Rect{0, 0, 0, 0}};
+    return l;
+  }
+  int32_t add_window_layer(const char* cls, const GameWindowRecord& w) {
+    const int32_t n = add_layer(cls, w.window, w.client);
+    chrome_scan_state.layers[n].top_level = w.handle;
+    return n;
+  }
+  uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * frame.width + x]; }
+};
+
+// The usual three windows: the Status client (482, 140)-(639, 260) is shown at (479, 120) and its
+// band of 219 rows stretches it to the picture's bottom, 459.
+const Rect kLayeredStatus{479, 120, 636, 459};
+
+TEST_F(ChromeLayeredPassTest, TheStatusElementReachesDownTheBandOfItsSlot) {
+  LayersSnapBuilder b = layers_three_windows(120);
+  const LayerLayout& l = layered(b);
+  ASSERT_EQ(l.band_height, 219);
+  ASSERT_EQ(l.height, 459);
+  add_window_layer("WdwStatus", b.snap->windows[2]);
+
+  Rect marked{};
+  EXPECT_EQ(mark(kAway, &marked), 1);
+  EXPECT_TRUE(rect_eq(marked, kLayeredStatus)) << "the changed element, band and all: " << rect_text(marked);
+  Rect r{};
+  std::vector<PassCall> calls = pass(kAway, &r);
+  ASSERT_EQ(names(calls), "status");
+  EXPECT_TRUE(rect_eq(calls[0].arg, kLayeredStatus)) << rect_text(calls[0].arg);
+  EXPECT_TRUE(rect_eq(calls[0].clip, kLayeredStatus)) << "drawn whole: " << rect_text(calls[0].clip);
+  EXPECT_EQ(calls[0].extension, 219) << "the painter is told the rows below the client";
+  EXPECT_TRUE(rect_eq(r, Rect{300, 120, 636, 459})) << rect_text(r);
+
+  // Unchanged, it is drawn where a rectangle in the band alone meets it, by either pass.
+  const Rect in_band{480, 400, 500, 410};
+  EXPECT_TRUE(pass(kAway).empty());
+  EXPECT_EQ(mark(in_band, &marked), 0);
+  for (const std::vector<PassCall>& drawn : {pass(in_band), kind_pass(2, in_band)}) {
+    ASSERT_EQ(names(drawn), "status");
+    EXPECT_TRUE(rect_eq(drawn[0].clip, in_band)) << rect_text(drawn[0].clip);
+  }
+}
+
+TEST_F(ChromeLayeredPassTest, OnlyTheStatusSlotTakesTheBand) {
+  LayersSnapBuilder b = layers_three_windows(120);
+  b.popup(Rect{100, 100, 200, 150});  // over the map window
+  ASSERT_EQ(layered(b).band_height, 219);
+  const GameWindowRecord& status = b.snap->windows[2];
+  GameWindowRecord popup{};
+  popup.window = Rect{100, 100, 200, 150};
+  popup.client = Rect{101, 119, 199, 149};
+  popup.handle = 0x999;
+  struct Case {
+    const char* name;
+    const char* cls;
+    const GameWindowRecord* window;
+    const char* drawn;
+    int32_t extension;
+  };
+  const Case cases[] = {
+      {"the Status window in its slot", "WdwStatus", &status, "status", 219},
+      {"the Status class on the world map's slot", "WdwStatus", &b.snap->windows[1], "status", 0},
+      {"the map window's slot", "QOR", &b.snap->windows[0], "frame", 0},
+      {"a placed popup", "Other", &popup, "frame", 0},
+  };
+  spies.frame = true;
+  for (const Case& k : cases) {
+    chrome_scan_state.layer_count = 0;
+    chrome_pass_state = ChromePassState{};
+    const int32_t n = add_window_layer(k.cls, *k.window);
+    int32_t ox = 0, oy = 0, slot = -1;
+    ASSERT_EQ(chrome_layer_image_pos(&chrome_scan_state.layers[n], 1, &ox, &oy, &slot), 1) << k.name;
+    const std::vector<PassCall> calls = pass(kAway);
+    ASSERT_EQ(names(calls), k.drawn) << k.name;
+    EXPECT_EQ(calls[0].extension, k.extension) << k.name;
+    if (std::strcmp(k.drawn, "status") == 0) {
+      const Rect& c = k.window->client;
+      const Rect shown{c.x0 + ox, c.y0 + oy, c.x1 + ox, c.y1 + oy + k.extension};
+      EXPECT_TRUE(rect_eq(calls[0].arg, shown)) << k.name << ": " << rect_text(calls[0].arg);
+    }
+  }
+}
+
+TEST_F(ChromeLayeredPassTest, AHiddenStatusSlotIsPassedOver) {
+  // The scan still lists the Status window the snapshot no longer shows.
+  LayersSnapBuilder b = layers_three_windows(120);
+  b.snap->windows[2].shown = 0;
+  layered(b);
+  add_window_layer("WdwStatus", b.snap->windows[2]);
+  const Rect whole{0, 0, frame.width, frame.height};
+  Rect marked{1, 1, 2, 2};
+  EXPECT_EQ(mark(whole, &marked), 0);
+  EXPECT_TRUE(host_rect_empty(&marked)) << rect_text(marked);
+  Rect r = kAway;
+  EXPECT_TRUE(pass(kAway, &r).empty());
+  EXPECT_TRUE(rect_eq(r, kAway));
+  EXPECT_TRUE(kind_pass(2, whole).empty());
+  EXPECT_EQ(chrome_pass_state.status, 0u);
+}
+
+TEST_F(ChromeLayeredPassTest, TheStatusWindowIsPaintedDownToThePicturesBottom) {
+  LayersSnapBuilder b = layers_three_windows(120);
+  layered(b);
+  add_window_layer("WdwStatus", b.snap->windows[2]);
+  chrome_pass_routines.status = kChromePassPainters.status;
+  Rect r = kAway;
+  pass(kAway, &r);
+  EXPECT_TRUE(rect_eq(r, Rect{300, 120, 636, 459})) << rect_text(r);
+  // The band's rows carry the side panel's picture, the lower box's dark edge closes u (4) above
+  // the picture's bottom, and nothing spills beside the window.
+  for (const int32_t y : {300, 420, 455, 458}) EXPECT_EQ(at(560, y), 0x112233u) << y;
+  EXPECT_EQ(at(560, 454), kChromeBevelDark);
+  EXPECT_EQ(at(478, 420), 0u);
 }
 
 }  // namespace

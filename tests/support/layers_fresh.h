@@ -9,18 +9,22 @@
 #include "present/pres_surface.h"
 #include "support/compose_fresh.h"
 
-// Each test starts with the layers reset and native-window mode on, and leaves them reset and off.
+// The layers reset with native-window mode on, for a test's start; reset and off, for its end
+// (fixtures with another base call these themselves).
+inline void layers_fresh_on() {
+  compose_set_native_windows(0);
+  compose_layers_reset();
+  compose_set_native_windows(1);
+}
+inline void layers_fresh_off() {
+  compose_set_native_windows(0);
+  compose_layers_reset();
+}
+
 class LayersFreshTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    compose_set_native_windows(0);
-    compose_layers_reset();
-    compose_set_native_windows(1);
-  }
-  void TearDown() override {
-    compose_set_native_windows(0);
-    compose_layers_reset();
-  }
+  void SetUp() override { layers_fresh_on(); }
+  void TearDown() override { layers_fresh_off(); }
 };
 
 

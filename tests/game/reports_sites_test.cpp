@@ -89,6 +89,9 @@ TEST_F(ReportSitesTest, EveryWatchedCallReturnsToItsOwnSite) {
     uint32_t callee, site;
   };
   const Case cases[] = {
+      {"the close: the page shown", science, VM_FROM(CopyPortToWindow), 0x101803BE},
+      {"the close: its wait", science, VM_FROM(WaitForKeyOrClick), 0x101803C6},
+      {"a wait: its input flushed", science, VM_FROM(FlushInputEvents), 0x10380C3D},
       {"science: the bulb step's clamp", science, VM_FROM(ClampInt), 0x101804A9},
       {"science: the portrait", science, VM_FROM(DrawAdvisorPortrait), 0x101804F7},
       {"science: the research bar", science, VM_FROM(FillRectLogical), 0x1018051A},

@@ -63,6 +63,7 @@ class ProductionDialogTest : public ProductionTest {
       // The page is refused (the dialog stack full), so it returns at once.
       if (e.phase == kVmHookEventEntry) {
         self->lexicon.push_back({static_cast<int16_t>(vm_read16(args)), static_cast<int16_t>(vm_read16(vm_far_add(args, 2)))});
+        self->lexicon_returns.push_back(e.return_address);
         self->depth = gg_word(gg::g_dialogDepth);
         gg_set_word(gg::g_dialogDepth, 10);
       } else {
@@ -107,6 +108,7 @@ class ProductionDialogTest : public ProductionTest {
   std::vector<std::vector<int16_t>> window_at_loop;
   std::vector<Box> boxes;
   std::vector<std::vector<int16_t>> lexicon;
+  std::vector<uint32_t> lexicon_returns;  // the 68000 looks know the production menu's page by its site
   uint16_t depth = 0;
   std::string title;  // the title item's text as the loop begins
 };
@@ -148,6 +150,7 @@ TEST_F(ProductionDialogTest, TheQorlexiconButtonShowsTheSelectedEntryAndTheListG
   forget_entries();
   EXPECT_EQ(choose(kHuman), 0);
   EXPECT_EQ(lexicon, (std::vector<std::vector<int16_t>>{{1, 1}, {0, 2}})) << "the palace's page, then the settlers'";
+  EXPECT_EQ(lexicon_returns, (std::vector<uint32_t>{0x11701C69, 0x11701C69}));
   uint32_t refreshes = 0;
   for (const Entry& e : entries_)
     if (e.callee == kCopyPortToWindow && static_cast<uint16_t>(e.words[0]) == (gg_addr(gg::g_cityScreenPort) & 0xFFFFu))

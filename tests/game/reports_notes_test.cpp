@@ -185,6 +185,20 @@ TEST_F(NoteTest, EachKindMakesItsPicture) {
   }
 }
 
+// The 68000 looks take the note's text as it is given to the note's box, by that call's own site.
+TEST_F(NoteTest, TheNotesTextGoesToItsBoxFromItsOwnSite) {
+  std::vector<uint32_t> returns;
+  ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
+                                             [](void* context, const CallEvent& e) {
+                                               if (e.callee == VM_FROM(TextBoxSetup) && e.phase == 1)
+                                                 static_cast<std::vector<uint32_t>*>(context)->push_back(e.return_address);
+                                             },
+                                             &returns}),
+            0);
+  call_(ShowHelpNote, VM_FN(ShowHelpNote), Dword{name("HoW")});
+  EXPECT_EQ(returns, std::vector<uint32_t>{0x10E0049Cu});
+}
+
 TEST_F(NoteTest, AFailedOpenShowsNothingAndKeepsTheMessage) {
   NeWriter empty;
   empty.module_name = "QOR";

@@ -333,8 +333,8 @@ TEST_P(WorldPageTest, TopFiveCitizensByTheirGroups) {
     uint16_t kinds;  // the specialists' word of the city
     std::vector<Citizen> citizens;
   };
-  std::vector<Citizen> crowd;  // 40 content citizens, 250 / 40 = 6 apart
-  for (int32_t i = 0; i < 40; ++i) crowd.push_back({i % 2 == 0 ? 16 : 24, 48 + 6 * i});
+  std::vector<Citizen> crowd;  // 36 content citizens, 7 x 36 = 252 past 250: 250 / 36 = 6 apart
+  for (int32_t i = 0; i < 36; ++i) crowd.push_back({i % 2 == 0 ? 16 : 24, 48 + 6 * i});
   std::vector<Citizen> specialists;  // ten, the ninth and tenth of kind 1 whatever their bits say
   for (int32_t j = 0; j < 10; ++j) specialists.push_back({40 + 8 * (j < 8 ? j % 4 : 1), 52 + 7 * j});
   const Case cases[] = {
@@ -342,7 +342,7 @@ TEST_P(WorldPageTest, TopFiveCitizensByTheirGroups) {
        {{0, 48}, {8, 55}, {16, 62}, {24, 69}, {32, 78, true}, {56, 89}}},
       {"no content: the unhappy follow at once, the second not marked", 3, 1, 2, 1, 0, 0,
        {{0, 48}, {32, 55, true}, {40, 62}}},
-      {"wider than 250 pixels at 7", 40, 0, 0, 0, 0, 0, crowd},
+      {"wider than 250 pixels at 7", 36, 0, 0, 0, 0, 0, crowd},
       {"the specialists' kinds", 10, 0, 0, 0, 10, 0xE4E4, specialists},
   };
   const M68Picture* sheet = world->state.art.sp257;

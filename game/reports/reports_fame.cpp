@@ -44,6 +44,7 @@ constexpr uint32_t kPaletteReturn = 0x10800192;   // the watched call at 1080:01
 constexpr uint32_t kFameCopy = 0x1080055A, kFameWait = 0x10800562, kRatingWait = 0x10800968;
 constexpr uint32_t kTopFiveCity = 0x10800BED, kTopFivePeople = 0x10800C5F, kTopFiveFrame = 0x10800C99;
 // And the lines of text they redraw at places of their own.
+constexpr uint32_t kFameOpenCall = 0x10800137, kRatingOpenCall = 0x1080077C;  // their dialogs' opens
 constexpr uint32_t kRatingRankTitle = 0x10800956, kTopFiveTitle = 0x10800AFC, kTopFiveLine = 0x10800BE2;
 constexpr uint16_t kShown = 5, kCentred = 1, kTransparent = 1, kWhiteBrush = 2;
 constexpr int16_t kRows = 5, kRowLeft = 90, kRowTop = 65, kRowRight = 422, kRowBottom = 77, kRowStep = 40, kLineStep = 12;
@@ -171,7 +172,7 @@ uint32_t ShowHallOfFame(uint32_t ret, uint16_t) {
   return fr_framed(VM_FN(ShowHallOfFame), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowHallOfFame);
     const FarPtr dialog_slot = local(bp, kDialogLocal);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kTemplate, kFameDialogFlags, dialog_slot) & 0xFFu) != 0)
+    if ((rt_call_caller_pops(GR_DialogOpen, kFameOpenCall, kTemplate, kFameDialogFlags, dialog_slot) & 0xFFu) != 0)
       return rt_set_ax(1);
     const FarPtr dialog = vm_read32(dialog_slot);
     const uint16_t plain = gg_read8(gg::g_monoDrawColor);
@@ -225,7 +226,7 @@ uint32_t ShowQorvaniaRatingRanking(uint32_t ret, uint16_t fallback_rank, uint16_
     if (rank > kRanks - 1) rank = kRanks - 1;
     rt_call_caller_pops(PlaySoundEffect, from, kRatingSound, uint16_t{1});
     const FarPtr dialog_slot = local(bp, kDialogLocal);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kTemplate, kRatingDialogFlags, dialog_slot) & 0xFFu) != 0) return;
+    if ((rt_call_caller_pops(GR_DialogOpen, kRatingOpenCall, kTemplate, kRatingDialogFlags, dialog_slot) & 0xFFu) != 0) return;
     const FarPtr dialog = vm_read32(dialog_slot), rect = local(bp, kRectLocal);
     rt_call_caller_pops(SetBackColorIndex, from, uint16_t{gg_read8(gg::g_monoDrawColor)});
     GetClientRect(graf_word(0), rect);

@@ -36,6 +36,7 @@ constexpr uint32_t kPaletteCallReturn = 0x10182519;  // the watched call at 1018
 // The close's page copy and wait return to their own sites, which the 68000 report scenes watch.
 constexpr uint32_t kCloseCopyReturn = 0x101803BE, kCloseWaitReturn = 0x101803C6;
 // The header's three lines, which the looks that redraw the reports tell apart by where they return to.
+constexpr uint32_t kReportOpenCall = 0x10180058;  // the report dialog's open, which those looks hold their picture over
 constexpr uint32_t kHeaderTitle = 0x10180234, kHeaderNation = 0x101802D7, kHeaderLeader = 0x10180364;
 constexpr uint16_t kFirstAdvisorColour = 72, kAdvisorColours = 80;
 constexpr int16_t kPortraitWidth = 53, kPortraitHeight = 96;
@@ -80,7 +81,8 @@ uint32_t OpenReportScreenWithHeader(uint32_t ret, FarPtr title, uint16_t colour)
     gg_set_word(gg::g_dialogFixedSizeRequest, 1);
     gg_set_word(gg::g_dialogFixedWidth, kWidth);
     gg_set_word(gg::g_dialogFixedHeight, kHeight);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) & 0xFFu) != 0) {
+    if ((rt_call_caller_pops(GR_DialogOpen, kReportOpenCall, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) &
+         0xFFu) != 0) {
       gg_write32(gg::g_reportWindow, 0, 0);
       return;
     }

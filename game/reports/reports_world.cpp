@@ -43,6 +43,7 @@ constexpr uint32_t kDrawTileCallReturn = 0x1188047F;  // the watched call at 118
 // The calls the looks that redraw the wonders tell apart by where they return to.
 constexpr uint32_t kWondersPageCopy = 0x11880BCD, kWondersPageWait = 0x11880BD5, kWonderFrame = 0x11880D2D,
                    kWonderShorten = 0x11880D57;
+constexpr uint32_t kBlankReportOpenCall = 0x11880036;  // the blank report's open, which they hold their picture over
 constexpr uint32_t kWondersTitle = 0x11880C16, kWonderLine = 0x11880D6F, kNoWondersTitle = 0x11880D94;
 constexpr uint16_t kRect = 8, kCell = 16;               // locals below the frame pointer
 constexpr uint32_t kGrPortDc = 24;
@@ -69,7 +70,8 @@ uint32_t OpenBlankReportScreen(uint32_t ret, uint16_t colour) {
     const uint32_t from = VM_FROM(OpenBlankReportScreen);
     const FarPtr rect = local(bp, kRect);
     SetRect(rect, 0, 0, kWidth, kHeight);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) & 0xFFu) != 0) {
+    if ((rt_call_caller_pops(GR_DialogOpen, kBlankReportOpenCall, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) &
+         0xFFu) != 0) {
       gg_write32(gg::g_reportWindow, 0, 0);
       return;
     }

@@ -36,6 +36,7 @@ using game_words::u16;
 
 // The palette calls the presentations watch: the ground's and the sky's.
 constexpr uint32_t kGroundPaletteCall = 0x11580A86, kSkyPaletteCall = 0x11580B53;
+constexpr uint32_t kViewOpenCall = 0x115809B9;  // the view's dialog, which the 68000 looks hold their picture over
 
 constexpr uint16_t kStoryDialog = 148, kViewDialogFlags = 1, kSwShow = 5;
 constexpr uint16_t kBusyCursor = 132, kArrowCursor = 129;
@@ -289,7 +290,7 @@ uint32_t OpenPalaceView(uint32_t ret, uint16_t sky) {
     rt_call_caller_pops(LoadPalaceSectionSprites, from, bits, uint16_t{1});
     // No window stays recorded when the dialog cannot be made: closing and the reward look at it.
     gg_write32(gg::g_palaceWindow, 0, 0);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kStoryDialog, kViewDialogFlags, gg_addr(gg::g_palaceWindow)) &
+    if ((rt_call_caller_pops(GR_DialogOpen, kViewOpenCall, kStoryDialog, kViewDialogFlags, gg_addr(gg::g_palaceWindow)) &
          0xFFFFu) != 0)
       return;
     rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), uint16_t{0}, uint16_t{0}, uint16_t{320},

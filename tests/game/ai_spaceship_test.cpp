@@ -314,6 +314,7 @@ TEST_F(SpaceshipTest, ThePicturesCallsReturnToTheirOwnSites) {
     uint32_t callee, site;
   };
   const Site sites[] = {
+      {"the screen's dialog opened", VM_FROM(GR_DialogOpen), 0x1070004C},
       {"the title band", VM_FROM(FillRectLogical), 0x10700413},
       {"a part", VM_FROM(DrawTile), 0x1070055E},
       {"an unattached part's frame", VM_FROM(FrameRectDoubleDevice), 0x1070068A},

@@ -89,6 +89,10 @@ TEST_F(ReportSitesTest, EveryWatchedCallReturnsToItsOwnSite) {
     uint32_t callee, site;
   };
   const Case cases[] = {
+      {"the report's dialog opened", science, VM_FROM(GR_DialogOpen), 0x10180058},
+      {"a blank report's dialog opened", top_five, VM_FROM(GR_DialogOpen), 0x11880036},
+      {"Hall of Fame: its dialog opened", fame, VM_FROM(GR_DialogOpen), 0x10800137},
+      {"rating: its dialog opened", rating, VM_FROM(GR_DialogOpen), 0x1080077C},
       {"the close: the page shown", science, VM_FROM(CopyPortToWindow), 0x101803BE},
       {"the close: its wait", science, VM_FROM(WaitForKeyOrClick), 0x101803C6},
       {"a wait: its input flushed", science, VM_FROM(FlushInputEvents), 0x10380C3D},

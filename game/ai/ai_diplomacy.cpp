@@ -37,6 +37,8 @@ constexpr int16_t kContactPeriod = 15;
 constexpr int16_t kGovernmentAdvance[kGovernments + 1] = {-1, -1, 5, 43, 44, 4};
 constexpr uint16_t kLeaderX = 20, kLeaderY = 139, kLeaderMood = 1, kLeaderTalkTicks = 12;
 constexpr uint16_t kNationSlot = 1, kAmountSlot = 2, kStandingSlot = 3;
+// The two alliance offers' speeches, with gold and without, which the 68000 looks fade by where they return to.
+constexpr uint32_t kGoldOfferSpeech = 0x116804B7, kOfferSpeech = 0x11680624;
 
 bool is_nation(uint16_t n) { return n < kGgNations; }
 uint16_t relation(uint16_t a, uint16_t b) {
@@ -166,7 +168,8 @@ void offer_alliance(uint32_t from, uint16_t n, uint16_t j, uint16_t human, bool 
   gg_set_word(gg::g_leaderMood, kLeaderMood);
   gg_set_word(gg::g_leaderTalkTicks, kLeaderTalkTicks);
   const int16_t answer =
-      s16(rt_call_caller_pops(ShowLeaderMessage, from, gg_addr(gg::g_messageText), kLeaderX, kLeaderY));
+      s16(rt_call_caller_pops(ShowLeaderMessage, with_gold ? kGoldOfferSpeech : kOfferSpeech, gg_addr(gg::g_messageText),
+                              kLeaderX, kLeaderY));
   if (answer == 1) {
     if (with_gold) {
       // The gift is promised, not paid: the emissary's treasury grows as well.

@@ -56,6 +56,8 @@ constexpr int16_t kWonderPasser = 5;       // passes on advances two other natio
 constexpr int16_t kWonders = 21;
 constexpr uint16_t kBoastMood = 2, kBoastTalkTicks = 12, kLeaderX = 20, kLeaderY = 139;
 constexpr uint16_t kBoastNationSlot = 0, kBoastAdvanceSlot = 3;
+// The boast's speech, which the 68000 looks fade by where it returns to.
+constexpr uint32_t kBoastSpeechCall = 0x11702E29;
 constexpr uint16_t kLexiconAdvances = 0;
 // The enabling advance: word 2 of an improvement's record, the word at byte 20 of a unit type's.
 constexpr uint32_t kImprovementAdvanceField = 4, kUnitTypeAdvanceField = 20;
@@ -132,7 +134,7 @@ void boast(uint32_t from, uint16_t nation, int16_t advance, uint16_t human) {
   rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strAdvanceBoastText));
   gg_set_word(gg::g_leaderMood, kBoastMood);
   gg_set_word(gg::g_leaderTalkTicks, kBoastTalkTicks);
-  rt_call_caller_pops(ShowLeaderMessage, from, gg_addr(gg::g_messageText), kLeaderX, kLeaderY);
+  rt_call_caller_pops(ShowLeaderMessage, kBoastSpeechCall, gg_addr(gg::g_messageText), kLeaderX, kLeaderY);
   rt_call_caller_pops(EndLeaderAudience, from);
 }
 

@@ -17,6 +17,7 @@
 #include "game_resource_test.h"
 #include "shell_dialog_fixture.h"
 #include "machine/runtime/rt_mem.h"
+#include "return_sites.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
 #include "units_rand_model.h"
@@ -569,16 +570,10 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
       {"not the nation's turn", 13, 5000, 21, 0, 1, false, 0, false},
   };
   // The two offers' speeches by their own sites, which the 68000 looks fade by.
-  static std::vector<uint32_t> speech_returns;
-  ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
-                                             [](void*, const CallEvent& e) {
-                                               if (e.phase == 1 && e.callee == VM_FROM(ShowLeaderMessage))
-                                                 speech_returns.push_back(e.return_address);
-                                             },
-                                             nullptr}),
-            0);
+  ReturnSites speeches;
+  speeches.listen(VM_FROM(ShowLeaderMessage));
   for (const Case& c : cases) {
-    speech_returns.clear();
+    speeches.returns.clear();
     for (uint32_t i = 0; i < 64; ++i) gg_write16(gg::g_diplomacyStatus, i, 0);
     // An audience under way that had this answer: the request gives it again without asking.
     gg_set_word(gg::g_leaderAudienceOpen, 1);
@@ -615,7 +610,7 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
     const bool own_turn = c.turn % 32 == 12;
     EXPECT_EQ(relation(kN, kFoe), own_turn ? 0x0001 : 0x0021) << c.what << ": the hostilities end on its turn";
     EXPECT_EQ(relation(kN, 6), own_turn ? 0 : 0x0020) << c.what;
-    EXPECT_EQ(speech_returns, c.asked ? std::vector<uint32_t>{c.amount < 0 ? 0x11680624u : 0x116804B7u}
+    EXPECT_EQ(speeches.returns, c.asked ? std::vector<uint32_t>{c.amount < 0 ? 0x11680624u : 0x116804B7u}
                                       : std::vector<uint32_t>{})
         << c.what;
     if (c.asked) {

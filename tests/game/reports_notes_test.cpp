@@ -12,6 +12,7 @@
 #include "game/reports/reports_notes.h"
 #include "game/units/units_standins.h"
 #include "game/world/world_new_game.h"
+#include "return_sites.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
 #include "w16/user/w16_paint.h"
@@ -187,16 +188,10 @@ TEST_F(NoteTest, EachKindMakesItsPicture) {
 
 // The 68000 looks take the note's text as it is given to the note's box, by that call's own site.
 TEST_F(NoteTest, TheNotesTextGoesToItsBoxFromItsOwnSite) {
-  std::vector<uint32_t> returns;
-  ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
-                                             [](void* context, const CallEvent& e) {
-                                               if (e.callee == VM_FROM(TextBoxSetup) && e.phase == 1)
-                                                 static_cast<std::vector<uint32_t>*>(context)->push_back(e.return_address);
-                                             },
-                                             &returns}),
-            0);
+  ReturnSites boxes;
+  boxes.listen(VM_FROM(TextBoxSetup));
   call_(ShowHelpNote, VM_FN(ShowHelpNote), Dword{name("HoW")});
-  EXPECT_EQ(returns, std::vector<uint32_t>{0x10E0049Cu});
+  EXPECT_EQ(boxes.returns, std::vector<uint32_t>{0x10E0049Cu});
 }
 
 TEST_F(NoteTest, AFailedOpenShowsNothingAndKeepsTheMessage) {

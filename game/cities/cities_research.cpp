@@ -225,6 +225,7 @@ namespace {
 // palettes, the advisor's recommendation and the choice of the next research.
 constexpr uint32_t kDiscoveryDialogCall = 0x11702472, kFramePaletteCall = 0x117024A7,
                    kAdvancePaletteCall = 0x117025C0, kRecommendationCall = 0x11702874, kChoiceCall = 0x117029F1;
+constexpr uint32_t kDiscoveryWaitCall = 0x11702664;  // the wait over the advance's picture
 
 constexpr int16_t kAdvanceScholars = 20, kAdvanceDiscoveryStyle = 54;
 constexpr uint16_t kOptionAdvice = 0x0001, kOptionPictures = 0x0008;
@@ -298,7 +299,7 @@ void discovery_screen(uint32_t from, uint16_t bp, int16_t target, uint16_t k) {
   const uint16_t tile = static_cast<uint16_t>(rt_call_caller_pops(TileExtract, from, picture, tile_rect));
   rt_call_caller_pops(CenterRectInRect, from, picture_rect, tile_rect);
   rt_call_caller_pops(AnimateTileZoomInRect, from, tile, dialog, frame, tile_rect, kZoomSteps);
-  rt_call_caller_pops(WaitForKeyOrClick, from);
+  rt_call_caller_pops(WaitForKeyOrClick, kDiscoveryWaitCall);
   rt_call_caller_pops(TileDispose, from, tile);
   rt_call_caller_pops(GR_PortClose, from, picture);
   rt_call_caller_pops(GR_PortClose, from, frame);

@@ -693,8 +693,11 @@ TEST_F(DiploChoiceTest, NoChoiceShowsTheSameListAgainAndLineKIsTheKthGovernmentO
   learn(4);  // governments 1, 3 and 5 offered
   gg_write16(gg::g_government, 1, 0);
   answers_ = {-1, 2};
+  ReturnSites asked;
+  asked.listen(VM_FROM(ShowTextDialog));
   call_(SetGovernment, VM_FN(SetGovernment), w(1), w(1));
   ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(asked.returns, (std::vector<uint32_t>{0x116807E8, 0x116807E8})) << "each asking from the choice's own site";
   EXPECT_EQ(shown_[0], shown_[1]);
   EXPECT_NE(shown_[0].find("Gov3"), std::string::npos);
   EXPECT_EQ(shown_[0].find("Gov2"), std::string::npos);

@@ -37,6 +37,10 @@ constexpr int16_t kContactPeriod = 15;
 constexpr int16_t kGovernmentAdvance[kGovernments + 1] = {-1, -1, 5, 43, 44, 4};
 constexpr uint16_t kLeaderX = 20, kLeaderY = 139, kLeaderMood = 1, kLeaderTalkTicks = 12;
 constexpr uint16_t kNationSlot = 1, kAmountSlot = 2, kStandingSlot = 3;
+// The two alliance offers' speeches, with gold and without, which the 68000 looks fade by where they return to.
+constexpr uint32_t kGoldOfferSpeech = 0x116804B7, kOfferSpeech = 0x11680624;
+// The human's choice of government, which the 68000 looks ask in their own words by where it returns to.
+constexpr uint32_t kGovernmentChoiceCall = 0x116807E8;
 
 bool is_nation(uint16_t n) { return n < kGgNations; }
 uint16_t relation(uint16_t a, uint16_t b) {
@@ -93,7 +97,7 @@ uint16_t human_government_choice(uint32_t from, uint16_t n, uint16_t g) {
   uint16_t count = build_government_choice(from, n, list);
   if (g == 0) return 0;
   for (;;) {
-    const int16_t k = s16(rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_messageText), 100, 64));
+    const int16_t k = s16(rt_call_caller_pops(ShowTextDialog, kGovernmentChoiceCall, gg_addr(gg::g_messageText), 100, 64));
     // No choice, or a line past the list, asks again.
     if (k >= 0 && k < count) return list[k];
     count = build_government_choice(from, n, list);
@@ -166,7 +170,8 @@ void offer_alliance(uint32_t from, uint16_t n, uint16_t j, uint16_t human, bool 
   gg_set_word(gg::g_leaderMood, kLeaderMood);
   gg_set_word(gg::g_leaderTalkTicks, kLeaderTalkTicks);
   const int16_t answer =
-      s16(rt_call_caller_pops(ShowLeaderMessage, from, gg_addr(gg::g_messageText), kLeaderX, kLeaderY));
+      s16(rt_call_caller_pops(ShowLeaderMessage, with_gold ? kGoldOfferSpeech : kOfferSpeech, gg_addr(gg::g_messageText),
+                              kLeaderX, kLeaderY));
   if (answer == 1) {
     if (with_gold) {
       // The gift is promised, not paid: the emissary's treasury grows as well.

@@ -43,6 +43,10 @@ using game_words::u16;
 
 // The calls the presentations watch, by their return addresses.
 constexpr uint32_t kCourtPaletteReturn = 0x11602C5D, kLeaderDialogReturn = 0x11602256;
+// The audience's question, the greeting's draw and speech, the treaty's speech and the speech's menu, which the
+// 68000 looks follow the audience by, told apart by where they return to.
+constexpr uint32_t kQuestionCall = 0x116021EF, kGreetingSpeechCall = 0x11602324, kGreetingDrawCall = 0x11602389,
+                   kTreatySpeechCall = 0x116025F3, kSpeechMenuCall = 0x1160337D;
 constexpr uint16_t kLeaderTemplate = 142, kLeaderDialogFlags = 1, kScreenWidth = 512, kScreenHeight = 320;
 constexpr uint16_t kQuestionX = 100, kQuestionY = 80, kSpeechX = 20, kSpeechY = 139, kSoundTimes = 3;
 constexpr int16_t kDossierLine = -2, kRefused = -1, kGreetingMood = 1, kGreetingTalk = 12;
@@ -271,7 +275,7 @@ uint32_t ShowLeaderMessage(uint32_t ret, FarPtr text, uint16_t, uint16_t) {
         ai_leader_menu_answer != nullptr ? u16(ai_leader_menu_answer(text))
         : leader_dialog() == 0
             ? uint16_t{0}
-            : static_cast<uint16_t>(rt_call_caller_pops(MenuZ, from, leader_dialog(), text, uint16_t{0}, uint16_t{0},
+            : static_cast<uint16_t>(rt_call_caller_pops(MenuZ, kSpeechMenuCall, leader_dialog(), text, uint16_t{0}, uint16_t{0},
                                                         uint16_t{gg_read8(gg::g_monoDrawColor)}, uint16_t{0},
                                                         leader_port()));
     if (active) {
@@ -441,7 +445,8 @@ uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16
         append(gg::g_strAudienceChoices);
         if ((relation(human(), nation) & kDiploEmbassy) != 0) append(gg::g_strAudienceDossier);
         rt_call_caller_pops(PlaySoundEffect, from, people_sound(nation), kSoundTimes);
-        const auto answer = s16(rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_messageText), kQuestionX, kQuestionY));
+        const auto answer =
+            s16(rt_call_caller_pops(ShowTextDialog, kQuestionCall, gg_addr(gg::g_messageText), kQuestionX, kQuestionY));
         gg_set_word(gg::g_audienceResponse, u16(-answer));
         if (s16(gg_word(gg::g_audienceResponse)) == kDossierLine) rt_call_caller_pops(ShowQorDossier, from, nation);
       } while (s16(gg_word(gg::g_audienceResponse)) == kDossierLine);
@@ -462,7 +467,7 @@ uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16
       gg_set_word(gg::g_attendantFrame, 0);
       gg_set_word(gg::g_leaderTalkTicks, kGreetingTalk);
       rt_call_caller_pops(BuildEmissaryGreeting, from, nation);
-      rt_call_caller_pops(ShowLeaderMessage, from, gg_addr(gg::g_messageText), kSpeechX, kSpeechY);
+      rt_call_caller_pops(ShowLeaderMessage, kGreetingSpeechCall, gg_addr(gg::g_messageText), kSpeechX, kSpeechY);
     }
     rt_call_caller_pops(PlaySoundEffect, from, kStopSound, uint16_t{1});
     return rt_set_ax(gg_word(gg::g_audienceResponse));
@@ -476,7 +481,7 @@ uint32_t BuildEmissaryGreeting(uint32_t ret, uint16_t nation) {
     const auto name = [&] { append_name(gg::g_leaderNames, nation); };
     set_message_text(gg_addr((relation(nation, human()) & kDiploGrievance) != 0 ? gg::g_strGreetingGrievance
                                                                                  : gg::g_strGreetingPlain));
-    switch (s16(rt_call_caller_pops(RandomBelow, from, uint16_t{4}))) {
+    switch (s16(rt_call_caller_pops(RandomBelow, kGreetingDrawCall, uint16_t{4}))) {
       case 0: append(gg::g_strGreeting0a), title(), append(gg::g_strGreeting0b), name(), append(gg::g_strGreeting0c); break;
       case 1: name(), append(gg::g_strGreeting1a), title(), append(gg::g_strGreeting1b); break;
       case 2: append(gg::g_strGreeting2a), title(), append(gg::g_strGreeting2b), name(), append(gg::g_strGreeting2c); break;
@@ -497,7 +502,7 @@ uint32_t ShowTreatySpeech(uint32_t ret, uint16_t nation) {
     gg_set_word(gg::g_leaderTalkTicks, kGreetingTalk);
     vm_write8(gg_addr(gg::g_messageText), 0);
     rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strTreatyText));
-    rt_call_caller_pops(ShowLeaderMessage, from, gg_addr(gg::g_messageText), kSpeechX, kSpeechY);
+    rt_call_caller_pops(ShowLeaderMessage, kTreatySpeechCall, gg_addr(gg::g_messageText), kSpeechX, kSpeechY);
   });
 }
 

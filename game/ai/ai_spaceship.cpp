@@ -51,6 +51,10 @@ constexpr uint16_t kCursor = 129;
 
 // Locals of EvaluateAndShowSpaceship below BP.
 constexpr uint16_t kEvalRect = 8, kEvalResult = 10, kEvalButton = 12;
+// The picture's calls, which the 68000 looks redraw the ship by, told apart by where they return to.
+constexpr uint32_t kTitleBandFill = 0x10700413, kPartTile = 0x1070055E, kPartFrame = 0x1070068A,
+                   kFlameTile = 0x10700716, kPanelFill = 0x1070075C, kPictureCopy = 0x10700DC2,
+                   kWindowPump = 0x10700E48, kLaunchQuestion = 0x10700F99;
 
 struct Slot {
   uint8_t x, y, subkind;
@@ -142,7 +146,7 @@ void draw_background(uint32_t from, uint16_t nation) {
   rt_call_caller_pops(SetGameCursor, from, kCursor);
   rt_call_caller_pops(SetGrPort, from, ship_port());
   rt_call_caller_pops(FillRectLogical, from, screen(), uint16_t{0}, uint16_t{0}, uint16_t{320}, uint16_t{200}, uint16_t{0});
-  rt_call_caller_pops(FillRectLogical, from, screen(), uint16_t{0}, uint16_t{0}, uint16_t{320}, uint16_t{8},
+  rt_call_caller_pops(FillRectLogical, kTitleBandFill, screen(), uint16_t{0}, uint16_t{0}, uint16_t{320}, uint16_t{8},
                       nation_colour(nation));
   gg_write8(gg::g_spaceBackgroundColor, 0,
             static_cast<uint8_t>(rt_call_caller_pops(GetPortPixelIndex, from, ship_port(), uint16_t{2}, uint16_t{13})));
@@ -155,16 +159,16 @@ void draw_background(uint32_t from, uint16_t nation) {
   rt_call_caller_pops(DrawCenteredScreenText, from, message, uint16_t{160}, uint16_t{1}, uint16_t{0});
 }
 
-void draw_part(uint32_t from, int16_t k, const Slot& s) {
+void draw_part(int16_t k, const Slot& s) {
   const uint16_t tile = gg_read16(gg::g_spaceshipPartTiles, static_cast<uint32_t>(k));
   if (tile == 0) return;
-  rt_call_caller_pops(DrawTile, from, tile, ship_port(), u16(24 * s.x - 24), u16(24 * s.y + 20),
+  rt_call_caller_pops(DrawTile, kPartTile, tile, ship_port(), u16(24 * s.x - 24), u16(24 * s.y + 20),
                       mono() ? kPartKeyMono : kPartKey);
 }
 
 // The frame of an unattached part, round the tile's pixels (the frame takes port pixels).
-void frame_part(uint32_t from, int16_t k, const Slot& s) {
-  rt_call_caller_pops(FrameRectDoubleDevice, from, u16(24 * s.x - 24), u16(24 * s.y + 20), u16(24 * part_width(k)),
+void frame_part(int16_t k, const Slot& s) {
+  rt_call_caller_pops(FrameRectDoubleDevice, kPartFrame, u16(24 * s.x - 24), u16(24 * s.y + 20), u16(24 * part_width(k)),
                       u16(24 * part_height(k)), mono() ? kMonoEga : kUnattachedEga);
 }
 
@@ -205,7 +209,7 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
       const int16_t k = part_at(nation, i);
       if (k < 0) continue;
       const Slot s = slot(i);
-      if (shown) draw_part(from, k, s);
+      if (shown) draw_part(k, s);
       int16_t attached = k < kFirstComponent ? 1 : 0;
       for (int16_t dx = 0; dx < part_width(k); ++dx)
         for (int16_t dy = 0; dy < part_height(k); ++dy) {
@@ -214,7 +218,7 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
             attached = s16(attached + s16(rt_call_caller_pops(IsSpaceshipStructureAt, from, nation, u16(nx), u16(ny))));
         }
       if (attached > 0) ++count[k];
-      else if (shown) frame_part(from, k, s);
+      else if (shown) frame_part(k, s);
     }
 
     int16_t mass = 0;
@@ -222,10 +226,10 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
       mass = s16(mass + count[k] * s16(gg_read16(gg::g_spaceshipPartSprites, 5 * k)));
     if (shown && mass >= kHeavyMass) {
       const uint16_t flame = gg_read16(gg::g_spaceshipPartTiles, kFlame);
-      if (flame != 0) rt_call_caller_pops(DrawTile, from, flame, ship_port(), uint16_t{228}, uint16_t{140}, mono() ? kPartKeyMono : kPartKey);
+      if (flame != 0) rt_call_caller_pops(DrawTile, kFlameTile, flame, ship_port(), uint16_t{228}, uint16_t{140}, mono() ? kPartKeyMono : kPartKey);
     }
     if (shown) {
-      rt_call_caller_pops(FillRectLogical, from, screen(), uint16_t{240}, uint16_t{8}, uint16_t{80}, uint16_t{192},
+      rt_call_caller_pops(FillRectLogical, kPanelFill, screen(), uint16_t{240}, uint16_t{8}, uint16_t{80}, uint16_t{192},
                           nation_colour(nation));
       rt_call_caller_pops(DrawScreenLine, from, uint16_t{0}, uint16_t{8}, uint16_t{0}, uint16_t{199}, uint16_t{0});
       rt_call_caller_pops(DrawScreenLine, from, uint16_t{0}, uint16_t{199}, uint16_t{240}, uint16_t{199}, uint16_t{0});
@@ -287,7 +291,7 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
     vm_write16(result, 0);
     if (shown) {
       rt_call_caller_pops(AnimateSpaceshipStarfield, from);
-      copy_whole_port(from, r);
+      copy_whole_port(kPictureCopy, r);
       if (const uint16_t button = u16(vm_read16(button_word)); button != 0) {
         SendMessage(button, kWmSetFont, gg_read16(gg::g_qorFonts, kButtonFont), 0);
         ShowWindow(button, kShow);
@@ -295,7 +299,7 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
       rt_call_caller_pops(FlushInputEvents, from);
       if (s16(wait) <= 0) {
         for (;;) {
-          rt_call_caller_pops(PumpSpaceshipWindowMessage, from, ship_window(), result);
+          rt_call_caller_pops(PumpSpaceshipWindowMessage, kWindowPump, ship_window(), result);
           const int16_t got = s16(vm_read16(result));
           if (got == 1 || got == 2) break;
           if (launched(nation)) {
@@ -314,7 +318,7 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
       set_message_text(gg_addr(gg::g_strSpaceshipLaunchAsk));
       append_message_number(from, u16(clamp(from, success, 1, 100)));
       append(gg::g_strSpaceshipLaunchAskTail);
-      const int16_t answer = show_text(from, 80, 100);
+      const int16_t answer = show_text(kLaunchQuestion, 80, 100);
       copy_whole_port(from, r);
       if (answer == 1) {
         rt_call_caller_pops(LaunchSpaceship, from, nation);

@@ -30,6 +30,8 @@ using game_words::u16;
 
 // The watched palette call returns here.
 constexpr uint32_t kPaletteCallReturn = 0x10700127;
+// The screen's open, which the 68000 looks hold their picture over by where it returns to.
+constexpr uint32_t kOpenCallReturn = 0x1070004C;
 constexpr FarPtr kWndProcAddress = 0x107010CB;
 constexpr uint16_t kTemplate = 148, kOpenFlags = 65, kBusyCursor = 132;
 constexpr uint16_t kPartsPicture = 5581, kPartsFirstColour = 72, kPartsColours = 160;
@@ -80,7 +82,7 @@ uint32_t OpenSpaceshipScreen(uint32_t ret) {
     if (!spaceship_shown(gg_word(gg::g_spaceshipViewQor))) return;
     rt_call_caller_pops(SetGameCursor, from, kBusyCursor);
     gg_write32(gg::g_spaceshipWindow, 0, 0);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kTemplate, kOpenFlags, gg_addr(gg::g_spaceshipWindow)) & 0xFFu) != 0) {
+    if ((rt_call_caller_pops(GR_DialogOpen, kOpenCallReturn, kTemplate, kOpenFlags, gg_addr(gg::g_spaceshipWindow)) & 0xFFu) != 0) {
       gg_write32(gg::g_spaceshipWindow, 0, 0);
       return;
     }

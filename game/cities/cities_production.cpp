@@ -46,6 +46,9 @@ using game_words::u16;
 
 // The call of GR_DialogOpen that the presentations watch.
 constexpr uint32_t kOpenCallReturn = 0x11700656;
+// The choice's lexicon entry, which the 68000 looks open over the production menu by where it returns to.
+constexpr uint32_t kLexiconCallReturn = 0x11701C69;
+constexpr uint32_t kLoopCallReturn = 0x11701C27;  // the menu's modal loop, which those looks follow the menu by
 constexpr FarPtr kSubclassProcAddress = 0x1170204F;
 
 constexpr uint16_t kTemplate = 140, kOpenFlags = 0x41;  // centred and shown, so that the advice drawn next stays
@@ -484,14 +487,14 @@ int16_t run_dialog(Choice& c, FarPtr dialog, const Weighing& w) {
   const FarPtr result = local(c.bp, kResult);
   int16_t chosen = c.offer(0);
   for (;;) {
-    rt_call_caller_pops(RunModalDialogLoop, c.from, dialog, result);
+    rt_call_caller_pops(RunModalDialogLoop, kLoopCallReturn, dialog, result);
     const int16_t row = s16(SendMessage(c.list, kW16LbGetCurSel, 0, 0));
     chosen = row >= 0 && row + 1 < c.count ? c.offer(u16(row + 1)) : c.offer(0);
     const uint16_t control = vm_read16(result);
     if (control == kOkItem || control == kCancelItem) break;
     if (control != kLexiconItem) continue;
-    if (chosen < 0) rt_call_caller_pops(ShowQorlexiconEntry, c.from, u16(-chosen), kLexiconImprovements);
-    else rt_call_caller_pops(ShowQorlexiconEntry, c.from, u16(chosen), kLexiconUnits);
+    if (chosen < 0) rt_call_caller_pops(ShowQorlexiconEntry, kLexiconCallReturn, u16(-chosen), kLexiconImprovements);
+    else rt_call_caller_pops(ShowQorlexiconEntry, kLexiconCallReturn, u16(chosen), kLexiconUnits);
     rt_call_caller_pops(RefreshCityScreenWindow, c.from);
     rt_call_caller_pops(SetCurrentPort, c.from, dialog);
     if (advice) draw_advice(c, dialog, w, width, height, extra, true);

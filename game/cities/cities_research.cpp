@@ -56,6 +56,8 @@ constexpr int16_t kWonderPasser = 5;       // passes on advances two other natio
 constexpr int16_t kWonders = 21;
 constexpr uint16_t kBoastMood = 2, kBoastTalkTicks = 12, kLeaderX = 20, kLeaderY = 139;
 constexpr uint16_t kBoastNationSlot = 0, kBoastAdvanceSlot = 3;
+// The boast's speech, which the 68000 looks fade by where it returns to.
+constexpr uint32_t kBoastSpeechCall = 0x11702E29;
 constexpr uint16_t kLexiconAdvances = 0;
 // The enabling advance: word 2 of an improvement's record, the word at byte 20 of a unit type's.
 constexpr uint32_t kImprovementAdvanceField = 4, kUnitTypeAdvanceField = 20;
@@ -132,7 +134,7 @@ void boast(uint32_t from, uint16_t nation, int16_t advance, uint16_t human) {
   rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strAdvanceBoastText));
   gg_set_word(gg::g_leaderMood, kBoastMood);
   gg_set_word(gg::g_leaderTalkTicks, kBoastTalkTicks);
-  rt_call_caller_pops(ShowLeaderMessage, from, gg_addr(gg::g_messageText), kLeaderX, kLeaderY);
+  rt_call_caller_pops(ShowLeaderMessage, kBoastSpeechCall, gg_addr(gg::g_messageText), kLeaderX, kLeaderY);
   rt_call_caller_pops(EndLeaderAudience, from);
 }
 
@@ -223,6 +225,7 @@ namespace {
 // palettes, the advisor's recommendation and the choice of the next research.
 constexpr uint32_t kDiscoveryDialogCall = 0x11702472, kFramePaletteCall = 0x117024A7,
                    kAdvancePaletteCall = 0x117025C0, kRecommendationCall = 0x11702874, kChoiceCall = 0x117029F1;
+constexpr uint32_t kDiscoveryWaitCall = 0x11702664;  // the wait over the advance's picture
 
 constexpr int16_t kAdvanceScholars = 20, kAdvanceDiscoveryStyle = 54;
 constexpr uint16_t kOptionAdvice = 0x0001, kOptionPictures = 0x0008;
@@ -296,7 +299,7 @@ void discovery_screen(uint32_t from, uint16_t bp, int16_t target, uint16_t k) {
   const uint16_t tile = static_cast<uint16_t>(rt_call_caller_pops(TileExtract, from, picture, tile_rect));
   rt_call_caller_pops(CenterRectInRect, from, picture_rect, tile_rect);
   rt_call_caller_pops(AnimateTileZoomInRect, from, tile, dialog, frame, tile_rect, kZoomSteps);
-  rt_call_caller_pops(WaitForKeyOrClick, from);
+  rt_call_caller_pops(WaitForKeyOrClick, kDiscoveryWaitCall);
   rt_call_caller_pops(TileDispose, from, tile);
   rt_call_caller_pops(GR_PortClose, from, picture);
   rt_call_caller_pops(GR_PortClose, from, frame);

@@ -30,6 +30,9 @@ constexpr uint16_t kEndedFlag = 0x0100;  // nation 0's spaceship bit: never a sh
 constexpr uint16_t kComputeOnly = 0xFFFF;
 // The score bar's two fills, which the looks that redraw the report tell apart by where they return to.
 constexpr uint32_t kBarBackFill = 0x10401AE9, kBarTotalFill = 0x10401B34;
+// Its lines of text, which those looks redraw at places of their own by these sites.
+constexpr uint32_t kWonderNameLine = 0x1040161B, kWondersLine = 0x104016C9, kSpaceshipLine = 0x104017E4,
+                   kOtherPointsLine = 0x10401990, kTotalLine = 0x10401A8E;
 constexpr uint16_t kTransparent = 1, kColourHeader = 3, kColourMonochrome = 0;
 constexpr uint16_t kText = 15, kWonderText = 14, kBarBack = 8, kBarFill = 11;
 constexpr int16_t kFirstSpacing = 13, kTop = 26, kLineX = 16, kFitHeight = 185;
@@ -180,8 +183,9 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
         if (drawn && y < kIconLimit) {
           const uint16_t improvement = u16(kFirstWonderImprovement + w);
           rt_call_caller_pops(DrawImprovementIconLogical, from, improvement, u16(x), u16(y + offset));
-          rt_call_caller_pops(DrawScreenText, from, rt_call_caller_pops(GetIndCString, from, kWonderNames, improvement),
-                              u16(x + 24), u16(y), kWonderText);
+          rt_call_caller_pops(DrawScreenText, kWonderNameLine,
+                              rt_call_caller_pops(GetIndCString, from, kWonderNames, improvement), u16(x + 24), u16(y),
+                              kWonderText);
         }
         set_word(gg::g_scoreWonderPoints, word(gg::g_scoreWonderPoints) + 20);
       }
@@ -189,7 +193,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
       const int16_t wonder_points = word(gg::g_scoreWonderPoints);
       set_message_text(adjective, kCityNameLimit);
       append_points(from, gg::g_strScoreWondersMiddle, wonder_points, &gg::g_strScoreWondersTail);
-      if (drawn) line(from, wonder_top);
+      if (drawn) line(kWondersLine, wonder_top);
       int16_t total = s16(citizens + wonder_points);
       y = s16(y + 12);
 
@@ -203,7 +207,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
         if (word(gg::g_spaceshipArrivalYear, h) == word(gg::g_gameYear)) total = s16(total + points);
         else append_message_text(text(gg::g_strScoreSpaceshipNotYet));
         append_message_text(text(gg::g_strScoreSpaceshipTail));
-        if (drawn && y < kLineLimit) line(from, y);
+        if (drawn && y < kLineLimit) line(kSpaceshipLine, y);
         y = s16(y + 10);
       }
 
@@ -225,7 +229,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
         total = s16(total + points);
       }
       if (vm_read8(message()) != 0) {
-        if (drawn && y < kLineLimit) line(from, y);
+        if (drawn && y < kLineLimit) line(kOtherPointsLine, y);
         y = s16(y + 10);
       }
 
@@ -242,7 +246,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
         total = conquest;
       }
       set_word(gg::g_qorScoreTotal, total);
-      if (drawn && y < kTotalLimit) line(from, y);
+      if (drawn && y < kTotalLimit) line(kTotalLine, y);
 
       if (y < kTotalLimit) {
         set_word(gg::g_lastQorScore, total);

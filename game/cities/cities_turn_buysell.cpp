@@ -19,6 +19,8 @@ constexpr int16_t kLastCheapImprovement = 21;
 constexpr int16_t kMostRemaining = 999;
 constexpr uint16_t kBuyX = 100, kSellX = 128, kOfferY = 80;
 constexpr int16_t kAccept = 1;
+// The two offers' text dialogs, which the 68000 looks ask in their own words by where they return to.
+constexpr uint32_t kBuyOfferCall = 0x10305CD4, kSellOfferCall = 0x10306291;
 
 int16_t improvement_cost(uint16_t n) { return s16(vm_read16(gg_addr(gg::g_improvementTypes, n))); }
 int16_t unit_cost(uint16_t type) { return s16(vm_read16(vm_far_add(gg_addr(gg::g_unitTypes, type), kUnitCostField))); }
@@ -30,9 +32,9 @@ FarPtr name_of(const CityTurn& t, uint16_t list, uint16_t entry) {
   return rt_call_caller_pops(GetIndCString, t.from, list, entry);
 }
 
-int16_t ask(const CityTurn& t, uint16_t x) {
+int16_t ask(uint32_t site, uint16_t x) {
   gr_set_screen_font(1);
-  return s16(rt_call_caller_pops(ShowTextDialog, t.from, gg_addr(gg::g_messageText), x, kOfferY));
+  return s16(rt_call_caller_pops(ShowTextDialog, site, gg_addr(gg::g_messageText), x, kOfferY));
 }
 
 }  // namespace
@@ -62,7 +64,7 @@ void offer_purchase(const CityTurn& t) {
   if (unit && c.has_status(CITY_DISORDER)) append_message_text(gg_addr(gg::g_strBuyOfferDisorder));
   else if (treasury(t) >= price) append_message_text(gg_addr(gg::g_strBuyOfferChoices));
 
-  if (ask(t, kBuyX) != kAccept || treasury(t) < price) return;
+  if (ask(kBuyOfferCall, kBuyX) != kAccept || treasury(t) < price) return;
   c.set_shields(u16(whole));
   add_treasury(t, -price);
 }
@@ -76,7 +78,7 @@ void offer_sale(const CityTurn& t, uint16_t bit) {
   append_message_text(gg_addr(gg::g_strSellOfferPrice));
   append_message_number(t.from, u16(price));
   append_message_text(gg_addr(gg::g_strSellOfferTail));
-  if (ask(t, kSellX) != kAccept) return;
+  if (ask(kSellOfferCall, kSellX) != kAccept) return;
   add_treasury(t, price);
   c.set_improvements(c.improvements() & ~(1u << bit));
   c.set_status(c.status() | CITY_IMPROVEMENT_SOLD);

@@ -32,6 +32,8 @@ using namespace map_records;
 
 constexpr uint32_t kDataBytes = 46;
 constexpr uint16_t kKind = 3;
+// The palace view a click on its panel opens and its wait, which the 68000 looks follow by where they return to.
+constexpr uint32_t kPalaceViewCall = 0x1218022A, kPalaceWaitCall = 0x12180230;
 constexpr uint32_t kStyle = 0x80CC0000, kSrcCopy = 0xCC0020;
 constexpr int16_t kCreateX = 20, kCreateY = 60, kCreateWidth = 40, kCreateHeight = 100;
 constexpr int16_t kColumn = 140, kBackWidth = 160, kBackHeight = 329, kLeastHeight = 87, kLeastDesktopHeight = 240;
@@ -86,8 +88,8 @@ void on_press(int16_t x, int16_t y) {
 void on_release(uint32_t from, int16_t x, int16_t y) {
   const GameGlobal &palace = gg::g_statusPalaceClickArmed, &unit = gg::g_statusUnitClickArmed;
   if (contains(panel_rect(Panel::kPalace), x, y) && gg_word(palace) != 0) {
-    rt_call_caller_pops(OpenPalaceView, from, uint16_t{0});
-    rt_call_caller_pops(WaitForKeyOrClick, from);
+    rt_call_caller_pops(OpenPalaceView, kPalaceViewCall, uint16_t{0});
+    rt_call_caller_pops(WaitForKeyOrClick, kPalaceWaitCall);
     rt_call_caller_pops(FlushInputEvents, from);
     rt_call_caller_pops(ClosePalaceView, from);
     gg_set_word(palace, 0);

@@ -41,6 +41,13 @@ constexpr uint32_t kMilitaryLine = 0x10180708, kMilitarySprite = 0x10180732, kMi
 constexpr uint32_t kCasualtyLine = 0x10180A4D, kCasualtySprite = 0x10180A78;
 constexpr uint32_t kTradePortrait = 0x10180C52, kTradePageCopy = 0x10180CFA, kTradePageWait = 0x10180D02,
                    kTradeCity = 0x10180D25;
+// And the lines of text they redraw with names and places of their own.
+constexpr uint32_t kScienceResearching = 0x101805CD, kScienceAdvance = 0x10180645;
+constexpr uint32_t kMilitaryName = 0x1018074D, kMilitaryFigures = 0x10180835, kMilitaryActive = 0x101808B5,
+                   kMilitaryBuilding = 0x10180935;
+constexpr uint32_t kCasualtyName = 0x10180A95, kCasualtyOwn = 0x10180B0A;
+constexpr uint32_t kTradeCityName = 0x10180D60, kTradeDisorder = 0x10180DA8, kTradeFigures = 0x10180E93,
+                   kTradeTaxTotal = 0x10180F60, kTradeTurns = 0x1018104F, kTradeUpkeep = 0x1018118F;
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 int16_t table_word(const GameGlobal& g, uint32_t nation, uint32_t i, uint32_t per_nation) {
@@ -90,13 +97,14 @@ uint32_t ShowMilitaryReport(uint32_t ret, uint16_t nation) {
       if (active <= 0 && building <= 0) continue;
       line(kMilitaryLine, 44, y - 2, 282, y - 2, 9);
       sprite(kMilitarySprite, 64 + 32 * nation + t, (shown & 1) != 0 ? 24 : 2, y - 5);
-      text(from, sheet.name(kUnitNames, t), 44, y, 15);
+      text(kMilitaryName, sheet.name(kUnitNames, t), 44, y, 15);
       sheet.set(gg::g_strMilitaryAttack).number(rule_word(gg::g_unitTypes, t, kUnitAttack));
       sheet.add(gg::g_strMilitaryDefence).number(rule_word(gg::g_unitTypes, t, kUnitDefence));
       sheet.add(gg::g_strMilitaryMoves).number(rule_word(gg::g_unitTypes, t, kUnitMoves)).add(gg::g_strMilitaryStatsEnd);
-      sheet.draw(120, y, 11);
-      if (active > 0) sheet.clear().number(active).add(gg::g_strMilitaryActive).draw(168, y, 15);
-      if (building > 0) sheet.clear().number(building).add(gg::g_strMilitaryInProduction).draw(220, y, 11);
+      sheet.draw(120, y, 11, kMilitaryFigures);
+      if (active > 0) sheet.clear().number(active).add(gg::g_strMilitaryActive).draw(168, y, 15, kMilitaryActive);
+      if (building > 0)
+        sheet.clear().number(building).add(gg::g_strMilitaryInProduction).draw(220, y, 11, kMilitaryBuilding);
       y = s16(y + 9);
       ++shown;
     }
@@ -124,9 +132,9 @@ uint32_t DrawCasualtyReport(uint32_t ret, uint16_t nation) {
       if (!any) continue;
       line(kCasualtyLine, 44, y - 1, 319, y - 1, 8);
       sprite(kCasualtySprite, 64 + 32 * nation + t, (shown & 1) != 0 ? 24 : 2, y - 5);
-      text(from, sheet.name(kUnitNames, t), 44, y, 15);
+      text(kCasualtyName, sheet.name(kUnitNames, t), 44, y, 15);
       const int16_t own = table_word(gg::g_unitsLost, nation, t, kUnitTypes);
-      if (own != 0) sheet.clear().number(own).draw(104, y, 12);
+      if (own != 0) sheet.clear().number(own).draw(104, y, 12, kCasualtyOwn);
       // The barbarians count towards a row but have no column of their own.
       int16_t x = 104;
       for (uint16_t k = 1; k < 8; ++k) {
@@ -169,13 +177,14 @@ uint32_t ShowScienceReport(uint32_t ret, uint16_t nation) {
     const int16_t target = s16(gg_word(gg::g_researchTarget));
     if (target != -1) {
       sheet.set(gg::g_strScienceResearching).add(sheet.name(kAdvances, target));
-      rt_call_caller_pops(DrawCenteredShadowedScreenText, from, Sheet::message(), uint16_t{160}, uint16_t{29}, uint16_t{15});
+      rt_call_caller_pops(DrawCenteredShadowedScreenText, kScienceResearching, Sheet::message(), uint16_t{160},
+                          uint16_t{29}, uint16_t{15});
     }
     int16_t y = 48, shown = 0;
     for (uint16_t a = 0; a < kAdvances72 && y <= 192; ++a) {
       if (!knows(from, nation, a)) continue;
       const bool first = (gg_read16(gg::g_advanceFirstDiscoverer, a) & 7u) == nation;
-      text(from, sheet.name(kAdvances, a), (shown % 3) * 100 + 8, y, first ? 15 : 11);
+      text(kScienceAdvance, sheet.name(kAdvances, a), (shown % 3) * 100 + 8, y, first ? 15 : 11);
       ++shown;
       if (shown % 3 == 0) y = s16(y + 7);
     }
@@ -210,11 +219,12 @@ uint32_t ShowTradeReport(uint32_t ret, uint16_t nation) {
       sheet.clear();
       rt_call_caller_pops(AppendCityName, from, c);
       rt_call_caller_pops(TruncateStringToLogicalWidth, from, Sheet::message(), uint16_t{62});
-      if (y < 180) rt_call_caller_pops(DrawShadowedScreenText, from, Sheet::message(), uint16_t{16}, u16(y), uint16_t{15});
+      if (y < 180)
+        rt_call_caller_pops(DrawShadowedScreenText, kTradeCityName, Sheet::message(), uint16_t{16}, u16(y), uint16_t{15});
       if (city.has_status(CITY_DISORDER)) {
         sheet.set(gg::g_strTradeDisorder);
         if (y < 180) {
-          sheet.draw(80, y, 4);
+          sheet.draw(80, y, 4, kTradeDisorder);
           y = s16(y + 8);
         }
       } else {
@@ -224,7 +234,7 @@ uint32_t ShowTradeReport(uint32_t ret, uint16_t nation) {
         tax = s16(tax + city_tax);
         science = s16(science + city_science);
         if (y < 180) {
-          sheet.draw(80, y, 10);
+          sheet.draw(80, y, 10, kTradeFigures);
           y = s16(y + 8);
         }
       }
@@ -236,7 +246,7 @@ uint32_t ShowTradeReport(uint32_t ret, uint16_t nation) {
         vm_write_word_at(upkeep, i, u16(s16(vm_read_word_at(upkeep, i)) + cost));
       }
     }
-    sheet.set(gg::g_strTradeTaxTotal).number(tax).add(gg::g_strTradeTaxTotalEnd).draw(8, y + 4, 10);
+    sheet.set(gg::g_strTradeTaxTotal).number(tax).add(gg::g_strTradeTaxTotalEnd).draw(8, y + 4, 10, kTradeTaxTotal);
     const uint16_t human = gg_word(gg::g_humanPlayer);
     if (rt_call_caller_pops(QorHasActiveWonder, from, human, u16(kWonderOfScience)) != 0)
       science = s16(science + science / 2);
@@ -247,7 +257,7 @@ uint32_t ShowTradeReport(uint32_t ret, uint16_t nation) {
       const int16_t year = s16(gg_word(gg::g_gameYear));
       const int16_t multiplier = year < 0 ? 1 : year >= 1750 ? 3 : 2;
       const int16_t turns = vm_idiv16(s16(multiplier * cost), science);
-      sheet.set(gg::g_strTradeTurns).number(turns).add(gg::g_strTradeTurnsEnd).draw(8, y + 12, 10);
+      sheet.set(gg::g_strTradeTurns).number(turns).add(gg::g_strTradeTurnsEnd).draw(8, y + 12, 10, kTradeTurns);
     }
     text(from, gg_addr(gg::g_strTradeUpkeepHeading), 160, 32, 15);
     y = 40;
@@ -259,7 +269,7 @@ uint32_t ShowTradeReport(uint32_t ret, uint16_t nation) {
       sheet.clear().number(vm_idiv16(sum, each)).add(gg::g_strTradeUpkeepCount);
       sheet.add(sheet.name(kImprovements, s16(i + 1))).add(gg::g_strTradeUpkeepCost).number(sum).add(gg::g_strTradeUpkeepEnd);
       if (y < 180) {
-        sheet.draw(160, y, 14);
+        sheet.draw(160, y, 14, kTradeUpkeep);
         y = s16(y + 8);
       }
       total = s16(total + sum);

@@ -27,6 +27,8 @@ namespace {
 constexpr uint16_t kTransparent = 1, kOcean = 10;
 constexpr uint16_t kRowValuesLocal = 16;
 constexpr int16_t kValueX = 104, kLabelX = 8;
+// The best nation's line, which the looks that redraw the report tell apart by where it returns to.
+constexpr uint32_t kDemographicsBest = 0x1188245A;
 
 uint16_t graf_word(uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), offset))); }
 bool alive(uint32_t n) { return ((gg_word(gg::g_aliveQorsMask) >> n) & 1u) != 0; }
@@ -191,6 +193,6 @@ uint32_t DrawDemographicsRank(uint32_t ret, FarPtr values, uint16_t y, FarPtr un
     sheet.set(gg::g_szDemoBestOpen).add(gg::g_qorPluralNames, best).add(gg::g_strDemoBestMiddle);
     sheet.number(best_value < 0 ? -best_value : best_value).add(unit).add(gg::g_strDemoBestClose);
     const int16_t width = s16(rt_call_caller_pops(GetScreenTextWidth, from, Sheet::message()));
-    sheet.draw(318 - width, at, u16(16 + best));
+    sheet.draw(318 - width, at, u16(16 + best), kDemographicsBest);
   });
 }

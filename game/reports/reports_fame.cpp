@@ -43,6 +43,9 @@ constexpr uint32_t kPaletteReturn = 0x10800192;   // the watched call at 1080:01
 // The calls the looks that redraw the reports tell apart by where they return to.
 constexpr uint32_t kFameCopy = 0x1080055A, kFameWait = 0x10800562, kRatingWait = 0x10800968;
 constexpr uint32_t kTopFiveCity = 0x10800BED, kTopFivePeople = 0x10800C5F, kTopFiveFrame = 0x10800C99;
+// And the lines of text they redraw at places of their own.
+constexpr uint32_t kFameOpenCall = 0x10800137, kRatingOpenCall = 0x1080077C;  // their dialogs' opens
+constexpr uint32_t kRatingRankTitle = 0x10800956, kTopFiveTitle = 0x10800AFC, kTopFiveLine = 0x10800BE2;
 constexpr uint16_t kShown = 5, kCentred = 1, kTransparent = 1, kWhiteBrush = 2;
 constexpr int16_t kRows = 5, kRowLeft = 90, kRowTop = 65, kRowRight = 422, kRowBottom = 77, kRowStep = 40, kLineStep = 12;
 constexpr int16_t kScreenTextWidth = 320;
@@ -169,7 +172,7 @@ uint32_t ShowHallOfFame(uint32_t ret, uint16_t) {
   return fr_framed(VM_FN(ShowHallOfFame), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowHallOfFame);
     const FarPtr dialog_slot = local(bp, kDialogLocal);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kTemplate, kFameDialogFlags, dialog_slot) & 0xFFu) != 0)
+    if ((rt_call_caller_pops(GR_DialogOpen, kFameOpenCall, kTemplate, kFameDialogFlags, dialog_slot) & 0xFFu) != 0)
       return rt_set_ax(1);
     const FarPtr dialog = vm_read32(dialog_slot);
     const uint16_t plain = gg_read8(gg::g_monoDrawColor);
@@ -223,7 +226,7 @@ uint32_t ShowQorvaniaRatingRanking(uint32_t ret, uint16_t fallback_rank, uint16_
     if (rank > kRanks - 1) rank = kRanks - 1;
     rt_call_caller_pops(PlaySoundEffect, from, kRatingSound, uint16_t{1});
     const FarPtr dialog_slot = local(bp, kDialogLocal);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kTemplate, kRatingDialogFlags, dialog_slot) & 0xFFu) != 0) return;
+    if ((rt_call_caller_pops(GR_DialogOpen, kRatingOpenCall, kTemplate, kRatingDialogFlags, dialog_slot) & 0xFFu) != 0) return;
     const FarPtr dialog = vm_read32(dialog_slot), rect = local(bp, kRectLocal);
     rt_call_caller_pops(SetBackColorIndex, from, uint16_t{gg_read8(gg::g_monoDrawColor)});
     GetClientRect(graf_word(0), rect);
@@ -231,21 +234,21 @@ uint32_t ShowQorvaniaRatingRanking(uint32_t ret, uint16_t fallback_rank, uint16_
     rt_call_caller_pops(DrawWindowFrame, from, dialog, uint16_t{0});
     gr_set_screen_font(kTitleFont);
     Sheet sheet(from);
-    const auto centred = [&](FarPtr text, int16_t y, uint16_t colour) {
-      rt_call_caller_pops(DrawCenteredScreenText, from, text, uint16_t{160}, u16(y), colour);
+    const auto centred = [&](FarPtr text, int16_t y, uint16_t colour, uint32_t site) {
+      rt_call_caller_pops(DrawCenteredScreenText, site, text, uint16_t{160}, u16(y), colour);
     };
     if (scored) {
-      centred(gg_addr(gg::g_fameHeadingTexts, 2), 10, 15);
+      centred(gg_addr(gg::g_fameHeadingTexts, 2), 10, 15, from);
       sheet.set(gg::g_fameHeadingTexts, 3).number(rating).add(gg::g_strRatingHeadingEnd);
-      centred(Sheet::message(), 18, 15);
+      centred(Sheet::message(), 18, 15, from);
     } else {
-      centred(gg_addr(gg::g_fameHeadingTexts, 0), 10, 15);
-      centred(gg_addr(gg::g_fameHeadingTexts, 1), 18, 15);
+      centred(gg_addr(gg::g_fameHeadingTexts, 0), 10, 15, from);
+      centred(gg_addr(gg::g_fameHeadingTexts, 1), 18, 15, from);
     }
     sheet.set(rank_title(rank)).add(gg::g_strRatingRankEnd);
-    centred(Sheet::message(), 26, 15);
+    centred(Sheet::message(), 26, 15, from);
     rt_call_caller_pops(SetForeColor, from, ui_colour(mono() ? 0 : 1));
-    for (int16_t k = 0; k <= rank; ++k) centred(rank_title(k), s16(170 - 8 * k), k == rank ? 0 : 7);
+    for (int16_t k = 0; k <= rank; ++k) centred(rank_title(k), s16(170 - 8 * k), k == rank ? 0 : 7, kRatingRankTitle);
     rt_call_caller_pops(FlushInputEvents, from);
     rt_call_caller_pops(WaitForKeyOrClick, kRatingWait);
     rt_call_caller_pops(PlaySoundEffect, from, kStopSound, uint16_t{1});
@@ -286,8 +289,8 @@ uint32_t ShowTopFiveCities(uint32_t ret) {
     if (!report_screen_open()) return;
     SetBkMode(graf_word(2), kTransparent);
     gr_set_screen_font(kTitleFont);
-    rt_call_caller_pops(DrawCenteredShadowedScreenText, from, gg_addr(gg::g_strTopFiveTitle), uint16_t{160}, uint16_t{12},
-                        uint16_t{15});
+    rt_call_caller_pops(DrawCenteredShadowedScreenText, kTopFiveTitle, gg_addr(gg::g_strTopFiveTitle), uint16_t{160},
+                        uint16_t{12}, uint16_t{15});
     gr_set_screen_font(kBodyFont);
     Sheet sheet(from);
     for (uint32_t k = 0; k < 5; ++k) {
@@ -297,7 +300,7 @@ uint32_t ShowTopFiveCities(uint32_t ret) {
       sheet.clear().number(static_cast<int32_t>(k + 1)).add(gg::g_strTopFiveRankSep);
       rt_call_caller_pops(AppendCityName, from, u16(c));
       sheet.add(gg::g_strTopFiveOfThe).add(gg::g_qorAdjectives, owner).add(gg::g_strTopFiveRowEnd);
-      rt_call_caller_pops(DrawCenteredScreenText, from, Sheet::message(), uint16_t{160}, u16(y + 3), uint16_t{15});
+      rt_call_caller_pops(DrawCenteredScreenText, kTopFiveLine, Sheet::message(), uint16_t{160}, u16(y + 3), uint16_t{15});
       rt_call_caller_pops(ProcessCity, kTopFiveCity, u16(c), u16(-1));
       int16_t x = 281;
       for (uint32_t w = 1; w <= 21; ++w) {

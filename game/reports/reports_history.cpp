@@ -32,6 +32,7 @@ constexpr uint16_t kHistorianColour = 3, kTransparent = 1, kContactBit = 0x40;
 constexpr uint16_t kAxisFont = 2, kBodyFont = 1;
 // The calls the looks that redraw the reports tell apart by where they return to.
 constexpr uint32_t kHistorianFrame = 0x118811D3, kGraphFrame = 0x11880801, kGraphGridLine = 0x11880844;
+constexpr uint32_t kGraphYear = 0x118808C7, kGraphTitle = 0x118809C8;
 constexpr int16_t kCategories = 5, kHistorians = 4, kAdvances = 72, kSamples = 150, kLastGridTurn = 600;
 
 uint16_t graf_word(uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), offset))); }
@@ -135,7 +136,7 @@ uint32_t ShowPowerGraph(uint32_t ret) {
       if (t % 100 != 0) continue;
       const int16_t year = s16(rt_call_caller_pops(TurnToYear, from, u16(t)));
       sheet.clear().number(year < 0 ? -year : year).add(year < 0 ? gg::g_strPowerYearNegative : gg::g_strPowerYearPositive);
-      sheet.draw(t / 2, 194, 15);
+      sheet.draw(t / 2, 194, 15, kGraphYear);
     }
     gr_set_screen_font(kBodyFont);
     const int16_t samples = std::min<int16_t>(static_cast<int16_t>(turn / 4), kSamples);
@@ -149,8 +150,8 @@ uint32_t ShowPowerGraph(uint32_t ret) {
                             u16(static_cast<int32_t>(16 + n)));
       for (int16_t s = 0; s < samples; ++s) max = std::max(max, sample(s, n));
     }
-    rt_call_caller_pops(DrawCenteredShadowedScreenText, from, gg_addr(gg::g_strPowerGraphTitle), uint16_t{160}, uint16_t{2},
-                        uint16_t{monochrome ? uint16_t{0} : uint16_t{15}});
+    rt_call_caller_pops(DrawCenteredShadowedScreenText, kGraphTitle, gg_addr(gg::g_strPowerGraphTitle), uint16_t{160},
+                        uint16_t{2}, uint16_t{monochrome ? uint16_t{0} : uint16_t{15}});
     for (uint32_t n = 1; n < 8; ++n) {
       if (!takes_part(n)) continue;
       const uint16_t light = gg_read8(gg::g_qorLightColor, n);

@@ -42,6 +42,8 @@ namespace {
 
 constexpr uint32_t kPaletteCallReturn = 0x10680768;  // the watched call at 1068:0763
 constexpr uint32_t kAnimateCallReturn = 0x1068119E;  // the watched call at 1068:1199
+// The entry's two modal loops, its first page's and its second's, which the 68000 looks tell apart.
+constexpr uint32_t kFirstPageLoop = 0x1068125C, kSecondPageLoop = 0x10681B6F;
 constexpr uint32_t kSrcCopy = 0x00CC0020;
 constexpr int16_t kLightGreyBrush = 1;
 constexpr uint16_t kTitleColour = 243, kTextColour = 244, kBackground = 245;
@@ -391,7 +393,7 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
     vm_write16(answer, kGoOn);
     if (descriptions || section == 4) {
       rt_call_caller_pops(SetCurrentPort, from, window_port);
-      rt_call_caller_pops(RunLexoModalLoop, from, window_port, answer);
+      rt_call_caller_pops(RunLexoModalLoop, kFirstPageLoop, window_port, answer);
     }
     gr_set_screen_font(1);
 
@@ -417,7 +419,7 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
       else if (section == 3) unit_facts(from, i, y);
       rt_call_caller_pops(CopyPortToWindow, from, lexo, window_port, rect, rect);
       rt_call_caller_pops(SetCurrentPort, from, window_port);
-      rt_call_caller_pops(RunLexoModalLoop, from, window_port, answer);
+      rt_call_caller_pops(RunLexoModalLoop, kSecondPageLoop, window_port, answer);
     }
 
     rt_call_caller_pops(SetForeColor, from, uint16_t{gg_read8(gg::g_monoDrawColor)});

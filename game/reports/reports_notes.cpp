@@ -37,6 +37,8 @@ constexpr uint16_t kNoteFont = 216, kNoteSize = 14, kTitleSize = 14;
 constexpr uint16_t kWmChar = 0x0102, kWmCommand = 0x0111, kEnter = 13, kSwShow = 5, kRemove = 1;
 constexpr uint16_t kCentred = 1, kLeftAligned = 2, kNoteTop = 40;
 constexpr uint32_t kKeyLength = 8, kTitleBytes = 64;
+// The note's text given to its box, which the 68000 looks take as the note's own text by where it returns to.
+constexpr uint32_t kTextBoxSetupReturn = 0x10E0049C;
 // Locals of ShowTextNoteDialog, below its frame pointer.
 constexpr uint16_t kPort = 4, kKind = 6, kItem = 8, kRect = 16, kSaved = 20, kWindowRect = 28, kGrowth = 30,
                    kTitle = 94;
@@ -73,7 +75,8 @@ uint32_t ShowTextNoteDialog(uint32_t ret, FarPtr prefix, FarPtr name, FarPtr tit
     rt_call_caller_pops(SetBackColorIndex, from, monochrome() ? colour(gg::g_uiColors) : background);
     const uint16_t old_font = SelectObject(dc, static_cast<uint16_t>(gg_read16(gg::g_qorFonts, gg_word(gg::g_currentFontIndex))));
     const FarPtr growth = local(bp, kGrowth);
-    const auto box = static_cast<uint16_t>(rt_call_caller_pops(TextBoxSetup, from, gg_addr(gg::g_messageText), rect, growth));
+    const auto box =
+        static_cast<uint16_t>(rt_call_caller_pops(TextBoxSetup, kTextBoxSetupReturn, gg_addr(gg::g_messageText), rect, growth));
     move_item(text_item, rect);
     const FarPtr window_rect = local(bp, kWindowRect);
     GetWindowRect(dialog, window_rect);

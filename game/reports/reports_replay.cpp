@@ -48,6 +48,8 @@ constexpr uint32_t kShowSaveFileDialogReturn = 0x118000AC;  // the watched call 
 constexpr uint32_t kPollMouseClickReturn = 0x11800DCD;      // the watched call at 1180:0DC8
 constexpr uint32_t kStartPaletteReturn = 0x11801663;        // the watched call at 1180:165E
 constexpr uint32_t kLeaderPaletteReturn = 0x11801850;       // the watched call at 1180:184B
+// The replay's and the conqueror's dialogs, which the 68000 looks hold their picture over by where their opens return to.
+constexpr uint32_t kReplayOpenReturn = 0x118001D9, kConquerorOpenReturn = 0x1180154B;
 
 constexpr uint16_t kReplayTemplate = 148, kReplayDialogFlags = 65, kReplayCursor = 132;
 constexpr uint16_t kDialogX = 100, kDialogY = 80;
@@ -629,7 +631,8 @@ uint32_t ChooseReplayModeAndOpenWindow(uint32_t ret) {
       gg_set_word(gg::g_replayMode, rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_strReplayMenu), kDialogX,
                                                         kDialogY));
     if (mode() == kModeLeave) return;
-    if (rt_call_caller_pops(GR_DialogOpen, from, kReplayTemplate, kReplayDialogFlags, gg_addr(gg::g_replayWindow)) != 0) {
+    if (rt_call_caller_pops(GR_DialogOpen, kReplayOpenReturn, kReplayTemplate, kReplayDialogFlags,
+                            gg_addr(gg::g_replayWindow)) != 0) {
       gg_set_word(gg::g_replayMode, kModeLeave);  // nothing to play into: the menu ends
       return;
     }
@@ -863,7 +866,8 @@ uint32_t ShowConquerorEnding(uint32_t ret) {
   return fr_framed(VM_FN(ShowConquerorEnding), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowConquerorEnding);
     const FarPtr r = local(bp, kRect), bg = background();
-    if (rt_call_caller_pops(GR_DialogOpen, from, kReplayTemplate, kReplayDialogFlags, gg_addr(gg::g_replayWindow)) != 0)
+    if (rt_call_caller_pops(GR_DialogOpen, kConquerorOpenReturn, kReplayTemplate, kReplayDialogFlags,
+                            gg_addr(gg::g_replayWindow)) != 0)
       return;
     rt_call_caller_pops(SetGameCursor, from, kReplayCursor);
     open_port(from, replay_port(), r, kPortWidth, kPortHeight);

@@ -41,6 +41,9 @@ constexpr uint32_t kIntelButton = 0x101815FE, kIntelCopy = 0x1018163E, kIntelDos
 constexpr uint32_t kAttitudePageCopy = 0x10181E0A, kAttitudePageWait = 0x10181E12, kAttitudeCity = 0x10181E35,
                    kAttitudePeople = 0x10181EA0, kAttitudeIcon = 0x10181F10;
 constexpr uint32_t kStatusPageCopy = 0x10182122, kStatusPageWait = 0x1018212A, kStatusCity = 0x1018214D;
+// And the lines of text they redraw with names and places of their own.
+constexpr uint32_t kDossierAdvance = 0x10181D41, kAttitudeCityLine = 0x10181E6C, kAttitudeSummary = 0x1018200E;
+constexpr uint32_t kStatusUnit = 0x101822F1, kStatusImprovement = 0x101823EE, kStatusStock = 0x101824A8;
 constexpr uint16_t kPointerCursor = 129;
 constexpr int16_t kButtonLeft = 281;
 constexpr uint16_t kRect = 8, kRowMap = kRect + 14;                // ShowIntelligenceAdvisor's locals
@@ -86,7 +89,7 @@ uint32_t ShowAttitudeAdvisor(uint32_t ret, uint16_t nation) {
       }
       rt_call_caller_pops(ProcessCity, kAttitudeCity, c, uint16_t{0xFFFF});
       city_name(from, c);
-      sheet.add(gg::g_strAttitudeNameEnd).draw(10, y, 15);
+      sheet.add(gg::g_strAttitudeNameEnd).draw(10, y, 15, kAttitudeCityLine);
       // Successive cities' rows stand 0 and 4 pixels in, alternately.
       rt_call_caller_pops(DrawCityPeopleRow, kAttitudePeople, c, u16(100 + (shift & 7)), u16(vm_idiv16(s16((y - 4) * 16), 10)),
                           gg_word(gg::g_citySpecialistCount), uint16_t{198});
@@ -115,7 +118,7 @@ uint32_t ShowAttitudeAdvisor(uint32_t ret, uint16_t nation) {
     rt_call_caller_pops(AppendPercent, from, u16(sizes - happy - unhappy), u16(sizes));
     sheet.add(gg::g_strAttitudeUnhappy);
     rt_call_caller_pops(AppendPercent, from, u16(unhappy), u16(sizes));
-    sheet.add(gg::g_strAttitudeEnd).draw(10, y + 8, 15);
+    sheet.add(gg::g_strAttitudeEnd).draw(10, y + 8, 15, kAttitudeSummary);
     rt_call_caller_pops(SetTileScale, from, uint16_t{1}, uint16_t{1});
     rt_call_caller_pops(CloseReportScreen, from);
   });
@@ -148,16 +151,16 @@ uint32_t ShowCityStatus(uint32_t ret, uint16_t nation) {
         const int16_t improvement = production_improvement(production);
         const FarPtr name = sheet.name(kImprovements, improvement);
         rt_call_caller_pops(TruncateStringToLogicalWidth, from, name, uint16_t{96});
-        text(from, name, 172, y, 15);
+        text(kStatusImprovement, name, 172, y, 15);
         sheet.set(gg::g_strStatusImprovementStock).number(stock).add(gg::g_strStatusImprovementOf);
         sheet.number(s16(10 * rule_word(gg::g_improvementTypes, improvement, kImprovementCost)));
         sheet.add(gg::g_strStatusImprovementEnd);
       } else {
-        text(from, sheet.name(kUnitNames, production), 172, y, 15);
+        text(kStatusUnit, sheet.name(kUnitNames, production), 172, y, 15);
         sheet.set(gg::g_strStatusUnitStock).number(stock).add(gg::g_strStatusUnitOf);
         sheet.number(s16(10 * rule_word(gg::g_unitTypes, production, kUnitCost))).add(gg::g_strStatusUnitEnd);
       }
-      at_pen(from, Sheet::message(), 7);
+      at_pen(kStatusStock, Sheet::message(), 7);
       y = s16(y + 8);
     }
     rt_call_caller_pops(CloseReportScreen, from);
@@ -318,7 +321,7 @@ uint32_t DrawQorDossier(uint32_t ret, uint16_t nation) {
     y = s16(y + 8);
     for (int16_t a = 71; a >= 0 && y < 192; --a) {
       if (rt_call_caller_pops(PlayerKnowsAdvance, from, nation, u16(a)) == 0) continue;
-      text(from, sheet.name(kAdvances, a), 24, y, 7);
+      text(kDossierAdvance, sheet.name(kAdvances, a), 24, y, 7);
       y = s16(y + 8);
     }
   });

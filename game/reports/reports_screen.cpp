@@ -35,6 +35,9 @@ constexpr uint16_t kWhite = 15;
 constexpr uint32_t kPaletteCallReturn = 0x10182519;  // the watched call at 1018:2514
 // The close's page copy and wait return to their own sites, which the 68000 report scenes watch.
 constexpr uint32_t kCloseCopyReturn = 0x101803BE, kCloseWaitReturn = 0x101803C6;
+// The header's three lines, which the looks that redraw the reports tell apart by where they return to.
+constexpr uint32_t kReportOpenCall = 0x10180058;  // the report dialog's open, which those looks hold their picture over
+constexpr uint32_t kHeaderTitle = 0x10180234, kHeaderNation = 0x101802D7, kHeaderLeader = 0x10180364;
 constexpr uint16_t kFirstAdvisorColour = 72, kAdvisorColours = 80;
 constexpr int16_t kPortraitWidth = 53, kPortraitHeight = 96;
 constexpr uint16_t kRect = 8;  // a RECT below the frame pointer
@@ -78,7 +81,8 @@ uint32_t OpenReportScreenWithHeader(uint32_t ret, FarPtr title, uint16_t colour)
     gg_set_word(gg::g_dialogFixedSizeRequest, 1);
     gg_set_word(gg::g_dialogFixedWidth, kWidth);
     gg_set_word(gg::g_dialogFixedHeight, kHeight);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) & 0xFFu) != 0) {
+    if ((rt_call_caller_pops(GR_DialogOpen, kReportOpenCall, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) &
+         0xFFu) != 0) {
       gg_write32(gg::g_reportWindow, 0, 0);
       return;
     }
@@ -105,7 +109,7 @@ uint32_t DrawReportHeader(uint32_t ret, FarPtr title, uint16_t colour) {
     SetRect(rect, 0, 0, kWidth, kHeight);
     fill_in_colour(from, colour, rect, false);
     gr_set_screen_font(kTitleFont);
-    rt_call_caller_pops(DrawCenteredShadowedScreenText, from, title, uint16_t{160}, uint16_t{2}, kWhite);
+    rt_call_caller_pops(DrawCenteredShadowedScreenText, kHeaderTitle, title, uint16_t{160}, uint16_t{2}, kWhite);
     gr_set_screen_font(kBodyFont);
     const uint16_t human = gg_word(gg::g_humanPlayer);
     const int16_t government = s16(gg_read16(gg::g_government, human));
@@ -117,11 +121,11 @@ uint32_t DrawReportHeader(uint32_t ret, FarPtr title, uint16_t colour) {
       default: break;
     }
     sheet.add(gg::g_strReportOfThe).add(gg::g_qorPluralNames, human);
-    rt_call_caller_pops(DrawCenteredScreenText, from, Sheet::message(), uint16_t{160}, uint16_t{10}, kWhite);
+    rt_call_caller_pops(DrawCenteredScreenText, kHeaderNation, Sheet::message(), uint16_t{160}, uint16_t{10}, kWhite);
     sheet.set(gg::g_leaderTitles, u16(government)).add(gg::g_strReportTitleSep).add(gg::g_leaderNames, human);
     sheet.add(gg::g_strReportYearSep);
     rt_call_caller_pops(AppendGameYearText, from);
-    rt_call_caller_pops(DrawCenteredScreenText, from, Sheet::message(), uint16_t{160}, uint16_t{18}, kWhite);
+    rt_call_caller_pops(DrawCenteredScreenText, kHeaderLeader, Sheet::message(), uint16_t{160}, uint16_t{18}, kWhite);
     gr_set_screen_font(kBodyFont);
   });
 }

@@ -36,8 +36,10 @@ class Sheet {
   FarPtr name(uint16_t list, int32_t n) const {
     return rt_call_caller_pops(GetIndCString, from_, list, game_words::u16(n));
   }
-  void draw(int32_t x, int32_t y, uint16_t colour) const {
-    rt_call_caller_pops(DrawScreenText, from_, message(), game_words::u16(x), game_words::u16(y), colour);
+  void draw(int32_t x, int32_t y, uint16_t colour) const { draw(x, y, colour, from_); }
+  // The line drawn by the call that returns to `site`, a place of its own in the caller.
+  void draw(int32_t x, int32_t y, uint16_t colour, uint32_t site) const {
+    rt_call_caller_pops(DrawScreenText, site, message(), game_words::u16(x), game_words::u16(y), colour);
   }
   static FarPtr message() { return gg_addr(gg::g_messageText); }
 

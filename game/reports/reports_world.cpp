@@ -43,6 +43,8 @@ constexpr uint32_t kDrawTileCallReturn = 0x1188047F;  // the watched call at 118
 // The calls the looks that redraw the wonders tell apart by where they return to.
 constexpr uint32_t kWondersPageCopy = 0x11880BCD, kWondersPageWait = 0x11880BD5, kWonderFrame = 0x11880D2D,
                    kWonderShorten = 0x11880D57;
+constexpr uint32_t kBlankReportOpenCall = 0x11880036;  // the blank report's open, which they hold their picture over
+constexpr uint32_t kWondersTitle = 0x11880C16, kWonderLine = 0x11880D6F, kNoWondersTitle = 0x11880D94;
 constexpr uint16_t kRect = 8, kCell = 16;               // locals below the frame pointer
 constexpr uint32_t kGrPortDc = 24;
 
@@ -68,7 +70,8 @@ uint32_t OpenBlankReportScreen(uint32_t ret, uint16_t colour) {
     const uint32_t from = VM_FROM(OpenBlankReportScreen);
     const FarPtr rect = local(bp, kRect);
     SetRect(rect, 0, 0, kWidth, kHeight);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) & 0xFFu) != 0) {
+    if ((rt_call_caller_pops(GR_DialogOpen, kBlankReportOpenCall, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) &
+         0xFFu) != 0) {
       gg_write32(gg::g_reportWindow, 0, 0);
       return;
     }
@@ -105,8 +108,8 @@ uint32_t ShowWondersOfTheWorld(uint32_t ret) {
         }
         rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), uint16_t{0}, uint16_t{0}, uint16_t{320},
                             uint16_t{200}, kWondersColour);
-        rt_call_caller_pops(DrawCenteredShadowedScreenText, from, gg_addr(gg::g_strWondersTitle), uint16_t{160},
-                            uint16_t{12}, uint16_t{15});
+        rt_call_caller_pops(DrawCenteredShadowedScreenText, kWondersTitle, gg_addr(gg::g_strWondersTitle),
+                            uint16_t{160}, uint16_t{12}, uint16_t{15});
         y = 32;
       }
       const bool ancient = w <= 7;
@@ -127,12 +130,12 @@ uint32_t ShowWondersOfTheWorld(uint32_t ret) {
                           u16(16 + owner));
       rt_call_caller_pops(DrawImprovementIconLogical, from, u16(w + 24), uint16_t{16}, u16(y + 1));
       rt_call_caller_pops(TruncateStringToLogicalWidth, kWonderShorten, Sheet::message(), uint16_t{270});
-      sheet.draw(40, y + 5, 15);
+      sheet.draw(40, y + 5, 15, kWonderLine);
       y = s16(y + 24);
     }
     if (y == kNoPage) {
-      rt_call_caller_pops(DrawCenteredShadowedScreenText, from, gg_addr(gg::g_strNoWondersTitle), uint16_t{160},
-                          uint16_t{12}, uint16_t{15});
+      rt_call_caller_pops(DrawCenteredShadowedScreenText, kNoWondersTitle, gg_addr(gg::g_strNoWondersTitle),
+                          uint16_t{160}, uint16_t{12}, uint16_t{15});
       rt_call_caller_pops(DrawCenteredScreenText, from, gg_addr(gg::g_strNoWondersText), uint16_t{160}, uint16_t{30},
                           uint16_t{15});
     }

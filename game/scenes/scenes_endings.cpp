@@ -42,6 +42,8 @@ using game_words::u16;
 constexpr uint32_t kArrivalPaletteCall = 0x11D80114, kLandingPaletteCall = 0x11D80649, kDestroyedPaletteCall = 0x11D80915;
 constexpr uint32_t kArrivalGodPaletteCall = 0x11D8032A, kDestroyedGodPaletteCall = 0x11D80A87;
 constexpr uint32_t kArrivalPollCall = 0x11D807E0, kWaitPollCall = 0x11D80C01;
+// The two screens' dialogs, which the 68000 looks hold their picture over by where their opens return to.
+constexpr uint32_t kArrivalOpenCall = 0x11D80097, kDestroyedOpenCall = 0x11D808B9;
 
 constexpr uint16_t kStoryDialog = 148, kStoryDialogFlags = 0x41;
 constexpr uint16_t kBusyCursor = 132, kArrowCursor = 129;
@@ -148,7 +150,7 @@ uint32_t ShowQorvaniaDestroyed(uint32_t ret) {
     const FarPtr picture = local(bp, kPicture), window_var = local(bp, kWindow), whole = local(bp, kWhole);
     cursor(from, kBusyCursor);
     rt_call_caller_pops(LoadPictureToPortBitmap, from, kDestroyedPicture, kPictureColours, picture);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
+    if ((rt_call_caller_pops(GR_DialogOpen, kDestroyedOpenCall, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
     const FarPtr window = vm_read32(window_var);
     cursor(from, kBusyCursor);
     fill_screen_black(from);
@@ -212,7 +214,7 @@ uint32_t ShowSpaceshipArrival(uint32_t ret, uint16_t nation) {
         vm_write16(vm_far_add(tiles, 2 * k), static_cast<uint16_t>(rt_call_caller_pops(TileExtract, from, picture, ship)));
         rt_call_caller_pops(GR_PortClose, from, picture);
       }
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
+    if ((rt_call_caller_pops(GR_DialogOpen, kArrivalOpenCall, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
     FarPtr window = vm_read32(window_var);
     cursor(from, kBusyCursor);
     fill_screen_black(from);

@@ -30,6 +30,7 @@ using game_words::u16;
 
 // The draws the presentations watch: each step's first of the jagged line, and the masthead's.
 constexpr uint32_t kLineDrawCall = 0x113801BD, kMastheadDrawCall = 0x113803C7;
+constexpr uint32_t kPageOpenCall = 0x11380026;  // the page's dialog, which the 68000 looks hold their picture over
 
 constexpr uint16_t kStoryDialog = 148, kStoryDialogFlags = 0x61;
 constexpr int16_t kPageWidth = 512, kPageHeight = 320;
@@ -75,7 +76,7 @@ uint32_t ShowNewspaper(uint32_t ret, uint16_t argument) {
   return fr_framed(VM_FN(ShowNewspaper), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowNewspaper);
     const FarPtr window_var = local(bp, kWindow), page = local(bp, kPage), whole = local(bp, kWhole);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
+    if ((rt_call_caller_pops(GR_DialogOpen, kPageOpenCall, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
     const FarPtr window = vm_read32(window_var);
     SetRect(whole, 0, 0, kPageWidth, kPageHeight);
     const auto colours = static_cast<uint16_t>(rt_call_caller_pops(GetWindowPortColorTable, from, window));

@@ -36,6 +36,12 @@ using game_words::u16;
 
 // The palette calls the presentations watch: the ground's and the sky's.
 constexpr uint32_t kGroundPaletteCall = 0x11580A86, kSkyPaletteCall = 0x11580B53;
+constexpr uint32_t kViewOpenCall = 0x115809B9;  // the view's dialog, which the 68000 looks hold their picture over
+// The calls the 68000 looks follow the palace's improvement by, told apart by where they return to: the
+// announcement, the view before the choice and after it, the view drawn, and the three waits.
+constexpr uint32_t kAnnouncementCall = 0x1158004A, kViewBeforeCall = 0x11580054, kViewAfterCall = 0x115808A5,
+                   kViewDrawnCopy = 0x11581227;
+constexpr uint32_t kSectionWait = 0x11580266, kStyleWait = 0x11580838, kLastWait = 0x115808B4;
 
 constexpr uint16_t kStoryDialog = 148, kViewDialogFlags = 1, kSwShow = 5;
 constexpr uint16_t kBusyCursor = 132, kArrowCursor = 129;
@@ -289,7 +295,7 @@ uint32_t OpenPalaceView(uint32_t ret, uint16_t sky) {
     rt_call_caller_pops(LoadPalaceSectionSprites, from, bits, uint16_t{1});
     // No window stays recorded when the dialog cannot be made: closing and the reward look at it.
     gg_write32(gg::g_palaceWindow, 0, 0);
-    if ((rt_call_caller_pops(GR_DialogOpen, from, kStoryDialog, kViewDialogFlags, gg_addr(gg::g_palaceWindow)) &
+    if ((rt_call_caller_pops(GR_DialogOpen, kViewOpenCall, kStoryDialog, kViewDialogFlags, gg_addr(gg::g_palaceWindow)) &
          0xFFFFu) != 0)
       return;
     rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), uint16_t{0}, uint16_t{0}, uint16_t{320},
@@ -331,7 +337,7 @@ uint32_t OpenPalaceView(uint32_t ret, uint16_t sky) {
 
     rt_call_caller_pops(GR_PortDataToBitmap, from, palace_port(), uint16_t{0});
     ShowWindow(static_cast<uint16_t>(vm_read16(palace_window())), kSwShow);
-    show_whole(from, r);
+    show_whole(kViewDrawnCopy, r);
   });
 }
 
@@ -358,9 +364,9 @@ uint32_t RunPalaceImprovement(uint32_t ret, uint16_t) {
     // The copy is held to the local buffer, a text of the whole message buffer included.
     vm_copy_far(text, message, kRewardText - 1);
     vm_write8(vm_far_add(text, kRewardText - 1), 0);
-    rt_call_caller_pops(ShowTextDialog, from, text, uint16_t{20}, uint16_t{16});
+    rt_call_caller_pops(ShowTextDialog, kAnnouncementCall, text, uint16_t{20}, uint16_t{16});
 
-    rt_call_caller_pops(OpenPalaceView, from, uint16_t{0});
+    rt_call_caller_pops(OpenPalaceView, kViewBeforeCall, uint16_t{0});
     // Without the view there is nothing to choose on: the reward ends, the tables as they were.
     if (palace_window() == 0) return;
     const uint16_t identity = gg_read16(gg::g_playerQorId, gg_read16(gg::g_humanPlayer)) & 15u;
@@ -393,15 +399,15 @@ uint32_t RunPalaceImprovement(uint32_t ret, uint16_t) {
     }
     show_whole(from, r);
 
-    const auto wait = [&]() {
+    const auto wait = [&](uint32_t site) {
       gg_set_word(gg::g_mouseClickButton, 0);
-      return static_cast<uint16_t>(rt_call_caller_pops(WaitForKeyOrClick, from));
+      return static_cast<uint16_t>(rt_call_caller_pops(WaitForKeyOrClick, site));
     };
     const auto clicked = []() { return gg_read16(gg::g_mouseClickButton) != 0; };
     const auto click_x = []() { return s16(gg_read16(gg::g_clickX)); };
     int32_t s = 0;
     for (;;) {
-      const uint16_t answer = wait();
+      const uint16_t answer = wait(kSectionWait);
       if (clicked()) {
         s = s16(gg_read16(gg::g_clickY)) < 154 ? vm_idiv16(click_x() + 12, 48) + 1 : vm_idiv16(click_x(), 107) + 9;
       } else {
@@ -476,7 +482,7 @@ uint32_t RunPalaceImprovement(uint32_t ret, uint16_t) {
       show_whole(from, r);
       cursor(from, kArrowCursor);
       for (;;) {
-        const uint16_t answer = wait();
+        const uint16_t answer = wait(kStyleWait);
         if (clicked()) {
           chosen_style = vm_idiv16(click_x(), 107);
           break;
@@ -490,9 +496,9 @@ uint32_t RunPalaceImprovement(uint32_t ret, uint16_t) {
     gg_write16(gg::g_palaceSectionLevel, static_cast<uint32_t>(s), u16(new_level));
     if (building) gg_write16(gg::g_palaceSectionVariant, static_cast<uint32_t>(s), u16(chosen_style));
     rt_call_caller_pops(ClosePalaceView, from);
-    rt_call_caller_pops(OpenPalaceView, from, uint16_t{0});
+    rt_call_caller_pops(OpenPalaceView, kViewAfterCall, uint16_t{0});
     cursor(from, kArrowCursor);
-    rt_call_caller_pops(WaitForKeyOrClick, from);
+    rt_call_caller_pops(WaitForKeyOrClick, kLastWait);
     rt_call_caller_pops(ClosePalaceView, from);
     sound(from, kStopSound);
     gr_set_screen_font(kPlainFont);

@@ -63,6 +63,7 @@ constexpr FarPtr kSubclassProcAddress = 0x11C03702;
 
 // The watched call sites.
 constexpr uint32_t kPollMouseCall = 0x11C011A7, kDialogOpenCall = 0x11C030C0, kListRedrawCall = 0x11C0334F;
+constexpr uint32_t kListFirstCall = 0x11C032A4;  // the list's first drawing, which the 68000 looks wait for
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
@@ -326,7 +327,7 @@ uint32_t ShowUnitStackDialog(uint32_t ret, uint16_t nation, uint16_t unit) {
     rt_call_caller_pops(SetBackColorIndex, from, back_colour());
     FillRect(vm_read16(vm_far_add(list_port, gr_port::kDc)), list, brush);
 
-    uint16_t result = u16(rt_call_caller_pops(DrawUnitStackList, from, nation, unit, uint16_t{0xFFFF}));
+    uint16_t result = u16(rt_call_caller_pops(DrawUnitStackList, kListFirstCall, nation, unit, uint16_t{0xFFFF}));
     for (;;) {
       rt_call_caller_pops(CopyPortToWindow, from, list_port, dialog, list, list);
       rt_call_caller_pops(RunUnitStackDialogLoop, from, dialog, hit);

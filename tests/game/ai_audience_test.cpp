@@ -61,8 +61,10 @@ class AudienceTest : public ShellDialogTest {
  protected:
   static constexpr uint16_t kHuman = 1, kNation = 3;
   static constexpr uint32_t kHold = 0x11600000, kRequest = 0x116020C0, kTakeAdvance = 0x103809BC,
-                            kEnd = 0x1160207A, kTreatySpeech = 0x1160257A, kSignTreaty = 0x116025FA,
+                            kEnd = 0x1160207A, kSignTreaty = 0x116025FA,
                             kSpeech = 0x1160328E, kMenuZ = 0x12200156, kLexiconLoop = 0x10682728;
+  // The request's question and greeting and the treaty's speech, each from its own site.
+  static constexpr uint32_t kQuestionSite = 0x116021EF, kGreetingSite = 0x11602324, kTreatySite = 0x116025F3;
   static constexpr uint16_t kFirstChoice = 500, kOk = 101;
 
   void SetUp() override {
@@ -213,14 +215,14 @@ class AudienceTest : public ShellDialogTest {
     }
     if (e.callee == kSpeech) {
       self->speaker_ = e.return_address;
-      if (e.return_address == kTreatySpeech) ++self->treaty_speeches;
-      if (e.return_address == kRequest || e.return_address == kTreatySpeech) return;
+      if (e.return_address == kTreatySite) ++self->treaty_speeches;
+      if (e.return_address == kGreetingSite || e.return_address == kTreatySite) return;
       self->transcript.push_back(read_text(text, 1100));
       self->font_at_speech.push_back(static_cast<int16_t>(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 16))));
       self->talk_at_speech.push_back(static_cast<int16_t>(gg_word(gg::g_leaderTalkTicks)));
       self->titles_at_speech = read_text(gg_addr(gg::g_leaderTitles, 1)) + "," + read_text(gg_addr(gg::g_leaderTitles, 2));
     }
-    if (e.callee == kShowTextDialog && e.return_address == kRequest) ++self->questions;  // the emissary's question
+    if (e.callee == kShowTextDialog && e.return_address == kQuestionSite) ++self->questions;  // the emissary's question
     else if (e.callee == kShowTextDialog) self->transcript.push_back("note:" + read_text(text, 1100));
   }
 

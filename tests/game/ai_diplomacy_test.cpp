@@ -17,6 +17,7 @@
 #include "game_resource_test.h"
 #include "shell_dialog_fixture.h"
 #include "machine/runtime/rt_mem.h"
+#include "return_sites.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
 #include "units_rand_model.h"
@@ -568,7 +569,11 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
       {"a weaker foe", 12, 5000, 10, 0, 1, false, 0, false},
       {"not the nation's turn", 13, 5000, 21, 0, 1, false, 0, false},
   };
+  // The two offers' speeches by their own sites, which the 68000 looks fade by.
+  ReturnSites speeches;
+  speeches.listen(VM_FROM(ShowLeaderMessage));
   for (const Case& c : cases) {
+    speeches.returns.clear();
     for (uint32_t i = 0; i < 64; ++i) gg_write16(gg::g_diplomacyStatus, i, 0);
     // An audience under way that had this answer: the request gives it again without asking.
     gg_set_word(gg::g_leaderAudienceOpen, 1);
@@ -605,6 +610,9 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
     const bool own_turn = c.turn % 32 == 12;
     EXPECT_EQ(relation(kN, kFoe), own_turn ? 0x0001 : 0x0021) << c.what << ": the hostilities end on its turn";
     EXPECT_EQ(relation(kN, 6), own_turn ? 0 : 0x0020) << c.what;
+    EXPECT_EQ(speeches.returns, c.asked ? std::vector<uint32_t>{c.amount < 0 ? 0x11680624u : 0x116804B7u}
+                                      : std::vector<uint32_t>{})
+        << c.what;
     if (c.asked) {
       EXPECT_EQ(spoken_[0], c.amount < 0 ? "<ally>" : "<gold>") << c.what;
       EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 1)), plural(kFoe)) << c.what;
@@ -685,8 +693,11 @@ TEST_F(DiploChoiceTest, NoChoiceShowsTheSameListAgainAndLineKIsTheKthGovernmentO
   learn(4);  // governments 1, 3 and 5 offered
   gg_write16(gg::g_government, 1, 0);
   answers_ = {-1, 2};
+  ReturnSites asked;
+  asked.listen(VM_FROM(ShowTextDialog));
   call_(SetGovernment, VM_FN(SetGovernment), w(1), w(1));
   ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(asked.returns, (std::vector<uint32_t>{0x116807E8, 0x116807E8})) << "each asking from the choice's own site";
   EXPECT_EQ(shown_[0], shown_[1]);
   EXPECT_NE(shown_[0].find("Gov3"), std::string::npos);
   EXPECT_EQ(shown_[0].find("Gov2"), std::string::npos);

@@ -568,6 +568,42 @@ TEST_F(LeaderRequestTest, ADiplomatsVisitOpensTheScreenWithTheGreetingUnasked) {
   EXPECT_EQ(gg_word(gg::g_leaderScreenActive), 0);
 }
 
+// The audience's calls the 68000 looks follow, each by its own site: the question, the greeting's draw
+// and speech, the speech's menu, the treaty's speech.
+TEST_F(LeaderRequestTest, TheAudiencesCallsReturnToTheirOwnSites) {
+  static std::vector<std::pair<uint32_t, uint32_t>> calls;
+  calls.clear();
+  ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
+                                             [](void*, const CallEvent& e) {
+                                               calls.emplace_back(e.callee, e.return_address);  // a draw is watched on its exit
+                                             },
+                                             nullptr}),
+            0);
+  set(0, 0);
+  steps_ = {click(1), typed(kReturn)};
+  EXPECT_EQ(request(), -1);
+  set(1, 0);
+  steps_ = {[](uint16_t d) { post(d, kWmChar, kReturn); }};
+  EXPECT_EQ(request(7, 9), 1);
+  steps_ = {[](uint16_t d) { post(d, kWmChar, kReturn); }};
+  step_ = 0;
+  call_(ShowTreatySpeech, VM_FN(ShowTreatySpeech), w(kNation));
+  call_(EndLeaderAudience, VM_FN(EndLeaderAudience));
+  struct Site {
+    const char* what;
+    uint32_t callee, site;
+  };
+  const Site sites[] = {
+      {"the question", VM_FROM(ShowTextDialog), 0x116021EF},
+      {"the greeting's draw", VM_FROM(RandomBelow), 0x11602389},
+      {"the greeting", VM_FROM(ShowLeaderMessage), 0x11602324},
+      {"a speech's menu", VM_FROM(MenuZ), 0x1160337D},
+      {"the treaty", VM_FROM(ShowLeaderMessage), 0x116025F3},
+  };
+  for (const Site& s : sites)
+    EXPECT_NE(std::find(calls.begin(), calls.end(), std::pair{s.callee, s.site}), calls.end()) << s.what;
+}
+
 TEST_F(LeaderRequestTest, PeaceAtDifficultyZeroSendsHomeTheUnitsBesideTheHumansCities) {
   world().city(0, 20, 20, 1);  // the human's
   world().city(1, 40, 20, kNation);

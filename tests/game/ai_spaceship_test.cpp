@@ -73,6 +73,7 @@ class SpaceshipTest : public MenuZTest {
   // and a failure. A computer's wait for a key gets one once it has flushed the input.
   static void on_ship_call(void* context, const CallEvent& e) {
     auto* self = static_cast<SpaceshipTest*>(context);
+    self->calls_.push_back({e.callee, e.return_address});
     if (e.callee == kPump && e.phase == kVmHookEventEntry) {
       ++self->pumps_;
       const uint16_t dialog = window_of(gg_read32(gg::g_spaceshipWindow));
@@ -156,6 +157,7 @@ class SpaceshipTest : public MenuZTest {
   uint32_t pump_idle_ = 0, pumps_ = 0, key_waits_ = 0;
   bool waiting_ = false;
   std::vector<Text> texts_;
+  std::vector<std::pair<uint32_t, uint32_t>> calls_;  // every watched call: callee, return address
   uint16_t timer_ = 0, key_window_ = 0;
 };
 
@@ -295,6 +297,37 @@ TEST_F(SpaceshipTest, AMassOfEightyDrawsTheFlameAndAnUnattachedPartIsFramed) {
   parts(kShipHuman, {7});
   show(kShipHuman, 1, {look});
   EXPECT_EQ(seen[0], flame) << "mass 80";
+}
+
+// The calls the 68000 looks redraw the ship by and answer its launch question at, each from its own
+// place in the evaluation: a heavy ship with its flame, an unattached part, the launch asked and
+// declined.
+TEST_F(SpaceshipTest, ThePicturesCallsReturnToTheirOwnSites) {
+  parts(kShipHuman, {0, 1, 2, 3, 4, 5, 6, 7, 13, 16, 19, 20, 21, 25});
+  steps_ = {[](uint16_t d) { click(0)(d); }, command(101)};
+  step_ = 0;
+  idle_ = 0;
+  calls_.clear();
+  show(kShipHuman, 1, {launch_button(), key()});
+  struct Site {
+    const char* what;
+    uint32_t callee, site;
+  };
+  const Site sites[] = {
+      {"the screen's dialog opened", VM_FROM(GR_DialogOpen), 0x1070004C},
+      {"the title band", VM_FROM(FillRectLogical), 0x10700413},
+      {"a part", VM_FROM(DrawTile), 0x1070055E},
+      {"an unattached part's frame", VM_FROM(FrameRectDoubleDevice), 0x1070068A},
+      {"the flame", VM_FROM(DrawTile), 0x10700716},
+      {"the panel", VM_FROM(FillRectLogical), 0x1070075C},
+      {"the picture shown", VM_FROM(CopyPortToWindow), 0x10700DC2},
+      {"the window's pump", VM_FROM(PumpSpaceshipWindowMessage), 0x10700E48},
+      {"the launch question", VM_FROM(ShowTextDialog), 0x10700F99},
+  };
+  for (const Site& s : sites)
+    EXPECT_NE(std::find(calls_.begin(), calls_.end(), std::pair{s.callee, s.site}), calls_.end()) << s.what;
+  EXPECT_EQ(std::count(calls_.begin(), calls_.end(), std::pair{VM_FROM(CopyPortToWindow), uint32_t{0x10700DC2}}), 2)
+      << "the picture's one copy, its entry and exit: the copies after the question are others";
 }
 
 TEST_F(SpaceshipTest, TheWindowProcedureAndItsPump) {

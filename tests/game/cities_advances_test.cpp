@@ -12,6 +12,7 @@
 
 #include "cities_fixture.h"
 #include "machine/runtime/rt_mem.h"
+#include "return_sites.h"
 
 namespace {
 
@@ -236,7 +237,11 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
       {"the human knows it", 1, true, true, false, 0, 0, false, false},
       {"someone was first", 1, true, false, true, 0, 0, false, false},
   };
+  // The boast by its own site, which the 68000 looks fade by.
+  ReturnSites speeches;
+  speeches.listen(VM_FROM(ShowLeaderMessage));
   for (const Case& c : cases) {
+    speeches.returns.clear();
     reset_notes();
     forget_entries();
     for (uint32_t i = 0; i < gg::g_qorKnownAdvances.count; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
@@ -255,6 +260,7 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
     EXPECT_EQ(call_.draws(), c.draws) << c.what;
     EXPECT_EQ(audiences, (c.requested ? Calls{{5, -1, 0}} : Calls{})) << c.what;
     EXPECT_TRUE(dialogs.empty()) << c.what;
+    EXPECT_EQ(speeches.returns, c.spoke ? std::vector<uint32_t>{0x11702E29u} : std::vector<uint32_t>{}) << c.what;
     if (c.spoke) {
       EXPECT_EQ(leader_texts, std::vector<std::string>{"<" + plural(5) + " boasts of " + advance(12) + ">"}) << c.what;
       EXPECT_EQ(ends(), 1u) << c.what;

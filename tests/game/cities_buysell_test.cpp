@@ -28,6 +28,7 @@ class CityTradeTest : public CityScreenTurnTest {
     std::string text;
     int16_t x, y;
     uint16_t font_word;
+    uint32_t ret;  // the offer's own site, which the 68000 looks tell the two offers apart by
   };
 
   void SetUp() override {
@@ -45,7 +46,7 @@ class CityTradeTest : public CityScreenTurnTest {
     if (e.callee == kTradeTextDialog && e.phase == kVmHookEventEntry) {
       self->offers.push_back({read_text(vm_read32(args), 1100), static_cast<int16_t>(vm_read16(vm_far_add(args, 4))),
                               static_cast<int16_t>(vm_read16(vm_far_add(args, 6))),
-                              gr_screen_font()});
+                              gr_screen_font(), e.return_address});
     }
     if (e.callee == CityScreenInput::kFlushInputEvents && e.phase == kVmHookEventLeave &&
         e.return_address == VM_FROM(MenuZ) && self->confirm) {
@@ -151,6 +152,7 @@ TEST_F(CityTradeTest, TheBuyingTable) {
     EXPECT_EQ(offers[0].x, 100);
     EXPECT_EQ(offers[0].y, 80);
     EXPECT_EQ(offers[0].font_word, 1);
+    EXPECT_EQ(offers[0].ret, 0x10305CD4u);
     EXPECT_EQ(c.shields(), k.bought ? k.cost * 10 : k.stock);
     EXPECT_EQ(gold(), k.bought ? k.treasury - k.price : k.treasury);
     EXPECT_EQ(c.production_code(), k.production);
@@ -220,6 +222,7 @@ TEST_F(CityTradeTest, SellingFromTheList) {
     EXPECT_EQ(offers[0].x, 128);
     EXPECT_EQ(offers[0].y, 80);
     EXPECT_EQ(offers[0].font_word, 1);
+    EXPECT_EQ(offers[0].ret, 0x10306291u);
     EXPECT_EQ(gold(), sold ? 50 + k.cost * 10 : 50);
     EXPECT_EQ(c.improvements(), sold ? had & ~(1u << k.bit) : had);
     EXPECT_EQ(c.has_status(CITY_IMPROVEMENT_SOLD), sold);

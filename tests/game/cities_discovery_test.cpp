@@ -10,6 +10,7 @@
 
 #include "game/cities/cities_research.h"
 #include "map_menuz_fixture.h"
+#include "return_sites.h"
 #include "support/rsc_writer.h"
 
 namespace {
@@ -96,8 +97,11 @@ class DiscoveryScreenTest : public MenuZTest {
 
 TEST_F(DiscoveryScreenTest, TheScreenLooksAsItsGoldenAndTheWatchedCallsAreReported) {
   steps_ = {typed(kReturn), click(2), command(101)};  // the recommendation, then the third choice
+  ReturnSites waits;
+  waits.listen(VM_FROM(WaitForKeyOrClick));
   const int16_t target = complete();
   ASSERT_TRUE(waited_);
+  EXPECT_EQ(waits.returns, std::vector<uint32_t>{0x11702664}) << "the wait over the picture, from its own site";
   expect_golden("discovery.png", shot_, shot_width_, shot_height_);
   EXPECT_EQ(sites_, (std::vector<Site>{{"GR_DialogOpen@1170:246D", 0x11702472},
                                        {"AnimatePaletteFromGrPort@1170:24A2", 0x117024A7},

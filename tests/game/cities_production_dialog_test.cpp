@@ -63,6 +63,7 @@ class ProductionDialogTest : public ProductionTest {
       // The page is refused (the dialog stack full), so it returns at once.
       if (e.phase == kVmHookEventEntry) {
         self->lexicon.push_back({static_cast<int16_t>(vm_read16(args)), static_cast<int16_t>(vm_read16(vm_far_add(args, 2)))});
+        self->lexicon_returns.push_back(e.return_address);
         self->depth = gg_word(gg::g_dialogDepth);
         gg_set_word(gg::g_dialogDepth, 10);
       } else {
@@ -73,6 +74,7 @@ class ProductionDialogTest : public ProductionTest {
     const uint16_t dialog = window_of(gg_read32(gg::g_currentDialogPort));
     const uint16_t list = GetDlgItem(dialog, kListItem);
     self->selected_at_loop.push_back(static_cast<int16_t>(SendMessage(list, kW16LbGetCurSel, 0, 0)));
+    self->loop_returns.push_back(e.return_address);
     self->window_at_loop.push_back(window_rect(dialog));
     GetWindowText(GetDlgItem(dialog, 106), scratch(0xC300), 100);
     self->title = read_text(scratch(0xC300), 100);
@@ -104,9 +106,11 @@ class ProductionDialogTest : public ProductionTest {
   std::function<void(uint16_t)> on_open;
   std::function<void()> when_painted;
   std::vector<int16_t> selected_at_loop;
+  std::vector<uint32_t> loop_returns;  // the menu's loops, each from the menu's own site
   std::vector<std::vector<int16_t>> window_at_loop;
   std::vector<Box> boxes;
   std::vector<std::vector<int16_t>> lexicon;
+  std::vector<uint32_t> lexicon_returns;  // the 68000 looks know the production menu's page by its site
   uint16_t depth = 0;
   std::string title;  // the title item's text as the loop begins
 };
@@ -148,6 +152,9 @@ TEST_F(ProductionDialogTest, TheQorlexiconButtonShowsTheSelectedEntryAndTheListG
   forget_entries();
   EXPECT_EQ(choose(kHuman), 0);
   EXPECT_EQ(lexicon, (std::vector<std::vector<int16_t>>{{1, 1}, {0, 2}})) << "the palace's page, then the settlers'";
+  EXPECT_EQ(lexicon_returns, (std::vector<uint32_t>{0x11701C69, 0x11701C69}));
+  ASSERT_FALSE(loop_returns.empty());
+  EXPECT_EQ(loop_returns, std::vector<uint32_t>(loop_returns.size(), 0x11701C27));
   uint32_t refreshes = 0;
   for (const Entry& e : entries_)
     if (e.callee == kCopyPortToWindow && static_cast<uint16_t>(e.words[0]) == (gg_addr(gg::g_cityScreenPort) & 0xFFFFu))

@@ -134,6 +134,7 @@ TEST_F(StatusWindowTest, APressAndAReleaseOnOnePanelFireIt) {
     EXPECT_EQ(gg_read16(gg::g_keyQueueCount), c.keys) << c.what;
     if (c.keys != 0) { EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), kUnitPanelClickKey) << c.what; }
     EXPECT_EQ(scenes_.palace_views_opened, c.palace_views) << c.what;
+    EXPECT_EQ(scenes_.palace_view_returns, std::vector<uint32_t>(c.palace_views, 0x1218022A)) << c.what;
     EXPECT_EQ(gg_word(gg::g_dialogDepth), 0) << c.what << ": no palace view is left open";
     EXPECT_EQ(gg_word(gg::g_statusPalaceClickArmed), c.palace_armed) << c.what;
     EXPECT_EQ(gg_word(gg::g_statusUnitClickArmed), c.unit_armed) << c.what;

@@ -107,7 +107,7 @@ class LexiconTest : public ShellDialogTest {
     if (e.callee == kRunLexoModalLoop) {
       self->in_page_ = e.phase == 1;
       self->acted_ = false;
-      if (e.phase == 1) ++self->waits_;
+      if (e.phase == 1) ++self->waits_, self->wait_returns_.push_back(e.return_address);
       return;
     }
     // A list that opens or closes, and a page that ends, wait for their next step.
@@ -215,6 +215,7 @@ class LexiconTest : public ShellDialogTest {
     cuts_.clear();
     palette_calls_.clear();
     waits_ = 0;
+    wait_returns_.clear();
     forget_entries();
   }
   // DrawImprovementIconLogical's improvement and logical place, as it was entered.
@@ -235,6 +236,7 @@ class LexiconTest : public ShellDialogTest {
   std::vector<uint32_t> open_returns_, list_returns_;
   std::deque<Step> script_;
   int32_t waits_ = 0;
+  std::vector<uint32_t> wait_returns_;  // each page's loop by its own site: the first page's, the second's
   bool in_page_ = false, acted_ = false;
   uint16_t screen_ = 0;
   static inline LexiconTest* current_ = nullptr;
@@ -541,6 +543,10 @@ TEST_F(LexiconTest, ThePageSequenceFollowsTheOptionBitAndTheSection) {
     for (const uint16_t a : c.answers) answer(a);
     entry(c.n, c.kind);
     EXPECT_EQ(waits_, c.waits);
+    std::vector<uint32_t> loops;
+    if (c.waits == 2 || !c.second_page) loops.push_back(0x1068125C);
+    if (c.second_page) loops.push_back(0x10681B6F);
+    EXPECT_EQ(wait_returns_, loops) << "the pages' loops, each from its own site";
     EXPECT_TRUE(script_.empty());
     script_.clear();
     std::vector<std::string> texts;

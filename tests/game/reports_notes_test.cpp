@@ -13,6 +13,7 @@
 #include "game/reports/reports_notes.h"
 #include "game/units/units_standins.h"
 #include "game/world/world_new_game.h"
+#include "return_sites.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
 #include "w16/user/w16_paint.h"
@@ -214,6 +215,14 @@ TEST_F(NoteTest, EachKindMakesItsPicture) {
     ASSERT_FALSE(picture_.empty());
     expect_golden(k.golden, picture_, width_, height_);
   }
+}
+
+// The 68000 looks take the note's text as it is given to the note's box, by that call's own site.
+TEST_F(NoteTest, TheNotesTextGoesToItsBoxFromItsOwnSite) {
+  ReturnSites boxes;
+  boxes.listen(VM_FROM(TextBoxSetup));
+  call_(ShowHelpNote, VM_FN(ShowHelpNote), Dword{name("HoW")});
+  EXPECT_EQ(boxes.returns, std::vector<uint32_t>{0x10E0049Cu});
 }
 
 TEST_F(NoteTest, AFailedOpenShowsNothingAndKeepsTheMessage) {

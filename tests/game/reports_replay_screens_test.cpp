@@ -72,6 +72,7 @@ class ReplayScreensTest : public MenuZTest {
     const auto word = [&](uint32_t i) { return static_cast<uint16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
     const auto far = [&](uint32_t i) { return vm_read32(vm_far(kVmDataSelector, e.args + 2 * i)); };
     const std::string site = e.site >= 0 ? kProbeCallSites[e.site].label : "";
+    if (e.phase == 1 && e.callee == VM_FROM(GR_DialogOpen)) self->dialog_opens_.push_back(e.return_address);
     if (e.phase == 2) {
       if (e.callee == kShowReplayLine && gg_word(gg::g_replayMode) != 4)
         self->events_.push_back(read_text(gg_addr(gg::g_messageText)));
@@ -152,6 +153,7 @@ class ReplayScreensTest : public MenuZTest {
   static constexpr uint32_t kNoPortrait = 9, kNoAnimation = 4;  // portraits without picture, without animation
   std::vector<std::string> events_, proposals_, captions_;
   std::vector<std::pair<std::string, uint32_t>> site_returns_;
+  std::vector<uint32_t> dialog_opens_;  // where each GR_DialogOpen returns to: the 68000 looks hold their picture by it
   std::vector<std::pair<uint16_t, uint16_t>> sounds_;
   std::vector<uint16_t> backgrounds_, leaders_;
   std::vector<uint8_t> shot_, client_;  // the window at the last wait, and its client area
@@ -205,6 +207,8 @@ TEST_F(ReplayScreensTest, TheWaitsAfterTheThemeAndAtTheRankingAndAReplayFrame) {
   menu({1, 0});
   EXPECT_EQ(events_, (std::vector<std::string>{"dialog Replay?_Leave_Cities_All_File", "wait",
                                                "dialog Replay?_Leave_Cities_All_File"}));
+  EXPECT_NE(std::find(dialog_opens_.begin(), dialog_opens_.end(), 0x118001D9u), dialog_opens_.end())
+      << "the replay's window from its own site";
   EXPECT_EQ(sounds_, (std::vector<std::pair<uint16_t, uint16_t>>{{kThemeBase + kHuman, 3}, {1, 1}}));
 
   events_.clear();
@@ -265,6 +269,7 @@ class ConquerorEndingTest : public ReplayScreensTest {
 TEST_F(ConquerorEndingTest, TrophiesFillTheCaseFromBothEndsAndTheCaptionsFollowTheYear) {
   conquests();
   call_(ShowConquerorEnding, VM_FN(ShowConquerorEnding));
+  EXPECT_EQ(dialog_opens_, std::vector<uint32_t>{0x1180154B}) << "the case's window from its own site";
   // Nations 2, 3, 12, 5, 6, 7, 10, 11 and 4, whose portraits have the same numbers.
   EXPECT_EQ(leaders_, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 2, 3, 4}));
   EXPECT_EQ(gg_read8(gg::g_conquestTrophyCount), 9u);

@@ -117,6 +117,7 @@ TEST_F(EndingsTest, TheDestructionStoryRollsItsLinesThenPlaysTheMusic) {
     EXPECT_TRUE(near(static_cast<int32_t>(sound_ticks_[2] - sound_ticks_[1]), 300)) << "the music";
     EXPECT_EQ(pictures_read_, std::vector<uint16_t>{5590});
     EXPECT_EQ(std::count(hooks_.begin(), hooks_.end(), 196), 1);
+    EXPECT_EQ(dialog_opens_, std::vector<uint32_t>{0x11D808B9});
   }
   // The picture, the band and the window are all given back.
   const uint32_t objects = w16_gdi_live_count();
@@ -147,6 +148,8 @@ TEST_F(EndingsTest, TheHumansArrivalFliesThenClosesOnTheLandingPicture) {
   EXPECT_EQ(pictures_read_, want);
   EXPECT_EQ(sounds_, (std::vector<int16_t>{3, 1, 34, 1}));
   EXPECT_EQ(std::count(hooks_.begin(), hooks_.end(), 195), 1);
+  ASSERT_FALSE(dialog_opens_.empty());
+  EXPECT_EQ(dialog_opens_.front(), 0x11D80097u) << "the screen's own dialog";
   expect_golden("arrival_last_frame.png", shot, width, height);
 
   // A key from the flight's first line on: all eight flight lines, then only the first closing one.

@@ -82,6 +82,8 @@ TEST_F(NewspaperTest, TheDrawsComeInOrderAndDrawTheJaggedLine) {
   expect_golden_pixels(page_.data(), 512, 320, "newspaper_page.png");
   EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 16)), 1u) << "the screen font is left at 1";
   EXPECT_EQ(std::count(hooks_.begin(), hooks_.end(), 131), 1);
+  EXPECT_NE(std::find(dialog_opens_.begin(), dialog_opens_.end(), 0x11380026u), dialog_opens_.end())
+      << "the page's dialog from its own site";
 }
 
 // -2: no line; the four advisors at x 80, 180, 280, 380 from y 200, their captions below.

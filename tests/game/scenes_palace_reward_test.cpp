@@ -24,6 +24,29 @@ class PalaceRewardTest : public StoryTest {
   }
 };
 
+// The 68000 looks follow the improvement by its calls' own sites: the announcement, the view before
+// the choice, the two choices' waits, the view after it and its wait, and the view's drawing.
+TEST_F(PalaceRewardTest, ItsCallsReturnToTheirOwnSites) {
+  built_palace();
+  reward({key('4'), key('2')});
+  struct Site {
+    const char* what;
+    uint32_t callee, site;
+    int64_t times;
+  };
+  const Site sites[] = {
+      {"the announcement", VM_FROM(ShowTextDialog), 0x1158004A, 1},
+      {"the view before the choice", VM_FROM(OpenPalaceView), 0x11580054, 1},
+      {"the section's wait", VM_FROM(WaitForKeyOrClick), 0x11580266, 1},
+      {"the style's wait", VM_FROM(WaitForKeyOrClick), 0x11580838, 1},
+      {"the view after the choice", VM_FROM(OpenPalaceView), 0x115808A5, 1},
+      {"its wait", VM_FROM(WaitForKeyOrClick), 0x115808B4, 1},
+      {"each view drawn", VM_FROM(CopyPortToWindow), 0x11581227, 2},
+  };
+  for (const Site& s : sites)
+    EXPECT_EQ(std::count(entered_.begin(), entered_.end(), std::pair{s.callee, s.site}), s.times) << s.what;
+}
+
 TEST_F(PalaceRewardTest, KeysAndClicksChooseTheSection) {
   struct Case {
     const char* what;

@@ -10,6 +10,7 @@ using Pieces = std::vector<PalacePieceCall>;
 
 TEST_F(StoryTest, ANewGamesPalaceIsItsThreeMiddleSections) {
   call_(OpenPalaceView, VM_FN(OpenPalaceView), w(0));
+  EXPECT_EQ(dialog_opens_, std::vector<uint32_t>{0x115809B9}) << "the view's dialog from its own site";
   // x starts at 16 - 24 with section 2 unbuilt; 3 the left end, 4 the centre, 5 the right end.
   EXPECT_EQ(palace_view_pieces(), (Pieces{{0, 3, 122, 36, 1}, {0, 3, 88, 36, 0}, {0, 4, 144, 36, 0},
                                           {0, 5, 198, 36, 0}, {0, 5, 220, 36, 1}}));

@@ -21,12 +21,14 @@ struct ScenesWatch {
   std::vector<int16_t> newspapers;
   std::vector<std::string> newspaper_texts;
   uint32_t palace_views_opened = 0;
+  std::vector<uint32_t> palace_view_returns;  // where each view's open returns to
 
   void listen() { ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &ScenesWatch::on_call, this}), 0); }
   void clear() {
     newspapers.clear();
     newspaper_texts.clear();
     palace_views_opened = 0;
+    palace_view_returns.clear();
   }
   static void on_call(void* context, const CallEvent& e) {
     auto* self = static_cast<ScenesWatch*>(context);
@@ -41,6 +43,6 @@ struct ScenesWatch {
       vm_read_bytes(gg_addr(gg::g_messageText), text, 1024);
       self->newspaper_texts.emplace_back(text);
     }
-    if (e.callee == kOpenPalaceView) ++self->palace_views_opened;
+    if (e.callee == kOpenPalaceView) ++self->palace_views_opened, self->palace_view_returns.push_back(e.return_address);
   }
 };

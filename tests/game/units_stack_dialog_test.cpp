@@ -24,7 +24,10 @@ class StackDialogTest : public ShellDialogTest {
   // Once the dialog is open, the player's messages are posted to it.
   static void on_open(void* context, const CallEvent& event) {
     auto* self = static_cast<StackDialogTest*>(context);
-    if (event.callee == VM_FN(DrawUnitStackList)->address && event.phase == 1) self->list_sites_.push_back(event.site);
+    if (event.callee == VM_FN(DrawUnitStackList)->address && event.phase == 1) {
+      self->list_sites_.push_back(event.site);
+      self->list_returns_.push_back(event.return_address);
+    }
     if (event.callee != kGrDialogOpenAddress || event.phase != 2 || event.return_address != 0x11C030C0u) return;
     self->dialog_ = static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort)));
     for (const auto& post : self->script_) post(self->dialog_);
@@ -53,6 +56,7 @@ class StackDialogTest : public ShellDialogTest {
   std::vector<std::function<void(uint16_t)>> script_;
   uint16_t dialog_ = 0;
   std::vector<int16_t> list_sites_;  // the call-site records of the list's redraws
+  std::vector<uint32_t> list_returns_;  // and where they return to
 };
 
 TEST_F(StackDialogTest, APickedRowIsReturnedAndWokenAndNoPickGivesTheBestDefender) {
@@ -70,6 +74,7 @@ TEST_F(StackDialogTest, APickedRowIsReturnedAndWokenAndNoPickGivesTheBestDefende
   script_ = {press(10, 5 + 1 * 33 + 10), message(kWmCommand, 101)};
   EXPECT_EQ(show(0), 2);
   EXPECT_EQ(list_sites_, (std::vector<int16_t>{-1, 58})) << "the first drawing is not watched, the pick's redraw is";
+  EXPECT_EQ(list_returns_, (std::vector<uint32_t>{0x11C032A4, 0x11C0334F})) << "each drawing from its own site";
   EXPECT_EQ(c.status(), 0x00) << "woken, its orders cleared";
   EXPECT_EQ(c.moves_left(), 3) << "work orders: full movement back";
   EXPECT_EQ(c.goto_x(), 0xFF);

@@ -879,6 +879,50 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
   }
 }
 
+// An advice note over the map, followed from the game's calls as it makes them: the note asked
+// for by ShowInstantAdvice, its dialog opened, its text given to its text box, then shown.
+TEST_P(RemainingTest, AnAdviceNoteOverTheMap) {
+  const std::vector<uint8_t> palette = m68_test_palette();
+  M68PublishedPalette published(edition(), atari() ? palette.data() : nullptr);
+  M68TestCanvas map(edition(), 320, 200);
+  remaining_pattern(map.get(), 0);
+  map->drawn_mark = 1;
+  constexpr uint16_t kNote = 0x630;
+  m68_remaining_frame_fields(rem, 0, map.get(), 1);
+  note(0x10E007E1, "HLP", "Roads");
+  call(kM68HookGrDialogOpen, 1, kM68RetShowTextNoteDialog03C7, {}, map.get());
+  game.window(kNote, "DIALOG", 0, 0, 0);
+  game.windows[kNote].window_rect = W16Rect{100, 80, 540, 200};
+  game.window(0x631, "RandomUser", kNote, 102);
+  game.window(0x632, "BUTTON", kNote, 101);
+  game.window(0x633, "RandomUser", kNote, 103);
+  game.windows[0x631].style = game.windows[0x633].style = 0x50000000;
+  std::snprintf(game.windows[0x632].text, sizeof game.windows[0x632].text, "%s", "OK");
+  game.button_styles[0x632] = 0;
+  message(m68_dialog_created(kNote, 135));
+  game.string(kRemText, "Roads speed movement. They cost work.");
+  call(kM68HookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
+  call(kM68HookGrDialogOpen, 2, kM68RetShowTextNoteDialog03C7);
+  game.windows[kNote].shown = 1;
+  game.active = kNote;
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  ASSERT_EQ(m68_remaining_canvas(rem), &rem->state.canvas);
+  // The topic's two lines a page: the box 6 x 2 + 10 high, its edges in colour 10, the lines in 15.
+  EXPECT_EQ(canvas_at(260, 36), 2) << "the note's box";
+  EXPECT_EQ(canvas_at(56, 16), 10);
+  EXPECT_EQ(canvas_at(264, 38), 10);
+  // The map around the box is the map's picture around the note's window: its centre (160, 58) of
+  // the canvas, the box 209 x 23 centred on it and put at (56, 16), the picture 31 rows up (in the
+  // map's colours: a capture numbers them afresh).
+  const auto rgb = [](const M68Canvas* c, int32_t x, int32_t y) {
+    const uint8_t* p = c->palette + 3 * c->pixels[y * 320 + x];
+    return std::vector<uint8_t>(p, p + 3);
+  };
+  for (const auto& [x, y] : {std::pair{56, 39}, std::pair{10, 150}, std::pair{300, 10}, std::pair{20, 20}})
+    EXPECT_EQ(rgb(&rem->state.canvas, x, y), rgb(map.get(), x, y + 31)) << x << ", " << y;
+  EXPECT_NE(rgb(&rem->state.canvas, 10, 150), rgb(map.get(), 10, 150)) << "a picture that moved";
+}
+
 INSTANTIATE_TEST_SUITE_P(TallFont, RemainingTallFontTest, ::testing::Values(kM68EditionAtariSt), m68_edition_name);
 INSTANTIATE_TEST_SUITE_P(Editions, RemainingTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);

@@ -319,6 +319,100 @@ TEST_P(WorldPageTest, TopFiveRowsTheirTitleAndIcons) {
   EXPECT_EQ(level(0).valid, 0) << "no icon for 22";
 }
 
+// A top-five row's citizens, as the game asks for them: its line at 1080:0BE2 (y + 3 of the row's
+// top y), then its citizens at 1080:0C5F (the city, then the specialists as the fourth word).
+TEST_P(WorldPageTest, TopFiveCitizensByTheirGroups) {
+  struct Citizen {
+    int32_t piece_x, x;
+    bool marked = false;
+  };
+  struct Case {
+    const char* what;
+    uint8_t size;
+    int16_t happy, unhappy, marked, specialists;
+    uint16_t kinds;  // the specialists' word of the city
+    std::vector<Citizen> citizens;
+  };
+  std::vector<Citizen> crowd;  // 36 content citizens, 7 x 36 = 252 past 250: 250 / 36 = 6 apart
+  for (int32_t i = 0; i < 36; ++i) crowd.push_back({i % 2 == 0 ? 16 : 24, 48 + 6 * i});
+  std::vector<Citizen> specialists;  // ten, the ninth and tenth of kind 1 whatever their bits say
+  for (int32_t j = 0; j < 10; ++j) specialists.push_back({40 + 8 * (j < 8 ? j % 4 : 1), 52 + 7 * j});
+  const Case cases[] = {
+      {"every group, 2 more after the content, 4 before the specialists", 6, 2, 1, 1, 1, 0x2,
+       {{0, 48}, {8, 55}, {16, 62}, {24, 69}, {32, 78, true}, {56, 89}}},
+      {"no content: the unhappy follow at once, the second not marked", 3, 1, 2, 1, 0, 0,
+       {{0, 48}, {32, 55, true}, {40, 62}}},
+      {"wider than 250 pixels at 7", 36, 0, 0, 0, 0, 0, crowd},
+      {"the specialists' kinds", 10, 0, 0, 0, 10, 0xE4E4, specialists},
+  };
+  const M68Picture* sheet = world->state.art.sp257;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin(59);
+    put_city(6, c.size, 2);
+    game.bytes[gg::g_cities.base() + 28 * 6 + 20] = static_cast<uint8_t>(c.kinds);
+    game.bytes[gg::g_cities.base() + 28 * 6 + 21] = static_cast<uint8_t>(c.kinds >> 8);
+    game.words[gg::g_currentCity.base()] = 6;
+    game.words[gg::g_cityHappyCount.base()] = static_cast<uint16_t>(c.happy);
+    game.words[gg::g_cityUnhappyCount.base()] = static_cast<uint16_t>(c.unhappy);
+    game.words[gg::g_unhappyOverflow.base()] = static_cast<uint16_t>(c.marked);
+    text_call(0x10800BE2, "1. Aldmoor", 160, 67, 15, 103);  // the row's top at 64
+    call(21, 2, 0x10800BED, {6});
+    call(25, 1, 0x10800C5F, {6, 24, 118, static_cast<uint16_t>(c.specialists), 250});
+    ASSERT_EQ(level(0).valid, 1);
+    // Each citizen's piece at y 74, its first six columns (the next one may cover the rest).
+    for (const Citizen& k : c.citizens)
+      for (int32_t dy = 0; dy < 16; ++dy)
+        for (int32_t dx = 0; dx < 6; ++dx) {
+          const uint8_t s = sheet->pixels[(128 + dy) * sheet->width + k.piece_x + dx];
+          if (s == 0) continue;  // colour 0 lets what lies below show
+          ASSERT_EQ(at(k.x + dx, 74 + dy), k.marked && s == 5 && dy < 14 ? 12 : s) << "the citizen at " << k.x << ", (" << dx << ", " << dy << ")";
+        }
+    const Citizen& last = c.citizens.back();
+    EXPECT_EQ(count(3, last.x + 8, 74, 320, 90), (320 - last.x - 8) * 16) << "nothing after the last";
+    EXPECT_EQ(count(3, 0, 74, 48, 90), 48 * 16) << "nothing before x 48";
+  }
+
+  // What does not add up gives the report up: the game's own page shows.
+  struct Wrong {
+    const char* what;
+    int16_t current, happy, unhappy, specialists;
+    bool unreadable_overflow;
+  };
+  const Wrong wrongs[] = {
+      {"another city is the current one", 5, 1, 1, 1, false},
+      {"more citizens than the size", 6, 3, 2, 2, false},
+      {"a negative count", 6, -1, 1, 1, false},
+      {"negative specialists", 6, 1, 1, -1, false},
+      {"the marked count cannot be read", 6, 1, 1, 1, true},
+  };
+  for (const Wrong& w : wrongs) {
+    SCOPED_TRACE(w.what);
+    begin(59);
+    put_city(6, 6, 2);
+    game.words[gg::g_currentCity.base()] = static_cast<uint16_t>(w.current);
+    game.words[gg::g_cityHappyCount.base()] = static_cast<uint16_t>(w.happy);
+    game.words[gg::g_cityUnhappyCount.base()] = static_cast<uint16_t>(w.unhappy);
+    game.words[gg::g_unhappyOverflow.base()] = 0;
+    if (w.unreadable_overflow) game.words.erase(gg::g_unhappyOverflow.base());
+    text_call(0x10800BE2, "1. Aldmoor", 160, 67, 15, 103);
+    call(25, 1, 0x10800C5F, {6, 24, 118, static_cast<uint16_t>(w.specialists), 250});
+    EXPECT_EQ(level(0).valid, 0);
+  }
+  put_city(6, 0, 2);
+  begin(59);
+  game.words[gg::g_currentCity.base()] = 6;
+  game.words[gg::g_cityHappyCount.base()] = game.words[gg::g_cityUnhappyCount.base()] = 0;
+  game.words[gg::g_unhappyOverflow.base()] = 0;
+  call(25, 1, 0x10800C5F, {6, 24, 118, 0, 250});
+  EXPECT_EQ(level(0).valid, 0) << "a city of size 0";
+  // Citizens drawn from elsewhere than the top five's row are not its.
+  put_city(6, 6, 2);
+  begin(59);
+  call(25, 1, 0x10800C60, {6, 24, 118, 0, 250});
+  EXPECT_EQ(count(3, 0, 0, 320, 200), 320 * 200);
+}
+
 TEST_P(WorldPageTest, ScoreTextsIconsAndCitizens) {
   begin(32, {0, 120});
   text_call(0x1040161B, "AB", 100, 50, 7);
@@ -623,23 +717,42 @@ TEST_P(WorldGoldenTest, TheWondersTheTopFiveAndTheScore) {
   golden("wonders");
   call(157, 2, 0);
 
-  // The top five: two cities with their citizens and improvements.
+  // The top five as the game draws it: its title, then five rows 32 apart, each its city's line,
+  // the city processed, its wonders' icons, its citizens and its frame. A crowded city of 38 puts
+  // its citizens 250 / 38 = 6 apart; the first city, of size 16, holds seven wonders, their icons
+  // from x 184, the seventh (at 298) past the row's end.
   begin(59);
-  text_call(0x10800AFC, "TOP FIVE CITIES", 160, 6, 15, 101);
-  game.words[gg::g_cityHappyCount.base()] = 2;
-  game.words[gg::g_cityUnhappyCount.base()] = 1;
-  game.words[gg::g_unhappyOverflow.base()] = 1;
-  for (int32_t row = 0; row < 2; ++row) {
-    const int32_t city = 4 + row;
-    const int16_t y = static_cast<int16_t>(32 + 34 * row);
-    put_city(city, static_cast<uint8_t>(8 - 2 * row), static_cast<uint8_t>(1 + row));
-    game.bytes[gg::g_cities.base() + 28 * city + 20] = 0x06;  // a specialist of kind 2, then kind 1
+  text_call(0x10800AFC, "TOP FIVE CITIES", 160, 12, 15, 101);
+  struct Row {
+    const char* line;
+    uint8_t size, owner;
+    int16_t happy, unhappy, marked, specialists;
+    uint16_t kinds;
+    int32_t wonders;
+  };
+  const Row rows[5] = {{"1. Aldmoor (Norse)", 16, 1, 5, 3, 2, 2, 0x6, 7},
+                       {"2. Brenholt (Lydians)", 38, 2, 10, 6, 0, 0, 0, 0},
+                       {"3. Caldwick (Danes)", 9, 3, 2, 1, 1, 3, 0x24, 2},
+                       {"4. Dunmere (Norse)", 6, 1, 0, 2, 0, 0, 0, 1},
+                       {"5. Elgrove (Lydians)", 3, 2, 3, 0, 0, 0, 0, 0}};
+  for (int32_t k = 0; k < 5; ++k) {
+    const Row& r = rows[k];
+    const int32_t city = 4 + k;
+    const auto y = static_cast<int16_t>(32 + 32 * k);
+    put_city(city, r.size, r.owner);
+    game.bytes[gg::g_cities.base() + 28 * city + 20] = static_cast<uint8_t>(r.kinds);
     game.words[gg::g_currentCity.base()] = static_cast<uint16_t>(city);
-    text_call(0x10800BE2, row == 0 ? "1. Aldmoor (Norse)" : "2. Brenholt (Lydians)", 20, y, 15);
+    game.words[gg::g_cityHappyCount.base()] = static_cast<uint16_t>(r.happy);
+    game.words[gg::g_cityUnhappyCount.base()] = static_cast<uint16_t>(r.unhappy);
+    game.words[gg::g_unhappyOverflow.base()] = static_cast<uint16_t>(r.marked);
+    text_call(0x10800BE2, r.line, 160, static_cast<int16_t>(y + 3), 15, 103);
     call(21, 2, 0x10800BED, {static_cast<uint16_t>(city)});
-    call(232, 1, 0x10800C99, {8, static_cast<uint16_t>(y - 3), 304, 0, 7});
-    call(25, 1, 0x10800C5F, {static_cast<uint16_t>(city), 0, 0, 2});
-    for (const uint16_t d : {1, 3, 7, 12}) call(26, 1, 0x10800C70, {d, 0, static_cast<uint16_t>(y + 9)});
+    for (int32_t w = 0; w < r.wonders; ++w)
+      call(26, 1, 0x108009A0, {static_cast<uint16_t>(25 + 3 * w), static_cast<uint16_t>(281 - 24 * w),
+                               static_cast<uint16_t>(y + 12)});
+    call(25, 1, 0x10800C5F, {static_cast<uint16_t>(city), 24, static_cast<uint16_t>((16 * y + 160) / 10),
+                             static_cast<uint16_t>(r.specialists), 250});
+    call(232, 1, 0x10800C99, {8, static_cast<uint16_t>(y - 1), 303, 30, static_cast<uint16_t>(16 + r.owner)});
   }
   copy_port();
   ASSERT_EQ(level(0).valid, 1);

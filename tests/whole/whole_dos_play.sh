@@ -12,7 +12,8 @@
 # the new-game text box, the first map view; each of these moments a picture equal to its golden
 # (dos_<moment>_<look>.png, the world's own pixels in: the seed makes every picture the same in every run, but
 # for the one mask of the city's name entry, justified where it is checked). The VGA run goes on: a
-# city founded and named, the founding's message box answered by a click, the city screen, a drop-down opened
+# city founded and named, the founding's message box answered by a click, the city screen, its production
+# choice's DOS replica answered from a DOS key (the city then builds the replica's row), a drop-down opened
 # from the DOS menu bar and its first command (a report), the game saved through the DOS picker
 # (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
 # and between the turns the host's PC-98 command repaints the picture whole once.
@@ -128,8 +129,22 @@ dos_load_run() {
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
+# On the DOS city screen the city's production choice: "c" opens the game's dialog, over which the DOS
+# replica stands, its first row selected as the DOS program's box starts, while the game's own list
+# preselects what the city builds (its second row on this road). Return is the replica's: it hands the
+# game its first row of its own ("dos handed"), so the game chooses what its own list would not have
+# chosen, and the city builds it.
+dos_production_chosen() {
+  [ "$failed" -eq 0 ] && keys_to "$main" c
+  moment production_choice
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "dos handed 1 13"
+  logged "checked: production of city 1 chosen 0 \\(it built 1\\)"
+}
+
 # The VGA run goes on from the first map view: a move, the city founded with its name typed into the DOS text
-# entry, the founding's advice box answered by a click, the DOS city screen left with Escape; at the end of the
+# entry, the founding's advice box answered by a click, the production chosen in the DOS replica, the DOS city
+# screen left with Escape; at the end of the
 # turn a report from a drop-down of the DOS menu bar, the game saved through the DOS picker.
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
@@ -152,7 +167,9 @@ dos_play_on() {
   fi
   answer_until "city screen"
   moment city_screen
+  dos_production_chosen
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
+  logged "checked: city screen left: city 1 builds 0"
   answer_until "end of turn"
   [ "$failed" -eq 0 ] && keys_to "$main" alt+a
   sleep 2

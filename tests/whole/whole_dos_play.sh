@@ -13,7 +13,7 @@
 # (dos_<moment>_<look>.png, the world's own pixels in: the seed makes every picture the same in every run, but
 # for the one mask of the city's name entry, justified where it is checked). The VGA run goes on: a
 # city founded and named, the founding's message box answered by a click, the city screen, its production
-# choice's DOS replica answered from a DOS key (the city then builds the replica's row), a drop-down opened
+# choice's DOS replica answered from DOS keys (the city then builds the replica's row), a drop-down opened
 # from the DOS menu bar and its first command (a report), the game saved through the DOS picker
 # (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
 # and between the turns the host's PC-98 command repaints the picture whole once.
@@ -130,16 +130,17 @@ dos_load_run() {
 }
 
 # On the DOS city screen the city's production choice: "c" opens the game's dialog, over which the DOS
-# replica stands, its first row selected as the DOS program's box starts, while the game's own list
-# preselects what the city builds (its second row on this road). Return is the replica's: it hands the
-# game its first row of its own ("dos handed"), so the game chooses what its own list would not have
-# chosen, and the city builds it.
+# replica stands, its first row selected as the DOS program's box starts (the game's own list preselects
+# what the city builds, its second row on this road). The replica takes the DOS keys: Down selects its
+# second row, and Return is answered by the replica, which hands the game a Return of its own ("dos
+# handed") once the game's list holds that row; the game chooses it, and the city goes on building it, as
+# the report after the turn shows.
 dos_production_chosen() {
   [ "$failed" -eq 0 ] && keys_to "$main" c
   moment production_choice
-  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Return
   logged "dos handed 1 13"
-  logged "checked: production of city 1 chosen 0 \\(it built 1\\)"
+  logged "checked: production of city 1 chosen 1 \\(it built 1\\)"
 }
 
 # The VGA run goes on from the first map view: a move, the city founded with its name typed into the DOS text
@@ -169,7 +170,7 @@ dos_play_on() {
   moment city_screen
   dos_production_chosen
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
-  logged "checked: city screen left: city 1 builds 0"
+  logged "checked: city screen left: city 1 builds 1"
   answer_until "end of turn"
   [ "$failed" -eq 0 ] && keys_to "$main" alt+a
   sleep 2

@@ -94,12 +94,9 @@ int32_t road_route_text(InputEvent* out, int32_t capacity) {
   return dos_mux_input_pending(out, capacity, w16_virtual_us());
 }
 
-InputEvent road_key(uint16_t kind, uint16_t vk, uint16_t scan, uint16_t character) {
-  InputEvent e{};
-  e.kind = kind;
-  e.vk = vk;
-  e.scan = scan;
-  e.character = character;
+// Return on the DOS screen (the host's target 1).
+InputEvent road_key(uint16_t kind, uint16_t character) {
+  InputEvent e = input_key(kind, kReturnKey, kRoadScanReturn, character);
   e.target = 1;
   return e;
 }
@@ -147,8 +144,8 @@ class WholeDosRoad : public WholeDosRun {
         g_road.row = r->selected;
         g_road.list_row = core_listbox_selection(r->list_control);
         g_road.built = city_record(0).production_code();
-        g_road.input->ring.push_back(road_key(kInputKeyDown, kReturnKey, kRoadScanReturn, 0x8000 | kReturnKey));
-        g_road.input->ring.push_back(road_key(kInputKeyUp, kReturnKey, kRoadScanReturn, 0));
+        g_road.input->ring.push_back(road_key(kInputKeyDown, 0x8000 | kReturnKey));
+        g_road.input->ring.push_back(road_key(kInputKeyUp, 0));
       }
       if (++g_road.waited < kRoadKeyWait) return w16_next_paint_window(all_windows, filter_window);
     }

@@ -127,11 +127,12 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                         {dialog_item(kButtonClass, 101, 70, 90, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 10, 10, 180, 20, ""),
                          dialog_item(kStaticClass, 104, 10, 34, 16, 16, "")})},
-      // The production list: the title above the list, OK, Cancel and the Qorlexicon's button.
+      // The production list: the title above the list, OK (the default button, so that Return in the
+      // list chooses its row), Cancel and the Qorlexicon's button.
       {140, game_dialog(0, 0, 400, 240,
                         {dialog_item(kStaticClass, 106, 10, 6, 380, 16, "Build:"),
                          dialog_item(kListClass, 104, 10, 26, 380, 170, "", kBorder | kVScroll | kListNotify),
-                         dialog_item(kButtonClass, 101, 20, 208, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 101, 20, 208, 60, 20, "OK", kTabStop | kDefPush),
                          dialog_item(kButtonClass, 102, 170, 208, 60, 20, "Cancel"),
                          dialog_item(kButtonClass, 103, 320, 208, 60, 20, "Help")})},
       // The unit stack: one row of 33 pixels left of the button; the game grows it per row.

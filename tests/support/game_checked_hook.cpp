@@ -23,6 +23,10 @@ struct Watch {
   GameChecker checker;
   bool counted = false;  // the checker has counted the starts of the world in play
   uint16_t starting = 0;  // the nation InitQorvania is starting
+  int16_t choosing_city = -1;  // the city whose production ChooseCityProduction is choosing
+  int16_t choosing_was = 0;    // its production then
+  bool asked = false;          // the choice's dialog ran for the player
+  int16_t screen_city = -1;    // the city of the city screen shown
 };
 Watch g_watch;
 
@@ -151,6 +155,38 @@ void on_wait(const FunctionRecord* record, uint16_t bp) {
   }
 }
 
+int16_t word_argument(uint16_t bp, uint16_t at) {
+  return static_cast<int16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + at))));
+}
+
+// A choice the player answered in the production dialog, and what the city then builds: the
+// computer's choices, which ask no one, are not told.
+void on_production(uint8_t event, uint16_t bp) {
+  if (event == kVmHookEventEntry) {
+    g_watch.choosing_city = word_argument(bp, 8);
+    g_watch.choosing_was = static_cast<int16_t>(city_record(static_cast<uint16_t>(g_watch.choosing_city)).production_code());
+    g_watch.asked = false;
+    return;
+  }
+  if (!g_watch.asked) return;
+  g_watch.asked = false;
+  say("checked: production of city " + std::to_string(g_watch.choosing_city) + " chosen " +
+      std::to_string(static_cast<int16_t>(vm_regs.ax)) + " (it built " + std::to_string(g_watch.choosing_was) + ")");
+}
+
+// The city screen's arguments: the nation, then the city; as it is left, what the city builds.
+void on_city_screen(uint8_t event, uint16_t bp) {
+  if (event == kVmHookEventEntry) {
+    g_watch.screen_city = word_argument(bp, 8);
+    return;
+  }
+  if (g_watch.screen_city < 0) return;
+  const int16_t city = g_watch.screen_city;
+  g_watch.screen_city = -1;
+  say("checked: city screen left: city " + std::to_string(city) + " builds " +
+      std::to_string(city_record(static_cast<uint16_t>(city)).production_code()));
+}
+
 // The two seeds take the checked seed as the world's generation begins, and again once the set-up's
 // last question is answered: while the set-up's pages wait, the leader's portrait animates, drawing as
 // many numbers as the wait lasts, so the nations' starts would follow the player's speed. (What the intro
@@ -171,6 +207,12 @@ int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t,
     // The process ends with the wParam of the last message the game took: the script names it.
     say("checked: shuts down after message " + std::to_string(gg_word(gg::g_msgMessage)) + " (wParam " +
         std::to_string(gg_word(gg::g_msgWParam)) + ")");
+  } else if (record == VM_FN(ChooseCityProduction)) {
+    on_production(event, bp);
+  } else if (record == VM_FN(RunModalDialogLoop)) {
+    g_watch.asked = true;
+  } else if (record == VM_FN(ShowCityScreen)) {
+    on_city_screen(event, bp);
   } else if (record == VM_FN(GenerateWorldMap)) {
     if (event == kVmHookEventEntry) seed_the_game("as the world is made");
   } else if (record == VM_FN(RunTextInputDialog)) {
@@ -210,7 +252,9 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(ShowTextNoteDialog), kVmHookOnEntry},
       {VM_FN(RunTextEntryDialog), kVmHookOnEntry},
       {VM_FN(RunTextInputDialog), kVmHookOnEntry | kVmHookOnLeave},
-      {VM_FN(ShowCityScreen), kVmHookOnEntry},
+      {VM_FN(ShowCityScreen), kVmHookOnEntry | kVmHookOnLeave},
+      {VM_FN(ChooseCityProduction), kVmHookOnEntry | kVmHookOnLeave},
+      {VM_FN(RunModalDialogLoop), kVmHookOnEntry},
       {VM_FN(WaitForKeyOrClick), kVmHookOnEntry},
       {VM_FN(ShowSaveFileDialog), kVmHookOnEntry},
       {VM_FN(LoadGameFromFileDialog), kVmHookOnEntry},

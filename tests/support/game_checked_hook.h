@@ -10,6 +10,8 @@
 //   checked: turn <t>: <the broken invariant>              (only when one breaks)
 //   checked: the watch could not be installed
 //   checked: shuts down after message <m> (wParam <w>)       (ShutdownGame begins; w is the exit code)
+//   checked: production of city <c> chosen <p> (it built <q>) (the player answered the production dialog)
+//   checked: city screen left: city <c> builds <p>           (p the production code as the city holds it)
 // and, with waits set, so that whoever drives the program as a player knows when to act, what the
 // game waits on each time it begins to wait for the player:
 //   checked: waits: order | end of turn | message | text | city name | city screen | key | file

@@ -12,14 +12,16 @@
 # the new-game text box, the first map view; each of these moments a picture equal to its golden
 # (dos_<moment>_<look>.png, the world's own pixels in: the seed makes every picture the same in every run, but
 # for the one mask of the city's name entry, justified where it is checked). The VGA run goes on: a
-# city founded and named, the founding's message box answered by a click, the city screen, a drop-down opened
+# city founded and named, the founding's message box answered by a click, the city screen, its production
+# choice's DOS replica answered from DOS keys (the city then builds the replica's row), a drop-down opened
 # from the DOS menu bar and its first command (a report), the game saved through the DOS picker
 # (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
 # and between the turns the host's PC-98 command repaints the picture whole once.
 # Every run ends through the host's quit and the quit question's second choice with the game's own exit code 0.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
 # Escape reaches the game at most once ("dos handed 1 27"), and at the end the DOS data set's diagnostic counters
-# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0.
+# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0 (but for the "oob" of the
+# production box's help label, explained where the box is opened).
 #   vga    --graphics dos without the PC-98 set: the VGA instance shown;
 #   ega    --graphics dos-ega: the EGA instance shown;
 #   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown;
@@ -63,15 +65,20 @@ moment_prefix=dos
 # (the unit blinks).
 zoom_moment() { window_equals "$main" "$golden/dos_zoom${zoom#+}_$1.png" "$1 at zoom $zoom"; }
 
-# The counters the road must leave at 0, from the log's last "dos counters" line.
+# The counters the road must leave at 0, from the log's last "dos counters" line: "oob" at the count a step of
+# the run explained (oob_explained, which the check puts back to 0 for the next run).
+oob_explained=0
 counters_zero() {
-  local line name
+  local line name want
   line=$(grep -a '^dos counters ' "$log" | tail -1)
   [ -n "$line" ] || { fail "$label: no counters logged at the end"; return; }
   echo "$label: ${line#dos }"
   for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full; do
-    [[ " ${line#dos counters} " == *" $name 0 "* ]] || fail "$label: the counter $name is not 0: $line"
+    want=0
+    [ "$name" = oob ] && want=$oob_explained
+    [[ " ${line#dos counters} " == *" $name $want "* ]] || fail "$label: the counter $name is not $want: $line"
   done
+  oob_explained=0
 }
 
 # A run started in the style given ($1; the PC-98 set given when $2 is "pc98") to the replica's title menu, its
@@ -128,8 +135,28 @@ dos_load_run() {
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
+# On the DOS city screen the city's production choice: "c" opens the game's dialog, over which the DOS
+# replica stands, its first row selected as the DOS program's box starts (the game's own list preselects
+# what the city builds, its second row on this road). The replica takes the DOS keys: Down selects its
+# second row, and Return is answered by the replica, which hands the game a Return of its own ("dos
+# handed") once the game's list holds that row; the game chooses it, and the city goes on building it, as
+# the report after the turn shows.
+# The replica's box has the DOS boxes' help label in its bottom right corner, drawn in font 2 from 4 rows above
+# the box's bottom edge: in the synthetic edition's font 2 the descender of the "p" of "F1 for help" reaches one
+# row past the box's own picture, whose drawing leaves out its 2 pixels there and counts them as "oob". The box
+# is built 3 times as the game fills its list: 6.
+dos_production_chosen() {
+  [ "$failed" -eq 0 ] && keys_to "$main" c
+  oob_explained=6
+  moment production_choice
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Return
+  logged "dos handed 1 13"
+  logged "checked: production of city 1 chosen 1 \\(it built 1\\)"
+}
+
 # The VGA run goes on from the first map view: a move, the city founded with its name typed into the DOS text
-# entry, the founding's advice box answered by a click, the DOS city screen left with Escape; at the end of the
+# entry, the founding's advice box answered by a click, the production chosen in the DOS replica, the DOS city
+# screen left with Escape; at the end of the
 # turn a report from a drop-down of the DOS menu bar, the game saved through the DOS picker.
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
@@ -152,7 +179,9 @@ dos_play_on() {
   fi
   answer_until "city screen"
   moment city_screen
+  dos_production_chosen
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
+  logged "checked: city screen left: city 1 builds 1"
   answer_until "end of turn"
   [ "$failed" -eq 0 ] && keys_to "$main" alt+a
   sleep 2

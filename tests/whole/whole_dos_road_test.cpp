@@ -11,6 +11,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_mux.h"
 #include "dos/menus/dos_rdlg.h"
+#include "present/core_snapshot.h"
 #include "support/golden_png.h"
 #include "whole/whole_dos_run.h"
 
@@ -20,6 +21,8 @@ using namespace whole_computer_game;
 
 constexpr uint64_t kRoadFrameUs = 1'000'000 / 60;
 constexpr uint16_t kRoadChangeProduction = 'c';  // the city screen's key for the production choice
+constexpr uint16_t kRoadScanReturn = 28;
+constexpr int32_t kRoadKeyWait = 200000;  // the game's looks at its queue the replica's answer may take
 
 // A picture an instance presented.
 struct RoadPicture {
@@ -29,6 +32,7 @@ struct RoadPicture {
 
 struct RoadWatch {
   const PresentRecorder* recorder = nullptr;
+  HostInputDouble* input = nullptr;
   uint32_t core_frames = 0;
   uint64_t next_frame_us = 0;
   bool ask_production = false;  // the player asks for the production choice at the city screen
@@ -38,6 +42,16 @@ struct RoadWatch {
   int32_t production_rows = -1;  // the VGA replica's rows when its moment was taken
   uint16_t production_dialog = 0;
   RoadPicture production[kDosInstances];  // each instance's picture at the replica's moment
+  // The player answers the replica with a DOS key (Return) as the host hands it on, the game's own
+  // dialog answered by nobody; what the game then chose, and the city then builds.
+  bool dos_keys = false;
+  bool keys_sent = false;
+  int32_t waited = 0;     // the game's looks at its queue since the key was sent
+  int32_t row = -1;       // the replica's selection when the key was sent
+  int32_t list_row = -1;  // the game's own list's selection then
+  int16_t built = -1;     // what the city built then
+  int16_t chosen = -1;
+  int16_t builds = -1;
 };
 RoadWatch g_road;
 
@@ -59,11 +73,32 @@ const DosReplicaDialog* road_production_replica(const DosEngine* e) {
 void road_listen() {
   probe_add_listener(ProbeListener{
       nullptr,
-      [](void*, const CallEvent&) {
+      [](void*, const CallEvent& e) {
         road_step_frames();
         if (gg_word(gg::g_cityScreenActive) != 0) g_road.city_screen = true;
+        if (e.phase == 2 && e.callee == VM_FN(ChooseCityProduction)->address && g_road.production_dialog != 0 &&
+            g_road.chosen < 0)
+          g_road.chosen = static_cast<int16_t>(vm_regs.ax);
       },
       nullptr});
+}
+
+// The host's routing of a key on the DOS screen: through the instances' input translation, their
+// own events handed over as the game looks for input.
+int32_t road_route_input(const InputEvent* e, InputEvent* out, int32_t capacity) {
+  if (e->target == 1 || e->target == 2) return dos_mux_input_translate(e, out, capacity);
+  out[0] = *e;
+  return 1;
+}
+int32_t road_route_text(InputEvent* out, int32_t capacity) {
+  return dos_mux_input_pending(out, capacity, w16_virtual_us());
+}
+
+// Return on the DOS screen (the host's target 1).
+InputEvent road_key(uint16_t kind, uint16_t character) {
+  InputEvent e = input_key(kind, kReturnKey, kRoadScanReturn, character);
+  e.target = 1;
+  return e;
 }
 
 class WholeDosRoad : public WholeDosRun {
@@ -72,10 +107,13 @@ class WholeDosRoad : public WholeDosRun {
     WholeDosRun::SetUp();
     g_road = RoadWatch{};
     g_road.recorder = &present_;
+    g_road.input = &input_;
     g_run.player = true;
     g_run.keys = {'b'};
     g_run.on_begin = [] {
       road_listen();
+      present_routines.route_input = road_route_input;
+      present_routines.route_text = road_route_text;
       w16_set_queue_hooks(&w16_window_filter, &WholeDosRoad::answer_at_moments, &w16_dispatch_to_window);
     };
   }
@@ -98,6 +136,19 @@ class WholeDosRoad : public WholeDosRun {
         p.pixels.assign(s->pixels, s->pixels + static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
       }
     }
+    // The replica waiting for the player: the DOS key on the DOS screen, once; the game's dialog is
+    // left to it (a bounded wait, so that a key lost fails the test instead of hanging it).
+    if (g_road.dos_keys && r != nullptr && g_road.chosen < 0) {
+      if (!g_road.keys_sent) {
+        g_road.keys_sent = true;
+        g_road.row = r->selected;
+        g_road.list_row = core_listbox_selection(r->list_control);
+        g_road.built = city_record(0).production_code();
+        g_road.input->ring.push_back(road_key(kInputKeyDown, 0x8000 | kReturnKey));
+        g_road.input->ring.push_back(road_key(kInputKeyUp, 0));
+      }
+      if (++g_road.waited < kRoadKeyWait) return w16_next_paint_window(all_windows, filter_window);
+    }
     // The city screen waiting for the player: the key of the production choice instead of its answer.
     if (g_road.ask_production && !g_road.asked && gg_word(gg::g_cityScreenActive) != 0 &&
         gg_read32(gg::g_currentDialogPort) == gg_read32(gg::g_cityScreenWindow) &&
@@ -113,6 +164,7 @@ class WholeDosRoad : public WholeDosRun {
     if (g_road.asked && !g_road.left && gg_word(gg::g_cityScreenActive) != 0 &&
         gg_read32(gg::g_currentDialogPort) == gg_read32(gg::g_cityScreenWindow)) {
       g_road.left = true;
+      g_road.builds = city_record(0).production_code();
       w16_queue_post(static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort))), whole_computer_game::kWmChar,
                      whole_computer_game::kReturnKey, 0, 0, 0);
       return 0;
@@ -169,6 +221,27 @@ TEST_F(WholeDosRoad, TheProductionReplicaAtItsMomentInEachStyle) {
                           (std::string("dos_production_") + kStyles[i] + ".png"),
                       p.pixels.data(), p.width, p.height);
   }
+}
+
+// The replica answers the game from a DOS key: Return on the DOS screen, routed through the
+// instances as the host routes it, chooses the replica's own row (the first: the DOS box starts
+// there), not the row the game's list preselects (what the city builds); the game's dialog, which no
+// one answers, takes the replica's answer, and the city builds it.
+TEST_F(WholeDosRoad, TheProductionReplicaAnswersTheGameFromADosKey) {
+  g_road.ask_production = true;
+  g_road.dos_keys = true;
+  g_last_turn = 2;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  ASSERT_TRUE(g_road.keys_sent) << "no production replica";
+  ASSERT_EQ(g_road.row, 0);
+  ASSERT_NE(g_road.list_row, g_road.row) << "the game's own answer would be the replica's";
+  EXPECT_LT(g_road.waited, kRoadKeyWait) << "the game's dialog never took the replica's answer";
+  EXPECT_GE(g_road.chosen, 0);
+  EXPECT_NE(g_road.chosen, g_road.built) << "the game's preselected row chosen, not the replica's";
+  EXPECT_EQ(g_road.builds, g_road.chosen);
+  EXPECT_EQ(g_run.seen.turns, 2u);
 }
 
 }  // namespace

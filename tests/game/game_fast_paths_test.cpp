@@ -1,8 +1,8 @@
 // The fast paths against the calls and frames they stand for. A whole computer game saved at turns
 // 50, 100 and 200: once as it runs and once with a probe on MapDistance, which makes every distance
 // of the searches a call again; once more with a stop address no function has, which makes every
-// frame take its checked path, every leaf its whole epilogue and the nearest searches read their
-// tables through the record accessors. Every saved byte is the same. And
+// frame take its checked path, every leaf its whole epilogue and the nearest and unit-at-square
+// searches read their tables through the record accessors. Every saved byte is the same. And
 // single calls of the leaves: the bytes below SP, the registers, the trace mark and the shadow
 // level they leave, with and without the leaf path.
 #include <cstring>

@@ -42,12 +42,16 @@ uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, bool unwatched, Square s
       if (square(slot, sx, sy)) count(slot, s16(rt_call_caller_pops(MapDistance, from, x, sx, y, sy)));
     }
   } else {
-    // Every candidate but the last measured on the host; the last one's call is made.
+    // Every candidate but the last measured on the host; the last one's call is made. From a square
+    // with byte coordinates, as the records' are, no sum of the distance wraps and it is at least
+    // the rows' difference: a candidate that many rows off cannot be strictly nearer and is skipped.
+    const bool byte_square = x < 256 && y < 256;
     uint16_t last = kNone, lx = 0, ly = 0;
     for (uint16_t slot = 0; slot < kSlots; ++slot) {
       uint16_t sx = 0, sy = 0;
       if (!square(slot, sx, sy)) continue;
-      if (last != kNone) count(last, units_map_distance(x, lx, y, ly));
+      const bool too_far = byte_square && std::abs(int32_t{y} - int32_t{ly}) >= best;
+      if (last != kNone && !too_far) count(last, units_map_distance(x, lx, y, ly));
       last = slot;
       lx = sx;
       ly = sy;

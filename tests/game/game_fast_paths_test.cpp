@@ -45,12 +45,13 @@ TEST_F(ComputerGameTest, FastPathsSearchesSaveTheSameGameAsTheirCalls) {
   for (const uint32_t turn : kept) EXPECT_TRUE(fast.at(turn) == checked.at(turn)) << "turn " << turn << " checked";
 }
 
-// The searches read their table's rows on the host while the distances are unwatched: the same
-// slot and the same g_nearestDistance as the accessors' path, over every nation, with a unit
-// excluded or none, at squares on and off the map and after slots were freed.
+// The searches read their table's rows on the host and skip the candidates too many rows off while
+// the distances are unwatched: the same slot and the same g_nearestDistance as the accessors' path
+// measuring every candidate, over every nation, with a unit excluded or none, at squares on and
+// off the map (byte coordinates and wider) and after slots were freed.
 TEST_F(ComputerGameTest, FastPathsNearestSearchesFindWhatTheAccessorsFind) {
   new_game(9);
-  ASSERT_TRUE(play_turn());
+  for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());  // cities founded, units built
   const uint32_t from = 0x10080123;
   const auto searched = [&](const std::function<uint32_t()>& search, uint32_t stop) {
     vm_stop_entry = stop;
@@ -62,7 +63,9 @@ TEST_F(ComputerGameTest, FastPathsNearestSearchesFindWhatTheAccessorsFind) {
     uint16_t x, y;
   };
   const CityRecord city = city_record(0);
-  const std::vector<Square> squares = {{city.x(), city.y()}, {0, 0}, {79, 49}, {40, 25}, {80, 3}, {3, 0xFFFF}};
+  std::vector<Square> squares = {{city.x(), city.y()}, {79, 49}, {80, 3}, {250, 255}, {3, 0xFFFF}, {0x8000, 20}};
+  for (uint16_t y = 0; y < kGgMapHeight; y += 5)
+    for (uint16_t x = 0; x < kGgMapWidth; x += 7) squares.push_back({x, y});
   uint32_t found = 0;
   for (int round = 0; round < 2; ++round) {
     for (const Square s : squares) {

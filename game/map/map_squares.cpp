@@ -124,9 +124,21 @@ uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
     const uint32_t from = VM_FROM(FindUnitAtTile);
     const uint16_t nation = static_cast<uint16_t>(rt_call_caller_pops(GetTileUnitQor, from, x, y));
     if (nation == kNone) return rt_set_ax(kNone);
+    // The nation's 128 rows on the host when they all lie inside their segment, so that no read of
+    // them can fault (a stop address keeps every read on the accessors).
+    const uint8_t* rows = nation < kGgNations && vm_stop_entry == 0
+                              ? vm_try_host(gg_addr(gg::g_units, nation * kSlots), kSlots * gg::g_units.element_bytes)
+                              : nullptr;
     for (uint16_t slot = 0; slot < kSlots; ++slot) {
-      const UnitRecord u = unit_record(nation, slot);
-      if (u.type() != kFreeSlot && u.x() == x && u.y() == y) {
+      bool here = false;
+      if (rows != nullptr) {
+        const uint8_t* r = rows + slot * gg::g_units.element_bytes;
+        here = r[UnitRecord::k_type] != kFreeSlot && r[UnitRecord::k_x] == x && r[UnitRecord::k_y] == y;
+      } else {
+        const UnitRecord u = unit_record(nation, slot);
+        here = u.type() != kFreeSlot && u.x() == x && u.y() == y;
+      }
+      if (here) {
         note_found_nation(nation);
         return rt_set_ax(slot);
       }

@@ -27,7 +27,7 @@ using game_words::u16;
 // The slot of the nearest record whose square the visitor yields (strictly nearer wins, so ties
 // keep the lower slot); g_nearestDistance keeps the distance, 999 when nothing counted.
 template <class Square>
-uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, Square square) {
+uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, bool unwatched, Square square) {
   int16_t best = kNearestNone;
   uint16_t result = kNone;
   const auto count = [&](uint16_t slot, int16_t d) {
@@ -36,18 +36,22 @@ uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, Square square) {
       result = slot;
     }
   };
-  if (!units_distances_unwatched()) {
+  if (!unwatched) {
     for (uint16_t slot = 0; slot < kSlots; ++slot) {
       uint16_t sx = 0, sy = 0;
       if (square(slot, sx, sy)) count(slot, s16(rt_call_caller_pops(MapDistance, from, x, sx, y, sy)));
     }
   } else {
-    // Every candidate but the last measured on the host; the last one's call is made.
+    // Every candidate but the last measured on the host; the last one's call is made. From a square
+    // with byte coordinates, as the records' are, no sum of the distance wraps and it is at least
+    // the rows' difference: a candidate that many rows off cannot be strictly nearer and is skipped.
+    const bool byte_square = x < 256 && y < 256;
     uint16_t last = kNone, lx = 0, ly = 0;
     for (uint16_t slot = 0; slot < kSlots; ++slot) {
       uint16_t sx = 0, sy = 0;
       if (!square(slot, sx, sy)) continue;
-      if (last != kNone) count(last, units_map_distance(x, lx, y, ly));
+      const bool too_far = byte_square && std::abs(int32_t{y} - int32_t{ly}) >= best;
+      if (last != kNone && !too_far) count(last, units_map_distance(x, lx, y, ly));
       last = slot;
       lx = sx;
       ly = sy;
@@ -56,6 +60,14 @@ uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, Square square) {
   }
   gg_write16(gg::g_nearestDistance, 0, u16(best));
   return result;
+}
+
+// The 128 searched records on the host, or null. Only while the distances are measured on the host
+// (no probe watches them, no stop address is set) and only when the whole table lies inside its
+// segment, so that no read of it can fault: then a plain byte load reads what the record accessor
+// reads, without a bound test each.
+const uint8_t* units_search_rows(bool unwatched, FarPtr first, uint32_t row_bytes) {
+  return unwatched ? vm_try_host(first, kSlots * row_bytes) : nullptr;
 }
 
 void append_message(uint32_t from, FarPtr text) { rt16::rt_call_strcat(from, gg_addr(gg::g_messageText), text); }
@@ -108,7 +120,16 @@ uint32_t FindCityAt(uint32_t ret, uint16_t x, uint16_t y) {
 
 uint32_t FindNearestCity(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(FindNearestCity), ret, [&](uint16_t) {
-    return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, [](uint16_t slot, uint16_t& sx, uint16_t& sy) {
+    const bool unwatched = units_distances_unwatched();
+    const uint8_t* rows = units_search_rows(unwatched, gg_addr(gg::g_cities), gg::g_cities.element_bytes);
+    return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, unwatched, [rows](uint16_t slot, uint16_t& sx, uint16_t& sy) {
+      if (rows != nullptr) {
+        const uint8_t* r = rows + slot * gg::g_cities.element_bytes;
+        if (r[CityRecord::k_status] == kFreeSlot) return false;
+        sx = r[CityRecord::k_x];
+        sy = r[CityRecord::k_y];
+        return true;
+      }
       const CityRecord c = city_record(slot);
       if (c.status() == kFreeSlot) return false;
       sx = c.x();
@@ -120,7 +141,19 @@ uint32_t FindNearestCity(uint32_t ret, uint16_t x, uint16_t y) {
 
 uint32_t FindNearestUnitOfQor(uint32_t ret, uint16_t nation, uint16_t excluded_unit, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(FindNearestUnitOfQor), ret, [&](uint16_t) {
-    return rt_set_ax(nearest(VM_FROM(FindNearestUnitOfQor), x, y, [&](uint16_t slot, uint16_t& sx, uint16_t& sy) {
+    // A nation past the table keeps the accessor's fault.
+    const bool unwatched = units_distances_unwatched();
+    const uint8_t* rows =
+        nation < kGgNations ? units_search_rows(unwatched, gg_addr(gg::g_units, nation * kSlots), gg::g_units.element_bytes)
+                            : nullptr;
+    return rt_set_ax(nearest(VM_FROM(FindNearestUnitOfQor), x, y, unwatched, [&](uint16_t slot, uint16_t& sx, uint16_t& sy) {
+      if (rows != nullptr) {
+        const uint8_t* r = rows + slot * gg::g_units.element_bytes;
+        if (r[UnitRecord::k_type] == kFreeSlot || slot == excluded_unit) return false;
+        sx = r[UnitRecord::k_x];
+        sy = r[UnitRecord::k_y];
+        return true;
+      }
       const UnitRecord u = unit_record(nation, slot);
       if (u.type() == kFreeSlot || slot == excluded_unit) return false;
       sx = u.x();

@@ -1,7 +1,8 @@
 // The fast paths against the calls and frames they stand for. A whole computer game saved at turns
 // 50, 100 and 200: once as it runs and once with a probe on MapDistance, which makes every distance
 // of the searches a call again; once more with a stop address no function has, which makes every
-// frame take its checked path and every leaf its whole epilogue. Every saved byte is the same. And
+// frame take its checked path, every leaf its whole epilogue and the nearest and unit-at-square
+// searches read their tables through the record accessors. Every saved byte is the same. And
 // single calls of the leaves: the bytes below SP, the registers, the trace mark and the shadow
 // level they leave, with and without the leaf path.
 #include <cstring>
@@ -42,6 +43,51 @@ TEST_F(ComputerGameTest, FastPathsSearchesSaveTheSameGameAsTheirCalls) {
   vm_stop_entry = 0;
   ASSERT_EQ(checked.size(), kept.size());
   for (const uint32_t turn : kept) EXPECT_TRUE(fast.at(turn) == checked.at(turn)) << "turn " << turn << " checked";
+}
+
+// The searches read their table's rows on the host and skip the candidates too many rows off while
+// the distances are unwatched: the same slot and the same g_nearestDistance as the accessors' path
+// measuring every candidate, over every nation, with a unit excluded or none, at squares on and
+// off the map (byte coordinates and wider) and after slots were freed.
+TEST_F(ComputerGameTest, FastPathsNearestSearchesFindWhatTheAccessorsFind) {
+  new_game(9);
+  for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());  // cities founded, units built
+  const uint32_t from = 0x10080123;
+  const auto searched = [&](const std::function<uint32_t()>& search, uint32_t stop) {
+    vm_stop_entry = stop;
+    const uint32_t slot = search() & 0xFFFFu;
+    vm_stop_entry = 0;
+    return std::pair{slot, uint32_t{gg_read16(gg::g_nearestDistance)}};
+  };
+  struct Square {
+    uint16_t x, y;
+  };
+  const CityRecord city = city_record(0);
+  std::vector<Square> squares = {{city.x(), city.y()}, {79, 49}, {80, 3}, {250, 255}, {3, 0xFFFF}, {0x8000, 20}};
+  for (uint16_t y = 0; y < kGgMapHeight; y += 5)
+    for (uint16_t x = 0; x < kGgMapWidth; x += 7) squares.push_back({x, y});
+  uint32_t found = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const Square s : squares) {
+      const auto cities = [&] { return rt_call_caller_pops(FindNearestCity, from, s.x, s.y); };
+      const auto fast = searched(cities, 0);
+      EXPECT_EQ(fast, searched(cities, kFastPathsNoFunction)) << "city at (" << s.x << ", " << s.y << ")";
+      found += fast.first != 0xFFFF;
+      for (uint16_t nation = 0; nation < kGgNations; ++nation)
+        for (const uint16_t excluded : {uint16_t{0xFFFF}, uint16_t{0}, uint16_t{3}}) {
+          const auto units = [&] { return rt_call_caller_pops(FindNearestUnitOfQor, from, nation, excluded, s.x, s.y); };
+          const auto near = searched(units, 0);
+          EXPECT_EQ(near, searched(units, kFastPathsNoFunction))
+              << "nation " << nation << " without " << excluded << " at (" << s.x << ", " << s.y << ")";
+          found += near.first != 0xFFFF;
+        }
+    }
+    // Free the first city and every nation's first slots: the searches skip them alike.
+    city_record(0).set_status(kGgFreeSlot);
+    for (uint16_t nation = 0; nation < kGgNations; ++nation)
+      for (uint16_t slot = 0; slot < 4; ++slot) unit_record(nation, slot).set_type(kGgFreeSlot);
+  }
+  EXPECT_GT(found, 0u) << "the searches found nothing to compare";
 }
 
 struct FastPathsCallState {

@@ -20,8 +20,7 @@
 # Every run ends through the host's quit and the quit question's second choice with the game's own exit code 0.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
 # Escape reaches the game at most once ("dos handed 1 27"), and at the end the DOS data set's diagnostic counters
-# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0 (but for the "oob" of the
-# production box's help label, explained where the box is opened).
+# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0.
 #   vga    --graphics dos without the PC-98 set: the VGA instance shown;
 #   ega    --graphics dos-ega: the EGA instance shown;
 #   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown;
@@ -65,20 +64,15 @@ moment_prefix=dos
 # (the unit blinks).
 zoom_moment() { window_equals "$main" "$golden/dos_zoom${zoom#+}_$1.png" "$1 at zoom $zoom"; }
 
-# The counters the road must leave at 0, from the log's last "dos counters" line: "oob" at the count a step of
-# the run explained (oob_explained, which the check puts back to 0 for the next run).
-oob_explained=0
+# The counters the road must leave at 0, from the log's last "dos counters" line.
 counters_zero() {
-  local line name want
+  local line name
   line=$(grep -a '^dos counters ' "$log" | tail -1)
   [ -n "$line" ] || { fail "$label: no counters logged at the end"; return; }
   echo "$label: ${line#dos }"
   for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full; do
-    want=0
-    [ "$name" = oob ] && want=$oob_explained
-    [[ " ${line#dos counters} " == *" $name $want "* ]] || fail "$label: the counter $name is not $want: $line"
+    [[ " ${line#dos counters} " == *" $name 0 "* ]] || fail "$label: the counter $name is not 0: $line"
   done
-  oob_explained=0
 }
 
 # A run started in the style given ($1; the PC-98 set given when $2 is "pc98") to the replica's title menu, its
@@ -141,13 +135,8 @@ dos_load_run() {
 # second row, and Return is answered by the replica, which hands the game a Return of its own ("dos
 # handed") once the game's list holds that row; the game chooses it, and the city goes on building it, as
 # the report after the turn shows.
-# The replica's box has the DOS boxes' help label in its bottom right corner, drawn in font 2 from 4 rows above
-# the box's bottom edge: in the synthetic edition's font 2 the descender of the "p" of "F1 for help" reaches one
-# row past the box's own picture, whose drawing leaves out its 2 pixels there and counts them as "oob". The box
-# is built 3 times as the game fills its list: 6.
 dos_production_chosen() {
   [ "$failed" -eq 0 ] && keys_to "$main" c
-  oob_explained=6
   moment production_choice
   [ "$failed" -eq 0 ] && keys_to "$main" Down Return
   logged "dos handed 1 13"

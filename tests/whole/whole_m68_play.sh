@@ -110,8 +110,8 @@ m68_play_on() {
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   next_wait
   case "$wait_line" in
-    # Its box stands over the city's square as it blinked when the box came: the square is left out.
-    message* | key*) moment_masked computers_turn "429,269 450,290" && keys_to "$main" Return ;;
+    # The edition's note box over its own map: the advice the game shows at the turn's start.
+    message* | key*) moment computers_turn && keys_to "$main" Return ;;
     *) fail "$label: the computer's turns wait for $wait_line, not a message" ;;
   esac
   answer_until "end of turn"

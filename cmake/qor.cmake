@@ -64,6 +64,9 @@ function(qor_folder_library folder)
     target_sources(qor_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   target_include_directories(qor_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(QOR_UNITY_LIBRARIES)
+    qor_unity(qor_${folder})
+  endif()
   # With fuzz targets in the build, the libraries carry libFuzzer's coverage; the sanitizers' runtime
   # answers its calls in the test executables, libFuzzer only in the fuzz targets.
   if(QOR_FUZZ)
@@ -96,10 +99,15 @@ endfunction()
 # Names at file scope (anonymous namespaces, statics) are shared within a batch: two files of one batch that
 # define the same one fail to compile with a redefinition (or an ambiguous reference, where a file's
 # using-directive meets another's name), which a file-specific name or a qualified one mends. Files with properties
-# of their own compile alone; QOR_UNITY_BATCH 0 or 1 turns batching off. For executables only: a static library's
-# batch would pull every file of it into a program that needs one of them, with their references to libraries that
-# program does not link.
+# of their own compile alone, and so do the library files listed in cmake/qor_unity_alone.cmake (names of theirs
+# still meet a neighbour's); QOR_UNITY_BATCH 0 or 1 turns batching off. The folders' libraries are batched too
+# (QOR_UNITY_LIBRARIES): their files parse the same headers and compile the same inline code, about half of a
+# library's compile time. A program that needs one file of a batch links all of it, which is sound as a folder's files
+# reach only their own library and the folders below it, which its library links; it only makes some executables
+# larger.
 set(QOR_UNITY_BATCH 12 CACHE STRING "Average C++ sources per unity batch (0 or 1: none)")
+include(${CMAKE_CURRENT_LIST_DIR}/qor_unity_alone.cmake)
+option(QOR_UNITY_LIBRARIES "Unity batches for the folders' libraries too" ON)
 function(qor_unity target)
   if(QOR_UNITY_BATCH LESS_EQUAL 1)
     return()
@@ -123,6 +131,10 @@ function(qor_unity target)
     endif()
     if(abs MATCHES "\\.(cpp|cc)$")
       math(EXPR count "${count} + 1")
+    endif()
+    file(RELATIVE_PATH key ${CMAKE_SOURCE_DIR} ${abs})
+    if(key IN_LIST QOR_UNITY_ALONE)
+      set(win_includes alone)
     endif()
     if(abs MATCHES "\\.(cpp|cc)$" AND NOT defs AND NOT opts AND NOT win_includes)
       list(APPEND batchable ${abs})

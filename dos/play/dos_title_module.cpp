@@ -545,6 +545,7 @@ void dos_title_module_reset(DosEngine* e) {
   dos_space_set_observer(e, dos_seq_forward, e);
   dos_fame_reset(e);
   dos_fame_set_observer(e, dos_seq_forward, e);
+  dos_report_set_observer(e, dos_seq_forward, e);
   dos_custom_set_observer(e, dos_seq_forward, e);
   dos_custom_reset(e);
   init_intro_player(e);

@@ -3,7 +3,10 @@
 // PC-98 set, every call and window event of the game reaches it through the controller's
 // listener, and its frames follow the game's clock. Around each instance's entry the other two
 // records, their screens' pixels and the multiplexer are held byte for byte: an instance touches
-// nothing but its own record. The replay, cache and box lines end inside their buffers.
+// nothing but its own record. The replay, cache and box lines end inside their buffers. Between
+// turns the harness asks the game for the city screen, a report, a Qorlexicon entry, the Hall of
+// Fame and a leader audience; each screen the instances open is closed again, and after the entry
+// that closed it the module's state is back in its closed form.
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,6 +22,12 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/menus/dos_preskin_stats.h"
 #include "dos/menus/dos_replay.h"
+#include "dos/core/seq/dos_seq.h"
+#include "game/ai/ai_leaders.h"
+#include "game/cities/cities_turn.h"
+#include "game/reports/reports_advisors.h"
+#include "game/reports/reports_fame.h"
+#include "game/reports/reports_lexicon_entry.h"
 #include "present/pres_advance.h"
 #include "present/pres_controller.h"
 #include "whole/whole_computer_game.h"
@@ -100,6 +109,105 @@ struct MuxWatch {
 };
 MuxWatch g_watch;
 struct sigaction g_mux_old_segv;
+
+// The five screens the stream opens and closes, by the step reports of their modules: an open
+// counted per instance, and after the entry that reported a close, the module's state back in its
+// closed form.
+enum MuxScreen { kMuxCity, kMuxReport, kMuxLexo, kMuxFame, kMuxLeader, kMuxScreens };
+// The leader audience is asked for and received, but its court does not come up on the DOS
+// screens over these editions yet: its closes are checked whenever they come, its opening is not
+// required.
+struct MuxScreenSteps {
+  const char* name;
+  const char* open;
+  const char* close;
+  bool must_open;
+};
+constexpr MuxScreenSteps kMuxScreenSteps[kMuxScreens] = {
+    {"city screen", "city", "city_end", true},     {"report", "report", "report_end", true},
+    {"Qorlexicon", "lexo_page", "lexo_end", true}, {"Hall of Fame", "fame", "fame_end", true},
+    {"leader audience", "leader", "leader_end", false},
+};
+struct MuxScreenWatch {
+  uint32_t opened[kDosInstances][kMuxScreens] = {};
+  uint32_t closed[kDosInstances][kMuxScreens] = {};
+  uint32_t closing[kDosInstances] = {};  // the screens whose close the running entry reported, a bit each
+  std::vector<std::string> outlived;     // a module's state left set after its close
+};
+MuxScreenWatch g_screens;
+
+template <int I>
+void mux_step(void*, const DosStepReport* r) {
+  if (r->name == nullptr) return;
+  for (int32_t k = 0; k < kMuxScreens; ++k) {
+    if (std::strcmp(r->name, kMuxScreenSteps[k].open) == 0) ++g_screens.opened[I][k];
+    if (std::strcmp(r->name, kMuxScreenSteps[k].close) == 0) {
+      ++g_screens.closed[I][k];
+      g_screens.closing[I] |= 1u << k;
+    }
+  }
+}
+
+// What of a module's state may not outlive its screen: empty when all of it is back.
+std::string mux_left_set(const DosEngine* e, int32_t screen) {
+  std::string left;
+  auto need = [&left](bool idle, const char* what) {
+    if (!idle) left += std::string(left.empty() ? "" : ", ") + what;
+  };
+  switch (screen) {
+    case kMuxCity: {
+      DosCityVisit idle{};
+      idle.stack_index = -1;
+      need(std::memcmp(&e->city.visit, &idle, sizeof idle) == 0, "the visit");
+      break;
+    }
+    case kMuxReport: {
+      const DosReportState& s = e->report.state;
+      need(s.kind == nullptr && s.shown == 0 && s.open_pending == 0, "the kind shown");
+      need(s.window == 0 && s.port_bitmap == 0 && s.port_pointer == 0, "the window and port");
+      need(s.nested == 0 && s.nest_window == 0 && s.awaiting_click == 0, "the nesting or wait");
+      need(s.saved_97 == -1 && s.saved_25 == 0, "the saved replica flags");
+      need(e->report.conquest.active == 0, "the conquest");
+      break;
+    }
+    case kMuxLexo: {
+      const DosLexoState& s = e->lexo.state;
+      need(s.entry_active == 0 && s.entry_window == 0 && s.entry_page_drawn == 0, "the entry");
+      need(s.page_shown == 0 && s.turn_pending == 0 && s.port_watch == 0 && s.snapshot_taken == 0, "the page");
+      need(e->lexo.covers.shown == 0, "the covers");
+      break;
+    }
+    case kMuxFame: {
+      const DosFameState& s = e->fame;
+      need(s.showing == 0 && s.waits == 0 && s.dialog == 0, "the screen");
+      break;
+    }
+    case kMuxLeader: {
+      const DosLeaderState& s = e->leader;
+      need(s.phase == 0 && s.busy == 0 && s.window == 0 && s.port_bitmap == 0, "the audience");
+      need(s.saved19 == 0 && s.saved100 == 0 && s.pc98_loaded == 0, "the saved flags");
+      break;
+    }
+    default: break;
+  }
+  return left;
+}
+
+// After an entry of instance self: every screen it closed is idle in every instance (the three
+// get the same events, so none may still hold it open).
+void mux_check_closed(int32_t self, const char* entry) {
+  const uint32_t closing = g_screens.closing[self];
+  g_screens.closing[self] = 0;
+  if (closing == 0 || g_screens.outlived.size() >= 8) return;
+  for (int32_t k = 0; k < kMuxScreens; ++k) {
+    if ((closing & (1u << k)) == 0) continue;
+    const std::string left = mux_left_set(dos_instance(self), k);
+    if (!left.empty())
+      g_screens.outlived.push_back("instance " + std::to_string(self) + "'s " + kMuxScreenSteps[k].name +
+                                   " closed by its " + entry + " at turn " + std::to_string(gg_word(gg::g_gameTurn)) +
+                                   " left " + left + " set");
+  }
+}
 
 std::string mux_field_at(size_t at) {
   for (const MuxField& f : g_watch.fields)
@@ -232,12 +340,14 @@ struct MuxGuard {
     const bool guarded = !calls || g_watch.entries[I] % kMuxCallSample == 0;
     if (!guarded) {
       f(g_watch.real[I]);
+      mux_check_closed(I, entry);
       return;
     }
     ++g_watch.guarded[I];
     mux_take(I);
     f(g_watch.real[I]);
     mux_compare(I, entry);
+    mux_check_closed(I, entry);
   }
   static void reset() {
     around("reset", [](const PresentationOps* r) { r->reset(); });
@@ -268,8 +378,45 @@ struct MuxGuard {
   }
 };
 
+// Between two turns the harness asks the game for the screens its computer players never open,
+// each at its own turn, as a player's menu choice would: the game's own calls, so that the three
+// instances see them as events of the stream. The turn hook's reentry flag is let go around them.
+constexpr uint32_t kMuxHallOfFameReturn = 0x108006E5;  // the end of a game's call of the Hall of Fame
+struct MuxAsk {
+  uint32_t turn;
+  int32_t screen;
+};
+constexpr MuxAsk kMuxAsks[] = {{7, kMuxCity}, {13, kMuxReport}, {19, kMuxLexo}, {23, kMuxFame}, {29, kMuxLeader}};
+void mux_ask_screens() {
+  const uint32_t turn = gg_word(gg::g_gameTurn);
+  for (const MuxAsk& a : kMuxAsks) {
+    if (a.turn != turn) continue;
+    // The screens are the human's: city 0's owner holds that seat while its screen shows.
+    const uint16_t human = gg_word(gg::g_humanPlayer), mask = gg_word(gg::g_humanQorsMask),
+                   viewer = gg_word(gg::g_mapViewerQorMask), owner = city_record(0).owner() & 7u;
+    gg_set_word(gg::g_humanPlayer, owner);
+    gg_set_word(gg::g_humanQorsMask, static_cast<uint16_t>(1u << owner));
+    present_routines.reentry_leave();
+    switch (a.screen) {
+      case kMuxCity: rt_call_caller_pops(ProcessCity, kWinMainReturn, uint16_t{0}, uint16_t{1}); break;
+      case kMuxReport: rt_call_caller_pops(ShowCityStatus, kWinMainReturn, owner); break;
+      case kMuxLexo: rt_call_caller_pops(ShowQorlexiconEntry, kWinMainReturn, uint16_t{0}, kLexiconAdvance); break;
+      case kMuxFame: rt_call_caller_pops(ShowHallOfFame, kMuxHallOfFameReturn, uint16_t{0xFFFF}); break;
+      case kMuxLeader: rt_call_caller_pops(RequestLeaderAudience, kWinMainReturn, static_cast<uint16_t>((owner + 1) & 7u), uint16_t{0xFFFF}, uint16_t{0}); break;
+      default: break;
+    }
+    present_routines.reentry_enter(2, 0);
+    gg_set_word(gg::g_humanPlayer, human);
+    gg_set_word(gg::g_humanQorsMask, mask);
+    gg_set_word(gg::g_mapViewerQorMask, viewer);
+  }
+}
+
 // After the controller's own listeners: the calls counted and the frames stepped on the game's clock.
 void mux_listen() {
+  dos_seq_set_engine_observer(dos_instance(0), mux_step<0>, nullptr);
+  dos_seq_set_engine_observer(dos_instance(1), mux_step<1>, nullptr);
+  dos_seq_set_engine_observer(dos_instance(2), mux_step<2>, nullptr);
   // As the host's own frame clock has it in the program: the movie's clock polls reach the shown
   // style (the windows one) and the DOS Birth alone.
   pres_ctl.own_clock = 1;
@@ -296,12 +443,14 @@ class WholeDosMux : public WholeDosRun {
     WholeDosRun::SetUp();
     if (HasFatalFailure()) return;
     g_watch = MuxWatch{};
+    g_screens = MuxScreenWatch{};
     g_watch.fields = mux_fields();
     g_watch.recorder = &present_;
     MuxGuard<0>::install();
     MuxGuard<1>::install();
     MuxGuard<2>::install();
     g_run.on_begin = mux_listen;
+    g_run.on_turn = mux_ask_screens;
     struct sigaction a {};
     a.sa_sigaction = mux_segv;
     a.sa_flags = SA_SIGINFO;
@@ -321,7 +470,8 @@ class WholeDosMux : public WholeDosRun {
 
 // A hundred turns of the computer game through the three instances: each gets every entry the
 // multiplexer hands on, none of them changes another's record or screens or the multiplexer, and
-// the statistics lines stay inside their buffers at every frame.
+// the statistics lines stay inside their buffers at every frame. The screens the stream opens close
+// as often, and no module's state outlives its screen.
 TEST_F(WholeDosMux, AHundredTurnsThroughThreeInstancesTouchOnlyTheirOwnRecords) {
   g_last_turn = 100;
   run(1234);
@@ -342,6 +492,15 @@ TEST_F(WholeDosMux, AHundredTurnsThroughThreeInstancesTouchOnlyTheirOwnRecords) 
   for (const std::string& f : g_watch.foreign) ADD_FAILURE() << f;
   EXPECT_TRUE(g_watch.lines_checked);
   for (const std::string& l : g_watch.lines) ADD_FAILURE() << l << " ran past its buffer";
+  for (int32_t i = 0; i < kDosInstances; ++i)
+    for (int32_t k = 0; k < kMuxScreens; ++k) {
+      if (kMuxScreenSteps[k].must_open)
+        EXPECT_GE(g_screens.opened[i][k], 1u) << "instance " << i << " never opened the " << kMuxScreenSteps[k].name;
+      EXPECT_EQ(g_screens.closed[i][k], g_screens.opened[i][k])
+          << "instance " << i << "'s " << kMuxScreenSteps[k].name << ": each open closed once";
+      std::printf("instance %d: %s opened %u times\n", i, kMuxScreenSteps[k].name, g_screens.opened[i][k]);
+    }
+  for (const std::string& o : g_screens.outlived) ADD_FAILURE() << o;
   std::printf("three DOS instances over %u turns: %u calls, %u window events (%u to each instance), %u frames, %u "
               "core frames, %u entries each, %u of them guarded\n",
               g_run.seen.turns, g_watch.calls, g_watch.messages, g_watch.window_events[0], g_watch.frames,

@@ -97,9 +97,7 @@ m68_play_on() {
   moment after_a_move
   [ "$failed" -eq 0 ] && keys_to "$main" b
   answer_until "city name"
-  # The name entry comes up over the unit's square in the blink phase the player's pace left it in: the square is
-  # left out.
-  moment_masked city_name "429,269 450,290"
+  moment city_name
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "city screen"
   moment city_screen
@@ -119,9 +117,7 @@ m68_play_on() {
   # scene draws; the key that answers it becomes Escape.
   [ "$failed" -eq 0 ] && keys_to "$main" F8
   answer_until "key"
-  # Under the report the status window's end-of-turn prompt stays in the blink phase the report found it in,
-  # which follows the player's pace: its line is left out.
-  moment_masked report "20,260 62,272"
+  moment report
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   sleep 2
   # The game saved through the edition's save menu: its free line, the first free name.

@@ -5,29 +5,19 @@
 // cuts the intro and another the Birth; the player founds a city at the first order and its
 // screen comes; at the start of the second turn the player asks for the city status report. At
 // each screen's moment (the game waiting for the player, nothing left to paint) the game's last
-// core frame is taken, and each frame presents it whole once in the windows style (its picture
-// blitted and taken with its damage) and once in each DOS style (its shown page changed whole,
-// the instance told of the core frame, stepped one sixtieth of a second on, its surface taken with
-// its damage), one after the other so that the four share every moment's load. The city screen's
-// frames are the benchmark's iterations, the report presents as many. The controller's scaling
-// into the host window is left out: it depends on the window's size, not on the style. Counters
-// per screen (city_..., report_...): each style's presented frames per second (windows_fps,
-// vga_fps, ega_fps, pc98_fps) and each DOS style's frame time over the windows style's
-// (vga_x_windows, ega_x_windows, pc98_x_windows).
+// core frame is taken and presented whole in the four styles frame after frame, one sixtieth of a
+// second apart (bench_dos_present.h). The city screen's frames are the benchmark's iterations, the
+// report presents as many. Counters per screen (city_..., report_...): each style's presented
+// frames per second (windows_fps, vga_fps, ega_fps, pc98_fps) and each DOS style's frame time over
+// the windows style's (vga_x_windows, ega_x_windows, pc98_x_windows).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "dos/core/dos_engine.h"
-#include "dos/core/dos_ops.h"
-#include "dos/core/surface/dos_surface.h"
-#include "dos/draw/dos_pixels.h"
+#include "bench_dos_present.h"
 #include "dos/play/dos_title_module.h"
 #include "game/reports/reports_advisors.h"
-#include "present/pres_controller.h"
 #include "whole/whole_dos_run.h"
 
 namespace {
@@ -40,11 +30,6 @@ constexpr uint16_t kScreensKeyDown = 0x0100, kScreensSpace = 0x20;
 constexpr int32_t kScreensFrames = 120;  // each screen's frames per style
 enum ScreensMoment { kScreensCity, kScreensReport, kScreensMoments };
 
-struct ScreensTimes {
-  int64_t frames = 0;
-  double windows_s = 0, dos_s[kDosInstances] = {};
-};
-
 struct ScreensMeasure {
   benchmark::State* state = nullptr;
   const PresentRecorder* recorder = nullptr;
@@ -53,46 +38,10 @@ struct ScreensMeasure {
   bool intro_cut = false, birth_cut = false;
   bool asked_report = false;
   bool measured[kScreensMoments] = {};
-  bool blank = false;      // a style presented no picture
-  bool undrawn = false;    // a DOS style had not drawn the screen at its moment
-  ScreensTimes times[kScreensMoments];
+  bool undrawn = false;  // a DOS style had not drawn the screen at its moment
+  BenchDosPresented presented[kScreensMoments];
 };
 ScreensMeasure g_screens;
-
-double screens_seconds_since(std::chrono::steady_clock::time_point& t) {
-  benchmark::ClobberMemory();
-  const auto now = std::chrono::steady_clock::now();
-  const double s = std::chrono::duration<double>(now - t).count();
-  t = now;
-  return s;
-}
-
-// One frame of each style, the windows one first; the seconds each took added to times, their sum
-// returned.
-double screens_present_once(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette, int32_t width,
-                            int32_t height, uint64_t now, ScreensTimes* times) {
-  auto t = std::chrono::steady_clock::now();
-  const auto start = t;
-  Rect d{0, 0, width, height};
-  pres_windows_blit(pixels.data(), width, height, palette.data(), &d);
-  Rect taken{};
-  if (pres_windows_ops.surface_with_damage(&taken) == nullptr) g_screens.blank = true;
-  times->windows_s += screens_seconds_since(t);
-  for (int32_t i = 0; i < kDosInstances; ++i) {
-    DosEngine* e = dos_instance(i);
-    const PresentationOps* dos = e->presentation;
-    DosScreen* front = dos_front_screen(e);
-    DosSurface* page = &front->pages[front->shown_page < kDosPages ? front->shown_page : 0];
-    dos_dirty_flush(page, Rect{0, 0, page->width, page->height});
-    d = Rect{0, 0, width, height};
-    dos->invalidate(pixels.data(), width, height, palette.data(), &d);
-    dos->frame(now);
-    if (dos->surface_with_damage(&taken) == nullptr) g_screens.blank = true;
-    times->dos_s[i] += screens_seconds_since(t);
-  }
-  ++times->frames;
-  return std::chrono::duration<double>(t - start).count();
-}
 
 // The moment's frames: the city screen's under the benchmark's loop, the report's as many.
 void screens_measure(int32_t moment) {
@@ -102,14 +51,14 @@ void screens_measure(int32_t moment) {
   const std::vector<uint8_t> pixels(f->pixels, f->pixels + static_cast<size_t>(f->width) * f->height);
   const std::vector<uint8_t> palette(f->palette, f->palette + 768);
   uint64_t now = w16_virtual_us();
-  ScreensTimes* times = &g_screens.times[moment];
+  BenchDosPresented* p = &g_screens.presented[moment];
   if (moment == kScreensCity) {
     for (auto _ : *g_screens.state)
       g_screens.state->SetIterationTime(
-          screens_present_once(pixels, palette, f->width, f->height, now += kScreensFrameUs, times));
+          bench_dos_present_frame(pixels.data(), palette.data(), f->width, f->height, now += kScreensFrameUs, p));
   } else {
-    const int64_t frames = g_screens.times[kScreensCity].frames;
-    while (times->frames < frames) screens_present_once(pixels, palette, f->width, f->height, now += kScreensFrameUs, times);
+    while (p->frames < g_screens.presented[kScreensCity].frames)
+      bench_dos_present_frame(pixels.data(), palette.data(), f->width, f->height, now += kScreensFrameUs, p);
   }
 }
 
@@ -202,20 +151,10 @@ void BM_DosScreensPresentedFramesAgainstWindows(benchmark::State& state) {
   }
   if (!g_screens.measured[kScreensReport]) state.SkipWithError("the report never waited for the player");
   else if (g_screens.undrawn) state.SkipWithError("a DOS style had not drawn its screen");
-  else if (g_screens.blank) state.SkipWithError("a style presented no picture");
+  else if (g_screens.presented[kScreensCity].blank || g_screens.presented[kScreensReport].blank)
+    state.SkipWithError("a style presented no picture");
   static const char* const kPrefix[kScreensMoments] = {"city_", "report_"};
-  static const char* const kFps[kDosInstances] = {"vga_fps", "ega_fps", "pc98_fps"};
-  static const char* const kRatio[kDosInstances] = {"vga_x_windows", "ega_x_windows", "pc98_x_windows"};
-  for (int32_t m = 0; m < kScreensMoments; ++m) {
-    const ScreensTimes& t = g_screens.times[m];
-    const auto frames = static_cast<double>(t.frames);
-    const std::string p = kPrefix[m];
-    state.counters[p + "windows_fps"] = t.windows_s > 0 ? frames / t.windows_s : 0;
-    for (int32_t i = 0; i < kDosInstances; ++i) {
-      state.counters[p + kFps[i]] = t.dos_s[i] > 0 ? frames / t.dos_s[i] : 0;
-      state.counters[p + kRatio[i]] = t.windows_s > 0 ? t.dos_s[i] / t.windows_s : 0;
-    }
-  }
+  for (int32_t m = 0; m < kScreensMoments; ++m) bench_dos_presented_counters(state, g_screens.presented[m], kPrefix[m]);
 }
 BENCHMARK(BM_DosScreensPresentedFramesAgainstWindows)
     ->Iterations(kScreensFrames)

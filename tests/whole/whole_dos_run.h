@@ -59,6 +59,30 @@ inline void whole_dos_hand_on_window_events() {
   };
 }
 
+// The game's drawing handed on as well (after whole_dos_hand_on_window_events), as the
+// controller's own emitters hand it on: the instances' bitmap providers then draw the DOS screens
+// the game's pictures stand for, the city screen and the reports among them.
+inline void whole_dos_hand_on_draw_events() {
+  PresentRoutines& r = present_routines;
+  r.emit_draw = [](const DrawRecord* record) {
+    g_dos_recorded_routines.emit_draw(record);
+    core_emit_draw_event(record);
+  };
+  r.emit_damage = [](const W16Rect& rect) {
+    g_dos_recorded_routines.emit_damage(rect);
+    core_emit_damage_event(rect);
+  };
+  r.emit_bitmap = [](uint16_t kind, uint16_t bitmap, uint16_t dc, const W16Rect* rect) {
+    g_dos_recorded_routines.emit_bitmap(kind, bitmap, dc, rect);
+    core_emit_bitmap_event(kind, bitmap, dc, rect);
+  };
+  r.emit_palette = [](uint32_t kind, uint16_t palette, uint32_t value1, uint32_t value2, uint16_t dc, uint32_t flag,
+                      uint16_t window) {
+    g_dos_recorded_routines.emit_palette(kind, palette, value1, value2, dc, flag, window);
+    core_emit_palette_event(kind, palette, value1, value2, dc, flag, window);
+  };
+}
+
 class WholeDosRun : public WholeComputerGameTest {
  protected:
   void SetUp() override {

@@ -31,7 +31,8 @@
 # (dos_zoom<level>_<moment>.png): the first map view, the layer over the first unit blinking in the DOS
 # rhythm; after a move south, the unit followed to its new square.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
-# QOR_DOS_LOOKS names the runs to make (all four unless given).
+# QOR_DOS_LOOKS names the runs to make (all four unless given); fame-vga, fame-ega and fame-pc98 name the Hall
+# of Fame's runs from the title menu (dos_fame_run), made only when named.
 #   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
 #                     <trial_dos_edition.exe> <run folder> [<zoom level>]
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
@@ -256,6 +257,32 @@ dos_windows_birth_run() {
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
+# A third run a look, from the title menu to the Hall of Fame: the game reads its Hall of Fame file from the
+# folder for saved games (the save folder first, then the data folder), which the run holds before it starts:
+# tests/support's file of two games ended, so that the screen shows entries and not only empty rows. The
+# title menu's last row chooses it; the DOS screen stands over the game's, which waits for a key; the key
+# leaves it and the game's title menu comes back, the DOS replica's menu box drawn again over the Hall of
+# Fame's picture (as the DOS program reopens its menu: the shown instance does not redraw the title picture
+# after the Hall of Fame), its first row highlighted; the host's quit ends the run. Its label, its --graphics
+# value, the look of its goldens, "pc98" when the PC-98 set is given.
+dos_fame_run() {
+  label=$1 look=$3
+  local started=$SECONDS
+  rm -rf "$run/Save"
+  "$wine" "$dos_edition" --hall-of-fame "$(winpath "$run/Save/QORFAME.DAT")" </dev/null ||
+    { fail "$label: the Hall of Fame file was not written"; return; }
+  dos_to_title_menu "$2" "${4:-}"
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Down Down Down Return
+  answer_until "key"
+  moment fame
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  answer_until "message"
+  moment fame_left
+  dos_run_end "$started"
+  rm -rf "$run/Save"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
 # One run: its label, its --graphics value, the look of its goldens, "pc98" when the PC-98 set is given.
 dos_play_run() {
   label=$1 look=$3
@@ -313,6 +340,9 @@ for look in ${QOR_DOS_LOOKS:-vga ega pc98 windows}; do
     ega) dos_play_run ega dos-ega ega ;;
     pc98) dos_play_run pc98 dos-pc98 pc98 pc98 ;;
     windows) dos_windows_birth_run ;;
+    fame-vga) dos_fame_run fame-vga dos vga ;;
+    fame-ega) dos_fame_run fame-ega dos-ega ega ;;
+    fame-pc98) dos_fame_run fame-pc98 dos-pc98 pc98 pc98 ;;
   esac
 done
 exit "$failed"

@@ -210,6 +210,28 @@ TEST_F(FameTest, LoadingTakesWhatTheFileHolds) {
   EXPECT_EQ(files_left_open(), 0);
 }
 
+TEST_F(FameTest, TheTestsHallOfFameFileLoadsAsTheGameWroteIt) {
+  // The builder's file (the whole program's DOS road shows it): the table after the load holds its bytes as
+  // they are, a name too long for its field cut to 31 bytes and ended, the rows not given empty.
+  const std::string long_name(40, 'L');
+  const std::vector<uint8_t> file =
+      GameRules::fame_file({{412, 3, 1850, 254, "Tamsin", "Qorani"}, {120, 0, -500, 7, long_name, "Dunmari"}});
+  ASSERT_EQ(file.size(), kTableBytes);
+  files_.put(GameRules::kFameFileName, file);
+  put_entry(4, 700, 1);
+  call_(LoadHallOfFame, VM_FN(LoadHallOfFame));
+  EXPECT_EQ(table(), file);
+  EXPECT_EQ(field(0, fame_entry::kScore), 412);
+  EXPECT_EQ(field(0, fame_entry::kDifficulty), 3);
+  EXPECT_EQ(field(0, fame_entry::kYear), 1850);
+  EXPECT_EQ(field(0, fame_entry::kPopulation), 254);
+  EXPECT_EQ(name(0, fame_entry::kNation), "Qorani");
+  EXPECT_EQ(field(1, fame_entry::kYear), -500);
+  EXPECT_EQ(name(1, fame_entry::kLeader), long_name.substr(0, 31));
+  EXPECT_EQ(name(1, fame_entry::kNation), "Dunmari");
+  for (uint32_t s = 2; s < 6; ++s) EXPECT_EQ(field(s, fame_entry::kScore), -1) << s;
+}
+
 TEST_F(FameTest, AHostileFileShowsWithoutReadingPastAnEntry) {
   // Every name without its NUL, a level of 200, the largest score.
   std::vector<uint8_t> bytes(kTableBytes, 'X');

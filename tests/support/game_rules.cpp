@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "game/reports/reports_fame.h"
 #include "host/host_interface.h"
 #include "support/static_colours.h"
 #include "w16/w16_imports.h"
@@ -1215,6 +1216,29 @@ const std::vector<GameRules::TextMark>& GameRules::report_marks() {
 
 void GameRules::reports() {
   for (const TextMark& m : report_marks()) claim_text(*m.global, m.mark);
+}
+
+std::vector<uint8_t> GameRules::fame_file(const std::vector<FameFileEntry>& entries) {
+  std::vector<uint8_t> bytes(fame_entry::kBytes * fame_entry::kEntries, 0);
+  const auto put16 = [&](uint32_t at, int32_t v) {
+    bytes[at] = static_cast<uint8_t>(v & 0xFF);
+    bytes[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+  };
+  for (uint32_t slot = 0; slot < fame_entry::kEntries; ++slot) {
+    const uint32_t at = slot * fame_entry::kBytes;
+    if (slot >= entries.size()) {
+      put16(at + fame_entry::kScore, -1);
+      continue;
+    }
+    const FameFileEntry& e = entries[slot];
+    put16(at + fame_entry::kScore, e.score);
+    put16(at + fame_entry::kDifficulty, e.level);
+    put16(at + fame_entry::kYear, e.year);
+    put16(at + fame_entry::kPopulation, e.population);
+    for (const auto& [field, name] : {std::pair{fame_entry::kLeader, &e.leader}, std::pair{fame_entry::kNation, &e.nation}})
+      std::memcpy(&bytes[at + field], name->data(), std::min<size_t>(name->size(), fame_entry::kNameBytes - 1));
+  }
+  return bytes;
 }
 
 const std::vector<GameRules::TextMark>& GameRules::world_report_marks() {

@@ -267,6 +267,13 @@ class GameRules {
   // historian's three pointer tables; the Hall of Fame's file is kFameFileName for both ways.
   static const std::vector<TextMark>& world_report_marks();
   static constexpr const char* kFameFileName = "QORFAME.DAT";
+  // A Hall of Fame file as the game writes it (six 78-byte entries, best first): the entries given
+  // first, their names cut to 31 bytes and NUL-ended, every other entry empty (score -1).
+  struct FameFileEntry {
+    int16_t score, level, year, population;
+    std::string leader, nation;
+  };
+  static std::vector<uint8_t> fame_file(const std::vector<FameFileEntry>& entries);
   static std::string historian_name(uint32_t i) { return "Hist" + std::to_string(i); }
   static std::string rank_adjective(uint32_t i) { return "Adj" + std::to_string(i); }
   static std::string category_name(uint32_t i) { return "Cat" + std::to_string(i); }

@@ -17,7 +17,8 @@
 # from the DOS menu bar and its first command (a report), the game saved through the DOS picker
 # (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
 # and between the turns the host's PC-98 command repaints the picture whole once.
-# Every run ends through the host's quit and the quit question's second choice with the game's own exit code 0.
+# Every run ends with the game's own exit code 0: through the host's quit and the quit question's second choice, the
+# Hall of Fame's runs through the title menu's quit.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
 # Escape reaches the game at most once ("dos handed 1 27"), and at the end the DOS data set's diagnostic counters
 # "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0.
@@ -31,7 +32,8 @@
 # (dos_zoom<level>_<moment>.png): the first map view, the layer over the first unit blinking in the DOS
 # rhythm; after a move south, the unit followed to its new square.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
-# QOR_DOS_LOOKS names the runs to make (all four unless given).
+# QOR_DOS_LOOKS names the runs to make (all four unless given); fame-vga, fame-ega and fame-pc98 name the Hall
+# of Fame's runs from the title menu (dos_fame_run), made only when named.
 #   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
 #                     <trial_dos_edition.exe> <run folder> [<zoom level>]
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
@@ -199,12 +201,17 @@ dos_zoom_on() {
   zoom_moment after_a_move
 }
 
-# The host's quit, the quit question's second choice, and what the run's log must show at its end.
+# The host's quit, the quit question's second choice, and what the run's log must show at its end; with "title"
+# as the second argument, the title menu's quit instead (dos_title_quit).
 dos_run_end() {
-  # The host's quit: the quit question, its second choice.
-  [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
-  answer_until "message"
-  kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+  if [ "${2:-}" = title ]; then
+    dos_title_quit
+  else
+    # The host's quit: the quit question, its second choice.
+    [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+    answer_until "message"
+    kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+  fi
   local ended=0
   whole_wait_end >"$run-end-$label.txt" || ended=1
   [ "$ended" -eq 0 ] || fail "$label: the run did not end after the quit: its prefix was ended"
@@ -254,6 +261,44 @@ dos_windows_birth_run() {
   answer_until "order"
   dos_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+# A third run a look, from the title menu to the Hall of Fame: the game reads its Hall of Fame file from the
+# folder for saved games (the save folder first, then the data folder), which the run holds before it starts:
+# tests/support's file of two games ended, so that the screen shows entries and not only empty rows. The
+# title menu's last row chooses it; the DOS screen stands over the game's, which waits for a key; the key
+# leaves it and the game's title menu comes back, the DOS replica's menu box drawn again over the Hall of
+# Fame's picture (as the DOS program reopens its menu: the shown instance does not redraw the title picture
+# after the Hall of Fame), its first row highlighted; the title menu's quit ends the run. Its label, its --graphics
+# value, the look of its goldens, "pc98" when the PC-98 set is given.
+dos_fame_run() {
+  label=$1 look=$3
+  local started=$SECONDS
+  rm -rf "$run/Save"
+  "$wine" "$dos_edition" --hall-of-fame "$(winpath "$run/Save/QORFAME.DAT")" </dev/null ||
+    { fail "$label: the Hall of Fame file was not written"; return; }
+  dos_to_title_menu "$2" "${4:-}"
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Down Down Down Return
+  answer_until "key"
+  moment fame
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  answer_until "message"
+  moment fame_left
+  dos_run_end "$started" title
+  rm -rf "$run/Save"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+# The title menu's quit: the DOS replica's menu has no quit row, and the host's quit reaches the replica there,
+# which asks no question; the host's windows style (WM_SYSCOMMAND 0x1090) gives the game's own menu back, whose
+# quit choice ("q", then Return) ends the run through ShutdownGame. The keys wait for the style to be noted: until
+# the presentation's next advance they would still go to the replica's menu.
+dos_title_quit() {
+  [ "$failed" -eq 0 ] || return
+  "$wine" "$quit" 1090 </dev/null | tr -d '\r'
+  logged "checked: style 0"
+  sleep 1
+  [ "$failed" -eq 0 ] && keys_to "$main" q Return
 }
 
 # One run: its label, its --graphics value, the look of its goldens, "pc98" when the PC-98 set is given.
@@ -313,6 +358,9 @@ for look in ${QOR_DOS_LOOKS:-vga ega pc98 windows}; do
     ega) dos_play_run ega dos-ega ega ;;
     pc98) dos_play_run pc98 dos-pc98 pc98 pc98 ;;
     windows) dos_windows_birth_run ;;
+    fame-vga) dos_fame_run fame-vga dos vga ;;
+    fame-ega) dos_fame_run fame-ega dos-ega ega ;;
+    fame-pc98) dos_fame_run fame-pc98 dos-pc98 pc98 pc98 ;;
   esac
 done
 exit "$failed"

@@ -140,8 +140,6 @@ const Wait kWaits[] = {
     {VM_FN(ShowCityScreen), "city screen"},      {VM_FN(WaitForKeyOrClick), "key"},
     {VM_FN(RunTextInputDialog), "text"},
     {VM_FN(ShowSaveFileDialog), "file"},         {VM_FN(LoadGameFromFileDialog), "file"},
-    // The Qorlexicon's index (the list dialog it shares with the city finder) and each of its pages.
-    {VM_FN(RunListBoxDialog), "list"},           {VM_FN(RunLexoModalLoop), "page"},
 };
 constexpr uint16_t kNoUnit = 128;  // the blink's unit when the end-of-turn prompt blinks instead
 
@@ -260,8 +258,6 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(WaitForKeyOrClick), kVmHookOnEntry},
       {VM_FN(ShowSaveFileDialog), kVmHookOnEntry},
       {VM_FN(LoadGameFromFileDialog), kVmHookOnEntry},
-      {VM_FN(RunListBoxDialog), kVmHookOnEntry},
-      {VM_FN(RunLexoModalLoop), kVmHookOnEntry},
       {VM_FN(GenerateWorldMap), kVmHookOnEntry},
       {VM_FN(ShutdownGame), kVmHookOnEntry},
   };

@@ -70,7 +70,7 @@ counters_zero() {
   line=$(grep -a '^dos counters ' "$log" | tail -1)
   [ -n "$line" ] || { fail "$label: no counters logged at the end"; return; }
   echo "$label: ${line#dos }"
-  for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full; do
+  for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full dos_file dos_table; do
     [[ " ${line#dos counters} " == *" $name 0 "* ]] || fail "$label: the counter $name is not 0: $line"
   done
 }
@@ -143,10 +143,10 @@ dos_production_chosen() {
   logged "checked: production of city 1 chosen 1 \\(it built 1\\)"
 }
 
-# The VGA run goes on from the first map view: a move, the city founded with its name typed into the DOS text
-# entry, the founding's advice box answered by a click, the production chosen in the DOS replica, the DOS city
-# screen left with Escape; at the end of the
-# turn a report from a drop-down of the DOS menu bar, the game saved through the DOS picker.
+# Every run goes on from the first map view: a move, the city founded with its name typed into the DOS text
+# entry, the founding's advice box answered by a click, the DOS city screen (in VGA the production chosen in
+# the DOS replica) left with Escape; at the end of the turn a report from a drop-down of the DOS menu bar (in
+# VGA then the game saved through the DOS picker).
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
   move_taken Right
@@ -158,17 +158,13 @@ dos_play_on() {
   moment city_name
   [ "$failed" -eq 0 ] && xdotool type --delay 80 Qora
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  # The founding's advice: a DOS box over the game's message box, answered by a click on its OK button (the
-  # frame's 319,102, the picture centred in the client at scale 1).
+  # The founding's advice: a DOS box over the game's message box, answered by a click on its OK button.
   answer_until "message"
   moment message_box
-  if [ "$failed" -eq 0 ]; then
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove --window "$main" "$(((WIDTH - 640) / 2 + 319))" "$(((HEIGHT - 480) / 2 + 102))" click 1
-  fi
+  dos_advice_clicked
   answer_until "city screen"
   moment city_screen
-  dos_production_chosen
+  [ "$look" = vga ] && dos_production_chosen
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
   logged "checked: city screen left: city 1 builds 1"
   answer_until "end of turn"
@@ -180,13 +176,25 @@ dos_play_on() {
   moment report
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   sleep 2
-  [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
-  answer_until "file"
-  moment picker_save
-  [ "$failed" -eq 0 ] && keys_to "$main" Return
-  # The picker's first row: its free name.
-  logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
-  sleep 2
+  if [ "$look" = vga ]; then
+    [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
+    answer_until "file"
+    moment picker_save
+    [ "$failed" -eq 0 ] && keys_to "$main" Return
+    # The picker's first row: its free name.
+    logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
+    sleep 2
+  fi
+}
+
+# The click on the advice box's OK button, at its place in the game's 640 x 480 frame, which stands centred
+# in the host window's client at scale 1: the box's lowest row, 319,102, in every look (the PC-98 box, drawn
+# on its 640 x 400 page as it is, lies where the VGA and EGA boxes lie doubled from 320 x 200).
+dos_advice_clicked() {
+  [ "$failed" -eq 0 ] || return
+  local x=319 y=102
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove --window "$main" "$(((WIDTH - 640) / 2 + x))" "$(((HEIGHT - 480) / 2 + y))" click 1
 }
 
 # The zoom run from the first map view: the layer over the play screen's map with the unit, then the unit
@@ -292,7 +300,7 @@ dos_play_run() {
     dos_zoom_on
   else
     moment first_map_view
-    [ "$label" = vga ] && dos_play_on
+    dos_play_on
   fi
   dos_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"

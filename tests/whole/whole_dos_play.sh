@@ -11,16 +11,19 @@
 # new-game choice, the Birth story's first picture, the four setup pages (the leader's name typed on the last),
 # the new-game text box, the first map view; each of these moments a picture equal to its golden
 # (dos_<moment>_<look>.png, the world's own pixels in: the seed makes every picture the same in every run, but
-# for the one mask of the city's name entry, justified where it is checked). The VGA run goes on: a
-# city founded and named, the founding's message box answered by a click, the city screen, its production
-# choice's DOS replica answered from DOS keys (the city then builds the replica's row), a drop-down opened
-# from the DOS menu bar and its first command (a report), the game saved through the DOS picker
-# (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
-# and between the turns the host's PC-98 command repaints the picture whole once.
+# for the one mask of the city's name entry, justified where it is checked). Every DOS run goes on: a
+# city founded and named, the founding's message box answered by a click, the DOS city screen (in VGA its
+# production choice's DOS replica answered from DOS keys: the city then builds the replica's row) left with
+# Escape, a drop-down opened from the DOS menu bar and its first command (a report); in VGA then the game saved
+# through the DOS picker (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load
+# gives back the world saved, and between the turns the host's PC-98 command repaints the picture whole once.
 # Every run ends through the host's quit and the quit question's second choice with the game's own exit code 0.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
 # Escape reaches the game at most once ("dos handed 1 27"), and at the end the DOS data set's diagnostic counters
-# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0.
+# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan", "elem_full", "dos_file" and "dos_table" are 0.
+# (Of the issue counts on the same line, "unexplained" and "font_unmapped" are not 0 on this road: the game's
+# blits the bitmap cache has no DOS picture for, and the game's fonts at places the DOS font map names no rule
+# for; neither is a fault of the road.)
 #   vga    --graphics dos without the PC-98 set: the VGA instance shown;
 #   ega    --graphics dos-ega: the EGA instance shown;
 #   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown;
@@ -31,7 +34,7 @@
 # (dos_zoom<level>_<moment>.png): the first map view, the layer over the first unit blinking in the DOS
 # rhythm; after a move south, the unit followed to its new square.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
-# QOR_DOS_LOOKS names the runs to make (all four unless given).
+# QOR_DOS_LOOKS names the runs to make (all four unless given; each ctest entry names one).
 #   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
 #                     <trial_dos_edition.exe> <run folder> [<zoom level>]
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).

@@ -382,6 +382,7 @@ void GameRules::texts() {
   claim_text(gg::g_strTextResType, kTextResType);
   claim_text(gg::g_szQrPcResType, kPictureResType);
   claim_text(gg::g_strStringListType, kStringListResType);
+  claim_text(gg::g_szListboxClass, kListboxClass);
   claim_text(gg::g_strKingTextPrefix, kKingTextPrefix);
   claim_text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   claim_text(gg::g_strAdviceOneUnit, kAdviceOneUnit);

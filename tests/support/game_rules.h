@@ -131,6 +131,8 @@ class GameRules {
   static constexpr const char* kTextResType = "QTXT";
   static constexpr const char* kPictureResType = "QrPc";      // the pictures' and the string lists' types
   static constexpr const char* kStringListResType = "STR#";
+  // The window class of the list the three-column list dialogs (the Qorlexicon's) make themselves.
+  static constexpr const char* kListboxClass = "LISTBOX";
   static constexpr const char* kUnderscore = "_";
   // The leader screen: the attendants' slots (320-wide units), each people's leader font, the
   // animation script and its face frames (-1 none), and the types of the two offset resources.

@@ -11,17 +11,20 @@
 # new-game choice, the Birth story's first picture, the four setup pages (the leader's name typed on the last),
 # the new-game text box, the first map view; each of these moments a picture equal to its golden
 # (dos_<moment>_<look>.png, the world's own pixels in: the seed makes every picture the same in every run, but
-# for the one mask of the city's name entry, justified where it is checked). The VGA run goes on: a
-# city founded and named, the founding's message box answered by a click, the city screen, its production
-# choice's DOS replica answered from DOS keys (the city then builds the replica's row), a drop-down opened
-# from the DOS menu bar and its first command (a report), the game saved through the DOS picker
-# (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
-# and between the turns the host's PC-98 command repaints the picture whole once.
+# for the one mask of the city's name entry, justified where it is checked). Every DOS run goes on: a
+# city founded and named, the founding's message box answered by a click, the DOS city screen (in VGA its
+# production choice's DOS replica answered from DOS keys: the city then builds the replica's row) left with
+# Escape, a drop-down opened from the DOS menu bar and its first command (a report); in VGA then the game saved
+# through the DOS picker (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load
+# gives back the world saved, and between the turns the host's PC-98 command repaints the picture whole once.
 # Every run ends with the game's own exit code 0: through the host's quit and the quit question's second choice, the
 # Hall of Fame's runs through the title menu's quit.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
 # Escape reaches the game at most once ("dos handed 1 27"), and at the end the DOS data set's diagnostic counters
-# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0.
+# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan", "elem_full", "dos_file" and "dos_table" are 0.
+# (Of the issue counts on the same line, "unexplained" and "font_unmapped" are not 0 on this road: the game's
+# blits the bitmap cache has no DOS picture for, and the game's fonts at places the DOS font map names no rule
+# for; neither is a fault of the road.)
 #   vga    --graphics dos without the PC-98 set: the VGA instance shown;
 #   ega    --graphics dos-ega: the EGA instance shown;
 #   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown;
@@ -32,8 +35,8 @@
 # (dos_zoom<level>_<moment>.png): the first map view, the layer over the first unit blinking in the DOS
 # rhythm; after a move south, the unit followed to its new square.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
-# QOR_DOS_LOOKS names the runs to make (all four unless given); fame-vga, fame-ega and fame-pc98 name the Hall
-# of Fame's runs from the title menu (dos_fame_run), made only when named.
+# QOR_DOS_LOOKS names the runs to make (all four unless given; each ctest entry names one); fame-vga, fame-ega
+# and fame-pc98 name the Hall of Fame's runs from the title menu (dos_fame_run), made only when named.
 #   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
 #                     <trial_dos_edition.exe> <run folder> [<zoom level>]
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
@@ -72,7 +75,7 @@ counters_zero() {
   line=$(grep -a '^dos counters ' "$log" | tail -1)
   [ -n "$line" ] || { fail "$label: no counters logged at the end"; return; }
   echo "$label: ${line#dos }"
-  for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full; do
+  for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full dos_file dos_table; do
     [[ " ${line#dos counters} " == *" $name 0 "* ]] || fail "$label: the counter $name is not 0: $line"
   done
 }
@@ -145,10 +148,10 @@ dos_production_chosen() {
   logged "checked: production of city 1 chosen 1 \\(it built 1\\)"
 }
 
-# The VGA run goes on from the first map view: a move, the city founded with its name typed into the DOS text
-# entry, the founding's advice box answered by a click, the production chosen in the DOS replica, the DOS city
-# screen left with Escape; at the end of the
-# turn a report from a drop-down of the DOS menu bar, the game saved through the DOS picker.
+# Every run goes on from the first map view: a move, the city founded with its name typed into the DOS text
+# entry, the founding's advice box answered by a click, the DOS city screen (in VGA the production chosen in
+# the DOS replica) left with Escape; at the end of the turn a report from a drop-down of the DOS menu bar (in
+# VGA then the game saved through the DOS picker).
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
   move_taken Right
@@ -160,17 +163,13 @@ dos_play_on() {
   moment city_name
   [ "$failed" -eq 0 ] && xdotool type --delay 80 Qora
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  # The founding's advice: a DOS box over the game's message box, answered by a click on its OK button (the
-  # frame's 319,102, the picture centred in the client at scale 1).
+  # The founding's advice: a DOS box over the game's message box, answered by a click on its OK button.
   answer_until "message"
   moment message_box
-  if [ "$failed" -eq 0 ]; then
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove --window "$main" "$(((WIDTH - 640) / 2 + 319))" "$(((HEIGHT - 480) / 2 + 102))" click 1
-  fi
+  dos_advice_clicked
   answer_until "city screen"
   moment city_screen
-  dos_production_chosen
+  [ "$look" = vga ] && dos_production_chosen
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
   logged "checked: city screen left: city 1 builds 1"
   answer_until "end of turn"
@@ -182,13 +181,25 @@ dos_play_on() {
   moment report
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   sleep 2
-  [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
-  answer_until "file"
-  moment picker_save
-  [ "$failed" -eq 0 ] && keys_to "$main" Return
-  # The picker's first row: its free name.
-  logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
-  sleep 2
+  if [ "$look" = vga ]; then
+    [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
+    answer_until "file"
+    moment picker_save
+    [ "$failed" -eq 0 ] && keys_to "$main" Return
+    # The picker's first row: its free name.
+    logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
+    sleep 2
+  fi
+}
+
+# The click on the advice box's OK button, at its place in the game's 640 x 480 frame, which stands centred
+# in the host window's client at scale 1: the box's lowest row, 319,102, in every look (the PC-98 box, drawn
+# on its 640 x 400 page as it is, lies where the VGA and EGA boxes lie doubled from 320 x 200).
+dos_advice_clicked() {
+  [ "$failed" -eq 0 ] || return
+  local x=319 y=102
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove --window "$main" "$(((WIDTH - 640) / 2 + x))" "$(((HEIGHT - 480) / 2 + y))" click 1
 }
 
 # The zoom run from the first map view: the layer over the play screen's map with the unit, then the unit
@@ -337,7 +348,7 @@ dos_play_run() {
     dos_zoom_on
   else
     moment first_map_view
-    [ "$label" = vga ] && dos_play_on
+    dos_play_on
   fi
   dos_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"

@@ -2,6 +2,9 @@
 // module, the game's callbacks and routines, the advisors' portraits), the world builder over it.
 #include "support/game_contact_save.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "game/ai/ai_diplomacy.h"
 #include "game/game_globals.h"
 #include "game/gr/gr_colour_match.h"
@@ -26,9 +29,7 @@
 namespace {
 
 constexpr uint32_t kContactReturn = 0x10080123;  // the turn loop's call in WinMain
-constexpr uint8_t kContactFortified = 0x08;
 constexpr uint16_t kContactMilitia = 1;           // a land unit of the synthetic rules
-constexpr uint16_t kContactShields = 250;         // more than any unit of the rules costs
 constexpr int8_t kContactAround[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
 FarPtr contact_spec(uint16_t block, const char* path) {
@@ -85,24 +86,39 @@ bool game_contact_save(const std::vector<uint8_t>& saved, GameContactSave* out, 
     if (n != made.human && (alive >> n & 1u) != 0 && !met) made.nation = n, found = true;
   }
   if (!found) return contact_fail(error, "no computer nation left to meet");
+  // Two squares out from the city, over a free land square between: the human's units (in the city or
+  // beside it) would otherwise meet the stranger as the load resumes the human's turn, before its end.
   const CityRecord city = city_record(made.city);
+  const auto free_land = [&](int32_t x, int32_t y, uint16_t* sx, uint16_t* sy) {
+    if (y < 0 || y >= kMapHeight) return false;
+    *sx = static_cast<uint16_t>((x + kMapWidth) % kMapWidth), *sy = static_cast<uint16_t>(y);
+    const bool held = (world.layer(kLayerUnits, *sx, *sy) & 0x08u) != 0 ||
+                      (world.layer(kLayerImprovementsLow, *sx, *sy) & 0x01u) != 0;
+    return !world.sea(*sx, *sy) && !held;
+  };
+  const auto near_human = [&](uint16_t x, uint16_t y) {
+    for (uint16_t u = 0; u < kGgUnitSlots; ++u) {
+      const UnitRecord r = unit_record(made.human, u);
+      if (r.type() == kGgFreeSlot) continue;
+      const int32_t dx = std::abs(r.x() - x), dy = std::abs(r.y() - y);
+      if (std::min(dx, kMapWidth - dx) <= 1 && dy <= 1) return true;
+    }
+    return false;
+  };
   found = false;
   for (const auto& d : kContactAround) {
-    const int32_t x = (city.x() + d[0] + kMapWidth) % kMapWidth, y = city.y() + d[1];
-    if (y < 0 || y >= kMapHeight) continue;
-    const auto sx = static_cast<uint16_t>(x), sy = static_cast<uint16_t>(y);
-    const bool held = (world.layer(kLayerUnits, sx, sy) & 0x08u) != 0 ||
-                      (world.layer(kLayerImprovementsLow, sx, sy) & 0x01u) != 0;
-    if (!world.sea(sx, sy) && !held) made.x = sx, made.y = sy, found = true;
-    if (found) break;
+    uint16_t mx = 0, my = 0;
+    if (!free_land(city.x() + d[0], city.y() + d[1], &mx, &my)) continue;
+    if (free_land(city.x() + 2 * d[0], city.y() + 2 * d[1], &made.x, &made.y) && !near_human(made.x, made.y)) {
+      found = true;
+      break;
+    }
   }
-  if (!found) return contact_fail(error, "no free land beside the city");
+  if (!found) return contact_fail(error, "no free land two squares from the city");
   uint16_t slot = 0;
   while (slot < kGgUnitSlots - 1 && unit_record(made.nation, slot).type() != kGgFreeSlot) ++slot;
-  const UnitRecord stranger = world.unit(made.nation, slot, kContactMilitia, made.x, made.y);
-  stranger.set_status(kContactFortified);
+  world.unit(made.nation, slot, kContactMilitia, made.x, made.y);
   GameWorld::no_contact(made.human, made.nation);
-  city.set_shields(kContactShields);
 
   if (call(QorSaveGame, "C:\\QOR\\CONTACT.SAV") != 1) return contact_fail(error, "the game was not saved");
   made.save = files.contents("CONTACT.SAV");

@@ -1,5 +1,5 @@
-// The contact save: the machine set up as the saved-game fuzzer sets up its own for a load (no
-// module, the game's callbacks and routines, the advisors' portraits), the world builder over it.
+// The contact save: the machine set up for a load as the saved-game fuzzer sets up its own
+// (game_machine_install_play, the advisors' portraits), the world builder over it.
 #include "support/game_contact_save.h"
 
 #include <algorithm>
@@ -7,13 +7,6 @@
 
 #include "game/ai/ai_diplomacy.h"
 #include "game/game_globals.h"
-#include "game/gr/gr_colour_match.h"
-#include "game/map/map_menuz.h"
-#include "game/map/map_standins.h"
-#include "game/shell/shell_gr_dialogs.h"
-#include "game/shell/shell_main.h"
-#include "game/shell/shell_prefs.h"
-#include "game/units/units_lifecycle.h"
 #include "game/world/world_file_spec.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_saved_game.h"
@@ -23,7 +16,6 @@
 #include "support/game_machine.h"
 #include "support/game_world.h"
 #include "support/host_files_memory.h"
-#include "w16/kernel/w16_ne.h"
 #include "w16/w16_imports.h"
 
 namespace {
@@ -50,15 +42,7 @@ bool contact_fail(std::string* error, const std::string& why) {
 
 bool game_contact_save(const std::vector<uint8_t>& saved, GameContactSave* out, std::string* error) {
   game_machine_start();
-  static NeModule no_module{};  // a text dialog finds no template and shows nothing
-  if (ne_define_segments(&no_module) != 0) return contact_fail(error, "no segments");
-  units_install_callbacks();
-  map_install_window_procs();
-  map_install_routines();
-  shell_install_dialog_procs();
-  shell_install_routines();
-  shell_install_callbacks();
-  gr_install_callbacks();
+  if (!game_machine_install_play()) return contact_fail(error, "no segments");
   GameWorld world;
   HostFilesMemory files;
   files.put("SEEDED.SAV", saved);

@@ -48,7 +48,7 @@ done
 . "$(dirname "$0")/whole_checked.sh"
 whole_prepare "$6" "$edition" bare
 dos_data=$run-dos pc98_zip=$run-Qor-PC98.zip
-rm -rf "$dos_data" "$pc98_zip"
+rm -rf "$dos_data" "$pc98_zip" "$run-contact"
 "$wine" "$dos_edition" "$(winpath "$dos_data")" "$(winpath "$pc98_zip")" </dev/null ||
   { echo "the DOS edition was not written"; exit 1; }
 export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2 QOR_WHOLE_DOS=1
@@ -299,8 +299,8 @@ dos_play_run() {
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
-# The contact save (tests/trial/trial_contact_save.exe, tests/support's game_contact_save) made once from the
-# seeded game the VGA run saved, in $run-contact: the VGA run played first when no saved game is there yet.
+# The contact save (tests/trial/trial_contact_save.exe, tests/support's game_contact_save) made once a session from
+# the seeded game the VGA run saved, in $run-contact: the VGA run played first when no saved game is there yet.
 dos_audience_save() {
   [ -f "$run-contact/QORVA0.SAV" ] && return 0
   [ -n "$contact" ] || { fail "no contact save writer given"; return 1; }
@@ -314,11 +314,11 @@ dos_audience_save() {
 }
 
 # The leader audience in a look ($1: vga, ega or pc98): the contact save loaded through the title menu's load row
-# and the DOS picker. The load resumes the human's turn at its start: the city completes its unit, whose sight
-# meets the computer nation's unit beside the city, a nation never met, and the game holds the audience (its map
-# view centred on the stranger, "checked: map view"); its question answered with Return, the DOS leader module
-# shows the leader with the court (moment leader), its speech answered with Return, the map again, the end of
-# the turn's prompt answered with Return.
+# and the DOS picker, the map after the load with the end of the turn's prompt, answered with Return. In the
+# computer's turn its unit moves beside the city, its sight meets the human's units there, a nation never met,
+# and the game holds the audience (its map view centred on the stranger): its question answered with Return
+# (the first row, to receive the emissary), the DOS leader module shows the leader with the court over its
+# dialog (moment leader), the greeting answered with Return.
 dos_audience_run() {
   dos_audience_save || return
   label=audience-$1 look=$1
@@ -335,15 +335,19 @@ dos_audience_run() {
   answer_until "file"
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
-  # The audience's question.
+  play_resumes
+  [ "$wait_line" = "end of turn" ] || fail "$label: after the load the game waits for $wait_line, not the end of turn"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The question, then the leader's dialog (template 142) and its greeting.
   answer_until "message"
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "w16: CreateDialog 142 .*"
   answer_until "message"
   moment leader
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  play_resumes
-  [ "$wait_line" = "end of turn" ] && keys_to "$main" Return
+  # The audience's next speech takes no key yet (neither Return nor any other reaches the game while the DOS
+  # court shows), so the map does not come back: the run ends there until it does.
+  next_wait
   dos_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }

@@ -345,8 +345,8 @@ dos_audience_run() {
   answer_until "message"
   moment leader
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  # The audience's next speech takes no key yet (neither Return nor any other reaches the game while the DOS
-  # court shows), so the map does not come back: the run ends there until it does.
+  # The audience's next speech, a box over the leader screen (dos/leader's STAND-IN dos_leader_note_box), takes
+  # no key yet (Return, Space, Escape, Tab, arrows and a click were tried), so the map does not come back.
   next_wait
   dos_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"

@@ -1,5 +1,5 @@
 // Writes, from a saved game named on the command line, the contact save of tests/support
-// (game_contact_save: a computer nation's unit beside the human's city, the two not yet met) into
+// (game_contact_save: a computer nation's unit two squares from the human's city, the two not yet met) into
 // the folder named second, as <name>.SAV with the checked program's snapshot <name>.CHK beside it,
 // for the whole program's DOS leader-audience runs under Wine.
 #include <cstdio>
@@ -45,7 +45,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "the contact save was not written\n");
     return 1;
   }
-  std::printf("contact save written: nation %u beside city %u of nation %u at %u,%u\n", made.nation, made.city,
+  std::printf("contact save written: nation %u two squares from city %u of nation %u, at %u,%u\n", made.nation, made.city,
               made.human, made.x, made.y);
   return 0;
 }

@@ -91,15 +91,7 @@ void abort_on_fault(int32_t, uint32_t, uint32_t, const char* message) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_game_machine();
   vm_set_fault_callback(&abort_on_fault);
-  static NeModule no_module{};  // a text dialog finds no template and shows nothing
-  check(ne_define_segments(&no_module) == 0);
-  units_install_callbacks();
-  map_install_window_procs();
-  map_install_routines();
-  shell_install_dialog_procs();
-  shell_install_routines();
-  shell_install_callbacks();
-  gr_install_callbacks();
+  check(game_machine_install_play());
   HostFilesMemory files;
   files.put("FUZZ.SAV", std::vector<uint8_t>(data, data + size));
   check(game_machine_open_portraits(files, kFuzzReturn) == 0);

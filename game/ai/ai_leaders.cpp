@@ -43,6 +43,8 @@ using game_words::u16;
 
 // The calls the presentations watch, by their return addresses.
 constexpr uint32_t kCourtPaletteReturn = 0x11602C5D, kLeaderDialogReturn = 0x11602256;
+// The leader screen's loading after its dialog, and its court's picture: the DOS looks arm their court by them.
+constexpr uint32_t kLoadLeaderScreenReturn = 0x1160225F, kCourtPictureReturn = 0x11602BB5;
 // The audience's question, the greeting's draw and speech, the treaty's speech and the speech's menu, which the
 // 68000 looks follow the audience by, told apart by where they return to.
 constexpr uint32_t kQuestionCall = 0x116021EF, kGreetingSpeechCall = 0x11602324, kGreetingDrawCall = 0x11602389,
@@ -197,7 +199,7 @@ uint32_t LoadLeaderScreen(uint32_t ret, uint16_t nation) {
 
     const auto style = static_cast<uint16_t>(rt_call_caller_pops(GetCourtStyle, from, nation));
     const bool court_read =
-        rt_call_caller_pops(GR_PicRead, from, u16(kCourtPicture + style), kCourtColours, leader_port()) == 0;
+        rt_call_caller_pops(GR_PicRead, kCourtPictureReturn, u16(kCourtPicture + style), kCourtColours, leader_port()) == 0;
     // A missing court, like the portrait, leaves an open port without pixels to cut the attendants from.
     const bool court_missing = court_read && port_word(leader_port(), gr_port::kPixels) == 0;
     if (!court_read || court_missing) {
@@ -456,7 +458,7 @@ uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16
       gg_set_word(gg::g_dialogFixedWidth, kScreenWidth);
       gg_set_word(gg::g_dialogFixedHeight, kScreenHeight);
       rt_call_caller_pops(GR_DialogOpen, kLeaderDialogReturn, kLeaderTemplate, kLeaderDialogFlags, gg_addr(gg::g_leaderDialog));
-      rt_call_caller_pops(LoadLeaderScreen, from, nation);
+      rt_call_caller_pops(LoadLeaderScreen, kLoadLeaderScreenReturn, nation);
       rt_call_caller_pops(PlaySoundEffect, from, people_sound(nation), kSoundTimes);
       const uint8_t font = gg_read8(gg::g_tribeLeaderFontIds, gg_read16(gg::g_playerQorId, nation));
       gg_set_word(gg::g_leaderFontId, font);

@@ -129,6 +129,24 @@ TEST_F(GameWorldTest, CitiesImprovementsNationsAndSeed) {
   EXPECT_EQ(seen(79, 49), (1 << 5) | (1 << 6));
 }
 
+// The contact save's two helpers: a first meeting made possible between two nations (their
+// contact and met bits both ways, nothing else), and the sea told from the land.
+TEST_F(GameWorldTest, NationsThatNeverMetAndTheSea) {
+  GameWorld world;
+  world.island({"0"}, 5, 5);
+  EXPECT_FALSE(world.sea(5, 5));
+  EXPECT_TRUE(world.sea(6, 5));
+  const auto status = [](uint32_t a, uint32_t b) { return gg_read16(gg::g_diplomacyStatus, a * 8 + b); };
+  gg_write16(gg::g_diplomacyStatus, 2 * 8 + 3, 0x13);  // contact, peace, met this period
+  gg_write16(gg::g_diplomacyStatus, 3 * 8 + 2, 0x11);
+  gg_write16(gg::g_diplomacyStatus, 2 * 8 + 4, 0x11);
+  GameWorld::no_contact(2, 3);
+  EXPECT_EQ(status(2, 3), 0x02);
+  EXPECT_EQ(status(3, 2), 0x00);
+  EXPECT_EQ(status(2, 4), 0x11) << "a third nation's relations stay";
+  EXPECT_NONFATAL_FAILURE(GameWorld::no_contact(8, 1), "do not both exist");
+}
+
 TEST_F(GameWorldTest, TextsGoIntoTheirElements) {
   GameWorld world;
   world.put_text(gg::g_textSubstParams, 2, std::string(31, 'p'));

@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "game/game_globals.h"
+#include "game/gr/gr_colour_match.h"
+#include "game/map/map_menuz.h"
+#include "game/map/map_standins.h"
+#include "game/shell/shell_gr_dialogs.h"
+#include "game/shell/shell_main.h"
+#include "game/shell/shell_prefs.h"
+#include "game/units/units_lifecycle.h"
 #include "game/world/world_resources.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_blocks.h"
@@ -20,6 +27,7 @@
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_dos.h"
+#include "w16/kernel/w16_ne.h"
 #include "w16/w16_routines.h"
 
 inline void game_machine_start() {
@@ -30,6 +38,22 @@ inline void game_machine_start() {
   rules.install();
   w16_install_routines();
   w16_reset_dos_handles();
+}
+
+// What a loaded game and its turns call besides: the segments of a module without contents (a text
+// dialog finds no template and shows nothing), the game's callbacks, window procedures and routines.
+// False when the segments could not be defined.
+inline bool game_machine_install_play() {
+  static NeModule no_module{};
+  if (ne_define_segments(&no_module) != 0) return false;
+  units_install_callbacks();
+  map_install_window_procs();
+  map_install_routines();
+  shell_install_dialog_procs();
+  shell_install_routines();
+  shell_install_callbacks();
+  gr_install_callbacks();
+  return true;
 }
 
 // Human slot 1, difficulty 2, a replay log of 10 bytes, nation n in slot n under government 1,

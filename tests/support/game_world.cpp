@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
 
+#include "game/ai/ai_diplomacy.h"
 #include "game/units/units_lifecycle.h"
 #include "machine/runtime/rt_heap.h"
 #include "support/rt_fixture.h"
@@ -106,9 +108,7 @@ void GameWorld::island(const std::vector<std::string>& rows, uint16_t x0, uint16
 void GameWorld::number_bodies() {
   std::vector<uint8_t> id(kMapWidth * kMapHeight, 0);
   std::vector<uint16_t> sizes(2 * kLandBodies, 0);
-  const auto sea = [this](uint16_t x, uint16_t y) {
-    return vm_read16(gg_addr(gg::g_terrainByMapColor, layer(kLayerTerrain, x, y))) == kTerrainOcean;
-  };
+  const auto sea = [this](uint16_t x, uint16_t y) { return this->sea(x, y); };
   uint16_t next[2] = {1, 1};  // land, ocean
   std::vector<uint16_t> todo;
   for (uint16_t y = 0; y < kMapHeight; ++y)
@@ -260,6 +260,22 @@ void GameWorld::see(uint16_t nation, uint16_t x, uint16_t y) {
 void GameWorld::see_all(uint16_t nation) {
   for (uint16_t x = 0; x < kMapWidth; ++x)
     for (uint16_t y = 0; y < kMapHeight; ++y) see(nation, x, y);
+}
+
+bool GameWorld::sea(uint16_t x, uint16_t y) const {
+  return vm_read16(gg_addr(gg::g_terrainByMapColor, layer(kLayerTerrain, x, y))) == kTerrainOcean;
+}
+
+void GameWorld::no_contact(uint16_t a, uint16_t b) {
+  if (a >= kGgNations || b >= kGgNations) {
+    ADD_FAILURE() << "nations " << a << " and " << b << " do not both exist";
+    return;
+  }
+  constexpr uint16_t kMet = kDiploContact | kDiploMetThisPeriod;
+  for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, a}}) {
+    const uint32_t i = p * kGgNations + q;
+    gg_write16(gg::g_diplomacyStatus, i, static_cast<uint16_t>(gg_read16(gg::g_diplomacyStatus, i) & ~kMet));
+  }
 }
 
 void GameWorld::alive(uint16_t mask) { gg_write16(gg::g_aliveQorsMask, 0, mask); }

@@ -75,6 +75,11 @@ class GameWorld {
   // too), the nation whose turn it is (g_activeQor) and the world's seed (g_randomSeed).
   void alive(uint16_t mask);
   void human(int16_t nation);
+  // Two nations that have never met: the contact and met-this-period bits of g_diplomacyStatus
+  // cleared both ways, so that their next meeting is a first contact.
+  static void no_contact(uint16_t a, uint16_t b);
+  // Whether a square's terrain is ocean (g_terrainByMapColor of its terrain layer's colour).
+  bool sea(uint16_t x, uint16_t y) const;
   // A nation's identity (g_playerQorId); the palace's sections, level -1 not built (g_palaceSectionLevel
   // and g_palaceSectionVariant); the last click of the open dialog (g_mouseClickButton, g_clickX, g_clickY).
   void qor_id(uint16_t nation, uint16_t identity);

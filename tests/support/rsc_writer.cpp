@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 
 #include "host/host_bytes.h"
 #include "support/game_rules.h"
@@ -788,9 +789,10 @@ std::vector<std::string> rsc_birth_captions() {
 
 std::vector<std::vector<uint8_t>> rsc_edition_files() {
   std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map()), rsc_picture(140, rsc_customize_picture()),
-                                        rsc_picture(141, rsc_setup_picture()),
-                                        // The advisors a new game's court shows at first.
-                                        rsc_picture_packed(400, rsc_portraits(0)), rsc_picture_packed(404, rsc_portraits(4))};
+                                        rsc_picture(141, rsc_setup_picture())};
+  // The seven courts (the advisors a new game's court shows at first among them) and the leader screen of
+  // portrait 0, every nation's in the rule set: an emissary's audience shows its court.
+  for (MacrscWriterRes& res : rsc_leader_screen(0)) first.push_back(std::move(res));
   for (int16_t list = 130; list <= 153; ++list) {
     std::vector<std::string> names;
     for (uint32_t i = 0; i < 8; ++i) {

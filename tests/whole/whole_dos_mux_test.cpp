@@ -114,9 +114,8 @@ struct sigaction g_mux_old_segv;
 // counted per instance, and after the entry that reported a close, the module's state back in its
 // closed form.
 enum MuxScreen { kMuxCity, kMuxReport, kMuxLexo, kMuxFame, kMuxLeader, kMuxScreens };
-// The leader audience is asked for and received, but its court does not come up on the DOS
-// screens over these editions yet: its closes are checked whenever they come, its opening is not
-// required.
+// Every screen must open: the leader audience's court too, from the synthetic editions' leader
+// screen (its portrait and courts) and the DOS edition's court pictures.
 struct MuxScreenSteps {
   const char* name;
   const char* open;
@@ -126,7 +125,7 @@ struct MuxScreenSteps {
 constexpr MuxScreenSteps kMuxScreenSteps[kMuxScreens] = {
     {"city screen", "city", "city_end", true},     {"report", "report", "report_end", true},
     {"Qorlexicon", "lexo_page", "lexo_end", true}, {"Hall of Fame", "fame", "fame_end", true},
-    {"leader audience", "leader", "leader_end", false},
+    {"leader audience", "leader", "leader_end", true},
 };
 struct MuxScreenWatch {
   uint32_t opened[kDosInstances][kMuxScreens] = {};

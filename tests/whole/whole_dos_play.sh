@@ -36,12 +36,13 @@
 # rhythm; after a move south, the unit followed to its new square.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
 # QOR_DOS_LOOKS names the runs to make (all four unless given; each ctest entry names one); fame-vga, fame-ega
-# and fame-pc98 name the Hall of Fame's runs from the title menu (dos_fame_run), made only when named.
+# and fame-pc98 name the Hall of Fame's runs from the title menu (dos_fame_run), made only when named; with the
+# contact save's writer, audience-vga, audience-ega and audience-pc98 the three audience runs.
 #   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
-#                     <trial_dos_edition.exe> <run folder> [<zoom level>]
+#                     <trial_dos_edition.exe> <run folder> [<zoom level> [<trial_contact_save.exe>]]
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
 set -uo pipefail
-exe=$1 edition=$2 quit=$3 frames=$4 dos_edition=$5 zoom=${7:-}
+exe=$1 edition=$2 quit=$3 frames=$4 dos_edition=$5 zoom=${7:-} contact=${8:-}
 for tool in xdotool identify import compare; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
@@ -52,7 +53,7 @@ done
 . "$(dirname "$0")/whole_checked.sh"
 whole_prepare "$6" "$edition" bare
 dos_data=$run-dos pc98_zip=$run-Qor-PC98.zip
-rm -rf "$dos_data" "$pc98_zip"
+rm -rf "$dos_data" "$pc98_zip" "$run-contact"
 "$wine" "$dos_edition" "$(winpath "$dos_data")" "$(winpath "$pc98_zip")" </dev/null ||
   { echo "the DOS edition was not written"; exit 1; }
 export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2 QOR_WHOLE_DOS=1
@@ -354,12 +355,68 @@ dos_play_run() {
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
+# The contact save (tests/trial/trial_contact_save.exe, tests/support's game_contact_save) made once a session from
+# the seeded game the VGA run saved, in $run-contact: the VGA run played first when no saved game is there yet.
+dos_audience_save() {
+  [ -f "$run-contact/QORVA0.SAV" ] && return 0
+  [ -n "$contact" ] || { fail "no contact save writer given"; return 1; }
+  if [ ! -f "$run/Save/QORVA0.SAV" ]; then
+    dos_play_run vga dos vga
+    [ -f "$run/Save/QORVA0.SAV" ] || { fail "the DOS picker saved no QORVA0.SAV"; return 1; }
+  fi
+  rm -rf "$run-contact"
+  "$wine" "$contact" "$(winpath "$run/Save/QORVA0.SAV")" "$(winpath "$run-contact")" QORVA0 </dev/null | tr -d '\r'
+  [ -f "$run-contact/QORVA0.SAV" ] && [ -f "$run-contact/QORVA0.CHK" ] || { fail "the contact save was not written"; return 1; }
+}
+
+# The leader audience in a look ($1: vga, ega or pc98): the contact save loaded through the title menu's load row
+# and the DOS picker, the map after the load with the end of the turn's prompt, answered with Return. In the
+# computer's turn its unit moves beside the city, its sight meets the human's units there, a nation never met,
+# and the game holds the audience (its map view centred on the stranger): its question answered with Return
+# (the first row, to receive the emissary), the DOS leader module shows the leader with the court over its
+# dialog (moment leader), the greeting answered with Return.
+dos_audience_run() {
+  dos_audience_save || return
+  label=audience-$1 look=$1
+  local started=$SECONDS graphics=dos pc98=""
+  case $1 in
+    ega) graphics=dos-ega ;;
+    pc98) graphics=dos-pc98 pc98=pc98 ;;
+  esac
+  rm -rf "$run/Save"
+  mkdir -p "$run/Save"
+  cp "$run-contact/QORVA0.SAV" "$run-contact/QORVA0.CHK" "$run/Save/"
+  dos_to_title_menu "$graphics" "$pc98"
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Return
+  answer_until "file"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
+  play_resumes
+  [ "$wait_line" = "end of turn" ] || fail "$label: after the load the game waits for $wait_line, not the end of turn"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The question, then the leader's dialog (template 142) and its greeting.
+  answer_until "message"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "w16: CreateDialog 142 .*"
+  answer_until "message"
+  moment leader
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The audience's next speech, a box over the leader screen (dos/leader's STAND-IN dos_leader_note_box), takes
+  # no key yet (Return, Space, Escape, Tab, arrows and a click were tried), so the map does not come back.
+  next_wait
+  dos_run_end "$started"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
 if [ -n "$zoom" ]; then
   look=vga
   dos_play_run "zoom${zoom#+}" dos vga
   exit "$failed"
 fi
-for look in ${QOR_DOS_LOOKS:-vga ega pc98 windows}; do
+# Given the contact save's writer, the audience runs unless QOR_DOS_LOOKS names others.
+default_looks="vga ega pc98 windows"
+[ -n "$contact" ] && default_looks="audience-vga audience-ega audience-pc98"
+for look in ${QOR_DOS_LOOKS:-$default_looks}; do
   case $look in
     vga)
       dos_play_run vga dos vga
@@ -372,6 +429,7 @@ for look in ${QOR_DOS_LOOKS:-vga ega pc98 windows}; do
     fame-vga) dos_fame_run fame-vga dos vga ;;
     fame-ega) dos_fame_run fame-ega dos-ega ega ;;
     fame-pc98) dos_fame_run fame-pc98 dos-pc98 pc98 pc98 ;;
+    audience-*) dos_audience_run "${look#audience-}" ;;
   esac
 done
 exit "$failed"

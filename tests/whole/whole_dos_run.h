@@ -57,6 +57,29 @@ inline void whole_dos_hand_on_window_events() {
     g_dos_recorded_routines.emit_menu(kind, window, menu, level, item, rect);
     core_emit_menu_event(kind, window, menu, level, item, rect);
   };
+  // The drawing, bitmap and palette reports as well: the modules take their moments from the game's
+  // drawing (the city screen is drawn when the game copies its picture into its window).
+  r.emit_draw = [](const DrawRecord* record) {
+    g_dos_recorded_routines.emit_draw(record);
+    core_emit_draw_event(record);
+  };
+  r.emit_damage = [](const W16Rect& rect) {
+    g_dos_recorded_routines.emit_damage(rect);
+    core_emit_damage_event(rect);
+  };
+  r.emit_bitmap = [](uint16_t kind, uint16_t bitmap, uint16_t dc, const W16Rect* rect) {
+    g_dos_recorded_routines.emit_bitmap(kind, bitmap, dc, rect);
+    core_emit_bitmap_event(kind, bitmap, dc, rect);
+  };
+  r.emit_palette = [](uint32_t kind, uint16_t palette, uint32_t value1, uint32_t value2, uint16_t dc, uint32_t flag,
+                      uint16_t window) {
+    g_dos_recorded_routines.emit_palette(kind, palette, value1, value2, dc, flag, window);
+    core_emit_palette_event(kind, palette, value1, value2, dc, flag, window);
+  };
+  r.emit_cursor = [](uint16_t cursor, uint16_t previous) {
+    g_dos_recorded_routines.emit_cursor(cursor, previous);
+    core_emit_cursor_event(cursor, previous);
+  };
 }
 
 class WholeDosRun : public WholeComputerGameTest {

@@ -51,10 +51,8 @@ void steps_observe(void*, const DosStepReport* r) {
   g_steps.lines[I].push_back(line);
 }
 
-void steps_listen() {
-  dos_set_step_observer(dos_instance(0), steps_observe<0>, nullptr);
-  dos_set_step_observer(dos_instance(1), steps_observe<1>, nullptr);
-  dos_set_step_observer(dos_instance(2), steps_observe<2>, nullptr);
+// The core frames handed on and the instances' frames stepped on the game's clock.
+void steps_listen_frames() {
   probe_add_listener(ProbeListener{
       nullptr,
       [](void*, const CallEvent&) {
@@ -69,6 +67,15 @@ void steps_listen() {
         dos_mux_presentation()->frame(now);
       },
       nullptr});
+}
+
+// The instances outlive a test: each run sets the one observer it reads and clears the other.
+void steps_listen() {
+  dos_set_step_observer(dos_instance(0), steps_observe<0>, nullptr);
+  dos_set_step_observer(dos_instance(1), steps_observe<1>, nullptr);
+  dos_set_step_observer(dos_instance(2), steps_observe<2>, nullptr);
+  for (int32_t i = 0; i < kDosInstances; ++i) dos_seq_set_engine_observer(dos_instance(i), nullptr, nullptr);
+  steps_listen_frames();
 }
 
 class WholeDosSteps : public WholeDosRun {
@@ -165,40 +172,21 @@ constexpr uint16_t kScreensCommand = 0x0111, kScreensPageClose = 102;  // a page
 constexpr uint32_t kScreensAnswers = 1000;  // an asked screen that takes no answer fails the run
 enum ScreensAsk : uint32_t { kScreensReportTurn = 2, kScreensLexiconTurn, kScreensLeaderTurn, kScreensFameTurn };
 
+// The answers' state; the frames and the lines are the steps watch's.
 struct ScreenStepsWatch {
-  const PresentRecorder* recorder = nullptr;
-  uint32_t core_frames = 0;
-  uint64_t next_frame_us = 0;
   bool in_lexicon = false;   // the Qorlexicon's index asked for and not yet left
   bool picked = false;       // Return given to the index: its selected entry's page
   bool asking = false;       // a screen asked for between turns, not yet left
   uint32_t answers = 0;
-  std::vector<std::string> lines[kDosInstances];
 };
 ScreenStepsWatch g_screen_steps;
 
-template <int I>
-void screen_steps_observe(void*, const DosStepReport* r) {
-  char line[200];
-  std::snprintf(line, sizeof line, "%s %s %u %u %" PRIu64 " %d", r->name != nullptr ? r->name : "?",
-                r->mark != nullptr ? r->mark : "-", r->id, r->frame, r->time, r->value);
-  g_screen_steps.lines[I].push_back(line);
-}
-
 void screen_steps_listen() {
-  dos_seq_set_engine_observer(dos_instance(0), screen_steps_observe<0>, nullptr);
-  dos_seq_set_engine_observer(dos_instance(1), screen_steps_observe<1>, nullptr);
-  dos_seq_set_engine_observer(dos_instance(2), screen_steps_observe<2>, nullptr);
-  probe_add_listener(ProbeListener{
-      nullptr,
-      [](void*, const CallEvent&) {
-        whole_dos_hand_on_core_frame(g_screen_steps.recorder, &g_screen_steps.core_frames);
-        const uint64_t now = w16_virtual_us();
-        if (now < g_screen_steps.next_frame_us) return;
-        g_screen_steps.next_frame_us = now + kStepsFrameUs;
-        dos_mux_presentation()->frame(now);
-      },
-      nullptr});
+  dos_seq_set_engine_observer(dos_instance(0), steps_observe<0>, nullptr);
+  dos_seq_set_engine_observer(dos_instance(1), steps_observe<1>, nullptr);
+  dos_seq_set_engine_observer(dos_instance(2), steps_observe<2>, nullptr);
+  for (int32_t i = 0; i < kDosInstances; ++i) dos_set_step_observer(dos_instance(i), nullptr, nullptr);
+  steps_listen_frames();
 }
 
 // Between turns, each screen at its own turn; the turn hook's reentry flag is let go around it.
@@ -235,7 +223,8 @@ class WholeDosScreenSteps : public WholeDosRun {
   void SetUp() override {
     WholeDosRun::SetUp();
     g_screen_steps = ScreenStepsWatch{};
-    g_screen_steps.recorder = &present_;
+    g_steps = StepsWatch{};
+    g_steps.recorder = &present_;
     g_run.player = true;
     g_run.keys = {'b'};
     g_run.on_begin = [] {
@@ -299,8 +288,8 @@ TEST_F(WholeDosScreenSteps, TheRoadsScreensReportTheirGoldenSteps) {
   EXPECT_TRUE(g_screen_steps.picked) << "no entry picked from the index";
   for (int32_t i = 0; i < kDosInstances; ++i) {
     SCOPED_TRACE(kStyles[i]);
-    for (const char* name : kMust) EXPECT_TRUE(screen_steps_has(g_screen_steps.lines[i], name)) << "no \"" << name << "\"";
-    steps_expect_golden(g_screen_steps.lines[i], std::string("dos_steps_screens_") + kStyles[i] + ".txt");
+    for (const char* name : kMust) EXPECT_TRUE(screen_steps_has(g_steps.lines[i], name)) << "no \"" << name << "\"";
+    steps_expect_golden(g_steps.lines[i], std::string("dos_steps_screens_") + kStyles[i] + ".txt");
   }
 }
 

@@ -108,7 +108,6 @@ class ScreensBench : public WholeDosRun {
     g_screens.recorder = &present_;
     g_run.player = true;
     g_run.keys = {'b'};
-    whole_dos_hand_on_draw_events();
     g_run.on_begin = [] {
       screens_listen();
       w16_set_queue_hooks(&w16_window_filter, &ScreensBench::answer_at_moments, &w16_dispatch_to_window);

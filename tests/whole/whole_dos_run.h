@@ -57,13 +57,8 @@ inline void whole_dos_hand_on_window_events() {
     g_dos_recorded_routines.emit_menu(kind, window, menu, level, item, rect);
     core_emit_menu_event(kind, window, menu, level, item, rect);
   };
-}
-
-// The game's drawing handed on as well (after whole_dos_hand_on_window_events), as the
-// controller's own emitters hand it on: the instances' bitmap providers then draw the DOS screens
-// the game's pictures stand for, the city screen and the reports among them.
-inline void whole_dos_hand_on_draw_events() {
-  PresentRoutines& r = present_routines;
+  // The drawing, bitmap and palette reports as well: the modules take their moments from the game's
+  // drawing (the city screen is drawn when the game copies its picture into its window).
   r.emit_draw = [](const DrawRecord* record) {
     g_dos_recorded_routines.emit_draw(record);
     core_emit_draw_event(record);
@@ -80,6 +75,10 @@ inline void whole_dos_hand_on_draw_events() {
                       uint16_t window) {
     g_dos_recorded_routines.emit_palette(kind, palette, value1, value2, dc, flag, window);
     core_emit_palette_event(kind, palette, value1, value2, dc, flag, window);
+  };
+  r.emit_cursor = [](uint16_t cursor, uint16_t previous) {
+    g_dos_recorded_routines.emit_cursor(cursor, previous);
+    core_emit_cursor_event(cursor, previous);
   };
 }
 

@@ -29,6 +29,8 @@ namespace {
 
 // The call of GR_DialogOpen that the presentations watch returns here.
 constexpr uint32_t kOpenCallReturn = 0x103000F8;
+// The two port opens' own call places: the DOS city screen tells the city's ports apart by them.
+constexpr uint32_t kTurnScreenPortReturn = 0x103001A0, kTurnOverlayPortReturn = 0x103001C8;
 constexpr FarPtr kWndProcAddress = 0x10309C17;
 constexpr uint16_t kTemplate = 148, kOpenFlags = 65;
 constexpr int16_t kGwlWndProc = -4;
@@ -115,8 +117,8 @@ int16_t open_city_screen(const CityTurn& t) {
 
   const FarPtr r = whole_screen(t);
   const uint16_t colours = u16(rt_call_caller_pops(GetWindowPortColorTable, from, dialog));
-  rt_call_caller_pops(GR_PortOpen, from, gg_addr(gg::g_cityScreenPort), r, colours, uint32_t{0});
-  rt_call_caller_pops(GR_PortOpen, from, gg_addr(gg::g_cityOverlayPort), r, colours, uint32_t{0});
+  rt_call_caller_pops(GR_PortOpen, kTurnScreenPortReturn, gg_addr(gg::g_cityScreenPort), r, colours, uint32_t{0});
+  rt_call_caller_pops(GR_PortOpen, kTurnOverlayPortReturn, gg_addr(gg::g_cityOverlayPort), r, colours, uint32_t{0});
   const FarPtr overlay_pixels = vm_far_add(gg_addr(gg::g_cityOverlayPort), gr_port::kPixels);
   if (vm_read16(overlay_pixels) != 0) GlobalFree(vm_read16(overlay_pixels));
   const uint32_t bytes = static_cast<uint32_t>(s16(vm_read16(vm_far_add(r, 4)))) *

@@ -42,6 +42,7 @@ struct RoadWatch {
   int32_t production_rows = -1;  // the VGA replica's rows when its moment was taken
   uint16_t production_dialog = 0;
   RoadPicture production[kDosInstances];  // each instance's picture at the replica's moment
+  uint16_t ports[kDosInstances][2] = {};   // each instance's city ports' bitmaps then
   // The player answers the replica with a DOS key (Return) as the host hands it on, the game's own
   // dialog answered by nobody; what the game then chose, and the city then builds.
   bool dos_keys = false;
@@ -130,6 +131,8 @@ class WholeDosRoad : public WholeDosRun {
       for (int32_t i = 0; i < kDosInstances; ++i) {
         const Surface* s = dos_instance(i)->presentation->surface();
         if (s == nullptr) continue;
+        g_road.ports[i][0] = dos_instance(i)->city.visit.port_bitmap_1;
+        g_road.ports[i][1] = dos_instance(i)->city.visit.port_bitmap_2;
         RoadPicture& p = g_road.production[i];
         p.width = s->width;
         p.height = s->height;
@@ -215,6 +218,10 @@ TEST_F(WholeDosRoad, TheProductionReplicaAtItsMomentInEachStyle) {
   EXPECT_GT(g_road.production_rows, 0);
   for (int32_t i = 0; i < kDosInstances; ++i) {
     SCOPED_TRACE(kStyles[i]);
+    // The city screen's two ports, known by their call places, are the module's while it shows.
+    EXPECT_NE(g_road.ports[i][0], 0) << "the city screen's port";
+    EXPECT_NE(g_road.ports[i][1], 0) << "the city overlay's port";
+    EXPECT_NE(g_road.ports[i][0], g_road.ports[i][1]);
     const RoadPicture& p = g_road.production[i];
     ASSERT_FALSE(p.pixels.empty());
     expect_golden_png(std::filesystem::path(QOR_SOURCE_DIR) / "tests/whole/golden" /

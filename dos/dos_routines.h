@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dos/core/dos_ops.h"
+#include "dos/dos_birth_state.h"             // the Birth report mux_birth_state fills
 #include "dos/core/surface/dos_surface.h"  // the surfaces the instances hand out are read by field
 #include "dos/core/seq/dos_unit_blink.h"        // the blink record the zoom layer follows
 #include "dos/core/surface/dos_frame.h"         // the overlay items the zoom layer hands in

@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = tail; at + 8 <= size; at += 8) {
     DosBirthState dos;
     dos.kind = data[at] % 12;
-    dos.k = static_cast<int8_t>(data[at + 1]);
-    dos.start = data[at + 2] | data[at + 3] << 8;
-    dos.len = data[at + 4];
-    dos.dos_frame = data[at + 5] | data[at + 6] << 8;
+    dos.value = static_cast<int8_t>(data[at + 1]);
+    dos.kind_frame = data[at + 2] | data[at + 3] << 8;
+    dos.kind_length = data[at + 4];
+    dos.frame = data[at + 5] | data[at + 6] << 8;
     const int32_t next = bs_scene_item(p, dos, frame);
     check(next >= frame);
     frame = next;

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "dos/dos_birth_state.h"
+
 struct DosEngine;
 struct DosFadeBuffer;
 struct DosScreen;
@@ -59,17 +61,6 @@ struct DosBirthArea {
   int32_t kind_length;
   int32_t picture_shown;
 };
-
-// The state ops slot 7 fills (32 bytes, little-endian, in this order).
-struct DosBirthState {
-  int32_t kind;
-  int32_t value;
-  uint32_t kind_frame;
-  int32_t kind_length;
-  uint32_t frame;
-  uint64_t start_time;
-};
-inline constexpr int32_t kDosBirthStateBytes = 32;
 
 extern const DosTableDescriptor kDosBirthStateTable;     // four words: state, next picture, cycle pos, count
 extern const DosTableDescriptor kDosBirthBuildingText;  // the building text

@@ -15,7 +15,7 @@ inline constexpr int32_t kLayersPatternMax = 64;
 inline constexpr int32_t kLayersMenuBarLayer = 35;  // the hit test's number of part 3
 inline constexpr int32_t kLayersBandRows = 32;      // the source rows the status band repeats
 
-struct GameWindowRecord {
+struct LayersWindowRecord {
   uint8_t shown;
   uint16_t handle;
   Rect window;
@@ -26,7 +26,7 @@ struct GameWindowRecord {
 
 struct GameWindowSnapshot {
   int32_t screen_width, screen_height;
-  GameWindowRecord windows[3];  // map window, world map, status
+  LayersWindowRecord windows[3];  // map window, world map, status
   Rect menu_bar;
   int32_t menu_region_count;
   Rect menu_region[kLayersRegionMax];

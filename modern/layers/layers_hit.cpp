@@ -82,7 +82,7 @@ void compose_layer_unmap_point(const LayerLayout* layout, int32_t p, int32_t x, 
 
 int32_t compose_point_in_part(const GameWindowSnapshot* snap, int32_t p, int32_t sx, int32_t sy) {
   if (p == 3) return hit_in_rects(snap->menu_region, snap->menu_region_count, snap->menu_bar, sx, sy) ? 1 : 0;
-  const GameWindowRecord& w = snap->windows[p];
+  const LayersWindowRecord& w = snap->windows[p];
   return hit_in_rects(w.region, w.region_count, w.client, sx, sy) ? 1 : 0;
 }
 

@@ -65,7 +65,7 @@ LayersState& layers_state() { return g_layers; }
 void compose_layers_layout(const GameWindowSnapshot* snap, LayerLayout* out) {
   std::memset(out, 0, sizeof(*out));
   const int32_t W = snap->screen_width, H = snap->screen_height;
-  const GameWindowRecord& map = snap->windows[0];
+  const LayersWindowRecord& map = snap->windows[0];
   if (!map.shown || host_rect_empty(&map.client) || W < 1 || H < 1) return;
   out->active = 1;
   LayerPart& p0 = out->parts[0];
@@ -91,7 +91,7 @@ void compose_layers_layout(const GameWindowSnapshot* snap, LayerLayout* out) {
   int32_t n = 0, C = 0;
   int64_t S = 0;
   for (int32_t i = 1; i <= 2; ++i) {
-    const GameWindowRecord& w = snap->windows[i];
+    const LayersWindowRecord& w = snap->windows[i];
     const Rect c = layout_clip_screen(w.client, W, H);
     if (!w.shown || host_rect_empty(&c)) continue;
     LayerPart& p = out->parts[i];
@@ -223,8 +223,8 @@ void compose_layers_apply(const GameWindowSnapshot* snap) {
       for (int32_t k = 0; k < next.popup_count; ++k) layout_union_popup(&g_layers.pending, next, next.popups[k]);
     }
     for (int32_t i = 0; i < 3; ++i) {
-      const GameWindowRecord& a = snap->windows[i];
-      const GameWindowRecord& b = old.windows[i];
+      const LayersWindowRecord& a = snap->windows[i];
+      const LayersWindowRecord& b = old.windows[i];
       const int32_t na = a.region_count > 0 ? a.region_count : 0;
       if (next.parts[i].present && (a.region_count != b.region_count || !layout_regions_equal(na, a.region, na, b.region)))
         host_rect_union(&g_layers.pending, compose_layer_part_output(&next, i));
@@ -361,7 +361,7 @@ int32_t compose_screen_for_output(int32_t w, int32_t h, int32_t* sw, int32_t* sh
       snap->screen_height < 1)
     return 0;
   *sw = w, *sh = h;
-  const GameWindowRecord& map = snap->windows[0];
+  const LayersWindowRecord& map = snap->windows[0];
   const LayerPart& p0 = lay->parts[0];
   if (map.window.x1 >= snap->screen_width && p0.right >= map.client.x1) *sw = snap->screen_width + w - lay->width;
   const int32_t h3 = lay->parts[3].present ? lay->parts[3].bottom - lay->parts[3].top : 0;

@@ -66,7 +66,7 @@ int32_t present_part_rects(const GameWindowSnapshot* snap, int32_t p, const Rect
     *rects = snap->menu_region;
     return snap->menu_region_count;
   }
-  const GameWindowRecord& w = snap->windows[p];
+  const LayersWindowRecord& w = snap->windows[p];
   if (w.region_count < 0) {
     whole = w.client;
     *rects = &whole;
@@ -78,7 +78,7 @@ int32_t present_part_rects(const GameWindowSnapshot* snap, int32_t p, const Rect
 
 void present_map_fill(Surface* out, const LayerLayout* lay, const GameWindowSnapshot* snap, Rect R, int32_t dx,
                       int32_t dy, Rect Q) {
-  const GameWindowRecord& map = snap->windows[0];
+  const LayersWindowRecord& map = snap->windows[0];
   if (snap->snes) {
     int32_t x = 0, y = 0, w = 0, h = 0;
     const uint32_t* px = nullptr;

@@ -56,7 +56,7 @@ int32_t snap_window_area(uint16_t h, int32_t kind, const uint16_t* held, int32_t
   return kind == 1 ? core_window_rects(h, held, nheld, out) : core_client_region(h, out);
 }
 
-void snap_window(GameWindowRecord* rec, int32_t i, int32_t kind, const uint16_t* held, int32_t nheld) {
+void snap_window(LayersWindowRecord* rec, int32_t i, int32_t kind, const uint16_t* held, int32_t nheld) {
   std::memset(rec, 0, sizeof(*rec));
   const uint16_t h = snap_port_handle(i);
   if (h == 0) return;
@@ -278,7 +278,7 @@ void compose_snapshot_scene(GameWindowSnapshot* snap) {
   snap->screen_height = H;
   static W16WindowInfo info;
   for (int32_t i = 0; i < 3; ++i) {
-    GameWindowRecord& rec = snap->windows[i];
+    LayersWindowRecord& rec = snap->windows[i];
     const uint16_t h = snap_port_handle(i);
     if (h == 0 || !core_window_info(h, &info) || !snap_class_is(info.class_name, kSnapWindows[i].cls)) continue;
     rec.handle = h;

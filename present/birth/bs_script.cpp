@@ -55,12 +55,12 @@ BirthScriptItem bs_item_from_record(const uint8_t* r) {
 }
 
 DosBirthState bs_dos_state_from_record(const uint8_t record[32]) {
-  DosBirthState d;
+  DosBirthState d{};
   std::memcpy(&d.kind, record, 4);
-  std::memcpy(&d.k, record + 4, 4);
-  std::memcpy(&d.start, record + 8, 4);
-  std::memcpy(&d.len, record + 12, 4);
-  std::memcpy(&d.dos_frame, record + 16, 4);
+  std::memcpy(&d.value, record + 4, 4);
+  std::memcpy(&d.kind_frame, record + 8, 4);
+  std::memcpy(&d.kind_length, record + 12, 4);
+  std::memcpy(&d.frame, record + 16, 4);
   return d;
 }
 
@@ -132,16 +132,17 @@ int32_t bs_check_script(const BirthScriptItem* items, int32_t count, int32_t pos
 
 int32_t bs_scene_item(const int32_t positions[kBsPositions], const DosBirthState& dos, int32_t frame) {
   const int32_t* p = positions;
-  const uint32_t n = dos.dos_frame < dos.start ? 0 : dos.dos_frame - dos.start;
-  const int32_t k = dos.k;
+  const uint32_t n = dos.frame < dos.kind_frame ? 0 : dos.frame - dos.kind_frame;
+  const auto len = static_cast<uint32_t>(dos.kind_length);
+  const int32_t k = dos.value;
   int32_t result = frame;
   switch (dos.kind) {
     case kBsDosPre: result = p[kBsSwapAt + 1]; break;
     case kBsDosFadeOut:
-      if (k >= 2 && k <= 8) result = bs_fade_value(p + kBsFadeOutAt + 4 * (k - 2), n, dos.len);
+      if (k >= 2 && k <= 8) result = bs_fade_value(p + kBsFadeOutAt + 4 * (k - 2), n, len);
       break;
     case kBsDosFadeIn:
-      if (k >= 1 && k <= 8) result = bs_fade_value(p + kBsFadeInAt + 4 * k, n, dos.len);
+      if (k >= 1 && k <= 8) result = bs_fade_value(p + kBsFadeInAt + 4 * k, n, len);
       break;
     case kBsDosPic:
       if (k >= 1 && k <= 8) result = p[kBsFadeInAt + 4 * k + 1] - 1;
@@ -153,7 +154,7 @@ int32_t bs_scene_item(const int32_t positions[kBsPositions], const DosBirthState
       if (k >= 1 && k <= kBsCaptions) result = p[kBsCaptionEndAt + k];
       break;
     case kBsDosBuilding: result = p[kBsCaptionEndAt + kBsCaptions]; break;
-    case kBsDosPostFade: result = bs_fade_value(p + kBsFadeOutAt + 4 * 7, n, dos.len); break;
+    case kBsDosPostFade: result = bs_fade_value(p + kBsFadeOutAt + 4 * 7, n, len); break;
     case kBsDosSetup: result = p[kBsLastFrameAt]; break;
     default: break;
   }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "dos/dos_routines.h"  // DosBirthState, the engine's report
+
 struct BirthScriptItem {
   int16_t kind = 0;  // 2 LoadClut, 3 FadeIn, 4 FadeOut, 5 SetFont, 6 LoadPicture, 7 Text, 9 SwapAndShow
   int16_t left = 0, top = 0, right = 0, bottom = 0;  // right or bottom 0: the movie's own rectangle
@@ -25,16 +27,9 @@ inline constexpr int32_t kBsSwapAt = 0, kBsFadeInAt = 9, kBsFadeOutAt = 49, kBsC
                          kBsCaptionEndAt = 126, kBsLastFrameAt = 171;
 inline constexpr int32_t kBsCaptions = 44, kBsScenes = 8;
 
-// The DOS engine's report of its Birth sequence: kind 0 "none", 1 "pre", 2 "fade_out", 3 "fade_in",
-// 4 "pic", 5 "text", 6 "clear", 7 "building", 8 "post_fade", 9 "setup", 10 "abandoned".
-struct DosBirthState {
-  int32_t kind = 0;
-  int32_t k = 0;        // scene or caption number
-  uint32_t start = 0;   // DOS frame at which the step began
-  uint32_t len = 0;     // the step's length in DOS frames
-  uint32_t dos_frame = 0;
-};
-// The engine's 32-byte report (five 32-bit fields in this order, the rest unused) read back.
+// The DOS engine's 32-byte report of its Birth sequence (five 32-bit fields in this order, the rest
+// unused) read back; kind 0 "none", 1 "pre", 2 "fade_out", 3 "fade_in", 4 "pic", 5 "text",
+// 6 "clear", 7 "building", 8 "post_fade", 9 "setup", 10 "abandoned".
 DosBirthState bs_dos_state_from_record(const uint8_t record[32]);
 enum DosBirthKind : int32_t {
   kBsDosNone = 0, kBsDosPre = 1, kBsDosFadeOut = 2, kBsDosFadeIn = 3, kBsDosPic = 4, kBsDosText = 5,

@@ -5,13 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_pc_timer.h"
 #include "sound/chips/snd_opl.h"
 #include "sound/chips/snd_opn.h"
 #include "sound/chips/snd_speaker.h"
 #include "sound/chips/snd_tandy.h"
 #include "sound/x86/cpu86.h"
 
-inline constexpr uint32_t kDosPitHz = 1193182;
 inline constexpr uint32_t kDosMidiQueueBytes = 16384;
 inline constexpr uint32_t kDosTickPeriod = 17024;     // kinds 1-4: 70.09 Hz
 inline constexpr uint32_t kDosPc98TickPeriod = 21147;  // kind 5: 56.42 Hz

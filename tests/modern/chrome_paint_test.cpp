@@ -561,8 +561,8 @@ TEST_F(ChromePaintTest, LayerImagePositions) {
   LayersState& st = layers_state();
   st.snapshot.screen_width = 640;
   st.snapshot.screen_height = 480;
-  st.snapshot.windows[0] = GameWindowRecord{1, 0x20, Rect{0, 20, 400, 480}, Rect{0, 20, 400, 480}, 0, {}};
-  st.snapshot.windows[2] = GameWindowRecord{1, 0x30, Rect{450, 0, 640, 300}, Rect{450, 20, 640, 300}, 0, {}};
+  st.snapshot.windows[0] = LayersWindowRecord{1, 0x20, Rect{0, 20, 400, 480}, Rect{0, 20, 400, 480}, 0, {}};
+  st.snapshot.windows[2] = LayersWindowRecord{1, 0x30, Rect{450, 0, 640, 300}, Rect{450, 20, 640, 300}, 0, {}};
   st.current.active = 1;
   st.current.parts[0] = LayerPart{1, 0, 20, 400, 480, 190, 0};
   st.current.parts[2] = LayerPart{1, 450, 20, 640, 300, -450, 20};

@@ -432,7 +432,7 @@ struct ChromeLayeredPassTest : ChromePassTest {
     frame = Surface{l.width, l.height, pixels.data(), Rect{0, 0, 0, 0}};
     return l;
   }
-  int32_t add_window_layer(const char* cls, const GameWindowRecord& w) {
+  int32_t add_window_layer(const char* cls, const LayersWindowRecord& w) {
     const int32_t n = add_layer(cls, w.window, w.client);
     chrome_scan_state.layers[n].top_level = w.handle;
     return n;
@@ -476,15 +476,15 @@ TEST_F(ChromeLayeredPassTest, OnlyTheStatusSlotTakesTheBand) {
   LayersSnapBuilder b = layers_three_windows(120);
   b.popup(Rect{100, 100, 200, 150});  // over the map window
   ASSERT_EQ(layered(b).band_height, 219);
-  const GameWindowRecord& status = b.snap->windows[2];
-  GameWindowRecord popup{};
+  const LayersWindowRecord& status = b.snap->windows[2];
+  LayersWindowRecord popup{};
   popup.window = Rect{100, 100, 200, 150};
   popup.client = Rect{101, 119, 199, 149};
   popup.handle = 0x999;
   struct Case {
     const char* name;
     const char* cls;
-    const GameWindowRecord* window;
+    const LayersWindowRecord* window;
     const char* drawn;
     int32_t extension;
   };

@@ -153,7 +153,7 @@ TEST(BsSceneItem, MapsEachDosStepOntoTheScript) {
       {{kBsDosNone, 3, 200, 10, 205}, 12, 12},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(bs_scene_item(p, c.dos, c.frame), c.want) << "kind " << c.dos.kind << " k " << c.dos.k;
+    EXPECT_EQ(bs_scene_item(p, c.dos, c.frame), c.want) << "kind " << c.dos.kind << " value " << c.dos.value;
 }
 
 }  // namespace

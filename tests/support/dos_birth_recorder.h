@@ -18,10 +18,10 @@
 inline void dos_birth_record(const DosBirthState& s, uint8_t* out32) {
   std::memset(out32, 0, 32);
   std::memcpy(out32, &s.kind, 4);
-  std::memcpy(out32 + 4, &s.k, 4);
-  std::memcpy(out32 + 8, &s.start, 4);
-  std::memcpy(out32 + 12, &s.len, 4);
-  std::memcpy(out32 + 16, &s.dos_frame, 4);
+  std::memcpy(out32 + 4, &s.value, 4);
+  std::memcpy(out32 + 8, &s.kind_frame, 4);
+  std::memcpy(out32 + 12, &s.kind_length, 4);
+  std::memcpy(out32 + 16, &s.frame, 4);
 }
 
 class DosBirthRecorder {
@@ -50,7 +50,7 @@ class DosBirthRecorder {
 
   // The steps of the DOS story of one scene's fade: len frames from start, every frame one.
   static void fade(std::vector<DosBirthState>* out, int32_t kind, int32_t k, uint32_t len) {
-    for (uint32_t f = 0; f <= len; ++f) out->push_back(DosBirthState{kind, k, 100, len, 100 + f});
+    for (uint32_t f = 0; f <= len; ++f) out->push_back(DosBirthState{kind, k, 100, static_cast<int32_t>(len), 100 + f});
   }
 
  private:

@@ -18,7 +18,7 @@ struct LayersSnapBuilder {
   }
   // Window i with the given client rectangle; its window rectangle adds the frame and caption.
   LayersSnapBuilder& window(int32_t i, Rect client, uint16_t handle = 0) {
-    GameWindowRecord& w = snap->windows[i];
+    LayersWindowRecord& w = snap->windows[i];
     w.shown = 1;
     w.handle = handle != 0 ? handle : static_cast<uint16_t>(0x100 + i);
     w.client = client;
@@ -39,7 +39,7 @@ struct LayersSnapBuilder {
     return *this;
   }
   LayersSnapBuilder& region(int32_t i, std::initializer_list<Rect> rects) {
-    GameWindowRecord& w = snap->windows[i];
+    LayersWindowRecord& w = snap->windows[i];
     w.region_count = 0;
     for (const Rect& r : rects) w.region[w.region_count++] = r;
     return *this;

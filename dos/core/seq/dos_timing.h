@@ -5,11 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_pc_timer.h"
+
 struct DosEngine;
 
 inline constexpr uint32_t kDosNever = 0xFFFFFFFFu;
 inline constexpr uint32_t kDosFrameCap = 0x1FFFFFFFu;
-inline constexpr uint32_t kDosPitHz = 1193182;
 // What an instance counts with until its first reset sets its own.
 inline constexpr uint32_t kDosDefaultRefreshTicks = 17024;
 inline constexpr int32_t kDosDefaultTickStretch = 7;

@@ -112,13 +112,19 @@ class WholeDosRoad : public WholeDosRun {
     g_road.input = &input_;
     g_run.player = true;
     g_run.keys = {'b'};
+    answer_ = &WholeDosRoad::answer_at_moments;
+    also_listen_ = nullptr;
     g_run.on_begin = [] {
       road_listen();
+      if (also_listen_ != nullptr) also_listen_();
       present_routines.route_input = road_route_input;
       present_routines.route_text = road_route_text;
-      w16_set_queue_hooks(&w16_window_filter, &WholeDosRoad::answer_at_moments, &w16_dispatch_to_window);
+      w16_set_queue_hooks(&w16_window_filter, answer_, &w16_dispatch_to_window);
     };
   }
+  // The paint source that answers the game's waits, and a listener of a test's own beside the road's.
+  static inline uint16_t (*answer_)(int32_t, uint16_t) = nullptr;
+  static inline void (*also_listen_)() = nullptr;
 
   // The moment of the production replica: once the game's choice waits for its answer, nothing
   // left to paint, the instances' pictures of the frame then.
@@ -263,7 +269,6 @@ struct SpeechWatch {
 SpeechWatch g_speech;
 
 void speech_listen() {
-  road_listen();
   probe_add_listener(ProbeListener{
       nullptr,
       [](void*, const CallEvent& e) {
@@ -294,12 +299,8 @@ class WholeDosSpeech : public WholeDosRoad {
     WholeDosRoad::SetUp();
     g_speech = SpeechWatch{};
     g_run.on_turn = speech_audience;
-    g_run.on_begin = [] {
-      speech_listen();
-      present_routines.route_input = road_route_input;
-      present_routines.route_text = road_route_text;
-      w16_set_queue_hooks(&w16_window_filter, &WholeDosSpeech::answer_speeches, &w16_dispatch_to_window);
-    };
+    answer_ = &WholeDosSpeech::answer_speeches;
+    also_listen_ = speech_listen;
   }
   static uint16_t answer_speeches(int32_t all_windows, uint16_t filter_window) {
     const bool speaking = gg_word(gg::g_menuActive) == 1 && g_speech.speeches > g_speech.answered;

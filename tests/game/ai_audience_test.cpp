@@ -25,37 +25,8 @@ namespace {
 namespace af = ai_audience_frame;
 
 // Each named text of the audience: the global holding its name, the name, and the marker it loads.
-struct AudKingText {
-  const GameGlobal* global;
-  const char* name;
-  const char* marker;
-};
-const AudKingText kAudKingTexts[] = {
-    {&gg::g_strAudExchangeText, "X1", "[exchange $3]"},
-    {&gg::g_strAudAllianceText, "X2", "[ally $1 $3]"},
-    {&gg::g_strAudTributeText, "X3", "[tribute $2]"},
-    {&gg::g_strAudAdvanceDemandText, "X4", "[demand $3]"},
-    {&gg::g_strAudCancelText, "X5", "[cancel]"},
-    {&gg::g_strAudCancelNoteText, "X6", "[cancel note]"},
-    {&gg::g_strAudWarAfterDemandText, "X7", "[war after demand]"},
-    {&gg::g_strAudWarText, "X8", "[war]"},
-    {&gg::g_strAudWarNoteText, "X9", "[war note]"},
-    {&gg::g_strAudPeaceOfferText, "Y1", "[peace?]"},
-    {&gg::g_strAudAdvanceForPeaceText, "Y2", "[advance for peace $3]"},
-    {&gg::g_strAudGoldForPeaceText, "Y3", "[gold for peace $2]"},
-    {&gg::g_strAudSurrenderText, "Y4", "[surrender $2]"},
-    {&gg::g_strAudWarningText, "Y5", "[warning]"},
-    {&gg::g_strAudGreetingText, "Y6", "[greeting]"},
-    {&gg::g_strAudAskWarText, "Y7", "<B>"},
-    {&gg::g_strAudAskTributeText, "Y8", "<A>"},
-    {&gg::g_strAudMenuText, "Y9", "[menu $3]"},
-    {&gg::g_strAudTributePaidText, "Z1", "[tribute paid $2]"},
-    {&gg::g_strAudTributeWarText, "Z2", "[tribute war]"},
-    {&gg::g_strAudNoContactText, "Z3", "[no contact $3]"},
-    {&gg::g_strAudNoPeaceText, "Z4", "[no peace $3]"},
-    {&gg::g_strAudWarPriceText, "Z5", "[price $2 for $3]"},
-    {&gg::g_strAudTooPoorText, "Z6", "[too poor]"},
-};
+using AudKingText = GameRules::AudienceKingText;
+constexpr const auto& kAudKingTexts = GameRules::kAudienceKingTexts;
 
 class AudienceTest : public ShellDialogTest {
  protected:
@@ -112,7 +83,7 @@ class AudienceTest : public ShellDialogTest {
     std::vector<MacrscWriterRes> resources = {rsc_string_list(130, advances)};
     for (const AudKingText& t : kAudKingTexts)
       resources.push_back(rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + t.name,
-                                   std::string(t.name) == name ? replacement : t.marker));
+                                   std::string(t.name) == name ? replacement : t.speech));
     reopen_resources(resources);
   }
   // Every nation of government 1 and power 10, with no armies, cities, gold, advances or relations.

@@ -360,6 +360,33 @@ void GameRules::names() {
   list(gg::g_cityNames, [](uint32_t i) { return city_name(i); });
 }
 
+const std::array<GameRules::AudienceKingText, 24> GameRules::kAudienceKingTexts = {{
+    {&gg::g_strAudExchangeText, "X1", "[exchange $3]"},
+    {&gg::g_strAudAllianceText, "X2", "[ally $1 $3]"},
+    {&gg::g_strAudTributeText, "X3", "[tribute $2]"},
+    {&gg::g_strAudAdvanceDemandText, "X4", "[demand $3]"},
+    {&gg::g_strAudCancelText, "X5", "[cancel]"},
+    {&gg::g_strAudCancelNoteText, "X6", "[cancel note]"},
+    {&gg::g_strAudWarAfterDemandText, "X7", "[war after demand]"},
+    {&gg::g_strAudWarText, "X8", "[war]"},
+    {&gg::g_strAudWarNoteText, "X9", "[war note]"},
+    {&gg::g_strAudPeaceOfferText, "Y1", "[peace?]"},
+    {&gg::g_strAudAdvanceForPeaceText, "Y2", "[advance for peace $3]"},
+    {&gg::g_strAudGoldForPeaceText, "Y3", "[gold for peace $2]"},
+    {&gg::g_strAudSurrenderText, "Y4", "[surrender $2]"},
+    {&gg::g_strAudWarningText, "Y5", "[warning]"},
+    {&gg::g_strAudGreetingText, "Y6", "[greeting]"},
+    {&gg::g_strAudAskWarText, "Y7", "<B>"},
+    {&gg::g_strAudAskTributeText, "Y8", "<A>"},
+    {&gg::g_strAudMenuText, "Y9", "[menu $3]"},
+    {&gg::g_strAudTributePaidText, "Z1", "[tribute paid $2]"},
+    {&gg::g_strAudTributeWarText, "Z2", "[tribute war]"},
+    {&gg::g_strAudNoContactText, "Z3", "[no contact $3]"},
+    {&gg::g_strAudNoPeaceText, "Z4", "[no peace $3]"},
+    {&gg::g_strAudWarPriceText, "Z5", "[price $2 for $3]"},
+    {&gg::g_strAudTooPoorText, "Z6", "[too poor]"},
+}};
+
 GameRules& GameRules::claim_text(const GameGlobal& g, const std::string& text) {
   claim(g);
   return put_text(g, 0, text);
@@ -1348,6 +1375,7 @@ void GameRules::leaders() {
   }
   claim_text(gg::g_strAttendantOffsetsType, kAttendantOffsetsType);
   claim_text(gg::g_strFaceOffsetsType, kFaceOffsetsType);
+  for (const AudienceKingText& t : kAudienceKingTexts) claim_text(*t.global, t.name);
   claim_text(gg::g_strAudienceAsk, kAudienceAsk);
   claim_text(gg::g_strAudienceAskMid, kAudienceAskMid);
   claim_text(gg::g_strAudienceChoices, kAudienceChoices);

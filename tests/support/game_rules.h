@@ -147,6 +147,14 @@ class GameRules {
                                *kAudienceDossier = "_Dossier", *kGreetingGrievance = "<grievance>", *kGreetingPlain = "<greet>",
                                *kTreatyText = "TREATY";
   static constexpr const char* kKingTextPrefix = "KGT";
+  // The audience's king texts: each name the game holds, and the speech the synthetic edition
+  // gives it (a speech with nothing to show would leave the leader's menu waiting for ever).
+  struct AudienceKingText {
+    const GameGlobal* global;
+    const char* name;
+    const char* speech;
+  };
+  static const std::array<AudienceKingText, 24> kAudienceKingTexts;
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
   static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters

@@ -822,6 +822,11 @@ std::vector<std::vector<uint8_t>> rsc_edition_files() {
                                GameRules::kAdviceFirstTurn, GameRules::kAdviceFirstCity})
         set.push_back(rsc_text(id++, std::string(GameRules::kAdvicePrefix) + GameRules::kUnderscore + name,
                                std::string("Advice ") + name + ": the first turns of a new world."));
+      // The leader's speeches in an audience, the treaty's among them.
+      for (const GameRules::AudienceKingText& t : GameRules::kAudienceKingTexts)
+        set.push_back(rsc_text(id++, std::string(GameRules::kKingTextPrefix) + GameRules::kUnderscore + t.name, t.speech));
+      set.push_back(rsc_text(id++, std::string(GameRules::kKingTextPrefix) + GameRules::kUnderscore + GameRules::kTreatyText,
+                             "[treaty]"));
     }
     files.push_back(macrsc_writer_build(set).bytes);
   }

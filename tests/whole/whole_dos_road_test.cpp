@@ -11,6 +11,8 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_mux.h"
 #include "dos/menus/dos_rdlg.h"
+#include "game/ai/ai_leaders.h"
+#include "game/units/units_texts.h"
 #include "present/core_snapshot.h"
 #include "support/golden_png.h"
 #include "whole/whole_dos_run.h"
@@ -111,13 +113,19 @@ class WholeDosRoad : public WholeDosRun {
     g_road.input = &input_;
     g_run.player = true;
     g_run.keys = {'b'};
+    answer_ = &WholeDosRoad::answer_at_moments;
+    also_listen_ = nullptr;
     g_run.on_begin = [] {
       road_listen();
+      if (also_listen_ != nullptr) also_listen_();
       present_routines.route_input = road_route_input;
       present_routines.route_text = road_route_text;
-      w16_set_queue_hooks(&w16_window_filter, &WholeDosRoad::answer_at_moments, &w16_dispatch_to_window);
+      w16_set_queue_hooks(&w16_window_filter, answer_, &w16_dispatch_to_window);
     };
   }
+  // The paint source that answers the game's waits, and a listener of a test's own beside the road's.
+  static inline uint16_t (*answer_)(int32_t, uint16_t) = nullptr;
+  static inline void (*also_listen_)() = nullptr;
 
   // The moment of the production replica: once the game's choice waits for its answer, nothing
   // left to paint, the instances' pictures of the frame then.
@@ -249,6 +257,89 @@ TEST_F(WholeDosRoad, TheProductionReplicaAnswersTheGameFromADosKey) {
   EXPECT_NE(g_road.chosen, g_road.built) << "the game's preselected row chosen, not the replica's";
   EXPECT_EQ(g_road.builds, g_road.chosen);
   EXPECT_EQ(g_run.seen.turns, 2u);
+}
+
+// An emissary's audience on the DOS screen: after the question, each of the leader's speeches (the
+// greeting, then the peace offer from the edition's king texts) waits for the player's Return on the
+// DOS screen, routed through the instances as the host routes it; the game's own dialog is answered
+// by nobody. A speech with no text would shrink the leader's dialog and uncover the map, whose paint
+// the menu's loop drops unpainted and so takes before any message of its own: the loop would hold
+// the Return's answer and never look at it again.
+struct SpeechWatch {
+  bool audience = false;   // the audience asked for at the end of the first turn
+  int32_t speeches = 0;    // the leader's speeches begun
+  int32_t keyed = 0;       // the speeches given their key
+  int32_t answered = 0;    // the speeches that ended
+  int32_t waited = 0;      // the game's looks at its queue since the last key
+  int32_t stuck = -1;      // the speech that took no key
+};
+SpeechWatch g_speech;
+
+void speech_listen() {
+  probe_add_listener(ProbeListener{
+      nullptr,
+      [](void*, const CallEvent& e) {
+        if (e.callee != VM_FN(ShowLeaderMessage)->address) return;
+        if (e.phase == 1) ++g_speech.speeches;
+        if (e.phase == 2) ++g_speech.answered;
+      },
+      nullptr});
+}
+
+void speech_audience() {
+  if (g_speech.audience || gg_word(gg::g_gameTurn) != 1) return;
+  g_speech.audience = true;
+  const uint16_t human = gg_word(gg::g_humanPlayer);
+  uint16_t nation = 1;
+  while (nation == human || nation == 0) ++nation;
+  present_routines.reentry_leave();
+  rt_call_caller_pops(RequestLeaderAudience, kWinMainReturn, nation, uint16_t{0xFFFF}, uint16_t{0});
+  rt_call_caller_pops(LoadKingText, kWinMainReturn, gg_addr(gg::g_strAudPeaceOfferText));
+  rt_call_caller_pops(ShowLeaderMessage, kWinMainReturn, gg_addr(gg::g_messageText), uint16_t{20}, uint16_t{139});
+  rt_call_caller_pops(EndLeaderAudience, kWinMainReturn);
+  present_routines.reentry_enter(2, 0);
+}
+
+class WholeDosSpeech : public WholeDosRoad {
+ protected:
+  void SetUp() override {
+    WholeDosRoad::SetUp();
+    g_speech = SpeechWatch{};
+    g_run.on_turn = speech_audience;
+    answer_ = &WholeDosSpeech::answer_speeches;
+    also_listen_ = speech_listen;
+  }
+  static uint16_t answer_speeches(int32_t all_windows, uint16_t filter_window) {
+    const bool speaking = gg_word(gg::g_menuActive) == 1 && g_speech.speeches > g_speech.answered;
+    if (speaking && g_speech.stuck < 0) {
+      // The menu's loop drops the paints of windows outside it: those do not hold the key back.
+      const uint16_t window = w16_next_paint_window(all_windows, filter_window);
+      const uint16_t dialog = gg_read32(gg::g_currentDialogPort) != 0
+                                  ? static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort)))
+                                  : 0;
+      const bool settled = window == 0 || (window != dialog && IsChild(dialog, window) == 0);
+      if (g_speech.keyed < g_speech.speeches && settled) {
+        g_speech.keyed = g_speech.speeches;
+        g_speech.waited = 0;
+        g_road.input->ring.push_back(road_key(kInputKeyDown, 0x8000 | kReturnKey));
+        g_road.input->ring.push_back(road_key(kInputKeyUp, 0));
+      }
+      if (++g_speech.waited < kRoadKeyWait) return w16_next_paint_window(all_windows, filter_window);
+      g_speech.stuck = g_speech.speeches;
+    }
+    return answer_anything(all_windows, filter_window);
+  }
+};
+
+TEST_F(WholeDosSpeech, EachOfTheLeadersSpeechesTakesTheDosReturn) {
+  g_last_turn = 2;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  ASSERT_TRUE(g_speech.audience);
+  EXPECT_EQ(g_speech.speeches, 2);
+  EXPECT_EQ(g_speech.stuck, -1) << "speech " << g_speech.stuck << " took no DOS key";
+  EXPECT_EQ(g_speech.answered, 2);
 }
 
 }  // namespace

@@ -401,9 +401,9 @@ dos_audience_run() {
   answer_until "message"
   moment leader
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  # The audience's next speech, a box over the leader screen (dos/leader's STAND-IN dos_leader_note_box), takes
-  # no key yet (Return, Space, Escape, Tab, arrows and a click were tried), so the map does not come back.
-  next_wait
+  # The audience's next speeches (the edition's king texts) each take Return on the DOS screen; then the turn
+  # goes on and the map comes back.
+  play_resumes
   dos_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }

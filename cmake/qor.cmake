@@ -199,6 +199,9 @@ function(qor_unity target)
     endforeach()
     # Rewritten only when its list changes, so that a configure run leaves the batch's object as it is.
     file(CONFIGURE OUTPUT ${unity_dir}/batch_${i}.cpp CONTENT "${text}" @ONLY)
+    # Two files' helpers of one name but different parameters do not clash: they overload, and a call of one file
+    # may silently take its neighbour's. The file's own helper is then unused, which this makes an error.
+    set_source_files_properties(${unity_dir}/batch_${i}.cpp PROPERTIES COMPILE_OPTIONS -Werror=unused-function)
     list(APPEND new_srcs ${unity_dir}/batch_${i}.cpp)
   endforeach()
   # Batches of an earlier configure run that this one does not have would only mislead a reader of the folder.

@@ -35,8 +35,6 @@ namespace {
 constexpr uint32_t kMenuSelection = 0x12B0009C;  // g_menuSelection
 constexpr uint64_t kElapsedCap = uint64_t{1} << 40;
 
-DosTitleModule& mod(DosEngine* e) { return e->title; }
-
 void set_state(DosEngine* e, uint8_t state, uint64_t t) {
   e->title.record.state = state;
   e->title.record.state_time = t;

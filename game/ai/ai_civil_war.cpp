@@ -40,7 +40,7 @@ constexpr int16_t kContactTurnsAgo = 8;
 constexpr uint16_t kNewAtWar = 0x0001, kOldAtWarWithGrievance = 0x0009;
 constexpr int16_t kNoHome = -1;
 
-int16_t word_of(const GameGlobal& g, uint32_t i) { return s16(gg_read16(g, i)); }
+int16_t civil_word(const GameGlobal& g, uint32_t i) { return s16(gg_read16(g, i)); }
 void set_word(const GameGlobal& g, uint32_t i, int32_t v) { gg_write16(g, i, u16(v)); }
 bool owned_city(uint32_t c, uint16_t nation) {
   const CityRecord r = city_record(c);
@@ -83,12 +83,12 @@ void choose_people(uint32_t from, uint16_t k, int16_t opponents) {
 }
 
 void share_out(uint16_t b, uint16_t k) {
-  const int16_t half = s16(word_of(gg::g_treasury, b) / 2);
+  const int16_t half = s16(civil_word(gg::g_treasury, b) / 2);
   set_word(gg::g_treasury, k, half);
-  set_word(gg::g_treasury, b, word_of(gg::g_treasury, b) - half);
-  set_word(gg::g_qorMilitaryPower, k, word_of(gg::g_qorMilitaryPower, b) / 2);
+  set_word(gg::g_treasury, b, civil_word(gg::g_treasury, b) - half);
+  set_word(gg::g_qorMilitaryPower, k, civil_word(gg::g_qorMilitaryPower, b) / 2);
   for (const GameGlobal* g : {&gg::g_qorResearchProgress, &gg::g_qorTechCount, &gg::g_government})
-    set_word(*g, k, word_of(*g, b));
+    set_word(*g, k, civil_word(*g, b));
   for (uint32_t i = 0; i < kAdvanceWords; ++i)
     gg_write16(gg::g_qorKnownAdvances, k * kAdvanceWords + i, gg_read16(gg::g_qorKnownAdvances, b * kAdvanceWords + i));
   set_word(gg::g_qorContactTurn, k, s16(gg_word(gg::g_gameTurn)) - kContactTurnsAgo);
@@ -104,7 +104,7 @@ struct Capital {
 
 // The farthest cities of the old nation go over until the rebels hold their share of its size.
 void split_by_distance(uint32_t from, uint16_t b, uint16_t k, const Capital& capital) {
-  const int16_t size = word_of(gg::g_qorTotalCitySize, b);
+  const int16_t size = civil_word(gg::g_qorTotalCitySize, b);
   const int16_t share = s16(s16(gg_word(gg::g_unknownSetting42EE)) + 3);
   int16_t transferred = 0;
   while (vm_idiv16(s16(transferred * 9), share) < size) {
@@ -252,7 +252,7 @@ uint32_t StartCivilWar(uint32_t ret, uint16_t b) {
         if (body < kLandmasses && mark[body] == kGoesOver) rt_call_caller_pops(TransferCityToQor, from, u16(c), b, k);
       }
     }
-    set_word(gg::g_qorTotalCitySize, b, word_of(gg::g_qorTotalCitySize, b) - word_of(gg::g_qorTotalCitySize, k));
+    set_word(gg::g_qorTotalCitySize, b, civil_word(gg::g_qorTotalCitySize, b) - civil_word(gg::g_qorTotalCitySize, k));
 
     for (uint16_t slot = 0; slot < kGgUnitSlots; ++slot) {
       const UnitRecord u = unit_record(b, slot);
@@ -284,7 +284,7 @@ uint32_t TransferCityToQor(uint32_t ret, uint16_t city, uint16_t, uint16_t new_o
     const CityRecord c = city_record(city);
     c.set_owner(new_owner);
     rt_call_caller_pops(SetTileOwner, VM_FROM(TransferCityToQor), new_owner, uint16_t{c.x()}, uint16_t{c.y()});
-    set_word(gg::g_qorTotalCitySize, new_owner, word_of(gg::g_qorTotalCitySize, new_owner) + c.size());
+    set_word(gg::g_qorTotalCitySize, new_owner, civil_word(gg::g_qorTotalCitySize, new_owner) + c.size());
   });
 }
 

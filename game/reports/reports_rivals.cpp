@@ -55,8 +55,8 @@ FarPtr title(uint32_t from, int16_t n) { return rt_call_caller_pops(GetIndCStrin
 int16_t rule_word(const GameGlobal& g, int32_t i, uint32_t field) {
   return s16(vm_read16(vm_far_add(gg_addr(g), static_cast<uint32_t>(static_cast<int32_t>(g.element_bytes) * i) + field)));
 }
-uint16_t relation(uint32_t a, uint32_t b) { return gg_read16(gg::g_diplomacyStatus, 8 * a + b); }
-bool diplomat_seen(uint16_t nation) { return (relation(gg_word(gg::g_humanPlayer), nation) & kDiplomatBit) != 0; }
+uint16_t rivals_relation(uint32_t a, uint32_t b) { return gg_read16(gg::g_diplomacyStatus, 8 * a + b); }
+bool diplomat_seen(uint16_t nation) { return (rivals_relation(gg_word(gg::g_humanPlayer), nation) & kDiplomatBit) != 0; }
 void text(uint32_t from, FarPtr t, int32_t x, int32_t y, uint16_t colour) {
   rt_call_caller_pops(DrawScreenText, from, t, u16(x), u16(y), colour);
 }
@@ -203,7 +203,7 @@ uint32_t ShowIntelligenceAdvisor(uint32_t ret) {
           y = s16(y + 8);
           x = 16;
         }
-        const uint16_t s = relation(i, k);
+        const uint16_t s = rivals_relation(i, k);
         if ((s & 2u) != 0) {
           sheet.draw(x, y, 7);
           at_pen(from, gg_addr((s & 4u) != 0 ? gg::g_strIntelPactFlag4 : gg::g_strIntelPact), 15);
@@ -307,7 +307,7 @@ uint32_t DrawQorDossier(uint32_t ret, uint16_t nation) {
     label(gg::g_strDossierRelations);
     y = s16(y + 8);
     for (uint16_t k = 1; k < 8; ++k) {
-      const uint16_t s = relation(nation, k);
+      const uint16_t s = rivals_relation(nation, k);
       if ((s & 1u) == 0) continue;
       text(from, gg_addr(gg::g_strDossierRelationItem), 24, y, 7);
       if ((s & 2u) != 0) at_pen(from, gg_addr(gg::g_strDossierPact), 15);

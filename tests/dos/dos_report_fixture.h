@@ -37,7 +37,7 @@ struct RepPicture {
 };
 RepPicture* rep_picture = nullptr;
 std::vector<int32_t> rep_pictures_asked;
-const DosPicture* rep_test_picture(int32_t n) {
+inline const DosPicture* rep_test_picture(int32_t n) {
   rep_pictures_asked.push_back(n);
   return &rep_picture->picture;
 }

@@ -62,7 +62,6 @@ constexpr PointerTable kPointerTables[] = {
 #undef M68_ATARI_POINTERS
 };
 
-constexpr uint32_t kProgramBytes = 394008;
 constexpr uint32_t kFontHeights[9] = {8, 6, 11, 17, 17, 15, 9, 10, 10};
 constexpr char kVersion[] = "Qorvania (TM) - Version 855.04";
 constexpr char kTitleMenu[] = " Start a New Game\n Load a Saved Game\n EARTH\n Customize World\n View Hall of Fame";

@@ -16,6 +16,7 @@
 #include "golden_port.h"
 #include "machine/runtime/rt_mem.h"
 #include "map_menuz_fixture.h"
+#include "support/call_sites.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
 #include "units_rand_model.h"
@@ -309,25 +310,18 @@ TEST_F(SpaceshipTest, ThePicturesCallsReturnToTheirOwnSites) {
   idle_ = 0;
   calls_.clear();
   show(kShipHuman, 1, {launch_button(), key()});
-  struct Site {
-    const char* what;
-    uint32_t callee, site;
-  };
-  const Site sites[] = {
+  expect_call_sites(calls_, {
       {"the screen's dialog opened", VM_FROM(GR_DialogOpen), 0x1070004C},
       {"the title band", VM_FROM(FillRectLogical), 0x10700413},
       {"a part", VM_FROM(DrawTile), 0x1070055E},
       {"an unattached part's frame", VM_FROM(FrameRectDoubleDevice), 0x1070068A},
       {"the flame", VM_FROM(DrawTile), 0x10700716},
       {"the panel", VM_FROM(FillRectLogical), 0x1070075C},
-      {"the picture shown", VM_FROM(CopyPortToWindow), 0x10700DC2},
+      // Its one copy, the entry and the exit: the copies after the question are others.
+      {"the picture shown", VM_FROM(CopyPortToWindow), 0x10700DC2, 2},
       {"the window's pump", VM_FROM(PumpSpaceshipWindowMessage), 0x10700E48},
       {"the launch question", VM_FROM(ShowTextDialog), 0x10700F99},
-  };
-  for (const Site& s : sites)
-    EXPECT_NE(std::find(calls_.begin(), calls_.end(), std::pair{s.callee, s.site}), calls_.end()) << s.what;
-  EXPECT_EQ(std::count(calls_.begin(), calls_.end(), std::pair{VM_FROM(CopyPortToWindow), uint32_t{0x10700DC2}}), 2)
-      << "the picture's one copy, its entry and exit: the copies after the question are others";
+  });
 }
 
 TEST_F(SpaceshipTest, TheWindowProcedureAndItsPump) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scenes_story_test.h"
+#include "support/call_sites.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ class PalaceRewardTest : public StoryTest {
 TEST_F(PalaceRewardTest, ItsCallsReturnToTheirOwnSites) {
   built_palace();
   reward({key('4'), key('2')});
-  struct Site {
-    const char* what;
-    uint32_t callee, site;
-    int64_t times;
-  };
-  const Site sites[] = {
+  expect_call_sites(entered_, {
       {"the announcement", VM_FROM(ShowTextDialog), 0x1158004A, 1},
       {"the view before the choice", VM_FROM(OpenPalaceView), 0x11580054, 1},
       {"the section's wait", VM_FROM(WaitForKeyOrClick), 0x11580266, 1},
@@ -42,9 +38,7 @@ TEST_F(PalaceRewardTest, ItsCallsReturnToTheirOwnSites) {
       {"the view after the choice", VM_FROM(OpenPalaceView), 0x115808A5, 1},
       {"its wait", VM_FROM(WaitForKeyOrClick), 0x115808B4, 1},
       {"each view drawn", VM_FROM(CopyPortToWindow), 0x11581227, 2},
-  };
-  for (const Site& s : sites)
-    EXPECT_EQ(std::count(entered_.begin(), entered_.end(), std::pair{s.callee, s.site}), s.times) << s.what;
+  });
 }
 
 TEST_F(PalaceRewardTest, KeysAndClicksChooseTheSection) {

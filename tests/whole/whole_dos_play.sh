@@ -301,10 +301,11 @@ dos_fame_run() {
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
-# The title menu's quit: the DOS replica's menu has no quit row, and the host's quit reaches the replica there,
-# which asks no question; the host's windows style (WM_SYSCOMMAND 0x1090) gives the game's own menu back, whose
-# quit choice ("q", then Return) ends the run through ShutdownGame. The keys wait for the style to be noted: until
-# the presentation's next advance they would still go to the replica's menu.
+# The title menu's quit: the DOS replica's menu has no quit row, and the host's quit (whole_quit.exe's WM_QUIT)
+# is passed on to the game as its close request, which the game's title menu ignores in every style (its dialog's
+# close becomes a cancel, which the menu does not take); the host's windows style (WM_SYSCOMMAND 0x1090) gives
+# the game's own menu back, whose quit choice ("q", then Return) ends the run through ShutdownGame. The keys wait
+# for the style to be noted: until the presentation's next advance they would still go to the replica's menu.
 dos_title_quit() {
   [ "$failed" -eq 0 ] || return
   "$wine" "$quit" 1090 </dev/null | tr -d '\r'

@@ -13,11 +13,11 @@
 // is noted too ("dos handed <kind> <key>"), and at the program's end the DOS data set's diagnostic counters,
 // which every instance counts into ("dos counters <name> <value> ..."); each step report of an instance's
 // screen modules to its engine's step observer, set as the game begins, is a line too ("dos step <style>
-// ..."). Whenever the game's map view or the zoom layer's level or placement changes, a core frame notes it ("checked: map view <left> <top> <columns> <rows> zoom
-// <level> layer <left> <top> origin <x> <y>", the layer's client corner and world origin as its statistics line has
-// them, 0 without a layer), so that a run can judge where a click on the layer took the game; whenever the graphics
-// kind in force changes, the first advance under it notes it ("checked: style <kind>"). Only that target
-// compiles this source.
+// ..."). Whenever the game's map view or the zoom layer's level or placement changes, a core frame notes it
+// ("checked: map view <left> <top> <columns> <rows> zoom <level> layer <left> <top> origin <x> <y>", the layer's
+// client corner and world origin as its statistics line has them, 0 without a layer), so that a run can judge
+// where a click on the layer took the game; whenever the graphics kind in force changes, the first advance under
+// it notes it ("checked: style <kind>"). Only that target compiles this source.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +78,8 @@ void log_source_commands(std::integer_sequence<int, N...>) {
    ...);
 }
 
-// Every report the DOS instances' screen modules hand their engine's step observer, one line each:
+// Every report the DOS instances' screen modules hand their engine's step observer, one line each (the
+// intro's and the Birth's players report to the title module's observer, which stays unset):
 // "dos step <style> <name> <mark> <id> <frame> <time> <value>". The run's script compares the road's
 // screens' lines without the frame and the time: under Wine the presentation is stepped by the
 // host's real time and the game's virtual clock follows the host's pace, so both vary between two

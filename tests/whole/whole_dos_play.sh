@@ -89,9 +89,10 @@ counters_zero() {
 # carry, against golden/dos_road_steps_<label>.txt: each instance's lines in the order made, the VGA instance's
 # first, then the EGA's and the PC-98's, each line "<style> <name> <mark> <id> <value>". The hidden instances
 # follow the game's calls as the shown one does, so all three are held. The frame and the time are left out:
-# under Wine the presentation is stepped by the host's real time. So are the other modules' reports: the
-# intro's, the Birth's and the return fade's sequences run at the pace of the frames, which a key at the
-# player's pace cuts. QOR_WRITE_GOLDEN=1 writes a missing golden; a difference fails with its diff.
+# under Wine the presentation is stepped by the host's real time. So are the return fade's reports, the log's
+# only others (the intro's and the Birth's go to the title module's observer, which stays unset): its sequence
+# runs at the frames' pace, ended or abandoned as the next screen comes later or sooner.
+# QOR_WRITE_GOLDEN=1 writes a missing golden; a difference fails with its diff.
 road_steps_judged() {
   local want=$golden/dos_road_steps_$label.txt got=$run-steps-$label.txt style
   for style in vga ega pc98; do

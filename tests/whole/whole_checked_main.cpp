@@ -11,17 +11,22 @@
 // changes ("dos shown <n>", after the enabled instances' mask, "dos engines <mask>") and each picture the "dos" presentation hands out wholly damaged ("dos whole
 // damage"). Every event the DOS instances hand the game of their own (the title's Escape, the setup pages' rows)
 // is noted too ("dos handed <kind> <key>"), and at the program's end the DOS data set's diagnostic counters,
-// which every instance counts into ("dos counters <name> <value> ..."). Whenever the game's map view or the zoom
-// layer's level or placement changes, a core frame notes it ("checked: map view <left> <top> <columns> <rows> zoom
-// <level> layer <left> <top> origin <x> <y>", the layer's client corner and world origin as its statistics line has
-// them, 0 without a layer), so that a run can judge where a click on the layer took the game; whenever the graphics
-// kind in force changes, the first advance under it notes it ("checked: style <kind>"). Only that target
-// compiles this source.
+// which every instance counts into ("dos counters <name> <value> ..."); each step report of an instance's
+// screen modules to its engine's step observer, set as the game begins, is a line too ("dos step <style>
+// ..."). Whenever the game's map view or the zoom layer's level or placement changes, a core frame notes it
+// ("checked: map view <left> <top> <columns> <rows> zoom <level> layer <left> <top> origin <x> <y>", the layer's
+// client corner and world origin as its statistics line has them, 0 without a layer), so that a run can judge
+// where a click on the layer took the game; whenever the graphics kind in force changes, the first advance under
+// it notes it ("checked: style <kind>"). Only that target compiles this source.
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "dos/core/dos_ops.h"
+#include "dos/core/seq/dos_seq.h"
 #include "dos/dos_routines.h"
 #include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
@@ -73,10 +78,32 @@ void log_source_commands(std::integer_sequence<int, N...>) {
    ...);
 }
 
+// Every report the DOS instances' screen modules hand their engine's step observer, one line each (the
+// intro's and the Birth's players report to the title module's observer, which stays unset):
+// "dos step <style> <name> <mark> <id> <frame> <time> <value>". The run's script compares the road's
+// screens' lines without the frame and the time: under Wine the presentation is stepped by the
+// host's real time and the game's virtual clock follows the host's pace, so both vary between two
+// runs of one seed, while the name, the mark, the id and the value follow the game's calls alone.
+template <int I>
+void dos_step_logged(void*, const DosStepReport* r) {
+  static const char* const kStyles[] = {"vga", "ega", "pc98"};
+  if (!game_checked_log().on_line) return;
+  char line[240];
+  std::snprintf(line, sizeof line, "dos step %s %s %s %u %u %" PRIu64 " %d", kStyles[I],
+                r->name != nullptr ? r->name : "?", r->mark != nullptr ? r->mark : "-", r->id, r->frame, r->time,
+                r->value);
+  game_checked_log().on_line(line);
+}
+
 // The probes are installed by the time the game begins: the watch joins them, handing their
 // events on to the probes' own callback. The sources are registered by then too.
 void begin_checked_game() {
   game_checked_install(&core_call_event_hook);
+  if (const char* dos = std::getenv("QOR_WHOLE_DOS"); dos != nullptr && dos[0] == '1') {
+    dos_seq_set_engine_observer(dos_instance(0), dos_step_logged<0>, nullptr);
+    dos_seq_set_engine_observer(dos_instance(1), dos_step_logged<1>, nullptr);
+    dos_seq_set_engine_observer(dos_instance(2), dos_step_logged<2>, nullptr);
+  }
   if (const char* sound = std::getenv("QOR_WHOLE_SOUND"); sound != nullptr && sound[0] == '1') {
     log_source_commands(std::make_integer_sequence<int, 8>{});
     if (auto log = whole_log_file(); log) {

@@ -24,7 +24,9 @@
 # "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan", "elem_full", "dos_file" and "dos_table" are 0.
 # (Of the issue counts on the same line, "unexplained" and "font_unmapped" are not 0 on this road: the game's
 # blits the bitmap cache has no DOS picture for, and the game's fonts at places the DOS font map names no rule
-# for; neither is a fault of the road.)
+# for; neither is a fault of the road.) Then the step reports the three instances' screen modules made on the
+# way (the city screen's, the reports', the Qorlexicon's, the leader's and the Hall of Fame's, the "dos step"
+# lines of the log) equal the run's golden text, dos_road_steps_<run>.txt (road_steps_judged).
 #   vga    --graphics dos without the PC-98 set: the VGA instance shown;
 #   ega    --graphics dos-ega: the EGA instance shown;
 #   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown;
@@ -34,7 +36,8 @@
 # into the host's window beyond the instance's picture, so the window as X shows it equals the golden
 # (dos_zoom<level>_<moment>.png): the first map view, the layer over the first unit blinking in the DOS
 # rhythm; after a move south, the unit followed to its new square.
-# QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
+# QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step, and the
+# step goldens that are missing from the run's step reports.
 # QOR_DOS_LOOKS names the runs to make (all four unless given; each ctest entry names one); fame-vga, fame-ega
 # and fame-pc98 name the Hall of Fame's runs from the title menu (dos_fame_run), made only when named; with the
 # contact save's writer, audience-vga, audience-ega and audience-pc98 the three audience runs.
@@ -79,6 +82,35 @@ counters_zero() {
   for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full dos_file dos_table; do
     [[ " ${line#dos counters} " == *" $name 0 "* ]] || fail "$label: the counter $name is not 0: $line"
   done
+}
+
+# The step reports of the road's screen modules (the city screen's, the reports', the Qorlexicon's, the leader's
+# and the Hall of Fame's: names beginning city, report, lexo, leader or fame), which the log's "dos step" lines
+# carry, against golden/dos_road_steps_<label>.txt: each instance's lines in the order made, the VGA instance's
+# first, then the EGA's and the PC-98's, each line "<style> <name> <mark> <id> <value>". The hidden instances
+# follow the game's calls as the shown one does, so all three are held. The frame and the time are left out:
+# under Wine the presentation is stepped by the host's real time. So are the return fade's reports, the log's
+# only others (the intro's and the Birth's go to the title module's observer, which stays unset): its sequence
+# runs at the frames' pace, ended or abandoned as the next screen comes later or sooner.
+# QOR_WRITE_GOLDEN=1 writes a missing golden; a difference fails with its diff.
+road_steps_judged() {
+  local want=$golden/dos_road_steps_$label.txt got=$run-steps-$label.txt style
+  for style in vga ega pc98; do
+    # The frame and the time are the two fields before the value, the last; a place mark may hold a space.
+    grep -a "^dos step $style " "$log" | awk '$4 ~ /^(city|report|lexo|leader|fame)/ {
+      line = $3; for (i = 4; i <= NF - 3; i++) line = line " " $i; print line, $NF }'
+  done >"$got"
+  # A run that failed on the way is no golden's source.
+  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ] && [ "$failed" -eq 0 ]; then
+    cp "$got" "$want"
+    echo "$label: wrote $want ($(wc -l <"$got") step reports)"
+  elif [ ! -f "$want" ]; then
+    fail "$label: $want is missing (QOR_WRITE_GOLDEN=1 writes it)"
+  elif ! diff -u "$want" "$got"; then
+    fail "$label: the screens' step reports differ from $(basename "$want")"
+  else
+    echo "$label: $(wc -l <"$got") step reports of the screens equal $(basename "$want")"
+  fi
 }
 
 # A run started in the style given ($1; the PC-98 set given when $2 is "pc98") to the replica's title menu, its
@@ -230,6 +262,11 @@ dos_run_end() {
   [ "$rc" -eq 0 ] || fail "$label: exit code $rc, not ShutdownGame's 0 ($(grep -a 'checked: shuts down' "$log"))"
   w16_lines_judged
   counters_zero
+  # The Windows Birth run and the zoom runs end before any of the road's screens.
+  case $label in
+    windows | zoom*) ;;
+    *) road_steps_judged ;;
+  esac
   # The synthetic edition's own Birth movie ends by itself, before the replica's story does: the title module
   # then sees the game skip it and owes it no Escape. One Escape at most, never a second.
   local escapes

@@ -569,13 +569,23 @@ TEST_F(LeaderRequestTest, ADiplomatsVisitOpensTheScreenWithTheGreetingUnasked) {
 }
 
 // The audience's calls the 68000 looks follow, each by its own site: the question, the greeting's draw
-// and speech, the speech's menu, the treaty's speech.
+// and speech, the speech's menu, the treaty's speech; and the animation's copies to the window the DOS
+// looks draw their court by, each from its part's site and given the frame's rectangle, 28 bytes below
+// the frame's upper, lower and attendant frame.
 TEST_F(LeaderRequestTest, TheAudiencesCallsReturnToTheirOwnSites) {
   static std::vector<std::pair<uint32_t, uint32_t>> calls;
+  static std::vector<std::array<int32_t, 4>> copies;  // site, then the frame's three words by the rectangle
   calls.clear();
+  copies.clear();
   ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
                                              [](void*, const CallEvent& e) {
                                                calls.emplace_back(e.callee, e.return_address);  // a draw is watched on its exit
+                                               if (e.phase != 1 || e.callee != VM_FROM(CopyPortToWindow)) return;
+                                               const FarPtr r = vm_read32(e.args + 8);
+                                               copies.push_back({static_cast<int32_t>(e.return_address & 0xFFFF),
+                                                                 s16(vm_read16(vm_far_add(r, 28))),
+                                                                 s16(vm_read16(vm_far_add(r, 30))),
+                                                                 s16(vm_read16(vm_far_add(r, 32)))});
                                              },
                                              nullptr}),
             0);
@@ -588,7 +598,15 @@ TEST_F(LeaderRequestTest, TheAudiencesCallsReturnToTheirOwnSites) {
   steps_ = {[](uint16_t d) { post(d, kWmChar, kReturn); }};
   step_ = 0;
   call_(ShowTreatySpeech, VM_FN(ShowTreatySpeech), w(kNation));
+  copies.clear();
+  call_(DrawLeaderAnimationFrame, VM_FN(DrawLeaderAnimationFrame), w(3), w(9), w(1));
   call_(EndLeaderAudience, VM_FN(EndLeaderAudience));
+  // Rank 7: four attendants, then the upper face and the lower face.
+  const std::vector<std::array<int32_t, 4>> want = {
+      {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x317F, 3, 9, 1}, {0x3246, 3, 9, 1}};
+  EXPECT_EQ(copies, want);
+  for (const uint32_t site : {0x11603061u, 0x1160317Fu, 0x11603246u})
+    EXPECT_NE(std::find(calls.begin(), calls.end(), std::pair{VM_FROM(CopyPortToWindow), site}), calls.end()) << std::hex << site;
   struct Site {
     const char* what;
     uint32_t callee, site;

@@ -18,6 +18,7 @@
 #include "golden_port.h"
 #include "machine/runtime/rt_mem.h"
 #include "map_menuz_fixture.h"
+#include "support/call_sites.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
 #include "units_rand_model.h"
@@ -605,21 +606,14 @@ TEST_F(LeaderRequestTest, TheAudiencesCallsReturnToTheirOwnSites) {
   const std::vector<std::array<int32_t, 4>> want = {
       {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x317F, 3, 9, 1}, {0x3246, 3, 9, 1}};
   EXPECT_EQ(copies, want);
-  for (const uint32_t site : {0x11603061u, 0x1160317Fu, 0x11603246u})
-    EXPECT_NE(std::find(calls.begin(), calls.end(), std::pair{VM_FROM(CopyPortToWindow), site}), calls.end()) << std::hex << site;
-  struct Site {
-    const char* what;
-    uint32_t callee, site;
-  };
-  const Site sites[] = {
-      {"the question", VM_FROM(ShowTextDialog), 0x116021EF},
-      {"the greeting's draw", VM_FROM(RandomBelow), 0x11602389},
-      {"the greeting", VM_FROM(ShowLeaderMessage), 0x11602324},
-      {"a speech's menu", VM_FROM(MenuZ), 0x1160337D},
-      {"the treaty", VM_FROM(ShowLeaderMessage), 0x116025F3},
-  };
-  for (const Site& s : sites)
-    EXPECT_NE(std::find(calls.begin(), calls.end(), std::pair{s.callee, s.site}), calls.end()) << s.what;
+  expect_call_sites(calls, {{"the question", VM_FROM(ShowTextDialog), 0x116021EF},
+                            {"the greeting's draw", VM_FROM(RandomBelow), 0x11602389},
+                            {"the greeting", VM_FROM(ShowLeaderMessage), 0x11602324},
+                            {"a speech's menu", VM_FROM(MenuZ), 0x1160337D},
+                            {"the treaty", VM_FROM(ShowLeaderMessage), 0x116025F3},
+                            {"an attendant's copy", VM_FROM(CopyPortToWindow), 0x11603061},
+                            {"the upper face's copy", VM_FROM(CopyPortToWindow), 0x1160317F},
+                            {"the lower face's copy", VM_FROM(CopyPortToWindow), 0x11603246}});
 }
 
 TEST_F(LeaderRequestTest, PeaceAtDifficultyZeroSendsHomeTheUnitsBesideTheHumansCities) {

@@ -45,6 +45,10 @@ using game_words::u16;
 constexpr uint32_t kCourtPaletteReturn = 0x11602C5D, kLeaderDialogReturn = 0x11602256;
 // The leader screen's loading after its dialog, and its court's picture: the DOS looks arm their court by them.
 constexpr uint32_t kLoadLeaderScreenReturn = 0x1160225F, kCourtPictureReturn = 0x11602BB5;
+// The animation's copies to the window of an attendant's, the upper face's and the lower face's tile: the DOS
+// looks draw their own court's part by each.
+constexpr uint32_t kAttendantCopyReturn = 0x11603061, kUpperFaceCopyReturn = 0x1160317F,
+                   kLowerFaceCopyReturn = 0x11603246;
 // The audience's question, the greeting's draw and speech, the treaty's speech and the speech's menu, which the
 // 68000 looks follow the audience by, told apart by where they return to.
 constexpr uint32_t kQuestionCall = 0x116021EF, kGreetingSpeechCall = 0x11602324, kGreetingDrawCall = 0x11602389,
@@ -80,7 +84,9 @@ constexpr int16_t kTalkOpen = 9, kTalkShut = 0, kTalkWide = 8, kBlinkCooldown = 
 
 // Locals below BP.
 constexpr uint16_t kLoadPicture = gr_port::kBytes, kLoadRect = kLoadPicture + 8;
-constexpr uint16_t kDrawSavedPort = 4, kDrawRect = 12;
+// The frame's rectangle lies 28 bytes below its first argument: the DOS looks find the frame numbers from the
+// rectangle each copy to the window is given.
+constexpr uint16_t kDrawSavedPort = 4, kDrawRect = 22;
 constexpr uint16_t kBoxRect = 8, kSavedRect = 16;
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
@@ -110,33 +116,18 @@ int16_t frame_of(const GameGlobal& frames, int16_t position) {
   return static_cast<int8_t>(gg_read8(frames, static_cast<uint32_t>(position)));
 }
 
-// The tiles of one frame: drawn into the leader picture, then the picture made a bitmap once and
-// each tile's rectangle copied to the window in the order drawn (the window shows what a bitmap
-// made after every tile would have shown).
-struct FrameDraws {
-  struct Drawn {
-    int16_t x, y, w, h;
-  };
-  Drawn drawn[2 * kAttendantSlots + 2];
-  uint32_t count = 0;
-
-  void draw(uint32_t from, uint16_t tile, int16_t x, int16_t y, uint16_t key) {
-    rt_call_caller_pops(DrawTileToPortPixels, from, tile, leader_port(), u16(x), u16(y), key);
-    const FarPtr t = GlobalLock(tile);
-    const auto w = s16(vm_read16(vm_far_add(t, tile_record::kWidth)));
-    const auto h = s16(vm_read16(vm_far_add(t, tile_record::kHeight)));
-    GlobalUnlock(tile);
-    if (count < std::size(drawn)) drawn[count++] = Drawn{x, y, w, h};
-  }
-  void show(uint32_t from, FarPtr r) const {
-    if (count == 0) return;
-    rt_call_caller_pops(GR_PortDataToBitmap, from, leader_port(), uint16_t{0});
-    for (uint32_t i = 0; i < count; ++i) {
-      rect(r, drawn[i].x, drawn[i].y, drawn[i].x + drawn[i].w, drawn[i].y + drawn[i].h);
-      rt_call_caller_pops(CopyPortToWindow, from, leader_port(), leader_dialog(), r, r);
-    }
-  }
-};
+// One tile of a frame drawn into the leader picture, the picture made a bitmap and the tile's
+// rectangle copied to the window, the copy from the site the DOS looks tell its part by.
+void draw_frame_tile(uint32_t from, uint32_t copy_site, FarPtr r, uint16_t tile, int16_t x, int16_t y, uint16_t key) {
+  rt_call_caller_pops(DrawTileToPortPixels, from, tile, leader_port(), u16(x), u16(y), key);
+  const FarPtr t = GlobalLock(tile);
+  const auto w = s16(vm_read16(vm_far_add(t, tile_record::kWidth)));
+  const auto h = s16(vm_read16(vm_far_add(t, tile_record::kHeight)));
+  GlobalUnlock(tile);
+  rt_call_caller_pops(GR_PortDataToBitmap, from, leader_port(), uint16_t{0});
+  rect(r, x, y, x + w, y + h);
+  rt_call_caller_pops(CopyPortToWindow, copy_site, leader_port(), leader_dialog(), r, r);
+}
 
 }  // namespace
 
@@ -372,7 +363,6 @@ uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, 
       const auto face_offsets = static_cast<uint16_t>(rt_call_caller_pops(
           GetResource, from, gg_addr(gg::g_strFaceOffsetsType), u16(kOffsetsBase + gg_word(gg::g_leaderPortraitIndex))));
       const auto a = s16(attendant);
-      FrameDraws frame;
       // Without its offsets resource a part is not drawn.
       if (attendant_offsets != 0 && a != -1 && a != s16(gg_word(gg::g_lastAttendantFrame)) &&
           gg_word(gg::g_attendantFramesReady) != 0) {
@@ -382,7 +372,7 @@ uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, 
           const uint32_t at = k * kAttendantFrames + static_cast<uint32_t>(a);
           const auto x = s16(slot_x(i) + vm_read8(vm_far_add(offsets, at)));
           const auto y = s16(kAttendantTop + vm_read8(vm_far_add(offsets, at + kAttendantKinds * kAttendantFrames)));
-          frame.draw(from, gg_read16(gg::g_attendantFrameTiles, at), x, y, 0);
+          draw_frame_tile(from, kAttendantCopyReturn, r, gg_read16(gg::g_attendantFrameTiles, at), x, y, 0);
         }
         GlobalUnlock(attendant_offsets);
         gg_set_word(gg::g_lastAttendantFrame, attendant);
@@ -390,16 +380,16 @@ uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, 
       if (face_offsets != 0) {
         const FarPtr offsets = GlobalLock(face_offsets);
         const uint16_t key = u16(kTransparentKey + gg_read8(gg::g_leaderTransparentColor));
-        const auto face = [&](int16_t f, uint32_t half, int16_t top) {
+        const auto face = [&](int16_t f, uint32_t half, int16_t top, uint32_t copy_site) {
           const auto at = static_cast<uint32_t>(f);
-          frame.draw(from, gg_read16(gg::g_leaderFaceTiles, 2 * at + half), s16(kFaceLeft + vm_read8(vm_far_add(offsets, at))),
-                     s16(top + vm_read8(vm_far_add(offsets, at + kFaceFrames))), key);
+          draw_frame_tile(from, copy_site, r, gg_read16(gg::g_leaderFaceTiles, 2 * at + half),
+                          s16(kFaceLeft + vm_read8(vm_far_add(offsets, at))),
+                          s16(top + vm_read8(vm_far_add(offsets, at + kFaceFrames))), key);
         };
-        if (s16(upper) != -1) face(s16(upper), 0, 0);
-        if (s16(lower) != -1) face(s16(lower), 1, kLowerFaceTop);
+        if (s16(upper) != -1) face(s16(upper), 0, 0, kUpperFaceCopyReturn);
+        if (s16(lower) != -1) face(s16(lower), 1, kLowerFaceTop, kLowerFaceCopyReturn);
         GlobalUnlock(face_offsets);
       }
-      frame.show(from, r);
       rt_call_caller_pops(ReleaseResource, from, attendant_offsets);
       rt_call_caller_pops(ReleaseResource, from, face_offsets);
     }

@@ -18,6 +18,7 @@
 #include "golden_port.h"
 #include "machine/runtime/rt_mem.h"
 #include "map_menuz_fixture.h"
+#include "support/call_sites.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
 #include "units_rand_model.h"
@@ -569,13 +570,23 @@ TEST_F(LeaderRequestTest, ADiplomatsVisitOpensTheScreenWithTheGreetingUnasked) {
 }
 
 // The audience's calls the 68000 looks follow, each by its own site: the question, the greeting's draw
-// and speech, the speech's menu, the treaty's speech.
+// and speech, the speech's menu, the treaty's speech; and the animation's copies to the window the DOS
+// looks draw their court by, each from its part's site and given the frame's rectangle, 28 bytes below
+// the frame's upper, lower and attendant frame.
 TEST_F(LeaderRequestTest, TheAudiencesCallsReturnToTheirOwnSites) {
   static std::vector<std::pair<uint32_t, uint32_t>> calls;
+  static std::vector<std::array<int32_t, 4>> copies;  // site, then the frame's three words by the rectangle
   calls.clear();
+  copies.clear();
   ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
                                              [](void*, const CallEvent& e) {
                                                calls.emplace_back(e.callee, e.return_address);  // a draw is watched on its exit
+                                               if (e.phase != 1 || e.callee != VM_FROM(CopyPortToWindow)) return;
+                                               const FarPtr r = vm_read32(e.args + 8);
+                                               copies.push_back({static_cast<int32_t>(e.return_address & 0xFFFF),
+                                                                 s16(vm_read16(vm_far_add(r, 28))),
+                                                                 s16(vm_read16(vm_far_add(r, 30))),
+                                                                 s16(vm_read16(vm_far_add(r, 32)))});
                                              },
                                              nullptr}),
             0);
@@ -588,20 +599,21 @@ TEST_F(LeaderRequestTest, TheAudiencesCallsReturnToTheirOwnSites) {
   steps_ = {[](uint16_t d) { post(d, kWmChar, kReturn); }};
   step_ = 0;
   call_(ShowTreatySpeech, VM_FN(ShowTreatySpeech), w(kNation));
+  copies.clear();
+  call_(DrawLeaderAnimationFrame, VM_FN(DrawLeaderAnimationFrame), w(3), w(9), w(1));
   call_(EndLeaderAudience, VM_FN(EndLeaderAudience));
-  struct Site {
-    const char* what;
-    uint32_t callee, site;
-  };
-  const Site sites[] = {
-      {"the question", VM_FROM(ShowTextDialog), 0x116021EF},
-      {"the greeting's draw", VM_FROM(RandomBelow), 0x11602389},
-      {"the greeting", VM_FROM(ShowLeaderMessage), 0x11602324},
-      {"a speech's menu", VM_FROM(MenuZ), 0x1160337D},
-      {"the treaty", VM_FROM(ShowLeaderMessage), 0x116025F3},
-  };
-  for (const Site& s : sites)
-    EXPECT_NE(std::find(calls.begin(), calls.end(), std::pair{s.callee, s.site}), calls.end()) << s.what;
+  // Rank 7: four attendants, then the upper face and the lower face.
+  const std::vector<std::array<int32_t, 4>> want = {
+      {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x3061, 3, 9, 1}, {0x317F, 3, 9, 1}, {0x3246, 3, 9, 1}};
+  EXPECT_EQ(copies, want);
+  expect_call_sites(calls, {{"the question", VM_FROM(ShowTextDialog), 0x116021EF},
+                            {"the greeting's draw", VM_FROM(RandomBelow), 0x11602389},
+                            {"the greeting", VM_FROM(ShowLeaderMessage), 0x11602324},
+                            {"a speech's menu", VM_FROM(MenuZ), 0x1160337D},
+                            {"the treaty", VM_FROM(ShowLeaderMessage), 0x116025F3},
+                            {"an attendant's copy", VM_FROM(CopyPortToWindow), 0x11603061},
+                            {"the upper face's copy", VM_FROM(CopyPortToWindow), 0x1160317F},
+                            {"the lower face's copy", VM_FROM(CopyPortToWindow), 0x11603246}});
 }
 
 TEST_F(LeaderRequestTest, PeaceAtDifficultyZeroSendsHomeTheUnitsBesideTheHumansCities) {

@@ -401,7 +401,12 @@ void mux_ask_screens() {
       case kMuxReport: rt_call_caller_pops(ShowCityStatus, kWinMainReturn, owner); break;
       case kMuxLexo: rt_call_caller_pops(ShowQorlexiconEntry, kWinMainReturn, uint16_t{0}, kLexiconAdvance); break;
       case kMuxFame: rt_call_caller_pops(ShowHallOfFame, kMuxHallOfFameReturn, uint16_t{0xFFFF}); break;
-      case kMuxLeader: rt_call_caller_pops(RequestLeaderAudience, kWinMainReturn, static_cast<uint16_t>((owner + 1) & 7u), uint16_t{0xFFFF}, uint16_t{0}); break;
+      case kMuxLeader:
+        // As the game's own callers do, whatever the answer: the audience ends and its screen closes.
+        rt_call_caller_pops(RequestLeaderAudience, kWinMainReturn, static_cast<uint16_t>((owner + 1) & 7u),
+                            uint16_t{0xFFFF}, uint16_t{0});
+        rt_call_caller_pops(EndLeaderAudience, kWinMainReturn);
+        break;
       default: break;
     }
     present_routines.reentry_enter(2, 0);

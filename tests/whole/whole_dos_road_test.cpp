@@ -3,13 +3,17 @@
 // edition offers the human's nation no city name, so the player types one into the game's text
 // entry; at the city screen the player asks for the production choice, and the three DOS
 // instances show their replica of it. The frames are stepped on the game's virtual clock, so that
-// every picture is the same in every run.
+// every picture is the same in every run. An emissary's audience takes the DOS Return at each
+// speech, and its court animates on each instance's screen as the game draws its frames.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_mux.h"
+#include "dos/core/surface/dos_surface.h"
+#include "dos/leader/dos_leader_module.h"
 #include "dos/menus/dos_rdlg.h"
 #include "game/ai/ai_leaders.h"
 #include "game/units/units_texts.h"
@@ -272,13 +276,39 @@ struct SpeechWatch {
   int32_t answered = 0;    // the speeches that ended
   int32_t waited = 0;      // the game's looks at its queue since the last key
   int32_t stuck = -1;      // the speech that took no key
+  // The court's animation: the key held back until the game has drawn this many of the leader's
+  // frames; each instance's shown page as each frame begins while its court shows, and the
+  // frames' copies to the window by the part they draw.
+  int32_t hold_frames = 0;
+  int32_t frames = 0;
+  std::vector<uint64_t> court_pictures[kDosInstances];
+  int32_t copies[3] = {};  // attendants, upper face, lower face
 };
 SpeechWatch g_speech;
+
+uint64_t speech_page_hash(const DosSurface& page) {
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t i = 0; i < page.width * page.height; ++i) h = (h ^ page.pixels[i]) * 1099511628211ull;
+  return h;
+}
 
 void speech_listen() {
   probe_add_listener(ProbeListener{
       nullptr,
       [](void*, const CallEvent& e) {
+        if (e.phase == 1 && e.callee == VM_FN(CopyPortToWindow)->address) {
+          const uint32_t sites[3] = {0x11603061, 0x1160317F, 0x11603246};
+          for (int32_t k = 0; k < 3; ++k) g_speech.copies[k] += e.return_address == sites[k] ? 1 : 0;
+        }
+        // Watched on its entry alone: each frame finds the pages as the frame before left them.
+        if (e.phase == 1 && e.callee == VM_FN(DrawLeaderAnimationFrame)->address) {
+          ++g_speech.frames;
+          for (int32_t i = 0; i < kDosInstances; ++i) {
+            DosEngine* engine = dos_instance(i);
+            if (engine->leader.phase == kDosLeaderShowing)
+              g_speech.court_pictures[i].push_back(speech_page_hash(dos_front_screen(engine)->pages[0]));
+          }
+        }
         if (e.callee != VM_FN(ShowLeaderMessage)->address) return;
         if (e.phase == 1) ++g_speech.speeches;
         if (e.phase == 2) ++g_speech.answered;
@@ -318,12 +348,16 @@ class WholeDosSpeech : public WholeDosRoad {
                                   ? static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort)))
                                   : 0;
       const bool settled = window == 0 || (window != dialog && IsChild(dialog, window) == 0);
-      if (g_speech.keyed < g_speech.speeches && settled) {
+      const bool held = g_speech.speeches == 1 && g_speech.frames < g_speech.hold_frames;
+      if (g_speech.keyed < g_speech.speeches && settled && !held) {
         g_speech.keyed = g_speech.speeches;
         g_speech.waited = 0;
         g_road.input->ring.push_back(road_key(kInputKeyDown, 0x8000 | kReturnKey));
         g_road.input->ring.push_back(road_key(kInputKeyUp, 0));
       }
+      // While the key is held the paints the menu drops are not given either: its timer, which
+      // steps the animation, comes only with nothing else to hand on.
+      if (held) return settled ? 0 : window;
       if (++g_speech.waited < kRoadKeyWait) return w16_next_paint_window(all_windows, filter_window);
       g_speech.stuck = g_speech.speeches;
     }
@@ -340,6 +374,36 @@ TEST_F(WholeDosSpeech, EachOfTheLeadersSpeechesTakesTheDosReturn) {
   EXPECT_EQ(g_speech.speeches, 2);
   EXPECT_EQ(g_speech.stuck, -1) << "speech " << g_speech.stuck << " took no DOS key";
   EXPECT_EQ(g_speech.answered, 2);
+}
+
+// While the leader greets, the game's animation draws the court's frames, and each instance's
+// court follows them on its own screen: the attendants' and the faces' copies to the window tell
+// the instances which part to draw, and the shown page changes from frame to frame.
+TEST_F(WholeDosSpeech, TheDosCourtsAnimateWithTheGamesFrames) {
+  static const char* const kStyles[kDosInstances] = {"vga", "ega", "pc98"};
+  g_speech.hold_frames = 24;
+  g_last_turn = 2;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  ASSERT_TRUE(g_speech.audience);
+  EXPECT_EQ(g_speech.answered, 2);
+  EXPECT_GE(g_speech.frames, g_speech.hold_frames);
+  EXPECT_GT(g_speech.copies[0], 0) << "no attendant drawn";
+  EXPECT_GT(g_speech.copies[2], 0) << "no lower face drawn";
+  for (int32_t i = 0; i < kDosInstances; ++i) {
+    SCOPED_TRACE(kStyles[i]);
+    const std::vector<uint64_t>& pictures = g_speech.court_pictures[i];
+    ASSERT_GE(pictures.size(), static_cast<size_t>(g_speech.hold_frames)) << "the court not shown while the frames came";
+    // The lower face alone takes three frames while the leader talks: at least three pictures.
+    std::vector<uint64_t> distinct(pictures);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GE(distinct.size(), 3u);
+    size_t changes = 0;
+    for (size_t k = 1; k < pictures.size(); ++k) changes += pictures[k] != pictures[k - 1] ? 1 : 0;
+    EXPECT_GE(changes, pictures.size() / 4) << "the court stays still";
+  }
 }
 
 }  // namespace

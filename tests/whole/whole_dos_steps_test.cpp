@@ -205,8 +205,10 @@ void screen_steps_ask() {
       g_screen_steps.in_lexicon = false;
       break;
     case kScreensLeaderTurn:
+      // As the game's own callers do, whatever the answer: the audience ends and its screen closes.
       rt_call_caller_pops(RequestLeaderAudience, kWinMainReturn, static_cast<uint16_t>((human + 1) & 7u),
                           uint16_t{0xFFFF}, uint16_t{0});
+      rt_call_caller_pops(EndLeaderAudience, kWinMainReturn);
       break;
     case kScreensFameTurn: rt_call_caller_pops(ShowHallOfFame, kScreensHallOfFameReturn, uint16_t{0xFFFF}); break;
     default: break;

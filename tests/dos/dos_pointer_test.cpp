@@ -18,6 +18,7 @@
 #include "host/host_verify.h"
 #include "present/diag/core_tick_stats.h"
 #include "support/dos_edition.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(DosPointerTest, VerifySwitchChecksTheCacheEveryUpdate) {
   DosEngine* e = vga;
   update(e);
   pres_dos_frame_reset();
-  setenv("QOR64_MODERN_VERIFY", "1", 1);
+  test_setenv("QOR64_MODERN_VERIFY", "1");
   host_modern_verify_read();
   const bool on = host_modern_verify() != 0;
   update(e);
@@ -156,7 +157,7 @@ TEST_F(DosPointerTest, VerifySwitchChecksTheCacheEveryUpdate) {
   palette->rgb[3 * colour + 1] = static_cast<uint8_t>(palette->rgb[3 * colour + 1] ^ 0x10);
   const uint32_t before = dos_pointer_image(e)->generation;
   const uint32_t after = update(e)->generation;
-  unsetenv("QOR64_MODERN_VERIFY");
+  test_unsetenv("QOR64_MODERN_VERIFY");
   host_modern_verify_read();
   ASSERT_TRUE(on) << "the switch reads the environment";
   uint64_t frames = 0, changed = 0;

@@ -22,6 +22,7 @@
 #include "pack_reader_fixture.h"
 #include "present/diag/speed_log.h"
 #include "support/chrome_tag_map.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -190,13 +191,13 @@ TEST_F(ChromeStatusTest, VerifyWritesAnXLineOfTheDifferences) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(speed_log_open(f, "verify"), 0);
-  setenv("QOR64_MODERN_VERIFY", "1", 1);
+  test_setenv("QOR64_MODERN_VERIFY", "1");
   host_modern_verify_read();
   draw();
   draw();
   spy.colour = 0x112233;  // the cache no longer matches what the painter draws
   draw();
-  unsetenv("QOR64_MODERN_VERIFY");
+  test_unsetenv("QOR64_MODERN_VERIFY");
   host_modern_verify_read();
   draw();
   speed_log_close();

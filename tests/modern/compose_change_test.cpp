@@ -13,6 +13,7 @@
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_state.h"
 #include "support/compose_scene_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(ComposeChange, ImageAtStepTakesTheReducedVariant) {
 TEST_F(ComposeChange, VerifyModeCountsFirstBuildsForTheZoomLayerHold) {
   const int32_t i = two_frames(1, 1);
   const int32_t* frames = pack.state()->assets[i].frames.images;
-  setenv("QOR64_MODERN_VERIFY", "1", 1);
+  test_setenv("QOR64_MODERN_VERIFY", "1");
   host_modern_verify_read();
   EXPECT_NE(compose_change_table(frames, 2, 0, 1), nullptr);
   EXPECT_EQ(compose_change_built_count, 1);
@@ -176,6 +177,6 @@ TEST_F(ComposeChange, VerifyModeCountsFirstBuildsForTheZoomLayerHold) {
   compose_images();
   EXPECT_EQ(zoom.verify_hold, 12);
   EXPECT_EQ(compose_change_built_count, 0);
-  unsetenv("QOR64_MODERN_VERIFY");
+  test_unsetenv("QOR64_MODERN_VERIFY");
   host_modern_verify_read();
 }

@@ -18,6 +18,7 @@
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_trace.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ class ComposeCovers : public ComposeSceneTest {
   }
   static void set_verify(bool on) {
     if (on) {
-      setenv("QOR64_MODERN_VERIFY", "1", 1);
+      test_setenv("QOR64_MODERN_VERIFY", "1");
     } else {
-      unsetenv("QOR64_MODERN_VERIFY");
+      test_unsetenv("QOR64_MODERN_VERIFY");
     }
     host_modern_verify_read();
   }

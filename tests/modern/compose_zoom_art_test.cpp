@@ -17,6 +17,7 @@
 #include "modern/compose/compose_zoom_pixels.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_trace.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ bool zart_same(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.
 
 void zart_test_verify(bool on) {
   if (on) {
-    setenv("QOR64_MODERN_VERIFY", "1", 1);
+    test_setenv("QOR64_MODERN_VERIFY", "1");
   } else {
-    unsetenv("QOR64_MODERN_VERIFY");
+    test_unsetenv("QOR64_MODERN_VERIFY");
   }
   host_modern_verify_read();
 }

@@ -10,6 +10,7 @@
 #include "host/host_verify.h"
 #include "support/compose_trace.h"
 #include "support/zoom_modern_recorder.h"
+#include "support/test_env.h"
 #include "zoom/layer/zoom_verify.h"
 #include "zoom_layer_scene.h"
 
@@ -400,9 +401,9 @@ namespace {
 
 void zmt_verify(bool on) {
   if (on)
-    setenv("QOR64_MODERN_VERIFY", "1", 1);
+    test_setenv("QOR64_MODERN_VERIFY", "1");
   else
-    unsetenv("QOR64_MODERN_VERIFY");
+    test_unsetenv("QOR64_MODERN_VERIFY");
   host_modern_verify_read();
 }
 

@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kTeal = 0x808000;
 constexpr uint8_t kIndexTeal = 6;
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+[[maybe_unused]] uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | uint32_t{b[at + 3]} << 24;
 }
 

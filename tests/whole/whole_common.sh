@@ -164,11 +164,11 @@ whole_intro_to_quit() {
 whole_main_window() {
   main=""
   local i
-  for i in $(seq 60); do
+  for i in $(seq 240); do
     main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
     [ -n "$main" ] && return 0
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 1
+    sleep 0.25
   done
   fail "no host window"
 }

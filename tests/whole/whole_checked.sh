@@ -31,21 +31,28 @@ wait_line=""
 next_wait() {
   [ "$failed" -eq 0 ] || return 1
   local i line
-  for i in $(seq 480); do
+  for i in $(seq 1200); do
     while line=$(sed -n "$((log_at + 1))p" "$log" 2>/dev/null) && [ -n "$line" ]; do
       log_at=$((log_at + 1))
       case "$line" in
         "checked: waits: "*)
           wait_line=${line#checked: waits: }
-          # The game draws and then takes keys: a moment for its loop to begin.
-          sleep 1
+          # The line comes as the wait begins. The unit's blink (an order, the end-of-turn prompt) takes a key
+          # from its first look, its turn's flush of the keys typed already behind it. A message's menu and a
+          # key's wait flush the keys typed so far as they begin: a moment for that flush to pass. The others
+          # make a dialog or a screen of their own first, which takes longer.
+          case "$wait_line" in
+            order | "end of turn") ;;
+            message* | key*) sleep 0.5 ;;
+            *) sleep 1 ;;
+          esac
           return 0
           ;;
         "checked: turn "*": "*) fail "$line" ;;
       esac
     done
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.25
+    sleep 0.1
   done
   fail "the game waits for nothing after line $log_at of its log"
   return 1
@@ -69,9 +76,9 @@ answer_until() {
 # The log holds a line matching this expression (whole) after the lines taken so far.
 logged() {
   local i
-  for i in $(seq 120); do
+  for i in $(seq 300); do
     tail -n +"$((log_at + 1))" "$log" 2>/dev/null | grep -qxE -- "$1" && return 0
-    sleep 0.25
+    sleep 0.1
   done
   fail "the log lacks \"$1\""
 }

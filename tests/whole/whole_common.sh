@@ -100,24 +100,32 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # Writing a missing golden (QOR_WRITE_GOLDEN) waits for the frames to settle first. With a third
 # argument, frame_equals looks that many seconds only and, finding none, returns 1 without failing.
+# The frames are looked at again as soon as the dump folder gains a file, and every two seconds besides (a
+# frame still being written when it was looked at is taken at the next look): the comparer, a Wine process,
+# runs no more often than the run dumps.
 frame_equals() {
   [ "$failed" -eq 0 ] || return 1
-  local want=$golden/$1.png out i write=() tries=${3:-60}
+  local want=$golden/$1.png out="" write=() limit=${3:-60} start=$SECONDS stamp="" now looked=-10
   if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
     sleep "${golden_settle:-5}"
     write=("${golden_write:-write}")
   fi
-  for i in $(seq "$tries"); do
-    out=$("$wine" "$frames" ${dumped:+--$dumped} "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" \
-          </dev/null | tr -d '\r')
-    seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
-    if [ -n "$seen" ]; then
-      # The share of the golden that any frame may show differently (its magenta), for every golden.
-      echo "frame $seen equals $1${write:+ (written)}$(printf '%s\n' "$out" | sed -n 's/^left out \(.*\)$/, \1 of it left out/p')"
-      return 0
+  while :; do
+    now=$(stat -c %y "$dumps" 2>/dev/null)
+    if [ "$now" != "$stamp" ] || [ $((SECONDS - looked)) -ge 2 ]; then
+      stamp=$now looked=$SECONDS
+      out=$("$wine" "$frames" ${dumped:+--$dumped} "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" \
+            </dev/null | tr -d '\r')
+      seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
+      if [ -n "$seen" ]; then
+        # The share of the golden that any frame may show differently (its magenta), for every golden.
+        echo "frame $seen equals $1${write:+ (written)}$(printf '%s\n' "$out" | sed -n 's/^left out \(.*\)$/, \1 of it left out/p')"
+        return 0
+      fi
+      kill -0 "$run_pid" 2>/dev/null || break
     fi
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 1
+    [ $((SECONDS - start)) -lt "$limit" ] || break
+    sleep 0.2
   done
   [ -n "${3:-}" ] && return 1
   fail "no frame after $2 equals $1: $out"
@@ -146,8 +154,9 @@ whole_intro_to_quit() {
   [ "$failed" -eq 0 ] && whole_main_window
   [ "$failed" -eq 0 ] && keys_to "$main" space
   frame_equals intro_title_menu "$seen"
-  # The menu takes keys once its loop runs: a moment after its frame.
-  sleep 1
+  # The menu flushes the keys typed so far before it draws, and takes keys once its loop runs: a moment after
+  # its frame.
+  sleep 0.5
   [ "$failed" -eq 0 ] && keys_to "$main" q Return
   whole_wait_end
 }
@@ -155,11 +164,11 @@ whole_intro_to_quit() {
 whole_main_window() {
   main=""
   local i
-  for i in $(seq 60); do
+  for i in $(seq 240); do
     main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
     [ -n "$main" ] && return 0
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 1
+    sleep 0.25
   done
   fail "no host window"
 }

@@ -72,7 +72,9 @@ run_ended() {
 new_game_to_first_order
 # The view centred on the unit, the squares it sees revealed; the unit blinks, and the frame with it drawn is
 # the golden.
+view_from=$SECONDS
 frame_equals first_map_view "$seen"
+view_took=$((SECONDS - view_from))
 # A move: the unit goes a square to the east, or stays where the sea is; either way the turn ends with
 # the end-of-turn prompt or the same unit's next order.
 move_taken Right
@@ -159,8 +161,10 @@ export QOR64_CHECKED_SEED=$other_seed
 new_game_to_first_order
 grep -qx "checked: seeded $other_seed as the set-up ends" "$log" || fail "the third run's world was not seeded with $other_seed"
 if [ "$failed" -eq 0 ]; then
-  # Its first frames of the first unit's order, for as long as the first run's view took to come.
-  frame_equals first_map_view "$seen" 15 && fail "seed $other_seed gave the first map view of seed $seed"
+  # Its first frames of the first unit's order, for twice as long as the first run's view took to come and
+  # five seconds more (the unit blinks once a second: its drawn phase comes five times and more).
+  frame_equals first_map_view "$seen" $((2 * view_took + 5)) &&
+    fail "seed $other_seed gave the first map view of seed $seed"
 fi
 # The run is left at its first order: the exit ends it with its prefix.
 exit "$failed"

@@ -91,7 +91,7 @@ blinking_after() {
 whole_main_window
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals intro_title_menu 0
-sleep 1
+sleep 0.5
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The Birth plays in the story window while the world is made: its first scene faded in under its first
 # caption (five ticks of it, as the game's own movie draws it).
@@ -102,21 +102,21 @@ frame_equals birth_first_caption "$seen"
 # one depends on the random draws the intro made before its key.) Then the closing message takes a key.
 for page in setup_difficulty setup_number; do
   frame_equals "$page" "$seen"
-  sleep 1
+  sleep 0.5
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 done
 frame_equals setup_nation "$seen"
-sleep 1
+sleep 0.5
 [ "$failed" -eq 0 ] && keys_to "$main" Down Return
 frame_equals setup_leader_name "$seen"
-sleep 1
+sleep 0.5
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The closing message lists the advances the nation starts with (in some runs none, and it reads "known."
 # alone), which the intro's draws decide: its line of text is left out of the golden (magenta). In some worlds
 # a neighbour's emissary asks first: its questions take Return until the closing message comes.
 closing=""
 for i in 1 2 3 4 5 6; do
-  frame_equals setup_closing "$seen" 8 && { closing=1; break; }
+  frame_equals setup_closing "$seen" 15 && { closing=1; break; }
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 done
 [ -n "$closing" ] || frame_equals setup_closing "$seen"
@@ -173,7 +173,7 @@ step_equals() {
 # lower) closes it: the click reaches the button only through the layers' hit test.
 step_equals 0 "$seen"
 [ -n "$popup" ] && native_window_equals "$main" "$golden/popup_advice.png" "the magnified advice"
-sleep 1
+sleep 0.5
 if [ -n "$windowless" ]; then
   [ "$failed" -eq 0 ] && picture_click 330 81
 else
@@ -192,7 +192,7 @@ step_equals 1 "$seen"
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
 step_equals 3 "$seen"
 [ -n "$popup" ] && native_window_equals "$main" "$golden/popup_quit.png" "the magnified quit question"
-sleep 1
+sleep 0.5
 kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
 whole_wait_end || fail "the run did not end after the quit: its prefix was ended"
 

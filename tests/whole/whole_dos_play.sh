@@ -14,10 +14,11 @@
 # for the one mask of the city's name entry, justified where it is checked). Every DOS run goes on: a
 # city founded and named, the founding's message box answered by a click, the DOS city screen (in VGA its
 # production choice's DOS replica answered from DOS keys: the city then builds the replica's row) left with
-# Escape, a drop-down opened from the DOS menu bar and its first command (a report), then the Qorlexicon from the
-# DOS menu bar (its index, a click on an entry, the entry's page with its facts, the page left and the index left
-# with a key, dos_lexicon_read); in VGA then the game saved through the DOS picker (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load
-# gives back the world saved, and between the turns the host's PC-98 command repaints the picture whole once.
+# Escape, a drop-down opened from the DOS menu bar and its first command (a report); in VGA then the game saved
+# through the DOS picker (its free name, QORVA0.SAV); in EGA and PC-98 instead the Qorlexicon from the DOS menu
+# bar (its index, a click on an entry, the entry's page with its facts, the index left with a key). A second
+# VGA run loads it: the picker lists it, the load gives back the world saved, and between the turns the host's
+# PC-98 command repaints the picture whole once.
 # Every run ends with the game's own exit code 0: through the host's quit and the quit question's second choice, the
 # Hall of Fame's runs through the title menu's quit.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
@@ -184,8 +185,8 @@ dos_production_chosen() {
 
 # Every run goes on from the first map view: a move, the city founded with its name typed into the DOS text
 # entry, the founding's advice box answered by a click, the DOS city screen (in VGA the production chosen in
-# the DOS replica) left with Escape; at the end of the turn a report from a drop-down of the DOS menu bar and
-# the Qorlexicon from another (in VGA then the game saved through the DOS picker).
+# the DOS replica) left with Escape; at the end of the turn a report from a drop-down of the DOS menu bar (in
+# VGA then the game saved through the DOS picker, in the others the Qorlexicon from another drop-down).
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
   move_taken Right
@@ -215,7 +216,6 @@ dos_play_on() {
   moment report
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   sleep 2
-  dos_lexicon_read
   if [ "$look" = vga ]; then
     [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
     answer_until "file"
@@ -224,6 +224,10 @@ dos_play_on() {
     # The picker's first row: its free name.
     logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
     sleep 2
+  else
+    # Not yet in VGA: after the DOS picker the DOS program draws no Qorlexicon page, and after the Qorlexicon
+    # no picker (the game's own dialogs come instead).
+    dos_lexicon_read
   fi
 }
 

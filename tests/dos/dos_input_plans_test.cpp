@@ -303,6 +303,36 @@ TEST_F(DosInputPlans, TheQorlexiconPassesTheKeysItLeavesToTheCoreAndPlansTheRest
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 40, 50, 1)), dos_in_press(13, 28, 0x800D)) << "a press confirms";
 }
 
+// The index leaves on any key or a right press: Escape straight to the list's window, the game's list
+// dialog being no file picker, while that window is the core's active one; with another window
+// active nothing reaches the core.
+TEST_F(DosInputPlans, TheQorlexiconIndexSendsEscapeToItsWindowWhileThatIsActive) {
+  const uint16_t list = create("STATIC", "Index", kDosInPopup, 0, 0, 512, 320);
+  ASSERT_NE(create("LISTBOX", "", kDosInChild, 16, 16, 480, 258, list, 103), 0);
+  const uint16_t other = create("STATIC", "Other", kDosInPopup, 0, 0, 100, 100);
+  dos_test_lexo_index(engine, list);
+  const std::vector<InputEvent> escape = {dos_event_make(kInputChar, 0, 1, 27, static_cast<int16_t>(list), 0, 1)};
+  struct Case {
+    const char* what;
+    InputEvent down, up;
+  };
+  const Case cases[] = {
+      {"a letter", dos_in_key(kInputKeyDown, 'M', 0x806D, 1), dos_in_key(kInputKeyUp, 'M', 0, 1)},
+      {"Escape", dos_in_key(kInputKeyDown, 27, 0x801B, 1, 1), dos_in_key(kInputKeyUp, 27, 0, 1, 1)},
+      {"Return", dos_in_key(kInputKeyDown, 13, 0x800D, 1, 28), dos_in_key(kInputKeyUp, 13, 0, 1, 28)},
+      {"a right press", dos_in_pointer(kInputRightDown, 100, 100, 1, 2), dos_in_pointer(kInputRightUp, 100, 100, 1)},
+  };
+  for (const Case& c : cases) {
+    modules.core().active_window = list;
+    EXPECT_EQ(route(c.down), escape) << c.what;
+    EXPECT_EQ(route(c.up), std::vector<InputEvent>{}) << c.what << ": its release";
+    modules.core().active_window = other;
+    EXPECT_EQ(route(c.down), std::vector<InputEvent>{}) << c.what << " with another window active";
+    route(c.up);
+  }
+  EXPECT_EQ(problem(kDosProblemAdapt), 0u);
+}
+
 TEST_F(DosInputPlans, AReplicaListDialogsAnswersBecomeClicksHoldsOrRepeats) {
   title_menu(0);
   modules.title_menu_state(0);

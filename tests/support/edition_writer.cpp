@@ -97,9 +97,10 @@ std::vector<DialogItem> customize_items() {
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
   return {
       {129, game_dialog(0, 0, 320, 200, {})},
-      // The Qorlexicon's list and page (opened 512 x 320): OK and Cancel under the three-column list.
+      // The Qorlexicon's list and page (opened 512 x 320): OK (the default button, so that Return in
+      // the list opens its row's page) and Cancel under the three-column list.
       {130, game_dialog(0, 0, 100, 50,
-                        {dialog_item(kButtonClass, 101, 100, 284, 60, 20, "OK"),
+                        {dialog_item(kButtonClass, 101, 100, 284, 60, 20, "OK", kTabStop | kDefPush),
                          dialog_item(kButtonClass, 102, 352, 284, 60, 20, "Cancel")})},
       // The find-city list.
       {131, game_dialog(40, 40, 300, 200,

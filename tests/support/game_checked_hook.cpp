@@ -140,6 +140,7 @@ const Wait kWaits[] = {
     {VM_FN(ShowCityScreen), "city screen"},      {VM_FN(WaitForKeyOrClick), "key"},
     {VM_FN(RunTextInputDialog), "text"},
     {VM_FN(ShowSaveFileDialog), "file"},         {VM_FN(LoadGameFromFileDialog), "file"},
+    {VM_FN(RunListBoxDialog), "list"},           {VM_FN(RunLexoModalLoop), "page"},
 };
 constexpr uint16_t kNoUnit = 128;  // the blink's unit when the end-of-turn prompt blinks instead
 
@@ -213,6 +214,8 @@ int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t,
     g_watch.asked = true;
   } else if (record == VM_FN(ShowCityScreen)) {
     on_city_screen(event, bp);
+  } else if (record == VM_FN(RunListBoxDialog)) {
+    if (event == kVmHookEventLeave) say("checked: list left");
   } else if (record == VM_FN(GenerateWorldMap)) {
     if (event == kVmHookEventEntry) seed_the_game("as the world is made");
   } else if (record == VM_FN(RunTextInputDialog)) {
@@ -258,6 +261,8 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(WaitForKeyOrClick), kVmHookOnEntry},
       {VM_FN(ShowSaveFileDialog), kVmHookOnEntry},
       {VM_FN(LoadGameFromFileDialog), kVmHookOnEntry},
+      {VM_FN(RunListBoxDialog), kVmHookOnEntry | kVmHookOnLeave},
+      {VM_FN(RunLexoModalLoop), kVmHookOnEntry},
       {VM_FN(GenerateWorldMap), kVmHookOnEntry},
       {VM_FN(ShutdownGame), kVmHookOnEntry},
   };

@@ -12,9 +12,10 @@
 //   checked: shuts down after message <m> (wParam <w>)       (ShutdownGame begins; w is the exit code)
 //   checked: production of city <c> chosen <p> (it built <q>) (the player answered the production dialog)
 //   checked: city screen left: city <c> builds <p>           (p the production code as the city holds it)
+//   checked: list left                                       (the game's list dialog closed, as the Qorlexicon's)
 // and, with waits set, so that whoever drives the program as a player knows when to act, what the
 // game waits on each time it begins to wait for the player:
-//   checked: waits: order | end of turn | message | text | city name | city screen | key | file
+//   checked: waits: order | end of turn | message | text | city name | city screen | key | file | list | page
 // With a seed set, the game's two random seeds (the runtime's rand state and the game's own
 // g_randomSeed, which picks the map squares' looks) take it as the world's generation begins and
 // again as the set-up's last question (a text input) is answered, so that the same inputs give the

@@ -15,8 +15,10 @@
 # city founded and named, the founding's message box answered by a click, the DOS city screen (in VGA its
 # production choice's DOS replica answered from DOS keys: the city then builds the replica's row) left with
 # Escape, a drop-down opened from the DOS menu bar and its first command (a report); in VGA then the game saved
-# through the DOS picker (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load
-# gives back the world saved, and between the turns the host's PC-98 command repaints the picture whole once.
+# through the DOS picker (its free name, QORVA0.SAV); in EGA and PC-98 instead the Qorlexicon from the DOS menu
+# bar (its index, a click on an entry, the entry's page with its facts, the index left with a key). A second
+# VGA run loads it: the picker lists it, the load gives back the world saved, and between the turns the host's
+# PC-98 command repaints the picture whole once.
 # Every run ends with the game's own exit code 0: through the host's quit and the quit question's second choice, the
 # Hall of Fame's runs through the title menu's quit.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
@@ -184,7 +186,7 @@ dos_production_chosen() {
 # Every run goes on from the first map view: a move, the city founded with its name typed into the DOS text
 # entry, the founding's advice box answered by a click, the DOS city screen (in VGA the production chosen in
 # the DOS replica) left with Escape; at the end of the turn a report from a drop-down of the DOS menu bar (in
-# VGA then the game saved through the DOS picker).
+# VGA then the game saved through the DOS picker, in the others the Qorlexicon from another drop-down).
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
   move_taken Right
@@ -222,7 +224,50 @@ dos_play_on() {
     # The picker's first row: its free name.
     logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
     sleep 2
+  else
+    # Not yet in VGA: after the DOS picker the DOS program draws no Qorlexicon page, and after the Qorlexicon
+    # no picker (the game's own dialogs come instead).
+    dos_lexicon_read
   fi
+}
+
+# The Qorlexicon from the DOS menu bar: its drop-down (Alt+C), whose first row gives the game's whole index,
+# which the DOS index covers (moment lexo_index); a click on an entry there, the first column's last, "Fifiba",
+# the game list's fourth row (the DOS index lists the DOS data's names, of which the game's list holds only some,
+# and the game's list shows one column, so an entry of its first rows is chosen), an advance. The synthetic
+# edition has no picture for the advance's page: the game's error box, answered with Return, comes first. The
+# game's descriptions option is off, so the game opens the page with its facts, and so does the DOS program
+# (moment lexo_page: no turn); Return leaves the page, and back at the DOS index (moment lexo_back) a key leaves
+# the Qorlexicon: the index sends the game's list Escape, and the game's list is left.
+dos_lexicon_read() {
+  [ "$failed" -eq 0 ] && keys_to "$main" alt+c
+  sleep 2
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "list"
+  moment lexo_index
+  dos_lexo_clicked
+  sleep 3
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "page"
+  moment lexo_page
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  sleep 2
+  moment lexo_back
+  [ "$failed" -eq 0 ] && keys_to "$main" Escape
+  # Back at the end of the turn's blink, which was waiting before the menu's command and logs no new wait.
+  logged "checked: list left"
+  sleep 2
+}
+
+# The click on the index's entry "Fifiba": the DOS page stands doubled (VGA, EGA) or as it is (PC-98) 40 rows
+# down in the game's 640 x 480 frame, centred in the host window's client at scale 1; the entry's name begins
+# at 10,191 of the VGA and EGA index and at 110,40 of the PC-98 index's halved points.
+dos_lexo_clicked() {
+  [ "$failed" -eq 0 ] || return
+  local x=12 y=193
+  [ "$look" = pc98 ] && x=112 y=42
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove --window "$main" "$(((WIDTH - 640) / 2 + 2 * x))" "$(((HEIGHT - 480) / 2 + 40 + 2 * y))" click 1
 }
 
 # The click on the advice box's OK button, at its place in the game's 640 x 480 frame, which stands centred

@@ -16,6 +16,7 @@
 #include "dos/leader/dos_leader_module.h"
 #include "dos/menus/dos_rdlg.h"
 #include "game/ai/ai_leaders.h"
+#include "game/map/map_menu_bar.h"
 #include "game/units/units_texts.h"
 #include "present/core_snapshot.h"
 #include "support/golden_png.h"
@@ -404,6 +405,154 @@ TEST_F(WholeDosSpeech, TheDosCourtsAnimateWithTheGamesFrames) {
     for (size_t k = 1; k < pictures.size(); ++k) changes += pictures[k] != pictures[k - 1] ? 1 : 0;
     EXPECT_GE(changes, pictures.size() / 4) << "the court stays still";
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace whole_computer_game;
+
+// The Qorlexicon's whole index from the menu bar, on the DOS screen: a press on the index's first
+// entry opens the game's page of it, Return goes through the page (the first turning it to its facts
+// when it waits for that), and back at the index a key leaves it: the DOS index answers every key with
+// Escape for its window, which is the game's active window then. Every answer is the instance's own;
+// the game's dialogs are answered by nobody.
+constexpr uint16_t kLexoIndexItem = 601;  // the menu bar's whole index
+constexpr uint16_t kLexoEscape = 27, kLexoScanEscape = 1;
+enum LexoStage { kLexoAsked, kLexoPressed, kLexoOnPage, kLexoBack, kLexoKeyed, kLexoLeft };
+
+struct LexoWatch {
+  bool asked = false;          // the index asked for at the first turn's end
+  LexoStage stage = kLexoAsked;
+  int32_t slot_x = -1, slot_y = -1;  // where the press went
+  int32_t row = -1;                  // the game's list row of the pressed entry
+  int32_t opened = -1;               // the game's list selection when the page opened
+  int32_t pages = 0;           // the page's keys given
+  bool turned = false;         // a key turned the page to its facts
+  int32_t waited = 0;          // the game's looks at its queue since the last act
+  LexoStage stuck = kLexoLeft;  // the stage that waited too long
+  uint16_t list_window = 0, active = 0;  // the index's window and the game's active window when keyed
+};
+LexoWatch g_lexo;
+
+const DosLexoState& lexo_state() { return dos_instance(dos_mux_shown_index())->lexo.state; }
+
+void lexo_ask() {
+  if (g_lexo.asked || gg_word(gg::g_gameTurn) != 1) return;
+  g_lexo.asked = true;
+  present_routines.reentry_leave();
+  rt_call_caller_pops(HandleMenuCommand, kWinMainReturn, kLexoIndexItem, uint32_t{0});
+  if (g_lexo.stage == kLexoKeyed) g_lexo.stage = kLexoLeft;
+  present_routines.reentry_enter(2, 0);
+}
+
+// The index's slot whose entry is the earliest row of the game's list but the first.
+int32_t lexo_slot(DosEngine* e) {
+  int32_t best = -1, best_row = 0;
+  for (int32_t slot = 0; slot < e->lexo.state.index.count; ++slot) {
+    const int32_t row = dos_lexo_list_item(e, slot);
+    if (row >= 1 && (best < 0 || row < best_row)) best = slot, best_row = row;
+  }
+  return best < 0 ? 0 : best;
+}
+
+InputEvent lexo_press(uint16_t kind, int32_t x, int32_t y) {
+  InputEvent e{};
+  e.kind = kind;
+  e.x = static_cast<int16_t>(x);
+  e.y = static_cast<int16_t>(y);
+  e.buttons = kind == kInputLeftDown ? 1 : 0;
+  e.target = 1;
+  return e;
+}
+
+class WholeDosLexo : public WholeDosRoad {
+ protected:
+  void SetUp() override {
+    WholeDosRoad::SetUp();
+    g_lexo = LexoWatch{};
+    g_run.on_turn = lexo_ask;
+    answer_ = &WholeDosLexo::answer_lexo;
+  }
+  static uint16_t answer_lexo(int32_t all_windows, uint16_t filter_window) {
+    if (!g_lexo.asked || g_lexo.stage == kLexoLeft || g_lexo.stuck != kLexoLeft)
+      return answer_anything(all_windows, filter_window);
+    const uint16_t window = w16_next_paint_window(all_windows, filter_window);
+    if (window != 0) return window;
+    const DosLexoState& s = lexo_state();
+    const bool at_index = s.section_active && s.index_shown && !s.page_shown && s.list_window != 0;
+    HostInputDouble& input = *g_road.input;
+    switch (g_lexo.stage) {
+      case kLexoAsked:
+        if (at_index && s.index.count > 0) {
+          // The DOS index lists the DOS data's names, of which the game's list holds only some; the
+          // game's list shows one column, so the press goes to the slot of its earliest row but the
+          // first, which a press moves the list's selection to.
+          DosEngine* e = dos_instance(dos_mux_shown_index());
+          const int32_t slot = lexo_slot(e);
+          g_lexo.row = dos_lexo_list_item(e, slot);
+          g_lexo.slot_x = s.index.x[slot] + 2;
+          g_lexo.slot_y = s.index.y[slot] + 2;
+          input.ring.push_back(lexo_press(kInputLeftDown, g_lexo.slot_x, g_lexo.slot_y));
+          input.ring.push_back(lexo_press(kInputLeftUp, g_lexo.slot_x, g_lexo.slot_y));
+          g_lexo.stage = kLexoPressed;
+          g_lexo.waited = 0;
+        }
+        break;
+      case kLexoPressed:
+        if (s.page_shown) {
+          g_lexo.stage = kLexoOnPage;
+          g_lexo.opened = core_listbox_selection(dos_instance(dos_mux_shown_index())->rdlg.pick_list);
+        }
+        break;
+      case kLexoOnPage:
+        if (!s.page_shown && at_index) {
+          g_lexo.stage = kLexoBack;
+        } else if (s.page_shown && g_lexo.waited > 20) {
+          g_lexo.turned = g_lexo.turned || s.turn_pending;
+          ++g_lexo.pages;
+          input.ring.push_back(road_key(kInputKeyDown, 0x8000 | kReturnKey));
+          input.ring.push_back(road_key(kInputKeyUp, 0));
+          g_lexo.waited = 0;
+        }
+        break;
+      case kLexoBack: {
+        g_lexo.list_window = s.list_window;
+        g_lexo.active = core_active_window();
+        InputEvent down = input_key(kInputKeyDown, kLexoEscape, kLexoScanEscape, 0x8000 | kLexoEscape);
+        InputEvent up = input_key(kInputKeyUp, kLexoEscape, kLexoScanEscape, 0);
+        down.target = up.target = 1;
+        input.ring.push_back(down);
+        input.ring.push_back(up);
+        g_lexo.stage = kLexoKeyed;
+        g_lexo.waited = 0;
+        break;
+      }
+      default: break;
+    }
+    if (++g_lexo.waited > kRoadKeyWait) {
+      g_lexo.stuck = g_lexo.stage;
+      throw HostExit{-2};
+    }
+    return 0;
+  }
+};
+
+TEST_F(WholeDosLexo, TheDosIndexOpensAnEntrysPageAndAKeyLeavesIt) {
+  g_last_turn = 2;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  ASSERT_TRUE(g_lexo.asked);
+  EXPECT_EQ(g_lexo.stuck, kLexoLeft) << "stage " << g_lexo.stuck << " took no answer";
+  EXPECT_GE(g_lexo.pages, 1) << "no page opened from the press at " << g_lexo.slot_x << "," << g_lexo.slot_y;
+  EXPECT_GE(g_lexo.row, 1);
+  EXPECT_EQ(g_lexo.opened, g_lexo.row) << "the page opened is not the pressed entry's";
+  EXPECT_EQ(g_lexo.list_window, g_lexo.active) << "the index's window is not the game's active window";
+  EXPECT_EQ(g_lexo.stage, kLexoLeft) << "the index was not left";
+  EXPECT_FALSE(lexo_state().section_active);
+  EXPECT_EQ(g_run.seen.turns, 2u);
 }
 
 }  // namespace

@@ -157,6 +157,17 @@ int32_t action_lexo(DosEngine* engine, const DosInputRule* rule, const InputEven
     if (record != nullptr) record->state = 1;
     return 1;
   }
+  // The index closes the game's list with Escape, which only its window takes, and only while the
+  // player is at it; the file dialog's own rule would refuse every list that is not a picker.
+  if (answer.type == 8) {
+    if (answer.handle == 0 || answer.handle != engine->input_core.active_window() || room < 1) {
+      dos_data_count(kDosProblemAdapt);
+      return -1;
+    }
+    out[0] = dos_event_make(kInputChar, 0, kScanEscape, kVkEscape, static_cast<int16_t>(answer.handle), 0, 1);
+    if (record != nullptr) record->state = 4;
+    return 1;
+  }
   int32_t passes = 0;
   const int32_t n = dos_rdlg_answer_plan(engine, &answer, rule, e, time, out, room, &passes);
   if (n < 0) return -1;

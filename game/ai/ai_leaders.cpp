@@ -468,7 +468,6 @@ uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16
 
 uint32_t BuildEmissaryGreeting(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(BuildEmissaryGreeting), ret, [&](uint16_t) {
-    const uint32_t from = VM_FROM(BuildEmissaryGreeting);
     const auto title = [&] { append_name(gg::g_leaderTitles, gg_read16(gg::g_government, nation)); };
     const auto name = [&] { append_name(gg::g_leaderNames, nation); };
     set_message_text(gg_addr((relation(nation, human()) & kDiploGrievance) != 0 ? gg::g_strGreetingGrievance

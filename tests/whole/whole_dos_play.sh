@@ -15,8 +15,8 @@
 # city founded and named, the founding's message box answered by a click, the DOS city screen (in VGA its
 # production choice's DOS replica answered from DOS keys: the city then builds the replica's row) left with
 # Escape, a drop-down opened from the DOS menu bar and its first command (a report); in VGA then the game saved
-# through the DOS picker (its free name, QORVA0.SAV); in EGA and PC-98 instead the Qorlexicon from the DOS menu
-# bar (its index, a click on an entry, the entry's page with its facts, the index left with a key). A second
+# through the DOS picker (its free name, QORVA0.SAV); in every look then the Qorlexicon from the DOS menu bar
+# (its index, a click on an entry, the entry's page with its facts, the index left with a key). A second
 # VGA run loads it: the picker lists it, the load gives back the world saved, and between the turns the host's
 # PC-98 command repaints the picture whole once.
 # Every run ends with the game's own exit code 0: through the host's quit and the quit question's second choice, the
@@ -186,7 +186,9 @@ dos_production_chosen() {
 # Every run goes on from the first map view: a move, the city founded with its name typed into the DOS text
 # entry, the founding's advice box answered by a click, the DOS city screen (in VGA the production chosen in
 # the DOS replica) left with Escape; at the end of the turn a report from a drop-down of the DOS menu bar (in
-# VGA then the game saved through the DOS picker, in the others the Qorlexicon from another drop-down).
+# VGA then the game saved through the DOS picker), then the Qorlexicon from another drop-down. The picker comes
+# first: its tiled border and the Qorlexicon page's take successive numbers of the DOS program's one border
+# count, so the pictures of both follow from that order.
 dos_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
   move_taken Right
@@ -224,11 +226,8 @@ dos_play_on() {
     # The picker's first row: its free name.
     logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
     sleep 2
-  else
-    # Not yet in VGA: after the DOS picker the DOS program draws no Qorlexicon page, and after the Qorlexicon
-    # no picker (the game's own dialogs come instead).
-    dos_lexicon_read
   fi
+  dos_lexicon_read
 }
 
 # The Qorlexicon from the DOS menu bar: its drop-down (Alt+C), whose first row gives the game's whole index,

@@ -56,27 +56,36 @@ function(qor_folder_library folder)
   if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
     return()
   endif()
-  add_library(qor_${folder} STATIC)
-  qor_collect_sources(qor_${folder} ${folder})
-  get_target_property(srcs qor_${folder} SOURCES)
+  qor_folder_library_as(qor_${folder} ${folder} OFF)
+  # The fuzz targets need libFuzzer's coverage in the code they reach, and the tests and benchmarks must not carry
+  # it: its edge counters, written by every worker thread, made the native tests two and a half times slower (on
+  # eight threads, twenty times the processor time of a parallel test). The fuzz targets link a copy of each
+  # library of their own, qor_<folder>_cov, compiled with it.
+  if(QOR_FUZZ)
+    qor_folder_library_as(qor_${folder}_cov ${folder} ON)
+  endif()
+endfunction()
+
+function(qor_folder_library_as target folder coverage)
+  add_library(${target} STATIC)
+  qor_collect_sources(${target} ${folder})
+  get_target_property(srcs ${target} SOURCES)
   if(NOT srcs)
     # Headers only so far: keep an empty translation unit so the target links.
-    target_sources(qor_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  target_include_directories(qor_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   if(QOR_UNITY_LIBRARIES)
-    qor_unity(qor_${folder})
+    qor_unity(${target})
   endif()
-  # With fuzz targets in the build, the libraries carry libFuzzer's coverage; the sanitizers' runtime
-  # answers its calls in the test executables, libFuzzer only in the fuzz targets.
-  if(QOR_FUZZ)
-    target_compile_options(qor_${folder} PRIVATE -fsanitize=fuzzer-no-link)
+  if(coverage)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
   if(WIN32)
-    target_link_libraries(qor_${folder} PUBLIC user32 gdi32 winmm)
+    target_link_libraries(${target} PUBLIC user32 gdi32 winmm)
   else()
     find_package(Threads REQUIRED)
-    target_link_libraries(qor_${folder} PUBLIC Threads::Threads)
+    target_link_libraries(${target} PUBLIC Threads::Threads)
   endif()
 endfunction()
 

@@ -74,7 +74,7 @@ constexpr Tables make_tables() {
   return t;
 }
 
-constexpr Tables kTables = make_tables();
+constexpr Tables kPngWriteDeflateTables = make_tables();
 
 void grow(BitWriter* w, uint64_t need) {
   if (w->length + need <= w->capacity) return;
@@ -126,7 +126,7 @@ void bit_put_code(BitWriter* writer, uint32_t code, int32_t n) {
 void bit_put_bits(BitWriter* writer, uint32_t value, int32_t n) { put_bits(writer, value, n); }
 
 uint8_t* deflate_fixed(const uint8_t* data, uint64_t length, uint64_t* length_out) {
-  const Tables& t = kTables;
+  const Tables& t = kPngWriteDeflateTables;
   BitWriter w{};
   grow(&w, length / 4 + 64);
   w.bytes[0] = 0x78;

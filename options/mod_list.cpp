@@ -23,9 +23,9 @@ char* copy_text(const char* text, size_t length) {
   return copy;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char list_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-ModListEntry& append(ModList* list, char* path) {
+ModListEntry& list_append(ModList* list, char* path) {
   if (list->count == list->capacity) {
     const int32_t capacity = list->capacity ? list->capacity * 2 : 8;
     auto* grown = static_cast<ModListEntry*>(host_calloc(uint64_t(capacity) * sizeof(ModListEntry)));
@@ -97,7 +97,7 @@ void mod_list_copy(ModList* to, const ModList* from) {
   mod_list_free(to);
   for (int32_t i = 0; i < from->count; ++i) {
     const ModListEntry& source = from->entries[i];
-    ModListEntry& entry = append(to, copy_text(source.path, std::strlen(source.path)));
+    ModListEntry& entry = list_append(to, copy_text(source.path, std::strlen(source.path)));
     mod_identity_copy(&entry.identity, &source.identity);
     entry.kinds = source.kinds;
   }
@@ -126,7 +126,7 @@ int32_t mod_list_read(ModList* list, const uint8_t* bytes, uint64_t length) {
       parse_index(line + 9, n - 9, &selected);
     } else if (starts_with(line, n, "mod=")) {
       in_entry = n > 4;
-      if (in_entry) append(list, copy_text(line + 4, n - 4));
+      if (in_entry) list_append(list, copy_text(line + 4, n - 4));
     } else if (starts_with(line, n, "file=") && in_entry) {
       uint8_t digest[32];
       std::string name;
@@ -178,7 +178,7 @@ int32_t mod_list_add(ModList* list, const char* path, const ModIdentity* identit
     if (msg && msg_size) std::snprintf(msg, msg_size, "This mod is already in the list as %s.", name);
     return -1;
   }
-  ModListEntry& entry = append(list, copy_text(path, std::strlen(path)));
+  ModListEntry& entry = list_append(list, copy_text(path, std::strlen(path)));
   mod_identity_copy(&entry.identity, identity);
   entry.kinds = mod_files_kind(&entry.identity);
   return list->count - 1;
@@ -187,7 +187,7 @@ int32_t mod_list_add(ModList* list, const char* path, const ModIdentity* identit
 int32_t mod_list_add_legacy(ModList* list, int32_t* index, const char* path, const ModIdentity* identity) {
   if (index) *index = -1;
   if (list->count != 0 || path == nullptr || path[0] == 0) return 0;
-  ModListEntry& entry = append(list, copy_text(path, std::strlen(path)));
+  ModListEntry& entry = list_append(list, copy_text(path, std::strlen(path)));
   mod_identity_copy(&entry.identity, identity);
   entry.kinds = mod_files_kind(&entry.identity);
   list->selected = 0;
@@ -207,7 +207,7 @@ int32_t mod_list_find_path(const ModList* list, const char* path) {
     const char* a = list->entries[i].path;
     const char* b = path;
     for (; *a && *b; ++a, ++b) {
-      const char x = *a == '\\' ? '/' : lower(*a), y = *b == '\\' ? '/' : lower(*b);
+      const char x = *a == '\\' ? '/' : list_lower(*a), y = *b == '\\' ? '/' : list_lower(*b);
       if (x != y) break;
     }
     if (*a == 0 && *b == 0) return i;

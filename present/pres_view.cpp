@@ -13,7 +13,7 @@ int64_t floor_div(int64_t a, int64_t b) {
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
-int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
+int64_t view_ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
 int32_t clamp32(int64_t v, int32_t lo, int32_t hi) { return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi)); }
 // round(a / b) for positive b, halves up.
 int64_t round_div(int64_t a, int64_t b) { return floor_div(2 * a + b, 2 * b); }
@@ -41,7 +41,7 @@ enum class Edge { kFloor, kCeil };
 
 int32_t map_edge(int32_t v, int32_t out, int32_t src, int32_t origin, Edge e) {
   const int64_t p = int64_t{v} * out;
-  return static_cast<int32_t>((e == Edge::kFloor ? floor_div(p, src) : ceil_div(p, src)) + origin);
+  return static_cast<int32_t>((e == Edge::kFloor ? floor_div(p, src) : view_ceil_div(p, src)) + origin);
 }
 
 void map_rect(const ViewMapping* m, const Rect* r, Rect* out, Edge left, Edge right) {
@@ -145,7 +145,7 @@ void pres_view_setup_int(ViewMapping* m, int32_t client_w, int32_t client_h, int
 
 int32_t pres_int_factor(int32_t w, int32_t h) {
   int32_t f = std::max(std::min(w / 320, h / 200), 1);
-  const int32_t cap = static_cast<int32_t>(std::max(ceil_div(h, 808), ceil_div(w, 1360)));
+  const int32_t cap = static_cast<int32_t>(std::max(view_ceil_div(h, 808), view_ceil_div(w, 1360)));
   return std::max(std::min(f, cap), 1);
 }
 
@@ -200,8 +200,8 @@ int32_t pres_view_rect_to_source(const ViewMapping* m, const Rect* c, Rect* out)
   }
   Rect s{static_cast<int32_t>(floor_div(int64_t{m->src_w} * (int64_t{c->x0} - m->out_x), m->out_w)),
          static_cast<int32_t>(floor_div(int64_t{m->src_h} * (int64_t{c->y0} - m->out_y), m->out_h)),
-         static_cast<int32_t>(ceil_div(int64_t{m->src_w} * (int64_t{c->x1} - m->out_x), m->out_w)),
-         static_cast<int32_t>(ceil_div(int64_t{m->src_h} * (int64_t{c->y1} - m->out_y), m->out_h))};
+         static_cast<int32_t>(view_ceil_div(int64_t{m->src_w} * (int64_t{c->x1} - m->out_x), m->out_w)),
+         static_cast<int32_t>(view_ceil_div(int64_t{m->src_h} * (int64_t{c->y1} - m->out_y), m->out_h))};
   host_rect_clip(&s, m->src_w, m->src_h);
   if (host_rect_empty(&s)) {
     finish_empty(out);

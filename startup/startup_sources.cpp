@@ -28,7 +28,7 @@ constexpr uint32_t kZipReadLimit = 536870912;
 constexpr uint64_t kSourceFileLimit = 16777216;
 constexpr uint32_t kSnesImageLimit = 1573376;
 constexpr uint32_t kPc98DriverSize = 32086;
-constexpr uint32_t kMbIconWarning = 0x30;
+constexpr uint32_t kSourcesMbIconWarning = 0x30;
 constexpr char16_t kCaption[] = u"Tam Orrin's Qorvania 64bit";
 
 // The Options data kinds: the edition kind of their files and the settings key of their location.
@@ -129,7 +129,7 @@ uint8_t* search_zip(const char16_t* path, uint32_t* size_out) {
 
 // --- The choosers ---------------------------------------------------------------------------
 
-void warn(void* owner, const char16_t* text) { startup_system().message_box(owner, text, kCaption, kMbIconWarning); }
+void warn(void* owner, const char16_t* text) { startup_system().message_box(owner, text, kCaption, kSourcesMbIconWarning); }
 
 void warn_ascii(void* owner, const char* text) {
   std::u16string wide;

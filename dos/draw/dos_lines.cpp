@@ -14,7 +14,7 @@
 
 namespace {
 
-int16_t w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t lines_w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 int32_t outcode(int16_t cr, int16_t cb, int16_t x, int16_t y) {
   return (x > cr ? 1 : 0) | (y > cb ? 2 : 0) | (y < 0 ? 4 : 0) | (x < 0 ? 8 : 0);
@@ -27,7 +27,7 @@ bool clip_point(int16_t cr, int16_t cb, int16_t* px, int16_t* py, int16_t ox, in
   int16_t y;
   if (code & 9) {
     const int16_t x = *px < 0 ? 0 : cr;
-    y = w16(oy + dos_mul_div(w16(x - ox), v, u, static_cast<int16_t>(u >> 1)));
+    y = lines_w16(oy + dos_mul_div(lines_w16(x - ox), v, u, static_cast<int16_t>(u >> 1)));
     if (y >= 0 && y <= cb) {
       *px = x;
       *py = y;
@@ -37,7 +37,7 @@ bool clip_point(int16_t cr, int16_t cb, int16_t* px, int16_t* py, int16_t ox, in
   } else {
     y = *py > cb ? cb : 0;
   }
-  const int16_t x = w16(ox + dos_mul_div(w16(y - oy), u, v, static_cast<int16_t>(v >> 1)));
+  const int16_t x = lines_w16(ox + dos_mul_div(lines_w16(y - oy), u, v, static_cast<int16_t>(v >> 1)));
   if (x < 0 || x > cr) return false;
   *px = x;
   *py = y;
@@ -74,10 +74,10 @@ int16_t dos_mul_div(int16_t a, int16_t b, int16_t c, int16_t half) {
     q = quotient;
     r = p - q * c;
   }
-  const int16_t base = w16(p_negative == c_negative ? q : q - 1);
-  const int16_t m = w16(p_negative == c_negative ? r : -r);
-  const int16_t t = w16(m - half);
-  return (t < 0) == p_negative ? w16(base + 1) : base;
+  const int16_t base = lines_w16(p_negative == c_negative ? q : q - 1);
+  const int16_t m = lines_w16(p_negative == c_negative ? r : -r);
+  const int16_t t = lines_w16(m - half);
+  return (t < 0) == p_negative ? lines_w16(base + 1) : base;
 }
 
 int32_t dos_line_clip(int16_t cr, int16_t cb, int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2) {
@@ -91,11 +91,11 @@ int32_t dos_line_clip(int16_t cr, int16_t cb, int16_t* x1, int16_t* y1, int16_t*
   int16_t* ay = second ? y1 : y2;
   const int32_t anchor_code = second ? c1 : c2;
   int32_t du = *px - *ax, dv = *py - *ay;
-  if (du != w16(du) || dv != w16(dv)) {
+  if (du != lines_w16(du) || dv != lines_w16(dv)) {
     du >>= 1;
     dv >>= 1;
   }
-  const int16_t u = w16(du), v = w16(dv);
+  const int16_t u = lines_w16(du), v = lines_w16(dv);
   const int16_t first_x = *px, first_y = *py;
   if (!clip_point(cr, cb, px, py, *ax, *ay, u, v)) return 0;
   if (anchor_code != 0 && !clip_point(cr, cb, ax, ay, first_x, first_y, u, v)) return 0;
@@ -114,7 +114,7 @@ void dos_line_raster(DosEngine* engine, DosPort* port, int16_t x1, int16_t y1, i
     dos_dirty_flush(port->surface, u);
     return;
   }
-  const int16_t dx = w16(x2 - x1);
+  const int16_t dx = lines_w16(x2 - x1);
   const int32_t step = dx < 0 ? -1 : 1;
   const int32_t adx = std::abs(static_cast<int32_t>(dx));
   const int32_t dy = static_cast<uint16_t>(y2 - y1);
@@ -128,7 +128,7 @@ void dos_line_raster_ega(DosEngine* engine, DosPort* port, int16_t x1, int16_t y
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
-  const int32_t dx = w16(x2 - x1), dy = w16(y2 - y1);
+  const int32_t dx = lines_w16(x2 - x1), dy = lines_w16(y2 - y1);
   const int32_t y_step = dy < 0 ? -1 : 1;
   const int32_t ady = std::abs(dy);
   const bool x_major = dx >= ady;
@@ -138,13 +138,13 @@ void dos_line_raster_ega(DosEngine* engine, DosPort* port, int16_t x1, int16_t y
 void dos_draw_line(DosEngine* engine, DosPort* port, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                    int32_t colour) {
   *dos_surface_mode_word(port->surface) = port->clip_right;
-  int16_t ax = w16(x0), ay = w16(y0), bx = w16(x1), by = w16(y1);
+  int16_t ax = lines_w16(x0), ay = lines_w16(y0), bx = lines_w16(x1), by = lines_w16(y1);
   if (!dos_line_clip(port->clip_right, port->clip_bottom, &ax, &ay, &bx, &by)) return;
   if (port->scale != 2) {
-    ax = w16(ax + port->origin_x);
-    ay = w16(ay + port->origin_y);
-    bx = w16(bx + port->origin_x);
-    by = w16(by + port->origin_y);
+    ax = lines_w16(ax + port->origin_x);
+    ay = lines_w16(ay + port->origin_y);
+    bx = lines_w16(bx + port->origin_x);
+    by = lines_w16(by + port->origin_y);
   }
   const uint8_t c = static_cast<uint8_t>(colour);
   const int32_t mode = (colour >> 8) & 3;
@@ -161,7 +161,7 @@ void dos_put_span_into(DosEngine* engine, DosPort* port, int32_t x, int32_t y, c
   if (port->scale == 2) {
     const int64_t bx = port->origin_x + 2 * static_cast<int64_t>(x), by = port->origin_y + 2 * static_cast<int64_t>(y);
     const int64_t last = static_cast<int64_t>(x) + count - 1;
-    if (last == w16(static_cast<int32_t>(last)) && y == w16(y) && bx >= 0 && by >= 0 && bx + 2 * count - 1 < s->width &&
+    if (last == lines_w16(static_cast<int32_t>(last)) && y == lines_w16(y) && bx >= 0 && by >= 0 && bx + 2 * count - 1 < s->width &&
         by + 1 < s->height) {
       const uint8_t mask = s->scale == 2 && s->owner && s->owner->double_size ? 15 : 0xFF;
       uint8_t* row = s->pixels + static_cast<size_t>(by) * s->pitch + static_cast<size_t>(bx);
@@ -177,7 +177,7 @@ void dos_put_span_into(DosEngine* engine, DosPort* port, int32_t x, int32_t y, c
     return;
   }
   const bool ega = dos_surface_ega_screen(engine, s) != nullptr;
-  const int32_t X = w16(x + port->origin_x), Y = w16(y + port->origin_y);
+  const int32_t X = lines_w16(x + port->origin_x), Y = lines_w16(y + port->origin_y);
   if (!ega && X >= 0 && Y >= 0 && static_cast<int64_t>(X) + count - 1 <= 32767) {
     const bool fits = s->screen_page && s->pitch == 320 ? X + count <= 320 && Y < 200 && Y < s->height
                                      : s->width <= s->pitch && X + count <= s->width && Y < s->height;
@@ -189,7 +189,7 @@ void dos_put_span_into(DosEngine* engine, DosPort* port, int32_t x, int32_t y, c
     }
   }
   for (int32_t i = 0; i < count; ++i)
-    dos_pixel_op(engine, port, w16(x + i + port->origin_x), w16(y + port->origin_y), bytes[i], 0, u);
+    dos_pixel_op(engine, port, lines_w16(x + i + port->origin_x), lines_w16(y + port->origin_y), bytes[i], 0, u);
 }
 
 void dos_put_span(DosEngine* engine, DosPort* port, int32_t x, int32_t y, const uint8_t* pixels, int32_t count) {
@@ -205,7 +205,7 @@ void dos_put_pixel_row(DosEngine* engine, DosSurface* surface, int32_t x, int32_
   Rect u{};
   const DosScreen* screen = dos_surface_ega_screen(engine, surface);
   if (screen) {
-    const int32_t start = w16(x & ~7);
+    const int32_t start = lines_w16(x & ~7);
     const int32_t n = static_cast<uint16_t>((count + 15) & ~15);
     assert(n == count);  // the row holds the rounded count: callers hand whole rows
     const bool mapped = screen->ega_map[0] != 0;

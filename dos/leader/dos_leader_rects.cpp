@@ -7,7 +7,7 @@ namespace {
 constexpr int32_t kSpacePartsTable = 65;
 constexpr uint32_t kSpacePartBytes = 26;
 
-int16_t word_at(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+int16_t leader_rects_word_at(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -49,6 +49,6 @@ int32_t dos_space_part_rect(uint32_t kind, DosPieceRect* out) {
   const uint8_t* t = dos_data_table(kSpacePartsTable, &size);
   if (t == nullptr || size < (kind + 1) * kSpacePartBytes) return 0;
   const uint8_t* r = t + kind * kSpacePartBytes + 18;
-  *out = DosPieceRect{word_at(r), word_at(r + 2), word_at(r + 4), word_at(r + 6)};
+  *out = DosPieceRect{leader_rects_word_at(r), leader_rects_word_at(r + 2), leader_rects_word_at(r + 4), leader_rects_word_at(r + 6)};
   return out->w > 0 && out->h > 0 ? 1 : 0;
 }

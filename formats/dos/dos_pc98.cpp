@@ -19,7 +19,7 @@ struct Pc98Set {
   uint8_t* raw[kPc98FileCount];
   uint8_t* pixel_block;
 };
-Pc98Set g_set;
+Pc98Set g_pc98_set;
 
 bool is_picture(const char* name) {
   const size_t n = std::strlen(name);
@@ -153,12 +153,12 @@ int32_t dos_pc98_pic_decode(const uint8_t* data, uint64_t length, Pc98Picture* o
 }
 
 void dos_pc98_close() {
-  for (uint32_t i = 0; i < kPc98FileCount; ++i) host_free(g_set.raw[i]);
-  host_free(g_set.pixel_block);
-  std::memset(&g_set, 0, sizeof(g_set));
+  for (uint32_t i = 0; i < kPc98FileCount; ++i) host_free(g_pc98_set.raw[i]);
+  host_free(g_pc98_set.pixel_block);
+  std::memset(&g_pc98_set, 0, sizeof(g_pc98_set));
 }
 
-int32_t dos_data_pc98_present() { return g_set.present; }
+int32_t dos_data_pc98_present() { return g_pc98_set.present; }
 
 int32_t dos_pc98_load(Pc98Reader reader, void* source, char* failing_name) {
   dos_pc98_close();
@@ -169,7 +169,7 @@ int32_t dos_pc98_load(Pc98Reader reader, void* source, char* failing_name) {
   if (count != kPc98FileCount) return 0;
   uint32_t pictures = 0;
   for (uint32_t i = 0; i < count; ++i) pictures += is_picture(rows[i].name);
-  g_set.pixel_block = static_cast<uint8_t*>(host_calloc(uint64_t{pictures} * kPc98Pixels));
+  g_pc98_set.pixel_block = static_cast<uint8_t*>(host_calloc(uint64_t{pictures} * kPc98Pixels));
   auto* work = static_cast<uint8_t*>(host_calloc(kPc98WorkBytes));
   uint32_t slot = 0;
   for (uint32_t i = 0; i < count; ++i) {
@@ -184,10 +184,10 @@ int32_t dos_pc98_load(Pc98Reader reader, void* source, char* failing_name) {
       Pc98Picture picture;
       ok = dos_pc98_pic_decode(buffer, row.size, &picture, work) == kDosDecoded;
       if (ok) {
-        uint8_t* pixels = g_set.pixel_block + uint64_t{slot++} * kPc98Pixels;
+        uint8_t* pixels = g_pc98_set.pixel_block + uint64_t{slot++} * kPc98Pixels;
         std::memcpy(pixels, picture.pixels, kPc98Pixels);
         picture.pixels = pixels;
-        g_set.pictures[i] = picture;
+        g_pc98_set.pictures[i] = picture;
       }
       host_free(buffer);
       buffer = nullptr;
@@ -202,24 +202,24 @@ int32_t dos_pc98_load(Pc98Reader reader, void* source, char* failing_name) {
       dos_pc98_close();
       return 0;
     }
-    g_set.raw[i] = buffer;
+    g_pc98_set.raw[i] = buffer;
   }
   host_free(work);
-  g_set.present = 1;
+  g_pc98_set.present = 1;
   return 1;
 }
 
 const Pc98Picture* dos_pc98_picture_at(uint32_t index) {
-  if (!g_set.present || index >= kPc98FileCount || !g_set.pictures[index].pixels) return nullptr;
-  return &g_set.pictures[index];
+  if (!g_pc98_set.present || index >= kPc98FileCount || !g_pc98_set.pictures[index].pixels) return nullptr;
+  return &g_pc98_set.pictures[index];
 }
 
 const uint8_t* dos_pc98_file_at(uint32_t index, uint32_t* size) {
   *size = 0;
-  if (!g_set.present || index >= kPc98FileCount || !g_set.raw[index]) return nullptr;
+  if (!g_pc98_set.present || index >= kPc98FileCount || !g_pc98_set.raw[index]) return nullptr;
   uint32_t count = 0;
   *size = pinned_rows(PinnedList::pc98, &count)[index].size;
-  return g_set.raw[index];
+  return g_pc98_set.raw[index];
 }
 
 int32_t dos_pc98_index(const char* name) {

@@ -89,7 +89,7 @@ constexpr uint16_t kLoadPicture = gr_port::kBytes, kLoadRect = kLoadPicture + 8;
 constexpr uint16_t kDrawSavedPort = 4, kDrawRect = 22;
 constexpr uint16_t kBoxRect = 8, kSavedRect = 16;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr leaders_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 FarPtr leader_port() { return gg_addr(gg::g_leaderPort); }
 FarPtr leader_dialog() { return gg_read32(gg::g_leaderDialog); }
 uint16_t port_word(FarPtr port, uint32_t field) { return static_cast<uint16_t>(vm_read16(vm_far_add(port, field))); }
@@ -144,7 +144,7 @@ uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
 
 uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
   return fr_framed(VM_FN(ExtractScaledTile), ret, [&](uint16_t bp) {
-    const FarPtr r = local(bp, 8);
+    const FarPtr r = leaders_local(bp, 8);
     const int32_t sx = s16(x), sy = s16(y), sw = s16(width), sh = s16(height);
     // In 32 bits: the attendants' columns past 246 units would wrap a 16-bit product.
     rect(r, sx * 133 / 100, sy * 16 / 10, (sx + sw) * 133 / 100, (sy + sh) * 16 / 10);
@@ -155,7 +155,7 @@ uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, ui
 uint32_t LoadLeaderScreen(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(LoadLeaderScreen), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(LoadLeaderScreen);
-    const FarPtr picture = local(bp, kLoadPicture), r = local(bp, kLoadRect);
+    const FarPtr picture = leaders_local(bp, kLoadPicture), r = leaders_local(bp, kLoadRect);
     rt_call_caller_pops(SetGameCursor, from, kBusyCursor);
     gg_set_word(gg::g_leaderQor, nation);
     gg_set_word(gg::g_leaderAnimDisabled, 0);
@@ -255,8 +255,8 @@ uint32_t CloseLeaderScreen(uint32_t ret) {
 uint32_t ShowLeaderMessage(uint32_t ret, FarPtr text, uint16_t, uint16_t) {
   return fr_framed(VM_FN(ShowLeaderMessage), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowLeaderMessage);
-    const FarPtr box = rect(local(bp, kBoxRect), kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
-    const FarPtr saved = rect(local(bp, kSavedRect), kSavedLeft, kBoxTop, kSavedLeft + kBoxRight - kBoxLeft, kBoxBottom);
+    const FarPtr box = rect(leaders_local(bp, kBoxRect), kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+    const FarPtr saved = rect(leaders_local(bp, kSavedRect), kSavedLeft, kBoxTop, kSavedLeft + kBoxRight - kBoxLeft, kBoxBottom);
     const bool active = gg_word(gg::g_leaderScreenActive) != 0;
     rt_call_caller_pops(SetGrPort, from, leader_port());
     if (active) rt_call_caller_pops(RawPortToPort, from, leader_port(), leader_port(), box, saved, uint32_t{0});
@@ -351,7 +351,7 @@ uint32_t AnimateLeaderPortrait(uint32_t ret) {
 uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, uint16_t attendant) {
   return fr_framed(VM_FN(DrawLeaderAnimationFrame), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawLeaderAnimationFrame);
-    const FarPtr saved = local(bp, kDrawSavedPort), r = local(bp, kDrawRect);
+    const FarPtr saved = leaders_local(bp, kDrawSavedPort), r = leaders_local(bp, kDrawRect);
     rt_call_caller_pops(GetPort, from, saved);
     // The tiles and the picture exist only while a screen is loaded: a court picture that could not
     // be read leaves none to draw.

@@ -45,7 +45,7 @@ constexpr int16_t kTitleCut = 7;
 constexpr uint16_t kPanelX = 242;
 constexpr int16_t kButtonX = 402, kButtonY = 290, kButtonWidth = 100, kButtonHeight = 20;
 constexpr uint32_t kChildStyle = 0x40000000;
-constexpr uint16_t kWmSetFont = 0x30, kButtonFont = 17, kShow = 5;
+constexpr uint16_t kWmSetFont = 0x30, kButtonFont = 17, kSpaceshipShow = 5;
 constexpr int16_t kStarsLeft = 2, kStarsTop = 12, kStarsRight = 384, kStarsBottom = 320;
 constexpr uint16_t kCursor = 129;
 
@@ -89,22 +89,22 @@ int16_t part_at(uint16_t nation, uint32_t i) {
 int16_t part_width(int16_t k) { return k == 3 || (k >= 6 && k <= 8) ? 2 : 1; }
 int16_t part_height(int16_t k) { return k >= 6 && k <= 8 ? 2 : 1; }
 
-uint16_t human() { return gg_word(gg::g_humanPlayer); }
+uint16_t spaceship_human() { return gg_word(gg::g_humanPlayer); }
 uint16_t flags() { return gg_word(gg::g_spaceshipFlags); }
 bool launched(uint16_t nation) { return nation < 16 && (flags() >> nation & 1u) != 0; }
 void set_flag(uint32_t bit) {
   if (bit < 16) gg_set_word(gg::g_spaceshipFlags, u16(flags() | 1u << bit));
 }
 bool mono() { return gg_word(gg::g_monochromeMode) != 0; }
-int16_t clamp(uint32_t from, int32_t v, int32_t low, int32_t high) {
+int16_t spaceship_clamp(uint32_t from, int32_t v, int32_t low, int32_t high) {
   return s16(rt_call_caller_pops(ClampInt, from, u16(v), u16(low), u16(high)));
 }
 int16_t nation_word(const GameGlobal& g, uint16_t nation) { return nation < kGgNations ? s16(gg_read16(g, nation)) : -1; }
 int16_t show_text(uint32_t from, uint16_t x, uint16_t y) {
   return s16(rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_messageText), x, y));
 }
-void append(const GameGlobal& text) { append_message_text(gg_addr(text)); }
-void append_name(const GameGlobal& names, uint16_t nation) {
+void spaceship_append(const GameGlobal& text) { append_message_text(gg_addr(text)); }
+void spaceship_append_name(const GameGlobal& names, uint16_t nation) {
   if (nation < kGgNations) append_message_text(gg_addr(names, nation), kCityNameLimit);
 }
 
@@ -132,7 +132,7 @@ Piece number_piece(int16_t n) { return {nullptr, n}; }
 void panel_line(uint32_t from, uint16_t y, uint16_t colour, std::initializer_list<Piece> pieces) {
   vm_write8(gg_addr(gg::g_messageText), 0);
   for (const Piece& p : pieces) {
-    if (p.text != nullptr) append(*p.text);
+    if (p.text != nullptr) spaceship_append(*p.text);
     else append_message_number(from, u16(p.number));
   }
   rt_call_caller_pops(DrawScreenText, from, gg_addr(gg::g_messageText), kPanelX, y, colour);
@@ -152,10 +152,10 @@ void draw_background(uint32_t from, uint16_t nation) {
             static_cast<uint8_t>(rt_call_caller_pops(GetPortPixelIndex, from, ship_port(), uint16_t{2}, uint16_t{13})));
   const FarPtr message = gg_addr(gg::g_messageText);
   set_message_text(gg_addr(gg::g_qorAdjectives, nation), kCityNameLimit);
-  append(gg::g_strSpaceshipTitleMiddle);
+  spaceship_append(gg::g_strSpaceshipTitleMiddle);
   const auto length = static_cast<int16_t>(rt16::rt_call_strlen(from, message));
   if (length >= kTitleCut) vm_write8(vm_far_add(message, static_cast<uint32_t>(length - kTitleCut)), vm_read8(message));
-  append_name(gg::g_leaderNames, nation);
+  spaceship_append_name(gg::g_leaderNames, nation);
   rt_call_caller_pops(DrawCenteredScreenText, from, message, uint16_t{160}, uint16_t{1}, uint16_t{0});
 }
 
@@ -239,15 +239,15 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
 
     int16_t m = 100;
     if (shown) {
-      const int16_t life = s16(s16(count[7] * 100) / clamp(from, count[6], 1, 99));
+      const int16_t life = s16(s16(count[7] * 100) / spaceship_clamp(from, count[6], 1, 99));
       panel_line(from, 32, ratio_colour(life),
                  {text_piece(gg::g_strSpaceshipLifeHead), number_piece(life), text_piece(gg::g_strSpaceshipLifeTail)});
-      m = clamp(from, life, 0, 100);
+      m = spaceship_clamp(from, life, 0, 100);
     }
-    const int16_t energy = s16(s16(count[8] * 200) / clamp(from, count[6] + count[7], 1, 99));
-    const int16_t e = clamp(from, energy, 0, 100);
+    const int16_t energy = s16(s16(count[8] * 200) / spaceship_clamp(from, count[6] + count[7], 1, 99));
+    const int16_t e = spaceship_clamp(from, energy, 0, 100);
     int16_t p = s16(s16(m * e) / 100);
-    const int16_t fuel = s16(s16(count[4] * 100) / clamp(from, count[3], 1, 99));
+    const int16_t fuel = s16(s16(count[4] * 100) / spaceship_clamp(from, count[3], 1, 99));
     if (shown) {
       panel_line(from, 40, ratio_colour(energy),
                  {text_piece(gg::g_strSpaceshipEnergyHead), number_piece(energy), text_piece(gg::g_strSpaceshipEnergyTail)});
@@ -259,11 +259,11 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
                  {text_piece(gg::g_strSpaceshipFuelHead), number_piece(fuel), text_piece(gg::g_strSpaceshipFuelTail)});
     }
 
-    const int16_t thrust = clamp(from, 10 * count[3], 0, 10 * count[4]);
+    const int16_t thrust = spaceship_clamp(from, 10 * count[3], 0, 10 * count[4]);
     // The product is kept to 16 bits, as the game keeps it: a heavy ship gets a negative flight time.
     const int16_t flight = s16(s16(50 * mass) / s16(thrust + 1));
     if (flight > kSlowFlight) p = s16(p - s16(flight - kSlowFlight) / 10);
-    const int16_t success = clamp(from, p, 0, 100);
+    const int16_t success = spaceship_clamp(from, p, 0, 100);
     if (shown) {
       panel_line(from, 80, 0, {text_piece(gg::g_strSpaceshipFlightHead)});
       panel_line(from, 88, 0,
@@ -271,7 +271,7 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
                   text_piece(gg::g_strSpaceshipFlightTail)});
       panel_line(from, 104, 0, {text_piece(gg::g_strSpaceshipSuccessHead)});
       panel_line(from, 112, 0,
-                 {text_piece(gg::g_strSpaceshipSuccessPre), number_piece(clamp(from, success, 1, 100)),
+                 {text_piece(gg::g_strSpaceshipSuccessPre), number_piece(spaceship_clamp(from, success, 1, 100)),
                   text_piece(gg::g_strSpaceshipSuccessTail)});
     }
     const bool offer = offer_launch != 0 && count[kHabitation] != 0;
@@ -285,7 +285,7 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
     } else {
       if (nation < kGgNations)
         gg_write16(gg::g_spaceshipArrivalYear, nation, u16(s16(gg_word(gg::g_gameYear)) + flight / 10));
-      if (shown && nation == human() && asked_to_wait && offer) vm_write16(button_word, make_button());
+      if (shown && nation == spaceship_human() && asked_to_wait && offer) vm_write16(button_word, make_button());
     }
 
     vm_write16(result, 0);
@@ -294,7 +294,7 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
       copy_whole_port(kPictureCopy, r);
       if (const uint16_t button = u16(vm_read16(button_word)); button != 0) {
         SendMessage(button, kWmSetFont, gg_read16(gg::g_qorFonts, kButtonFont), 0);
-        ShowWindow(button, kShow);
+        ShowWindow(button, kSpaceshipShow);
       }
       rt_call_caller_pops(FlushInputEvents, from);
       if (s16(wait) <= 0) {
@@ -314,10 +314,10 @@ uint32_t EvaluateAndShowSpaceship(uint32_t ret, uint16_t nation, uint16_t wait, 
       if (const uint16_t button = u16(vm_read16(button_word)); button != 0) remove_button(from, nation, button, r);
     }
 
-    if (nation == human() && offer && asked_to_wait && s16(vm_read16(result)) == 2 && !launched(nation)) {
+    if (nation == spaceship_human() && offer && asked_to_wait && s16(vm_read16(result)) == 2 && !launched(nation)) {
       set_message_text(gg_addr(gg::g_strSpaceshipLaunchAsk));
-      append_message_number(from, u16(clamp(from, success, 1, 100)));
-      append(gg::g_strSpaceshipLaunchAskTail);
+      append_message_number(from, u16(spaceship_clamp(from, success, 1, 100)));
+      spaceship_append(gg::g_strSpaceshipLaunchAskTail);
       const int16_t answer = show_text(kLaunchQuestion, 80, 100);
       copy_whole_port(from, r);
       if (answer == 1) {
@@ -337,7 +337,7 @@ uint32_t AiPlaceSpaceshipPart(uint32_t ret, uint16_t nation, uint16_t kind) {
     gg_set_word(gg::g_spaceshipSuccessPct, 0);
     const int16_t d = s16(kind), year = s16(gg_word(gg::g_gameYear));
     const int16_t arrival = nation_word(gg::g_spaceshipArrivalYear, nation);
-    const int16_t human_arrival = nation_word(gg::g_spaceshipArrivalYear, human());
+    const int16_t human_arrival = nation_word(gg::g_spaceshipArrivalYear, spaceship_human());
     const bool near = arrival != -1 && s16(arrival - year) < kCloseYears && (arrival < human_arrival || human_arrival == -1);
     uint32_t i = d == 2 || near ? kBackSection : 0;
     int32_t higher = -1, taken = -1;
@@ -366,7 +366,7 @@ uint32_t AiPlaceSpaceshipPart(uint32_t ret, uint16_t nation, uint16_t kind) {
     if (taken < 0) return rt_set_ax(ended && higher < 0 ? 2 : 1);
 
     set_message_text(gg_addr(gg::g_qorPluralNames, nation < kGgNations ? nation : 0), kCityNameLimit);
-    append(gg::g_strSpaceshipPartPlaced);
+    spaceship_append(gg::g_strSpaceshipPartPlaced);
     show_text(from, 0, 0);
     gg_set_word(gg::g_spaceshipViewQor, nation);
     rt_call_caller_pops(OpenSpaceshipScreen, from);
@@ -441,7 +441,7 @@ uint32_t HumanPlaceSpaceshipPart(uint32_t ret, uint16_t nation, uint16_t kind) {
           gg_write16(gg::g_exhaustedPartTypes, w, u16(exhausted | 1u << static_cast<uint32_t>(choice)));
         set_message_text(gg_addr(gg::g_strSpaceshipNoSlotHead));
         append_message_text(rt_call_caller_pops(GetIndCString, from, kPartNames, u16(3 * kind + subkind)));
-        append(gg::g_strSpaceshipNoSlotTail);
+        spaceship_append(gg::g_strSpaceshipNoSlotTail);
         show_text(from, 120, 80);
       }
       set_cell(nation, slot(static_cast<uint32_t>(taken)));
@@ -466,13 +466,13 @@ uint32_t LaunchSpaceship(uint32_t ret, uint16_t nation) {
     const uint32_t from = VM_FROM(LaunchSpaceship);
     set_flag(nation);
     set_message_text(gg_addr(gg::g_qorPluralNames, nation < kGgNations ? nation : 0), kCityNameLimit);
-    append(gg::g_strSpaceshipLaunched);
-    append(gg::g_strSpaceshipArrivalHead);
+    spaceship_append(gg::g_strSpaceshipLaunched);
+    spaceship_append(gg::g_strSpaceshipArrivalHead);
     append_message_number(from, u16(nation_word(gg::g_spaceshipArrivalYear, nation)));
-    append(gg::g_strSpaceshipArrivalTail);
+    spaceship_append(gg::g_strSpaceshipArrivalTail);
     show_text(from, 0, 0);
     if (nation < kGgNations) gg_write16(gg::g_spaceshipLaunchYear, nation, gg_word(gg::g_gameYear));
-    if (nation == human()) return;
+    if (nation == spaceship_human()) return;
     gg_set_word(gg::g_spaceshipViewQor, nation);
     rt_call_caller_pops(OpenSpaceshipScreen, from);
     rt_call_caller_pops(EvaluateAndShowSpaceship, from, nation, u16(-1), uint16_t{0});
@@ -489,8 +489,8 @@ uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
     set_message_text(gg_addr(gg::g_strSpaceshipViewMenu));
     uint16_t disabled = 0;
     for (uint16_t n = 1; n < kGgNations; ++n) {
-      append(gg::g_strSpaceshipViewItem);
-      append_name(gg::g_qorAdjectives, n);
+      spaceship_append(gg::g_strSpaceshipViewItem);
+      spaceship_append_name(gg::g_qorAdjectives, n);
       if ((flags() >> (n + kBegun) & 1u) == 0) disabled = u16(disabled | 1u << (n - 1));
     }
     gg_set_word(gg::g_menuDisabledMask, disabled);

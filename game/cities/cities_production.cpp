@@ -97,11 +97,11 @@ int16_t local_word(uint16_t bp, uint16_t below, uint32_t i) { return s16(vm_read
 void set_local_word(uint16_t bp, uint16_t below, uint32_t i, int32_t v) {
   vm_write16(vm_far_add(local(bp, below), 2 * i), u16(v));
 }
-int16_t rule_word(const GameGlobal& table, uint32_t i, uint32_t field) {
+int16_t production_rule_word(const GameGlobal& table, uint32_t i, uint32_t field) {
   return s16(vm_read16(gg_byte_addr(table, i * table.element_bytes + field)));
 }
-int16_t unit_rule(int16_t type, uint32_t field) { return rule_word(gg::g_unitTypes, u16(type), field); }
-int16_t improvement_rule(int16_t j, uint32_t field) { return rule_word(gg::g_improvementTypes, u16(j), field); }
+int16_t unit_rule(int16_t type, uint32_t field) { return production_rule_word(gg::g_unitTypes, u16(type), field); }
+int16_t improvement_rule(int16_t j, uint32_t field) { return production_rule_word(gg::g_improvementTypes, u16(j), field); }
 // A word of the [8][16] per-body tables.
 int16_t body_word(const GameGlobal& table, uint16_t nation, uint16_t body) {
   return s16(vm_read16(gg_byte_addr(table, 2u * (nation * kBodyWords + body))));
@@ -109,13 +109,13 @@ int16_t body_word(const GameGlobal& table, uint16_t nation, uint16_t body) {
 int16_t word_of(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
 int16_t mul(int32_t a, int32_t b) { return s16(static_cast<uint32_t>(a * b)); }
 
-bool knows(uint32_t from, uint16_t nation, int16_t advance) {
+bool production_knows(uint32_t from, uint16_t nation, int16_t advance) {
   return rt_call_caller_pops(PlayerKnowsAdvance, from, nation, u16(advance)) != 0;
 }
 bool discovered(int16_t advance) {
   return (gg_read16(gg::g_advanceFirstDiscoverer, u16(advance)) & kDiscovererBits) != 0;
 }
-FarPtr name_of(uint32_t from, int16_t code) {
+FarPtr production_name_of(uint32_t from, int16_t code) {
   return code < 0 ? rt_call_caller_pops(GetIndCString, from, kImprovementNames, u16(-code))
                   : rt_call_caller_pops(GetIndCString, from, kUnitNames, u16(code));
 }
@@ -149,7 +149,7 @@ struct Choice {
   }
   void begin_line(int16_t code, int16_t cost) const {
     if (list == 0) return;
-    set_message_text(name_of(from, code));
+    set_message_text(production_name_of(from, code));
     rt_call_caller_pops(AppendTurnsToComplete, from, city, u16(cost));
   }
 };
@@ -158,9 +158,9 @@ struct Choice {
 void list_units(Choice& c) {
   for (int16_t j = 0; j < kUnitTypes; ++j) {
     if (j == kNuclearType && (word_of(gg::g_wonderCities, kNuclearWonder) == kNone ||
-                              !knows(c.from, c.nation, kNuclearAdvance)))
+                              !production_knows(c.from, c.nation, kNuclearAdvance)))
       continue;
-    if (!knows(c.from, c.nation, unit_rule(j, kUnitRequired)) || knows(c.from, c.nation, unit_rule(j, kUnitObsolete)))
+    if (!production_knows(c.from, c.nation, unit_rule(j, kUnitRequired)) || production_knows(c.from, c.nation, unit_rule(j, kUnitObsolete)))
       continue;
     if (unit_rule(j, kUnitDomain) == kDomainSea && !c.rec.has_status(CITY_COASTAL)) continue;
     c.add_offer(j);
@@ -183,8 +183,8 @@ bool building_allowed(const Choice& c, int16_t j) {
   switch (j) {
     case kCourt: return !c.has(kPalace);
     case kFactory: return !c.has(kPlant);
-    case kBank: return c.has(kMarket) || !knows(c.from, c.nation, improvement_rule(kMarket, kImprovementAdvance));
-    case kUniversity: return c.has(kLibrary) || !knows(c.from, c.nation, improvement_rule(kLibrary, kImprovementAdvance));
+    case kBank: return c.has(kMarket) || !production_knows(c.from, c.nation, improvement_rule(kMarket, kImprovementAdvance));
+    case kUniversity: return c.has(kLibrary) || !production_knows(c.from, c.nation, improvement_rule(kLibrary, kImprovementAdvance));
     default: break;
   }
   if (j == kPowerB && !c.rec.has_status(CITY_SPECIAL_SITE)) return false;
@@ -207,7 +207,7 @@ bool building_allowed(const Choice& c, int16_t j) {
 void list_improvements(Choice& c) {
   if ((gg_read16(gg::g_gameRuleFlags) & kRuleImprovements) != 0)
     for (int16_t j = 1; j <= kBuildings; ++j) {
-      if (!knows(c.from, c.nation, improvement_rule(j, kImprovementAdvance)) || c.has(u16(j)) || !building_allowed(c, j))
+      if (!production_knows(c.from, c.nation, improvement_rule(j, kImprovementAdvance)) || c.has(u16(j)) || !building_allowed(c, j))
         continue;
       c.add_offer(s16(-j));
       if (c.list == 0) continue;
@@ -217,7 +217,7 @@ void list_improvements(Choice& c) {
     }
   for (int16_t w = 1; w <= kWonders; ++w) {
     const auto j = static_cast<int16_t>(kBuildings + w);
-    if (!knows(c.from, c.nation, improvement_rule(j, kImprovementAdvance)) || word_of(gg::g_wonderCities, u16(w)) != kNone)
+    if (!production_knows(c.from, c.nation, improvement_rule(j, kImprovementAdvance)) || word_of(gg::g_wonderCities, u16(w)) != kNone)
       continue;
     c.add_offer(s16(-j));
     if (c.list == 0) continue;
@@ -225,7 +225,7 @@ void list_improvements(Choice& c) {
     vm_write8(gg_addr(gg::g_messageText), 0);
     if (obsolete != kNoObsoleteAdvance && discovered(obsolete))
       append_message_text(gg_addr(gg::g_strProductionWonderObsolete));
-    append_message_text(name_of(c.from, s16(-j)));
+    append_message_text(production_name_of(c.from, s16(-j)));
     rt_call_caller_pops(AppendTurnsToComplete, c.from, c.city, u16(improvement_rule(j, kImprovementCost)));
     append_message_text(gg_addr(gg::g_strProductionWonderEnd));
     c.add_line();
@@ -446,7 +446,7 @@ void draw_advice(const Choice& c, FarPtr dialog, const Weighing& w, int16_t widt
   };
   for (const auto& b : boxes) {
     if (b.pick.k < 0) continue;
-    const FarPtr name = name_of(c.from, c.offer(u16(b.pick.k)));
+    const FarPtr name = production_name_of(c.from, c.offer(u16(b.pick.k)));
     set_message_text(gg_addr(b.head));
     rt_call_caller_pops(AppendTextResource, c.from, gg_addr(b.key), name);
     const FarPtr slot = gg_addr(gg::g_textSubstParams, kNameSlot);

@@ -53,7 +53,7 @@ constexpr int16_t kAdvanceEndsImprovement2a = 34, kAdvanceEndsImprovement2b = 37
 constexpr uint32_t kImprovement2Bit = 0x00000002u;
 constexpr uint16_t kReplayAdvance = 5;
 constexpr int16_t kWonderPasser = 5;       // passes on advances two other nations know
-constexpr int16_t kWonders = 21;
+constexpr int16_t kResearchWonders = 21;
 constexpr uint16_t kBoastMood = 2, kBoastTalkTicks = 12, kLeaderX = 20, kLeaderY = 139;
 constexpr uint16_t kBoastNationSlot = 0, kBoastAdvanceSlot = 3;
 // The boast's speech, which the 68000 looks fade by where it returns to.
@@ -198,7 +198,7 @@ uint32_t GiveAdvance(uint32_t ret, uint16_t nation, uint16_t advance, uint16_t s
       gg_write16(gg::g_advanceFirstDiscoverer, advance, first | nation);
       rt_call_caller_pops(AddReplayEvent, from, kReplayAdvance, uint16_t{2}, nation, advance, uint16_t{0},
                           uint16_t{0});
-      for (int16_t w = 1; w <= kWonders; ++w) {
+      for (int16_t w = 1; w <= kResearchWonders; ++w) {
         if (s16(gg_read16(gg::g_wonderObsoleteAdvance, u16(w))) != a || wonder_owner(w) != s16(human)) continue;
         set_message_text(name_of(from, kAdvanceNames, a));
         append_message_text(gg_addr(gg::g_strWonderObsoleteMiddle));

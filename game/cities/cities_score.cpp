@@ -24,7 +24,7 @@ using game_words::u16;
 
 namespace {
 
-constexpr uint16_t kWonderNames = 131, kFirstWonderImprovement = 24, kWonders = 21;
+constexpr uint16_t kWonderNames = 131, kFirstWonderImprovement = 24, kScoreWonders = 21;
 constexpr uint16_t kCities = 128;
 constexpr uint16_t kEndedFlag = 0x0100;  // nation 0's spaceship bit: never a ship, the game's end
 constexpr uint16_t kComputeOnly = 0xFFFF;
@@ -33,10 +33,10 @@ constexpr uint32_t kBarBackFill = 0x10401AE9, kBarTotalFill = 0x10401B34;
 // Its lines of text, which those looks redraw at places of their own by these sites.
 constexpr uint32_t kWonderNameLine = 0x1040161B, kWondersLine = 0x104016C9, kSpaceshipLine = 0x104017E4,
                    kOtherPointsLine = 0x10401990, kTotalLine = 0x10401A8E;
-constexpr uint16_t kTransparent = 1, kColourHeader = 3, kColourMonochrome = 0;
+constexpr uint16_t kScoreTransparent = 1, kColourHeader = 3, kColourMonochrome = 0;
 constexpr uint16_t kText = 15, kWonderText = 14, kBarBack = 8, kBarFill = 11;
 constexpr int16_t kFirstSpacing = 13, kTop = 26, kLineX = 16, kFitHeight = 185;
-constexpr int16_t kIconsBottom = 160, kRowEnd = 292, kRowStart = 16, kRowStartOdd = 20, kFigureStep = 8;
+constexpr int16_t kIconsBottom = 160, kRowEnd = 292, kRowStart = 16, kRowStartOdd = 20, kScoreFigureStep = 8;
 constexpr int16_t kFigurePerRow = 35, kBaseHeight = 66, kShipHeight = 10;
 constexpr int16_t kIconLimit = 180, kLineLimit = 184, kTotalLimit = 186;
 constexpr int16_t kBarX = 35, kBarY = 192, kBarWidth = 250, kBarHeight = 7;
@@ -47,7 +47,7 @@ int16_t clamp(uint32_t from, int32_t v, int32_t low, int32_t high) {
   return s16(rt_call_caller_pops(ClampInt, from, u16(v), u16(low), u16(high)));
 }
 FarPtr text(const GameGlobal& g) { return gg_addr(g); }
-FarPtr message() { return gg_addr(gg::g_messageText); }
+FarPtr score_message() { return gg_addr(gg::g_messageText); }
 
 bool owned_wonder(uint16_t nation, uint16_t w) {
   const uint16_t city = gg_read16(gg::g_wonderCities, w);
@@ -70,14 +70,14 @@ void append_points(uint32_t from, const GameGlobal& head, int16_t points, const 
 }
 
 void line(uint32_t from, int16_t y) {
-  rt_call_caller_pops(DrawShadowedScreenText, from, message(), u16(kLineX), u16(y), kText);
+  rt_call_caller_pops(DrawShadowedScreenText, from, score_message(), u16(kLineX), u16(y), kText);
 }
 
 }  // namespace
 
 uint32_t DrawScoreCitizenIcon(uint32_t ret, uint16_t figure) {
   return fr_framed(VM_FN(DrawScoreCitizenIcon), ret, [&](uint16_t) {
-    int16_t x = s16(word(gg::g_scoreIconX) + kFigureStep);
+    int16_t x = s16(word(gg::g_scoreIconX) + kScoreFigureStep);
     if (x > kRowEnd) {
       const int16_t y = s16(word(gg::g_scoreIconY) + word(gg::g_scoreRowSpacing));
       set_word(gg::g_scoreIconY, y);
@@ -96,7 +96,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
     const uint32_t from = VM_FROM(ShowQorvaniaScore);
     if (nation >= kGgNations) return rt_set_ax(0);
     int16_t wonders = 0, people = 0;
-    for (uint16_t w = 1; w <= kWonders; ++w) wonders = s16(wonders + (owned_wonder(nation, w) ? 1 : 0));
+    for (uint16_t w = 1; w <= kScoreWonders; ++w) wonders = s16(wonders + (owned_wonder(nation, w) ? 1 : 0));
     for (uint16_t c = 0; c < kCities; ++c) {
       const CityRecord r = city_record(c);
       if (!r.is_free() && r.owner() == nation) people = s16(people + r.size());
@@ -104,7 +104,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
     if (show != 0) {
       rt_call_caller_pops(OpenReportScreenWithHeader, from, text(gg::g_strScoreHeader),
                           word(gg::g_monochromeMode) != 0 ? kColourMonochrome : kColourHeader);
-      if (report_screen_open()) SetBkMode(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2)), kTransparent);
+      if (report_screen_open()) SetBkMode(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2)), kScoreTransparent);
       set_word(gg::g_scoreRowSpacing, kFirstSpacing);
       for (;;) {
         const int16_t spacing = s16(word(gg::g_scoreRowSpacing) - 1);
@@ -173,7 +173,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
       }
       int16_t x = 999;
       set_word(gg::g_scoreWonderPoints, 0);
-      for (uint16_t w = 1; w <= kWonders; ++w) {
+      for (uint16_t w = 1; w <= kScoreWonders; ++w) {
         if (!owned_wonder(nation, w)) continue;
         x = s16(x + 152);
         if (x > 300) {
@@ -212,7 +212,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
       }
 
       // Pollution, peace and future advances share one line.
-      vm_write8(message(), 0);
+      vm_write8(score_message(), 0);
       if (const int16_t polluted = word(gg::g_pollutedTileCount); polluted != 0) {
         const int16_t points = s16(-10 * polluted);
         append_points(from, gg::g_strScorePollutionHead, points, &gg::g_strScorePollutionTail);
@@ -228,7 +228,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
         append_points(from, gg::g_strScoreFutureHead, points, &gg::g_strScoreFutureTail);
         total = s16(total + points);
       }
-      if (vm_read8(message()) != 0) {
+      if (vm_read8(score_message()) != 0) {
         if (drawn && y < kLineLimit) line(kOtherPointsLine, y);
         y = s16(y + 10);
       }
@@ -238,7 +238,7 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t show) {
                                    ? s16(100 * word(gg::g_numAiOpponents) - 2 * word(gg::g_gameTurn) + 1500)
                                    : int16_t{-1};
       if (total < 0) total = 0;
-      vm_write8(message(), 0);
+      vm_write8(score_message(), 0);
       if (conquest < total) {
         append_points(from, gg::g_strScoreTotal, total, nullptr);
       } else {

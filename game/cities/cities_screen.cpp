@@ -21,14 +21,14 @@ using game_words::s16;
 using game_words::u16;
 using game_words::word;
 
-constexpr uint16_t kWmPaint = 15, kWmDrawItem = 43, kWmChar = 258, kWmCommand = 273, kWmMouseMove = 512,
+constexpr uint16_t kScreenWmPaint = 15, kWmDrawItem = 43, kScreenWmChar = 258, kWmCommand = 273, kWmMouseMove = 512,
                    kWmLButtonDown = 513, kWmLButtonUp = 514;
 constexpr uint16_t kEnterKey = 13, kSpaceKey = 32;
 constexpr uint16_t kCityCursor = 129;
 constexpr uint16_t kPmRemove = 1;
 constexpr uint32_t kButtonStyle = 0x5000000B;  // child, visible, owner-drawn push button
-constexpr int16_t kLightGreyBrush = 1, kBlackBrush = 4, kBlackPen = 7, kSolidPen = 0;
-constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0x808080;
+constexpr int16_t kLightGreyBrush = 1, kScreenBlackBrush = 4, kBlackPen = 7, kSolidPen = 0;
+constexpr uint32_t kScreenWhite = 0xFFFFFF, kGrey = 0x808080;
 constexpr uint16_t kExitLabelChars = 4, kExitLabelFont = 15;
 constexpr uint16_t kDrawTextCentred = 5;  // centred horizontally and vertically
 constexpr uint32_t kDialogDc = 2;          // word 1 of a dialog record
@@ -72,7 +72,7 @@ void with_pen(uint16_t dc, uint32_t colour, F draw) {
 // The face and frame the arrow and exit buttons share, then their bevel.
 void draw_face(uint32_t from, uint16_t dc, FarPtr rect, uint16_t pressed) {
   FillRect(dc, rect, GetStockObject(kLightGreyBrush));
-  FrameRect(dc, rect, GetStockObject(kBlackBrush));
+  FrameRect(dc, rect, GetStockObject(kScreenBlackBrush));
   const Sides r = sides(rect);
   rt_call_caller_pops(DrawButtonBevel, from, dc, u16(r.left), u16(r.top), u16(r.right), u16(r.bottom), pressed);
 }
@@ -86,7 +86,7 @@ uint32_t CityScreenWndProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t
       case kWmDrawItem:
         rt_call_caller_pops(OnCityButtonDrawItem, from, lparam);
         return rt_set_dx_ax(0);
-      case kWmChar:
+      case kScreenWmChar:
         if (wparam == kEnterKey || wparam == kSpaceKey) SendMessage(window, kWmCommand, kCityExitButton, 0);
         else rt_call_caller_pops(EnqueueKey, from, wparam);
         return rt_set_dx_ax(0);
@@ -205,7 +205,7 @@ uint32_t DrawButtonBevel(uint32_t ret, uint16_t dc, uint16_t left, uint16_t top,
   return fr_framed(VM_FN(DrawButtonBevel), ret, [&](uint16_t) {
     const int16_t l = s16(left), t = s16(top), r = s16(right), b = s16(bottom);
     if (pressed == 0) {
-      with_pen(dc, kWhite, [&] {
+      with_pen(dc, kScreenWhite, [&] {
         polyline(dc, {{s16(r - 2), s16(t + 1)}, {s16(l + 1), s16(t + 1)}, {s16(l + 1), s16(b - 2)}});
         polyline(dc, {{s16(r - 3), s16(t + 2)}, {s16(l + 2), s16(t + 2)}, {s16(l + 2), s16(b - 3)}});
       });
@@ -269,7 +269,7 @@ uint32_t PumpCityScreenMessage(uint32_t ret, FarPtr dialog, FarPtr result) {
       }
     }
     const uint16_t message = gg_word(gg::g_msgMessage);
-    if (took && message == kWmPaint && target == window) rt_call_caller_pops(PaintCityScreenWindow, from, dialog);
+    if (took && message == kScreenWmPaint && target == window) rt_call_caller_pops(PaintCityScreenWindow, from, dialog);
     const uint16_t outcome = gg_word(gg::g_dialogResult);
     if (outcome <= 3) vm_write16(result, outcome == 0 ? 0 : u16(kCityExitButton + outcome - 1));
     if (took && message == kWmCommand) rt_call_caller_pops(HandleMenuCommand, from, gg_word(gg::g_msgWParam), uint32_t{0});

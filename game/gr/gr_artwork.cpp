@@ -27,8 +27,8 @@ constexpr int16_t kHfileError = -1;
 constexpr uint16_t kMbConvertQuestion = 0x43, kMbDiskQuestion = 0x33;  // yes/no/cancel, information or exclamation
 constexpr int16_t kIdYes = 6, kIdNo = 7, kIdCancel = 2;
 constexpr uint16_t kDialogId = 666, kDialogFlags = 0x41;
-constexpr int16_t kCancelItem = 102, kTextItem = 103, kSwShow = 5;
-constexpr uint16_t kWmSetFont = 0x30, kWmPaint = 15, kPmRemove = 1;
+constexpr int16_t kCancelItem = 102, kTextItem = 103, kArtworkSwShow = 5;
+constexpr uint16_t kArtworkWmSetFont = 0x30, kArtworkWmPaint = 15, kArtworkPmRemove = 1;
 constexpr uint32_t kTextFont = 17;
 constexpr int16_t kBlackBrush = 4;
 constexpr uint32_t kBarColour = 0x00FF0000;
@@ -61,7 +61,7 @@ constexpr uint16_t kNameLocal = 32, kDigitsLocal = 40, kLengthLocal = 44, kWrite
                    kWriteRecordLocal = 60;
 constexpr uint16_t kRectLocal = 8;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
+FarPtr artwork_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
 uint16_t port_word(FarPtr port, uint32_t i) { return static_cast<uint16_t>(vm_read_word_at(port, i)); }
 
 void frame_bar(uint16_t dc, FarPtr rect) {
@@ -85,7 +85,7 @@ void enter_startup_folder(uint32_t from) {
 // Prefix, decimal id, suffix.
 FarPtr cache_file_name(uint32_t from, uint16_t bp, uint16_t picture_id, const GameGlobal& prefix,
                        const GameGlobal& suffix) {
-  const FarPtr name = local(bp, kNameLocal), digits = local(bp, kDigitsLocal);
+  const FarPtr name = artwork_local(bp, kNameLocal), digits = artwork_local(bp, kDigitsLocal);
   rt_call_caller_pops(rt16::strcpy, from, name, gg_addr(prefix));
   rt_call_caller_pops(rt16::itoa, from, picture_id, digits, uint16_t{10});
   rt_call_caller_pops(rt16::strcat, from, name, digits);
@@ -108,7 +108,7 @@ uint32_t ConvertArtworkFor16ColorDisplay(uint32_t ret) {
       _lclose(marker);
       return;
     }
-    const FarPtr question = local(bp, kQuestionLocal);
+    const FarPtr question = artwork_local(bp, kQuestionLocal);
     rt_call_caller_pops(rt16::strcpy, from, question, gg_addr(*kConvertQuestion[0]));
     for (uint32_t i = 1; i < std::size(kConvertQuestion); ++i)
       rt_call_caller_pops(rt16::strcat, from, question, gg_addr(*kConvertQuestion[i]));
@@ -117,7 +117,7 @@ uint32_t ConvertArtworkFor16ColorDisplay(uint32_t ret) {
     if (answer == kIdCancel) rt_call_caller_pops(ShutdownGame, from);
     if (rt_call_caller_pops(ConfirmDiskSpaceForArtworkConversion, from) == 0) return;
 
-    const FarPtr port_variable = local(bp, kPortLocal);
+    const FarPtr port_variable = artwork_local(bp, kPortLocal);
     vm_write32(port_variable, 0);
     rt_call_caller_pops(GR_DialogOpen, kOpenCallReturn, kDialogId, kDialogFlags, port_variable);
     const FarPtr port = vm_read32(port_variable);
@@ -126,13 +126,13 @@ uint32_t ConvertArtworkFor16ColorDisplay(uint32_t ret) {
     gg_write32(gg::g_artConversionDialog, 0, port);
     const uint16_t dialog = port_word(port, 0), dc = port_word(port, 1);
     const uint16_t text = GetDlgItem(dialog, kTextItem);
-    SendMessage(text, kWmSetFont, gg_read16(gg::g_qorFonts, kTextFont), 0);
-    ShowWindow(text, kSwShow);
-    ShowWindow(GetDlgItem(dialog, kCancelItem), kSwShow);
+    SendMessage(text, kArtworkWmSetFont, gg_read16(gg::g_qorFonts, kTextFont), 0);
+    ShowWindow(text, kArtworkSwShow);
+    ShowWindow(GetDlgItem(dialog, kCancelItem), kArtworkSwShow);
     rt_call_caller_pops(PumpArtworkConversionMessages, from, port);
 
     const uint16_t brush = CreateSolidBrush(kBarColour);
-    const FarPtr bar = local(bp, kBarLocal);
+    const FarPtr bar = artwork_local(bp, kBarLocal);
     frame_bar(dc, bar);
     InflateRect(bar, -1, -1);
     uint16_t done = 0;
@@ -156,7 +156,7 @@ uint32_t ConvertArtworkFor16ColorDisplay(uint32_t ret) {
 uint32_t ConfirmDiskSpaceForArtworkConversion(uint32_t ret) {
   return fr_framed(VM_FN(ConfirmDiskSpaceForArtworkConversion), ret, [&](uint16_t bp) -> uint32_t {
     const uint32_t from = VM_FROM(ConfirmDiskSpaceForArtworkConversion);
-    const int32_t free = disk_free(from, local(bp, kDiskRecordLocal));
+    const int32_t free = disk_free(from, artwork_local(bp, kDiskRecordLocal));
     const FarPtr text = gg_addr(gg::g_messageText);
     vm_write8(text, 0);
     rt_call_caller_pops(rt16::strcpy, from, text, gg_addr(*kDiskQuestion[0]));
@@ -174,7 +174,7 @@ uint32_t ConfirmDiskSpaceForArtworkConversion(uint32_t ret) {
 uint32_t PreconvertPicture(uint32_t ret, uint16_t picture_id) {
   return fr_framed(VM_FN(PreconvertPicture), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(PreconvertPicture);
-    const FarPtr port = local(bp, gr_port::kBytes);
+    const FarPtr port = artwork_local(bp, gr_port::kBytes);
     if (static_cast<uint16_t>(rt_call_caller_pops(GR_PicRead, from, picture_id, uint16_t{0}, port)) == 0)
       rt_call_caller_pops(GR_PortClose, from, port);
   });
@@ -185,14 +185,14 @@ uint32_t PumpArtworkConversionMessages(uint32_t ret, FarPtr dialog) {
     const auto cancelled = [] { return static_cast<int16_t>(gg_word(gg::g_dialogResult)) == -1; };
     if (cancelled() || gg_word(gg::g_artConversionDiskFull) != 0) return rt_set_ax(1);
     const FarPtr msg = gg_addr(gg::g_msg);
-    while (PeekMessage(msg, 0, 0, 0, kPmRemove) != 0) {
+    while (PeekMessage(msg, 0, 0, 0, kArtworkPmRemove) != 0) {
       if (IsDialogMessage(port_word(dialog, 0), msg) == 0) {
         TranslateMessage(msg);
         DispatchMessage(msg);
         continue;
       }
       if (cancelled()) return rt_set_ax(1);
-      if (gg_word(gg::g_msgMessage) == kWmPaint) frame_bar(port_word(dialog, 1), local(bp, kRectLocal));
+      if (gg_word(gg::g_msgMessage) == kArtworkWmPaint) frame_bar(port_word(dialog, 1), artwork_local(bp, kRectLocal));
     }
     return rt_set_ax(0);
   });
@@ -204,7 +204,7 @@ uint32_t DrawConversionProgressBar(uint32_t ret, FarPtr dialog, FarPtr bar, uint
     const auto side = [&](uint32_t i) { return static_cast<int16_t>(vm_read_word_at(bar, i)); };
     const int16_t left = side(0);
     const int32_t width = vm_idiv32(int64_t{static_cast<int16_t>(done)} * (side(2) - left), static_cast<int16_t>(total));
-    const FarPtr rect = local(bp, kRectLocal);
+    const FarPtr rect = artwork_local(bp, kRectLocal);
     SetRect(rect, left, side(1), static_cast<int16_t>(left + width), side(3));
     FillRect(port_word(dialog, 1), rect, brush);
   });
@@ -232,7 +232,7 @@ uint32_t ReadConvertedPictureFile(uint32_t ret, uint16_t picture_id, FarPtr head
     const FarPtr data = GlobalLock(work);
     const int32_t got = _hread(file, data, static_cast<int32_t>(stored));
     _lclose(file);
-    const FarPtr decoded_length = local(bp, kLengthLocal);
+    const FarPtr decoded_length = artwork_local(bp, kLengthLocal);
     vm_write32(decoded_length, kWorkBytes);
     const bool whole = got == static_cast<int32_t>(stored) &&
                        static_cast<uint16_t>(rt_call_caller_pops(RLLDecode, from, data, stored, decoded_length)) == 0;
@@ -252,7 +252,7 @@ uint32_t WriteConvertedPictureFile(uint32_t ret, uint16_t picture_id, uint16_t w
   return fr_framed(VM_FN(WriteConvertedPictureFile), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(WriteConvertedPictureFile);
     rt_call_caller_pops(ShouldSaveConvertedPicture, from, picture_id);
-    const int32_t free = disk_free(from, local(bp, kWriteRecordLocal));
+    const int32_t free = disk_free(from, artwork_local(bp, kWriteRecordLocal));
     const uint32_t size = GlobalSize(pixels);
     if (int64_t{free} < int64_t{size} + kFreeBeyondPicture) {
       gg_set_word(gg::g_artConversionDiskFull, 1);
@@ -268,13 +268,13 @@ uint32_t WriteConvertedPictureFile(uint32_t ret, uint16_t picture_id, uint16_t w
     }
     const FarPtr data = GlobalLock(work);
     hmemcpy(data, source, static_cast<int32_t>(size));
-    const FarPtr length = local(bp, kLengthLocal);
+    const FarPtr length = artwork_local(bp, kLengthLocal);
     vm_write32(length, size);
     // A coding that failed left the raw pixels, which would read back as a wrong picture: no file.
     const bool coded = static_cast<uint16_t>(rt_call_caller_pops(RLLEncode, from, data, length)) == 0;
     const int16_t file = coded ? _lcreat(name, 0) : kHfileError;
     if (file != kHfileError) {
-      const FarPtr header = local(bp, kWriteHeaderLocal);
+      const FarPtr header = artwork_local(bp, kWriteHeaderLocal);
       vm_write16(header, width);
       vm_write16(vm_far_add(header, 2), height);
       vm_write32(vm_far_add(header, 4), vm_read32(length));

@@ -23,7 +23,7 @@ uint32_t rgb(FarPtr entry) {
   return vm_read8(entry) | vm_read8(vm_far_add(entry, 1)) << 8 | vm_read8(vm_far_add(entry, 2)) << 16;
 }
 
-uint16_t graf_dc() { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2))); }
+uint16_t colours_graf_dc() { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2))); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ uint32_t SetForeColor(uint32_t ret, uint16_t index) {
     const uint32_t from = VM_FROM(SetForeColor);
     const uint32_t colour = rt_call_caller_pops(GetColorIndexRGB, from, index);
     gg_write32(gg::g_currentForeColor, 0, colour);
-    SetTextColor(graf_dc(), colour);
+    SetTextColor(colours_graf_dc(), colour);
     if (const uint16_t pen = gg_read16(gg::g_hCurrentPen); pen != 0) DeleteObject(pen);
     gg_write16(gg::g_hCurrentPen, 0, CreatePen(kPsSolid, 1, colour));
     if (const uint16_t brush = gg_read16(gg::g_hCurrentBrush); brush != 0) DeleteObject(brush);
@@ -115,7 +115,7 @@ uint32_t CopyPaletteEntries(uint32_t ret, uint16_t source, uint16_t source_first
 
 uint32_t SetBackColorIndex(uint32_t ret, uint16_t index) {
   return fr_framed(VM_FN(SetBackColorIndex), ret, [&](uint16_t) {
-    SetBkColor(graf_dc(), rt_call_caller_pops(GetColorIndexRGB, VM_FROM(SetBackColorIndex), index));
+    SetBkColor(colours_graf_dc(), rt_call_caller_pops(GetColorIndexRGB, VM_FROM(SetBackColorIndex), index));
   });
 }
 

@@ -15,7 +15,7 @@ namespace {
 using namespace palette_fade;
 
 bool no_palette() { return gg_read16(gg::g_noPaletteDevice) != 0; }
-int16_t word(FarPtr fade, uint32_t offset) { return static_cast<int16_t>(vm_read16(vm_far_add(fade, offset))); }
+int16_t fades_word(FarPtr fade, uint32_t offset) { return static_cast<int16_t>(vm_read16(vm_far_add(fade, offset))); }
 void put(FarPtr fade, uint32_t offset, int32_t v) { vm_write16(vm_far_add(fade, offset), static_cast<uint16_t>(v)); }
 
 // Both directions: the level due at the tick, 1 past the last; out applies levels - level.
@@ -23,11 +23,11 @@ uint32_t step(uint32_t from, FarPtr fade, uint32_t tick, bool out) {
   if (no_palette()) return rt_set_ax(0);
   const auto t = static_cast<int32_t>(tick);
   const auto start = static_cast<int32_t>(vm_read32(vm_far_add(fade, kStartTime)));
-  const auto due = static_cast<int16_t>(word(fade, kStepTicks) * word(fade, kLevel));
+  const auto due = static_cast<int16_t>(fades_word(fade, kStepTicks) * fades_word(fade, kLevel));
   if (t < start + due) return rt_set_ax(0);
-  const int16_t level = static_cast<int16_t>(vm_idiv32(int64_t{t} - start, word(fade, kStepTicks)));
+  const int16_t level = static_cast<int16_t>(vm_idiv32(int64_t{t} - start, fades_word(fade, kStepTicks)));
   put(fade, kLevel, level);
-  const int16_t levels = word(fade, kLevels);
+  const int16_t levels = fades_word(fade, kLevels);
   if (level > levels) return rt_set_ax(1);
   rt_call_caller_pops(ApplyPaletteFadeLevel, from, fade, static_cast<uint16_t>(out ? levels - level : level));
   return rt_set_ax(0);
@@ -79,13 +79,13 @@ uint32_t ApplyPaletteFadeLevel(uint32_t ret, FarPtr fade, uint16_t level) {
     // no duplicate can be had the level is skipped: darkening the fade's own block would lose the
     // colours it fades to.
     const FarPtr scratch = vm_stack_ptr(static_cast<uint16_t>(bp - 2));
-    const auto palette = static_cast<uint16_t>(word(fade, kPalette));
+    const auto palette = static_cast<uint16_t>(fades_word(fade, kPalette));
     vm_write16(scratch, palette);
     if (rt_call_caller_pops(HandToHand, from, scratch) != 0) return;
     const auto copy = static_cast<uint16_t>(vm_read16(scratch));
     const FarPtr s = GlobalLock(palette), d = GlobalLock(copy);
     const auto l = static_cast<int16_t>(level);
-    const int16_t levels = word(fade, kLevels), first = word(fade, kFirstUnit), count = word(fade, kUnitCount);
+    const int16_t levels = fades_word(fade, kLevels), first = fades_word(fade, kFirstUnit), count = fades_word(fade, kUnitCount);
     for (int16_t unit = first; unit < first + count; ++unit) {
       const uint32_t at = 4u * static_cast<uint16_t>(unit);
       for (uint32_t c = 0; c < 3; ++c) {
@@ -105,7 +105,7 @@ uint32_t ApplyPaletteFadeLevel(uint32_t ret, FarPtr fade, uint16_t level) {
 uint32_t DestroyPaletteFade(uint32_t ret, FarPtr fade) {
   return fr_framed(VM_FN(DestroyPaletteFade), ret, [&](uint16_t) {
     if (no_palette() || fade == 0) return;
-    if (const auto palette = static_cast<uint16_t>(word(fade, kPalette)); palette != 0) GlobalFree(palette);
+    if (const auto palette = static_cast<uint16_t>(fades_word(fade, kPalette)); palette != 0) GlobalFree(palette);
     rt_call_caller_pops(DisposPtr, VM_FROM(DestroyPaletteFade), fade);
   });
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
-constexpr uint32_t kHeaderBytes = 40, kColours = 256, kFirstColour = 10;
+constexpr uint16_t kPackedDibGmemMoveableZeroInit = 0x0042;
+constexpr uint32_t kPackedDibInfoBytes = 40, kColours = 256, kFirstColour = 10;
 constexpr int16_t kGamePaletteColours = 236, kTableColours = 246;
 constexpr uint32_t kCbmInit = 4;
 constexpr uint16_t kDibRgbColors = 0;
@@ -26,9 +26,9 @@ uint32_t BuildPackedDib8(uint32_t ret, uint16_t width, uint16_t height, FarPtr p
     const auto w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
     const auto stride = static_cast<int16_t>(vm_idiv16(static_cast<int16_t>(w + 3), 4) * 4);
     const uint32_t bits_bytes = static_cast<uint32_t>(int32_t{stride} * h);
-    const uint16_t dib = GlobalAlloc(kGmemMoveableZeroInit, bits_bytes + kPackedDibHeaderBytes);
+    const uint16_t dib = GlobalAlloc(kPackedDibGmemMoveableZeroInit, bits_bytes + kPackedDibHeaderBytes);
     const FarPtr header = GlobalLock(dib);
-    vm_write32(header, kHeaderBytes);
+    vm_write32(header, kPackedDibInfoBytes);
     vm_write32(vm_far_add(header, 4), static_cast<uint32_t>(int32_t{stride}));
     vm_write32(vm_far_add(header, 8), static_cast<uint32_t>(int32_t{h}));
     vm_write16(vm_far_add(header, 12), 1);
@@ -36,7 +36,7 @@ uint32_t BuildPackedDib8(uint32_t ret, uint16_t width, uint16_t height, FarPtr p
     vm_write32(vm_far_add(header, 32), kColours);
     const bool sixteen = gg_read16(gg::g_is16ColorDisplay) != 0;
     for (int16_t i = 0; i < n; ++i) {
-      const FarPtr quad = vm_far_add(header, kHeaderBytes + 4u * (kFirstColour + static_cast<uint32_t>(i)));
+      const FarPtr quad = vm_far_add(header, kPackedDibInfoBytes + 4u * (kFirstColour + static_cast<uint32_t>(i)));
       const FarPtr c = sixteen ? gg_addr(gg::g_dib16ColorPalette, static_cast<uint32_t>(i))
                                : vm_far_add(colours, 4u * static_cast<uint32_t>(i));
       vm_write8(quad, vm_read8(vm_far_add(c, 2)));

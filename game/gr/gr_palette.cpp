@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
+constexpr uint16_t kPaletteGmemMoveableZeroInit = 0x0042;
 constexpr uint16_t kLogPaletteVersion = 0x0300;
 constexpr uint32_t kLogPaletteBytes = 4 + 4 * kGodPaletteEntries;  // 948
 constexpr uint32_t kColorTableBytes = 4 * kGodPaletteEntries;     // 944
-constexpr uint8_t kPcReserved = 1;
+constexpr uint8_t kPalettePcReserved = 1;
 
-uint8_t entry_flags() { return gg_read16(gg::g_noPaletteDevice) != 0 ? 0 : kPcReserved; }
+uint8_t entry_flags() { return gg_read16(gg::g_noPaletteDevice) != 0 ? 0 : kPalettePcReserved; }
 
 FarPtr entries(FarPtr log_palette) { return vm_far_add(log_palette, 4); }
 
-void message(uint32_t from, const GameGlobal& text) {
+void palette_message(uint32_t from, const GameGlobal& text) {
   rt_call_caller_pops(ShowErrorMessage, from, uint32_t{0}, gg_addr(text));
 }
 
@@ -62,13 +62,13 @@ uint32_t PushPalette(uint32_t ret) {
     rt_call_caller_pops(DebugTraceFunction, from, FarPtr{0});
     const uint16_t depth = gg_read16(gg::g_paletteStackDepth);
     if (depth == kPaletteStackSlots) {
-      message(from, gg::g_strPaletteStackFull);
+      palette_message(from, gg::g_strPaletteStackFull);
       return rt_set_ax(1);
     }
-    const uint16_t saved = GlobalAlloc(kGmemMoveableZeroInit, kColorTableBytes);
+    const uint16_t saved = GlobalAlloc(kPaletteGmemMoveableZeroInit, kColorTableBytes);
     gg_write16(gg::g_paletteStack, depth, saved);
     if (saved == 0) {
-      message(from, gg::g_strPaletteNoMemory);
+      palette_message(from, gg::g_strPaletteNoMemory);
       return rt_set_ax(1);
     }
     const uint16_t god = gg_read16(gg::g_hGodLogPalette);
@@ -93,7 +93,7 @@ uint32_t PopPalette(uint32_t ret) {
     rt_call_caller_pops(DebugTraceFunction, from, FarPtr{0});
     uint16_t depth = gg_read16(gg::g_paletteStackDepth);
     if (depth == 0) {
-      message(from, gg::g_strPaletteStackEmpty);
+      palette_message(from, gg::g_strPaletteStackEmpty);
       return rt_set_ax(1);
     }
     gg_write16(gg::g_paletteStackDepth, 0, --depth);
@@ -110,7 +110,7 @@ uint32_t PopPalette(uint32_t ret) {
 uint32_t InitGodPalette(uint32_t ret) {
   return fr_framed(VM_FN(InitGodPalette), ret, [&](uint16_t) {
     rt_call_caller_pops(DebugTraceFunction, VM_FROM(InitGodPalette), FarPtr{0});
-    const uint16_t block = GlobalAlloc(kGmemMoveableZeroInit, kLogPaletteBytes);
+    const uint16_t block = GlobalAlloc(kPaletteGmemMoveableZeroInit, kLogPaletteBytes);
     gg_write16(gg::g_hGodLogPalette, 0, block);
     const FarPtr log = GlobalLock(block);
     vm_write16(log, kLogPaletteVersion);

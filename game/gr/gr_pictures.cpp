@@ -24,9 +24,9 @@ namespace {
 
 using namespace gr_port;
 
-constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
+constexpr uint16_t kPicturesGmemMoveableZeroInit = 0x0042;
 constexpr uint32_t kPaletteBlockBytes = 1024, kPaletteEntries = 256, kGamePaletteEntries = 236;
-constexpr uint32_t kHeaderBytes = 6, kPixelSlack = 5;
+constexpr uint32_t kPicturesHeaderBytes = 6, kPixelSlack = 5;
 constexpr uint8_t kPcReserved = 1;
 constexpr uint32_t kStandardColours = 16, kKeyEntry = 16, kExtraEntry1 = 17, kExtraEntry2 = 18;
 constexpr int16_t kBitsPixel = 12, kPlanes = 14;
@@ -41,14 +41,14 @@ constexpr uint32_t kMaxRootBits = 11;  // a larger code size leaves no room for 
 
 // GR_PicRead's frame: the four picture colours, the remembered port, the cache header, the
 // rectangle and the colour count.
-constexpr uint16_t kColoursLocal = 16, kSavedPortLocal = 20, kHeaderLocal = 28, kRectLocal = 36, kCountLocal = 38;
+constexpr uint16_t kColoursLocal = 16, kSavedPortLocal = 20, kHeaderLocal = 28, kPicturesRectLocal = 36, kCountLocal = 38;
 
 uint16_t field(FarPtr port, uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(port, offset))); }
 void set_field(FarPtr port, uint32_t offset, uint32_t v) { vm_write16(vm_far_add(port, offset), v); }
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
+FarPtr pictures_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
 
 void trace(uint32_t from) { rt_call_caller_pops(DebugTraceFunction, from, FarPtr{0}); }
-void message(uint32_t from, uint16_t picture_id, const GameGlobal& text) {
+void pictures_message(uint32_t from, uint16_t picture_id, const GameGlobal& text) {
   rt_call_caller_pops(ShowErrorMessage, from, uint32_t{picture_id}, gg_addr(text));
 }
 
@@ -232,31 +232,31 @@ uint32_t GR_PicRead(uint32_t ret, uint16_t picture_id, uint16_t first_index, Far
     const uint32_t from = VM_FROM(GR_PicRead);
     trace(from);
     const auto id = static_cast<int16_t>(picture_id);
-    const FarPtr colours = local(bp, kColoursLocal);
+    const FarPtr colours = pictures_local(bp, kColoursLocal);
     for (uint32_t k = 0; const GameGlobal* g : {&gg::g_picFillColor, &gg::g_picKeyColor16, &gg::g_pic200Color17,
                                                 &gg::g_pic200Color18})
       vm_write32(vm_far_add(colours, 4 * k++), gg_read32(*g));
-    const FarPtr saved = local(bp, kSavedPortLocal);
+    const FarPtr saved = pictures_local(bp, kSavedPortLocal);
     rt_call_caller_pops(GetPort, from, saved);
     // A picture that never arrives leaves the port this empty rectangle.
-    const FarPtr rect = local(bp, kRectLocal);
+    const FarPtr rect = pictures_local(bp, kPicturesRectLocal);
     for (uint32_t i = 0; i < 4; ++i) vm_write_word_at(rect, i, 0);
-    const FarPtr header = local(bp, kHeaderLocal);
+    const FarPtr header = pictures_local(bp, kHeaderLocal);
     auto pixels = static_cast<uint16_t>(rt_call_caller_pops(ReadConvertedPictureFile, from, picture_id, header));
     uint16_t palette = 0;
     if (pixels != 0) {
       SetRect(rect, 0, 0, static_cast<int16_t>(vm_read_word_at(header, 0)), static_cast<int16_t>(vm_read_word_at(header, 1)));
-      palette = GlobalAlloc(kGmemMoveableZeroInit, kPaletteBlockBytes);
+      palette = GlobalAlloc(kPicturesGmemMoveableZeroInit, kPaletteBlockBytes);
       if (palette != 0) {
         write_16_colour_palette(GlobalLock(palette), colours, id);
         GlobalUnlock(palette);
       }
     } else {
-      palette = GlobalAlloc(kGmemMoveableZeroInit, kPaletteBlockBytes);
-      if (palette == 0) message(from, picture_id, gg::g_strPicNoPaletteMemory);
+      palette = GlobalAlloc(kPicturesGmemMoveableZeroInit, kPaletteBlockBytes);
+      if (palette == 0) pictures_message(from, picture_id, gg::g_strPicNoPaletteMemory);
       const FarPtr entries = palette != 0 ? GlobalLock(palette) : 0;
       pixels = static_cast<uint16_t>(rt_call_caller_pops(LoadGifPicture, from, picture_id, rect, first_index,
-                                                          local(bp, kCountLocal), entries));
+                                                          pictures_local(bp, kCountLocal), entries));
       if (gg_read16(gg::g_is16ColorDisplay) == 1 && id != kPictureNeverConverted && pixels != 0) {
         const uint16_t width = static_cast<uint16_t>(vm_read_word_at(rect, 2));
         const uint16_t height = static_cast<uint16_t>(vm_read_word_at(rect, 3));
@@ -297,7 +297,7 @@ uint32_t LoadGifPicture(uint32_t ret, uint16_t picture_id, FarPtr rect, uint16_t
     if (resource == 0) return rt_set_ax(0);
     const FarPtr data = GlobalLock(resource);
     const uint32_t size = bytes_left_in_block(from, data);
-    if (size < kHeaderBytes) {
+    if (size < kPicturesHeaderBytes) {
       GlobalUnlock(resource);
       rt_call_caller_pops(ReleaseResource, from, resource);
       return rt_set_ax(0);
@@ -307,8 +307,8 @@ uint32_t LoadGifPicture(uint32_t ret, uint16_t picture_id, FarPtr rect, uint16_t
     const uint32_t width = vm_read_word_at(data, 0), height = vm_read_word_at(data, 1);
     const uint32_t code_size = vm_read8(vm_far_add(data, 4));
     const uint32_t stored_count = vm_read8(vm_far_add(data, 5)) + 1u;
-    const uint16_t pixels = GlobalAlloc(kGmemMoveableZeroInit, width * height + kPixelSlack);
-    if (pixels == 0) message(from, picture_id, gg::g_szPictureLoadMemError);
+    const uint16_t pixels = GlobalAlloc(kPicturesGmemMoveableZeroInit, width * height + kPixelSlack);
+    if (pixels == 0) pictures_message(from, picture_id, gg::g_szPictureLoadMemError);
     const FarPtr out = pixels != 0 ? GlobalLock(pixels) : 0;
     if (out != 0) {
       const int32_t first = first_index & 0xFFu;
@@ -320,12 +320,12 @@ uint32_t LoadGifPicture(uint32_t ret, uint16_t picture_id, FarPtr rect, uint16_t
         const FarPtr entry = vm_far_add(palette, static_cast<uint32_t>(4 * k));
         const int32_t j = k - first;
         for (uint32_t c = 0; c < 3; ++c) {
-          const uint32_t at = kHeaderBytes + 3u * static_cast<uint32_t>(j) + c;
+          const uint32_t at = kPicturesHeaderBytes + 3u * static_cast<uint32_t>(j) + c;
           vm_write8(vm_far_add(entry, c), j >= 0 && j < colours && at < size ? vm_read8(vm_far_add(data, at)) : 0);
         }
         vm_write8(vm_far_add(entry, 3), flags);
       }
-      rt_call_caller_pops(PicDecompress, from, vm_huge_add(data, kHeaderBytes + 3 * stored_count),
+      rt_call_caller_pops(PicDecompress, from, vm_huge_add(data, kPicturesHeaderBytes + 3 * stored_count),
                           static_cast<uint16_t>(first), static_cast<uint16_t>(code_size), static_cast<uint16_t>(width),
                           static_cast<uint16_t>(width), static_cast<uint16_t>(height), out);
       SetRect(rect, 0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));
@@ -364,7 +364,7 @@ uint32_t GR_PortDataToBitmap(uint32_t ret, FarPtr port, uint16_t free_data) {
     if (row % 2 == 0) {
       bitmap = make(1, row, height, caps(kPlanes), caps(kBitsPixel), pixels);
     } else if (const auto even = static_cast<int16_t>(row + 1); gg_read16(gg::g_noPaletteDevice) == 1) {
-      const uint16_t block = GlobalAlloc(kGmemMoveableZeroInit, static_cast<uint32_t>(int32_t{height} * even));
+      const uint16_t block = GlobalAlloc(kPicturesGmemMoveableZeroInit, static_cast<uint32_t>(int32_t{height} * even));
       const FarPtr packed = block != 0 ? GlobalLock(block) : 0;
       // Without pixels the rows stay blank rather than be copied from nowhere.
       for (int32_t i = 0; packed != 0 && pixels != 0 && i < height; ++i)
@@ -409,7 +409,7 @@ uint32_t PicDecompress(uint32_t ret, FarPtr data, uint16_t first_index, uint16_t
   return fr_framed(VM_FN(PicDecompress), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(PicDecompress);
     trace(from);
-    const uint16_t block = GlobalAlloc(kGmemMoveableZeroInit, kTableBytes);
+    const uint16_t block = GlobalAlloc(kPicturesGmemMoveableZeroInit, kTableBytes);
     if (block == 0) rt_call_caller_pops(ShowErrorMessage, from, uint32_t{0}, gg_addr(gg::g_szDecompressTableMemError));
     const FarPtr table = block != 0 ? GlobalLock(block) : 0;
     uint8_t result = kLzwBadCode;

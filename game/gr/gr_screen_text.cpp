@@ -15,12 +15,12 @@
 namespace {
 
 constexpr uint16_t kTextBufferBytes = 256;
-constexpr uint16_t kTransparent = 1;
+constexpr uint16_t kScreenTextTransparent = 1;
 constexpr uint16_t kArgX = 10, kArgY = 12;  // a text routine's x and y words above BP (far text first)
 constexpr uint32_t kTmAscent = 2;
 constexpr uint32_t kFontWord = 16;  // of the screen-text record
 
-uint16_t graf_dc() { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2))); }
+uint16_t screen_text_graf_dc() { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2))); }
 uint16_t current_font() { return gg_read16(gg::g_qorFonts, gg_read16(gg::g_currentFontIndex)); }
 int16_t word_at(FarPtr p) { return static_cast<int16_t>(vm_read16(p)); }
 
@@ -58,7 +58,7 @@ int16_t arg(uint16_t bp, uint16_t offset) { return word_at(vm_stack_ptr(static_c
 template <class Draw>
 void centred(uint32_t from, FarPtr text, int16_t x, Draw draw) {
   rt_call_caller_pops(SetQorFont, from, gr_screen_font());
-  const uint16_t dc = graf_dc();
+  const uint16_t dc = screen_text_graf_dc();
   const uint16_t previous = SelectObject(dc, current_font());
   const auto width = static_cast<int16_t>(rt_call_caller_pops(GetScreenTextWidth, from, text));
   draw(static_cast<uint16_t>(x - width / 2));
@@ -80,7 +80,7 @@ uint32_t DrawScreenLine(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uin
 uint32_t DrawTextAtPen(uint32_t ret, FarPtr text, uint16_t colour) {
   return fr_framed(VM_FN(DrawTextAtPen), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawTextAtPen);
-    const uint16_t dc = graf_dc();
+    const uint16_t dc = screen_text_graf_dc();
     const uint16_t previous = SelectObject(dc, current_font());
     set_ega_colour(from, colour);
     draw_at_pen(from, text, bp);
@@ -92,7 +92,7 @@ uint32_t DrawTextAtPortXY(uint32_t ret, FarPtr text, uint16_t x, uint16_t y, uin
   return fr_framed(VM_FN(DrawTextAtPortXY), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawTextAtPortXY);
     set_ega_colour(from, colour);
-    const uint16_t dc = graf_dc();
+    const uint16_t dc = screen_text_graf_dc();
     const uint16_t previous = SelectObject(dc, current_font());
     MoveTo(dc, static_cast<int16_t>(x), static_cast<int16_t>(y));
     draw_at_pen(from, text, bp);
@@ -123,12 +123,12 @@ uint32_t DrawScreenTextWithShadow(uint32_t ret, FarPtr text, uint16_t x, uint16_
     if (map_point(from, bp) == 0) return;
     const int16_t px = arg(bp, kArgX), py = arg(bp, kArgY);
     rt_call_caller_pops(SetQorFont, from, gr_screen_font());
-    const uint16_t dc = graf_dc();
+    const uint16_t dc = screen_text_graf_dc();
     const uint16_t previous = SelectObject(dc, current_font());
     const FarPtr metrics = vm_stack_ptr(static_cast<uint16_t>(bp - kTextBufferBytes - 32));
     GetTextMetrics(dc, metrics);
     const FarPtr buffer = copy_text(from, text, bp);
-    SetBkMode(dc, kTransparent);
+    SetBkMode(dc, kScreenTextTransparent);
     const auto n = static_cast<int16_t>(rt16::rt_call_strlen(from, buffer));
     set_ega_colour(from, shadow_colour);
     // Small fonts get a shadow straight below, larger ones below and to the right.
@@ -136,7 +136,7 @@ uint32_t DrawScreenTextWithShadow(uint32_t ret, FarPtr text, uint16_t x, uint16_
     TextOut(dc, static_cast<int16_t>(right ? px + 1 : px), static_cast<int16_t>(py + 1), buffer, n);
     set_ega_colour(from, colour);
     TextOut(dc, px, py, buffer, n);
-    SetBkMode(dc, kTransparent);
+    SetBkMode(dc, kScreenTextTransparent);
     SelectObject(dc, previous);
   });
 }

@@ -37,8 +37,8 @@ constexpr uint16_t kRadioText = 40, kRadioClient = 48, kRadioTextRect = 56, kRad
 constexpr uint16_t kStaticText = 256, kStaticClient = 264;
 constexpr uint16_t kPaintStruct = 32;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read_word_at(p, i)); }
+FarPtr controls_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+int16_t controls_word_at(FarPtr p, uint32_t i) { return s16(vm_read_word_at(p, i)); }
 uint32_t long_of(uint16_t low, uint16_t high) { return static_cast<uint32_t>(high) << 16 | low; }
 
 void register_class(FarPtr wc, uint16_t style, FarPtr proc, const GameGlobal& name) {
@@ -87,7 +87,7 @@ uint32_t answer(uint32_t result) { return rt_set_dx_ax(result); }
 // WM_PAINT of a control: the paint routine between BeginPaint and EndPaint.
 template <class Paint>
 uint32_t paint(uint16_t bp, uint16_t window, Paint&& paint_dc) {
-  const FarPtr ps = local(bp, kPaintStruct);
+  const FarPtr ps = controls_local(bp, kPaintStruct);
   const uint16_t dc = BeginPaint(window, ps);
   paint_dc(dc);
   EndPaint(window, ps);
@@ -98,7 +98,7 @@ uint32_t paint(uint16_t bp, uint16_t window, Paint&& paint_dc) {
 
 uint32_t RegisterRandomControlClasses(uint32_t ret) {
   return fr_framed(VM_FN(RegisterRandomControlClasses), ret, [](uint16_t bp) {
-    const FarPtr wc = local(bp, 26);
+    const FarPtr wc = controls_local(bp, 26);
     register_class(wc, kRadioClassStyle, kRadioProc, gg::g_szRandomRadioClass);
     register_class(wc, kPlainClassStyle, kStaticProc, gg::g_szRandomStaticClass);
     register_class(wc, kPlainClassStyle, kUserProc, gg::g_szRandomUserClass);
@@ -171,10 +171,10 @@ uint32_t PaintRandomRadio(uint32_t ret, uint16_t window, uint16_t dc, uint32_t c
     }
     notify_paint(window, dc, kFromRadio);
 
-    const FarPtr client = local(bp, kRadioClient), text_rect = local(bp, kRadioTextRect), text = local(bp, kRadioText);
+    const FarPtr client = controls_local(bp, kRadioClient), text_rect = controls_local(bp, kRadioTextRect), text = controls_local(bp, kRadioText);
     GetClientRect(window, client);
     GetWindowText(window, text, kRadioText);
-    const int16_t left = word_at(client, 0), top = word_at(client, 1);
+    const int16_t left = controls_word_at(client, 0), top = controls_word_at(client, 1);
     const auto right = s16(left + kBox), bottom = s16(top + kBox);
     for (uint32_t i = 0; i < 4; ++i) vm_write_word_at(text_rect, i, vm_read_word_at(client, i));
     vm_write_word_at(text_rect, 0, u16(left + kTextIndent));
@@ -186,7 +186,7 @@ uint32_t PaintRandomRadio(uint32_t ret, uint16_t window, uint16_t dc, uint32_t c
     SetPolyFillMode(dc, kWinding);
 
     const auto cx = s16(left + (right - left) / 2), cy = s16(top + (bottom - top) / 2);
-    const FarPtr points = local(bp, kRadioPoints);
+    const FarPtr points = controls_local(bp, kRadioPoints);
     const int16_t xy[10] = {cx, bottom, left, cy, cx, top, right, cy, cx, bottom};
     for (uint32_t i = 0; i < 10; ++i) vm_write_word_at(points, i, u16(xy[i]));
     Polygon(dc, points, 5);
@@ -236,7 +236,7 @@ uint32_t PaintRandomStatic(uint32_t ret, uint16_t window, uint16_t dc) {
     gg_write32(gg::g_staticShadowColor, 0, gg_read32(gg::g_staticShadowColorDefault));
     gg_set_word(gg::g_staticBkBrush, gg_word(gg::g_staticBkBrushDefault));
     notify_paint(window, dc, kFromStatic);
-    const FarPtr client = local(bp, kStaticClient), text = local(bp, kStaticText);
+    const FarPtr client = controls_local(bp, kStaticClient), text = controls_local(bp, kStaticText);
     GetClientRect(window, client);
     GetWindowText(window, text, kStaticText);
     SetBkMode(dc, GetWindowWord(window, kOpaqueText) != 0 ? kOpaque : kTransparent);

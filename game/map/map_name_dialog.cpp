@@ -23,25 +23,25 @@ namespace {
 
 constexpr FarPtr kProcAddress = 0x10F00266;
 // The calls the presentations watch, by their return addresses.
-constexpr uint32_t kEntryDialogReturn = 0x10F0002A, kOpenReturn = 0x10F00083;
+constexpr uint32_t kEntryDialogReturn = 0x10F0002A, kNameDialogOpenReturn = 0x10F00083;
 
 constexpr uint16_t kTemplate = 137, kOpenFlags = 0x61;  // centred and shown
 constexpr uint16_t kAccept = 101, kCancel = 102, kFieldItem = 103, kPromptItem = 104;
 constexpr uint16_t kPromptList = 151, kCityPrompt = 1, kCityNameChars = 31;
 constexpr uint16_t kFieldFont = 17;
 constexpr uint16_t kSelectAllLast = 999;
-constexpr uint16_t kPmRemove = 1;
+constexpr uint16_t kNameDialogPmRemove = 1;
 constexpr uint16_t kEnter = 13, kEscape = 27;
 constexpr uint16_t kBeepStandard = 0xFFFF;
 constexpr uint32_t kMessageBytes = 1024;
 
 // RunTextEntryDialog's frame, offsets below BP.
-constexpr uint16_t kPortVariable = 4, kPreviousProc = 8, kInstance = 12;
+constexpr uint16_t kPortVariable = 4, kNameDialogPreviousProc = 8, kNameDialogInstance = 12;
 // NameDialogWndProc's frame.
-constexpr uint16_t kPaint = 32, kKeptBrush = 34;
-constexpr uint32_t kPaintRect = 4;
+constexpr uint16_t kNameDialogPaint = 32, kKeptBrush = 34;
+constexpr uint32_t kNameDialogPaintRect = 4;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr name_dialog_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 
 }  // namespace
 
@@ -60,8 +60,8 @@ uint32_t PromptCityName(uint32_t ret, uint16_t city) {
 uint32_t RunTextEntryDialog(uint32_t ret, uint16_t prompt, uint16_t max_length) {
   return fr_framed(VM_FN(RunTextEntryDialog), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(RunTextEntryDialog);
-    const FarPtr variable = local(bp, kPortVariable);
-    const auto failed = static_cast<uint8_t>(rt_call_caller_pops(GR_DialogOpen, kOpenReturn, kTemplate, kOpenFlags, variable));
+    const FarPtr variable = name_dialog_local(bp, kPortVariable);
+    const auto failed = static_cast<uint8_t>(rt_call_caller_pops(GR_DialogOpen, kNameDialogOpenReturn, kTemplate, kOpenFlags, variable));
     // The caller takes the proposal as accepted when no dialog could be made.
     if (failed != 0) return rt_set_ax(failed);
     const FarPtr port = vm_read32(variable);
@@ -73,12 +73,12 @@ uint32_t RunTextEntryDialog(uint32_t ret, uint16_t prompt, uint16_t max_length) 
     SendMessage(GetDlgItem(dialog, kFieldItem), kWmSetFont, gg_read16(gg::g_qorFonts, kFieldFont), 0);
     rt_call_caller_pops(SelIText, from, port, kFieldItem, uint16_t{0}, kSelectAllLast);
     const FarPtr instance = MakeProcInstance(kProcAddress, gg_word(gg::g_hInstance));
-    vm_write32(local(bp, kInstance), instance);
-    vm_write32(local(bp, kPreviousProc), static_cast<uint32_t>(SetWindowLong(dialog, kGwlWndProc, static_cast<int32_t>(instance))));
+    vm_write32(name_dialog_local(bp, kNameDialogInstance), instance);
+    vm_write32(name_dialog_local(bp, kNameDialogPreviousProc), static_cast<uint32_t>(SetWindowLong(dialog, kGwlWndProc, static_cast<int32_t>(instance))));
 
     const FarPtr msg = gg_addr(gg::g_msg);
     for (;;) {
-      if (PeekMessage(msg, dialog, 0, 0, kPmRemove) == 0) continue;
+      if (PeekMessage(msg, dialog, 0, 0, kNameDialogPmRemove) == 0) continue;
       IsDialogMessage(dialog, msg);
       if (gg_word(gg::g_msgMessage) == kWmChar) {
         const uint16_t key = gg_word(gg::g_msgWParam);
@@ -100,8 +100,8 @@ uint32_t RunTextEntryDialog(uint32_t ret, uint16_t prompt, uint16_t max_length) 
       }
     }
 
-    SetWindowLong(dialog, kGwlWndProc, static_cast<int32_t>(vm_read32(local(bp, kPreviousProc))));
-    FreeProcInstance(vm_read32(local(bp, kInstance)));
+    SetWindowLong(dialog, kGwlWndProc, static_cast<int32_t>(vm_read32(name_dialog_local(bp, kNameDialogPreviousProc))));
+    FreeProcInstance(vm_read32(name_dialog_local(bp, kNameDialogInstance)));
     rt_call_caller_pops(GR_DialogClose, from, port);
     const uint16_t result = gg_word(gg::g_nameDlgCommandId) == kAccept ? 1 : 0;
     gg_set_word(gg::g_nameDlgCommandId, 0);
@@ -113,12 +113,12 @@ uint32_t NameDialogWndProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t
   return fr_framed(VM_FN(NameDialogWndProc), ret, [&](uint16_t bp) -> uint32_t {
     switch (msg) {
       case kWmPaint: {
-        const FarPtr paint = local(bp, kPaint);
+        const FarPtr paint = name_dialog_local(bp, kNameDialogPaint);
         const uint16_t dc = map_begin_dialog_paint(window, paint);
         const uint16_t brush = gg_word(gg::g_hGrayBrush);
-        vm_write16(local(bp, kKeptBrush), SelectObject(dc, brush));
-        FillRect(dc, vm_far_add(paint, kPaintRect), brush);
-        SelectObject(dc, static_cast<uint16_t>(vm_read16(local(bp, kKeptBrush))));
+        vm_write16(name_dialog_local(bp, kKeptBrush), SelectObject(dc, brush));
+        FillRect(dc, vm_far_add(paint, kNameDialogPaintRect), brush);
+        SelectObject(dc, static_cast<uint16_t>(vm_read16(name_dialog_local(bp, kKeptBrush))));
         EndPaint(window, paint);
         return rt_set_dx_ax(0);
       }

@@ -31,7 +31,7 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-constexpr int16_t kColumns = kGgMapWidth, kRows = kGgMapHeight;
+constexpr int16_t kSmallMapColumns = kGgMapWidth, kSmallMapRows = kGgMapHeight;
 constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
 using namespace map_records;
 
@@ -44,10 +44,10 @@ constexpr int16_t kNarrowDesktop = 640, kWideColumn = 160, kNarrowColumn = 140, 
 constexpr int16_t kImageWidth = 160, kImageHeight = 100;
 constexpr uint16_t kOcean = 10, kUnknownEga = 0, kOceanEga = 1, kLandEga = 6;
 constexpr uint16_t kAdvanceClampedView = 8;
-constexpr uint16_t kCursor = 130;
+constexpr uint16_t kSmallMapCursor = 130;
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kSrcCopy = 0xCC0020;
 constexpr int16_t kBitsPixel = 12, kPlanes = 14;
-constexpr uint16_t kShow = 5, kHide = 0;
+constexpr uint16_t kSmallMapShow = 5, kHide = 0;
 constexpr uint16_t kCityFree = 0xFF;
 
 FarPtr small_port() { return gg_addr(gg::g_worldMapWindowPort); }
@@ -195,7 +195,7 @@ uint32_t OnSmMapSize(uint32_t ret, uint32_t) {
 
 uint32_t SetSmMapCursor(uint32_t ret, uint32_t) {
   return fr_framed(VM_FN(SetSmMapCursor), ret, [](uint16_t) {
-    rt_call_caller_pops(SetGameCursor, VM_FROM(SetSmMapCursor), kCursor);
+    rt_call_caller_pops(SetGameCursor, VM_FROM(SetSmMapCursor), kSmallMapCursor);
     gg_write8(gg::g_cursorSetFlag, 0, 1);
   });
 }
@@ -229,7 +229,7 @@ uint32_t PlotSmMapSquare(uint32_t ret, uint16_t x, uint16_t y, uint16_t colour) 
     const int16_t s = scale();
     Rect r = Rect{0, 0, s, s}.moved(s16(frame_word(0) + (s16(x) - view_left()) * s),
                                     s16(frame_word(1) + (s16(y) - view_top()) * s));
-    const int16_t world = s16(kColumns * s);
+    const int16_t world = s16(kSmallMapColumns * s);
     if (world < r.right) r = r.moved(s16(-world), 0);
     else if (r.right < 0) r = r.moved(world, 0);
     BitBlt(window_dc, r.left, r.top, s, s, memory_dc, 0, 0, kSrcCopy);
@@ -279,12 +279,12 @@ uint32_t DrawSmTiles(uint32_t ret, FarPtr port) {
                   land = gg_read8(colours, kLandEga);
     const int16_t s = scale();
     const uint8_t viewer = static_cast<uint8_t>(gg_word(gg::g_mapViewerQorMask) & 0xFFu);
-    for (int16_t y = 0; y < kRows; ++y)
+    for (int16_t y = 0; y < kSmallMapRows; ++y)
       for (int16_t k = 0; k < s; ++k) {
         const auto row = static_cast<uint32_t>((y * s + k) * row_width);
-        for (int16_t x = 0; x < kColumns; ++x) {
+        for (int16_t x = 0; x < kSmallMapColumns; ++x) {
           uint8_t c = unknown;
-          if ((gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(x * kRows + y)) & viewer) != 0)
+          if ((gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(x * kSmallMapRows + y)) & viewer) != 0)
             c = (rt_call_caller_pops(GetTerrainType, from, u16(x), u16(y)) & 0xFFFFu) == kOcean ? ocean : land;
           for (int16_t p = 0; p < s; ++p) vm_write8(vm_huge_add(pixels, row + static_cast<uint32_t>(x * s + p)), c);
         }
@@ -308,16 +308,16 @@ uint32_t DrawSmTiles(uint32_t ret, FarPtr port) {
     put_rect(frame, {0, 0, s16(s * s16(gg_word(gg::g_mapViewCols))), s16(s * s16(gg_word(gg::g_mapViewRows)))});
     rt_call_caller_pops(CenterRectInRect, from, client, frame);
     Rect f = read_rect(frame);
-    const bool fifty = vm_idiv16(s16(c.bottom - c.top), s) == kRows;
+    const bool fifty = vm_idiv16(s16(c.bottom - c.top), s) == kSmallMapRows;
     if ((rt_call_caller_pops(PlayerKnowsAdvance, from, human, kAdvanceClampedView) & 0xFFFFu) != 0 && fifty) {
       const int16_t rows = s16(gg_word(gg::g_mapViewRows));
       const int16_t top = s16(rt_call_caller_pops(ClampInt, from, u16(s * view_top()), uint16_t{0},
-                                                  u16(s * (kRows - rows))));
+                                                  u16(s * (kSmallMapRows - rows))));
       f = f.moved(0, s16(top - f.top));
     }
 
-    const int16_t world_width = s16(kColumns * s);
-    const Rect i = Rect{0, 0, world_width, s16(kRows * s)}.moved(s16(f.left - s * view_left()),
+    const int16_t world_width = s16(kSmallMapColumns * s);
+    const Rect i = Rect{0, 0, world_width, s16(kSmallMapRows * s)}.moved(s16(f.left - s * view_left()),
                                                                    s16(f.top - s * view_top()));
     const Rect j = i.moved(i.left <= 0 ? world_width : s16(-world_width), 0);
 
@@ -329,7 +329,7 @@ uint32_t DrawSmTiles(uint32_t ret, FarPtr port) {
                                                     u16(GetDeviceCaps(image_dc, kBitsPixel)), pixels));
     const uint16_t previous = SelectObject(image_dc, bitmap);
     const FarPtr source = local(bp, 90), target = local(bp, 98);
-    put_rect(source, {0, 0, world_width, s16(kRows * s)});
+    put_rect(source, {0, 0, world_width, s16(kSmallMapRows * s)});
     rt_call_caller_pops(CopyPortToWindow, from, image_port, port, source, put_rect(target, i));
     rt_call_caller_pops(CopyPortToWindow, from, image_port, port, source, put_rect(target, j));
     SelectObject(image_dc, previous);
@@ -364,7 +364,7 @@ uint32_t ToggleSmMapWindow(uint32_t ret) {
       const FarPtr data = GlobalLock(handle);
       const bool now = !shown(data);
       vm_write8(vm_far_add(data, kDataShown), now ? 1 : 0);
-      ShowWindow(small_window(), now ? kShow : kHide);
+      ShowWindow(small_window(), now ? kSmallMapShow : kHide);
       GlobalUnlock(handle);
     }
     rt_call_caller_pops(UpdateGameMenus, VM_FROM(ToggleSmMapWindow));

@@ -23,7 +23,7 @@ constexpr uint16_t kMaxChoices = 24;
 constexpr uint16_t kOkItem = 101, kSecondItem = 102, kPromptId = 400, kFieldId = 450;
 constexpr uint32_t kPromptStyle = 0x50000000, kFieldStyle = 0x50810000;
 constexpr uint16_t kFieldFont = 17, kSelectAllLast = 999;
-constexpr uint16_t kPmRemove = 1, kReturnKey = 13;
+constexpr uint16_t kTextInputPmRemove = 1, kReturnKey = 13;
 constexpr int16_t kLightGrayBrush = 1;
 constexpr int16_t kTextBytes = 64;
 
@@ -81,7 +81,7 @@ uint32_t RunTextInputDialog(uint32_t ret, FarPtr port, FarPtr prompt, FarPtr tex
     // is sent again until the next message ends the loop.
     const FarPtr msg = gg_addr(gg::g_msg);
     for (;;) {
-      if (PeekMessage(msg, 0, 0, 0, kPmRemove) != 0) {
+      if (PeekMessage(msg, 0, 0, 0, kTextInputPmRemove) != 0) {
         if (gg_word(gg::g_menuDialogResult) != 0) break;
         TranslateMessage(msg);
         DispatchMessage(msg);

@@ -24,15 +24,15 @@ namespace {
 
 using namespace tile_record;
 
-constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
+constexpr uint16_t kTilesGmemMoveableZeroInit = 0x0042;
 constexpr uint8_t kOpaqueKey = 255, kSixteenColourKey = 26;
-constexpr uint32_t kSrcCopy = 0x00CC0020, kSrcInvert = 0x00660046, kSrcAnd = 0x008800C6;
+constexpr uint32_t kTilesSrcCopy = 0x00CC0020, kSrcInvert = 0x00660046, kSrcAnd = 0x008800C6;
 constexpr int16_t kBitsPixel = 12, kPlanes = 14;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 
 using game_words::s16;
 using game_words::u16;
-int16_t word_at(FarPtr p, uint32_t offset) { return s16(vm_read16(vm_far_add(p, offset))); }
+int16_t tiles_word_at(FarPtr p, uint32_t offset) { return s16(vm_read16(vm_far_add(p, offset))); }
 int16_t even(int16_t v) { return s16((v + 1) & ~1); }
 
 // A locked tile: its block and size.
@@ -44,7 +44,7 @@ struct Tile {
   // Key 0 stands for the first pixel.
   uint8_t key(uint16_t k) const { return (k & 0xFFu) == 0 ? first() : static_cast<uint8_t>(k); }
 };
-Tile view(FarPtr p) { return Tile{p, word_at(p, kWidth), word_at(p, kHeight)}; }
+Tile view(FarPtr p) { return Tile{p, tiles_word_at(p, kWidth), tiles_word_at(p, kHeight)}; }
 
 // n bytes at a huge pointer, split at the 64 KiB steps: each piece goes to move(piece, host, bytes).
 template <class Byte, class Move>
@@ -160,7 +160,7 @@ uint32_t TileNew(uint32_t ret, uint16_t width, uint16_t height, uint16_t) {
     // The whole product: the leader's body of 185 x 213 and the other cuts of 32 KiB or more are
     // tiles too (the pixels are reached through huge pointers). A negative side asks for too much.
     const auto bytes = static_cast<uint32_t>(int32_t{s16(width)} * s16(height) + kPixels + kSpare);
-    const uint16_t tile = GlobalAlloc(kGmemMoveableZeroInit, bytes);
+    const uint16_t tile = GlobalAlloc(kTilesGmemMoveableZeroInit, bytes);
     if (tile == 0) return rt_set_ax(0);
     const FarPtr p = GlobalLock(tile);
     vm_write16(vm_far_add(p, kWidth), width);
@@ -256,14 +256,14 @@ uint32_t PortTileBlt(uint32_t ret, uint16_t bitmap, FarPtr port, uint16_t x, uin
     const FarPtr num = vm_stack_ptr(u16(bp - 2)), den = vm_stack_ptr(u16(bp - 4));
     rt_call_caller_pops(GetTileScale, from, num, den);
     if (vm_read16(num) == vm_read16(den)) {
-      BitBlt(port_dc, s16(x), s16(y), width, height, dc, 0, 0, kSrcCopy);
+      BitBlt(port_dc, s16(x), s16(y), width, height, dc, 0, 0, kTilesSrcCopy);
     } else {
       const FarPtr temp = vm_stack_ptr(u16(bp - 4 - gr_port::kBytes));
       const FarPtr rect = vm_stack_ptr(u16(bp - 12 - gr_port::kBytes));
       SetRect(rect, 0, 0, width, height);
       rt_call_caller_pops(GR_PortOpen, from, temp, rect, gg_read16(gg::g_hGodPalette), FarPtr{0});
       const auto bytes = static_cast<uint32_t>(int32_t{width} * height);
-      const uint16_t pixels = GlobalAlloc(kGmemMoveableZeroInit, bytes);
+      const uint16_t pixels = GlobalAlloc(kTilesGmemMoveableZeroInit, bytes);
       vm_write16(vm_far_add(temp, gr_port::kPixels), pixels);
       GetBitmapBits(bitmap, static_cast<int32_t>(bytes), GlobalLock(pixels));
       GlobalUnlock(pixels);
@@ -287,8 +287,8 @@ uint32_t TileExtract(uint32_t ret, FarPtr port, FarPtr rect) {
     }
     const FarPtr local = vm_stack_ptr(u16(bp - 8));
     vm_copy_far(local, rect, 8);
-    const int16_t left = word_at(local, 0), top = word_at(local, 2);
-    const auto w = s16(word_at(local, 4) - left), h = s16(word_at(local, 6) - top);
+    const int16_t left = tiles_word_at(local, 0), top = tiles_word_at(local, 2);
+    const auto w = s16(tiles_word_at(local, 4) - left), h = s16(tiles_word_at(local, 6) - top);
     const auto tile = static_cast<uint16_t>(rt_call_caller_pops(TileNew, from, u16(w), u16(h), uint16_t{0}));
     if (tile == 0) return rt_set_ax(0);
     const FarPtr pixels = GlobalLock(block);
@@ -361,7 +361,7 @@ uint32_t CreateTileMaskBitmap(uint32_t ret, uint16_t tile, uint16_t key) {
 uint32_t CreateMaskBitmapFromPixels(uint32_t ret, uint16_t width, uint16_t height, FarPtr pixels, uint16_t key) {
   return fr_framed(VM_FN(CreateMaskBitmapFromPixels), ret, [&](uint16_t) {
     const int16_t w = s16(width), h = s16(height), row_bytes = even(w);
-    const uint16_t buffer = GlobalAlloc(kGmemMoveableZeroInit, static_cast<uint32_t>(int32_t{row_bytes} * h));
+    const uint16_t buffer = GlobalAlloc(kTilesGmemMoveableZeroInit, static_cast<uint32_t>(int32_t{row_bytes} * h));
     if (buffer == 0) return rt_set_ax(0);
     const FarPtr bits = GlobalLock(buffer);
     const auto k = static_cast<uint8_t>(key);
@@ -401,11 +401,11 @@ void draw_composited(uint32_t from, FarPtr tile, uint16_t port_dc, int16_t x, in
   const auto bitmap = static_cast<uint16_t>(rt_call_caller_pops(
       CreatePortBitmap, from, uint16_t{0}, uint16_t{1}, u16(row), u16(h), uint16_t{1}, uint16_t{8}, FarPtr{0}));
   const uint16_t previous = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, w, h, port_dc, x, y, kSrcCopy);
+  BitBlt(dc, 0, 0, w, h, port_dc, x, y, kTilesSrcCopy);
   GetBitmapBits(bitmap, static_cast<int32_t>(bytes), buffer);
   rt_call_caller_pops(CompositeTileToBuffer, from, tile, buffer, key, uint16_t{scaled}, uint16_t{1});
   SetBitmapBits(bitmap, bytes, buffer);
-  BitBlt(port_dc, x, y, w, h, dc, 0, 0, kSrcCopy);
+  BitBlt(port_dc, x, y, w, h, dc, 0, 0, kTilesSrcCopy);
   SelectObject(dc, previous);
   DeleteObject(bitmap);
   DeleteDC(dc);
@@ -437,7 +437,7 @@ void draw_masked(uint32_t from, uint16_t tile, FarPtr locked, uint16_t port_dc, 
   const uint16_t image_dc = CreateCompatibleDC(port_dc), mask_dc = CreateCompatibleDC(port_dc);
   const uint16_t previous_image = SelectObject(image_dc, image);
   if ((key & 0xFFu) == kOpaqueKey) {
-    BitBlt(port_dc, x, y, w, h, image_dc, 0, 0, kSrcCopy);
+    BitBlt(port_dc, x, y, w, h, image_dc, 0, 0, kTilesSrcCopy);
   } else {
     const auto mask = static_cast<uint16_t>(rt_call_caller_pops(CreateTileMaskBitmap, from, source, key));
     const uint16_t previous_mask = SelectObject(mask_dc, mask);

@@ -62,12 +62,12 @@ constexpr uint16_t kQuitCommand = 115;
 constexpr uint16_t kWmHScroll = 276, kWmVScroll = 277;
 constexpr uint16_t kThumbReleased = 4;
 constexpr uint16_t kCtlColorDialog = 4;
-constexpr uint32_t kBlack = 0x000000, kDialogGrey = 0xC0C0C0, kSrcCopy = 0xCC0020;
+constexpr uint32_t kMapWindowBlack = 0x000000, kDialogGrey = 0xC0C0C0, kSrcCopy = 0xCC0020;
 constexpr uint16_t kNormalCursor = 129, kGotoCursor = 133, kArrowCursors = 135;
 constexpr int16_t kBlackBrush = 4;
 
 constexpr uint16_t kImprovementCity = 0x01;
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kMapWindowNone = 0xFFFF;
 constexpr uint16_t kLabels = 32;
 constexpr int16_t kLabelLeft = 134, kLabelRight = 166, kLabelTop = 32, kLabelBottom = 52;
 constexpr uint16_t kLabelFont = 8, kLabelFlags = 33, kLabelEgaColour = 14;
@@ -81,7 +81,7 @@ constexpr uint32_t kFromMapProc = 0x12080054;
 
 
 FarPtr map_port() { return gg_addr(gg::g_mapWindowPort); }
-uint16_t map_window() { return u16(vm_read16(map_port())); }
+uint16_t map_window_handle() { return u16(vm_read16(map_port())); }
 FarPtr offscreen() { return gg_addr(gg::g_mapOffscreenPort); }
 uint16_t offscreen_dc() { return u16(vm_read16(vm_far_add(offscreen(), gr_port::kDc))); }
 int16_t view_left() { return s16(gg_word(gg::g_mapViewLeft)); }
@@ -94,7 +94,7 @@ int16_t height_of(Rect r) { return s16(r.bottom - r.top); }
 uint16_t data_handle(uint32_t from, FarPtr window) {
   return u16(rt_call_caller_pops(GetWindowDataHandle, from, window));
 }
-void unlock(uint16_t handle) {
+void map_window_unlock(uint16_t handle) {
   if (handle != 0) GlobalUnlock(handle);
 }
 bool clamped_view(uint32_t from) {
@@ -215,7 +215,7 @@ uint32_t WdwMapOpen(uint32_t ret) {
     rt_call_caller_pops(GR_PortOpen, from, offscreen(), vm_far_add(data, kDataClient), gg_word(gg::g_hGodPalette),
                         uint32_t{0});
     rt_call_caller_pops(SetMapViewOrigin, from, uint16_t{0}, uint16_t{0});
-    unlock(handle);
+    map_window_unlock(handle);
     rt_call_caller_pops(SetCurrentPort, from, vm_read32(saved));
 
     const uint16_t dc = u16(vm_read16(vm_far_add(port, kPortDc)));
@@ -230,7 +230,7 @@ uint32_t WdwMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam
   return fr_framed(VM_FN(WdwMapProc), ret, [&](uint16_t bp) -> uint32_t {
     const uint32_t from = kFromMapProc;
     const uint16_t lo = u16(lparam), hi = u16(lparam >> 16);
-    const bool is_map = window == map_window();
+    const bool is_map = window == map_window_handle();
     if (gg_word(gg::g_mapWindowLocked) != 0) {
       if (!is_map) return rt_set_dx_ax(0);
       if (msg == kWmSize) {
@@ -279,11 +279,11 @@ uint32_t WdwMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam
         break;
       }
       case kWmClose:
-        SendMessage(map_window(), kW16WmCommand, kQuitCommand, 0);
+        SendMessage(map_window_handle(), kW16WmCommand, kQuitCommand, 0);
         break;
       case kWmCtlColor:
         if (hi != kCtlColorDialog) return rt_set_dx_ax(0);
-        SetTextColor(wparam, kBlack);
+        SetTextColor(wparam, kMapWindowBlack);
         SetBkColor(wparam, kDialogGrey);
         return rt_set_dx_ax(gg_word(gg::g_hGrayBrush));
       case kWmActivateApp:
@@ -371,7 +371,7 @@ uint32_t WdwMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam
         break;
       }
       case kWmPaletteChanged:
-        if (wparam != map_window() && gg_word(gg::g_hGodPalette) != 0) InvalidateRect(map_window(), 0, 1);
+        if (wparam != map_window_handle() && gg_word(gg::g_hGodPalette) != 0) InvalidateRect(map_window_handle(), 0, 1);
         return rt_set_dx_ax(DefWindowProc(window, msg, wparam, lparam));
       default:
         return rt_set_dx_ax(DefWindowProc(window, msg, wparam, lparam));
@@ -385,12 +385,12 @@ uint32_t UpdateMapViewMetrics(uint32_t ret, uint16_t handle) {
     const uint32_t from = VM_FROM(UpdateMapViewMetrics);
     const FarPtr data = GlobalLock(handle);
     const Rect r = read_rect(vm_far_add(vm_read32(vm_far_add(data, kDataPort)), kPortClient));
-    if (clamped_view(from)) SetScrollRange(map_window(), kBarVertical, 0, s16(kVerticalRange - height_of(r)), 0);
+    if (clamped_view(from)) SetScrollRange(map_window_handle(), kBarVertical, 0, s16(kVerticalRange - height_of(r)), 0);
     put_rect(vm_far_add(data, kDataClient), r);
     put_rect(gg_addr(gg::g_mapClientBounds), {0, 0, width_of(r), height_of(r)});
     gg_set_word(gg::g_mapViewCols, u16(width_of(r) / kSquare));
     gg_set_word(gg::g_mapViewRows, u16(height_of(r) / kSquare));
-    unlock(handle);
+    map_window_unlock(handle);
   });
 }
 
@@ -403,13 +403,13 @@ uint32_t ResizeMapWindow(uint32_t ret, FarPtr port, uint32_t) {
     const FarPtr data = GlobalLock(handle);
     const uint16_t map_handle = gg_word(gg::g_hMapWindowData);
     const FarPtr map_data = GlobalLock(map_handle);
-    GetClientRect(map_window(), vm_far_add(map_data, kDataClient));
-    GetClientRect(map_window(), vm_far_add(port, kPortClient));
+    GetClientRect(map_window_handle(), vm_far_add(map_data, kDataClient));
+    GetClientRect(map_window_handle(), vm_far_add(port, kPortClient));
     rt_call_caller_pops(GR_PortClose, from, offscreen());
     rt_call_caller_pops(UpdateMapViewMetrics, from, handle);
     put_rect(vm_far_add(port, kPortClient), read_rect(vm_far_add(data, kDataClient)));
-    unlock(map_handle);
-    unlock(handle);
+    map_window_unlock(map_handle);
+    map_window_unlock(handle);
     rt_call_caller_pops(GR_PortOpen, from, offscreen(), vm_far_add(port, kPortClient), gg_word(gg::g_hGodPalette),
                         uint32_t{0});
     rt_call_caller_pops(SetGrPort, from, offscreen());
@@ -447,14 +447,14 @@ uint32_t SetMapViewOrigin(uint32_t ret, uint16_t x_arg, uint16_t y_arg) {
     int16_t x = s16(x_arg), y = s16(y_arg);
     if (clamped_view(from)) {
       const FarPtr low = local(bp, 2), high = local(bp, 4);
-      GetScrollRange(map_window(), kBarVertical, low, high);
+      GetScrollRange(map_window_handle(), kBarVertical, low, high);
       const int16_t most = word_at(high, 0);
       if (y < 0) y = 0;
       if (y * kSquare + scroll_y() > most) {
         y = s16(most / kSquare);
         gg_set_word(gg::g_mapScrollY, u16(most - y * kSquare));
       }
-      SetScrollPos(map_window(), kBarVertical, s16(y * kSquare + scroll_y()), 1);
+      SetScrollPos(map_window_handle(), kBarVertical, s16(y * kSquare + scroll_y()), 1);
     } else {
       y = std::clamp<int16_t>(y, kLowestTop, kHighestTop);
     }
@@ -462,7 +462,7 @@ uint32_t SetMapViewOrigin(uint32_t ret, uint16_t x_arg, uint16_t y_arg) {
     if (x >= kMapColumns) x = s16(x - kMapColumns);
     gg_set_word(gg::g_mapViewLeft, u16(x));
     gg_set_word(gg::g_mapViewTop, u16(y));
-    unlock(handle);
+    map_window_unlock(handle);
   });
 }
 
@@ -493,7 +493,7 @@ uint32_t RedrawMapWindow(uint32_t ret, FarPtr window, uint16_t mode) {
     const FarPtr data = GlobalLock(handle);
     if (data != 0 && vm_read8(vm_far_add(data, kDataShown)) != 0)
       rt_call_caller_pops(DrawTilesToPort, from, window, mode, offscreen());
-    unlock(handle);
+    map_window_unlock(handle);
   });
 }
 
@@ -509,12 +509,12 @@ uint32_t DrawTilesToPort(uint32_t ret, FarPtr window, uint16_t mode, FarPtr port
       rt_call_caller_pops(ForgetGrPort, from, port);
       gg_set_word(gg::g_autoFlushToWindow, 1);
       gg_set_word(gg::g_foundUnitQor2, found);
-      unlock(handle);
+      map_window_unlock(handle);
     };
     if (mode == 2) {
       rt_call_caller_pops(CopyPortToWindow, from, port, window, client, client);
       rt_call_caller_pops(ForgetGrPort, from, port);
-      unlock(handle);
+      map_window_unlock(handle);
       return;
     }
     const FarPtr x0p = local(bp, 2), y0p = local(bp, 4), x1p = local(bp, 6), y1p = local(bp, 8);
@@ -641,7 +641,7 @@ uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window) {
       rt_call_caller_pops(SetGrPort, from, offscreen());
       rt_call_caller_pops(RedrawMapWindow, from, window, uint16_t{2});
     }
-    unlock(handle);
+    map_window_unlock(handle);
     rt_call_caller_pops(RedrawSmMapIfViewMoved, from);
   });
 }
@@ -667,7 +667,7 @@ uint32_t CollectVisibleCityLabels(uint32_t ret, uint16_t x0_arg, uint16_t y0_arg
         if ((rt_call_caller_pops(GetKnownTileImprovements, from, u16(mx), u16(y)) & kImprovementCity) == 0) continue;
         if (gg_word(gg::g_mapDrawMode) != 0) continue;
         const uint16_t city = u16(rt_call_caller_pops(FindCityAt, from, u16(mx), u16(y)));
-        if (city == kNone) continue;
+        if (city == kMapWindowNone) continue;
         const CityRecord c = city_record(city);
         if (c.owner() != gg_word(gg::g_humanPlayer) && c.seen_size() == 0) continue;
         const uint16_t count = gg_word(gg::g_cityLabelCount);
@@ -710,7 +710,7 @@ uint32_t ScrollMapHorizontal(uint32_t ret, uint16_t code) {
     const int16_t cols = s16(width_of(c) / kSquare);
     int16_t step = 0;
     if (!scroll_step(code, cols, &step)) {
-      unlock(handle);
+      map_window_unlock(handle);
       return;
     }
     const int16_t d = s16((step < 0 ? -step : step) * kSquare);
@@ -728,8 +728,8 @@ uint32_t ScrollMapHorizontal(uint32_t ret, uint16_t code) {
     rt_call_caller_pops(SetMapViewOrigin, from, u16(s16(view_left() + step) % kMapColumns), u16(view_top()));
     rt_call_caller_pops(RedrawMapRect, from, map_port(), exposed);
     rt_call_caller_pops(DrawSmTiles, from, gg_addr(gg::g_worldMapWindowPort));
-    SetScrollPos(map_window(), kBarHorizontal, kHorizontalMiddle, 0);
-    unlock(handle);
+    SetScrollPos(map_window_handle(), kBarHorizontal, kHorizontalMiddle, 0);
+    map_window_unlock(handle);
   });
 }
 
@@ -742,7 +742,7 @@ uint32_t ScrollMapVertical(uint32_t ret, uint16_t code) {
     const int16_t rows = s16(height_of(c) / kSquare);
     int16_t step = 0;
     if (!scroll_step(code, rows, &step)) {
-      unlock(handle);
+      map_window_unlock(handle);
       return;
     }
     // Row 48 is the last whole row a line or page step shows; a view partly off the map comes
@@ -767,7 +767,7 @@ uint32_t ScrollMapVertical(uint32_t ret, uint16_t code) {
       rt_call_caller_pops(RedrawMapRect, from, map_port(), exposed);
       rt_call_caller_pops(DrawSmTiles, from, gg_addr(gg::g_worldMapWindowPort));
     }
-    unlock(handle);
+    map_window_unlock(handle);
   });
 }
 
@@ -790,7 +790,7 @@ uint32_t UpdateMapMoveCursor(uint32_t ret, uint32_t lparam) {
     const int16_t x = s16(u16(lparam)), y = s16(u16(lparam >> 16));
     if (vm_read8(vm_far_add(data, kDataShown)) == 0 || PtInRect(vm_far_add(data, kDataClient), lparam) == 0 ||
         gg_read32(gg::g_currentDialogPort) != 0) {
-      unlock(handle);
+      map_window_unlock(handle);
       return;
     }
     const auto magnitude = [](int16_t v) { return s16(v < 0 ? -v : v); };
@@ -798,8 +798,8 @@ uint32_t UpdateMapMoveCursor(uint32_t ret, uint32_t lparam) {
       rt_call_caller_pops(SetCursorAndMarkChanged, from, kGotoCursor);
     } else if (magnitude(s16(x - s16(gg_read16(gg::g_moveClickPos, 0)))) > 2 ||
                magnitude(s16(y - s16(gg_read16(gg::g_moveClickPos, 1)))) > 2) {
-      gg_write16(gg::g_moveClickPos, 0, kNone);
-      gg_write16(gg::g_moveClickPos, 1, kNone);
+      gg_write16(gg::g_moveClickPos, 0, kMapWindowNone);
+      gg_write16(gg::g_moveClickPos, 1, kMapWindowNone);
       const int16_t column = wrap(from, s16(s16(gg_word(gg::g_activeUnitX)) - view_left()));
       const int16_t dx = s16(x + scroll_x() - column * kSquare - kSquare / 2);
       const int16_t dy = s16(y + scroll_y() - (s16(gg_word(gg::g_activeUnitY)) - view_top()) * kSquare - kSquare / 2);
@@ -825,7 +825,7 @@ uint32_t UpdateMapMoveCursor(uint32_t ret, uint32_t lparam) {
         rt_call_caller_pops(SetCursorAndMarkChanged, from, u16(kArrowCursors + d));
       }
     }
-    unlock(handle);
+    map_window_unlock(handle);
   });
 }
 
@@ -839,6 +839,6 @@ uint32_t CyclePaletteColors(uint32_t ret, uint16_t) {
     for (uint16_t i = kCycleFirst; i < kCycleLast; ++i) vm_write32(entry(i), vm_read32(entry(u16(i + 1))));
     vm_write32(entry(kCycleLast), kept);
     AnimatePalette(gg_word(gg::g_hGodPalette), 0, kPaletteShown, entry(0));
-    unlock(block);
+    map_window_unlock(block);
   });
 }

@@ -46,7 +46,7 @@ constexpr uint32_t kTopFiveCity = 0x10800BED, kTopFivePeople = 0x10800C5F, kTopF
 // And the lines of text they redraw at places of their own.
 constexpr uint32_t kFameOpenCall = 0x10800137, kRatingOpenCall = 0x1080077C;  // their dialogs' opens
 constexpr uint32_t kRatingRankTitle = 0x10800956, kTopFiveTitle = 0x10800AFC, kTopFiveLine = 0x10800BE2;
-constexpr uint16_t kShown = 5, kCentred = 1, kTransparent = 1, kWhiteBrush = 2;
+constexpr uint16_t kShown = 5, kCentred = 1, kFameTransparent = 1, kWhiteBrush = 2;
 constexpr int16_t kRows = 5, kRowLeft = 90, kRowTop = 65, kRowRight = 422, kRowBottom = 77, kRowStep = 40, kLineStep = 12;
 constexpr int16_t kScreenTextWidth = 320;
 constexpr uint16_t kTitleFont = 7, kBodyFont = 1;
@@ -59,9 +59,9 @@ constexpr uint16_t kSpecLocal = file_spec::kBytes, kHandleLocal = kSpecLocal + 2
 constexpr uint16_t kDialogLocal = 4, kRectLocal = 12, kPictureLocal = kRectLocal + gr_port::kBytes;
 constexpr uint16_t kValuesLocal = 10, kSlotsLocal = 20;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr fame_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 FarPtr entry(uint32_t slot) { return gg_addr(gg::g_hallOfFame, slot); }
-int16_t field(uint32_t slot, uint32_t at) { return s16(vm_read16(vm_far_add(entry(slot), at))); }
+int16_t fame_field(uint32_t slot, uint32_t at) { return s16(vm_read16(vm_far_add(entry(slot), at))); }
 void set_field(uint32_t slot, uint32_t at, int32_t v) { vm_write16(vm_far_add(entry(slot), at), u16(v)); }
 int16_t key_of(int16_t score, int16_t level) { return s16(score * (level + 2)); }
 int16_t rating_of(int16_t score, int16_t level) { return static_cast<int16_t>(s16((level + 1) * score) / 50); }
@@ -85,7 +85,7 @@ void open_named(uint32_t from, const GameGlobal& name, FarPtr spec) {
 // Line 1 of an entry: slot, leader, level title, nation and year; when it would pass the screen's
 // text width from the row's left edge, it ends after the nation.
 void build_first_line(Sheet& sheet, uint32_t from, uint16_t slot) {
-  const int16_t level = field(slot, fame_entry::kDifficulty), year = field(slot, fame_entry::kYear);
+  const int16_t level = fame_field(slot, fame_entry::kDifficulty), year = fame_field(slot, fame_entry::kYear);
   sheet.clear().number(slot + 1).add(gg::g_strFameRankSep).add(vm_far_add(entry(slot), fame_entry::kLeader));
   sheet.add(gg::g_strFameLeaderSep);
   if (level >= 0 && level <= 4) sheet.add(gg::g_leaderTitles, kLeaderTitleOfLevel + static_cast<uint32_t>(level));
@@ -100,10 +100,10 @@ void build_first_line(Sheet& sheet, uint32_t from, uint16_t slot) {
 void build_second_line(Sheet& sheet, uint32_t from, uint16_t slot) {
   static const GameGlobal* const kLevels[5] = {&gg::g_strFameLevel0, &gg::g_strFameLevel1, &gg::g_strFameLevel2,
                                                &gg::g_strFameLevel3, &gg::g_strFameLevel4};
-  const int16_t level = field(slot, fame_entry::kDifficulty);
+  const int16_t level = fame_field(slot, fame_entry::kDifficulty);
   sheet.set(gg::g_strFamePopulation);
-  rt_call_caller_pops(AppendPopulationText, from, u16(field(slot, fame_entry::kPopulation)));
-  sheet.add(gg::g_strFameScore).number(field(slot, fame_entry::kScore));
+  rt_call_caller_pops(AppendPopulationText, from, u16(fame_field(slot, fame_entry::kPopulation)));
+  sheet.add(gg::g_strFameScore).number(fame_field(slot, fame_entry::kScore));
   if (level >= 0 && level <= 4) sheet.add(*kLevels[level]);
 }
 
@@ -119,9 +119,9 @@ uint32_t LoadHallOfFame(uint32_t ret) {
   return fr_framed(VM_FN(LoadHallOfFame), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(LoadHallOfFame);
     rt_call_caller_pops(ClearHallOfFame, from);
-    const FarPtr spec = local(bp, kSpecLocal);
+    const FarPtr spec = fame_local(bp, kSpecLocal);
     open_named(from, gg::g_hallOfFameLoadFileName, spec);
-    if (rt_call_caller_pops(OpenFileSpec, from, spec, kFileSpecReadOnly, local(bp, kHandleLocal)) != 0) return;
+    if (rt_call_caller_pops(OpenFileSpec, from, spec, kFileSpecReadOnly, fame_local(bp, kHandleLocal)) != 0) return;
     rt_call_caller_pops(ReadFileSpec, from, spec, uint32_t{fame_entry::kBytes * fame_entry::kEntries},
                         gg_addr(gg::g_hallOfFame), FarPtr{0});
     rt_call_caller_pops(CloseFileSpec, from, spec);
@@ -135,9 +135,9 @@ uint32_t LoadHallOfFame(uint32_t ret) {
 uint32_t SaveHallOfFame(uint32_t ret) {
   return fr_framed(VM_FN(SaveHallOfFame), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(SaveHallOfFame);
-    const FarPtr spec = local(bp, kSpecLocal);
+    const FarPtr spec = fame_local(bp, kSpecLocal);
     open_named(from, gg::g_hallOfFameSaveFileName, spec);
-    world_write_replacing(from, spec, local(bp, kPartialLocal), local(bp, kHandleLocal), gg_addr(gg::g_hallOfFame),
+    world_write_replacing(from, spec, fame_local(bp, kPartialLocal), fame_local(bp, kHandleLocal), gg_addr(gg::g_hallOfFame),
                           fame_entry::kBytes * fame_entry::kEntries);
   });
 }
@@ -149,7 +149,7 @@ uint32_t InsertHallOfFameEntry(uint32_t ret, uint16_t) {
     const int16_t key = key_of(score, level);
     uint16_t slot = 0;
     while (slot < fame_entry::kEntries - 1 &&
-           key_of(field(slot, fame_entry::kScore), field(slot, fame_entry::kDifficulty)) >= key)
+           key_of(fame_field(slot, fame_entry::kScore), fame_field(slot, fame_entry::kDifficulty)) >= key)
       ++slot;
     for (uint32_t s = fame_entry::kEntries - 1; s > slot; --s)
       vm_copy_far(entry(s), entry(s - 1), fame_entry::kBytes);
@@ -171,19 +171,19 @@ uint32_t InsertHallOfFameEntry(uint32_t ret, uint16_t) {
 uint32_t ShowHallOfFame(uint32_t ret, uint16_t) {
   return fr_framed(VM_FN(ShowHallOfFame), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowHallOfFame);
-    const FarPtr dialog_slot = local(bp, kDialogLocal);
+    const FarPtr dialog_slot = fame_local(bp, kDialogLocal);
     if ((rt_call_caller_pops(GR_DialogOpen, kFameOpenCall, kTemplate, kFameDialogFlags, dialog_slot) & 0xFFu) != 0)
       return rt_set_ax(1);
     const FarPtr dialog = vm_read32(dialog_slot);
     const uint16_t plain = gg_read8(gg::g_monoDrawColor);
     rt_call_caller_pops(SetBackColorIndex, from, plain);
-    const FarPtr picture = local(bp, kPictureLocal);
+    const FarPtr picture = fame_local(bp, kPictureLocal);
     vm_fill_far(picture, 0, gr_port::kBytes);
     if (u16(rt_call_caller_pops(LoadPictureToPortBitmap, from, kFamePicture, kFameFirstColour, picture)) == 0 && !mono())
       rt_call_caller_pops(AnimatePaletteFromGrPort, kPaletteReturn, dialog, picture, kFameFirstColour, kFameColourCount);
     rt_call_caller_pops(SetGrPort, from, picture);
     rt_call_caller_pops(SetQorFont, from, uint16_t{1});
-    const FarPtr row = local(bp, kRectLocal);
+    const FarPtr row = fame_local(bp, kRectLocal);
     Sheet sheet(from);
     const auto draw = [&](FarPtr text, uint16_t colour) {
       rt_call_caller_pops(DrawTextInRect, from, text, row, kCentred, colour);
@@ -191,7 +191,7 @@ uint32_t ShowHallOfFame(uint32_t ret, uint16_t) {
     for (uint16_t slot = 0; slot < kRows; ++slot) {
       SetRect(row, kRowLeft, kRowTop, kRowRight, kRowBottom);
       OffsetRect(row, 0, s16(kRowStep * slot));
-      if (field(slot, fame_entry::kScore) <= 0) {
+      if (fame_field(slot, fame_entry::kScore) <= 0) {
         draw(gg_addr(gg::g_strFameEmptyRow), plain);
         continue;
       }
@@ -202,7 +202,7 @@ uint32_t ShowHallOfFame(uint32_t ret, uint16_t) {
       draw(Sheet::message(), ui_colour(13));
       OffsetRect(row, 0, kLineStep);
       sheet.set(gg::g_strFameRating)
-          .number(rating_of(field(slot, fame_entry::kScore), field(slot, fame_entry::kDifficulty)))
+          .number(rating_of(fame_field(slot, fame_entry::kScore), fame_field(slot, fame_entry::kDifficulty)))
           .add(gg::g_strFameRatingEnd);
       draw(Sheet::message(), ui_colour(3));
     }
@@ -225,9 +225,9 @@ uint32_t ShowQorvaniaRatingRanking(uint32_t ret, uint16_t fallback_rank, uint16_
     if (rank < 0) return;
     if (rank > kRanks - 1) rank = kRanks - 1;
     rt_call_caller_pops(PlaySoundEffect, from, kRatingSound, uint16_t{1});
-    const FarPtr dialog_slot = local(bp, kDialogLocal);
+    const FarPtr dialog_slot = fame_local(bp, kDialogLocal);
     if ((rt_call_caller_pops(GR_DialogOpen, kRatingOpenCall, kTemplate, kRatingDialogFlags, dialog_slot) & 0xFFu) != 0) return;
-    const FarPtr dialog = vm_read32(dialog_slot), rect = local(bp, kRectLocal);
+    const FarPtr dialog = vm_read32(dialog_slot), rect = fame_local(bp, kRectLocal);
     rt_call_caller_pops(SetBackColorIndex, from, uint16_t{gg_read8(gg::g_monoDrawColor)});
     GetClientRect(graf_word(0), rect);
     FillRect(graf_word(2), rect, GetStockObject(kWhiteBrush));
@@ -260,7 +260,7 @@ uint32_t ShowQorvaniaRatingRanking(uint32_t ret, uint16_t fallback_rank, uint16_
 uint32_t ShowTopFiveCities(uint32_t ret) {
   return fr_framed(VM_FN(ShowTopFiveCities), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowTopFiveCities);
-    const FarPtr values = local(bp, kValuesLocal), slots = local(bp, kSlotsLocal);
+    const FarPtr values = fame_local(bp, kValuesLocal), slots = fame_local(bp, kSlotsLocal);
     const auto value = [&](uint32_t k) { return s16(vm_read_word_at(values, k)); };
     const auto slot = [&](uint32_t k) { return s16(vm_read_word_at(slots, k)); };
     for (uint32_t k = 0; k < 5; ++k) {
@@ -287,7 +287,7 @@ uint32_t ShowTopFiveCities(uint32_t ret) {
     }
     rt_call_caller_pops(OpenBlankReportScreen, from, uint16_t{0});
     if (!report_screen_open()) return;
-    SetBkMode(graf_word(2), kTransparent);
+    SetBkMode(graf_word(2), kFameTransparent);
     gr_set_screen_font(kTitleFont);
     rt_call_caller_pops(DrawCenteredShadowedScreenText, kTopFiveTitle, gg_addr(gg::g_strTopFiveTitle), uint16_t{160},
                         uint16_t{12}, uint16_t{15});

@@ -51,7 +51,7 @@ constexpr uint16_t kCityBlock = 4, kCitySelection = 6, kCityTable = kCitySelecti
 static_assert(kCityName <= 552, "the frame of ShowFindCityDialog's row");
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read_word_at(p, i)); }
+int16_t lexicon_word_at(FarPtr p, uint32_t i) { return s16(vm_read_word_at(p, i)); }
 
 // A listed city: in use, on a square the human has seen.
 bool city_known(uint32_t c) {
@@ -177,8 +177,8 @@ uint32_t LexoDialogSubclassProc(uint32_t ret, uint16_t window, uint16_t msg, uin
         SetBkColor(dc, kControlBack);
         if (gg_word(gg::g_lexoPortOpen) != 0) {
           const FarPtr r = vm_far_add(paint, 4);
-          const int16_t left = word_at(r, 0), top = word_at(r, 1);
-          BitBlt(dc, left, top, s16(word_at(r, 2) - left), s16(word_at(r, 3) - top),
+          const int16_t left = lexicon_word_at(r, 0), top = lexicon_word_at(r, 1);
+          BitBlt(dc, left, top, s16(lexicon_word_at(r, 2) - left), s16(lexicon_word_at(r, 3) - top),
                  static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_lexoPort), 24))), left, top, kSrcCopy);
         }
         EndPaint(window, paint);

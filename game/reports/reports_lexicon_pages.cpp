@@ -44,7 +44,7 @@ constexpr uint32_t kPaletteCallReturn = 0x10680768;  // the watched call at 1068
 constexpr uint32_t kAnimateCallReturn = 0x1068119E;  // the watched call at 1068:1199
 // The entry's two modal loops, its first page's and its second's, which the 68000 looks tell apart.
 constexpr uint32_t kFirstPageLoop = 0x1068125C, kSecondPageLoop = 0x10681B6F;
-constexpr uint32_t kSrcCopy = 0x00CC0020;
+constexpr uint32_t kLexiconPagesSrcCopy = 0x00CC0020;
 constexpr int16_t kLightGreyBrush = 1;
 constexpr uint16_t kTitleColour = 243, kTextColour = 244, kBackground = 245;
 constexpr uint16_t kFirstPictureColour = 72, kPictureColours = 160, kLexoColourIndex = 233;
@@ -65,8 +65,8 @@ constexpr uint16_t kPicturePort = 62, kSource = kPicturePort + 8, kDestination =
                    kAnswer = kBottom + 2, kSecondName = kAnswer + kSecondNameBytes;
 static_assert(kSecondName <= 200, "the frame of ShowLexoEntry's row");
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read_word_at(p, i)); }
+FarPtr lexicon_pages_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+int16_t lexicon_pages_word_at(FarPtr p, uint32_t i) { return s16(vm_read_word_at(p, i)); }
 void set_word_at(FarPtr p, uint32_t i, int32_t v) { vm_write_word_at(p, i, u16(v)); }
 void copy_rect(FarPtr to, FarPtr from) {
   for (uint32_t i = 0; i < 4; ++i) vm_write_word_at(to, i, vm_read_word_at(from, i));
@@ -181,21 +181,21 @@ void advance_facts(uint32_t from, uint16_t bp, int16_t a, int16_t y) {
   }
   y = s16(y + 6);
   const int16_t column_top = y;
-  const FarPtr bounds = local(bp, kBounds);
+  const FarPtr bounds = lexicon_pages_local(bp, kBounds);
   for (uint16_t u = 0; u < 28; ++u) {
     if (signed_word(record(gg::g_unitTypes, u), 20) != a) continue;
     const auto tile = static_cast<uint16_t>(gg_read16(gg::g_mapSprites, 64u + 32u * human + u));
     rt_call_caller_pops(GetTileOpaqueBounds, from, tile, bounds, key);
     const auto px = s16(rt_call_caller_pops(ScaleLogicalX, from, uint16_t{58}));
     const auto py = s16(rt_call_caller_pops(ScaleLogicalY, from, u16(y - 4)));
-    const int16_t height = s16(word_at(bounds, 3) - word_at(bounds, 1));
+    const int16_t height = s16(lexicon_pages_word_at(bounds, 3) - lexicon_pages_word_at(bounds, 1));
     rt_call_caller_pops(DrawTile, from, tile, gg_addr(gg::g_lexoPort), u16(px),
-                        u16(py + s16(32 - height) / 2 - word_at(bounds, 1)), key);
+                        u16(py + s16(32 - height) / 2 - lexicon_pages_word_at(bounds, 1)), key);
     sheet.set(sheet.name(kUnitList, u)).add(gg::g_strLexoUnitItem).draw(88, y, 12);
     y = s16(y + 17);
   }
   int16_t x = 58;
-  const int16_t limit = s16(word_at(local(bp, kBodyCopy), 3) - 36);
+  const int16_t limit = s16(lexicon_pages_word_at(lexicon_pages_local(bp, kBodyCopy), 3) - 36);
   for (uint16_t j = 1; j <= 45; ++j) {
     if (signed_word(record(gg::g_improvementTypes, j), 4) != a) continue;
     rt_call_caller_pops(DrawImprovementIconLogical, from, j, u16(x), u16(y));
@@ -215,7 +215,7 @@ void advance_facts(uint32_t from, uint16_t bp, int16_t a, int16_t y) {
   if (source == 254) sheet.set(text(gg::g_strLexoKnownAtStart));
   else if (source == 0) sheet.set(text(gg::g_strLexoLearnt));
   else sheet.set(text(gg::g_strLexoLearntFrom)).add(record(gg::g_qorPluralNames, source)).add(gg::g_strLexoLearntFromEnd);
-  const FarPtr label = local(bp, kTitleRect);
+  const FarPtr label = lexicon_pages_local(bp, kTitleRect);
   OffsetRect(label, 0, 18);
   rt_call_caller_pops(DrawTextInRect, from, Sheet::message(), label, uint16_t{kCentred}, kTextColour);
 }
@@ -287,13 +287,13 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
     rt_call_caller_pops(PushPalette, from);
     InflateRect(rect, -1, -1);
 
-    const FarPtr port_rect = local(bp, kPortRect);
+    const FarPtr port_rect = lexicon_pages_local(bp, kPortRect);
     SetRect(port_rect, 0, 0, kLexoPageWidth, kLexoPageHeight);
     const auto table = static_cast<uint16_t>(rt_call_caller_pops(GetWindowPortColorTable, from, window_port));
     rt_call_caller_pops(GR_PortOpen, from, lexo, port_rect, table, uint32_t{0});
     gg_set_word(gg::g_lexoPortOpen, 1);
     rt_call_caller_pops(SetGrPort, from, lexo);
-    BitBlt(port_dc(lexo, gr_port::kDc), 0, 0, kLexoPageWidth, kLexoPageHeight, port_dc(window_port, 2), 0, 0, kSrcCopy);
+    BitBlt(port_dc(lexo, gr_port::kDc), 0, 0, kLexoPageWidth, kLexoPageHeight, port_dc(window_port, 2), 0, 0, kLexiconPagesSrcCopy);
     if (!monochrome()) {
       rt_call_caller_pops(SetGodPaletteEntries, kPaletteCallReturn, gg_addr(gg::g_lexoColors), uint16_t{0}, uint16_t{3},
                           kLexoColourIndex);
@@ -302,7 +302,7 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
     FillRect(port_dc(lexo, gr_port::kDc), rect, GetStockObject(kLightGreyBrush));
 
     const Layout l = layout_of(from, section, i);
-    const FarPtr source = local(bp, kSource), destination = local(bp, kDestination);
+    const FarPtr source = lexicon_pages_local(bp, kSource), destination = lexicon_pages_local(bp, kDestination);
     int16_t u = 0;
     if (l.picture != 0) {
       rt_call_caller_pops(SetGameCursor, from, kPictureCursor);
@@ -325,29 +325,29 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
       int16_t d = s16(s16(213 - l.width) / 2);
       if (section != 3 && section != 4) d = s16(d - 20);
       SetRect(destination, 0, 0, l.width, l.height);
-      OffsetRect(destination, s16(word_at(rect, 0) + d + 3), s16(word_at(rect, 1) + 3));
+      OffsetRect(destination, s16(lexicon_pages_word_at(rect, 0) + d + 3), s16(lexicon_pages_word_at(rect, 1) + 3));
       u = s16(d + l.width);
     }
 
-    const FarPtr title = local(bp, kTitleRect);
-    SetRect(title, s16(word_at(rect, 0) + 3 + u), s16(word_at(rect, 1) + 10), s16(word_at(rect, 2) - 3),
-            s16(word_at(rect, 1) + 38));
-    OffsetRect(title, word_at(rect, 0), word_at(rect, 1));
+    const FarPtr title = lexicon_pages_local(bp, kTitleRect);
+    SetRect(title, s16(lexicon_pages_word_at(rect, 0) + 3 + u), s16(lexicon_pages_word_at(rect, 1) + 10), s16(lexicon_pages_word_at(rect, 2) - 3),
+            s16(lexicon_pages_word_at(rect, 1) + 38));
+    OffsetRect(title, lexicon_pages_word_at(rect, 0), lexicon_pages_word_at(rect, 1));
     rt_call_caller_pops(SetQorFont, from, uint16_t{4});
     rt_call_caller_pops(DrawTextInRect, from, name, title, uint16_t{kCentredShadowed}, kTitleColour);
     rt_call_caller_pops(SetQorFont, from, uint16_t{3});
     OffsetRect(title, 0, 28);
     rt_call_caller_pops(DrawIndStringInRect, from, kKindList, l.kind, title, uint16_t{kCentred}, kTextColour);
 
-    const FarPtr body = local(bp, kBody), bottom = local(bp, kBottom);
+    const FarPtr body = lexicon_pages_local(bp, kBody), bottom = lexicon_pages_local(bp, kBottom);
     copy_rect(body, rect);
     InflateRect(body, -3, -3);
-    int16_t top = std::max<int16_t>(s16(word_at(body, 1) + l.height + 5), 100);
+    int16_t top = std::max<int16_t>(s16(lexicon_pages_word_at(body, 1) + l.height + 5), 100);
     if (section == 3) top = s16(top + 12);
     set_word_at(body, 1, top);
     rt_call_caller_pops(SetQorFont, from, uint16_t{7});
     rt_call_caller_pops(SetForeColor, from, kTextColour);
-    copy_rect(local(bp, kBodyCopy), body);
+    copy_rect(lexicon_pages_local(bp, kBodyCopy), body);
     vm_write16(bottom, u16(top));
     const bool descriptions = (gg_word(gg::g_gameOptions) & kDescriptionOption) != 0;
     if (descriptions) rt_call_caller_pops(ShowTextByName, from, name, body, bottom);
@@ -356,11 +356,11 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
     const uint16_t key = static_cast<uint16_t>(gg_read8(gg::g_shapeTransparentColor) | kShapeKeyFlags);
     if (section == 3) {
       const auto tile = static_cast<uint16_t>(gg_read16(gg::g_mapSprites, static_cast<uint32_t>(96 + i)));
-      const FarPtr bounds = local(bp, kBounds);
+      const FarPtr bounds = lexicon_pages_local(bp, kBounds);
       rt_call_caller_pops(GetTileOpaqueBounds, from, tile, bounds, key);
       OffsetRect(title, 0, 27);
       rt_call_caller_pops(CenterRectInRect, from, title, bounds);
-      rt_call_caller_pops(DrawTile, from, tile, lexo, u16(word_at(bounds, 0)), u16(word_at(bounds, 1)), key);
+      rt_call_caller_pops(DrawTile, from, tile, lexo, u16(lexicon_pages_word_at(bounds, 0)), u16(lexicon_pages_word_at(bounds, 1)), key);
     } else if (section == 4) {
       terrain_facts(from, i, top);
     }
@@ -368,7 +368,7 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
     rt_call_caller_pops(SetCurrentPort, from, window_port);
 
     if (l.picture != 0) {
-      const FarPtr picture = local(bp, kPicturePort);
+      const FarPtr picture = lexicon_pages_local(bp, kPicturePort);
       if (rt_call_caller_pops(GR_PicRead, from, u16(l.picture), kFirstPictureColour, picture) == 0) {
         rt_call_caller_pops(CopyPortToWindow, from, lexo, window_port, rect, rect);
         if (!monochrome()) {
@@ -389,7 +389,7 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
       rt_call_caller_pops(SetGameCursor, from, kPointerCursor);
     }
 
-    const FarPtr answer = local(bp, kAnswer);
+    const FarPtr answer = lexicon_pages_local(bp, kAnswer);
     vm_write16(answer, kGoOn);
     if (descriptions || section == 4) {
       rt_call_caller_pops(SetCurrentPort, from, window_port);
@@ -403,7 +403,7 @@ uint32_t ShowLexoEntry(uint32_t ret, FarPtr window_port, FarPtr rect, uint16_t s
       FillRect(port_dc(gg_read32(gg::g_graf), 2), body, gg_word(gg::g_hGrayBrush));
       vm_write16(bottom, vm_read16(vm_far_add(body, 2)));
       // The entry's name and the second text's ending, cut to the buffer.
-      const FarPtr second = local(bp, kSecondName);
+      const FarPtr second = lexicon_pages_local(bp, kSecondName);
       const FarPtr ending = text(gg::g_strLexoSecondPage);
       const auto ending_length = static_cast<uint32_t>(rt16::rt_call_strlen(from, ending));
       const uint32_t room = kSecondNameBytes - 1 - std::min<uint32_t>(ending_length, kSecondNameBytes - 1);
@@ -439,7 +439,7 @@ uint32_t AnimateTileZoomInRect(uint32_t ret, uint16_t tile, FarPtr window_port, 
                                uint16_t steps) {
   return fr_framed(VM_FN(AnimateTileZoomInRect), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(AnimateTileZoomInRect);
-    const int16_t left = word_at(rect, 0), top = word_at(rect, 1), right = word_at(rect, 2), bottom = word_at(rect, 3);
+    const int16_t left = lexicon_pages_word_at(rect, 0), top = lexicon_pages_word_at(rect, 1), right = lexicon_pages_word_at(rect, 2), bottom = lexicon_pages_word_at(rect, 3);
     const int16_t w = s16(right - left), h = s16(bottom - top);
     const int16_t cx = s16((left + right) / 2), cy = s16((top + bottom) / 2);
     const int16_t n = s16(steps);
@@ -449,10 +449,10 @@ uint32_t AnimateTileZoomInRect(uint32_t ret, uint16_t tile, FarPtr window_port, 
         CreatePortBitmap, from, uint16_t{0}, uint16_t{1}, u16(w), u16(h), u16(GetDeviceCaps(memory, 14)),
         u16(GetDeviceCaps(memory, 12)), FarPtr{0}));
     const uint16_t previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, port_dc_, left, top, kSrcCopy);
+    BitBlt(memory, 0, 0, w, h, port_dc_, left, top, kLexiconPagesSrcCopy);
     for (int16_t k = 1; k <= n; ++k) {
       rt_call_caller_pops(SetGrPort, from, gr_port);
-      BitBlt(port_dc_, left, top, w, h, memory, 0, 0, kSrcCopy);
+      BitBlt(port_dc_, left, top, w, h, memory, 0, 0, kLexiconPagesSrcCopy);
       rt_call_caller_pops(SetTileScale, from, u16(k), steps);
       const int16_t twice = s16(2 * n);
       const int16_t x = s16(cx - s16(s16(w * k) / twice)), y = s16(cy - s16(s16(h * k) / twice));

@@ -34,7 +34,7 @@ constexpr uint32_t kDialogOpenCallReturn = 0x10E003C7;  // the watched call at 1
 constexpr uint32_t kDrawAndCloseReturn = 0x10E00655;
 constexpr uint32_t kHelpNoteReturn = 0x10E00048, kInstantAdviceReturn = 0x10E007E1, kErrorNoteReturn = 0x10E00842;
 constexpr uint16_t kNoteFont = 216, kNoteSize = 14, kTitleSize = 14;
-constexpr uint16_t kWmChar = 0x0102, kWmCommand = 0x0111, kEnter = 13, kSwShow = 5, kRemove = 1;
+constexpr uint16_t kNotesWmChar = 0x0102, kWmCommand = 0x0111, kNotesEnter = 13, kNotesSwShow = 5, kNotesRemove = 1;
 constexpr uint16_t kCentred = 1, kLeftAligned = 2, kNoteTop = 40;
 constexpr uint32_t kKeyLength = 8, kTitleBytes = 64;
 // The note's text given to its box, which the 68000 looks take as the note's own text by where it returns to.
@@ -43,13 +43,13 @@ constexpr uint32_t kTextBoxSetupReturn = 0x10E0049C;
 constexpr uint16_t kPort = 4, kKind = 6, kItem = 8, kRect = 16, kSaved = 20, kWindowRect = 28, kGrowth = 30,
                    kTitle = 94;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read_word_at(p, i)); }
+FarPtr notes_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+int16_t notes_word_at(FarPtr p, uint32_t i) { return s16(vm_read_word_at(p, i)); }
 uint8_t colour(const GameGlobal& g, uint32_t i = 0) { return static_cast<uint8_t>(gg_read8(g, i)); }
 bool monochrome() { return gg_word(gg::g_monochromeMode) != 0; }
 
 void move_item(uint16_t item, FarPtr r) {
-  MoveWindow(item, word_at(r, 0), word_at(r, 1), s16(word_at(r, 2) - word_at(r, 0)), s16(word_at(r, 3) - word_at(r, 1)), 0);
+  MoveWindow(item, notes_word_at(r, 0), notes_word_at(r, 1), s16(notes_word_at(r, 2) - notes_word_at(r, 0)), s16(notes_word_at(r, 3) - notes_word_at(r, 1)), 0);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ uint32_t ShowTextNoteDialog(uint32_t ret, FarPtr prefix, FarPtr name, FarPtr tit
                             uint16_t background, uint16_t title_colour, uint16_t text_colour) {
   return fr_framed(VM_FN(ShowTextNoteDialog), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowTextNoteDialog);
-    const FarPtr port_var = local(bp, kPort);
+    const FarPtr port_var = notes_local(bp, kPort);
     if ((rt_call_caller_pops(GR_DialogOpen, kDialogOpenCallReturn, kNoteTemplate, uint16_t{0}, port_var) & 0xFFu) != 0)
       return;
     const FarPtr port = vm_read32(port_var);
@@ -66,28 +66,28 @@ uint32_t ShowTextNoteDialog(uint32_t ret, FarPtr prefix, FarPtr name, FarPtr tit
     rt_call_caller_pops(LoadTextResource, from, prefix, name);
     rt_call_caller_pops(SubstituteTextTokens, from);
     rt_call_caller_pops(ReplaceCommandWithControl, from);
-    const FarPtr kind = local(bp, kKind), item = local(bp, kItem), rect = local(bp, kRect);
+    const FarPtr kind = notes_local(bp, kKind), item = notes_local(bp, kItem), rect = notes_local(bp, kRect);
     rt_call_caller_pops(GetDItem, from, port, kTextItem, kind, item, rect, uint16_t{0});
     const uint16_t text_item = static_cast<uint16_t>(vm_read16(item));
-    rt_call_caller_pops(GetPort, from, local(bp, kSaved));
+    rt_call_caller_pops(GetPort, from, notes_local(bp, kSaved));
     rt_call_caller_pops(SetPort, from, port);
     rt_call_caller_pops(SetTextFontSizeColor, from, font, size, uint16_t{0}, text_colour);
     rt_call_caller_pops(SetBackColorIndex, from, monochrome() ? colour(gg::g_uiColors) : background);
     const uint16_t old_font = SelectObject(dc, static_cast<uint16_t>(gg_read16(gg::g_qorFonts, gg_word(gg::g_currentFontIndex))));
-    const FarPtr growth = local(bp, kGrowth);
+    const FarPtr growth = notes_local(bp, kGrowth);
     const auto box =
         static_cast<uint16_t>(rt_call_caller_pops(TextBoxSetup, kTextBoxSetupReturn, gg_addr(gg::g_messageText), rect, growth));
     move_item(text_item, rect);
-    const FarPtr window_rect = local(bp, kWindowRect);
+    const FarPtr window_rect = notes_local(bp, kWindowRect);
     GetWindowRect(dialog, window_rect);
     const int16_t grown = game_words::word(growth);
-    rt_call_caller_pops(SizeWindow, from, port, u16(word_at(window_rect, 2) - word_at(window_rect, 0)),
-                        u16(word_at(window_rect, 3) - word_at(window_rect, 1) + grown), uint16_t{0});
+    rt_call_caller_pops(SizeWindow, from, port, u16(notes_word_at(window_rect, 2) - notes_word_at(window_rect, 0)),
+                        u16(notes_word_at(window_rect, 3) - notes_word_at(window_rect, 1) + grown), uint16_t{0});
     rt_call_caller_pops(MoveWindowPortTo, from, port, uint16_t{0}, kNoteTop);
     rt_call_caller_pops(GetDItem, from, port, kOkItem, kind, item, rect, uint16_t{0});
     OffsetRect(rect, 0, grown);
     move_item(static_cast<uint16_t>(vm_read16(item)), rect);
-    ShowWindow(dialog, kSwShow);
+    ShowWindow(dialog, kNotesSwShow);
     GetClientRect(dialog, rect);
     const auto brush = static_cast<uint16_t>(rt_call_caller_pops(CreateBrushForColorIndex, from, background));
     FillRect(dc, rect, brush);
@@ -95,7 +95,7 @@ uint32_t ShowTextNoteDialog(uint32_t ret, FarPtr prefix, FarPtr name, FarPtr tit
     rt_call_caller_pops(SetForeColor, from, uint16_t{colour(gg::g_monoDrawColor)});
     rt_call_caller_pops(GetDItem, from, port, kTitleItem, kind, item, rect, uint16_t{0});
     rt_call_caller_pops(SetTextFontSizeColor, from, font, kTitleSize, uint16_t{0}, title_colour);
-    const FarPtr copy = local(bp, kTitle);
+    const FarPtr copy = notes_local(bp, kTitle);
     rt16::rt_call_strncpy(from, copy, title, kTitleBytes - 1);
     vm_write8(vm_far_add(copy, kTitleBytes - 1), 0);
     rt_call_caller_pops(DrawTextInRect, from, copy, rect, kCentred,
@@ -106,14 +106,14 @@ uint32_t ShowTextNoteDialog(uint32_t ret, FarPtr prefix, FarPtr name, FarPtr tit
     gg_set_word(gg::g_dialogResult, 0);
     const FarPtr msg = gg_addr(gg::g_msg);
     while (gg_word(gg::g_dialogResult) == 0) {
-      if (PeekMessage(msg, 0, 0, 0, kRemove) == 0) continue;
+      if (PeekMessage(msg, 0, 0, 0, kNotesRemove) == 0) continue;
       IsDialogMessage(dialog, msg);
-      if (gg_word(gg::g_msgMessage) == kWmChar && gg_word(gg::g_msgWParam) == kEnter)
+      if (gg_word(gg::g_msgMessage) == kNotesWmChar && gg_word(gg::g_msgWParam) == kNotesEnter)
         SendMessage(dialog, kWmCommand, kOkItem, 0);
     }
     SelectObject(dc, old_font);
     rt_call_caller_pops(GR_DialogClose, from, port);
-    rt_call_caller_pops(SetPort, from, vm_read32(local(bp, kSaved)));
+    rt_call_caller_pops(SetPort, from, vm_read32(notes_local(bp, kSaved)));
   });
 }
 

@@ -55,8 +55,8 @@ constexpr uint16_t kReplayTemplate = 148, kReplayDialogFlags = 65, kReplayCursor
 constexpr uint16_t kDialogX = 100, kDialogY = 80;
 constexpr uint16_t kModeLeave = 0, kModeCities = 1, kModeAll = 2, kModeFile = 3, kModeSilent = 4;
 constexpr uint16_t kPortWidth = 512, kPortHeight = 320, kLineStripHeight = 21;
-constexpr uint16_t kMapColumns = 80, kMapRows = 50, kOcean = 10;
-constexpr uint16_t kSquare = 6, kMapOrigin = 16, kReach = 5, kClaimDistance = 6, kNoDistance = 999;
+constexpr uint16_t kMapColumns = 80, kReplayMapRows = 50, kReplayOcean = 10;
+constexpr uint16_t kReplaySquare = 6, kMapOrigin = 16, kReach = 5, kClaimDistance = 6, kNoDistance = 999;
 constexpr uint16_t kCitySlots = 128, kSlots = 8, kNoOwner = 0xFFFF, kDestroyedOwner = 255;
 constexpr uint32_t kLogBytes = 4096;
 constexpr uint16_t kAdvanceList = 130, kImprovementList = 131, kUnitList = 132, kGovernmentList = 141;
@@ -70,7 +70,7 @@ constexpr uint16_t kRect = 8;                                   // every routine
 constexpr uint16_t kSavedIds = 24, kSavedNames = 24 + 4 * 32;  // PlayReplay
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-bool monochrome() { return gg_word(gg::g_monochromeMode) != 0; }
+bool replay_monochrome() { return gg_word(gg::g_monochromeMode) != 0; }
 uint16_t mode() { return gg_word(gg::g_replayMode); }
 FarPtr text() { return gg_addr(gg::g_messageText); }
 FarPtr window() { return gg_read32(gg::g_replayWindow); }
@@ -87,8 +87,8 @@ void copy_to_window(uint32_t from, FarPtr r) { rt_call_caller_pops(CopyPortToWin
 
 // Fills square x, y of the current port with the game colour index.
 void fill_square(uint32_t from, FarPtr r, uint16_t x, uint16_t y, uint16_t colour, bool fill) {
-  set_rect(r, 0, 0, kSquare, kSquare);
-  OffsetRect(r, s16(kMapOrigin + kSquare * x), s16(kMapOrigin + kSquare * y));
+  set_rect(r, 0, 0, kReplaySquare, kReplaySquare);
+  OffsetRect(r, s16(kMapOrigin + kReplaySquare * x), s16(kMapOrigin + kReplaySquare * y));
   const auto brush = static_cast<uint16_t>(rt_call_caller_pops(CreateBrushForColorIndex, from, colour));
   if (fill) FillRect(static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2))), r, brush);
   DeleteObject(brush);
@@ -96,7 +96,7 @@ void fill_square(uint32_t from, FarPtr r, uint16_t x, uint16_t y, uint16_t colou
 
 void append(uint32_t from, FarPtr s) { rt_call_caller_pops(rt16::strcat, from, text(), s); }
 void append(uint32_t from, const GameGlobal& g, uint32_t i = 0) { append(from, gg_addr(g, i)); }
-void append_number(uint32_t from, uint16_t value) {
+void replay_append_number(uint32_t from, uint16_t value) {
   rt_call_caller_pops(rt16::itoa, from, value, gg_addr(gg::g_numberTextBuffer), uint16_t{10});
   append(from, gg::g_numberTextBuffer);
 }
@@ -110,7 +110,7 @@ void play_theme(uint32_t from, uint16_t nation) {
                       kThemeLoop);
 }
 void stop_sound(uint32_t from) { rt_call_caller_pops(PlaySoundEffect, from, kSoundStop, kSoundStop); }
-uint16_t human() { return gg_word(gg::g_humanPlayer); }
+uint16_t replay_human() { return gg_word(gg::g_humanPlayer); }
 uint16_t slot_nation(uint16_t s) { return gg_read16(gg::g_playerQorId, s); }
 
 
@@ -237,7 +237,7 @@ struct ReplayNearest {
 // after another in its memory one comparison covers all three.
 struct ReplayNearestTable {
   uint16_t owners[kCitySlots], ys[kCitySlots], xs[kCitySlots];
-  ReplayNearest squares[kMapRows][kMapColumns];
+  ReplayNearest squares[kReplayMapRows][kMapColumns];
 };
 static_assert(offsetof(ReplayNearestTable, ys) == sizeof(uint16_t) * kCitySlots &&
               offsetof(ReplayNearestTable, xs) == 2 * sizeof(uint16_t) * kCitySlots);
@@ -300,7 +300,7 @@ void replay_nearest_sync(const uint8_t* owners, const uint8_t* xs, const uint8_t
   if (!kept) {
     std::memset(t.squares, 0, sizeof t.squares);
   } else if (founded_count != 0) {
-    for (uint16_t sy = 0; sy < kMapRows; ++sy)
+    for (uint16_t sy = 0; sy < kReplayMapRows; ++sy)
       for (uint16_t sx = 0; sx < kMapColumns; ++sx)
         if (t.squares[sy][sx].filled != 0) replay_nearest_add(t.squares[sy][sx], sx, sy, founded, founded_count, t.xs, t.ys);
   }
@@ -334,7 +334,7 @@ uint32_t FindNearestReplayCity(uint32_t ret, uint16_t x, uint16_t y) {
     const ReplayNearestTable& t = g_replay_nearest;
     uint16_t last = kCitySlots;
     int16_t best = kNoDistance;
-    ReplayNearest* const known = x < kMapColumns && y < kMapRows ? &g_replay_nearest.squares[y][x] : nullptr;
+    ReplayNearest* const known = x < kMapColumns && y < kReplayMapRows ? &g_replay_nearest.squares[y][x] : nullptr;
     if (known != nullptr && known->filled != 0) {
       best = known->best;
       nearest = known->nearest;
@@ -367,12 +367,12 @@ uint32_t RedrawReplayTerritory(uint32_t ret, uint16_t x, uint16_t y) {
       return s16(rt_call_caller_pops(ClampInt, from, u16(v), low, high));
     };
     const int16_t left = clamp(s16(x) - kReach, 0, kMapColumns), right = clamp(s16(x) + kReach, 0, kMapColumns);
-    const int16_t top = clamp(s16(y) - kReach, 2, kMapRows - 1), bottom = clamp(s16(y) + kReach, 2, kMapRows - 1);
+    const int16_t top = clamp(s16(y) - kReach, 2, kReplayMapRows - 1), bottom = clamp(s16(y) + kReach, 2, kReplayMapRows - 1);
     const FarPtr r = local(bp, kRect);
     for (int16_t row = top; row < bottom; ++row) {
       for (int16_t column = left; column < right; ++column) {
         const auto cx = u16(column), cy = u16(row);
-        if (rt_call_caller_pops(GetTerrainType, from, cx, cy) == kOcean) continue;
+        if (rt_call_caller_pops(GetTerrainType, from, cx, cy) == kReplayOcean) continue;
         const auto c = static_cast<uint16_t>(rt_call_caller_pops(FindNearestReplayCity, from, cx, cy));
         const int16_t d = s16(gg_word(gg::g_replayNearestCityDist));
         const bool claimed = d < kClaimDistance &&
@@ -381,15 +381,15 @@ uint32_t RedrawReplayTerritory(uint32_t ret, uint16_t x, uint16_t y) {
                                                      gg_read16(gg::g_replayCityY, c));
         if (claimed) {
           const uint16_t owner = gg_read16(gg::g_replayCityOwner, c);
-          if (!monochrome()) {
+          if (!replay_monochrome()) {
             const uint16_t colour = d == 0 ? ega(owner == 1 ? 7 : 15) : gg_read8(gg::g_qorLightColor, owner);
             fill_square(from, r, cx, cy, colour, true);
           }
         } else {
-          fill_square(from, r, cx, cy, ega(8), !monochrome());
+          fill_square(from, r, cx, cy, ega(8), !replay_monochrome());
         }
-        set_rect(r, 0, 0, kSquare, kSquare);
-        OffsetRect(r, s16(kMapOrigin + kSquare * cx), s16(kMapOrigin + kSquare * cy));
+        set_rect(r, 0, 0, kReplaySquare, kReplaySquare);
+        OffsetRect(r, s16(kMapOrigin + kReplaySquare * cx), s16(kMapOrigin + kReplaySquare * cy));
         copy_to_window(from, r);
       }
     }
@@ -401,13 +401,13 @@ uint32_t WriteReplayMapText(uint32_t ret) {
     const uint32_t from = VM_FROM(WriteReplayMapText);
     const FarPtr row_text = text();
     const auto put = [&](uint32_t i, uint8_t c) { vm_write8(vm_far_add(row_text, i), c); };
-    for (uint16_t y = 0; y < kMapRows; ++y) {
+    for (uint16_t y = 0; y < kReplayMapRows; ++y) {
       put(kMapColumns, '\r');
       put(kMapColumns + 1, 0);
       for (uint16_t x = 0; x < kMapColumns; ++x)
-        put(x, rt_call_caller_pops(GetTerrainType, from, x, y) == kOcean ? ' ' : '.');
+        put(x, rt_call_caller_pops(GetTerrainType, from, x, y) == kReplayOcean ? ' ' : '.');
       for (uint16_t x = 0; x < kMapColumns; ++x) {
-        if (rt_call_caller_pops(GetTerrainType, from, x, y) == kOcean) continue;
+        if (rt_call_caller_pops(GetTerrainType, from, x, y) == kReplayOcean) continue;
         for (uint32_t k = 0; k < gg::g_cityNames.count; ++k) {
           if (gg_read8(gg::g_cityNameSiteX, k) != x || gg_read8(gg::g_cityNameSiteY, k) != y) continue;
           put(x, (rt_call_caller_pops(GetTileImprovements, from, x, y) & 1u) != 0 ? '*' : '+');
@@ -430,7 +430,7 @@ uint32_t ShowReplayLine(uint32_t ret) {
   return fr_framed(VM_FN(ShowReplayLine), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowReplayLine);
     if (mode() == kModeSilent) return;
-    if (gg_word(gg::g_replayEventQor) == human()) rt_call_caller_pops(StrUpper, from, text());
+    if (gg_word(gg::g_replayEventQor) == replay_human()) rt_call_caller_pops(StrUpper, from, text());
     if (mode() == kModeFile) {
       const auto n = static_cast<uint16_t>(rt_call_caller_pops(rt16::strlen, from, text()));
       vm_write8(vm_far_add(text(), n), '\n');
@@ -448,7 +448,7 @@ uint32_t PlayReplay(uint32_t ret) {
   return fr_framed(VM_FN(PlayReplay), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(PlayReplay);
     const bool silent = mode() == kModeSilent;
-    if (monochrome() && !silent) {
+    if (replay_monochrome() && !silent) {
       rt_call_caller_pops(SetForeColor, from, uint16_t{gg_read8(gg::g_monoDrawColor)});
       rt_call_caller_pops(SetBackColorIndex, from, uint16_t{gg_read8(gg::g_uiColors, 0)});
     }
@@ -456,7 +456,7 @@ uint32_t PlayReplay(uint32_t ret) {
     // Every slot's nation is kept (a log may switch the barbarians' or the human's slot too), and the
     // names of the two slots whose names the end does not reload from the lists.
     const FarPtr saved_ids = local(bp, kSavedIds), saved_names = local(bp, kSavedNames);
-    const uint16_t me = human();
+    const uint16_t me = replay_human();
     const auto kept_name = [&](uint32_t which, uint32_t kind) { return vm_far_add(saved_names, 32 * (2 * which + kind)); };
     const uint16_t kept_slots[2] = {0, me};
     for (uint32_t s = 0; s < kSlots; ++s) vm_write16(vm_far_add(saved_ids, 2 * s), slot_nation(u16(s)));
@@ -472,10 +472,10 @@ uint32_t PlayReplay(uint32_t ret) {
     }
     const FarPtr r = local(bp, kRect);
     if (!silent) {
-      for (uint16_t y = 1; y < kMapRows - 1; ++y)
+      for (uint16_t y = 1; y < kReplayMapRows - 1; ++y)
         for (uint16_t x = 0; x < kMapColumns; ++x) {
-          const bool ocean = rt_call_caller_pops(GetTerrainType, from, x, y) == kOcean;
-          if (!monochrome()) fill_square(from, r, x, y, ega(ocean ? 1 : 8), true);
+          const bool ocean = rt_call_caller_pops(GetTerrainType, from, x, y) == kReplayOcean;
+          if (!replay_monochrome()) fill_square(from, r, x, y, ega(ocean ? 1 : 8), true);
         }
       const FarPtr port = replay_port();
       copy_to_window(from, set_rect(r, 0, 0, s16(vm_read16(vm_far_add(port, gr_port::kWidth))), s16(vm_read16(vm_far_add(port, gr_port::kHeight)))));
@@ -562,7 +562,7 @@ uint32_t PlayReplay(uint32_t ret) {
           gg_set_word(gg::g_replayEventQor, me);
           plural(me);
           append(from, gg::g_strReplayPopulationLead);
-          append_number(from, a[0]);
+          replay_append_number(from, a[0]);
           append(from, gg::g_strReplayPopulationMiddle);
           rt_call_caller_pops(AppendPopulationText, from, u16(a[1] << 8 | a[2]));
           append(from, gg::g_strReplayPopulationEnd);
@@ -572,13 +572,13 @@ uint32_t PlayReplay(uint32_t ret) {
           rt_call_caller_pops(rt16::strcpy, from, text(), gg_addr(gg::g_strReplayRanking));
           for (uint16_t i = 0; i < 4; ++i) {
             if ((a[i] >> 4) != 0) {
-              append_number(from, u16(2 * i + 1));
+              replay_append_number(from, u16(2 * i + 1));
               append(from, gg::g_strReplayRankOddLead);
               plural(a[i] >> 4);
               append(from, gg::g_strReplayRankOddEnd);
             }
             if ((a[i] & 15u) != 0) {
-              append_number(from, u16(2 * i + 2));
+              replay_append_number(from, u16(2 * i + 2));
               append(from, gg::g_strReplayRankEvenLead);
               plural(a[i] & 15u);
               append(from, gg::g_strReplayRankEvenEnd);
@@ -663,7 +663,7 @@ namespace {
 bool open_replay_file(uint32_t from) {
   const FarPtr spec = gg_addr(gg::g_replayFile);
   vm_write8(text(), 0);
-  append(from, gg::g_leaderNames, human());
+  append(from, gg::g_leaderNames, replay_human());
   if (rt_call_caller_pops(rt16::strlen, from, text()) > kNameCut) vm_write8(vm_far_add(text(), kNameCut), 0);
   rt_call_caller_pops(StripNonAlphanumeric, from, text());
   append(from, gg::g_strReplayFileExtension);
@@ -695,7 +695,7 @@ uint32_t RunReplayMenu(uint32_t ret) {
         if (mode() == kModeFile) {
           rt_call_caller_pops(CloseFileSpec, from, gg_addr(gg::g_replayFile));
         } else {
-          play_theme(from, slot_nation(human()));
+          play_theme(from, slot_nation(replay_human()));
           rt_call_caller_pops(FlushInputEvents, from);
           rt_call_caller_pops(WaitForKeyOrClick, from);
           stop_sound(from);
@@ -761,7 +761,7 @@ uint32_t ShowConqueredQorLeader(uint32_t ret, uint16_t slot, uint16_t year) {
       return;
     }
     rt_call_caller_pops(AnimatePaletteFromGrPort, kLeaderPaletteReturn, window(), strip, kLeaderPalette, kPaletteCount);
-    const bool colour = !monochrome();
+    const bool colour = !replay_monochrome();
     uint16_t head = 0, overlay_a = 0, overlay_b = 0;
     const auto cut = [&](int16_t left, int16_t top, int16_t right, int16_t bottom) {
       return static_cast<uint16_t>(rt_call_caller_pops(TileExtract, from, strip, set_rect(r, left, top, right, bottom)));
@@ -828,7 +828,7 @@ uint32_t ShowConqueredQorLeader(uint32_t ret, uint16_t slot, uint16_t year) {
     rt_call_caller_pops(rt16::strcpy, from, text(), gg_addr(gg::g_numberTextBuffer));
     append(from, y < 0 ? gg::g_strConquestYearNegative : gg::g_strConquestYearPositive);
     append(from, gg::g_strColonSpace);
-    append(from, gg::g_qorPluralNames, human());
+    append(from, gg::g_qorPluralNames, replay_human());
     append(from, gg::g_strConquestCaptionEnd);
     caption(from, kFirstCaptionY);
     rt_call_caller_pops(rt16::strcpy, from, text(), gg_addr(gg::g_strConquestLeaderLead));
@@ -844,7 +844,7 @@ uint32_t ShowConqueredQorLeader(uint32_t ret, uint16_t slot, uint16_t year) {
     rt_call_caller_pops(DelayTimerTicks, from, uint16_t{60});
     stop_sound(from);
     rt_call_caller_pops(DelayTimerTicks, from, uint16_t{10});
-    play_theme(from, slot_nation(human()));
+    play_theme(from, slot_nation(replay_human()));
     port_to_window(from, bg, set_rect(r, 0, 0, kPortWidth, kPortHeight), r);
     rt_call_caller_pops(DelayTimerTicks, from, uint16_t{60});
     stop_sound(from);
@@ -874,7 +874,7 @@ uint32_t ShowConquerorEnding(uint32_t ret) {
     rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), uint16_t{0}, uint16_t{0}, uint16_t{320},
                         uint16_t{200}, uint16_t{0});
     rt_call_caller_pops(SetGameCursor, from, kReplayCursor);
-    rt_call_caller_pops(LoadPictureToPortBitmap, from, monochrome() ? kMonoBackground : kColourBackground,
+    rt_call_caller_pops(LoadPictureToPortBitmap, from, replay_monochrome() ? kMonoBackground : kColourBackground,
                         kBackgroundPalette, bg);
     rt_call_caller_pops(CopyPaletteEntries, from,
                         static_cast<uint16_t>(rt_call_caller_pops(GetWindowPortColorTable, from, window())),
@@ -889,13 +889,13 @@ uint32_t ShowConquerorEnding(uint32_t ret) {
     rt_call_caller_pops(SetGrPort, from, bg);
     rt_call_caller_pops(rt16::strcpy, from, text(), gg_addr(gg::g_strConquerorCaption));
     caption(from, kFirstCaptionY);
-    rt_call_caller_pops(rt16::strcpy, from, text(), gg_addr(gg::g_leaderNames, human()));
+    rt_call_caller_pops(rt16::strcpy, from, text(), gg_addr(gg::g_leaderNames, replay_human()));
     append(from, gg::g_strConquerorLeaderEnd);
     caption(from, kSecondCaptionY);
     port_to_window(from, bg, set_rect(r, 0, kCaptionTop, kPortWidth, kPortHeight), r);
     rt_call_caller_pops(GR_PortClose, from, replay_port());
     rt_call_caller_pops(GR_PortClose, from, bg);
-    play_theme(from, slot_nation(human()));
+    play_theme(from, slot_nation(replay_human()));
     rt_call_caller_pops(WaitForKeyOrClick, from);
     stop_sound(from);
     rt_call_caller_pops(GR_DialogClose, from, window());

@@ -28,7 +28,7 @@ using game_words::u16;
 namespace {
 
 constexpr uint16_t kReportTemplate = 148, kCentreAndShow = 0x41;
-constexpr int16_t kWidth = 512, kHeight = 320;
+constexpr int16_t kScreenWidth = 512, kScreenHeight = 320;
 constexpr uint16_t kReportCursor = 132, kTransparent = 1;
 constexpr uint16_t kTitleFont = 7, kBodyFont = 1;
 constexpr uint16_t kWhite = 15;
@@ -40,9 +40,9 @@ constexpr uint32_t kReportOpenCall = 0x10180058;  // the report dialog's open, w
 constexpr uint32_t kHeaderTitle = 0x10180234, kHeaderNation = 0x101802D7, kHeaderLeader = 0x10180364;
 constexpr uint16_t kFirstAdvisorColour = 72, kAdvisorColours = 80;
 constexpr int16_t kPortraitWidth = 53, kPortraitHeight = 96;
-constexpr uint16_t kRect = 8;  // a RECT below the frame pointer
+constexpr uint16_t kScreenRect = 8;  // a RECT below the frame pointer
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr screen_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 uint16_t graf_word(uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), offset))); }
 uint16_t ega(uint16_t colour) { return gg_read8(gg::g_egaToSystemColor, colour); }
 
@@ -63,7 +63,7 @@ void fill_in_colour(uint32_t from, uint16_t colour, FarPtr rect, bool whole_clie
 bool report_screen_open() { return gg_read32(gg::g_reportWindow) != 0; }
 
 void copy_report_to_window(uint32_t from, FarPtr rect) {
-  SetRect(rect, 0, 0, kWidth, kHeight);
+  SetRect(rect, 0, 0, kScreenWidth, kScreenHeight);
   rt_call_caller_pops(CopyPortToWindow, from, gg_addr(gg::g_reportPort), gg_read32(gg::g_reportWindow), rect, rect);
 }
 
@@ -76,11 +76,11 @@ void show_report_page(uint32_t from, uint32_t copy_at, uint32_t wait_at, FarPtr 
 uint32_t OpenReportScreenWithHeader(uint32_t ret, FarPtr title, uint16_t colour) {
   return fr_framed(VM_FN(OpenReportScreenWithHeader), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(OpenReportScreenWithHeader);
-    const FarPtr rect = local(bp, kRect);
-    SetRect(rect, 0, 0, kWidth, kHeight);
+    const FarPtr rect = screen_local(bp, kScreenRect);
+    SetRect(rect, 0, 0, kScreenWidth, kScreenHeight);
     gg_set_word(gg::g_dialogFixedSizeRequest, 1);
-    gg_set_word(gg::g_dialogFixedWidth, kWidth);
-    gg_set_word(gg::g_dialogFixedHeight, kHeight);
+    gg_set_word(gg::g_dialogFixedWidth, kScreenWidth);
+    gg_set_word(gg::g_dialogFixedHeight, kScreenHeight);
     if ((rt_call_caller_pops(GR_DialogOpen, kReportOpenCall, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) &
          0xFFu) != 0) {
       gg_write32(gg::g_reportWindow, 0, 0);
@@ -105,8 +105,8 @@ uint32_t DrawReportHeader(uint32_t ret, FarPtr title, uint16_t colour) {
     if (!report_screen_open()) return;
     if (gg_word(gg::g_monochromeMode) != 0) colour = 0;
     rt_call_caller_pops(SetGrPort, from, gg_addr(gg::g_reportPort));
-    const FarPtr rect = local(bp, kRect);
-    SetRect(rect, 0, 0, kWidth, kHeight);
+    const FarPtr rect = screen_local(bp, kScreenRect);
+    SetRect(rect, 0, 0, kScreenWidth, kScreenHeight);
     fill_in_colour(from, colour, rect, false);
     gr_set_screen_font(kTitleFont);
     rt_call_caller_pops(DrawCenteredShadowedScreenText, kHeaderTitle, title, uint16_t{160}, uint16_t{2}, kWhite);
@@ -134,7 +134,7 @@ uint32_t CloseReportScreen(uint32_t ret) {
   return fr_framed(VM_FN(CloseReportScreen), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(CloseReportScreen);
     if (!report_screen_open()) return;
-    copy_report_to_window(kCloseCopyReturn, local(bp, kRect));
+    copy_report_to_window(kCloseCopyReturn, screen_local(bp, kScreenRect));
     rt_call_caller_pops(WaitForKeyOrClick, kCloseWaitReturn);
     rt_call_caller_pops(ResetMouseButtonState, from);
     rt_call_caller_pops(GR_PortClose, from, gg_addr(gg::g_reportPort));
@@ -150,7 +150,7 @@ uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr port, uint16_t advisor, uint16
                         kFirstAdvisorColour, kAdvisorColours);
     rt_call_caller_pops(AnimatePaletteFromGrPort, kPaletteCallReturn, gg_read32(gg::g_currentDialogPort), port,
                         kFirstAdvisorColour, kAdvisorColours);
-    const FarPtr rect = local(bp, kRect);
+    const FarPtr rect = screen_local(bp, kScreenRect);
     SetRect(rect, 0, 0, kPortraitWidth, kPortraitHeight);
     OffsetRect(rect, s16(x), s16(y));
     const uint16_t fill = gg_read8(gg::g_panelFillColor);

@@ -34,7 +34,7 @@ namespace {
 
 constexpr uint16_t kReportTemplate = 148, kCentreAndShow = 0x41;
 constexpr int16_t kWidth = 512, kHeight = 320;
-constexpr uint16_t kReportCursor = 132, kPointerCursor = 129, kTransparent = 1;
+constexpr uint16_t kReportCursor = 132, kPointerCursor = 129, kWorldTransparent = 1;
 constexpr int16_t kWhiteBrush = 0;
 constexpr uint16_t kImprovements = 131;
 constexpr uint16_t kWondersColour = 3, kMapColour = 0;
@@ -45,7 +45,7 @@ constexpr uint32_t kWondersPageCopy = 0x11880BCD, kWondersPageWait = 0x11880BD5,
                    kWonderShorten = 0x11880D57;
 constexpr uint32_t kBlankReportOpenCall = 0x11880036;  // the blank report's open, which they hold their picture over
 constexpr uint32_t kWondersTitle = 0x11880C16, kWonderLine = 0x11880D6F, kNoWondersTitle = 0x11880D94;
-constexpr uint16_t kRect = 8, kCell = 16;               // locals below the frame pointer
+constexpr uint16_t kWorldRect = 8, kCell = 16;               // locals below the frame pointer
 constexpr uint32_t kGrPortDc = 24;
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
@@ -61,14 +61,14 @@ void fill(uint32_t from, uint16_t dc, FarPtr rect, uint16_t index) {
 }
 
 // Square (x, y)'s visibility byte.
-uint8_t seen(uint32_t x, uint32_t y) { return gg_read8(gg::g_tileVisibility, x * 50 + y); }
+uint8_t world_seen(uint32_t x, uint32_t y) { return gg_read8(gg::g_tileVisibility, x * 50 + y); }
 
 }  // namespace
 
 uint32_t OpenBlankReportScreen(uint32_t ret, uint16_t colour) {
   return fr_framed(VM_FN(OpenBlankReportScreen), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(OpenBlankReportScreen);
-    const FarPtr rect = local(bp, kRect);
+    const FarPtr rect = local(bp, kWorldRect);
     SetRect(rect, 0, 0, kWidth, kHeight);
     if ((rt_call_caller_pops(GR_DialogOpen, kBlankReportOpenCall, kReportTemplate, kCentreAndShow, gg_addr(gg::g_reportWindow)) &
          0xFFu) != 0) {
@@ -93,8 +93,8 @@ uint32_t ShowWondersOfTheWorld(uint32_t ret) {
     const uint32_t from = VM_FROM(ShowWondersOfTheWorld);
     rt_call_caller_pops(OpenBlankReportScreen, from, kWondersColour);
     if (!report_screen_open()) return;
-    SetBkMode(graf_word(2), kTransparent);
-    const FarPtr rect = local(bp, kRect);
+    SetBkMode(graf_word(2), kWorldTransparent);
+    const FarPtr rect = local(bp, kWorldRect);
     Sheet sheet(from);
     int16_t y = kNoPage;
     for (uint16_t w = 1; w <= 21; ++w) {
@@ -165,7 +165,7 @@ uint32_t ShowWorldMap(uint32_t ret, uint16_t) {
       restore();
       return;
     }
-    SetBkMode(graf_word(2), kTransparent);
+    SetBkMode(graf_word(2), kWorldTransparent);
     const uint16_t h = gg_word(gg::g_humanPlayer);
     const uint32_t mask = 1u << h;
     int16_t dx = 0, dy = 0;
@@ -183,14 +183,14 @@ uint32_t ShowWorldMap(uint32_t ret, uint16_t) {
       for (uint32_t c = 0; c < 128; ++c)
         if (city_record(c).owner() == h) take(city_record(c).y());
       for (uint32_t x = 0; x < 80; ++x)
-        if (((seen(x, 0) | seen(x, 49)) & mask) != 0) {
+        if (((world_seen(x, 0) | world_seen(x, 49)) & mask) != 0) {
           min_y = 0;
           max_y = 49;
         }
       dy = s16(24 - vm_idiv16(s16(min_y + max_y), 2));
       dx = s16(40 - s16(gg_read16(gg::g_capitalX, h)));
     }
-    const FarPtr band = local(bp, kRect), cell = local(bp, kCell);
+    const FarPtr band = local(bp, kWorldRect), cell = local(bp, kCell);
     const uint16_t dc = graf_word(2);
     const bool mono = gg_word(gg::g_monochromeMode) != 0;
     SetRect(band, 14, 8, 498, 312);
@@ -200,7 +200,7 @@ uint32_t ShowWorldMap(uint32_t ret, uint16_t) {
     vm_write_word_at(band, 3, u16(s16(vm_read_word_at(band, 1)) + 30));
     for (int16_t y = 0; y < 50; ++y) {
       for (int16_t x = 0; x < 80; ++x) {
-        if ((seen(u16(x), u16(y)) & mask) == 0) continue;
+        if ((world_seen(u16(x), u16(y)) & mask) == 0) continue;
         const int16_t yy = s16(y + dy);
         if (rt_call_caller_pops(IsOnMap, from, uint16_t{0}, u16(yy)) == 0) continue;
         const int16_t xx = s16(rt_call_caller_pops(WrapMapX, from, u16(x + dx)));

@@ -54,7 +54,7 @@ constexpr uint32_t kDisorderFrameCall = 0x11B022C4, kDisorderKeyCall = 0x11B022C
 constexpr uint32_t kCelebrationFrameCall = 0x11B0261A, kCelebrationKeyCall = 0x11B02625;
 
 constexpr uint16_t kStoryDialog = 148, kStoryDialogFlags = 65;
-constexpr uint16_t kBusyCursor = 132, kArrowCursor = 129;
+constexpr uint16_t kCityViewBusyCursor = 132, kArrowCursor = 129;
 constexpr uint16_t kGroundPicture = 3333, kWonderPicture = 3334, kBuildingPicture = 3335, kModernBuildingPicture = 3336;
 constexpr uint16_t kHousePicture = 3337, kRoadPicture = 3338, kCitizensPicture = 3339;
 constexpr uint16_t kViewColours = 72, kViewColourCount = 96, kFigureColours = 168, kFigureColourCount = 64;
@@ -68,16 +68,16 @@ constexpr uint16_t kHouseTiles = 20, kRoadTiles = 16, kBuildingTiles = 23, kWond
 // Advances that change pictures.
 constexpr uint16_t kAdvanceModernBuildings = 37, kAdvancePavedRoads = 58, kAdvanceCitizenDress = 35;
 constexpr uint16_t kAdvanceCelebration = 35, kAdvanceDisorder = 13, kAdvanceCaptureA = 34, kAdvanceCaptureB = 58;
-constexpr uint16_t kGmemMoveableZeroInit = 66;
+constexpr uint16_t kCityViewGmemMoveableZeroInit = 66;
 
 // Local bytes of the frames (below BP).
 constexpr uint16_t kViewCaption = kCaptionBytes, kViewRect = kViewCaption + 8;
-constexpr uint16_t kLoadPort = gr_port::kBytes, kLoadRect = kLoadPort + 8;
+constexpr uint16_t kLoadPort = gr_port::kBytes, kCityViewLoadRect = kLoadPort + 8;
 constexpr uint16_t kCitizensPort = gr_port::kBytes, kCitizensRect = kCitizensPort + 8;
 constexpr uint16_t kAnimPicture = gr_port::kBytes, kAnimWork = kAnimPicture + gr_port::kBytes;
 constexpr uint16_t kAnimStrip = kAnimWork + 8, kAnimBase = kAnimStrip + 8, kAnimClient = kAnimBase + 8;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr city_view_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 void set_rect(FarPtr r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   SetRect(r, s16(static_cast<uint32_t>(left)), s16(static_cast<uint32_t>(top)), s16(static_cast<uint32_t>(right)),
           s16(static_cast<uint32_t>(bottom)));
@@ -90,11 +90,11 @@ int16_t pixels(int32_t logical) { return vm_idiv16(static_cast<int32_t>(s16(stat
 
 bool holds(uint16_t city, uint16_t wonder) { return gg_read16(gg::g_wonderCities, wonder) == city; }
 bool has_bit(uint16_t city, uint32_t bit) { return ((city_record(city).improvements() >> bit) & 1u) != 0; }
-bool knows(uint32_t from, uint16_t nation, uint16_t advance) {
+bool city_view_knows(uint32_t from, uint16_t nation, uint16_t advance) {
   return (rt_call_caller_pops(PlayerKnowsAdvance, from, nation, advance) & 0xFFFFu) != 0;
 }
 int16_t random_below(uint32_t from, uint16_t n) { return s16(rt_call_caller_pops(RandomBelow, from, n)); }
-int16_t clamp(uint32_t from, int32_t v, int32_t low, int32_t high) {
+int16_t city_view_clamp(uint32_t from, int32_t v, int32_t low, int32_t high) {
   return s16(rt_call_caller_pops(ClampInt, from, u16(v), u16(low), u16(high)));
 }
 FarPtr view_port() { return gg_addr(gg::g_cityViewPort); }
@@ -105,7 +105,7 @@ uint16_t port_palette(FarPtr port) { return static_cast<uint16_t>(vm_read16(vm_f
 void draw_view_tile(uint32_t from, uint16_t tile, int32_t x, int32_t y) {
   rt_call_caller_pops(DrawTileToPortPixels, from, tile, view_port(), u16(x), u16(y), view_key());
 }
-uint16_t cut(uint32_t from, FarPtr port, FarPtr r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+uint16_t city_view_cut(uint32_t from, FarPtr port, FarPtr r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   rt_call_caller_pops(UpdateActiveAnimation, from);
   set_rect(r, left, top, right, bottom);
   return static_cast<uint16_t>(rt_call_caller_pops(TileExtract, from, port, r));
@@ -199,7 +199,7 @@ void city_view_houses(uint32_t from, CityViewGrid& g, int8_t size, int16_t t) {
   for (int32_t placed = 0, misses = 0; placed < size * 8; ++placed) {
     if (g.at(column, row) == kCityViewEmpty) {
       const int16_t d = s16(rt_call_caller_pops(ApproxDistance, from, u16(column - 9), u16(row - 10)));
-      const int32_t level = clamp(from, vm_idiv16(t - d, 3) - random_below(from, 2), vm_idiv16(t, 6),
+      const int32_t level = city_view_clamp(from, vm_idiv16(t - d, 3) - random_below(from, 2), vm_idiv16(t, 6),
                                   vm_idiv16(size, 4) + 6);
       g.set(column, row, static_cast<uint8_t>(std::min(level, 9)));
       if (d * d > size * 8) {
@@ -210,8 +210,8 @@ void city_view_houses(uint32_t from, CityViewGrid& g, int8_t size, int16_t t) {
       --placed;
     }
     const int16_t r = random_below(from, 8);
-    column = clamp(from, column + dx[r + 1], 0, 18);
-    row = clamp(from, row + dy[r + 1], 0, 11);
+    column = city_view_clamp(from, column + dx[r + 1], 0, 18);
+    row = city_view_clamp(from, row + dy[r + 1], 0, 11);
   }
 }
 
@@ -300,7 +300,7 @@ uint32_t DrawCityViewBuilding(uint32_t ret, uint16_t column, uint16_t row, uint1
   return fr_framed(VM_FN(DrawCityViewBuilding), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(DrawCityViewBuilding);
     const int32_t c = s16(column), r = s16(row);
-    const int16_t x = pixels(clamp(from, 16 * c + 8 * (r & 1) - 9, 0, 999));
+    const int16_t x = pixels(city_view_clamp(from, 16 * c + 8 * (r & 1) - 9, 0, 999));
     if (n < 48) return draw_view_tile(from, gg_read16(gg::g_cityViewBuildingTiles, n % kBuildingTiles), x, pixels(8 * r + 16));
     const uint16_t w = static_cast<uint16_t>((n - 48) % kWonders);
     draw_view_tile(from, gg_read16(gg::g_cityViewWonderTiles, w), x,
@@ -311,7 +311,7 @@ uint32_t DrawCityViewBuilding(uint32_t ret, uint16_t column, uint16_t row, uint1
 uint32_t LoadCityViewSprites(uint32_t ret, uint16_t mode, uint16_t owner, uint16_t city) {
   return fr_framed(VM_FN(LoadCityViewSprites), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(LoadCityViewSprites);
-    const FarPtr port = local(bp, kLoadPort), r = local(bp, kLoadRect);
+    const FarPtr port = city_view_local(bp, kLoadPort), r = city_view_local(bp, kCityViewLoadRect);
     auto stub = [&] { rt_call_caller_pops(EmptyStub_11E8_0296, from); };
     auto read = [&](uint16_t picture) { rt_call_caller_pops(GR_PicRead, from, picture, kViewColours, port); };
     auto close = [&] {
@@ -324,30 +324,30 @@ uint32_t LoadCityViewSprites(uint32_t ret, uint16_t mode, uint16_t owner, uint16
       for (int32_t v = 0; v < 4; ++v) {
         const int32_t shift = 32 * (v & 1), top = 1 + 51 * (v / 2);
         gg_write16(gg::g_cityViewHouseTiles, static_cast<uint32_t>(k * 4 + v),
-                   cut(from, port, r, vm_idiv16((64 * k + 1 + shift) * 16, 10), top,
+                   city_view_cut(from, port, r, vm_idiv16((64 * k + 1 + shift) * 16, 10), top,
                        vm_idiv16((64 * k + 32 + shift) * 16, 10), top + 50));
       }
     close();
     read(kRoadPicture);
-    const int32_t band = knows(from, owner, kAdvancePavedRoads) ? 26 : 0;
+    const int32_t band = city_view_knows(from, owner, kAdvancePavedRoads) ? 26 : 0;
     for (int32_t i = 0; i < kRoadTiles; ++i) {
       const int32_t top = (i / 8) * 13 + band;
       gg_write16(gg::g_cityViewRoadTiles, static_cast<uint32_t>(i),
-                 cut(from, port, r, vm_idiv16((i & 7) * 384, 10), top, vm_idiv16((i & 7) * 384 + 384, 10), top + 13));
+                 city_view_cut(from, port, r, vm_idiv16((i & 7) * 384, 10), top, vm_idiv16((i & 7) * 384 + 384, 10), top + 13));
     }
     close();
-    read(knows(from, owner, kAdvanceModernBuildings) ? kModernBuildingPicture : kBuildingPicture);
+    read(city_view_knows(from, owner, kAdvanceModernBuildings) ? kModernBuildingPicture : kBuildingPicture);
     for (uint32_t n = 0; n < kBuildingTiles; ++n) {
       const bool wanted = has_bit(city, n + 1) || mode == n + 1 || n == 21 || n == 22;
       const auto left = static_cast<int32_t>(n / 4 * 80), top = static_cast<int32_t>(n % 4 * 80);
-      gg_write16(gg::g_cityViewBuildingTiles, n, wanted ? cut(from, port, r, left + 1, top + 1, left + 80, top + 80) : 0);
+      gg_write16(gg::g_cityViewBuildingTiles, n, wanted ? city_view_cut(from, port, r, left + 1, top + 1, left + 80, top + 80) : 0);
     }
     close();
     read(kWonderPicture);
     for (uint16_t w = 1; w < kWonders; ++w) {
       const auto& s = gg::g_wonderSheetRects;
       gg_write16(gg::g_cityViewWonderTiles, w,
-                 holds(city, w) ? cut(from, port, r, sheet_word(s, w, 0), sheet_word(s, w, 1), sheet_word(s, w, 2) + 1,
+                 holds(city, w) ? city_view_cut(from, port, r, sheet_word(s, w, 0), sheet_word(s, w, 1), sheet_word(s, w, 2) + 1,
                                       sheet_word(s, w, 3) + 1)
                                 : 0);
     }
@@ -371,24 +371,24 @@ uint32_t FreeCityViewSprites(uint32_t ret, uint16_t mode, uint16_t, uint16_t cit
 uint32_t DrawCityViewCitizens(uint32_t ret, uint16_t city, uint16_t x, uint16_t y, uint16_t width) {
   return fr_framed(VM_FN(DrawCityViewCitizens), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawCityViewCitizens);
-    const FarPtr port = local(bp, kCitizensPort), r = local(bp, kCitizensRect);
+    const FarPtr port = city_view_local(bp, kCitizensPort), r = city_view_local(bp, kCitizensRect);
     rt_call_caller_pops(GR_PicRead, from, kCitizensPicture, kFigureColours, port);
     rt_call_caller_pops(AnimatePaletteFromGrPort, kCitizensPaletteCall, view_dialog(), port, kFigureColours,
                         kFigureColourCount);
     rt_call_caller_pops(CopyPaletteEntries, from, port_palette(port), kFigureColours, port_palette(view_port()),
                         kFigureColours, kFigureColourCount);
-    const bool dressed = knows(from, gg_read16(gg::g_humanPlayer), kAdvanceCitizenDress);
+    const bool dressed = city_view_knows(from, gg_read16(gg::g_humanPlayer), kAdvanceCitizenDress);
     uint16_t tiles[kCitizenTiles];
     for (int32_t k = 0; k < kCitizenTiles; ++k)
-      tiles[k] = cut(from, port, r, 56 * k, dressed ? 0 : 102, 56 * k + 57, dressed ? 97 : 199);
+      tiles[k] = city_view_cut(from, port, r, 56 * k, dressed ? 0 : 102, 56 * k + 57, dressed ? 97 : 199);
     rt_call_caller_pops(GR_PortClose, from, port);
 
     const int32_t s = static_cast<int8_t>(city_record(city).size());
     const int32_t step = s16(width) < s * 19 && s != 0 ? vm_idiv16(s16(width), s) : 19;
-    int32_t happy = clamp(from, s16(gg_read16(gg::g_cityHappyCount)), 0, s);
-    int32_t unhappy = clamp(from, s16(gg_read16(gg::g_cityUnhappyCount)), 0, s);
+    int32_t happy = city_view_clamp(from, s16(gg_read16(gg::g_cityHappyCount)), 0, s);
+    int32_t unhappy = city_view_clamp(from, s16(gg_read16(gg::g_cityUnhappyCount)), 0, s);
     const int32_t specialists = s16(gg_read16(gg::g_citySpecialistCount));
-    const int32_t workers = clamp(from, s - specialists, 0, 99);
+    const int32_t workers = city_view_clamp(from, s - specialists, 0, 99);
     while (workers < happy + unhappy) {
       happy = std::max(happy - 1, 0);
       unhappy = std::max(unhappy - 1, 0);
@@ -417,7 +417,7 @@ uint32_t ShowCityView(uint32_t ret, uint16_t city, uint16_t mode_word) {
     const int16_t first_mode = s16(mode_word);
     int16_t mode = first_mode;
     gg_set_word(gg::g_cityViewTransparentColor, gg_read16(gg::g_is16ColorDisplay) == 1 ? 26 : 161);
-    rt_call_caller_pops(SetGameCursor, from, kBusyCursor);
+    rt_call_caller_pops(SetGameCursor, from, kCityViewBusyCursor);
     const CityRecord record = city_record(city);
     const auto owner = static_cast<uint16_t>(static_cast<int8_t>(record.owner()));
     const int16_t advances = vm_idiv16(s16(gg_read16(gg::g_qorTechCount, owner & 7u)), 2);
@@ -429,7 +429,7 @@ uint32_t ShowCityView(uint32_t ret, uint16_t city, uint16_t mode_word) {
       }
 
     // The caller's caption, when it fits; a longer one is dropped, so the name and year show.
-    const FarPtr caption = local(bp, kViewCaption), message = gg_addr(gg::g_messageText);
+    const FarPtr caption = city_view_local(bp, kViewCaption), message = gg_addr(gg::g_messageText);
     vm_write8(caption, 0);
     if (rt_call_caller_pops(rt16::strlen, from, message) < kCaptionLimit)
       rt_call_caller_pops(rt16::strcpy, from, caption, message);
@@ -447,7 +447,7 @@ uint32_t ShowCityView(uint32_t ret, uint16_t city, uint16_t mode_word) {
     }
     rt_call_caller_pops(FillRectLogical, from, gg_read32(gg::g_pScreenPort), uint16_t{0}, uint16_t{0}, uint16_t{320},
                         uint16_t{200}, uint16_t{1});
-    rt_call_caller_pops(SetGameCursor, from, kBusyCursor);
+    rt_call_caller_pops(SetGameCursor, from, kCityViewBusyCursor);
     rt_call_caller_pops(LoadCityViewSprites, from, u16(mode), owner, city);
     const bool sound = mode >= 0;
     if (sound) mode = -1;
@@ -521,7 +521,7 @@ uint32_t ShowCityView(uint32_t ret, uint16_t city, uint16_t mode_word) {
     }
     gr_set_screen_font(kPlainFont);
 
-    const FarPtr r = local(bp, kViewRect);
+    const FarPtr r = city_view_local(bp, kViewRect);
     set_rect(r, 0, 0, s16(vm_read16(vm_far_add(view_port(), gr_port::kWidth))),
              s16(vm_read16(vm_far_add(view_port(), gr_port::kHeight))));
     rt_call_caller_pops(CopyPortToWindow, kViewShownCall, view_port(), view_dialog(), r, r);
@@ -552,13 +552,13 @@ int32_t figure_count(const CityAnimation& a) { return a.capture ? 8 : 4; }
 void play_city_animation(uint32_t from, uint16_t bp, const CityAnimation& a) {
   const FarPtr dialog = view_dialog();
   if (dialog == 0) return;  // the view could not be opened: nothing to play over
-  const FarPtr picture = local(bp, kAnimPicture), work = local(bp, kAnimWork);
-  const FarPtr strip = local(bp, kAnimStrip), base = local(bp, kAnimBase), client = local(bp, kAnimClient);
+  const FarPtr picture = city_view_local(bp, kAnimPicture), work = city_view_local(bp, kAnimWork);
+  const FarPtr strip = city_view_local(bp, kAnimStrip), base = city_view_local(bp, kAnimBase), client = city_view_local(bp, kAnimClient);
   rt_call_caller_pops(GR_PicRead, from, a.picture, kFigureColours, picture);
   uint16_t tiles[10];
   for (int32_t k = 0; k < 10; ++k) {
     const int32_t left = (k % 4) * a.tile_left_step + a.tile_left_add, top = (k / 4) * a.tile_top_step;
-    tiles[k] = cut(from, picture, strip, left, top, left + a.tile_width, top + a.tile_height);
+    tiles[k] = city_view_cut(from, picture, strip, left, top, left + a.tile_width, top + a.tile_height);
   }
   rt_call_caller_pops(AnimatePaletteFromGrPort, a.palette_call, dialog, picture, kFigureColours, kFigureColourCount);
   rt_call_caller_pops(CopyPaletteEntries, from, port_palette(picture), kFigureColours, port_palette(view_port()),
@@ -570,7 +570,7 @@ void play_city_animation(uint32_t from, uint16_t bp, const CityAnimation& a) {
                       static_cast<uint16_t>(rt_call_caller_pops(GetWindowPortColorTable, from, dialog)), uint32_t{0});
   const int32_t bytes = int32_t{s16(vm_read16(vm_far_add(work, gr_port::kWidth)))} *
                         s16(vm_read16(vm_far_add(work, gr_port::kHeight)));
-  vm_write16(vm_far_add(work, gr_port::kPixels), GlobalAlloc(kGmemMoveableZeroInit, static_cast<uint32_t>(bytes)));
+  vm_write16(vm_far_add(work, gr_port::kPixels), GlobalAlloc(kCityViewGmemMoveableZeroInit, static_cast<uint32_t>(bytes)));
   rt_call_caller_pops(SetGrPort, from, work);
   rt_call_caller_pops(CopyPaletteEntries, from, port_palette(view_port()), kAnimationColours, port_palette(work),
                       kAnimationColours, kAnimationColourCount);
@@ -631,8 +631,8 @@ uint32_t PlayCityCaptureAnimation(uint32_t ret, uint16_t nation) {
     const uint32_t from = VM_FROM(PlayCityCaptureAnimation);
     CityAnimation a{kCapturePaletteCall, kCaptureFrameCall, kCaptureKeyCall, 3346, 128, 0, 127, 127, 125, -80, 8, 1056, -75, true};
     if (view_dialog() == 0) return;
-    if (knows(from, nation, kAdvanceCaptureA)) {
-      if (knows(from, nation, kAdvanceCaptureB)) {
+    if (city_view_knows(from, nation, kAdvanceCaptureA)) {
+      if (city_view_knows(from, nation, kAdvanceCaptureB)) {
         a.picture = 3344;
         a.tile_top_step = 119;
         a.tile_height = 118;
@@ -650,7 +650,7 @@ uint32_t PlayCivilDisorderAnimation(uint32_t ret) {
   return fr_framed(VM_FN(PlayCivilDisorderAnimation), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(PlayCivilDisorderAnimation);
     if (view_dialog() == 0) return;
-    const bool modern = knows(from, gg_read16(gg::g_humanPlayer), kAdvanceDisorder);
+    const bool modern = city_view_knows(from, gg_read16(gg::g_humanPlayer), kAdvanceDisorder);
     const CityAnimation a = modern ? CityAnimation{kDisorderPaletteCall, kDisorderFrameCall, kDisorderKeyCall, 3342, 128, 0, 128, 123, 123, -76, 8, 672, -75, false}
                                    : CityAnimation{kDisorderPaletteCall, kDisorderFrameCall, kDisorderKeyCall, 3343, 131, 6, 112, 128, 128, -76, 8, 672, -75, false};
     play_city_animation(from, bp, a);
@@ -661,7 +661,7 @@ uint32_t PlayCelebrationAnimation(uint32_t ret) {
   return fr_framed(VM_FN(PlayCelebrationAnimation), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(PlayCelebrationAnimation);
     if (view_dialog() == 0) return;
-    const uint16_t picture = knows(from, gg_read16(gg::g_humanPlayer), kAdvanceCelebration) ? 3341 : 3340;
+    const uint16_t picture = city_view_knows(from, gg_read16(gg::g_humanPlayer), kAdvanceCelebration) ? 3341 : 3340;
     play_city_animation(from, bp, CityAnimation{kCelebrationPaletteCall, kCelebrationFrameCall, kCelebrationKeyCall, picture, 128, 0, 126, 127, 127, 672, -8, -106, -105, false});
   });
 }

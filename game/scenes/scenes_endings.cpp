@@ -46,7 +46,7 @@ constexpr uint32_t kArrivalPollCall = 0x11D807E0, kWaitPollCall = 0x11D80C01;
 constexpr uint32_t kArrivalOpenCall = 0x11D80097, kDestroyedOpenCall = 0x11D808B9;
 
 constexpr uint16_t kStoryDialog = 148, kStoryDialogFlags = 0x41;
-constexpr uint16_t kBusyCursor = 132, kArrowCursor = 129;
+constexpr uint16_t kEndingsBusyCursor = 132, kArrowCursor = 129;
 constexpr uint16_t kDestroyedPicture = 5590, kArrivalPicture = 5555, kLandingPicture = 5556, kShipPictures = 5557;
 constexpr uint16_t kPictureColours = 72, kPictureColourCount = 160;
 constexpr uint16_t kDestroyedStory = 157, kOwnArrivalStory = 155, kOtherArrivalStory = 156, kAdvanceNames = 130;
@@ -66,7 +66,7 @@ constexpr uint16_t kPicture = gr_port::kBytes, kBand = kPicture + gr_port::kByte
                    kShip = kSaved + 8, kTiles = kShip + 2 * kShipFrames;
 
 // Locals lie below the saved DS.
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - 2 - below)); }
+FarPtr endings_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - 2 - below)); }
 FarPtr message() { return gg_addr(gg::g_messageText); }
 FarPtr param(uint32_t i) { return gg_addr(gg::g_textSubstParams, i); }
 void cursor(uint32_t from, uint16_t id) { rt_call_caller_pops(SetGameCursor, from, id); }
@@ -110,7 +110,7 @@ struct Band {
   }
   void show(uint32_t from, FarPtr window) const { rt_call_caller_pops(CopyPortToWindow, from, port, window, rect, strip); }
 };
-Band band_of(uint16_t bp) { return Band{local(bp, kBand), local(bp, kStrip), local(bp, kBandRect), local(bp, kSaved)}; }
+Band band_of(uint16_t bp) { return Band{endings_local(bp, kBand), endings_local(bp, kStrip), endings_local(bp, kBandRect), endings_local(bp, kSaved)}; }
 
 void show_whole(uint32_t from, FarPtr picture, FarPtr window, FarPtr r) {
   SetRect(r, 0, 0, s16(vm_read16(vm_far_add(picture, gr_port::kWidth))), s16(vm_read16(vm_far_add(picture, gr_port::kHeight))));
@@ -147,12 +147,12 @@ uint32_t WaitTicksOrInput(uint32_t ret, uint32_t n) {
 uint32_t ShowQorvaniaDestroyed(uint32_t ret) {
   return fr_framed(VM_FN(ShowQorvaniaDestroyed), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowQorvaniaDestroyed);
-    const FarPtr picture = local(bp, kPicture), window_var = local(bp, kWindow), whole = local(bp, kWhole);
-    cursor(from, kBusyCursor);
+    const FarPtr picture = endings_local(bp, kPicture), window_var = endings_local(bp, kWindow), whole = endings_local(bp, kWhole);
+    cursor(from, kEndingsBusyCursor);
     rt_call_caller_pops(LoadPictureToPortBitmap, from, kDestroyedPicture, kPictureColours, picture);
     if ((rt_call_caller_pops(GR_DialogOpen, kDestroyedOpenCall, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
     const FarPtr window = vm_read32(window_var);
-    cursor(from, kBusyCursor);
+    cursor(from, kEndingsBusyCursor);
     fill_screen_black(from);
     rt_call_caller_pops(SetGrPort, from, picture);
     rt_call_caller_pops(AnimatePaletteFromGrPort, kDestroyedPaletteCall, window, picture, kPictureColours,
@@ -203,10 +203,10 @@ uint32_t ShowQorvaniaDestroyed(uint32_t ret) {
 uint32_t ShowSpaceshipArrival(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(ShowSpaceshipArrival), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowSpaceshipArrival);
-    const FarPtr picture = local(bp, kPicture), window_var = local(bp, kWindow), whole = local(bp, kWhole);
-    const FarPtr ship = local(bp, kShip), tiles = local(bp, kTiles);
+    const FarPtr picture = endings_local(bp, kPicture), window_var = endings_local(bp, kWindow), whole = endings_local(bp, kWhole);
+    const FarPtr ship = endings_local(bp, kShip), tiles = endings_local(bp, kTiles);
     const bool monochrome = mono();
-    cursor(from, kBusyCursor);
+    cursor(from, kEndingsBusyCursor);
     if (!monochrome)
       for (uint32_t k = 0; k < kShipFrames; ++k) {
         rt_call_caller_pops(GR_PicRead, from, u16(static_cast<int32_t>(kShipPictures + k)), kPictureColours, picture);
@@ -216,7 +216,7 @@ uint32_t ShowSpaceshipArrival(uint32_t ret, uint16_t nation) {
       }
     if ((rt_call_caller_pops(GR_DialogOpen, kArrivalOpenCall, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
     FarPtr window = vm_read32(window_var);
-    cursor(from, kBusyCursor);
+    cursor(from, kEndingsBusyCursor);
     fill_screen_black(from);
     rt_call_caller_pops(LoadPictureToPortBitmap, from, monochrome ? kLandingPicture : kArrivalPicture, kPictureColours,
                         picture);
@@ -275,7 +275,7 @@ uint32_t ShowSpaceshipArrival(uint32_t ret, uint16_t nation) {
       wait_until(from, t, kFlightStepTicks);
       t += kFlightStepTicks;
     }
-    cursor(from, kBusyCursor);
+    cursor(from, kEndingsBusyCursor);
     if (!monochrome)
       for (uint32_t k = 0; k < kShipFrames; ++k)
         rt_call_caller_pops(TileDispose, from, static_cast<uint16_t>(vm_read16(vm_far_add(tiles, 2 * k))));

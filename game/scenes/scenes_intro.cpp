@@ -37,8 +37,8 @@ using namespace game_words;
 namespace sp = sequence_player;
 namespace me = movie_entry;
 
-constexpr uint16_t kWmKeyDown = 0x0100, kWmLButtonDown = 0x0201;
-constexpr uint16_t kPmRemove = 1;
+constexpr uint16_t kWmKeyDown = 0x0100, kIntroWmLButtonDown = 0x0201;
+constexpr uint16_t kIntroPmRemove = 1;
 
 // The watched calls' return addresses.
 constexpr uint32_t kStoryOpenReturn = 0x11E00044, kPaletteReturn = 0x11E0006A, kIntroCreateReturn = 0x11E000A5,
@@ -296,9 +296,9 @@ uint32_t PumpMessagesCheckSkipInput(uint32_t ret) {
   return fr_framed(VM_FN(PumpMessagesCheckSkipInput), ret, [&](uint16_t) {
     const FarPtr msg = gg_addr(gg::g_msg);
     bool seen = false;
-    while (PeekMessage(msg, 0, 0, 0, kPmRemove) != 0) {
+    while (PeekMessage(msg, 0, 0, 0, kIntroPmRemove) != 0) {
       const uint16_t message = gg_word(gg::g_msgMessage);
-      if (message == kWmKeyDown || message == kWmLButtonDown) seen = true;
+      if (message == kWmKeyDown || message == kIntroWmLButtonDown) seen = true;
       TranslateMessage(msg);
       DispatchMessage(msg);
     }

@@ -48,8 +48,8 @@ constexpr uint16_t kWindow = 4, kPage = kWindow + gr_port::kBytes, kWhole = kPag
                    kMottoKey = kGrowth + 8, kSavedPort = kMottoKey + 4;
 
 // Locals lie below the saved DS.
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - 2 - below)); }
-int16_t rect_word(FarPtr r, uint32_t i) { return s16(vm_read16(vm_far_add(r, 2 * i))); }
+FarPtr newspaper_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - 2 - below)); }
+int16_t newspaper_rect_word(FarPtr r, uint32_t i) { return s16(vm_read16(vm_far_add(r, 2 * i))); }
 FarPtr message() { return gg_addr(gg::g_messageText); }
 void append(uint32_t from, FarPtr text) { rt_call_caller_pops(rt16::strcat, from, message(), text); }
 void append_city(uint32_t from, int16_t city) {
@@ -75,7 +75,7 @@ int16_t newspaper_city(int16_t city) {
 uint32_t ShowNewspaper(uint32_t ret, uint16_t argument) {
   return fr_framed(VM_FN(ShowNewspaper), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowNewspaper);
-    const FarPtr window_var = local(bp, kWindow), page = local(bp, kPage), whole = local(bp, kWhole);
+    const FarPtr window_var = newspaper_local(bp, kWindow), page = newspaper_local(bp, kPage), whole = newspaper_local(bp, kWhole);
     if ((rt_call_caller_pops(GR_DialogOpen, kPageOpenCall, kStoryDialog, kStoryDialogFlags, window_var) & 0xFFFFu) != 0) return;
     const FarPtr window = vm_read32(window_var);
     SetRect(whole, 0, 0, kPageWidth, kPageHeight);
@@ -99,15 +99,15 @@ uint32_t ShowNewspaper(uint32_t ret, uint16_t argument) {
       rt_call_caller_pops(DrawCenteredScreenText, from, gg_addr(gg::g_strNewsAdvisorCaption), uint16_t{160},
                           uint16_t{110}, kTextColour);
       rt_call_caller_pops(SetQorFont, from, kTitleFont);
-      const FarPtr a = local(bp, kAdvisor), caption = local(bp, kCaption);
+      const FarPtr a = newspaper_local(bp, kAdvisor), caption = newspaper_local(bp, kCaption);
       SetRect(a, 0, 0, 53, 96);
       OffsetRect(a, 80, 200);
       for (uint16_t k = 0; k < 4; ++k) {
-        rt_call_caller_pops(DrawAdvisorPortrait, from, page, k, u16(rect_word(a, 0)), u16(rect_word(a, 1)));
+        rt_call_caller_pops(DrawAdvisorPortrait, from, page, k, u16(newspaper_rect_word(a, 0)), u16(newspaper_rect_word(a, 1)));
         const auto text_height = s16(rt_call_caller_pops(GetPortTextHeight, from));
-        SetRect(caption, s16(static_cast<uint32_t>(rect_word(a, 0) - 20)), rect_word(a, 3),
-                s16(static_cast<uint32_t>(rect_word(a, 2) + 20)),
-                s16(static_cast<uint32_t>(rect_word(a, 3) + text_height + 6)));
+        SetRect(caption, s16(static_cast<uint32_t>(newspaper_rect_word(a, 0) - 20)), newspaper_rect_word(a, 3),
+                s16(static_cast<uint32_t>(newspaper_rect_word(a, 2) + 20)),
+                s16(static_cast<uint32_t>(newspaper_rect_word(a, 3) + text_height + 6)));
         rt_call_caller_pops(DrawTextInRect, from, gg_read32(gg::g_advisorTitles, k), caption, kCentredAlignment,
                             static_cast<uint16_t>(gg_read8(gg::g_monoDrawColor)));
         OffsetRect(a, 100, 0);
@@ -127,14 +127,14 @@ uint32_t ShowNewspaper(uint32_t ret, uint16_t argument) {
     rt_call_caller_pops(SetQorFont, from, kTextFont);
     const uint16_t previous_font =
         SelectObject(dc, gg_read16(gg::g_qorFonts, gg_read16(gg::g_currentFontIndex) % gg::g_qorFonts.count));
-    const FarPtr client = local(bp, kClient), text_rect = local(bp, kTextRect), saved = local(bp, kSavedPort);
+    const FarPtr client = newspaper_local(bp, kClient), text_rect = newspaper_local(bp, kTextRect), saved = newspaper_local(bp, kSavedPort);
     GetClientRect(static_cast<uint16_t>(vm_read16(window)), client);
     const auto top = s16(rt_call_caller_pops(ScaleLogicalY, from, uint16_t{40}));
-    SetRect(text_rect, 30, top, s16(static_cast<uint32_t>(rect_word(client, 2) - 30)), 0);
+    SetRect(text_rect, 30, top, s16(static_cast<uint32_t>(newspaper_rect_word(client, 2) - 30)), 0);
     rt_call_caller_pops(GetPort, from, saved);
     rt_call_caller_pops(SetPort, from, vm_far_add(page, gr_port::kRecord));
     const auto box =
-        static_cast<uint16_t>(rt_call_caller_pops(TextBoxSetup, from, message(), text_rect, local(bp, kGrowth)));
+        static_cast<uint16_t>(rt_call_caller_pops(TextBoxSetup, from, message(), text_rect, newspaper_local(bp, kGrowth)));
     rt_call_caller_pops(TextBoxDrawAndClose, from, box, uint16_t{1});
     rt_call_caller_pops(SetPort, from, vm_read32(saved));
     SelectObject(dc, previous_font);
@@ -182,7 +182,7 @@ uint32_t ShowNewspaper(uint32_t ret, uint16_t argument) {
     rt_call_caller_pops(DrawScreenText, from, message(), uint16_t{8}, uint16_t{28}, kTextColour);
 
     gr_set_screen_font(kMottoFont);
-    const FarPtr key = local(bp, kMottoKey);
+    const FarPtr key = newspaper_local(bp, kMottoKey);
     vm_copy_far(key, gg_addr(gg::g_strNewsMottoKey), gg::g_strNewsMottoKey.count);
     vm_write8(vm_far_add(key, 4), static_cast<uint8_t>(vm_read8(vm_far_add(key, 4)) + random_below(from, 14)));
     rt_call_caller_pops(LoadTextResource, from, gg_addr(gg::g_strNewsMottoFile), key);

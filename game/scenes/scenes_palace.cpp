@@ -50,7 +50,7 @@ constexpr uint16_t kLeftGardenPicture = 4449, kRightGardenPicture = 4450, kLevel
 constexpr uint16_t kViewColours = 72, kViewColourCount = 160;
 constexpr int16_t kPortWidth = 512, kPortHeight = 320, kSkyBottom = 211, kStripTop = 211, kGroundTop = 216;
 constexpr int16_t kRightGardenX = 294;
-constexpr uint16_t kGmemMoveableZeroInit = 66;
+constexpr uint16_t kPalaceGmemMoveableZeroInit = 66;
 constexpr uint32_t kPixelBytes = 163840;
 constexpr uint16_t kPieceTop = 2, kPieceBottom = 160;
 constexpr uint8_t kNoPiece = 255;
@@ -67,7 +67,7 @@ constexpr uint16_t kLoadPicture = gr_port::kBytes, kLoadRect = kLoadPicture + 8;
 constexpr uint16_t kRewardText = 1024, kRewardLabel = kRewardText + 8, kRewardRect = kRewardLabel + 8;
 
 // Locals lie below the saved DS.
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - 2 - below)); }
+FarPtr palace_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - 2 - below)); }
 void set_rect(FarPtr r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   SetRect(r, s16(static_cast<uint32_t>(left)), s16(static_cast<uint32_t>(top)), s16(static_cast<uint32_t>(right)),
           s16(static_cast<uint32_t>(bottom)));
@@ -239,7 +239,7 @@ uint32_t DrawPalaceSectionPiece(uint32_t ret, uint16_t level_word, uint16_t sect
 uint32_t LoadPalaceSectionSprites(uint32_t ret, uint16_t bits, uint16_t palace) {
   return fr_framed(VM_FN(LoadPalaceSectionSprites), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(LoadPalaceSectionSprites);
-    const FarPtr picture = local(bp, kLoadPicture), r = local(bp, kLoadRect);
+    const FarPtr picture = palace_local(bp, kLoadPicture), r = palace_local(bp, kLoadRect);
     for (uint32_t i = 0; i < gg::g_palaceSpriteLoaded.count; ++i) gg_write16(gg::g_palaceSpriteLoaded, i, 0);
     for (int32_t i = 0; i <= kTopLevel; ++i) {
       if ((bits >> i & 1u) == 0) continue;
@@ -279,8 +279,8 @@ uint32_t FreePalaceSectionSprites(uint32_t ret, uint16_t, uint16_t) {
 uint32_t OpenPalaceView(uint32_t ret, uint16_t sky) {
   return fr_framed(VM_FN(OpenPalaceView), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(OpenPalaceView);
-    const FarPtr gardens = local(bp, kOpenGardens), picture = local(bp, kOpenPicture);
-    const FarPtr r = local(bp, kOpenRect), place = local(bp, kOpenPlace);
+    const FarPtr gardens = palace_local(bp, kOpenGardens), picture = palace_local(bp, kOpenPicture);
+    const FarPtr r = palace_local(bp, kOpenRect), place = palace_local(bp, kOpenPlace);
     vm_copy_far(gardens, gg_addr(gg::g_gardenAYOffsetsInit), 8);
     vm_copy_far(vm_far_add(gardens, 8), gg_addr(gg::g_gardenCYOffsetsInit), 8);
     cursor(from, kBusyCursor);
@@ -305,7 +305,7 @@ uint32_t OpenPalaceView(uint32_t ret, uint16_t sky) {
     set_rect(r, 0, 0, kPortWidth, kPortHeight);
     const auto colours = static_cast<uint16_t>(rt_call_caller_pops(GetWindowPortColorTable, from, palace_window()));
     rt_call_caller_pops(GR_PortOpen, from, palace_port(), r, colours, uint32_t{0});
-    vm_write16(vm_far_add(palace_port(), gr_port::kPixels), GlobalAlloc(kGmemMoveableZeroInit, kPixelBytes));
+    vm_write16(vm_far_add(palace_port(), gr_port::kPixels), GlobalAlloc(kPalaceGmemMoveableZeroInit, kPixelBytes));
     rt_call_caller_pops(SetGrPort, from, palace_port());
 
     rt_call_caller_pops(GR_PicRead, from, u16(kGroundPicture + level(kGround)), kViewColours, picture);
@@ -357,7 +357,7 @@ uint32_t ClosePalaceView(uint32_t ret) {
 uint32_t RunPalaceImprovement(uint32_t ret, uint16_t) {
   return fr_framed(VM_FN(RunPalaceImprovement), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(RunPalaceImprovement);
-    const FarPtr text = local(bp, kRewardText), label = local(bp, kRewardLabel), r = local(bp, kRewardRect);
+    const FarPtr text = palace_local(bp, kRewardText), label = palace_local(bp, kRewardLabel), r = palace_local(bp, kRewardRect);
     const FarPtr message = gg_addr(gg::g_messageText);
     vm_write8(message, 0);
     rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strPalaceAnnouncement));

@@ -17,22 +17,22 @@ namespace {
 using game_words::u16;
 
 constexpr uint32_t kDialogOpenReturn = 0x10100029;
-constexpr uint16_t kCentredAndShown = 0x41;
+constexpr uint16_t kAboutCentredAndShown = 0x41;
 constexpr FarPtr kAboutMovieCallbackAddress = 0x101000D6;
-constexpr uint16_t kPortLocal = 4, kPlayerLocal = 8;
+constexpr uint16_t kPortLocal = 4, kAboutPlayerLocal = 8;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr about_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 
 }  // namespace
 
 uint32_t ShowAboutBox(uint32_t ret) {
   return fr_framed(VM_FN(ShowAboutBox), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(ShowAboutBox);
-    const FarPtr port_variable = local(bp, kPortLocal), player_variable = local(bp, kPlayerLocal);
+    const FarPtr port_variable = about_local(bp, kPortLocal), player_variable = about_local(bp, kAboutPlayerLocal);
     vm_write32(port_variable, 0);
     vm_write32(player_variable, 0);
     // Without its dialog the box has no window to play in: it is not shown.
-    if (rt_call_caller_pops(GR_DialogOpen, kDialogOpenReturn, kAboutDialog, kCentredAndShown, port_variable) != 0) return;
+    if (rt_call_caller_pops(GR_DialogOpen, kDialogOpenReturn, kAboutDialog, kAboutCentredAndShown, port_variable) != 0) return;
     const FarPtr port = vm_read32(port_variable);
     rt_call_caller_pops(CreateSequencePlayer, from, port, uint32_t{0}, uint16_t{0}, gg_addr(gg::g_aboutMovieScript),
                         kAboutMovieCallbackAddress, player_variable);

@@ -21,14 +21,14 @@ constexpr int16_t kTile = 16;
 enum FrameTile : uint16_t { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kBottom, kRight, kTop, kLeft };
 constexpr uint16_t kTextBuffer = 256;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
+FarPtr frames_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
 int16_t word_at(FarPtr p, uint32_t i) { return static_cast<int16_t>(vm_read_word_at(p, i)); }
 uint16_t window_of(FarPtr window_port) { return static_cast<uint16_t>(vm_read16(window_port)); }
 
 // The item's window from GetDItem, its box and type on the caller's frame below `below`.
 uint16_t item_window(uint32_t from, uint16_t bp, uint16_t below, FarPtr dialog_port, uint16_t item) {
-  const FarPtr handle = local(bp, below);
-  rt_call_caller_pops(GetDItem, from, dialog_port, item, local(bp, below + 2), handle, local(bp, below + 10),
+  const FarPtr handle = frames_local(bp, below);
+  rt_call_caller_pops(GetDItem, from, dialog_port, item, frames_local(bp, below + 2), handle, frames_local(bp, below + 10),
                       uint16_t{0});
   return static_cast<uint16_t>(vm_read16(handle));
 }
@@ -38,7 +38,7 @@ uint16_t item_window(uint32_t from, uint16_t bp, uint16_t below, FarPtr dialog_p
 uint32_t DrawWindowFrame(uint32_t ret, FarPtr window_port, uint16_t style) {
   return fr_framed(VM_FN(DrawWindowFrame), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawWindowFrame);
-    const FarPtr r = local(bp, 8), port = local(bp, 8 + gr_port::kBytes);
+    const FarPtr r = frames_local(bp, 8), port = frames_local(bp, 8 + gr_port::kBytes);
     GetClientRect(window_of(window_port), r);
     rt_call_caller_pops(GR_PortOpen, from, port, r,
                         static_cast<uint16_t>(rt_call_caller_pops(GetWindowPortColorTable, from, window_port)),
@@ -56,7 +56,7 @@ uint32_t DrawWindowFrame(uint32_t ret, FarPtr window_port, uint16_t style) {
 uint32_t DrawWindowFrameTiles(uint32_t ret, FarPtr window_port, FarPtr port, uint16_t style) {
   return fr_framed(VM_FN(DrawWindowFrameTiles), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawWindowFrameTiles);
-    const FarPtr r = local(bp, 8);
+    const FarPtr r = frames_local(bp, 8);
     GetClientRect(window_of(window_port), r);
     const auto w = static_cast<int16_t>(word_at(r, 2) - word_at(r, 0));
     const auto h = static_cast<int16_t>(word_at(r, 3) - word_at(r, 1));
@@ -78,7 +78,7 @@ uint32_t DrawWindowFrameTiles(uint32_t ret, FarPtr window_port, FarPtr port, uin
     tile(kBottomLeft, 0, bottom);
     tile(kBottomRight, right, bottom);
 
-    const FarPtr corner = local(bp, 12), strip = local(bp, 20);
+    const FarPtr corner = frames_local(bp, 12), strip = frames_local(bp, 20);
     auto copy = [&](int16_t left, int16_t top, int16_t strip_right, int16_t strip_bottom) {
       vm_write_word_at(corner, 0, static_cast<uint16_t>(left));
       vm_write_word_at(corner, 1, static_cast<uint16_t>(top));
@@ -95,7 +95,7 @@ uint32_t DrawWindowFrameTiles(uint32_t ret, FarPtr window_port, FarPtr port, uin
 uint32_t GetDialogItemText(uint32_t ret, FarPtr dialog_port, uint16_t item, FarPtr destination) {
   return fr_framed(VM_FN(GetDialogItemText), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(GetDialogItemText);
-    const FarPtr buffer = local(bp, kTextBuffer);
+    const FarPtr buffer = frames_local(bp, kTextBuffer);
     vm_write8(buffer, 0);
     const uint16_t window = item_window(from, bp, kTextBuffer + 2, dialog_port, item);
     rt_call_caller_pops(GetIText, from, window, buffer);
@@ -107,7 +107,7 @@ uint32_t SetDialogItemText(uint32_t ret, FarPtr dialog_port, uint16_t item, uint
                            FarPtr text) {
   return fr_framed(VM_FN(SetDialogItemText), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(SetDialogItemText);
-    const FarPtr buffer = local(bp, kTextBuffer);
+    const FarPtr buffer = frames_local(bp, kTextBuffer);
     vm_write8(buffer, 0);
     const uint16_t window = item_window(from, bp, kTextBuffer + 2, dialog_port, item);
     if (index != 0) {

@@ -30,8 +30,8 @@ constexpr uint16_t kEnterKey = 13;
 constexpr uint16_t kFlagCentre = 0x01, kFlagShow = 0x40;
 constexpr uint16_t kTransparentMode = 1, kOpaqueMode = 2;
 constexpr uint32_t kControlText = 0x202020, kControlBack = 0xC0C0C0;
-constexpr uint32_t kSrcCopy = 0x00CC0020;
-constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
+constexpr uint32_t kGrDialogsSrcCopy = 0x00CC0020;
+constexpr uint16_t kGrDialogsGmemMoveableZeroInit = 0x0042;
 constexpr uint32_t kColourTableBytes = 944;
 constexpr uint16_t kDialogFontNumber = 16;
 constexpr uint16_t kWideDialog = 143, kWideDialogToo = 148;
@@ -46,14 +46,14 @@ constexpr uint32_t kPortWindow = 0, kPortDc = 2, kPortPalette = 6, kPortColourTa
 constexpr uint32_t kPortFontSize = 18, kPortProc = 20;
 constexpr uint32_t kTmHeight = 0;  // TEXTMETRIC
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return static_cast<int16_t>(vm_read_word_at(p, i)); }
+FarPtr gr_dialogs_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
+int16_t gr_dialogs_word_at(FarPtr p, uint32_t i) { return static_cast<int16_t>(vm_read_word_at(p, i)); }
 uint16_t port_word(FarPtr port, uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(port, offset))); }
 uint16_t graf_dc() { return port_word(gg_read32(gg::g_graf), kPortDc); }
 
 void move_to_rect(uint16_t window, FarPtr r) {
-  MoveWindow(window, word_at(r, 0), word_at(r, 1), static_cast<int16_t>(word_at(r, 2) - word_at(r, 0)),
-             static_cast<int16_t>(word_at(r, 3) - word_at(r, 1)), 0);
+  MoveWindow(window, gr_dialogs_word_at(r, 0), gr_dialogs_word_at(r, 1), static_cast<int16_t>(gr_dialogs_word_at(r, 2) - gr_dialogs_word_at(r, 0)),
+             static_cast<int16_t>(gr_dialogs_word_at(r, 3) - gr_dialogs_word_at(r, 1)), 0);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ uint32_t TruncateStringToWidth(uint32_t ret, FarPtr text, uint16_t width_px) {
   return fr_framed(VM_FN(TruncateStringToWidth), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(TruncateStringToWidth);
     const auto width = static_cast<int16_t>(width_px);
-    const FarPtr buffer = local(bp, kTextBuffer);
+    const FarPtr buffer = gr_dialogs_local(bp, kTextBuffer);
     rt16::rt_call_strcpy(from, buffer, text);
     rt_call_caller_pops(CtoPstr, from, buffer);
     auto measured = [&] { return static_cast<int16_t>(rt_call_caller_pops(StringWidth, from, buffer)); };
@@ -91,10 +91,10 @@ uint32_t PixelsToDialogUnits(uint32_t ret, FarPtr source, FarPtr destination) {
   return fr_framed(VM_FN(PixelsToDialogUnits), ret, [&](uint16_t bp) {
     const uint32_t base = GetDialogBaseUnits();
     const auto base_x = static_cast<int16_t>(base), base_y = static_cast<int16_t>(base >> 16);
-    const FarPtr r = local(bp, 8);
+    const FarPtr r = gr_dialogs_local(bp, 8);
     for (uint32_t i = 0; i < 4; ++i) vm_write_word_at(r, i, vm_read_word_at(source, i));
     auto scale = [&](uint32_t i, int16_t by, int16_t base_units) {
-      vm_write_word_at(r, i, static_cast<uint16_t>(vm_idiv16(static_cast<int16_t>(word_at(r, i) * by), base_units)));
+      vm_write_word_at(r, i, static_cast<uint16_t>(vm_idiv16(static_cast<int16_t>(gr_dialogs_word_at(r, i) * by), base_units)));
     };
     scale(1, 8, base_y);
     scale(0, 4, base_x);
@@ -106,7 +106,7 @@ uint32_t PixelsToDialogUnits(uint32_t ret, FarPtr source, FarPtr destination) {
 
 uint32_t GetPortTextHeight(uint32_t ret) {
   return fr_framed(VM_FN(GetPortTextHeight), ret, [&](uint16_t bp) {
-    const FarPtr metrics = local(bp, 32);
+    const FarPtr metrics = gr_dialogs_local(bp, 32);
     GetTextMetrics(graf_dc(), metrics);
     return rt_set_ax(static_cast<uint16_t>(vm_read16(vm_far_add(metrics, kTmHeight))));
   });
@@ -118,11 +118,11 @@ uint32_t DrawTextInRect(uint32_t ret, FarPtr text, FarPtr rect, uint16_t flags, 
     const FarPtr port = gg_read32(gg::g_graf);
     const uint16_t dc = port_word(port, kPortDc);
     const uint16_t previous = SelectObject(dc, gg_read16(gg::g_qorFonts, gg_word(gg::g_currentFontIndex)));
-    const FarPtr metrics = local(bp, 32);
+    const FarPtr metrics = gr_dialogs_local(bp, 32);
     GetTextMetrics(dc, metrics);
     const auto length = static_cast<int16_t>(rt16::rt_call_strlen(from, text));
     const auto width = static_cast<int16_t>(GetTextExtent(dc, text, length));
-    const int16_t left = word_at(rect, 0), top = word_at(rect, 1), right = word_at(rect, 2), bottom = word_at(rect, 3);
+    const int16_t left = gr_dialogs_word_at(rect, 0), top = gr_dialogs_word_at(rect, 1), right = gr_dialogs_word_at(rect, 2), bottom = gr_dialogs_word_at(rect, 3);
     const auto y = static_cast<int16_t>(
         top + static_cast<int16_t>(bottom - top - static_cast<int16_t>(vm_read16(vm_far_add(metrics, kTmHeight)))) / 2);
     int16_t x = 0;
@@ -173,15 +173,15 @@ uint32_t GR_DialogOpen(uint32_t ret, uint16_t id, uint16_t flags, FarPtr port_ou
       gg_set_word(gg::g_dialogFixedWidth, kWideWidth);
       gg_set_word(gg::g_dialogFixedHeight, kWideHeight);
     }
-    const FarPtr w = local(bp, 8), c = local(bp, 16);
+    const FarPtr w = gr_dialogs_local(bp, 8), c = gr_dialogs_local(bp, 16);
     GetWindowRect(dialog, w);
     if (gg_word(gg::g_dialogFixedSizeRequest) != 0) {
       GetClientRect(dialog, c);
-      const auto width = static_cast<int16_t>(word_at(w, 2) - word_at(w, 0) - (word_at(c, 2) - word_at(c, 0)) +
+      const auto width = static_cast<int16_t>(gr_dialogs_word_at(w, 2) - gr_dialogs_word_at(w, 0) - (gr_dialogs_word_at(c, 2) - gr_dialogs_word_at(c, 0)) +
                                               static_cast<int16_t>(gg_word(gg::g_dialogFixedWidth)));
-      const auto height = static_cast<int16_t>(word_at(w, 3) - word_at(w, 1) - (word_at(c, 3) - word_at(c, 1)) +
+      const auto height = static_cast<int16_t>(gr_dialogs_word_at(w, 3) - gr_dialogs_word_at(w, 1) - (gr_dialogs_word_at(c, 3) - gr_dialogs_word_at(c, 1)) +
                                                static_cast<int16_t>(gg_word(gg::g_dialogFixedHeight)));
-      MoveWindow(dialog, word_at(w, 0), word_at(w, 1), width, height, 0);
+      MoveWindow(dialog, gr_dialogs_word_at(w, 0), gr_dialogs_word_at(w, 1), width, height, 0);
       gg_set_word(gg::g_dialogFixedSizeRequest, 0);
     } else {
       rt_call_caller_pops(PixelsToDialogUnits, from, w, w);
@@ -194,7 +194,7 @@ uint32_t GR_DialogOpen(uint32_t ret, uint16_t id, uint16_t flags, FarPtr port_ou
     vm_write16(vm_far_add(port, kPortWindow), dialog);
     vm_write16(vm_far_add(port, kPortDc), GetDC(dialog));
 
-    const FarPtr type = local(bp, 18), handle = local(bp, 20), box = local(bp, 28);
+    const FarPtr type = gr_dialogs_local(bp, 18), handle = gr_dialogs_local(bp, 20), box = gr_dialogs_local(bp, 28);
     auto relay = [&](uint16_t item) { rt_call_caller_pops(GetDItem, from, port, item, type, handle, box, uint16_t{1}); };
     for (uint16_t item = kFirstItem; item <= kLastItem; ++item) {
       const uint16_t control = GetDlgItem(dialog, static_cast<int16_t>(item));
@@ -211,7 +211,7 @@ uint32_t GR_DialogOpen(uint32_t ret, uint16_t id, uint16_t flags, FarPtr port_ou
     GetWindowRect(dialog, vm_far_add(port, kPortRect));
     rt_call_caller_pops(InitPortPalette, from, port);
     vm_write16(vm_far_add(port, kPortPalette), gg_word(gg::g_hGodPalette));
-    vm_write16(vm_far_add(port, kPortColourTable), GlobalAlloc(kGmemMoveableZeroInit, kColourTableBytes));
+    vm_write16(vm_far_add(port, kPortColourTable), GlobalAlloc(kGrDialogsGmemMoveableZeroInit, kColourTableBytes));
     const uint16_t dc = port_word(port, kPortDc);
     SelectPalette(dc, gg_word(gg::g_hGodPalette), 0);
     RealizePalette(dc);
@@ -250,11 +250,11 @@ uint32_t DlgProc(uint32_t ret, uint16_t dialog, uint16_t msg, uint16_t wparam, u
       case kWmPaint: {
         const FarPtr backing = gg_read32(gg::g_dialogBackingPort), current = gg_read32(gg::g_currentDialogPort);
         if (backing == 0 || current == 0 || port_word(current, kPortWindow) != dialog) return rt_set_dx_ax(0);
-        const FarPtr paint = local(bp, 32);
+        const FarPtr paint = gr_dialogs_local(bp, 32);
         BeginPaint(dialog, paint);
         BitBlt(port_word(current, kPortDc), 0, 0, static_cast<int16_t>(port_word(backing, gr_port::kWidth)),
                static_cast<int16_t>(port_word(backing, gr_port::kHeight)), port_word(backing, gr_port::kDc), 0, 0,
-               kSrcCopy);
+               kGrDialogsSrcCopy);
         EndPaint(dialog, paint);
         return rt_set_dx_ax(1);
       }

@@ -41,7 +41,7 @@ constexpr uint16_t kSavedPort = 4, kDialogPort = 8, kListRect = 16, kClientRect 
                    kItemHandle = 28, kSnapshot = 28 + gr_port::kBytes, kRow = kSnapshot + kRowBytes,
                    kChosen = kRow + kChosenBytes;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
+FarPtr list_dialog_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
 int16_t word_at(FarPtr p, uint32_t i) { return static_cast<int16_t>(vm_read_word_at(p, i)); }
 uint16_t port_word(FarPtr port, uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(port, offset))); }
 
@@ -61,7 +61,7 @@ uint32_t RunListBoxDialog(uint32_t ret, uint16_t id, uint16_t frame_style, uint1
                           uint16_t unused, FarPtr selection, FarPtr callback) {
   return fr_framed(VM_FN(RunListBoxDialog), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(RunListBoxDialog);
-    const FarPtr saved_port = local(bp, kSavedPort), port_variable = local(bp, kDialogPort);
+    const FarPtr saved_port = list_dialog_local(bp, kSavedPort), port_variable = list_dialog_local(bp, kDialogPort);
     rt_call_caller_pops(GetPort, from, saved_port);
     const auto opened = static_cast<uint8_t>(rt_call_caller_pops(GR_DialogOpen, kOpenCallReturn, id, kOpenFlags,
                                                                  port_variable));
@@ -71,19 +71,19 @@ uint32_t RunListBoxDialog(uint32_t ret, uint16_t id, uint16_t frame_style, uint1
     if (frame_style != 0) rt_call_caller_pops(DrawWindowFrame, from, port, frame_style);
 
     const bool multi = gg_word(gg::g_listDialogMultiColumn) != 0;
-    const FarPtr list_rect = local(bp, kListRect);
+    const FarPtr list_rect = list_dialog_local(bp, kListRect);
     uint16_t list = 0;
     if (multi) {
       SetRect(list_rect, kMultiLeft, kMultiTop, kMultiRight, kMultiBottom);
     } else {
-      rt_call_caller_pops(GetDItem, from, port, kListItem, local(bp, kItemType), local(bp, kItemHandle), list_rect,
+      rt_call_caller_pops(GetDItem, from, port, kListItem, list_dialog_local(bp, kItemType), list_dialog_local(bp, kItemHandle), list_rect,
                           uint16_t{0});
-      list = static_cast<uint16_t>(vm_read16(local(bp, kItemHandle)));
+      list = static_cast<uint16_t>(vm_read16(list_dialog_local(bp, kItemHandle)));
     }
     rt_call_caller_pops(QdFrameRect, from, list_rect);
 
     // The dialog as drawn so far, frame included, is what the subclass paints back.
-    const FarPtr client = local(bp, kClientRect), snapshot = local(bp, kSnapshot);
+    const FarPtr client = list_dialog_local(bp, kClientRect), snapshot = list_dialog_local(bp, kSnapshot);
     GetClientRect(dialog, client);
     rt_call_caller_pops(GR_PortOpen, from, snapshot, client,
                         static_cast<uint16_t>(rt_call_caller_pops(GetWindowPortColorTable, from, port)), uint32_t{0});
@@ -106,7 +106,7 @@ uint32_t RunListBoxDialog(uint32_t ret, uint16_t id, uint16_t frame_style, uint1
     SendMessage(list, kWmSetFont, gg_read16(gg::g_qorFonts, kDialogFontNumber), 0);
     SetFocus(list);
 
-    const FarPtr row_text = local(bp, kRow);
+    const FarPtr row_text = list_dialog_local(bp, kRow);
     for (uint16_t i = 0; i < count; ++i) {
       copy_cut(row_text, vm_read32(vm_far_add(table, 4u * i)), kRowBytes);
       if (vm_read8(row_text) != 0) SendMessage(list, kW16LbAddString, 0, row_text);
@@ -118,7 +118,7 @@ uint32_t RunListBoxDialog(uint32_t ret, uint16_t id, uint16_t frame_style, uint1
     ShowWindow(list, kSwShow);
 
     auto current_row = [&] { return static_cast<uint16_t>(SendMessage(list, kW16LbGetCurSel, 0, 0)); };
-    const FarPtr chosen = local(bp, kChosen);
+    const FarPtr chosen = list_dialog_local(bp, kChosen);
     uint16_t result = kListDialogCancelled;
     for (bool finished = false; !finished;) {
       set_result(0);
@@ -161,7 +161,7 @@ uint32_t ListDialogSubclassProc(uint32_t ret, uint16_t window, uint16_t msg, uin
   return fr_framed(VM_FN(ListDialogSubclassProc), ret, [&](uint16_t bp) -> uint32_t {
     switch (msg) {
       case kWmPaint: {
-        const FarPtr paint = local(bp, 32);
+        const FarPtr paint = list_dialog_local(bp, 32);
         const uint16_t dc = BeginPaint(window, paint);
         SetBkMode(dc, kOpaqueMode);
         SetTextColor(dc, kControlText);
@@ -221,7 +221,7 @@ uint32_t LoadIndStringRange(uint32_t ret, uint16_t resource_id, uint16_t first, 
       }
       // Near the block's end the string is read aside first, so that its full length cannot
       // write past the block.
-      const FarPtr read_to = room < kLongestCounted ? local(bp, kTextBuffer) : text;
+      const FarPtr read_to = room < kLongestCounted ? list_dialog_local(bp, kTextBuffer) : text;
       rt_call_caller_pops(GetIndString, from, read_to, resource_id, static_cast<uint16_t>(i));
       rt_call_caller_pops(PtoCstr, from, read_to);
       const auto n = static_cast<uint16_t>(lstrlen(read_to));
@@ -243,7 +243,7 @@ uint32_t DrawIndStringInRect(uint32_t ret, uint16_t resource_id, uint16_t index,
                              uint16_t colour) {
   return fr_framed(VM_FN(DrawIndStringInRect), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawIndStringInRect);
-    const FarPtr buffer = local(bp, kTextBuffer);
+    const FarPtr buffer = list_dialog_local(bp, kTextBuffer);
     rt_call_caller_pops(GetIndString, from, buffer, resource_id, index);
     rt_call_caller_pops(PtoCstr, from, buffer);
     rt_call_caller_pops(DrawTextInRect, from, buffer, rect, flags, colour);

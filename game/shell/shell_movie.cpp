@@ -33,13 +33,13 @@ namespace ds = dissolve_state;
 
 constexpr uint16_t kRectBytes = 8;
 constexpr uint32_t kWindowPortRect = 10;  // the window rectangle in a WindowPort
-constexpr uint32_t kGrafDc = 2;           // the device context in the record g_graf points to
+constexpr uint32_t kMovieGrafDc = 2;           // the device context in the record g_graf points to
 constexpr uint32_t kMovieCallbackArgBytes = 12;
 constexpr int16_t kMovieHeight = 320, kMovieWidth = 512;
 constexpr uint16_t kTextBufferBytes = 256;
 
 // AdvanceMovie's frame: the text buffer, the entry's rectangle R and a corner point.
-constexpr uint16_t kTextLocal = 256, kRectLocal = 264, kCornerLocal = 268;
+constexpr uint16_t kTextLocal = 256, kMovieRectLocal = 264, kCornerLocal = 268;
 // RedrawSequenceWindow's frame: the rectangle it copies.
 constexpr uint16_t kRedrawRectLocal = 8;
 
@@ -65,7 +65,7 @@ enum Kind : int16_t {
 constexpr uint16_t kTextSetColours = 0x100, kTextInFront = 0x200, kTextEveryTick = 0x400, kTextInBack = 0x800;
 constexpr uint16_t kDissolveNoFinalCopy = 0x8000;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr movie_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 int16_t field16(FarPtr p, uint32_t offset) { return word(vm_far_add(p, offset)); }
 int32_t field32(FarPtr p, uint32_t offset) { return static_cast<int32_t>(vm_read32(vm_far_add(p, offset))); }
 void put16(FarPtr p, uint32_t offset, int32_t v) { vm_write16(vm_far_add(p, offset), u16(v)); }
@@ -264,7 +264,7 @@ void fill(const Tick& k) {
   const auto colour = static_cast<uint16_t>(k.uparam(1) & 0xFFu);
   const auto fill_current = [&](uint16_t brush) {
     rt_call_caller_pops(SetBackColorIndex, k.from, colour);
-    FillRect(handle(gg_read32(gg::g_graf), kGrafDc), k.rect, brush);
+    FillRect(handle(gg_read32(gg::g_graf), kMovieGrafDc), k.rect, brush);
   };
   k.set_window();
   const auto brush = static_cast<uint16_t>(rt_call_caller_pops(CreateBrushForColorIndex, k.from, colour));
@@ -518,7 +518,7 @@ uint32_t RedrawSequenceWindow(uint32_t ret, FarPtr player) {
     rt_call_caller_pops(SetGodPaletteFromHandle, from, handle(player, sp::kPalette), uint16_t{16}, uint16_t{16},
                         uint16_t{240});
     rt_call_caller_pops(SetGrPort, from, front(player));
-    const FarPtr r = local(bp, kRedrawRectLocal);
+    const FarPtr r = movie_local(bp, kRedrawRectLocal);
     for (uint32_t i = 0; const int16_t v : {int16_t{0}, int16_t{0}, kMovieWidth, kMovieHeight}) put16(r, 2 * i++, v);
     rt_call_caller_pops(CopyPortToWindow, from, front(player), window_port(player), r, r);
   });
@@ -552,8 +552,8 @@ uint32_t AdvanceMovie(uint32_t ret, FarPtr player) {
       const FarPtr script = vm_read32(vm_far_add(player, sp::kScript));
       const int16_t count = field16(player, sp::kEntryCount);
       for (int16_t i = 0; i < count; ++i) {
-        const Tick k{from, player, entry_at(script, i), t, local(bp, kRectLocal), local(bp, kCornerLocal),
-                     local(bp, kTextLocal)};
+        const Tick k{from, player, entry_at(script, i), t, movie_local(bp, kMovieRectLocal), movie_local(bp, kCornerLocal),
+                     movie_local(bp, kTextLocal)};
         if (!active_at(k.entry, t)) continue;
         entry_rect(k);
         fade_started = run(k) || fade_started;

@@ -37,7 +37,7 @@ constexpr uint16_t kFirstCursor = 128;
 constexpr uint16_t kIdcArrow = 0x7F00;
 
 constexpr uint16_t kRectBytes = 8;
-constexpr uint32_t kPortRect = 10;  // the window rectangle in a WindowPort
+constexpr uint32_t kSetupPortRect = 10;  // the window rectangle in a WindowPort
 constexpr int16_t kRepaint = 1;
 
 constexpr uint16_t kMfByCommandEnabled = 0x0000, kMfByCommandGrayed = 0x0001;
@@ -68,7 +68,7 @@ void register_class(FarPtr wc, const WindowClass& c) {
   RegisterClass(wc);
 }
 
-uint16_t port_window(FarPtr port) { return static_cast<uint16_t>(vm_read16(port)); }
+uint16_t setup_port_window(FarPtr port) { return static_cast<uint16_t>(vm_read16(port)); }
 
 int16_t rect_word(FarPtr rect, uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far_add(rect, 2 * i))); }
 
@@ -78,7 +78,7 @@ FarPtr centred_window_rect(uint32_t from, uint16_t bp, FarPtr port) {
   const FarPtr desktop = vm_stack_ptr(static_cast<uint16_t>(bp - kRectBytes));
   const FarPtr r = vm_stack_ptr(static_cast<uint16_t>(bp - 2 * kRectBytes));
   rt_call_caller_pops(GetDesktopRect, from, desktop);
-  GetWindowRect(port_window(port), r);
+  GetWindowRect(setup_port_window(port), r);
   rt_call_caller_pops(CenterRectInRect, from, desktop, r);
   return r;
 }
@@ -86,10 +86,10 @@ FarPtr centred_window_rect(uint32_t from, uint16_t bp, FarPtr port) {
 // Moves the port's window to (left, top) with the rectangle's size, repainting; the port's
 // rectangle follows the window.
 void move_port_window(FarPtr port, FarPtr r, int16_t left, int16_t top) {
-  const uint16_t window = port_window(port);
+  const uint16_t window = setup_port_window(port);
   MoveWindow(window, left, top, static_cast<int16_t>(rect_word(r, 2) - rect_word(r, 0)),
              static_cast<int16_t>(rect_word(r, 3) - rect_word(r, 1)), kRepaint);
-  GetWindowRect(window, vm_far_add(port, kPortRect));
+  GetWindowRect(window, vm_far_add(port, kSetupPortRect));
 }
 
 }  // namespace

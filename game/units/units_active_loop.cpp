@@ -62,7 +62,7 @@ using game_words::u16;
 
 constexpr uint16_t kSlots = 128, kNoSlot = 128;  // 128: no unit, the human's end-of-turn state
 constexpr uint8_t kFree = 255, kNone8 = 255;
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kActiveLoopNone = 0xFFFF;
 constexpr int16_t kLastTypeNumber = 27;
 
 // Unit status bits.
@@ -77,7 +77,7 @@ constexpr uint16_t kRaiderA = 3, kRaiderB = 7, kTypeFighter = 14, kTypeBomber = 
                    kTypeNuclear = 25, kTypeDiplomat = 26, kTypeCaravan = 27;
 // A computer's unit that moves keeps only these status bits: its fortification, sentry and work end.
 constexpr uint8_t kKeptByComputerMove = 0x30;
-constexpr uint16_t kPeace = 0x02, kContactBit = 0x40;
+constexpr uint16_t kActiveLoopPeace = 0x02, kContactBit = 0x40;
 constexpr uint8_t kCityAttacked = 0x10;
 constexpr uint32_t kCityWalls = 0x80;
 constexpr int8_t kWonderProduction = -24;
@@ -213,7 +213,7 @@ class ActiveUnitLoop {
   }
   uint16_t nearest_city_owner(uint16_t x, uint16_t y) const {
     const uint16_t c = u16(rt_call_caller_pops(FindNearestCity, from, x, y));
-    return c < gg::g_cities.count ? uint16_t{city_record(c).owner()} : kNone;
+    return c < gg::g_cities.count ? uint16_t{city_record(c).owner()} : kActiveLoopNone;
   }
   static uint16_t relation(uint16_t a, uint16_t b) { return gg_read16(gg::g_diplomacyStatus, a * kGgNations + b); }
   bool shown_to_human() const {
@@ -287,11 +287,11 @@ void ActiveUnitLoop::fortified(uint16_t slot) {
   const uint16_t x = u.x(), y = u.y();
   if (!is_human() && (improvements(x, y) & kCityBit) != 0) {
     const uint16_t city = u16(rt_call_caller_pops(FindCityAt, from, x, y));
-    if (city != kNone && city_record(city).size() > kSmallestHomeCity) u.set_home_city(static_cast<uint8_t>(city));
+    if (city != kActiveLoopNone && city_record(city).size() > kSmallestHomeCity) u.set_home_city(static_cast<uint8_t>(city));
   }
   if ((improvements(x, y) & kCityBit) == 0) return;
   const uint16_t city = u16(rt_call_caller_pops(FindCityAt, from, x, y));
-  if (city != kNone && city == static_cast<uint16_t>(static_cast<int8_t>(u.home_city())) &&
+  if (city != kActiveLoopNone && city == static_cast<uint16_t>(static_cast<int8_t>(u.home_city())) &&
       rt_call_caller_pops(IsAdjacentToForeignUnit, from, nation_, x, y) == 0)
     rt_call_caller_pops(StoreCityFortifiedUnits, from, city);
 }
@@ -483,7 +483,7 @@ void ActiveUnitLoop::click() {
     return;
   }
   const uint16_t found = u16(rt_call_caller_pops(FindUnitAtTile, from, sx, sy));
-  if (found == kNone || gg_word(gg::g_foundUnitQor) != nation_) {
+  if (found == kActiveLoopNone || gg_word(gg::g_foundUnitQor) != nation_) {
     rt_call_caller_pops(CenterMapViewOn, from, nation_, sx, sy);
     return;
   }
@@ -525,7 +525,7 @@ void ActiveUnitLoop::after_loop() {
     // A unit lost for fuel or at sea has no panel: its freed slot would be read as a type past the table.
     if (!has_unit() || unit().type() != kFree) rt_call_caller_pops(DrawUnitInfoPanel, from, nation_, active_);
   } else {
-    gg_set_word(gg::g_unitPanelQor, kNone);
+    gg_set_word(gg::g_unitPanelQor, kActiveLoopNone);
     rt_call_caller_pops(SetGameCursor, from, kCursorComputer);
   }
 }
@@ -637,7 +637,7 @@ ActiveUnitLoop::Step ActiveUnitLoop::move(uint16_t d) {
   target_terrain_ = s16(s.to);
   s.dest = improvements(nx, ny);
   s.r = u16(rt_call_caller_pops(FindUnitAtTile, from, nx, ny));
-  const bool empty = s.r == kNone;
+  const bool empty = s.r == kActiveLoopNone;
   s.from_sea = from_terrain == kOcean;
   const bool city_dest = (s.dest & kCityBit) != 0;
   const auto other = [] { return gg_word(gg::g_foundUnitQor2); };
@@ -742,7 +742,7 @@ ActiveUnitLoop::Step ActiveUnitLoop::move(uint16_t d) {
       u.set_goto_x(kNone8);
       if (s16(rt_call_caller_pops(ConfirmBreakPeaceTreaty, from, u16(w))) == -1) return Step::kOver;
       rt_call_caller_pops(ClearMutualDiplomacyFlag, from, n, u16(w), uint16_t{2});
-    } else if ((relation(u16(w), n) & kPeace) != 0) {
+    } else if ((relation(u16(w), n) & kActiveLoopPeace) != 0) {
       return stop();
     }
   }
@@ -956,7 +956,7 @@ ActiveUnitLoop::Step ActiveUnitLoop::attack(const Square& s) {
     rt_call_caller_pops(CheckQorvaniaDestroyed, from, other(), n);
     if (n == human) {
       const uint16_t v = u16(rt_call_caller_pops(FindUnitAtTile, from, s.nx, s.ny));
-      if (v != kNone) {
+      if (v != kActiveLoopNone) {
         const UnitRecord seen = unit_record(other(), v);
         seen.set_seen_by(static_cast<uint8_t>(seen.seen_by() | human_bit()));
       }
@@ -966,7 +966,7 @@ ActiveUnitLoop::Step ActiveUnitLoop::attack(const Square& s) {
     city.set_seen_size(city.size());
     rt_call_caller_pops(RedrawMapSquare, from, s.nx, s.ny);
   }
-  if (u16(rt_call_caller_pops(GetTileUnitQor, from, s.nx, s.ny)) == kNone && other() != human)
+  if (u16(rt_call_caller_pops(GetTileUnitQor, from, s.nx, s.ny)) == kActiveLoopNone && other() != human)
     rt_call_caller_pops(AIReconsiderCityProduction, from, other(),
                         u16(rt_call_caller_pops(GetBodyId, from, s.nx, s.ny)));
   return Step::kOver;
@@ -1090,9 +1090,9 @@ void ActiveUnitLoop::pillage() {
   const uint16_t city = u16(rt_call_caller_pops(FindNearestCity, from, x, y));
   // With no city anywhere there is no owner to ask or to tell; the square is pillaged all the same.
   const bool owned = city < gg::g_cities.count;
-  const uint16_t owner = owned ? city_record(city).owner() : kNone;
+  const uint16_t owner = owned ? city_record(city).owner() : kActiveLoopNone;
   if (u.moves_left() == 0) return;
-  if (owned && u16(rt_call_caller_pops(ConfirmBreakPeaceTreaty, from, owner)) == kNone) return;
+  if (owned && u16(rt_call_caller_pops(ConfirmBreakPeaceTreaty, from, owner)) == kActiveLoopNone) return;
   const uint16_t now = improvements(x, y);
   const uint16_t bits = (now & (kIrrigation | kMine)) != 0 ? (kIrrigation | kMine) : (now & kRailroad) != 0 ? kRailroad : kRoad;
   rt_call_caller_pops(ClearTileImprovementBits, from, bits, x, y);
@@ -1129,7 +1129,7 @@ void ActiveUnitLoop::build_city() {
     return;
   }
   end_turn();
-  if (u16(rt_call_caller_pops(FoundCity, from, nation_, active_, x, y, uint16_t{1})) != kNone) {
+  if (u16(rt_call_caller_pops(FoundCity, from, nation_, active_, x, y, uint16_t{1})) != kActiveLoopNone) {
     rt_call_caller_pops(DeleteUnit, from, nation_, active_);
     redraw();
   }
@@ -1199,7 +1199,7 @@ void ActiveUnitLoop::revolution() {
   set_message(gg_addr(gg::g_strRevolutionNewsHead));
   add_message(gg_addr(gg::g_qorPluralNames, nation_));
   add_message(gg_addr(gg::g_strRevolutionNewsTail));
-  rt_call_caller_pops(ShowNewspaper, from, kNone);
+  rt_call_caller_pops(ShowNewspaper, from, kActiveLoopNone);
   rt_call_caller_pops(LoadAdvisors, from);
 }
 
@@ -1210,7 +1210,7 @@ uint32_t MoveQorUnits(uint32_t ret, uint16_t nation) {
     ActiveUnitLoop loop(nation);
     const uint16_t result = loop.run();
     if (result == 0 && nation == gg_word(gg::g_humanPlayer))
-      rt_call_caller_pops(DrawUnitInfoPanel, VM_FROM(MoveQorUnits), kNone, uint16_t{0});
+      rt_call_caller_pops(DrawUnitInfoPanel, VM_FROM(MoveQorUnits), kActiveLoopNone, uint16_t{0});
     return rt_set_ax(result);
   });
 }

@@ -18,7 +18,7 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kAirWayBackNone = 0xFFFF;
 constexpr uint8_t kTypeCarrier = 23;
 constexpr int16_t kNoBase = 999, kHalfWidth = 40, kMapWidth = 80, kMapHeight = 50;
 constexpr uint16_t kCityBit = 0x01;
@@ -57,7 +57,7 @@ uint32_t GetAirUnitReturnDirection(uint32_t ret, uint16_t nation, uint16_t unit)
       const int16_t ny = s16(y + s16(gg_read16(gg::g_dirDY, i)));
       if (ny < 0 || ny >= kMapHeight) continue;
       const uint16_t o = u16(rt_call_caller_pops(GetTileUnitQor, from, nx, u16(ny)));
-      if (o != kNone && o != nation) continue;
+      if (o != kAirWayBackNone && o != nation) continue;
       if ((rt_call_caller_pops(GetTileImprovements, from, nx, u16(ny)) & kCityBit) != 0 &&
           u16(rt_call_caller_pops(GetTileOwner, from, nx, u16(ny))) != nation)
         continue;

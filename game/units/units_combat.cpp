@@ -78,7 +78,7 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kCombatNone = 0xFFFF;
 constexpr uint8_t kFreeType = 255;
 constexpr uint8_t kFortified = 0x08, kVeteran = 0x20;
 constexpr uint16_t kCityBit = 0x01, kFortress = 0x20;
@@ -105,13 +105,13 @@ int16_t type_word(uint8_t type, uint32_t field) {
   return s16(vm_read16(gg_byte_addr(gg::g_unitTypes, type * gg::g_unitTypes.element_bytes + field)));
 }
 bool on_map_row(int16_t y) { return y >= 0 && y < static_cast<int16_t>(kGgMapHeight); }
-uint16_t relation(uint16_t a, uint16_t b) { return gg_read16(gg::g_diplomacyStatus, a * kGgNations + b); }
+uint16_t combat_relation(uint16_t a, uint16_t b) { return gg_read16(gg::g_diplomacyStatus, a * kGgNations + b); }
 void set_relation(uint16_t a, uint16_t b, uint16_t v) { gg_write16(gg::g_diplomacyStatus, a * kGgNations + b, v); }
 void add_destroyed(uint16_t winner, uint16_t loser, int16_t n) {
   const uint32_t i = winner * kGgNations + loser;
   gg_write16(gg::g_unitsDestroyedBy, i, u16(sword(gg::g_unitsDestroyedBy, i) + n));
 }
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr combat_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 void set_rect(FarPtr r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   SetRect(r, s16(left), s16(top), s16(right), s16(bottom));
 }
@@ -164,7 +164,7 @@ void animate_fight(uint32_t from, uint16_t bp, uint16_t an, const UnitRecord& au
   if ((ax == 0 && dx == kLastColumn) || (ax == kLastColumn && dx == 0)) sx = s16(-sx);
   const int16_t sy = s16(2 * s16(rt_call_caller_pops(Sign, from, u16(dy - ay))));
   const uint16_t mode = u16(kTransparentMode | gg_read8(gg::g_shapeTransparentColor));
-  const FarPtr origin = local(bp, 8), area = local(bp, 16), clip = local(bp, 24);
+  const FarPtr origin = combat_local(bp, 8), area = combat_local(bp, 16), clip = combat_local(bp, 24);
 
   rt_call_caller_pops(SetPort, from, window);
   rt_call_caller_pops(ClipRect, from, gg_addr(gg::g_mapClientBounds));
@@ -206,27 +206,27 @@ void animate_fight(uint32_t from, uint16_t bp, uint16_t an, const UnitRecord& au
 // What the fight means between the two nations: war, and the end of a peace.
 void fight_diplomacy(uint32_t from, uint16_t a, uint16_t d) {
   const uint16_t human = gg_word(gg::g_humanPlayer);
-  set_relation(a, d, relation(a, d) | kAtWar);
-  set_relation(d, a, relation(d, a) | kAtWar);
+  set_relation(a, d, combat_relation(a, d) | kAtWar);
+  set_relation(d, a, combat_relation(d, a) | kAtWar);
   if (a != 0 && d != 0) gg_set_word(gg::g_peaceTurns, 0);
-  if ((d == human && (relation(d, a) & kPeace) != 0) || (relation(a, d) & kSurprise) != 0) {
+  if ((d == human && (combat_relation(d, a) & kPeace) != 0) || (combat_relation(a, d) & kSurprise) != 0) {
     gg_set_word(gg::g_messagePicture, kPictureSurprise);
     message_of(from, {gg_addr(gg::g_strSurpriseAttackHead), gg_addr(gg::g_qorAdjectives, a),
                       gg_addr(gg::g_strSurpriseAttackTail)});
     show_message(from, kDialogX, kDialogY);
-    set_relation(a, d, relation(a, d) & ~kSurprise);
+    set_relation(a, d, combat_relation(a, d) & ~kSurprise);
   }
-  if (((relation(d, a) | relation(a, d)) & kPeace) != 0) {
+  if (((combat_relation(d, a) | combat_relation(a, d)) & kPeace) != 0) {
     if (human == a || human == d) {
       gg_set_word(gg::g_messagePicture, kPictureTreaty);
       message_of(from, {gg_addr(gg::g_qorPluralNames, d), gg_addr(gg::g_strTreatyEndedMiddle),
                         gg_addr(gg::g_qorPluralNames, a), gg_addr(gg::g_strTreatyEndedTail)});
       show_message(from, kDialogX, kDialogY);
     }
-    if (human == a && (relation(d, a) & kPeace) != 0) set_relation(d, a, relation(d, a) | kBrokenByHuman);
+    if (human == a && (combat_relation(d, a) & kPeace) != 0) set_relation(d, a, combat_relation(d, a) | kBrokenByHuman);
     rt_call_caller_pops(ClearMutualDiplomacyFlag, from, a, d, uint16_t{2});
   }
-  if (a == human) set_relation(d, a, relation(d, a) & ~kSurprise);
+  if (a == human) set_relation(d, a, combat_relation(d, a) & ~kSurprise);
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ uint32_t ResolveCombat(uint32_t ret, uint16_t an, uint16_t a, uint16_t dn, uint1
     const int16_t domain = type_word(du.type(), kTypeDomain);
     if (domain == kDomainAir || domain == kDomainSea) h = s16(def * 8);
     bool barbarians_at_city = false;
-    uint16_t city = kNone;
+    uint16_t city = kCombatNone;
     if ((square & kCityBit) != 0) {
       city = u16(rt_call_caller_pops(FindCityAt, from, dx, dy));
       // The map's city bit without a city in the table gives no city to read.
@@ -268,7 +268,7 @@ uint32_t ResolveCombat(uint32_t ret, uint16_t an, uint16_t a, uint16_t dn, uint1
           if ((c.improvements() & kPalace) != 0) power = s16(power / 2);
         }
       } else {
-        city = kNone;
+        city = kCombatNone;
       }
     }
     if ((au.status() & kVeteran) != 0) power = s16(power + power / 2);
@@ -285,7 +285,7 @@ uint32_t ResolveCombat(uint32_t ret, uint16_t an, uint16_t a, uint16_t dn, uint1
     }
     if (an == human && s16(rt_call_caller_pops(ConfirmBreakPeaceTreaty, from, dn)) == -1) {
       au.set_goto_x(kFreeType);
-      return rt_set_ax(kNone);
+      return rt_set_ax(kCombatNone);
     }
     const int16_t x = s16(rt_call_caller_pops(RandomBelow, from, u16(power)));
     const int16_t y = s16(rt_call_caller_pops(RandomBelow, from, u16(h)));
@@ -330,11 +330,11 @@ uint32_t ResolveCombat(uint32_t ret, uint16_t an, uint16_t a, uint16_t dn, uint1
           if (!on_map_row(ny)) continue;
           const uint16_t nx = u16(rt_call_caller_pops(WrapMapX, from, u16(dx + sword(gg::g_dirDX, static_cast<uint32_t>(k)))));
           const uint16_t u = u16(rt_call_caller_pops(FindUnitAtTile, from, nx, u16(ny)));
-          if (u != kNone && gg_word(gg::g_foundUnitQor) != human)
+          if (u != kCombatNone && gg_word(gg::g_foundUnitQor) != human)
             rt_call_caller_pops(ForEachUnitInStack, from, gg_word(gg::g_foundUnitQor), u,
                                 FarPtr{VM_FROM(WakeUnitClearOrders)});
         }
-        if (city != kNone && city_record(city).owner() == human)
+        if (city != kCombatNone && city_record(city).owner() == human)
           rt_call_caller_pops(SendAITransportsToEmptyCity, from, city);
       }
       rt_call_caller_pops(DeleteUnit, from, dn, d);
@@ -360,16 +360,16 @@ uint32_t ConfirmBreakPeaceTreaty(uint32_t ret, uint16_t nation) {
     constexpr uint32_t from = VM_FROM(ConfirmBreakPeaceTreaty);
     const uint16_t human = gg_word(gg::g_humanPlayer);
     // Without a human player there is nobody to ask and no treaty of his to break.
-    if (nation >= kGgNations || human >= kGgNations || (relation(human, nation) & kPeace) == 0) return rt_set_ax(0);
+    if (nation >= kGgNations || human >= kGgNations || (combat_relation(human, nation) & kPeace) == 0) return rt_set_ax(0);
     message_of(from, {gg_addr(gg::g_strBreakTreatyHead), gg_addr(gg::g_qorPluralNames, nation),
                       gg_addr(gg::g_strBreakTreatyTail)});
     gg_set_word(gg::g_messagePicture, kPictureTreaty);
-    if (show_message(from, kReportX, kDialogY) != 1) return rt_set_ax(kNone);
+    if (show_message(from, kReportX, kDialogY) != 1) return rt_set_ax(kCombatNone);
     if (sword(gg::g_government, human) < kFirstRepublicanGovernment) return rt_set_ax(1);
     message_of(from, {gg_addr(gg::g_strTreatyUnbreakable)});
     gg_set_word(gg::g_messagePicture, kPictureSenate);
     show_message(from, kDialogX, kDialogY);
-    return rt_set_ax(kNone);
+    return rt_set_ax(kCombatNone);
   });
 }
 
@@ -394,15 +394,15 @@ uint32_t NuclearStrike(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
           rt_call_caller_pops(AppendCityName, from, city);
           rt_call_caller_pops(rt16::strcat, from, gg_addr(gg::g_messageText), gg_addr(gg::g_strShelterTail));
           show_message(from, kReportX, kShelterY);
-          u = kNone;
+          u = kCombatNone;
         }
       }
-      if (u == kNone) continue;
+      if (u == kCombatNone) continue;
       const uint16_t v = gg_word(gg::g_foundUnitQor);
       const int16_t c = s16(rt_call_caller_pops(SumStackStat, from, v, u, uint16_t{2}));
       add_destroyed(nation, v, c);
       rt_call_caller_pops(ForEachUnitInStack, from, v, u, FarPtr{VM_FROM(DeleteUnit)});
-      if (v != nation) set_relation(v, nation, relation(v, nation) | kStrikeMarks);
+      if (v != nation) set_relation(v, nation, combat_relation(v, nation) | kStrikeMarks);
     }
     rt_call_caller_pops(ApplyNuclearBlast, from, x, y);
   });

@@ -23,13 +23,13 @@ using game_words::u16;
 
 constexpr uint16_t kNone = 0xFFFF;
 constexpr int16_t kDomainAir = 1, kNoCityDistance = 999, kNearCity = 4, kGoodSite = 4;
-constexpr int16_t kLastAdvanceYear = 1000, kAdvances = 72, kAdvanceTries = 999, kGold = 50;
+constexpr int16_t kLastAdvanceYear = 1000, kHutsAdvances = 72, kAdvanceTries = 999, kGold = 50;
 constexpr uint16_t kOwnUnitA = 3, kOwnUnitB = 6, kRaiderOnRough = 3, kRaiderOnOpen = 6;
 constexpr int8_t kOpenGroundCost = 2;
 constexpr uint16_t kSiteBits = 0x07, kCityBit = 0x01;
 constexpr uint16_t kDialogX = 100, kDialogY = 80;
 
-int16_t sword(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
+int16_t huts_sword(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
 
 class Hut {
  public:
@@ -41,18 +41,18 @@ class Hut {
   }
   void advance() const {
     tell(gg::g_strHutAdvance);
-    int16_t a = s16(rt_call_caller_pops(RandomBelow, from, u16(kAdvances)));
+    int16_t a = s16(rt_call_caller_pops(RandomBelow, from, u16(kHutsAdvances)));
     for (int16_t n = 0; n < kAdvanceTries; ++n) {
       if (!knows(a) && knows(prerequisite(a, 0)) && knows(prerequisite(a, 1))) {
         rt_call_caller_pops(GiveAdvance, from, nation_, u16(a), uint16_t{0});
         return;
       }
-      a = s16((a + 1) % kAdvances);
+      a = s16((a + 1) % kHutsAdvances);
     }
   }
   void gold() const {
     tell(gg::g_strHutGold);
-    gg_write16(gg::g_treasury, nation_, u16(sword(gg::g_treasury, nation_) + kGold));
+    gg_write16(gg::g_treasury, nation_, u16(huts_sword(gg::g_treasury, nation_) + kGold));
   }
   void own_unit() const {
     tell(gg::g_strHutUnit);
@@ -63,11 +63,11 @@ class Hut {
   // Fewer cities, fewer raiders: every s-th neighbour from the north, s = 4 - cities within 1 to 4.
   void barbarians() const {
     tell(gg::g_strHutBarbarians);
-    const int16_t step = s16(rt_call_caller_pops(ClampInt, from, u16(4 - sword(gg::g_qorCityCount, nation_)), uint16_t{1},
+    const int16_t step = s16(rt_call_caller_pops(ClampInt, from, u16(4 - huts_sword(gg::g_qorCityCount, nation_)), uint16_t{1},
                                                  uint16_t{4}));
     for (int16_t i = 1; i <= 8; i = s16(i + step)) {
-      const uint16_t x = u16(rt_call_caller_pops(WrapMapX, from, u16(x_ + sword(gg::g_dirDX, u16(i)))));
-      const uint16_t y = u16(y_ + sword(gg::g_dirDY, u16(i)));
+      const uint16_t x = u16(rt_call_caller_pops(WrapMapX, from, u16(x_ + huts_sword(gg::g_dirDX, u16(i)))));
+      const uint16_t y = u16(y_ + huts_sword(gg::g_dirDY, u16(i)));
       if (u16(rt_call_caller_pops(GetTileUnitQor, from, x, y)) != kNone) continue;
       if ((rt_call_caller_pops(GetTileImprovements, from, x, y) & kCityBit) != 0) continue;
       const uint16_t terrain = u16(rt_call_caller_pops(GetTerrainType, from, x, y));
@@ -128,11 +128,11 @@ uint32_t ResolveTribalHut(uint32_t ret, uint16_t nation, uint16_t unit) {
         else hut.gold();
         break;
       case 1:
-        if (sword(gg::g_gameTurn) != 0 && sword(gg::g_gameYear) <= kLastAdvanceYear) hut.advance();
+        if (huts_sword(gg::g_gameTurn) != 0 && huts_sword(gg::g_gameYear) <= kLastAdvanceYear) hut.advance();
         else hut.gold();
         break;
       case 3:
-        if (near || sword(gg::g_qorCityCount, nation) == 0) hut.own_unit();
+        if (near || huts_sword(gg::g_qorCityCount, nation) == 0) hut.own_unit();
         else hut.barbarians();
         break;
       default:

@@ -65,7 +65,7 @@ int16_t unit_word(uint16_t nation, uint16_t unit, uint32_t field) {
   return type_word(unit_record(nation, unit).type(), field);
 }
 uint16_t word(const GameGlobal& g, uint32_t i = 0) { return gg_read16(g, i); }
-uint16_t human() { return word(gg::g_humanPlayer); }
+uint16_t lifecycle_human() { return word(gg::g_humanPlayer); }
 bool silent() { return word(gg::g_silentUnitUpdates) != 0; }
 uint16_t bit(uint16_t nation) { return static_cast<uint16_t>(1u << (nation & 15u)); }
 bool no_targets(uint16_t nation, uint16_t other) {
@@ -143,7 +143,7 @@ uint32_t RestoreCityStoredUnits(uint32_t ret, uint16_t city) {
   return fr_framed(VM_FN(RestoreCityStoredUnits), ret, [&](uint16_t) {
     const CityRecord c = city_record(city);
     const uint16_t owner = c.owner();
-    if (owner != human()) return;
+    if (owner != lifecycle_human()) return;
     gg_set_word(gg::g_silentUnitUpdates, 1);
     for (uint32_t i = 0; i < 2; ++i) {
       const uint8_t stored = c.stored_unit(i);
@@ -165,7 +165,7 @@ uint32_t StoreCityFortifiedUnits(uint32_t ret, uint16_t city) {
   return fr_framed(VM_FN(StoreCityFortifiedUnits), ret, [&](uint16_t) {
     const CityRecord c = city_record(city);
     const uint16_t owner = c.owner();
-    if (owner != human()) return;
+    if (owner != lifecycle_human()) return;
     const uint16_t counted = word(gg::g_countCasualties);
     gg_set_word(gg::g_countCasualties, 0);  // packing a unit away is no loss
     gg_set_word(gg::g_silentUnitUpdates, 1);
@@ -203,7 +203,7 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
     const uint16_t mask = bit(nation);
     const uint16_t own_terrain = call.terrain(x, y);
     const bool at_sea = own_terrain == kTerrainOcean;
-    const bool shown = word(gg::g_revealAll) != 0 || nation == human();
+    const bool shown = word(gg::g_revealAll) != 0 || nation == lifecycle_human();
     const bool redraws = redraw != 0 && shown;
     uint16_t nx = 0, ny = 0;
     // Two steps away a sea unit sees only ocean.
@@ -211,7 +211,7 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
       return two_steps && (domain != kDomainSea || call.ocean(sx, sy));
     };
 
-    if (nation == human()) {
+    if (nation == lifecycle_human()) {
       for (uint16_t i = 0; i <= kLastTwoSteps; ++i) {
         call.neighbour(x, y, i, nx, ny);
         if (!call.on_map(nx, ny)) continue;
@@ -235,7 +235,7 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
         if (slot != kNone) {
           rt_call_caller_pops(RestoreCityStoredUnits, call.from, slot);
           const CityRecord cr = city_record(slot);
-          if (nation == human()) cr.set_seen_size(cr.size());
+          if (nation == lifecycle_human()) cr.set_seen_size(cr.size());
           if (domain == kDomainLand) {
             mark_seen_by(me, bit(c));
             if (!no_targets(nation, c)) {
@@ -297,19 +297,19 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
           them.set_goto_x(kFree);
           if (!in_city) mark_seen_by(me, bit(f));
           if (call.ocean(nx, ny) && f != 0 && !no_targets(nation, f)) call.objective(f, x, y, 3, 2);
-        } else if (f == human() && city_there && seen(x, y, bit(f))) {
+        } else if (f == lifecycle_human() && city_there && seen(x, y, bit(f))) {
           mark_seen_by(me, bit(f));
           call.redraw_square(x, y);
         }
       }
-      if (city_there && rt_call_caller_pops(GetTileOwner, call.from, nx, ny) == human() &&
-          seen(x, y, bit(human()))) {
-        mark_seen_by(me, bit(human()));
+      if (city_there && rt_call_caller_pops(GetTileOwner, call.from, nx, ny) == lifecycle_human() &&
+          seen(x, y, bit(lifecycle_human()))) {
+        mark_seen_by(me, bit(lifecycle_human()));
         call.redraw_square(x, y);
       }
     }
 
-    if (nation == human() && redraw != 0) {
+    if (nation == lifecycle_human() && redraw != 0) {
       call.redraw_square(x, y);
       for (uint16_t i = kLastAdjacent + 1; i <= kLastThreeSteps; ++i) {
         call.neighbour(x, y, i, nx, ny);
@@ -328,7 +328,7 @@ uint32_t CreateUnit(uint32_t ret, uint16_t nation, uint16_t type, uint16_t x, ui
     for (uint16_t slot = 0; slot <= kLastGivenSlot && s == kNone; ++slot)
       if (unit_record(nation, slot).type() == kFree) s = slot;
     if (s == kNone) {
-      if (nation == human() && word(gg::g_unitLimitWarned) == 0) {
+      if (nation == lifecycle_human() && word(gg::g_unitLimitWarned) == 0) {
         gg_set_word(gg::g_messagePicture, 3);
         gg_write8(gg::g_messageText, 0, 0);
         rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strUnitLimitText));
@@ -357,11 +357,11 @@ uint32_t CreateUnit(uint32_t ret, uint16_t nation, uint16_t type, uint16_t x, ui
     if (u.counter() != 0) u.set_counter(u.counter() - 1u);
     add_word(gg::g_activeUnits, type_index(nation, type), 1);
     if (!silent()) {
-      if (word(gg::g_revealAll) != 0 || nation == human() || (u.seen_by() & bit(human())))
+      if (word(gg::g_revealAll) != 0 || nation == lifecycle_human() || (u.seen_by() & bit(lifecycle_human())))
         rt_call_caller_pops(RedrawMapSquare, from, x, y);
       rt_call_caller_pops(UpdateUnitSightAndContacts, from, x, y, nation, s, uint16_t{1});
     }
-    if (nation == human() && word(gg::g_gameTurn) != 0 && !silent()) {
+    if (nation == lifecycle_human() && word(gg::g_gameTurn) != 0 && !silent()) {
       const uint16_t count = word(gg::g_qorUnitCount, nation);
       if (count == 0) rt_call_caller_pops(ShowInstantAdvice, from, gg_addr(gg::g_strAdviceNoUnits));
       else if (count == 1) rt_call_caller_pops(ShowInstantAdvice, from, gg_addr(gg::g_strAdviceOneUnit));
@@ -386,7 +386,7 @@ uint32_t DeleteUnit(uint32_t ret, uint16_t nation, uint16_t unit) {
     u.set_moves_left(0);
     rt_call_caller_pops(RemoveUnitFromTile, call.from, nation, unit, uint16_t{u.x()}, uint16_t{u.y()});
     if (!silent() && static_cast<int16_t>(word(gg::g_leaderMood)) == -1 &&
-        (word(gg::g_revealAll) != 0 || nation == human() || (u.seen_by() & bit(human()))))
+        (word(gg::g_revealAll) != 0 || nation == lifecycle_human() || (u.seen_by() & bit(lifecycle_human()))))
       call.redraw_square(u.x(), u.y());
   });
 }
@@ -582,7 +582,7 @@ uint32_t WakeUnitClearOrders(uint32_t ret, uint16_t nation, uint16_t unit) {
       u.set_moves_left(static_cast<uint16_t>(unit_word(nation, unit, kTypeMoves) * 3) & 0xFFu);
     u.set_status(status & kKeptOnWake);
     u.set_goto_x(kFree);
-    if (nation == human()) rt_call_caller_pops(DrawUnit, VM_FROM(WakeUnitClearOrders), nation, unit);
+    if (nation == lifecycle_human()) rt_call_caller_pops(DrawUnit, VM_FROM(WakeUnitClearOrders), nation, unit);
   });
 }
 
@@ -629,8 +629,8 @@ uint32_t CheckAdjacentForeignUnits(uint32_t ret, uint16_t nation, uint16_t x, ui
       if (call.ocean(nx, ny) != at_sea) continue;
       const uint16_t q = call.unit_nation(nx, ny);
       if (q == kNone || q == nation) continue;
-      if (nation == human()) {
-        const uint16_t h = bit(human());
+      if (nation == lifecycle_human()) {
+        const uint16_t h = bit(lifecycle_human());
         const uint16_t v = call.unit_at(nx, ny);
         if (v != kNone) {
           const UnitRecord them = unit_record(q, v);

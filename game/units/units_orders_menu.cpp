@@ -19,8 +19,8 @@ namespace {
 constexpr uint16_t kFirstItem = 301, kLastItem = 318;
 constexpr uint16_t kEnabled = 0, kGrayed = 1, kByCommandString = 0;
 constexpr uint16_t kLabels = 152, kTerrainNames = 133;
-constexpr uint16_t kSettlers = 0, kLastGroundType = 26, kSkippedPillager = 14, kCarrierType = 23;
-constexpr int16_t kRoleTransport = 5, kDomainLand = 0;
+constexpr uint16_t kSettlers = 0, kLastGroundType = 26, kSkippedPillager = 14, kOrdersMenuCarrierType = 23;
+constexpr int16_t kOrdersMenuRoleTransport = 5, kOrdersMenuDomainLand = 0;
 constexpr uint16_t kRailroadAdvance = 49, kFortressAdvance = 45;
 constexpr uint8_t kCity = 0x01, kIrrigation = 0x02, kMine = 0x04, kRoad = 0x08, kRailroad = 0x10, kPollution = 0x40;
 constexpr uint8_t kNoStack = 255;
@@ -133,14 +133,14 @@ uint32_t UpdateOrdersMenu(uint32_t ret, uint16_t nation, uint16_t unit) {
       if ((f & kPollution) != 0) state(306, true);
       label().string(kLabels, 9).suffix(kFortressWork).put(menu, 307);
       state(307, knows(kFortressAdvance));
-    } else if (type_word(type, kTypeDomain) == kDomainLand) {
+    } else if (type_word(type, kTypeDomain) == kOrdersMenuDomainLand) {
       label().string(kLabels, 10).suffix(kFortifyWork).put(menu, 307);
       state(307, true);
     }
     for (uint16_t item : {308, 309, 310}) state(item, true);
     state(311, (f & (kIrrigation | kMine | kRoad | kRailroad)) != 0 && type < kLastGroundType && type != kSkippedPillager);
     state(312, (f & kCity) != 0);
-    state(313, (type_word(type, kTypeRole) == kRoleTransport || type == kCarrierType) && u.next_in_stack() != kNoStack);
+    state(313, (type_word(type, kTypeRole) == kOrdersMenuRoleTransport || type == kOrdersMenuCarrierType) && u.next_in_stack() != kNoStack);
     state(314, false);
   });
 }

@@ -29,26 +29,26 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-constexpr uint16_t kPanelFont = 1, kTransparent = 1, kWhiteStockBrush = 0;
+constexpr uint16_t kPanelFont = 1, kPanelsTransparent = 1, kWhiteStockBrush = 0;
 constexpr uint16_t kPalaceColour = 6, kInfoColour = 13, kTextEga = 0;
 constexpr int16_t kSections = 9, kPalacePieces = 5, kPalaceSizes = 4, kShownSizes = 3;
 constexpr uint16_t kNewsPicture = 4;
 constexpr int16_t kNewsX = 100, kNewsY = 80;
 constexpr uint32_t kGreen = 0x008000;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
+FarPtr panels_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+int16_t panels_word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
 FarPtr message() { return gg_addr(gg::g_messageText); }
 FarPtr back_port() { return gg_addr(gg::g_statusBackPort); }
 uint16_t back_dc() { return u16(vm_read16(vm_far_add(back_port(), gr_port::kDc))); }
 int16_t clamp(uint32_t from, int16_t v, int16_t low, int16_t high) {
   return s16(rt_call_caller_pops(ClampInt, from, u16(v), u16(low), u16(high)));
 }
-void append(uint32_t from, FarPtr text) { rt_call_caller_pops(rt16::strcat, from, message(), text); }
+void panels_append(uint32_t from, FarPtr text) { rt_call_caller_pops(rt16::strcat, from, message(), text); }
 void append_number(uint32_t from, int16_t n) {
   const FarPtr number = gg_addr(gg::g_numberTextBuffer);
   rt_call_caller_pops(rt16::itoa, from, u16(n), number, uint16_t{10});
-  append(from, number);
+  panels_append(from, number);
 }
 void empty_message() { vm_write8(message(), 0); }
 // A game without a human player (-1) has no nation whose figures the panels could show.
@@ -64,20 +64,20 @@ void draw_line(int16_t x, int16_t y) {
 uint32_t DrawStatusQorPanels(uint32_t ret) {
   return fr_framed(VM_FN(DrawStatusQorPanels), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawStatusQorPanels);
-    const FarPtr kept = local(bp, 4), palace = local(bp, 12), info = local(bp, 20), bar = local(bp, 28);
+    const FarPtr kept = panels_local(bp, 4), palace = panels_local(bp, 12), info = panels_local(bp, 20), bar = panels_local(bp, 28);
     rt_call_caller_pops(GetPort, from, kept);
     rt_call_caller_pops(SetGrPort, from, back_port());
     rt_call_caller_pops(SetQorFont, from, kPanelFont);
     const uint16_t dc = back_dc();
     const uint16_t kept_font = SelectObject(dc, gg_read16(gg::g_qorFonts, gg_word(gg::g_currentFontIndex)));
-    SetBkMode(dc, kTransparent);
+    SetBkMode(dc, kPanelsTransparent);
     const uint16_t kept_align = SetTextAlign(dc, 0);
     const int16_t h = s16(rt_call_caller_pops(GetPortTextHeight, from));
     const uint16_t human = gg_word(gg::g_humanPlayer);
 
     rt_call_caller_pops(GetStatusPalaceRect, from, palace);
     rt_call_caller_pops(DrawSunkenPanel, from, palace, uint16_t{gg_read8(gg::g_uiColors, kPalaceColour)});
-    const int16_t left = word_at(palace, 0), top = word_at(palace, 1), right = word_at(palace, 2);
+    const int16_t left = panels_word_at(palace, 0), top = panels_word_at(palace, 1), right = panels_word_at(palace, 2);
     const int16_t peace = s16(gg_word(gg::g_peaceTurns));
     if (peace > 1) {
       const int16_t w = clamp(from, s16(3 * peace), 0, s16(right - left - 6));
@@ -90,11 +90,11 @@ uint32_t DrawStatusQorPanels(uint32_t ret) {
     rt_call_caller_pops(GetStatusInfoRect, from, info);
     rt_call_caller_pops(DrawSunkenPanel, from, info, uint16_t{gg_read8(gg::g_uiColors, kInfoColour)});
     rt_call_caller_pops(SetForeColor, from, uint16_t{gg_read8(gg::g_egaToSystemColor, kTextEga)});
-    const int16_t il = word_at(info, 0), it = word_at(info, 1), ir = word_at(info, 2);
+    const int16_t il = panels_word_at(info, 0), it = panels_word_at(info, 1), ir = panels_word_at(info, 2);
 
     empty_message();
     const int16_t population = s16(rt_call_caller_pops(ComputeQorPopulation, from, human));
-    append(from, gg_addr(gg::g_strPopulationSuffix));
+    panels_append(from, gg_addr(gg::g_strPopulationSuffix));
     if (population != 0) draw_line(s16(il + 4), s16(it + 2));
 
     empty_message();
@@ -122,24 +122,24 @@ uint32_t DrawStatusQorPanels(uint32_t ret) {
       empty_message();
       const int16_t tax = s16(gg_read16(gg::g_taxRate, human)), science = s16(gg_read16(gg::g_scienceRate, human));
       append_number(from, s16(gg_read16(gg::g_treasury, human)));
-      append(from, gg_addr(gg::g_strTreasurySuffix));
-      append(from, gg_addr(gg::g_strTreasuryRates));
+      panels_append(from, gg_addr(gg::g_strTreasurySuffix));
+      panels_append(from, gg_addr(gg::g_strTreasuryRates));
       append_number(from, s16(10 - tax - science));
-      append(from, gg_addr(gg::g_strLuxurySuffix));
+      panels_append(from, gg_addr(gg::g_strLuxurySuffix));
       append_number(from, tax);
-      append(from, gg_addr(gg::g_strTaxSuffix));
+      panels_append(from, gg_addr(gg::g_strTaxSuffix));
       append_number(from, science);
       draw_line(s16(il + 4), s16(it + 2 * h + 2));
 
       if (gg_word(gg::g_disablePopulationNews) == 0) {
         const int16_t old = s16(gg_word(gg::g_populationMilestone));
         rt_call_caller_pops(rt16::strcpy, from, message(), gg_addr(gg::g_strPopulationNewsHead));
-        append(from, gg_addr(gg::g_qorAdjectives, human));
-        append(from, gg_addr(gg::g_strPopulationNewsMiddle));
+        panels_append(from, gg_addr(gg::g_qorAdjectives, human));
+        panels_append(from, gg_addr(gg::g_strPopulationNewsMiddle));
         if (population > 99) {
           if (s16((old - 9) * 100) < population) {
             append_number(from, s16(population / 100));
-            append(from, gg_addr(gg::g_strPopulationHundreds));
+            panels_append(from, gg_addr(gg::g_strPopulationHundreds));
             gg_set_word(gg::g_populationMilestone, u16(population / 100 + 9));
           }
         } else if (s16(old * 10) < population) {
@@ -147,7 +147,7 @@ uint32_t DrawStatusQorPanels(uint32_t ret) {
           gg_set_word(gg::g_populationMilestone, u16(population / 10));
         }
         if (old < s16(gg_word(gg::g_populationMilestone)) && s16(gg_word(gg::g_postLoadTurnState)) >= -1) {
-          append(from, gg_addr(gg::g_strPopulationNewsTail));
+          panels_append(from, gg_addr(gg::g_strPopulationNewsTail));
           gg_set_word(gg::g_messagePicture, kNewsPicture);
           rt_call_caller_pops(ShowTextDialog, kPopulationNewsReturn, message(), u16(kNewsX), u16(kNewsY));
         }
@@ -224,7 +224,7 @@ uint32_t AppendGameYearText(uint32_t ret) {
     const uint32_t from = VM_FROM(AppendGameYearText);
     const int16_t year = s16(gg_word(gg::g_gameYear));
     append_number(from, s16(year < 0 ? -year : year));
-    append(from, gg_addr(year < 0 ? gg::g_strYearEraNegative : gg::g_strYearEraPositive));
+    panels_append(from, gg_addr(year < 0 ? gg::g_strYearEraNegative : gg::g_strYearEraPositive));
   });
 }
 

@@ -42,9 +42,9 @@ using game_words::u16;
 
 constexpr uint16_t kNoSlot = 128;
 constexpr uint8_t kNone8 = 255;
-constexpr uint16_t kOcean = kGgTerrainOcean, kCityBit = 0x01;
-constexpr uint32_t kTypeDomain = 2, kTypeMoves = 4;
-constexpr int16_t kDomainSea = 2;
+constexpr uint16_t kOcean = kGgTerrainOcean, kStackDialogCityBit = 0x01;
+constexpr uint32_t kStackDialogTypeDomain = 2, kTypeMoves = 4;
+constexpr int16_t kStackDialogDomainSea = 2;
 constexpr int16_t kSquare = 32, kSlideStep = 4, kFrames = 9, kFrameMargin = 4, kFrameSize = 40;
 constexpr uint16_t kPromptFont = 1, kPromptOn = 14, kPromptOff = 0;
 constexpr uint16_t kSmallMapFlash = 15, kSmallMapSea = 1, kSmallMapLand = 6;
@@ -55,20 +55,20 @@ constexpr uint32_t kUnitSprites = 64, kNationSprites = 32;
 constexpr uint16_t kStackTemplate = 141, kButton = 101, kFirstRowHit = 2;
 constexpr int16_t kRowPixels = 33, kRowTop = 5, kDialogBase = 43, kDesktopMargin = 10, kButtonGap = 4;
 constexpr int16_t kRowLogical = 20, kRowLogicalTop = 3, kPictureX = 3, kTextX = 25, kHomeLine = 10;
-constexpr uint16_t kTypeColour = 15, kHomeColour = 14, kDialogColour = 3, kUnitNames = 132;
+constexpr uint16_t kTypeColour = 15, kHomeColour = 14, kDialogColour = 3, kStackDialogUnitNames = 132;
 constexpr uint8_t kVeteran = 0x20, kWorkOrders = 0x02 | 0x40 | 0x80, kKeptOnWake = 0x30;
 constexpr uint16_t kWmCommand = 0x111;
 constexpr uint16_t kEnter = 13, kRemove = 1, kShow = 5;
-constexpr FarPtr kSubclassProcAddress = 0x11C03702;
+constexpr FarPtr kStackDialogSubclassProcAddress = 0x11C03702;
 
 // The watched call sites.
 constexpr uint32_t kPollMouseCall = 0x11C011A7, kDialogOpenCall = 0x11C030C0, kListRedrawCall = 0x11C0334F;
 constexpr uint32_t kListFirstCall = 0x11C032A4;  // the list's first drawing, which the 68000 looks wait for
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr stack_dialog_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
 int16_t sword(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
-int16_t type_word(uint8_t type, uint32_t field) {
+int16_t stack_dialog_type_word(uint8_t type, uint32_t field) {
   return s16(vm_read16(gg_byte_addr(gg::g_unitTypes, type * gg::g_unitTypes.element_bytes + field)));
 }
 void set_rect(FarPtr r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -181,7 +181,7 @@ uint32_t BlinkActiveUnitUntilInput(uint32_t ret, uint16_t nation, uint16_t unit)
       rt_call_caller_pops(SetGrPort, from, map_port);
       rt_call_caller_pops(DrawUnit, from, nation, unit);
       uint16_t colour;
-      if ((u16(rt_call_caller_pops(GetTileImprovements, from, x, y)) & kCityBit) != 0) {
+      if ((u16(rt_call_caller_pops(GetTileImprovements, from, x, y)) & kStackDialogCityBit) != 0) {
         const uint16_t city = u16(rt_call_caller_pops(FindCityAt, from, x, y));
         colour = gg_word(gg::g_monochromeMode) != 0 ? uint16_t{0} : gg_read8(gg::g_qorLightColor, city_record(city).owner());
       } else {
@@ -205,13 +205,13 @@ uint32_t AnimateUnitMove(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t 
         (rt_call_caller_pops(IsMapSquareOnScreen, from, u16(x + dx), u16(y + dy)) & 0xFF) != 0) {
       const uint8_t mate = u.next_in_stack();
       if (mate != kNone8 && (u16(rt_call_caller_pops(GetTerrainType, from, x, y)) != kOcean ||
-                             type_word(unit_record(nation, mate).type(), kTypeDomain) == kDomainSea))
+                             stack_dialog_type_word(unit_record(nation, mate).type(), kStackDialogTypeDomain) == kStackDialogDomainSea))
         rt_call_caller_pops(DrawUnit, from, nation, uint16_t{mate});
       int16_t px = s16(s16(rt_call_caller_pops(WrapMapX, from, u16(x - sword(gg::g_mapViewLeft)))) * kSquare -
                        sword(gg::g_mapScrollX));
       int16_t py = s16((s16(y) - sword(gg::g_mapViewTop)) * kSquare - sword(gg::g_mapScrollY));
       uint32_t t = rt_call_caller_pops(TickCount, from);
-      const FarPtr source = local(bp, 8), frame = local(bp, 16);
+      const FarPtr source = stack_dialog_local(bp, 8), frame = stack_dialog_local(bp, 16);
       set_rect(source, 0, 0, kFrameSize, kFrameSize);
       rt_call_caller_pops(SetPort, from, gg_addr(gg::g_mapWindowPort));
       rt_call_caller_pops(ClipRect, from, gg_addr(gg::g_mapClientBounds));
@@ -254,7 +254,7 @@ uint32_t DrawUnitStackList(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
       result = rows[selected];
       const UnitRecord picked = unit_record(nation, result);
       if ((picked.status() & kWorkOrders) != 0)
-        picked.set_moves_left(static_cast<uint8_t>(type_word(picked.type(), kTypeMoves) * 3));
+        picked.set_moves_left(static_cast<uint8_t>(stack_dialog_type_word(picked.type(), kTypeMoves) * 3));
       picked.set_status(static_cast<uint8_t>(picked.status() & kKeptOnWake));
       picked.set_goto_x(kNone8);
     }
@@ -264,7 +264,7 @@ uint32_t DrawUnitStackList(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
       const int16_t top = s16(kRowLogicalTop + kRowLogical * static_cast<int32_t>(k));
       rt_call_caller_pops(DrawUnitAt, from, nation, rows[k], u16(kPictureX), u16(top));
       rt_call_caller_pops(rt16::strcpy, from, message,
-                          FarPtr{rt_call_caller_pops(GetIndCString, from, kUnitNames, uint16_t{u.type()})});
+                          FarPtr{rt_call_caller_pops(GetIndCString, from, kStackDialogUnitNames, uint16_t{u.type()})});
       if ((u.status() & kVeteran) != 0) rt_call_caller_pops(rt16::strcat, from, message, gg_addr(gg::g_strStackVeteran));
       rt_call_caller_pops(DrawScreenText, from, message, u16(kTextX), u16(top + 1), kTypeColour);
       vm_write8(message, 0);
@@ -279,9 +279,9 @@ uint32_t DrawUnitStackList(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
 uint32_t ShowUnitStackDialog(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fr_framed(VM_FN(ShowUnitStackDialog), ret, [&](uint16_t bp) {
     constexpr uint32_t from = VM_FROM(ShowUnitStackDialog);
-    const FarPtr dialog_var = local(bp, 4), window_rect = local(bp, 12), client = local(bp, 20),
-                 button = local(bp, 28), item = local(bp, 40), list = local(bp, 48), hit = local(bp, 50),
-                 list_port = local(bp, 112);
+    const FarPtr dialog_var = stack_dialog_local(bp, 4), window_rect = stack_dialog_local(bp, 12), client = stack_dialog_local(bp, 20),
+                 button = stack_dialog_local(bp, 28), item = stack_dialog_local(bp, 40), list = stack_dialog_local(bp, 48), hit = stack_dialog_local(bp, 50),
+                 list_port = stack_dialog_local(bp, 112);
     rt_call_caller_pops(GetDesktopRect, from, window_rect);
     gg_set_word(gg::g_unitStackDlgMaxRows, u16((word_at(window_rect, 3) - word_at(window_rect, 1) - kDesktopMargin) /
                                                 kRowPixels));
@@ -353,7 +353,7 @@ uint32_t RunUnitStackDialogLoop(uint32_t ret, FarPtr dialog, FarPtr item_hit) {
   return fr_framed(VM_FN(RunUnitStackDialogLoop), ret, [&](uint16_t) {
     gg_write32(gg::g_unitStackDlgPort, 0, dialog);
     const uint16_t window = vm_read16(dialog);
-    const FarPtr proc = MakeProcInstance(kSubclassProcAddress, gg_word(gg::g_hInstance));
+    const FarPtr proc = MakeProcInstance(kStackDialogSubclassProcAddress, gg_word(gg::g_hInstance));
     const auto previous = static_cast<uint32_t>(SetWindowLong(window, kGwlWndProc, static_cast<int32_t>(proc)));
     gg_set_word(gg::g_modalInputResult, 0);
     const FarPtr msg = gg_addr(gg::g_msg);
@@ -369,7 +369,7 @@ uint32_t RunUnitStackDialogLoop(uint32_t ret, FarPtr dialog, FarPtr item_hit) {
 uint32_t UnitStackDialogSubclassProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
   return fr_framed(VM_FN(UnitStackDialogSubclassProc), ret, [&](uint16_t bp) -> uint32_t {
     constexpr uint32_t from = VM_FROM(UnitStackDialogSubclassProc);
-    const FarPtr rect = local(bp, 8), scratch = local(bp, 24);
+    const FarPtr rect = stack_dialog_local(bp, 8), scratch = stack_dialog_local(bp, 24);
     auto in_list = [&]() {
       list_rect(from, gg_read32(gg::g_unitStackDlgPort), window, rect, scratch);
       return PtInRect(rect, lparam) != 0;

@@ -62,17 +62,17 @@ constexpr uint16_t kShip = 17, kBigShip = 18, kSeaRaider = 3, kLateSeaRaider = 7
 constexpr uint16_t kRebel = 6, kRebelB = 10, kLateRebel = 4, kLateRebelB = 9;
 constexpr int16_t kAdvanceNoSeaRaids = 58, kAdvanceLateSeaRaiders = 56, kAdvanceLateRebels = 35,
                   kAdvanceMiddleRebels = 34;
-constexpr int16_t kWonders = 21, kWonderGranted = 17, kWonderTwoAdvances = 14, kAdvanceWonderGranted = 46;
+constexpr int16_t kTurnWonders = 21, kWonderGranted = 17, kWonderTwoAdvances = 14, kAdvanceWonderGranted = 46;
 constexpr uint16_t kPeace = 0x02, kContact = 0x01, kTurnedAgainstHuman = 0x100, kDiplomacyNoWonders = 0x04,
                    kDiplomacyEmbassyPicture = 0x40;
 
 int16_t word_of(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
 void set_word(const GameGlobal& g, uint32_t i, int32_t v) { gg_write16(g, i, u16(v)); }
 FarPtr message() { return gg_addr(gg::g_messageText); }
-int16_t human() { return word_of(gg::g_humanPlayer); }
-bool has_human() { return human() >= 0 && human() < static_cast<int16_t>(kGgNations); }
+int16_t turn_human() { return word_of(gg::g_humanPlayer); }
+bool has_human() { return turn_human() >= 0 && turn_human() < static_cast<int16_t>(kGgNations); }
 
-int16_t random_below(uint32_t from, int16_t n) { return s16(rt_call_caller_pops(RandomBelow, from, u16(n))); }
+int16_t turn_random_below(uint32_t from, int16_t n) { return s16(rt_call_caller_pops(RandomBelow, from, u16(n))); }
 int16_t clamp(int16_t v, int16_t low, int16_t high) { return v < low ? low : v > high ? high : v; }
 
 bool world_discovered(int16_t advance) { return (gg_read16(gg::g_advanceFirstDiscoverer, u16(advance)) & 7u) != 0; }
@@ -119,7 +119,7 @@ void advance_calendar() {
 
 // Every 50th turn: the autosave, the research leader's bonus and the replay's two census events.
 void fiftieth_turn(uint32_t from) {
-  const int16_t h = human();
+  const int16_t h = turn_human();
   if ((gg_word(gg::g_gameOptions) & kOptionAutosave) != 0 && final_year_offset() != kFinalYear) {
     rt_call_caller_pops(SaveGameAsDialog, from);
     rt_call_caller_pops(RepaintMainWindows, from);
@@ -145,7 +145,7 @@ void fiftieth_turn(uint32_t from) {
 
 bool human_has_palace() {
   for (uint16_t k = 0; k < kCitySlots; ++k)
-    if (live_city(k) && owner_of(k) == human() && (city_record(k).improvements() & 1u) != 0) return true;
+    if (live_city(k) && owner_of(k) == turn_human() && (city_record(k).improvements() & 1u) != 0) return true;
   return false;
 }
 
@@ -153,7 +153,7 @@ void palace_reward(uint32_t from) {
   if (!has_human() || !human_has_palace() || (gg_word(gg::g_gameOptions) & kOptionPalace) == 0 ||
       (gg_word(gg::g_spaceshipFlags) & kEndCelebrated) != 0)
     return;
-  const int16_t score = s16(rt_call_caller_pops(ShowQorvaniaScore, from, u16(human()), uint16_t{0}));
+  const int16_t score = s16(rt_call_caller_pops(ShowQorvaniaScore, from, u16(turn_human()), uint16_t{0}));
   const int16_t count = word_of(gg::g_palaceImprovementCount);
   const int16_t needed = s16(rt_call_caller_pops(GetPalaceImprovementThreshold, from, u16(count + 1)));
   if (score < needed) return;
@@ -179,9 +179,9 @@ void end_of_game(uint32_t from) {
     newspaper(from);
   }
   if (final_year_offset() == kFinalYear && has_human()) {
-    rt_call_caller_pops(rt16::strcpy, from, message(), gg_addr(gg::g_leaderNames, u16(human())));
+    rt_call_caller_pops(rt16::strcpy, from, message(), gg_addr(gg::g_leaderNames, u16(turn_human())));
     rt_call_caller_pops(rt16::strcat, from, message(), gg_addr(gg::g_strFinalYearNews));
-    rt_call_caller_pops(PlaySoundEffect, from, tribe_sound(human()), uint16_t{3});
+    rt_call_caller_pops(PlaySoundEffect, from, tribe_sound(turn_human()), uint16_t{3});
     newspaper(from);
     rt_call_caller_pops(PlaySoundEffect, from, uint16_t{1}, uint16_t{1});
   }
@@ -199,7 +199,7 @@ void end_of_game(uint32_t from) {
 
 // One nation's step; false when the turn ends with it.
 bool nation_step(uint32_t from, uint16_t n) {
-  const int16_t h = human();
+  const int16_t h = turn_human();
   set_word(gg::g_qorScore, n, 0);
   const bool resuming = gg_word(gg::g_resumeAfterLoad) != 0;
   if ((gg_word(gg::g_aliveQorsMask) >> n & 1u) == 0 || (s16(n) < h && resuming)) return true;
@@ -231,7 +231,7 @@ void city_disaster(uint32_t from) {
   if (word_of(gg::g_gameTurn) <= 50) return;
   int16_t k = 0;
   do {
-    k = random_below(from, kCitySlots);
+    k = turn_random_below(from, kCitySlots);
     const uint16_t slot = u16(k);
     if (live_city(slot) && word_of(gg::g_qorCityCount, u16(owner_of(slot)) & 7u) > 1 &&
         static_cast<int8_t>(city_record(slot).size()) >= 5)
@@ -241,7 +241,7 @@ void city_disaster(uint32_t from) {
 
 void funds_warning(uint32_t from, int16_t before) {
   if (!has_human() || gg_word(gg::g_quitRequested) != 0) return;
-  const uint16_t h = u16(human());
+  const uint16_t h = u16(turn_human());
   const int16_t now = word_of(gg::g_treasury, h);
   if (word_of(gg::g_qorCityCount, h) <= 1 || now >= 100) return;
   if (s16(u16(now + 10 * s16(u16(now - before)))) >= 0) return;
@@ -252,7 +252,7 @@ void funds_warning(uint32_t from, int16_t before) {
 }
 
 void scores_of_the_turn() {
-  for (uint32_t w = 1; w <= kWonders; ++w) {
+  for (uint32_t w = 1; w <= kTurnWonders; ++w) {
     const int16_t city = word_of(gg::g_wonderCities, w);
     if (city == -1 || city == 128 || city < 0 || city >= kCitySlots) continue;
     const uint32_t owner = u16(owner_of(u16(city))) & 7u;
@@ -264,7 +264,7 @@ void scores_of_the_turn() {
     return;
   }
   if (has_human()) {
-    const uint16_t h = u16(human());
+    const uint16_t h = u16(turn_human());
     set_word(gg::g_qorScore, h, word_of(gg::g_qorScore, h) - 10 * word_of(gg::g_pollutedTileCount));
   }
   if (state == -2) set_word(gg::g_postLoadTurnState, 0, 0);
@@ -272,7 +272,7 @@ void scores_of_the_turn() {
 
 void retirement_notice(uint32_t from) {
   if (final_year_offset() != kRetirementYear || !has_human()) return;
-  const uint16_t h = u16(human());
+  const uint16_t h = u16(turn_human());
   const uint32_t government = gg_read16(gg::g_government, h);
   rt_call_caller_pops(rt16::strcpy, from, message(), gg_addr(gg::g_leaderTitles, government));
   rt_call_caller_pops(rt16::strcat, from, message(), gg_addr(gg::g_strRetirementMiddle));
@@ -286,7 +286,7 @@ void retirement_notice(uint32_t from) {
 uint32_t ProcessGameTurn(uint32_t ret) {
   return fr_framed(VM_FN(ProcessGameTurn), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(ProcessGameTurn);
-    const int16_t before = has_human() ? word_of(gg::g_treasury, u16(human())) : int16_t{0};
+    const int16_t before = has_human() ? word_of(gg::g_treasury, u16(turn_human())) : int16_t{0};
     for (const GameGlobal* g : {&gg::g_unitLimitWarned, &gg::g_disorderAnimShownThisTurn, &gg::g_maxQorTechCount,
                                 &gg::g_aliveQorCount})
       gg_set_word(*g, 0);
@@ -305,9 +305,9 @@ uint32_t ProcessGameTurn(uint32_t ret) {
     funds_warning(from, before);
     set_word(gg::g_gameTurn, 0, word_of(gg::g_gameTurn) + 1);
     advance_calendar();
-    if (word_of(gg::g_gameTurn) % 50 == 0 && human() != -1) fiftieth_turn(from);
+    if (word_of(gg::g_gameTurn) % 50 == 0 && turn_human() != -1) fiftieth_turn(from);
     if (word_of(gg::g_gameTurn) >= word_of(gg::g_nextHistorianTurn)) {
-      const int16_t draw = random_below(from, 40);
+      const int16_t draw = turn_random_below(from, 40);
       set_word(gg::g_nextHistorianTurn, 0, draw + word_of(gg::g_gameTurn) + 20);
       rt_call_caller_pops(ShowHistorianReport, from);
     }
@@ -360,8 +360,8 @@ void sea_raid(uint32_t from) {
   if (!any) return;
   int16_t x = 0, y = 0;
   do {
-    x = random_below(from, 80);
-    y = s16(u16(random_below(from, 44) + 3));
+    x = turn_random_below(from, 80);
+    y = s16(u16(turn_random_below(from, 44) + 3));
   } while (!raid_site(from, x, y));
   const int16_t r = clamp(s16(u16(word_of(gg::g_gameTurn) / 150 + 1)), 1, 3);
   rt_call_caller_pops(CreateUnit, from, uint16_t{0}, r < 3 ? kShip : kBigShip, u16(x), u16(y));
@@ -379,7 +379,7 @@ uint8_t visibility(int16_t x, int16_t y) { return gg_read8(gg::g_tileVisibility,
 
 void announce_uprising(uint32_t from, uint16_t city) {
   const CityRecord c = city_record(city);
-  rt_call_caller_pops(CenterMapViewOn, from, u16(human()), uint16_t{c.x()}, uint16_t{c.y()});
+  rt_call_caller_pops(CenterMapViewOn, from, u16(turn_human()), uint16_t{c.x()}, uint16_t{c.y()});
   rt_call_caller_pops(rt16::strcpy, from, message(), gg_addr(gg::g_strUprisingStart));
   const GameGlobal& who = world_discovered(kAdvanceLateRebels)     ? gg::g_strUprisingLate
                           : world_discovered(kAdvanceMiddleRebels) ? gg::g_strUprisingMiddle
@@ -392,13 +392,13 @@ void announce_uprising(uint32_t from, uint16_t city) {
 }
 
 void land_uprising(uint32_t from) {
-  const int16_t k = random_below(from, kCitySlots);
-  if (!live_city(u16(k)) || owner_of(u16(k)) != human()) return;
-  if (random_below(from, 100) >= s16(rt_call_caller_pops(GetCityPlunderGold, from, u16(k)))) return;
+  const int16_t k = turn_random_below(from, kCitySlots);
+  if (!live_city(u16(k)) || owner_of(u16(k)) != turn_human()) return;
+  if (turn_random_below(from, 100) >= s16(rt_call_caller_pops(GetCityPlunderGold, from, u16(k)))) return;
   const CityRecord home = city_record(u16(k));
   for (int i = 1; i <= 99; ++i) {
-    int16_t x = s16(u16(home.x() + random_below(from, 13) - 6));
-    const int16_t y = s16(u16(home.y() + random_below(from, 13) - 6));
+    int16_t x = s16(u16(home.x() + turn_random_below(from, 13) - 6));
+    const int16_t y = s16(u16(home.y() + turn_random_below(from, 13) - 6));
     if (i == 99) return;
     // The candidates are not bounded: a column beyond the edge wraps round, a row off the map is no candidate.
     x = s16(rt_call_caller_pops(WrapMapX, from, u16(x)));
@@ -414,9 +414,9 @@ void land_uprising(uint32_t from) {
     if (rt_call_caller_pops(GetBodyId, from, uint16_t{near.x()}, uint16_t{near.y()}) !=
         rt_call_caller_pops(GetBodyId, from, u16(x), u16(y)))
       continue;
-    const bool humans = owner_of(u16(n)) == human();
-    if (humans && has_human() && (visibility(x, y) >> human() & 1u) != 0) announce_uprising(from, u16(n));
-    const int16_t m = clamp(random_below(from, s16(static_cast<int8_t>(near.size()) / 2)), 2, 99);
+    const bool humans = owner_of(u16(n)) == turn_human();
+    if (humans && has_human() && (visibility(x, y) >> turn_human() & 1u) != 0) announce_uprising(from, u16(n));
+    const int16_t m = clamp(turn_random_below(from, s16(static_cast<int8_t>(near.size()) / 2)), 2, 99);
     const bool late = world_discovered(kAdvanceLateRebels);
     for (int16_t j = 0; j <= m; ++j) {
       const bool second = (j & 4) != 0;
@@ -476,7 +476,7 @@ uint32_t UpdateQorPowerRanking(uint32_t ret) {
       set_word(gg::g_qorRank, best, 8 - r);
     }
     gg_set_word(gg::g_humanIsRunawayLeader, 0);
-    const int16_t h = human();
+    const int16_t h = turn_human();
     if (h < 1 || h >= static_cast<int16_t>(kGgNations)) return;
     const uint16_t hu = u16(h);
     if (word_of(gg::g_qorRank, hu) != 7 || word_of(gg::g_qorCityCount, hu) <= 4 ||
@@ -527,7 +527,7 @@ int16_t wonder_word(int16_t w, uint32_t field) {
 
 bool human_builds(int16_t w) {
   for (uint16_t k = 0; k < kCitySlots; ++k)
-    if (live_city(k) && owner_of(k) == human() &&
+    if (live_city(k) && owner_of(k) == turn_human() &&
         static_cast<int8_t>(city_record(k).production()) == -(w + kGgWonderBase))
       return true;
   return false;
@@ -552,7 +552,7 @@ void grant_wonder(uint32_t from, int16_t w, uint16_t k) {
   set_word(gg::g_treasury, o, treasury - clamp(treasury / 3, 0, s16(u16(10 * cost))));
   rt_call_caller_pops(PlaySoundEffect, from, tribe_sound(s16(o)), uint16_t{1});
   const bool embassy =
-      has_human() && (gg_read16(gg::g_diplomacyStatus, u16(human()) * 8u + o) & kDiplomacyEmbassyPicture) != 0;
+      has_human() && (gg_read16(gg::g_diplomacyStatus, u16(turn_human()) * 8u + o) & kDiplomacyEmbassyPicture) != 0;
   gg_set_word(gg::g_messagePicture, embassy ? 5 : 2);
   show_message(from, 100, 80);
   rt_call_caller_pops(ShowQorlexiconEntry, from, u16(w + kGgWonderBase), uint16_t{1});
@@ -562,19 +562,19 @@ void grant_wonder(uint32_t from, int16_t w, uint16_t k) {
     rt_call_caller_pops(CompleteResearch, from, o, uint16_t{0});
   }
   for (uint16_t j = 0; j < kCitySlots; ++j)
-    if (live_city(j) && owner_of(j) == human() &&
+    if (live_city(j) && owner_of(j) == turn_human() &&
         static_cast<int8_t>(city_record(j).production()) == -(w + kGgWonderBase))
-      rt_call_caller_pops(ShowCityScreen, from, u16(human()), j);
+      rt_call_caller_pops(ShowCityScreen, from, u16(turn_human()), j);
 }
 
 // One lot of the computer players' wonders; true when a wonder was given.
 bool wonder_attempt(uint32_t from, int i) {
   const int16_t difficulty = word_of(gg::g_difficultyLevel);
-  const int16_t h = human();
-  int16_t w = s16(u16(random_below(from, kWonders) + 1));
+  const int16_t h = turn_human();
+  int16_t w = s16(u16(turn_random_below(from, kTurnWonders) + 1));
   if (difficulty == 0 && !knows(from, h, wonder_word(w, 4))) return false;
   if (difficulty <= 1 && human_builds(w)) w = kWonderGranted;
-  const uint16_t k = u16(random_below(from, kCitySlots));
+  const uint16_t k = u16(turn_random_below(from, kCitySlots));
   if (!live_city(k)) return false;
   const int16_t o = owner_of(k);
   if ((gg_read16(gg::g_diplomacyStatus, (u16(o) & 7u) * 8u) & kDiplomacyNoWonders) != 0) return false;

@@ -30,8 +30,8 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-constexpr int16_t kSquare = 32, kRows = kGgMapHeight;
-constexpr uint16_t kPanelFont = 1, kPromptColour = 14, kLineColour = 0;
+constexpr int16_t kSquare = 32, kUnitPanelRows = kGgMapHeight;
+constexpr uint16_t kUnitPanelFont = 1, kPromptColour = 14, kLineColour = 0;
 constexpr uint16_t kMonoColour = 0, kPanelColour = 13;
 constexpr uint16_t kUnitNames = 132, kTerrainNames = 133;
 constexpr uint8_t kVeteran = 0x20, kFortified = 8, kNoUnit = 0xFF;
@@ -40,9 +40,9 @@ constexpr uint32_t kTypeMoves = 4, kTypeTurns = 6;
 constexpr uint16_t kRailroad = 0x10, kRoad = 0x08, kIrrigation = 0x02, kMine = 0x04, kPollution = 0x40;
 constexpr uint16_t kNoCity = 0xFFFF;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
-FarPtr message() { return gg_addr(gg::g_messageText); }
+FarPtr unit_panel_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+int16_t unit_panel_word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
+FarPtr unit_panel_message() { return gg_addr(gg::g_messageText); }
 FarPtr back_port() { return gg_addr(gg::g_statusBackPort); }
 int16_t type_word(uint8_t type, uint32_t field) {
   return s16(vm_read16(gg_byte_addr(gg::g_unitTypes, type * gg::g_unitTypes.element_bytes + field)));
@@ -57,14 +57,14 @@ struct Lines {
     y = s16(y + h);
   }
   void draw(FarPtr text) { draw(text, x); }
-  void set(FarPtr text) const { rt_call_caller_pops(rt16::strcpy, from, message(), text); }
-  void add(FarPtr text) const { rt_call_caller_pops(rt16::strcat, from, message(), text); }
+  void set(FarPtr text) const { rt_call_caller_pops(rt16::strcpy, from, unit_panel_message(), text); }
+  void add(FarPtr text) const { rt_call_caller_pops(rt16::strcat, from, unit_panel_message(), text); }
   void add_number(int16_t n) const {
     const FarPtr number = gg_addr(gg::g_numberTextBuffer);
     rt_call_caller_pops(rt16::itoa, from, u16(n), number, uint16_t{10});
     add(number);
   }
-  void cut(int16_t width) const { rt_call_caller_pops(TruncateStringToWidth, from, message(), u16(width)); }
+  void cut(int16_t width) const { rt_call_caller_pops(TruncateStringToWidth, from, unit_panel_message(), u16(width)); }
 };
 
 void draw_unit(uint32_t from, uint16_t nation, uint16_t unit, int16_t left, int16_t right, int16_t y_start, int16_t h) {
@@ -74,7 +74,7 @@ void draw_unit(uint32_t from, uint16_t nation, uint16_t unit, int16_t left, int1
   Lines lines{from, s16(left + 4), y_start, h};
   lines.set(gg_addr(gg::g_qorAdjectives, nation));
   lines.cut(w);
-  lines.draw(message());
+  lines.draw(unit_panel_message());
   lines.draw(FarPtr{rt_call_caller_pops(GetIndCString, from, kUnitNames, uint16_t{type})});
   if ((u.status() & kVeteran) != 0) lines.draw(gg_addr(gg::g_strVeteran), s16(left + 8));
 
@@ -91,20 +91,20 @@ void draw_unit(uint32_t from, uint16_t nation, uint16_t unit, int16_t left, int1
     lines.add_number(s16(moves + type_word(type, kTypeMoves) * u.counter()));
     lines.add(gg_addr(gg::g_strRangeTail));
   }
-  lines.draw(message());
+  lines.draw(unit_panel_message());
 
   // The home city byte is signed: 255 is -1, no home city, not a city past the table.
-  vm_write8(message(), 0);
+  vm_write8(unit_panel_message(), 0);
   rt_call_caller_pops(AppendCityName, from, u16(static_cast<int8_t>(u.home_city())));
   lines.cut(w);
-  lines.draw(message());
+  lines.draw(unit_panel_message());
 
   const uint8_t x = u.x(), y = u.y();
   lines.set(gg_addr(gg::g_strTerrainHead));
   const uint16_t terrain = u16(rt_call_caller_pops(GetTerrainType, from, uint16_t{x}, uint16_t{y}));
   lines.add(FarPtr{rt_call_caller_pops(GetIndCString, from, kTerrainNames, terrain)});
   lines.add(gg_addr(gg::g_strTerrainTail));
-  lines.draw(message());
+  lines.draw(unit_panel_message());
   const uint16_t improvements = u16(rt_call_caller_pops(GetTileImprovements, from, uint16_t{x}, uint16_t{y}));
   if ((improvements & kRailroad) != 0) lines.draw(gg_addr(gg::g_strRailroad));
   else if ((improvements & kRoad) != 0) lines.draw(gg_addr(gg::g_strRoad));
@@ -144,7 +144,7 @@ void draw_unit(uint32_t from, uint16_t nation, uint16_t unit, int16_t left, int1
 
 uint32_t RedrawMapSquareIfSeenByHuman(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(RedrawMapSquareIfSeenByHuman), ret, [&](uint16_t) {
-    const uint8_t seen = gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(s16(x) * kRows + s16(y)));
+    const uint8_t seen = gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(s16(x) * kUnitPanelRows + s16(y)));
     if ((seen & (1u << (gg_word(gg::g_humanPlayer) & 0x0Fu))) != 0 || gg_word(gg::g_revealAll) != 0)
       rt_call_caller_pops(RedrawMapSquare, VM_FROM(RedrawMapSquareIfSeenByHuman), x, y);
   });
@@ -164,13 +164,13 @@ uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit) {
     const uint32_t from = VM_FROM(DrawUnitInfoPanel);
     gg_set_word(gg::g_unitPanelQor, nation);
     gg_set_word(gg::g_unitPanelUnit, unit);
-    const FarPtr kept = local(bp, 4), rect = local(bp, 12);
+    const FarPtr kept = unit_panel_local(bp, 4), rect = unit_panel_local(bp, 12);
     rt_call_caller_pops(GetPort, from, kept);
     rt_call_caller_pops(SetGrPort, from, back_port());
     rt_call_caller_pops(GetStatusUnitRect, from, rect);
     const uint16_t colour = gg_read8(gg::g_uiColors, gg_word(gg::g_monochromeMode) != 0 ? kMonoColour : kPanelColour);
     rt_call_caller_pops(DrawSunkenPanel, from, rect, colour);
-    rt_call_caller_pops(SetQorFont, from, kPanelFont);
+    rt_call_caller_pops(SetQorFont, from, kUnitPanelFont);
     const uint16_t dc = u16(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2)));
     const uint16_t kept_font = SelectObject(dc, gg_read16(gg::g_qorFonts, gg_word(gg::g_currentFontIndex)));
 
@@ -180,7 +180,7 @@ uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit) {
     const bool shows = s16(nation) != -1 && (unit == kEndOfTurnPrompt || unit_record(nation, unit).type() != kNoUnit);
     if (shows) {
       const int16_t h = s16(rt_call_caller_pops(GetPortTextHeight, from));
-      const int16_t left = word_at(rect, 0), top = word_at(rect, 1), right = word_at(rect, 2);
+      const int16_t left = unit_panel_word_at(rect, 0), top = unit_panel_word_at(rect, 1), right = unit_panel_word_at(rect, 2);
       if (unit == kEndOfTurnPrompt) {
         const int16_t x = s16(left + 14), y = s16(top + 4 + 10);
         gg_set_word(gg::g_endOfTurnTextX, u16(x));
@@ -207,7 +207,7 @@ uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit) {
 uint32_t IsMapSquareOnScreen(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(IsMapSquareOnScreen), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(IsMapSquareOnScreen);
-    if (y >= kRows) {
+    if (y >= kUnitPanelRows) {
       vm_set_al(0);
       return uint32_t{vm_regs.ax};
     }

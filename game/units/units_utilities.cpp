@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint16_t kSlots = 128;
 constexpr uint8_t kFreeSlot = kGgFreeSlot;
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kUtilitiesNone = 0xFFFF;
 constexpr int16_t kMapWidth = kGgMapWidth;
 constexpr int16_t kHalfMapWidth = 40;
 
@@ -29,7 +29,7 @@ using game_words::u16;
 template <class Square>
 uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, bool unwatched, Square square) {
   int16_t best = kNearestNone;
-  uint16_t result = kNone;
+  uint16_t result = kUtilitiesNone;
   const auto count = [&](uint16_t slot, int16_t d) {
     if (d < best) {
       best = d;
@@ -46,17 +46,17 @@ uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, bool unwatched, Square s
     // with byte coordinates, as the records' are, no sum of the distance wraps and it is at least
     // the rows' difference: a candidate that many rows off cannot be strictly nearer and is skipped.
     const bool byte_square = x < 256 && y < 256;
-    uint16_t last = kNone, lx = 0, ly = 0;
+    uint16_t last = kUtilitiesNone, lx = 0, ly = 0;
     for (uint16_t slot = 0; slot < kSlots; ++slot) {
       uint16_t sx = 0, sy = 0;
       if (!square(slot, sx, sy)) continue;
       const bool too_far = byte_square && std::abs(int32_t{y} - int32_t{ly}) >= best;
-      if (last != kNone && !too_far) count(last, units_map_distance(x, lx, y, ly));
+      if (last != kUtilitiesNone && !too_far) count(last, units_map_distance(x, lx, y, ly));
       last = slot;
       lx = sx;
       ly = sy;
     }
-    if (last != kNone) count(last, s16(rt_call_caller_pops(MapDistance, from, x, lx, y, ly)));
+    if (last != kUtilitiesNone) count(last, s16(rt_call_caller_pops(MapDistance, from, x, lx, y, ly)));
   }
   gg_write16(gg::g_nearestDistance, 0, u16(best));
   return result;
@@ -114,7 +114,7 @@ uint32_t FindCityAt(uint32_t ret, uint16_t x, uint16_t y) {
       const CityRecord c = city_record(city);
       if (c.status() != kFreeSlot && c.x() == x && c.y() == y) return rt_set_ax(city);
     }
-    return rt_set_ax(kNone);
+    return rt_set_ax(kUtilitiesNone);
   });
 }
 

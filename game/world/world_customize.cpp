@@ -41,22 +41,22 @@ void middle_parameters() {
   for (uint32_t p = 0; p < gg::g_worldParams.count; ++p) gg_write16(gg::g_worldParams, p, 1);
 }
 
-uint16_t window_of(const GameGlobal& port) { return static_cast<uint16_t>(vm_read16(gg_addr(port))); }
+uint16_t customize_window_of(const GameGlobal& port) { return static_cast<uint16_t>(vm_read16(gg_addr(port))); }
 
 constexpr FarPtr kWndProcAddress = 0x11080705;
 constexpr uint32_t kDialogOpenReturn = 0x11080290, kPaletteReturn = 0x11080307;
-constexpr uint16_t kTemplate = 143, kPicture = 140, kTexts = 153;
+constexpr uint16_t kCustomizeTemplate = 143, kPicture = 140, kTexts = 153;
 constexpr uint16_t kPictureFirstIndex = 16, kPaletteFirst = 16, kPaletteCount = 224;
 constexpr uint32_t kYellow = 0x00FFFF;
 constexpr uint16_t kArrowCursor = 129, kHelpCursor = 134;
 constexpr uint16_t kHeadingFont = 8, kValueFont = 7;
 constexpr uint16_t kHeadingFlags = 33, kValueFlags = 1;
-constexpr uint16_t kConfirm = 101, kCancel = 102, kFirstItem = 803, kLastItem = 818;
+constexpr uint16_t kConfirm = 101, kCancel = 102, kCustomizeFirstItem = 803, kCustomizeLastItem = 818;
 constexpr uint16_t kHelpOverHeading = 0x401;
-constexpr uint16_t kPmRemove = 1;
-constexpr uint16_t kReturnKey = 13, kEscapeKey = 27;
+constexpr uint16_t kCustomizePmRemove = 1;
+constexpr uint16_t kReturnKey = 13, kCustomizeEscapeKey = 27;
 constexpr int16_t kFrameThickness = 5;
-constexpr uint32_t kPortDc = 2;
+constexpr uint32_t kCustomizePortDc = 2;
 constexpr uint32_t kParameters = 4;
 
 // CustomizeWorldDialog's frame, offsets below BP.
@@ -67,7 +67,7 @@ static_assert(kItemHandle == 96, "CustomizeWorldDialog's row keeps 96 bytes of l
 // CustomizeWorldWndProc's.
 constexpr uint16_t kItemRect = 8;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr customize_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 int16_t rect_word(FarPtr r, uint32_t i) { return s16(vm_read_word_at(r, i)); }
 
 const GameGlobal* const kHelpNames[kParameters] = {&gg::g_szHelpLandMass, &gg::g_szHelpTemperature,
@@ -78,18 +78,18 @@ struct Customize {
   uint16_t bp;
   FarPtr params;
 
-  FarPtr dialog() const { return vm_read32(local(bp, kDialog)); }
-  FarPtr picture() const { return local(bp, kPicturePort); }
+  FarPtr dialog() const { return vm_read32(customize_local(bp, kDialog)); }
+  FarPtr picture() const { return customize_local(bp, kPicturePort); }
   uint16_t param(uint32_t p) const { return vm_read_word_at(params, p); }
   void item_rect(uint16_t id, FarPtr r) const {
-    rt_call_caller_pops(GetDItem, from, dialog(), id, local(bp, kItemType), local(bp, kItemHandle), r, uint16_t{0});
+    rt_call_caller_pops(GetDItem, from, dialog(), id, customize_local(bp, kItemType), customize_local(bp, kItemHandle), r, uint16_t{0});
   }
   static uint16_t colour(uint32_t ega) {
     return gg_word(gg::g_monochromeMode) != 0 ? gg_read8(gg::g_monoDrawColor) : gg_read8(gg::g_egaToSystemColor, ega);
   }
 
   void draw_parameter(uint32_t p, bool heading) const {
-    const FarPtr r = local(bp, kRect), r2 = local(bp, kRect2);
+    const FarPtr r = customize_local(bp, kRect), r2 = customize_local(bp, kRect2);
     item_rect(u16(806 + 4 * p), r);
     for (uint32_t i = 0; i < 4; ++i) vm_write_word_at(r2, i, vm_read_word_at(r, i));
     vm_write_word_at(r, 3, u16(s16(rect_word(r, 1) + rect_word(r, 3)) / 2));
@@ -99,16 +99,16 @@ struct Customize {
     vm_write_word_at(r2, 1, vm_read_word_at(r, 3));
     rt_call_caller_pops(CopyPortToWindow, from, picture(), dialog(), r2, r2);
     rt_call_caller_pops(DrawIndStringInRect, from, kTexts, u16(4 * p + param(p) + 1), r2, kValueFlags, colour(15));
-    item_rect(u16(kFirstItem + 4 * p + param(p)), r);
-    const auto dc = static_cast<uint16_t>(vm_read16(vm_far_add(dialog(), kPortDc)));
+    item_rect(u16(kCustomizeFirstItem + 4 * p + param(p)), r);
+    const auto dc = static_cast<uint16_t>(vm_read16(vm_far_add(dialog(), kCustomizePortDc)));
     for (int16_t i = 0; i < kFrameThickness; ++i) {
-      FrameRect(dc, r, static_cast<uint16_t>(vm_read16(local(bp, kBrush))));
+      FrameRect(dc, r, static_cast<uint16_t>(vm_read16(customize_local(bp, kBrush))));
       InflateRect(r, -1, -1);
     }
   }
 
   void draw_all() const {
-    const FarPtr r = local(bp, kRect);
+    const FarPtr r = customize_local(bp, kRect);
     const FarPtr pic = picture();
     SetRect(r, 0, 0, s16(vm_read16(vm_far_add(pic, gr_port::kWidth))), s16(vm_read16(vm_far_add(pic, gr_port::kHeight))));
     rt_call_caller_pops(CopyPortToWindow, from, pic, dialog(), r, r);
@@ -119,8 +119,8 @@ struct Customize {
 
 // The item of 803-818 whose window holds the point, or 0.
 uint16_t item_at(uint16_t bp, uint16_t window, uint32_t point, uint16_t wanted) {
-  const FarPtr r = local(bp, kItemRect);
-  for (uint16_t id = kFirstItem; id <= kLastItem; ++id) {
+  const FarPtr r = customize_local(bp, kItemRect);
+  for (uint16_t id = kCustomizeFirstItem; id <= kCustomizeLastItem; ++id) {
     GetWindowRect(GetDlgItem(window, s16(id)), r);
     // The mouse message's point is in the dialog's client coordinates, the item's rectangle in the
     // screen's: the rectangle is brought into the client's, so that a click on a choice hits it
@@ -140,11 +140,11 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr params) {
     const Customize c{VM_FROM(CustomizeWorldDialog), bp, params};
     const uint32_t from = c.from;
     const uint16_t brush = CreateSolidBrush(kYellow);
-    vm_write16(local(bp, kBrush), brush);
+    vm_write16(customize_local(bp, kBrush), brush);
     middle_parameters();
     // The failure exits give back what they took: the brush, and the dialog once it is open.
-    if (static_cast<uint8_t>(rt_call_caller_pops(GR_DialogOpen, kDialogOpenReturn, kTemplate, uint16_t{1},
-                                                  local(bp, kDialog))) != 0) {
+    if (static_cast<uint8_t>(rt_call_caller_pops(GR_DialogOpen, kDialogOpenReturn, kCustomizeTemplate, uint16_t{1},
+                                                  customize_local(bp, kDialog))) != 0) {
       DeleteObject(brush);
       return rt_set_ax(0xFFFF);
     }
@@ -164,8 +164,8 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr params) {
       rt_call_caller_pops(AnimatePaletteFromGrPort, kPaletteReturn, dialog, picture, kPaletteFirst, kPaletteCount);
     rt_call_caller_pops(SetGameCursor, from, kArrowCursor);
     const FarPtr proc = MakeProcInstance(kWndProcAddress, gg_word(gg::g_hInstance));
-    vm_write32(local(bp, kProc), proc);
-    vm_write32(local(bp, kOldProc), static_cast<uint32_t>(SetWindowLong(window, kGwlWndProc, static_cast<int32_t>(proc))));
+    vm_write32(customize_local(bp, kProc), proc);
+    vm_write32(customize_local(bp, kOldProc), static_cast<uint32_t>(SetWindowLong(window, kGwlWndProc, static_cast<int32_t>(proc))));
 
     c.draw_all();
     for (;;) {
@@ -175,23 +175,23 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr params) {
       for (;;) {
         gg_set_word(gg::g_customizeDlgCommand, 0);
         while (gg_word(gg::g_customizeDlgCommand) == 0)
-          if (PeekMessage(gg_addr(gg::g_msg), 0, 0, 0, kPmRemove) != 0) IsDialogMessage(window, gg_addr(gg::g_msg));
+          if (PeekMessage(gg_addr(gg::g_msg), 0, 0, 0, kCustomizePmRemove) != 0) IsDialogMessage(window, gg_addr(gg::g_msg));
         n = gg_word(gg::g_customizeDlgCommand);
-        if (n == kConfirm || n == kCancel || (n >= kFirstItem && n <= kLastItem)) break;
+        if (n == kConfirm || n == kCancel || (n >= kCustomizeFirstItem && n <= kCustomizeLastItem)) break;
       }
       if (n == kConfirm || n == kCancel) {
-        SetWindowLong(window, kGwlWndProc, static_cast<int32_t>(vm_read32(local(bp, kOldProc))));
-        FreeProcInstance(vm_read32(local(bp, kProc)));
+        SetWindowLong(window, kGwlWndProc, static_cast<int32_t>(vm_read32(customize_local(bp, kOldProc))));
+        FreeProcInstance(vm_read32(customize_local(bp, kProc)));
         DeleteObject(brush);
         rt_call_caller_pops(SetGameCursor, from, kWaitCursor);
         rt_call_caller_pops(GR_PortClose, from, picture);
         rt_call_caller_pops(GR_DialogClose, from, dialog);
         return rt_set_ax(n == kConfirm ? 0 : 1);
       }
-      const uint32_t p = (n - kFirstItem) / 4u, choice = (n - kFirstItem) % 4u;
+      const uint32_t p = (n - kCustomizeFirstItem) / 4u, choice = (n - kCustomizeFirstItem) % 4u;
       if (choice < 3) {
-        const FarPtr r = local(bp, kRect);
-        c.item_rect(u16(kFirstItem + 4 * p + c.param(p)), r);
+        const FarPtr r = customize_local(bp, kRect);
+        c.item_rect(u16(kCustomizeFirstItem + 4 * p + c.param(p)), r);
         InflateRect(r, 2, 2);
         rt_call_caller_pops(CopyPortToWindow, from, picture, dialog, r, r);
         vm_write_word_at(params, p, u16(choice));
@@ -211,7 +211,7 @@ uint32_t CustomizeWorldWndProc(uint32_t ret, uint16_t window, uint16_t msg, uint
     switch (msg) {
       case kWmChar:
         if (wparam == kReturnKey) SendMessage(window, kW16WmCommand, kConfirm, 0);
-        else if (wparam == kEscapeKey) SendMessage(window, kW16WmCommand, kCancel, 0);
+        else if (wparam == kCustomizeEscapeKey) SendMessage(window, kW16WmCommand, kCancel, 0);
         else rt_call_caller_pops(EnqueueKey, from, wparam);
         return rt_set_dx_ax(0);
       case kW16WmCommand: gg_set_word(gg::g_customizeDlgCommand, wparam); return rt_set_dx_ax(0);
@@ -236,7 +236,7 @@ uint32_t CustomizeWorldWndProc(uint32_t ret, uint16_t window, uint16_t msg, uint
         return rt_set_dx_ax(0);
       }
       case kHelpOverHeading:
-        if (gg_word(gg::g_customizeHelpCursor) == 0 && wparam >= 806 && wparam <= kLastItem && (wparam - 806) % 4 == 0) {
+        if (gg_word(gg::g_customizeHelpCursor) == 0 && wparam >= 806 && wparam <= kCustomizeLastItem && (wparam - 806) % 4 == 0) {
           rt_call_caller_pops(SetGameCursor, from, kHelpCursor);
           gg_set_word(gg::g_customizeHelpCursor, 1);
         }
@@ -282,12 +282,12 @@ uint32_t PollMouseClick(uint32_t ret) {
     const uint16_t under = gg_word(gg::g_mouseHwnd);
     if (button != 0 && under != 0) {
       const FarPtr dialog = gg_read32(gg::g_currentDialogPort);
-      if (under == window_of(gg::g_mapWindowPort)) {
+      if (under == customize_window_of(gg::g_mapWindowPort)) {
         gg_set_word(gg::g_clickX, gg_word(gg::g_mouseX));
         gg_set_word(gg::g_clickY, gg_word(gg::g_mouseY));
-      } else if (under == window_of(gg::g_statusWindowPort)) {
+      } else if (under == customize_window_of(gg::g_statusWindowPort)) {
         gg_set_word(gg::g_mouseClickButton, 0);
-      } else if (under == window_of(gg::g_worldMapWindowPort)) {
+      } else if (under == customize_window_of(gg::g_worldMapWindowPort)) {
         rt_call_caller_pops(CenterMapOnSmMapClick, from, gg_addr(gg::g_worldMapWindowPort), gg_word(gg::g_mouseX),
                             gg_word(gg::g_mouseY));
         rt_call_caller_pops(FlushInputEvents, from);

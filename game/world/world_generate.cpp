@@ -33,7 +33,7 @@ namespace {
 
 constexpr int16_t kMapWidth = 80, kMapHeight = 50;
 constexpr uint16_t kBufferWidth = 320;
-constexpr uint16_t kOcean = 10;
+constexpr uint16_t kGenerateOcean = 10;
 constexpr uint16_t kZoneColumns = 20, kZoneRows = 13;
 constexpr uint16_t kEarthPicture = 137;
 constexpr uint32_t kBufferBytes = 64000;
@@ -47,7 +47,7 @@ enum : uint8_t {
   kTemperate = 6,
   kCool = 7,
   kRiverMark = 8,
-  kRiver = 9,
+  kGenerateRiver = 9,
   kWet10 = 10,
   kWet11 = 11,
   kHill = 12,
@@ -93,7 +93,7 @@ bool zone_square(uint32_t from, int32_t c, int32_t r, bool sea, int32_t& x, int3
   for (const auto& b : kBlock) {
     const int32_t bx = 4 * c + b[0], by = 4 * r + b[1];
     if (!on_map(bx, by)) continue;
-    if ((terrain(from, bx, by) == kOcean) == sea) {
+    if ((terrain(from, bx, by) == kGenerateOcean) == sea) {
       x = bx;
       y = by;
       return true;
@@ -208,7 +208,7 @@ uint32_t BuildSeaZoneLinks(uint32_t ret, uint16_t animate_columns) {
             int32_t sea = 0;
             for (const auto& o : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
               const int32_t qx = px + o.first, qy = py + o.second;
-              if (on_map(qx, qy) && terrain(from, qx, qy) == kOcean) ++sea;
+              if (on_map(qx, qy) && terrain(from, qx, qy) == kGenerateOcean) ++sea;
             }
             open = sea >= 2;
           }
@@ -564,7 +564,7 @@ uint32_t GenerateRivers(uint32_t ret) {
       uint8_t entered = 0;
       for (;;) {
         animate(from);
-        paint(from, x, y, kRiver);
+        paint(from, x, y, kGenerateRiver);
         beside_water = false;
         for (uint32_t j = 1; j <= 7; j += 2)
           if (pixel(from, x + dir_dx(j), y + dir_dy(j)) == kWater) beside_water = true;
@@ -575,10 +575,10 @@ uint32_t GenerateRivers(uint32_t ret) {
         y += dir_dy(turn + 1);
         entered = pixel(from, x, y);
         ++length;
-        if (beside_water || entered == kWater || entered == kRiver || entered == kMountain) break;
+        if (beside_water || entered == kWater || entered == kGenerateRiver || entered == kMountain) break;
         heading = turn;
       }
-      if (length < 5 || (!beside_water && entered != kRiver)) {
+      if (length < 5 || (!beside_water && entered != kGenerateRiver)) {
         copy(from, 160, 0, 160, 100, 0, 0);
         ++failures;
       } else {
@@ -615,7 +615,7 @@ void label_pass(uint32_t from, uint32_t pass) {
     int32_t cur = -1;
     for (int32_t x = 0; x < kMapWidth; ++x) {
       animate(from);
-      const bool water = terrain(from, x, y) == kOcean;
+      const bool water = terrain(from, x, y) == kGenerateOcean;
       if (water != (pass == 1)) {
         cur = -1;
         continue;
@@ -716,7 +716,7 @@ uint32_t ApplyGlobalWarming(uint32_t ret, uint16_t events) {
         if (t > 3) continue;
         int16_t sea = 0;
         for (uint32_t i = 1; i <= 8; ++i)
-          if (terrain(from, x + dir_dx(i), y + dir_dy(i)) == kOcean) ++sea;
+          if (terrain(from, x + dir_dx(i), y + dir_dy(i)) == kGenerateOcean) ++sea;
         const uint32_t seen = static_cast<uint32_t>(x * kMapHeight + y);
         if (sea >= 7 - n) {
           gg_write8(gg::g_tileVisibility, seen, gg_read8(gg::g_tileVisibility, seen) | 1u);

@@ -25,7 +25,7 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-constexpr uint16_t kOcean = 10, kGrassland = 2, kRiver = 11, kCityBit = 0x01;
+constexpr uint16_t kNationsOcean = 10, kNationsGrassland = 2, kNationsRiver = 11, kNationsCityBit = 0x01;
 constexpr uint16_t kFreeType = 255;
 constexpr uint16_t kUnitSlots = 128, kAdvances = 72, kBodies = 16, kUnitTypes = 28, kAdvanceWords = 5;
 constexpr uint16_t kLeaderNames = 140, kAdjectives = 148, kPluralNames = 149;
@@ -88,22 +88,22 @@ void reset_tables(uint16_t n, uint16_t (&cities_on_body)[kBodies]) {
   gg_write16(gg::g_qorScore, n, 0);
 }
 
-struct Square {
+struct NationsSquare {
   uint16_t x, y;
 };
 
 // The first land square without a hut in the start area, row by row; the last one drawn if none.
-Square fallback_square(uint32_t from, Square drawn) {
+NationsSquare fallback_square(uint32_t from, NationsSquare drawn) {
   for (uint16_t y = kStartTop; y < kStartTop + kStartHeight; ++y)
     for (uint16_t x = kStartLeft; x < kStartLeft + kStartWidth; ++x)
-      if (terrain(from, x, y) != kOcean && !has_hut(from, x, y)) return {x, y};
+      if (terrain(from, x, y) != kNationsOcean && !has_hut(from, x, y)) return {x, y};
   return drawn;
 }
 
 // The tests of one drawn square; the thresholds fall as the attempt count c grows.
-bool square_fits(uint32_t from, Square at, int16_t v, int16_t d, int32_t c, int16_t turn, int16_t year,
+bool square_fits(uint32_t from, NationsSquare at, int16_t v, int16_t d, int32_t c, int16_t turn, int16_t year,
                  const uint16_t (&cities_on_body)[kBodies]) {
-  if (terrain(from, at.x, at.y) == kOcean) return false;
+  if (terrain(from, at.x, at.y) == kNationsOcean) return false;
   if (v < 12 - c / 32) return false;
   if (d < 10 - c / 64) return false;
   const uint16_t body = u16(rt_call_caller_pops(GetBodyId, from, at.x, at.y)) & 0x0Fu;
@@ -113,7 +113,7 @@ bool square_fits(uint32_t from, Square at, int16_t v, int16_t d, int32_t c, int1
   // Once the distance threshold has fallen to 0, a long search would take a square holding a city or
   // another nation's units, putting two nations on one square: such a square never starts a nation.
   // The barbarians near a new start are sent away after it is placed.
-  if ((u16(rt_call_caller_pops(GetTileImprovements, from, at.x, at.y)) & kCityBit) != 0) return false;
+  if ((u16(rt_call_caller_pops(GetTileImprovements, from, at.x, at.y)) & kNationsCityBit) != 0) return false;
   const uint16_t holder = u16(rt_call_caller_pops(GetTileUnitQor, from, at.x, at.y));
   return holder == 0 || holder >= kGgNations;
 }
@@ -166,7 +166,7 @@ uint32_t InitQorvania(uint32_t ret, uint16_t n) {
 
       const int16_t year = s16(gg_word(gg::g_gameYear));
       const bool unbounded = is_human && turn == 0;
-      Square at{0, 0};
+      NationsSquare at{0, 0};
       int32_t c = 0;
       for (;;) {
         at.x = u16(rt_call_caller_pops(RandomBelow, from, kStartWidth) + kStartLeft);
@@ -272,8 +272,8 @@ uint32_t BalanceStartPositions(uint32_t ret) {
       int16_t rivers = 0, grass = 0;
       for (uint16_t k = 0; k < 9; ++k) {
         const uint16_t t = terrain(from, u16(x + gg_read16(gg::g_dirDX, k)), u16(y + gg_read16(gg::g_dirDY, k)));
-        rivers = s16(u16(rivers + (t == kRiver)));
-        grass = s16(u16(grass + (t == kGrassland)));
+        rivers = s16(u16(rivers + (t == kNationsRiver)));
+        grass = s16(u16(grass + (t == kNationsGrassland)));
       }
       s = s16(u16(s + (rivers >= 2 ? 2 : grass >= 3 ? 1 : 0)));
       const int16_t size = s16(u16(rt_call_caller_pops(GetBodySize, from, x, y))) / 50;

@@ -26,7 +26,7 @@ constexpr uint16_t kReportSheet = 202, kReportSheetFirst = 72, kPortraitFirst = 
 constexpr int16_t kKeyRow = 399, kPortraitTop = 161, kPortraitWidth = 53, kPortraitHeight = 96;
 constexpr uint32_t kNewspaperCallReturn = 0x10E83363;  // the watched call at 10E8:335E
 constexpr uint16_t kGovernmentList = 141;
-constexpr uint32_t kUnitPictures = 28, kSlots = 8, kSlotStride = 32, kFirstUnitPicture = 64;
+constexpr uint32_t kUnitPictures = 28, kNewGameSlots = 8, kSlotStride = 32, kFirstUnitPicture = 64;
 constexpr uint32_t kNoDistance = 1000000;
 constexpr uint8_t kEgaToSystem[16] = {0, 4, 2, 6, 1, 5, 3, 7, 248, 252, 250, 254, 249, 253, 251, 255};
 constexpr uint8_t kSixteenColourUi[16] = {15, 14, 12, 4, 5, 1, 9, 3, 10, 2, 6, 14, 7, 8, 8, 0};
@@ -61,7 +61,7 @@ void read_key_colours() {
   gg_write8(gg::g_shapeTransparentColor, 0, key(0));
   gg_write8(gg::g_qorLightKeyColor, 0, key(1));
   gg_write8(gg::g_qorDarkKeyColor, 0, key(2));
-  for (uint32_t slot = 0; slot < kSlots; ++slot) {
+  for (uint32_t slot = 0; slot < kNewGameSlots; ++slot) {
     gg_write8(gg::g_qorLightColor, slot, key(3 + 2 * slot));
     gg_write8(gg::g_qorDarkColor, slot, key(4 + 2 * slot));
   }
@@ -144,7 +144,7 @@ uint32_t ExtractGameSpriteShapes(uint32_t ret) {
     c.animate();
     c.put(gg::g_grasslandShieldShape, 0, 306, 82, 14, 14);
     c.animate();
-    for (uint32_t n = 0; n < kSlots; ++n) {
+    for (uint32_t n = 0; n < kNewGameSlots; ++n) {
       c.animate();
       for (uint32_t j = 0; j < kUnitPictures; ++j)
         c.put(gg::g_mapSprites, kFirstUnitPicture + kSlotStride * n + j, s16(32 * (j % 20)), s16(322 + 32 * (j / 20)), 30, 30);
@@ -212,7 +212,7 @@ uint32_t InitGameColorTables(uint32_t ret) {
         gg_write8(gg::g_uiColors, d, nearest_colour(from, table, gg_addr(gg::g_uiColorRgbTargets, d)));
       GlobalUnlock(handle);
     }
-    for (uint32_t slot = 0; slot < kSlots; ++slot) {
+    for (uint32_t slot = 0; slot < kNewGameSlots; ++slot) {
       rt_call_caller_pops(UpdateActiveAnimation, from);
       for (uint32_t j = 0; j < kUnitPictures; ++j) {
         const auto tile = static_cast<uint16_t>(gg_read16(gg::g_mapSprites, kFirstUnitPicture + kSlotStride * slot + j));

@@ -47,35 +47,35 @@ constexpr uint16_t kDialogFontEntry = 16;
 constexpr int16_t kPortraitWidth = 87, kPortraitHeight = 92;
 constexpr uint16_t kBlackBrush = 4;
 constexpr uint16_t kPages = 5, kNationPage = 2, kNationNamePage = 3;
-constexpr uint32_t kNameBytes = 32, kSlots = 8, kCitySlots = 128, kAdvances = 72, kPalaceSections = 12;
+constexpr uint32_t kNameBytes = 32, kSetupSlots = 8, kCitySlots = 128, kAdvances = 72, kPalaceSections = 12;
 constexpr uint32_t kPortDc = 2, kPortRect = 10;
 constexpr uint32_t kSoundWord = 8;  // in a nation's attribute record
-constexpr uint16_t kStopSound = 1;
+constexpr uint16_t kSetupStopSound = 1;
 
 // RunNewGameSetup's frame, offsets below BP.
 constexpr uint16_t kDialog = 4, kPicturePort = kDialog + gr_port::kBytes, kSetupPort = kPicturePort + gr_port::kBytes,
                    kPlural = kSetupPort + kNameBytes, kLeader = kPlural + kNameBytes, kPrompt = kLeader + 64,
                    kEdit = kPrompt + 64, kScratch = kEdit + 2, kPreviousChoice = kScratch + 2, kPage = kPreviousChoice + 2,
                    kRect = kPage + 8, kRect2 = kRect + 8, kMetrics = kRect2 + 32, kSavedPort = kMetrics + 4,
-                   kItemType = kSavedPort + 2, kItemHandle = kItemType + 2, kChoice = kItemHandle + 2, kClient = kChoice + 8;
+                   kSetupItemType = kSavedPort + 2, kSetupItemHandle = kSetupItemType + 2, kChoice = kSetupItemHandle + 2, kClient = kChoice + 8;
 static_assert(kClient == 392, "RunNewGameSetup's row keeps 392 bytes of locals");
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
+FarPtr setup_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 
 struct Setup {
   uint32_t from;
   uint16_t bp;
 
-  FarPtr dialog() const { return vm_read32(local(bp, kDialog)); }
-  FarPtr picture() const { return local(bp, kPicturePort); }
-  FarPtr setup() const { return local(bp, kSetupPort); }
+  FarPtr dialog() const { return vm_read32(setup_local(bp, kDialog)); }
+  FarPtr picture() const { return setup_local(bp, kPicturePort); }
+  FarPtr setup() const { return setup_local(bp, kSetupPort); }
   static uint16_t dc_of_port(FarPtr gr) { return static_cast<uint16_t>(vm_read16(vm_far_add(gr, gr_port::kDc))); }
   uint16_t dialog_dc() const { return static_cast<uint16_t>(vm_read16(vm_far_add(dialog(), kPortDc))); }
   uint16_t human() const { return gg_word(gg::g_humanPlayer); }
 
   // Copies the picture's rectangle into the setup port with its top left at (x, y).
   void picture_to_setup(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x, int16_t y) const {
-    const FarPtr source = local(bp, kRect), destination = local(bp, kRect2);
+    const FarPtr source = setup_local(bp, kRect), destination = setup_local(bp, kRect2);
     SetRect(source, left, top, right, bottom);
     SetRect(destination, x, y, s16(x + right - left), s16(y + bottom - top));
     rt_call_caller_pops(BlitDCRect, from, dc_of_port(picture()), dc_of_port(setup()), source, destination);
@@ -89,7 +89,7 @@ struct Setup {
                      s16(portrait_y(level) + kPortraitHeight), x, y);
   }
   void black_out(int16_t left, int16_t top, int16_t right, int16_t bottom) const {
-    const FarPtr r = local(bp, kRect);
+    const FarPtr r = setup_local(bp, kRect);
     SetRect(r, left, top, right, bottom);
     rt_call_caller_pops(SetForeColor, from, uint16_t{gg_read8(gg::g_monoDrawColor)});
     const uint16_t black = GetStockObject(kBlackBrush);
@@ -98,10 +98,10 @@ struct Setup {
     FillRect(dc_of_port(setup()), r, black);
   }
   void draw_plural_name() const {
-    const FarPtr name = local(bp, kPlural);
+    const FarPtr name = setup_local(bp, kPlural);
     const uint16_t colour = gg_word(gg::g_monochromeMode) != 0 ? 0 : 15;
     rt_call_caller_pops(DrawCenteredScreenText, from, name, uint16_t{46}, uint16_t{92}, colour);
-    const FarPtr saved = local(bp, kSavedPort);
+    const FarPtr saved = setup_local(bp, kSavedPort);
     rt_call_caller_pops(GetPort, from, saved);
     rt_call_caller_pops(SetPort, from, vm_far_add(setup(), gr_port::kRecord));
     rt_call_caller_pops(DrawCenteredScreenText, from, name, uint16_t{46}, uint16_t{92}, colour);
@@ -155,18 +155,18 @@ void prepare_page(const Setup& s, uint16_t page) {
         s.append(gg::g_strSetupSecondGroup);
         s.append(s.list_entry(kAdjectiveList, u16(i + 8)));
       }
-      gg_set_word(gg::g_menuInitialSelection, vm_read16(local(s.bp, kPreviousChoice)));
+      gg_set_word(gg::g_menuInitialSelection, vm_read16(setup_local(s.bp, kPreviousChoice)));
       gg_set_word(gg::g_menuMinTitleWidth, 20);
       gg_set_word(gg::g_dialogMenuMode, 1);
       gg_set_word(gg::g_menuColumns, 2);
       break;
     }
     default: {
-      const FarPtr prompt = local(s.bp, kPrompt);
+      const FarPtr prompt = setup_local(s.bp, kPrompt);
       rt_call_caller_pops(GetIndString, from, prompt, kPromptList, uint16_t{page == 3 ? uint16_t{3} : uint16_t{2}});
       rt_call_caller_pops(PtoCstr, from, prompt);
       const GameGlobal& names = page == 3 ? gg::g_qorPluralNames : gg::g_leaderNames;
-      rt_call_caller_pops(rt16::strcpy, from, local(s.bp, kEdit), gg_addr(names, s.human()));
+      rt_call_caller_pops(rt16::strcpy, from, setup_local(s.bp, kEdit), gg_addr(names, s.human()));
       break;
     }
   }
@@ -179,15 +179,15 @@ uint16_t ask(const Setup& s, uint16_t page) {
     return static_cast<uint16_t>(rt_call_caller_pops(MenuZ, kMenuReturn, s.dialog(), gg_addr(gg::g_messageText),
                                                      uint16_t{0}, uint16_t{0}, uint16_t{gg_read8(gg::g_monoDrawColor)},
                                                      uint16_t{0}, s.setup()));
-  const FarPtr r = local(s.bp, kRect);
-  rt_call_caller_pops(GetDItem, from, s.dialog(), kPromptItem, local(s.bp, kItemType), local(s.bp, kItemHandle), r,
+  const FarPtr r = setup_local(s.bp, kRect);
+  rt_call_caller_pops(GetDItem, from, s.dialog(), kPromptItem, setup_local(s.bp, kSetupItemType), setup_local(s.bp, kSetupItemHandle), r,
                       uint16_t{0});
   auto word = [&](uint32_t i) { return s16(vm_read_word_at(r, i)); };
   auto pack = [](int16_t a, int16_t b) { return uint32_t{u16(a)} | uint32_t{u16(b)} << 16; };
   const uint32_t prompt_lt = pack(s16(word(0) + 4), s16(word(1) + 50)), prompt_rb = pack(s16(word(2) + 4), s16(word(3) + 50));
   const uint32_t field_lt = pack(s16(word(0) + 4), s16(word(1) + 80)), field_rb = pack(s16(word(2) + 4), s16(word(3) + 90));
   const auto choice = static_cast<uint16_t>(rt_call_caller_pops(RunTextInputDialog, kTextInputReturn, s.dialog(),
-                                                                local(s.bp, kPrompt), local(s.bp, kEdit), prompt_lt,
+                                                                setup_local(s.bp, kPrompt), setup_local(s.bp, kEdit), prompt_lt,
                                                                 prompt_rb, field_lt, field_rb, s.setup()));
   gg_set_word(gg::g_dialogHelpRequested, choice == 0xFFFF ? 1 : 0);
   return choice;
@@ -198,7 +198,7 @@ uint16_t ask(const Setup& s, uint16_t page) {
 uint16_t choose_nation(const Setup& s, uint16_t choice) {
   const uint32_t from = s.from;
   gg_set_word(gg::g_humanPlayer, choice);
-  for (uint16_t slot = 0; slot < kSlots; ++slot) {
+  for (uint16_t slot = 0; slot < kSetupSlots; ++slot) {
     gg_write16(gg::g_playerQorId, slot, 0xFFFF);
     rt_call_caller_pops(ResetSpaceship, from, slot);
   }
@@ -218,10 +218,10 @@ uint16_t choose_nation(const Setup& s, uint16_t choice) {
     gg_write16(gg::g_playerQorId, human, nation);
     copy_name(gg_addr(gg::g_leaderNames, human), s.list_entry(kLeaderList, nation));
     copy_name(gg_addr(gg::g_qorAdjectives, human), s.list_entry(kAdjectiveList, nation));
-    copy_name(local(s.bp, kPlural), s.list_entry(kPluralList, nation));
+    copy_name(setup_local(s.bp, kPlural), s.list_entry(kPluralList, nation));
     s.draw_plural_name();
   }
-  vm_write16(local(s.bp, kPreviousChoice), choice);
+  vm_write16(setup_local(s.bp, kPreviousChoice), choice);
   return page;
 }
 
@@ -229,7 +229,7 @@ uint16_t choose_nation(const Setup& s, uint16_t choice) {
 void finish(const Setup& s) {
   const uint32_t from = s.from;
   const uint16_t human = s.human();
-  const FarPtr plural = local(s.bp, kPlural);
+  const FarPtr plural = setup_local(s.bp, kPlural);
   copy_name(gg_addr(gg::g_qorPluralNames, human), plural);
   const auto length = static_cast<uint16_t>(rt_call_caller_pops(rt16::strlen, from, plural));
   if (length != 0 && vm_read8(vm_far_add(plural, length - 1u)) == 's') vm_write8(vm_far_add(plural, length - 1u), 0);
@@ -255,9 +255,9 @@ void finish(const Setup& s) {
     gg_write16(gg::g_palaceSectionVariant, k, 0);
   }
   for (const uint32_t k : {3u, 4u, 5u, 9u, 10u, 11u}) gg_write16(gg::g_palaceSectionLevel, k, 0);
-  for (uint16_t slot = 0; slot < kSlots; ++slot) {
+  for (uint16_t slot = 0; slot < kSetupSlots; ++slot) {
     rt_call_caller_pops(InitQorvania, from, slot);
-    for (uint32_t j = 0; j < kSlots; ++j) gg_write16(gg::g_unitsDestroyedBy, slot * kSlots + j, 0);
+    for (uint32_t j = 0; j < kSetupSlots; ++j) gg_write16(gg::g_unitsDestroyedBy, slot * kSetupSlots + j, 0);
   }
   rt_call_caller_pops(BalanceStartPositions, from);
   const uint16_t player = s.human();
@@ -266,10 +266,10 @@ void finish(const Setup& s) {
   gg_write16(gg::g_scienceRate, player, 5);
   if (gg_word(gg::g_difficultyLevel) == 0) gg_write16(gg::g_treasury, player, 50);
   uint16_t alt = 0;
-  for (uint16_t slot = 0; slot < kSlots; ++slot)
+  for (uint16_t slot = 0; slot < kSetupSlots; ++slot)
     if (s16(gg_read16(gg::g_playerQorId, slot)) > 7) alt = u16(alt | 1u << slot);
   gg_set_word(gg::g_altQorSetMask, alt);
-  copy_name(gg_addr(gg::g_leaderNames, player), local(s.bp, kLeader));
+  copy_name(gg_addr(gg::g_leaderNames, player), setup_local(s.bp, kLeader));
   copy_name(gg_addr(gg::g_textSubstParams, 3), gg_addr(gg::g_leaderNames, player));
   copy_name(gg_addr(gg::g_textSubstParams, 0), gg_addr(gg::g_qorPluralNames, player));
 
@@ -286,7 +286,7 @@ void finish(const Setup& s) {
 void closing_screen(const Setup& s) {
   const uint32_t from = s.from;
   rt_call_caller_pops(GR_DialogClose, from, s.dialog());
-  rt_call_caller_pops(GR_DialogOpen, kClosingOpenReturn, kClosingTemplate, kCentredShown, local(s.bp, kDialog));
+  rt_call_caller_pops(GR_DialogOpen, kClosingOpenReturn, kClosingTemplate, kCentredShown, setup_local(s.bp, kDialog));
   const FarPtr dialog = s.dialog();
   const auto window = static_cast<uint16_t>(vm_read16(dialog));
   const FarPtr client = vm_far_add(dialog, kPortRect);
@@ -294,19 +294,19 @@ void closing_screen(const Setup& s) {
   rt_call_caller_pops(SetCurrentPort, from, dialog);
   FillRect(s.dialog_dc(), client, gg_word(gg::g_hWhiteBrush));
   const uint16_t level = gg_word(gg::g_difficultyLevel);
-  const FarPtr source = local(s.bp, kRect), destination = local(s.bp, kRect2);
+  const FarPtr source = setup_local(s.bp, kRect), destination = setup_local(s.bp, kRect2);
   SetRect(source, Setup::portrait_x(level), Setup::portrait_y(level), s16(Setup::portrait_x(level) + kPortraitWidth),
           s16(Setup::portrait_y(level) + kPortraitHeight));
   SetRect(destination, 213, 30, s16(213 + kPortraitWidth), s16(30 + kPortraitHeight));
   rt_call_caller_pops(CopyPortToWindow, from, s.picture(), dialog, source, destination);
   rt_call_caller_pops(SetQorFont, from, kClosingFont);
-  const FarPtr box = local(s.bp, kRect);
+  const FarPtr box = setup_local(s.bp, kRect);
   SetRect(box, 120, 140, 392, 300);
   const auto dc = static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), kPortDc)));
   SetBkColor(dc, 0xFFFFFF);
   SetTextColor(dc, 0);
   const auto text_box = static_cast<uint16_t>(
-      rt_call_caller_pops(TextBoxSetup, from, gg_addr(gg::g_messageText), box, local(s.bp, kScratch)));
+      rt_call_caller_pops(TextBoxSetup, from, gg_addr(gg::g_messageText), box, setup_local(s.bp, kScratch)));
   rt_call_caller_pops(TextBoxDrawAndClose, from, text_box, uint16_t{2});
   const uint16_t nation = gg_read16(gg::g_playerQorId, s.human());
   const uint16_t sound = vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, nation & 15u), kSoundWord));
@@ -315,7 +315,7 @@ void closing_screen(const Setup& s) {
   // The presentations tell this wait from the game's others by where it is called from.
   rt_call_caller_pops(WaitForKeyOrClick, kClosingWaitReturn);
   ReleaseCapture();
-  rt_call_caller_pops(PlaySoundEffect, from, kStopSound, kStopSound);
+  rt_call_caller_pops(PlaySoundEffect, from, kSetupStopSound, kSetupStopSound);
   rt_call_caller_pops(GR_PortClose, from, s.setup());
   rt_call_caller_pops(GR_PortClose, from, s.picture());
   rt_call_caller_pops(GR_DialogClose, from, dialog);
@@ -336,14 +336,14 @@ uint32_t RunNewGameSetup(uint32_t ret) {
     gg_set_word(gg::g_dialogFixedWidth, 512);
     gg_set_word(gg::g_dialogFixedHeight, 320);
     if (static_cast<uint8_t>(rt_call_caller_pops(GR_DialogOpen, kSetupOpenReturn, kSetupTemplate, kCentred,
-                                                  local(bp, kDialog))) != 0)
+                                                  setup_local(bp, kDialog))) != 0)
       return;
     const FarPtr dialog = s.dialog();
     const auto window = static_cast<uint16_t>(vm_read16(dialog));
     SetBkColor(s.dialog_dc(), 0);
-    const FarPtr client = local(bp, kClient);
+    const FarPtr client = setup_local(bp, kClient);
     GetClientRect(window, client);
-    GetTextMetrics(s.dialog_dc(), local(bp, kMetrics));
+    GetTextMetrics(s.dialog_dc(), setup_local(bp, kMetrics));
     rt_call_caller_pops(SetQorFont, from, kMenuFont);
     gg_set_word(gg::g_radioFontDefault, gg_read16(gg::g_qorFonts, kDialogFontEntry));
     gg_set_word(gg::g_staticFontDefault, gg_read16(gg::g_qorFonts, kDialogFontEntry));
@@ -361,12 +361,12 @@ uint32_t RunNewGameSetup(uint32_t ret) {
               s16(vm_read16(vm_far_add(port, gr_port::kHeight))));
     rt_call_caller_pops(BlitDCRect, from, Setup::dc_of_port(s.picture()), Setup::dc_of_port(s.setup()),
                         vm_far_add(s.picture(), gr_port::kBounds), vm_far_add(s.setup(), gr_port::kBounds));
-    vm_write16(local(bp, kPreviousChoice), 0);
+    vm_write16(setup_local(bp, kPreviousChoice), 0);
 
     while (page < kPages) {
       prepare_page(s, page);
       const uint16_t choice = ask(s, page);
-      vm_write16(local(bp, kChoice), choice);
+      vm_write16(setup_local(bp, kChoice), choice);
       s.picture_to_setup(254, 30, 460, 280, 254, 30);
       rt_call_caller_pops(SetCurrentPort, from, dialog);
       const bool back = gg_word(gg::g_dialogHelpRequested) != 0;
@@ -395,11 +395,11 @@ uint32_t RunNewGameSetup(uint32_t ret) {
         }
         case kNationNamePage: page = choose_nation(s, choice); break;
         case 4:
-          copy_name(local(bp, kPlural), local(bp, kEdit));
+          copy_name(setup_local(bp, kPlural), setup_local(bp, kEdit));
           s.black_out(0, 130, 200, 159);
           s.draw_plural_name();
           break;
-        default: copy_name(local(bp, kLeader), local(bp, kEdit)); break;
+        default: copy_name(setup_local(bp, kLeader), setup_local(bp, kEdit)); break;
       }
     }
     finish(s);

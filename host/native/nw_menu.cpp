@@ -17,13 +17,13 @@ namespace {
 
 constexpr uint32_t kWmCommand = 0x0111, kWmInitMenu = 0x0116, kWmInitMenuPopup = 0x0117, kWmEnterIdle = 0x0121;
 constexpr uint32_t kWmUninitMenuPopup = 0x0125, kWmExitMenuLoop = 0x0212;
-constexpr uint32_t kWmNcLButtonDown = 0x00A1, kWmNcLButtonDblClk = 0x00A3;
+constexpr uint32_t kMenuWmNcLButtonDown = 0x00A1, kMenuWmNcLButtonDblClk = 0x00A3;
 constexpr uint64_t kHtMenu = 5, kMsgfMenu = 2;
 constexpr uint16_t kW16Separator = 0x0800, kW16Popup = 0x0010;
 constexpr uint32_t kMfSeparator = 0x0800, kMfPopup = 0x0010, kKeptFlags = 0x406B;
 constexpr uint32_t kClickMs = 1000;
 
-NwOsOps& os() { return nw_os_ops; }
+NwOsOps& menu_os() { return nw_os_ops; }
 NwMenuState g_m{};
 
 void mark(const char* text) {
@@ -35,9 +35,9 @@ bool mode_admitted() { return host_native_mode_ops.mode_on() != 0 && host_native
 void detach() {
   void* old = g_m.holder;
   g_m.holder = nullptr;
-  if (old == nullptr || g_m.native_menu == nullptr || os().get_menu(old) != g_m.native_menu) return;
-  os().set_menu(old, nullptr);
-  if (old == os().host_window()) {
+  if (old == nullptr || g_m.native_menu == nullptr || menu_os().get_menu(old) != g_m.native_menu) return;
+  menu_os().set_menu(old, nullptr);
+  if (old == menu_os().host_window()) {
     nw_shrink_host(&g_m.growth);
   } else {
     nw_set_menu_flag(old, 0);
@@ -51,7 +51,7 @@ struct TrackContext {
 
 uint32_t run_loop(void* window, void* context) {
   const auto* c = static_cast<const TrackContext*>(context);
-  return os().menu_loop(window, c->mouse, g_m.click_x, g_m.click_y, c->key);
+  return menu_os().menu_loop(window, c->mouse, g_m.click_x, g_m.click_y, c->key);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ int32_t nw_menu_wanted() {
 }
 
 void* nw_menu_build(uint16_t menu, int32_t depth) {
-  void* out = os().menu_create(depth > 0 ? 1 : 0);
+  void* out = menu_os().menu_create(depth > 0 ? 1 : 0);
   if (out == nullptr) return nullptr;
   bool ok = true;
   for (int32_t i = 0; ok; ++i) {
@@ -73,23 +73,23 @@ void* nw_menu_build(uint16_t menu, int32_t depth) {
     char text[80] = {};
     if (!present_routines.w16_menu_item_info(menu, i, &flags, &id, text, sizeof text)) break;
     if (flags & kW16Separator) {
-      ok = os().menu_append(out, kMfSeparator, 0, nullptr) != 0;
+      ok = menu_os().menu_append(out, kMfSeparator, 0, nullptr) != 0;
       continue;
     }
     char16_t* wide = host_to_wide(text, 1252);
     const char16_t* label = wide != nullptr ? wide : u"";
     if (flags & kW16Popup) {
       void* sub = depth <= 2 ? nw_menu_build(id, depth + 1) : nullptr;
-      ok = sub != nullptr && os().menu_append(out, kMfPopup | (flags & kKeptFlags), reinterpret_cast<uintptr_t>(sub),
+      ok = sub != nullptr && menu_os().menu_append(out, kMfPopup | (flags & kKeptFlags), reinterpret_cast<uintptr_t>(sub),
                                              label) != 0;
-      if (!ok && sub != nullptr) os().menu_destroy(sub);
+      if (!ok && sub != nullptr) menu_os().menu_destroy(sub);
     } else {
-      ok = os().menu_append(out, flags & kKeptFlags, id, label) != 0;
+      ok = menu_os().menu_append(out, flags & kKeptFlags, id, label) != 0;
     }
     host_free(wide);
   }
   if (!ok) {
-    os().menu_destroy(out);
+    menu_os().menu_destroy(out);
     return nullptr;
   }
   return out;
@@ -97,14 +97,14 @@ void* nw_menu_build(uint16_t menu, int32_t depth) {
 
 void nw_menu_attach(void* w) {
   if (g_m.native_menu == nullptr) return;
-  if (w == g_m.holder && (w == nullptr || os().get_menu(w) == g_m.native_menu)) return;
+  if (w == g_m.holder && (w == nullptr || menu_os().get_menu(w) == g_m.native_menu)) return;
   detach();
   if (w == nullptr) return;
-  void* host = os().host_window();
+  void* host = menu_os().host_window();
   int32_t cw = 0, ch = 0;
   const bool noted = w == host && mode_admitted();
-  if (noted) os().client_size(host, &cw, &ch);
-  if (!os().set_menu(w, g_m.native_menu)) return;
+  if (noted) menu_os().client_size(host, &cw, &ch);
+  if (!menu_os().set_menu(w, g_m.native_menu)) return;
   g_m.holder = w;
   if (w != host) {
     nw_set_menu_flag(w, 1);
@@ -115,7 +115,7 @@ void nw_menu_attach(void* w) {
 
 void nw_menu_drop() {
   detach();
-  if (g_m.native_menu != nullptr) os().menu_destroy(g_m.native_menu);
+  if (g_m.native_menu != nullptr) menu_os().menu_destroy(g_m.native_menu);
   g_m.native_menu = nullptr;
   g_m.window = 0;
   g_m.serial = 0;
@@ -128,7 +128,7 @@ void nw_menu_detach(NativeWindowSlot* s) {
 
 void nw_menu_window_destroyed(void* window) {
   if (window == nullptr || window != g_m.holder) return;
-  if (g_m.native_menu != nullptr && os().get_menu(window) == g_m.native_menu) os().set_menu(window, nullptr);
+  if (g_m.native_menu != nullptr && menu_os().get_menu(window) == g_m.native_menu) menu_os().set_menu(window, nullptr);
   g_m.holder = nullptr;
 }
 
@@ -138,7 +138,7 @@ void nw_menu_sync() {
   uint16_t menu = 0;
   uint32_t serial = 0;
   const uint16_t handle = present_routines.w16_menu_bar_window(&menu, &serial);
-  if (handle == 0 || os().host_window() == nullptr) {
+  if (handle == 0 || menu_os().host_window() == nullptr) {
     nw_menu_drop();
     return;
   }
@@ -149,16 +149,16 @@ void nw_menu_sync() {
     if (void* built = nw_menu_build(menu, 0)) {
       if (holder == nullptr || holder != g_m.holder) {
         detach();
-        if (g_m.native_menu != nullptr) os().menu_destroy(g_m.native_menu);
+        if (g_m.native_menu != nullptr) menu_os().menu_destroy(g_m.native_menu);
         g_m.native_menu = built;
       } else if (g_m.native_menu == nullptr) {
         g_m.native_menu = built;
-      } else if (os().set_menu(holder, built)) {
-        os().menu_destroy(g_m.native_menu);
+      } else if (menu_os().set_menu(holder, built)) {
+        menu_os().menu_destroy(g_m.native_menu);
         g_m.native_menu = built;
-        if (holder != os().host_window()) nw_set_menu_flag(holder, 1);
+        if (holder != menu_os().host_window()) nw_set_menu_flag(holder, 1);
       } else {
-        os().menu_destroy(built);
+        menu_os().menu_destroy(built);
       }
     }
   }
@@ -166,7 +166,7 @@ void nw_menu_sync() {
 }
 
 int32_t nw_menu_stale() {
-  void* host = os().host_window();
+  void* host = menu_os().host_window();
   if (host == nullptr || g_m.tracking) return 0;
   uint16_t menu = 0;
   uint32_t serial = 0;
@@ -180,15 +180,15 @@ int32_t nw_menu_stale() {
 
 int32_t nw_menu_messages(void* window, uint32_t message, uint64_t wparam, int64_t lparam, int64_t* result) {
   switch (message) {
-    case kWmNcLButtonDown:
-    case kWmNcLButtonDblClk:
+    case kMenuWmNcLButtonDown:
+    case kMenuWmNcLButtonDblClk:
       if (wparam != kHtMenu || g_m.native_menu == nullptr || window != g_m.holder || g_m.tracking ||
-          os().get_menu(window) != g_m.native_menu) {
+          menu_os().get_menu(window) != g_m.native_menu) {
         return 0;
       }
       g_m.click_x = static_cast<int16_t>(lparam & 0xFFFF);
       g_m.click_y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
-      if (present_routines.w16_open_native_menu()) g_m.click_tick = os().tick_count() | 1u;
+      if (present_routines.w16_open_native_menu()) g_m.click_tick = menu_os().tick_count() | 1u;
       *result = 0;
       return 1;
     case kWmCommand:
@@ -225,16 +225,16 @@ void nw_menu_marks(uint32_t message, uint64_t wparam) {
 
 int32_t nw_menu_click_pending() {
   if (g_m.click_tick == 0) return 0;
-  if (os().tick_count() - (g_m.click_tick & ~1u) < kClickMs) return 1;
+  if (menu_os().tick_count() - (g_m.click_tick & ~1u) < kClickMs) return 1;
   g_m.click_tick = 0;
   return 0;
 }
 
 uint16_t nw_menu_track(int32_t mouse, uint16_t key) {
-  void* host = os().host_window();
+  void* host = menu_os().host_window();
   void* holder = g_m.holder;
   if (host == nullptr || g_m.tracking || g_m.native_menu == nullptr || holder == nullptr ||
-      os().get_menu(holder) != g_m.native_menu || !os().visible(holder)) {
+      menu_os().get_menu(holder) != g_m.native_menu || !menu_os().visible(holder)) {
     return 0;
   }
   g_m.tracking = 1;
@@ -243,7 +243,7 @@ uint16_t nw_menu_track(int32_t mouse, uint16_t key) {
   g_m.click_tick = 0;
   if (holder != host) {
     g_m.on_mirror = 1;
-    os().set_active(holder);
+    menu_os().set_active(holder);
     nw_restack();
   }
   TrackContext context{mouse, static_cast<uint16_t>(key & 0xFF)};
@@ -252,26 +252,26 @@ uint16_t nw_menu_track(int32_t mouse, uint16_t key) {
   g_m.tracking = 0;
   if (g_m.on_mirror) {
     g_m.on_mirror = 0;
-    void* active = os().active_window();
+    void* active = menu_os().active_window();
     if (active == holder || nw_is_mirrored_window(active)) {
-      os().set_active(host);
+      menu_os().set_active(host);
     } else if (active == host) {
       nw_update_active_look();
     } else {
-      os().nc_activate(host, 0);
+      menu_os().nc_activate(host, 0);
       nw_update_active_look();
       nw_host_routines().release_all();
     }
     nw_restack();
   }
-  const int32_t queued = os().take_menu_command(holder);
+  const int32_t queued = menu_os().take_menu_command(holder);
   return queued >= 0 ? static_cast<uint16_t>(queued) : g_m.command;
 }
 
 void nw_menu_post(uint16_t message, uint16_t wparam, uint32_t lparam) {
-  void* host = os().host_window();
+  void* host = menu_os().host_window();
   if (!g_m.tracking || host == nullptr) return;
-  os().post(g_m.on_mirror ? g_m.holder : host, message, wparam, static_cast<int64_t>(lparam));
+  menu_os().post(g_m.on_mirror ? g_m.holder : host, message, wparam, static_cast<int64_t>(lparam));
 }
 
 void nw_host_growth(int32_t* dx, int32_t* dy) {

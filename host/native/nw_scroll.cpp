@@ -16,7 +16,7 @@ constexpr uint32_t kSifPos = 0x0004, kSifAllNoScroll = 0x0017 | 0x0008;
 constexpr int32_t kThumb = 5, kSbThumbPosition = 4, kSbEndScroll = 8;
 constexpr uint32_t kUnusable = 0x18001;  // invisible, off-screen or unavailable
 
-NwOsOps& os() { return nw_os_ops; }
+NwOsOps& scroll_os() { return nw_os_ops; }
 NwScrollState g_s{0, {}, 0, 0, 0, 0, 0, 0, -1, {}};
 
 void send(int32_t bar, int32_t code, int32_t position) { present_routines.w16_scroll_repeat(bar, code, position); }
@@ -27,22 +27,22 @@ bool same(const NwScrollRecord& a, const NwScrollRecord& b) {
 
 // The pointer's offset along the bar and the bar's length: false when the bar is not usable.
 bool bar_offset(int32_t bar, int32_t x, int32_t y, NwScrollBarInfo* info, int32_t* d, int32_t* length) {
-  if (!os().scroll_info(bar, info) || (info->state & kUnusable) != 0) return false;
+  if (!scroll_os().scroll_info(bar, info) || (info->state & kUnusable) != 0) return false;
   *d = bar == 0 ? x - info->bar.x0 : y - info->bar.y0;
   *length = bar == 0 ? info->bar.x1 - info->bar.x0 : info->bar.y1 - info->bar.y0;
   return true;
 }
 
 void release_host_capture() {
-  void* host = os().host_window();
-  if (host == nullptr || !os().has_capture(host)) return;
+  void* host = scroll_os().host_window();
+  if (host == nullptr || !scroll_os().has_capture(host)) return;
   g_s.releasing = 1;
-  os().release_capture();
+  scroll_os().release_capture();
   g_s.releasing = 0;
 }
 
 void end_press() {
-  os().host_kill_timer(kNwScrollTimer);
+  scroll_os().host_kill_timer(kNwScrollTimer);
   g_s.pressed = 0;
   release_host_capture();
 }
@@ -51,7 +51,7 @@ void release() {
   const int32_t bar = g_s.bar, zone = g_s.zone;
   const int16_t pos = g_s.thumb_pos;
   g_s.pressed = 0;
-  os().host_kill_timer(kNwScrollTimer);
+  scroll_os().host_kill_timer(kNwScrollTimer);
   release_host_capture();
   if (zone == kThumb) {
     send(bar, kSbThumbPosition, pos);
@@ -85,11 +85,11 @@ void nw_scroll_set(int32_t bar, const NwScrollRecord& r, int32_t position_only) 
     max = r.max + page - 1;
     pos = r.pos;
   }
-  os().scroll_set(bar, position_only ? kSifPos : kSifAllNoScroll, min, max, page, pos);
+  scroll_os().scroll_set(bar, position_only ? kSifPos : kSifAllNoScroll, min, max, page, pos);
 }
 
 void nw_scroll_sync() {
-  void* host = os().host_window();
+  void* host = scroll_os().host_window();
   if (host == nullptr) return;
   const int32_t show = nw_windows_active();
   if (nw_appearance_mode() != nw_theme_mode_applied()) nw_theme_changed();
@@ -99,7 +99,7 @@ void nw_scroll_sync() {
     g_s.bars[0] = g_s.bars[1] = NwScrollRecord{};
     if (!show) {
       end_press();
-      os().scroll_show(0);
+      scroll_os().scroll_show(0);
       nw_shrink_host(&g_s.growth);
       return;
     }
@@ -107,8 +107,8 @@ void nw_scroll_sync() {
       nw_scroll_set(b, g_s.bars[b], 0);
       g_s.bars[b].min = -1;
     }
-    os().client_size(host, &client_w, &client_h);
-    os().scroll_show(1);
+    scroll_os().client_size(host, &client_w, &client_h);
+    scroll_os().scroll_show(1);
     nw_grow_host(&g_s.growth, client_w, client_h);
   }
   if (!g_s.bars_shown) return;
@@ -146,26 +146,26 @@ int32_t nw_scroll_press(int32_t bar, int32_t x, int32_t y) {
   g_s.zone = zone;
   g_s.thumb_offset = d - info.thumb_top;
   g_s.thumb_pos = r.pos;
-  os().set_capture(os().host_window());
+  scroll_os().set_capture(scroll_os().host_window());
   if (zone != kThumb) {
     send(bar, zone, 0);
-    os().host_timer(kNwScrollTimer, 400);
+    scroll_os().host_timer(kNwScrollTimer, 400);
   }
   return 1;
 }
 
 void nw_scroll_timer() {
   if (!g_s.pressed || g_s.zone == kThumb) {
-    os().host_kill_timer(kNwScrollTimer);
+    scroll_os().host_kill_timer(kNwScrollTimer);
     return;
   }
   int32_t x, y, d, length;
   NwScrollBarInfo info;
-  if (os().cursor_pos(&x, &y) && bar_offset(g_s.bar, x, y, &info, &d, &length) &&
+  if (scroll_os().cursor_pos(&x, &y) && bar_offset(g_s.bar, x, y, &info, &d, &length) &&
       nw_geom_zone(d, length, info.arrow, info.thumb_top, info.thumb_bottom) == g_s.zone) {
     send(g_s.bar, g_s.zone, 0);
   }
-  os().host_timer(kNwScrollTimer, 100);
+  scroll_os().host_timer(kNwScrollTimer, 100);
 }
 
 int32_t nw_scroll_mouse(uint32_t message) {
@@ -173,7 +173,7 @@ int32_t nw_scroll_mouse(uint32_t message) {
   if (message == kWmMouseMove && g_s.zone == kThumb) {
     int32_t x, y, d, length;
     NwScrollBarInfo info;
-    if (!os().cursor_pos(&x, &y) || !bar_offset(g_s.bar, x, y, &info, &d, &length)) return 1;
+    if (!scroll_os().cursor_pos(&x, &y) || !bar_offset(g_s.bar, x, y, &info, &d, &length)) return 1;
     NwScrollRecord& r = g_s.bars[g_s.bar];
     const int32_t pos = nw_geom_thumb_position(d - g_s.thumb_offset, length, info.arrow,
                                                info.thumb_bottom - info.thumb_top, r.min, r.max);
@@ -201,7 +201,7 @@ void nw_scroll_theme() {
   g_s.theme = wanted;
   if (only_record) return;
   nw_theme_hold(1);
-  os().scroll_theme(wanted == 1 ? 1 : 0);
+  scroll_os().scroll_theme(wanted == 1 ? 1 : 0);
   nw_theme_hold(0);
 }
 
@@ -212,31 +212,31 @@ void nw_scroll_theme_again() {
 }
 
 void nw_resize_host(int32_t dx, int32_t dy) {
-  void* host = os().host_window();
+  void* host = scroll_os().host_window();
   if (host == nullptr) return;
   Rect r;
-  os().window_rect(host, &r);
+  scroll_os().window_rect(host, &r);
   r.x1 += dx;
   r.y1 += dy;
   Rect work;
-  if ((dx > 0 || dy > 0) && os().host_work_area(&work)) {
+  if ((dx > 0 || dy > 0) && scroll_os().host_work_area(&work)) {
     pull_back(&r.x0, &r.x1, work.x0, work.x1);
     pull_back(&r.y0, &r.y1, work.y0, work.y1);
   }
-  os().host_place(&r);
+  scroll_os().host_place(&r);
 }
 
 void nw_grow_host(NwGrowth* g, int32_t cw, int32_t ch) {
   *g = NwGrowth{};
-  void* host = os().host_window();
-  if (host == nullptr || os().host_state() != 0) return;
+  void* host = scroll_os().host_window();
+  if (host == nullptr || scroll_os().host_state() != 0) return;
   int32_t w, h;
-  os().client_size(host, &w, &h);
+  scroll_os().client_size(host, &w, &h);
   if (w == cw && h == ch) return;
   Rect before, after;
-  os().window_rect(host, &before);
+  scroll_os().window_rect(host, &before);
   nw_resize_host(cw - w, ch - h);
-  os().window_rect(host, &after);
+  scroll_os().window_rect(host, &after);
   g->grown = 1;
   g->dx = (after.x1 - after.x0) - (before.x1 - before.x0);
   g->dy = (after.y1 - after.y0) - (before.y1 - before.y0);
@@ -246,11 +246,11 @@ void nw_shrink_host(NwGrowth* g) {
   if (!g->grown) return;
   g->grown = 0;
   if (g->dx == 0 && g->dy == 0) return;
-  const int32_t state = os().host_state();
+  const int32_t state = scroll_os().host_state();
   if (state == 3) {
-    os().host_shrink_normal(g->dx, g->dy, 1);
+    scroll_os().host_shrink_normal(g->dx, g->dy, 1);
   } else if (state == 1 || state == 2) {
-    os().host_shrink_normal(g->dx, g->dy, 0);
+    scroll_os().host_shrink_normal(g->dx, g->dy, 0);
   } else {
     nw_resize_host(-g->dx, -g->dy);
   }

@@ -27,7 +27,7 @@ NativeWindowSlot g_slots[kNwSlots];
 NwMode g_mode;
 GameWindowList g_stored;
 
-NwOsOps& os() { return nw_os_ops; }
+NwOsOps& table_os() { return nw_os_ops; }
 bool nonempty(const Rect& r) { return r.x0 < r.x1 && r.y0 < r.y1; }
 bool same(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool m68_kind(int32_t k) { return k == 2 || k == 3; }
@@ -64,7 +64,7 @@ void set_title(NativeWindowSlot* s, const char* title) {
   std::memcpy(s->title, title, sizeof s->title);
   s->title[sizeof s->title - 1] = 0;
   char16_t* wide = host_to_wide(s->title, 1252);
-  os().set_title(s->window, wide != nullptr ? wide : u"");
+  table_os().set_title(s->window, wide != nullptr ? wide : u"");
   host_free(wide);
 }
 
@@ -78,7 +78,7 @@ int32_t create_window(NativeWindowSlot* s, int32_t index, const GameWindowRecord
   s->has_close_box = (r.style & kWsSysMenuOs) ? 1 : 0;
   s->caption_style = r.caption_style;
   std::memcpy(s->caption_colours, r.caption_colours, sizeof s->caption_colours);
-  void* w = os().create(s->style, s->ex_style, os().host_window());
+  void* w = table_os().create(s->style, s->ex_style, table_os().host_window());
   if (w == nullptr) {
     clear_slot(s);
     return -1;
@@ -89,11 +89,11 @@ int32_t create_window(NativeWindowSlot* s, int32_t index, const GameWindowRecord
   s->frame_kind = r.frame_kind;
   s->handle = static_cast<int16_t>(r.handle);
   s->serial = r.serial;
-  os().set_slot(w, index + 1);
-  if (s->host_caption) os().frame_changed(w);
+  table_os().set_slot(w, index + 1);
+  if (s->host_caption) table_os().frame_changed(w);
   if (r.frame_kind == 3) {
     nw_apply_frame_look(s);
-    os().set_icons(w);
+    table_os().set_icons(w);
     if (!s->host_caption) nw_title_overlay_create(s);
   }
   return 0;
@@ -103,11 +103,11 @@ void destroy_slot(NativeWindowSlot* s) {
   nw_panel_picture_free(s);
   nw_drag_cancel(s);
   if (s->window != nullptr) {
-    if (os().has_capture(s->window)) os().capture_to_host();
+    if (table_os().has_capture(s->window)) table_os().capture_to_host();
     if (s->has_menu) nw_menu_detach(s);
     ++g_mode.destroying;
     nw_title_overlay_destroy(s);
-    os().destroy(s->window);
+    table_os().destroy(s->window);
     --g_mode.destroying;
   }
   clear_slot(s);
@@ -159,12 +159,12 @@ void restyle(NativeWindowSlot* s, const GameWindowRecord& r) {
     }
     return;
   }
-  const bool visible = os().visible(s->window) != 0;
+  const bool visible = table_os().visible(s->window) != 0;
   s->style = style;
-  os().set_style(s->window, visible ? style | kWsVisibleOs : style, ex);
+  table_os().set_style(s->window, visible ? style | kWsVisibleOs : style, ex);
   if (ex != s->ex_style) {
     s->ex_style = ex;
-    os().set_ex_style(s->window, style, ex);
+    table_os().set_ex_style(s->window, style, ex);
   }
   if (host_caption != s->host_caption) {
     s->host_caption = host_caption;
@@ -172,7 +172,7 @@ void restyle(NativeWindowSlot* s, const GameWindowRecord& r) {
     if (host_caption) nw_title_overlay_destroy(s);
   }
   s->has_close_box = close_box;
-  os().frame_changed(s->window);
+  table_os().frame_changed(s->window);
   if (!s->host_caption && !s->has_overlay && s->frame_kind == 3) nw_title_overlay_create(s);
   s->placed_rect = Rect{0, 0, 0, 0};
   nw_update_caption(s, 1);
@@ -216,17 +216,17 @@ void update_pieces(NativeWindowSlot* s, const GameWindowRecord& r) {
   if (m == s->piece_count && std::memcmp(mapped, s->pieces, sizeof(Rect) * static_cast<size_t>(m)) == 0) return;
   s->piece_count = m;
   std::memcpy(s->pieces, mapped, sizeof(Rect) * static_cast<size_t>(m));
-  os().invalidate(s->window);
+  table_os().invalidate(s->window);
 }
 
-bool view_exists() {
+bool table_view_exists() {
   int32_t a, b, c, d, e, f;
   return present_routines.wl_view_box(&a, &b, &c, &d, &e, &f) != 0;
 }
 
 // One record into its slot; true when the table changed.
 bool sync_record(NativeWindowSlot* s, const GameWindowRecord& r, int32_t order) {
-  if (present_routines.frame_pending() && s->shown && os().visible(s->window)) {
+  if (present_routines.frame_pending() && s->shown && table_os().visible(s->window)) {
     s->order = order;  // the picture for a new place has not arrived yet
     return false;
   }
@@ -253,7 +253,7 @@ bool sync_record(NativeWindowSlot* s, const GameWindowRecord& r, int32_t order) 
   if (!same(frame, s->frame_rect)) {
     s->picture_dirty = 1;
     s->frame_rect = frame;
-    os().invalidate(s->window);
+    table_os().invalidate(s->window);
   }
   if (r.kind == 2 && (r.caption_style != s->caption_style ||
                       std::memcmp(r.caption_colours, s->caption_colours, sizeof s->caption_colours) != 0)) {
@@ -262,7 +262,7 @@ bool sync_record(NativeWindowSlot* s, const GameWindowRecord& r, int32_t order) 
     nw_apply_frame_look(s);
     nw_update_caption(s, 1);
   }
-  if (view_exists()) update_pieces(s, r);
+  if (table_view_exists()) update_pieces(s, r);
   nw_place(s);
   return changed;
 }
@@ -290,12 +290,12 @@ GameWindowList& nw_stored_list() { return g_stored; }
 
 int32_t nw_register_classes() {
   if (g_mode.classes_registered) return 0;
-  if (os().register_class(0) != 0) {
+  if (table_os().register_class(0) != 0) {
     g_mode.failure = 1;
     return -1;
   }
-  g_mode.title_class_ok = os().register_class(1) == 0 ? 1 : 0;
-  g_mode.outline_class_ok = os().register_class(2) == 0 ? 1 : 0;
+  g_mode.title_class_ok = table_os().register_class(1) == 0 ? 1 : 0;
+  g_mode.outline_class_ok = table_os().register_class(2) == 0 ? 1 : 0;
   g_mode.classes_registered = 1;
   return 0;
 }
@@ -316,7 +316,7 @@ void nw_set_mode(int32_t on) {
     g_mode.main_handle = 0;
     g_mode.main_serial = 0;
   }
-  os().host_invalidate();
+  table_os().host_invalidate();
 }
 
 int32_t nw_admit() {
@@ -343,7 +343,7 @@ int32_t nw_admit() {
 }
 
 void nw_present_sync() {
-  if (!g_mode.mode_on || os().host_window() == nullptr || g_mode.in_sync) return;
+  if (!g_mode.mode_on || table_os().host_window() == nullptr || g_mode.in_sync) return;
   g_mode.in_sync = 1;
   nw_trace_open();
   if (nw_admit() != 0) {
@@ -412,9 +412,9 @@ int32_t nw_sync(const GameWindowList* list) {
   nw_restack();
   nw_update_active_look();
   if (changed) {
-    os().host_invalidate();
+    table_os().host_invalidate();
     for (NativeWindowSlot& s : g_slots) {
-      if (s.in_use && s.shown) os().invalidate(s.window);
+      if (s.in_use && s.shown) table_os().invalidate(s.window);
     }
   }
   return 0;
@@ -452,7 +452,7 @@ void nw_destroy_all() {
   g_mode.main_present = 0;
   g_mode.main_handle = 0;
   g_mode.main_serial = 0;
-  if (any) os().host_invalidate();
+  if (any) table_os().host_invalidate();
 }
 
 int32_t nw_take_failed() {
@@ -463,7 +463,7 @@ int32_t nw_take_failed() {
 
 NativeWindowSlot* host_native_window_slot(void* window) {
   if (window == nullptr) return nullptr;
-  const int32_t n = os().slot_of(window);
+  const int32_t n = table_os().slot_of(window);
   if (n < 1 || n > kNwSlots) return nullptr;
   NativeWindowSlot* s = &g_slots[n - 1];
   return (s->in_use && s->window == window) ? s : nullptr;
@@ -472,7 +472,7 @@ NativeWindowSlot* host_native_window_slot(void* window) {
 void* nw_window_for_handle(uint16_t handle) {
   if (!g_mode.mode_on || g_mode.reason != 0 || g_mode.panels_mode ||
       (g_mode.main_present && static_cast<uint16_t>(g_mode.main_handle) == handle)) {
-    return os().host_window();
+    return table_os().host_window();
   }
   for (NativeWindowSlot& s : g_slots) {
     if (s.in_use && s.kind == 0 && static_cast<uint16_t>(s.handle) == handle) return s.window;
@@ -488,12 +488,12 @@ NativeWindowSlot* nw_panel_slot(uint32_t number) {
 }
 
 int32_t nw_is_mirrored_window(void* window) {
-  return (window != nullptr && window != os().host_window() && host_native_window_slot(window) != nullptr) ? 1 : 0;
+  return (window != nullptr && window != table_os().host_window() && host_native_window_slot(window) != nullptr) ? 1 : 0;
 }
 
 int32_t nw_windows_active() {
-  return (g_mode.mode_on && g_mode.windows_mode && g_mode.main_present && os().host_window() != nullptr &&
-          !os().host_fullscreen())
+  return (g_mode.mode_on && g_mode.windows_mode && g_mode.main_present && table_os().host_window() != nullptr &&
+          !table_os().host_fullscreen())
              ? 1 : 0;
 }
 
@@ -503,8 +503,8 @@ int32_t nw_native_shown(uint16_t handle) {
     if (!s.in_use || s.kind != 0 || static_cast<uint16_t>(s.handle) != handle || s.frame_kind == 0 || !s.shown) {
       continue;
     }
-    if (os().visible(s.window)) return 1;
-    if (present_routines.frame_pending() && os().host_shown()) return 1;
+    if (table_os().visible(s.window)) return 1;
+    if (present_routines.frame_pending() && table_os().host_shown()) return 1;
   }
   return 0;
 }
@@ -527,10 +527,10 @@ void nw_restack() {
     }
     return false;
   };
-  void* anchor = os().above(os().host_window());
-  while (anchor != nullptr && ours(anchor)) anchor = os().above(anchor);
+  void* anchor = table_os().above(table_os().host_window());
+  while (anchor != nullptr && ours(anchor)) anchor = table_os().above(anchor);
   for (int32_t i = 0; i < n; ++i) {
-    os().stack_below(collected[i], anchor);
+    table_os().stack_below(collected[i], anchor);
     anchor = collected[i];
   }
   std::memcpy(g_mode.stack, collected, sizeof(void*) * static_cast<size_t>(n));
@@ -539,13 +539,13 @@ void nw_restack() {
 
 void nw_restack_check() {
   if (!g_mode.mode_on || g_mode.in_sync || g_mode.stack_count == 0) return;
-  if (os().above(os().host_window()) == g_mode.stack[g_mode.stack_count - 1]) return;
+  if (table_os().above(table_os().host_window()) == g_mode.stack[g_mode.stack_count - 1]) return;
   g_mode.stack_count = 0;
   nw_restack();
 }
 
 void nw_update_active_look() {
-  const bool host_active = os().host_window() != nullptr && os().foreground() == os().host_window();
+  const bool host_active = table_os().host_window() != nullptr && table_os().foreground() == table_os().host_window();
   for (NativeWindowSlot& s : g_slots) {
     if (!s.in_use || s.window == nullptr || s.frame_kind != 3) continue;
     const uint32_t look =
@@ -553,7 +553,7 @@ void nw_update_active_look() {
                                                                                                                 : 0;
     if (look == s.active_look) continue;
     s.active_look = look;
-    os().nc_activate(s.window, static_cast<int32_t>(look));
+    table_os().nc_activate(s.window, static_cast<int32_t>(look));
     nw_update_caption(&s, 0);
   }
 }

@@ -20,7 +20,7 @@ constexpr int32_t kTitleX[5] = {8, 64, 128, 192, 240};
 
 int16_t i16(int32_t v) { return static_cast<int16_t>(v); }
 
-void snap(M68MapScene* sc) {
+void map_frame_snap(M68MapScene* sc) {
   sc->origin_x = sc->origin_x / 16 * 16;
   sc->origin_y = m68_map_floor_div(sc->origin_y, 16) * 16;
 }
@@ -170,7 +170,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
     const int32_t hw = vw / 2, hh = vh / 2;
     sc.origin_x += hw * lo / mo - hw * l / m;
     sc.origin_y += hh * lo / mo - hh * l / m;
-    if (level == 0) snap(&sc);
+    if (level == 0) map_frame_snap(&sc);
     m68_map_clamp_origin(module, level);
     sc.zoom = level, sc.origin_set = 1, sc.zoom_changed = 1;
   }
@@ -189,7 +189,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
                                 static_cast<uint32_t>(vy0) != sc.last_view_y0))) {
     sc.origin_x = (view->width / 2 + vx0) / 2 - vis_w / 2;
     sc.origin_y = (view->height / 2 + vy0) / 2 - vis_h / 2;
-    if (level == 0) snap(&sc);
+    if (level == 0) map_frame_snap(&sc);
     sc.origin_set = 1;
   }
   // Magnified, the view is narrower than the game's, so the square the game centred is centred

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr FarPtr kStatusWindowPort = vm_far(0x12B0, 0x0034);
-constexpr uint16_t kOutsideMark = 1;
+constexpr FarPtr kMapInputStatusWindowPort = vm_far(0x12B0, 0x0034);
+constexpr uint16_t kMapInputOutsideMark = 1;
 constexpr int32_t kF1 = 112, kF6 = 117, kF10 = 121;
 constexpr uint64_t kChoiceLife = 5000000;
 
 
 const M68EditionTraits& traits(const M68MapModule* m) { return *m->scene.art.edition->traits; }
-bool own_tag(const M68MapModule* m, const InputEvent* e) { return e->target == traits(m).screen_kind; }
+bool map_input_own_tag(const M68MapModule* m, const InputEvent* e) { return e->target == traits(m).screen_kind; }
 bool outside(const M68MapModule* m, const InputEvent* e) {
-  return e->character == kOutsideMark || !own_tag(m, e);
+  return e->character == kMapInputOutsideMark || !map_input_own_tag(m, e);
 }
 bool fkey(const InputEvent* e) { return e->vk >= kF1 && e->vk <= kF10; }
 int32_t slot_of(uint16_t kind) { return kind == kInputRightDown || kind == kInputRightUp ? 1 : 0; }
@@ -108,7 +108,7 @@ int32_t button_down(M68MapModule* m, const InputEvent* e, int32_t d, InputEvent*
   } else if (x < 80) {
     if (!left) return 0;
     int32_t ok = 1;
-    const uint16_t status = m68_game_reads.read16(kStatusWindowPort, &ok);
+    const uint16_t status = m68_game_reads.read16(kMapInputStatusWindowPort, &ok);
     W16WindowInfo info{};
     if (ok != 0 && m68_game_reads.window_info(status, &info) != 0) {
       if (y >= 72 && s.shown_unit.unit != 128) return 0;
@@ -218,7 +218,7 @@ int32_t m68_map_input(M68MapModule* m, const InputEvent* e, InputEvent* out, int
     }
   }
   if (e->kind == kInputMouseMove && (s.press_state[0] != 0 || s.press_state[1] != 0)) {
-    if (s.menu[0] != 0 && own_tag(m, e) && s.press_window[0] == map_window() && s.press_serial[0] == s.tracking_serial) {
+    if (s.menu[0] != 0 && map_input_own_tag(m, e) && s.press_window[0] == map_window() && s.press_serial[0] == s.tracking_serial) {
       int32_t gx = -1, gy = -1;
       drop_target(m, e->x, e->y, &gx, &gy);
       return write_at(e, out, gx, gy);
@@ -226,7 +226,7 @@ int32_t m68_map_input(M68MapModule* m, const InputEvent* e, InputEvent* out, int
     return 0;
   }
   if (sc.drawn == 0 || m68_map_game_ready(m) == 0) return 0;
-  if (e->kind == kInputMouseMove && own_tag(m, e)) {
+  if (e->kind == kInputMouseMove && map_input_own_tag(m, e)) {
     int32_t gx = -1, gy = -1;
     if (d > 0) drop_target(m, e->x, e->y, &gx, &gy);
     return write_at(e, out, gx, gy);

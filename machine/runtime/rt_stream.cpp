@@ -18,8 +18,8 @@ namespace rt16 {
 
 namespace {
 constexpr uint16_t kDefaultBufferBytes = 512;
-constexpr uint8_t kCr = 0x0D;
-constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kStreamCr = 0x0D;
+constexpr uint8_t kStreamLf = 0x0A;
 constexpr uint16_t kOpenfpPmodeLocal = 2;  // __openfp's frame: pmode at BP - 2, oflag at BP - 4
 constexpr uint16_t kOpenfpOflagLocal = 4;
 
@@ -56,9 +56,9 @@ uint32_t buffered_bytes(uint32_t ret, FarPtr s) {
 uint32_t count_lfs(FarPtr from, uint32_t n) {
   uint32_t lfs = 0;
   if (const uint8_t* p = vm_try_host(from, n)) {
-    for (uint32_t i = 0; i < n; ++i) lfs += p[i] == kLf;
+    for (uint32_t i = 0; i < n; ++i) lfs += p[i] == kStreamLf;
   } else {
-    for (uint32_t i = 0; i < n; ++i) lfs += vm_read8(vm_far_add(from, i)) == kLf;
+    for (uint32_t i = 0; i < n; ++i) lfs += vm_read8(vm_far_add(from, i)) == kStreamLf;
   }
   return lfs;
 }
@@ -292,7 +292,7 @@ uint32_t fgetc(uint32_t ret, FarPtr s) {
           const uint32_t n = rt_call_read(VM_FROM(fgetc), static_cast<uint16_t>(fd(s)), byte_at, 1);
           if (n == 1) {
             const uint8_t c = static_cast<uint8_t>(vm_read8(byte_at));
-            if (c == kCr && !(flags(s) & kRtStBinary)) continue;
+            if (c == kStreamCr && !(flags(s) & kRtStBinary)) continue;
             set_flags(s, flags(s) & ~kRtStEof);
             result = c;
           } else if (n == 0 && rt_call_eof(VM_FROM(fgetc), static_cast<uint16_t>(fd(s))) == 1) {

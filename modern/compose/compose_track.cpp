@@ -90,7 +90,7 @@ void fill_elements(uint8_t* at, int64_t count, const uint8_t* fill, int32_t size
   for (int64_t i = 0; i < count; ++i) std::memcpy(at + i * size, fill, static_cast<size_t>(size));
 }
 
-uint32_t luminance(uint32_t c) { return (77 * (c >> 16 & 255) + 150 * (c >> 8 & 255) + 29 * (c & 255)) >> 8; }
+uint32_t track_luminance(uint32_t c) { return (77 * (c >> 16 & 255) + 150 * (c >> 8 & 255) + 29 * (c & 255)) >> 8; }
 
 uint32_t mirror_colour(uint8_t index) {
   const uint8_t* p = compose_mirror_palette + 3 * index;
@@ -206,10 +206,10 @@ int32_t compose_square_recolour(const PackAsset* asset, uint32_t key, uint32_t t
         if (r == 0) continue;
         if (r == 2) flag = 1;
         const uint32_t c = mirror_colour(index);
-        if (!taken || luminance(c) > best_lum) {
+        if (!taken || track_luminance(c) > best_lum) {
           taken = true;
           best = c;
-          best_lum = luminance(c);
+          best_lum = track_luminance(c);
           e = ComposeRecolourEntry{key, ox, oy, ox + j, oy + i, t, index, 0, 1};
         }
       }

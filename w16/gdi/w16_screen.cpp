@@ -37,7 +37,7 @@ W16ScreenFlushState fresh_state() {
 W16ScreenFlushState g_state = fresh_state();
 W16TagBlock g_tags{};
 
-W16Rect screen_rect() { return W16Rect{0, 0, static_cast<int16_t>(g_width), static_cast<int16_t>(g_height)}; }
+W16Rect w16_screen_rect() { return W16Rect{0, 0, static_cast<int16_t>(g_width), static_cast<int16_t>(g_height)}; }
 Rect rect32(const W16Rect& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
 
 W16Rect union16(const W16Rect& a, const W16Rect& b) {
@@ -53,7 +53,7 @@ bool touching(const W16Rect& a, const W16Rect& b) {
 }
 
 // The screen rectangle clipped, false when nothing is left.
-bool clip_to_screen(const W16Rect& rect, W16Rect* out) { return w16_intersect_rect(out, rect, screen_rect()) != 0; }
+bool clip_to_screen(const W16Rect& rect, W16Rect* out) { return w16_intersect_rect(out, rect, w16_screen_rect()) != 0; }
 }  // namespace
 
 // ---- Start-up ------------------------------------------------------------------------------
@@ -398,7 +398,7 @@ void w16_resize_screen(int32_t width, int32_t height, uint8_t fill_index) {
     }
   }
   // The window manager reports the resize itself (WindowEvent 31), so no damage event here.
-  g_state.dirty_rect = screen_rect();
+  g_state.dirty_rect = w16_screen_rect();
   g_state.dirty_list[0] = g_state.dirty_rect;
   g_state.dirty_count = 1;
   g_state.dirty = 1;
@@ -425,7 +425,7 @@ W16DrawTarget w16_screen_target() {
   t.pitch = g_width;
   t.tags = w16_screen_tag_record();
   t.tag_pitch = g_width;
-  w16_region_set_rect(&t.clip, screen_rect());
+  w16_region_set_rect(&t.clip, w16_screen_rect());
   t.on_screen = 1;
   return t;
 }
@@ -500,5 +500,5 @@ void w16_restore_screen_tags(const uint32_t* buffer, const W16Rect& saved_rect, 
 }
 
 void w16_retag_pristine_screen() {
-  if (g_state.pristine) w16_tag_screen_rect(screen_rect(), kW16ElementDesktop, 0, 0);
+  if (g_state.pristine) w16_tag_screen_rect(w16_screen_rect(), kW16ElementDesktop, 0, 0);
 }

@@ -31,9 +31,9 @@ namespace {
 constexpr uint32_t kDlgCodes = 0x89;  // DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTCHARS
 
 
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kDarkGrey = 0x808080;
+constexpr uint32_t kEditBlack = 0x000000;
+constexpr uint32_t kEditWhite = 0xFFFFFF;
+constexpr uint32_t kEditDarkGrey = 0x808080;
 constexpr uint32_t kNavy = 0x800000;
 constexpr uint16_t kOpaque = 2;
 
@@ -75,7 +75,7 @@ int32_t width_of(int32_t font, const char* chars, int32_t count) {
   return w16_text_width(font, reinterpret_cast<const uint8_t*>(chars), count);
 }
 
-void set_text(W16Window* w, const char* text) {
+void edit_set_text(W16Window* w, const char* text) {
   w16_set_window_text_raw(w, text);
   present_routines.emit_window(10, w->handle, 0);
 }
@@ -127,7 +127,7 @@ uint32_t set_sel(uint16_t control, W16ControlState* s, int32_t length, uint32_t 
   return 1;
 }
 
-void key_down(uint16_t control, W16ControlState* s, int32_t length, uint16_t key) {
+void edit_key_down(uint16_t control, W16ControlState* s, int32_t length, uint16_t key) {
   switch (key) {
     case kVkEnd: s->caret = static_cast<int16_t>(length); break;
     case kVkHome: s->caret = 0; break;
@@ -213,7 +213,7 @@ uint32_t w16_edit_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t 
     case kWmSetText: {
       char buffer[kW16WindowTextMax + 1];
       vm_read_string(lparam, buffer, sizeof buffer);
-      set_text(w, buffer);
+      edit_set_text(w, buffer);
       s->caret = s->anchor = 0;
       s->modified = 0;
       present_routines.emit_edit(window, kEventText);
@@ -237,7 +237,7 @@ uint32_t w16_edit_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t 
       }
       return DefWindowProc(window, msg, wparam, lparam);
     case kW16WmGetDlgCode: return kDlgCodes;
-    case kWmKeyDown: key_down(window, s, length, wparam); return 0;
+    case kWmKeyDown: edit_key_down(window, s, length, wparam); return 0;
     case kWmChar: character(window, s, wparam); return 0;
     case kWmMouseMove:
       if (s->tracking != 0) {
@@ -333,7 +333,7 @@ int32_t w16_edit_replace_selection(uint16_t control, const uint8_t* chars, int32
     if (w == nullptr || length_of(w) != length) return 0;
   }
   if (n == 0 && start == end) return 0;
-  set_text(w, built);
+  edit_set_text(w, built);
   s->caret = s->anchor = static_cast<int16_t>(start + n);
   s->modified = 1;
   present_routines.emit_edit(control, kEventText);
@@ -357,7 +357,7 @@ void w16_edit_paint(uint16_t control, uint16_t dc) {
   int32_t flag = 0;
 
   if (s->own_border != 0) {
-    const uint8_t black = w16_color_to_index(dc, kBlack);
+    const uint8_t black = w16_color_to_index(dc, kEditBlack);
     w16_set_control_element(kW16ElementEditFrame);
     w16_fill_control_rect(&target, 0, 0, width, 1, black, &bounds, &flag);
     w16_fill_control_rect(&target, 0, height - 1, width, height, black, &bounds, &flag);
@@ -374,7 +374,7 @@ void w16_edit_paint(uint16_t control, uint16_t dc) {
   const int32_t font = w16_window_font(control);
   const int32_t font_height = w16_font_height(font);
   const int32_t v = font_height < height ? (height - font_height) / 2 : 0;
-  const uint8_t text_index = w16_color_to_index(dc, w->disabled != 0 ? kDarkGrey : d->text_colour);
+  const uint8_t text_index = w16_color_to_index(dc, w->disabled != 0 ? kEditDarkGrey : d->text_colour);
   const uint8_t bk_index = w16_color_to_index(dc, d->bk_colour);
   const int32_t opaque = d->bk_mode == kOpaque ? 1 : 0;
   const auto* chars = reinterpret_cast<const uint8_t*>(text);
@@ -385,7 +385,7 @@ void w16_edit_paint(uint16_t control, uint16_t dc) {
   };
   const Run runs[] = {
       {0, start, opaque, text_index, bk_index},
-      {start, end, 1, w16_color_to_index(dc, kWhite), w16_color_to_index(dc, kNavy)},
+      {start, end, 1, w16_color_to_index(dc, kEditWhite), w16_color_to_index(dc, kNavy)},
       {end, length, opaque, text_index, bk_index},
   };
   int32_t x = inset;

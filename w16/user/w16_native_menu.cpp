@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kMsgBytes = 18;
-constexpr uint16_t kPmRemove = 1;
+constexpr uint32_t kNativeMenuMsgBytes = 18;
+constexpr uint16_t kNativeMenuPmRemove = 1;
 constexpr int32_t kStepMessages = 64;
 
 uint16_t g_native_window = 0;
@@ -55,9 +55,9 @@ void w16_menu_native_loop(uint16_t window, uint16_t menu, int32_t mouse, uint32_
 int32_t w16_menu_loop_step() {
   int32_t result = g_native_window != 0 ? 1 : 0;
   const uint32_t mark = w16_scratch_mark();
-  const FarPtr msg = w16_scratch_alloc(kMsgBytes);
+  const FarPtr msg = w16_scratch_alloc(kNativeMenuMsgBytes);
   for (int32_t n = 0; result == 1 && n < kStepMessages; ++n) {
-    if (PeekMessage(msg, 0, 0, 0, kPmRemove) == 0) break;
+    if (PeekMessage(msg, 0, 0, 0, kNativeMenuPmRemove) == 0) break;
     const auto message = static_cast<uint16_t>(vm_read16(vm_far_add(msg, 2)));
     const auto wparam = static_cast<uint16_t>(vm_read16(vm_far_add(msg, 4)));
     if (message == kWmQuit) {

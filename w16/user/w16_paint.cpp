@@ -34,7 +34,7 @@ W16Rect offset_rect(const W16Rect& r, int32_t dx, int32_t dy) {
                  static_cast<int16_t>(r.right + dx), static_cast<int16_t>(r.bottom + dy)};
 }
 
-bool same_rect(const W16Rect& a, const W16Rect& b) {
+bool paint_same_rect(const W16Rect& a, const W16Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -126,7 +126,7 @@ void w16_invalidate_tree(uint16_t window, const W16Region* region, uint16_t leav
     W16Rect in_client;
     w16_intersect_rect(&in_client, s, w->client_rect);
     if (!icon) add_update(w, in_client, 1);
-    if (icon || !same_rect(in_client, w->window_rect)) frame_due = true;
+    if (icon || !paint_same_rect(in_client, w->window_rect)) frame_due = true;
   }
   if (!met) return;
   const W16WindowRef ref = w16_window_ref(w);

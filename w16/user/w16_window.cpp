@@ -29,7 +29,7 @@ W16Class g_classes[kW16ClassCapacity];
 W16Window* g_windows[kW16WindowHandleCount];
 W16HandleTable g_handles;
 
-int32_t slot_of(uint16_t handle) { return w16_handle_slot(&g_handles, handle); }
+int32_t window_slot_of(uint16_t handle) { return w16_handle_slot(&g_handles, handle); }
 
 void free_record(W16Window* w) {
   host_free(w->extra);
@@ -127,7 +127,7 @@ W16Class* w16_class(int32_t index) {
 
 W16Window* w16_window_record(uint16_t handle) {
   if (!w16_handle_valid(&g_handles, handle)) return nullptr;
-  return g_windows[slot_of(handle)];
+  return g_windows[window_slot_of(handle)];
 }
 
 uint16_t w16_window_handle_alloc() { return w16_handle_alloc(&g_handles); }
@@ -137,12 +137,12 @@ void w16_window_handle_free(uint16_t handle) { w16_handle_free(&g_handles, handl
 W16Window* w16_window_attach_record(uint16_t handle) {
   auto* w = static_cast<W16Window*>(host_calloc(sizeof(W16Window)));
   w->handle = handle;
-  g_windows[slot_of(handle)] = w;
+  g_windows[window_slot_of(handle)] = w;
   return w;
 }
 
 void w16_window_release_record(uint16_t handle) {
-  const int32_t slot = slot_of(handle);
+  const int32_t slot = window_slot_of(handle);
   if (slot < 0 || g_windows[slot] == nullptr) return;
   free_record(g_windows[slot]);
   g_windows[slot] = nullptr;

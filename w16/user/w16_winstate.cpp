@@ -16,7 +16,7 @@
 #include "w16/w16_stubs.h"
 
 namespace {
-constexpr int32_t kChainLimit = kW16WindowHandleCount;
+constexpr int32_t kWinstateChainLimit = kW16WindowHandleCount;
 
 enum ShowState : int32_t { kStateNormal = 0, kStateMinimized = 1, kStateMaximized = 2 };
 
@@ -284,7 +284,7 @@ uint16_t GetMenu(uint16_t window) {
 
 int16_t IsChild(uint16_t parent, uint16_t window) {
   const W16Window* w = w16_window_record(window);
-  for (int32_t i = 0; w != nullptr && (w->style & kWsChild) != 0 && i < kChainLimit; ++i) {
+  for (int32_t i = 0; w != nullptr && (w->style & kWsChild) != 0 && i < kWinstateChainLimit; ++i) {
     if (w->parent == parent) return 1;
     w = w16_window_record(w->parent);
   }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int32_t kOcean = 10;
+constexpr int32_t kWorldSquaresOcean = 10;
 constexpr int32_t kNoUnit = 255;
 constexpr int32_t kStackWalkLimit = 128;  // a stack holds at most one nation's 128 slots
 
@@ -50,7 +50,7 @@ int32_t zoom_world_has_special(const WorldSnapshot* s, int32_t x, int32_t y) {
 }
 
 int32_t zoom_world_has_hut(const WorldSnapshot* s, int32_t terrain, int32_t x, int32_t y) {
-  if (terrain == kOcean) return 0;
+  if (terrain == kWorldSquaresOcean) return 0;
   if ((s->seen_byte(s, x * 50 + y) & 1) != 0) return 0;
   if (y < 2 || y > 47) return 0;
   if (((x & 3) << 2 | (y & 3)) != ((13 * (x >> 2) + 11 * (y >> 2) + 8 + s->seed) & 31)) return 0;
@@ -80,7 +80,7 @@ int16_t zoom_world_defence_value(const WorldSnapshot* s, int32_t nation, int32_t
   const int32_t domain = world_unit_type_word(s, type, 1);
   const int32_t terrain = zoom_world_terrain(s, u.x, u.y);
   int16_t value;
-  if (terrain == kOcean) {
+  if (terrain == kWorldSquaresOcean) {
     if (domain != 2) return -32768;
     value = static_cast<int16_t>(defence * 16);
   } else if (domain == 1 || domain == 2) {
@@ -122,7 +122,7 @@ int32_t zoom_world_top_unit(const WorldSnapshot* s, int32_t x, int32_t y, int32_
   if (n != s->human_player && (first.seen_by >> (s->human_player & 15) & 1) == 0) return -1;
   if ((s->map_byte(s, x, y + 100) & 1) != 0) return -1;
   int32_t answer;
-  if (zoom_world_terrain(s, first.x, first.y) == kOcean && first.next != kNoUnit &&
+  if (zoom_world_terrain(s, first.x, first.y) == kWorldSquaresOcean && first.next != kNoUnit &&
       !world_is_sea_unit(s, first.type)) {
     // The ship that carries the stack; a ring that never comes back to i ends after a stack's size.
     answer = i;
@@ -141,7 +141,7 @@ int32_t zoom_world_top_unit(const WorldSnapshot* s, int32_t x, int32_t y, int32_
     answer = zoom_world_stack_defender(s, n, i);
   }
   const WorldUnit shown = world_unit(s, n, answer);
-  if (zoom_world_terrain(s, shown.x, shown.y) == kOcean && (shown.status & 1) != 0 &&
+  if (zoom_world_terrain(s, shown.x, shown.y) == kWorldSquaresOcean && (shown.status & 1) != 0 &&
       !world_is_sea_unit(s, shown.type))
     return -1;
   if (nation != nullptr) *nation = n;

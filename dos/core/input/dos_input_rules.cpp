@@ -69,9 +69,9 @@ constexpr bool plans_fit() {
 }
 static_assert(plans_fit(), "a plan holds 1 to 6 elements of at most 4 steps");
 
-constexpr int32_t kVkBack = 8, kVkReturn = 13, kVkShift = 16, kVkControl = 17, kVkAlt = 18, kVkEscape = 27;
-constexpr int32_t kVkSpace = 32, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkInsert = 45;
-constexpr int32_t kVkDelete = 46, kVkF1 = 112, kVkF10 = 121;
+constexpr int32_t kVkBack = 8, kInputRulesVkReturn = 13, kInputRulesVkShift = 16, kInputRulesVkControl = 17, kVkAlt = 18, kInputRulesVkEscape = 27;
+constexpr int32_t kInputRulesVkSpace = 32, kInputRulesVkLeft = 37, kVkUp = 38, kInputRulesVkRight = 39, kVkDown = 40, kVkInsert = 45;
+constexpr int32_t kInputRulesVkDelete = 46, kVkF1 = 112, kInputRulesVkF10 = 121;
 
 bool is_custom_choosing(const DosInputContext* c) { return (c->kind & kDosCtxCustomChoosing) != 0; }
 
@@ -83,7 +83,7 @@ void classify_alt(const DosEngine* engine, int32_t vk, const DosInputContext* co
     out->value = dos_preskin_list_control(engine, context->window);
     if (out->value != 0) out->classes |= EC_HELP;
   }
-  if (dos_key_held(engine, kVkControl)) return;
+  if (dos_key_held(engine, kInputRulesVkControl)) return;
   auto letter = [&](uint32_t bit, int32_t value) {
     out->classes |= bit;
     out->value = value;
@@ -182,14 +182,14 @@ void dos_classify_key(DosEngine* engine, const InputEvent* event, const DosInput
   }
   if (context->kind == CTX_SPACE && context->launch_window != 0 && dos_space_is_launch_key(ch))
     out->classes |= EC_HOTKEY;
-  if (vk >= kVkF1 && vk <= kVkF10 && !dos_key_held(engine, kVkControl) && !dos_key_held(engine, kVkShift)) {
+  if (vk >= kVkF1 && vk <= kInputRulesVkF10 && !dos_key_held(engine, kInputRulesVkControl) && !dos_key_held(engine, kInputRulesVkShift)) {
     out->classes |= EC_FKEY;
-    out->value = vk == kVkF10 ? '0' : vk - 63;
+    out->value = vk == kInputRulesVkF10 ? '0' : vk - 63;
   }
   if (context->kind == CTX_TEXT) {
     if (vk == kVkInsert)
       out->classes |= EC_INSERT;
-    else if (vk == kVkBack || vk == kVkLeft || vk == kVkRight || vk == kVkDelete || (ch >= 32 && ch != 127))
+    else if (vk == kVkBack || vk == kInputRulesVkLeft || vk == kInputRulesVkRight || vk == kInputRulesVkDelete || (ch >= 32 && ch != 127))
       out->classes |= EC_EDIT;
   }
   switch (dos_lower_letter(ch)) {
@@ -200,15 +200,15 @@ void dos_classify_key(DosEngine* engine, const InputEvent* event, const DosInput
     default: break;
   }
   if (out->shortcut >= 0) out->classes |= EC_SHORTCUT;
-  if (vk == kVkEscape) {
+  if (vk == kInputRulesVkEscape) {
     out->classes |= EC_ESCAPE;
     if (context->kind == CTX_MENU && context->window != 0) {
       out->value = dos_preskin_box_escape(engine, dos_preskin_box_by_key(engine, context->window));
       if (out->value >= 0) out->classes |= EC_ESCAPE_ROW;
     }
-  } else if (vk == kVkReturn || vk == kVkSpace) {
+  } else if (vk == kInputRulesVkReturn || vk == kInputRulesVkSpace) {
     if (!(context->kind == CTX_TITLE && menu != nullptr && menu->selected < 0))
-      out->classes |= vk == kVkReturn ? EC_RETURN : EC_SPACE;
+      out->classes |= vk == kInputRulesVkReturn ? EC_RETURN : EC_SPACE;
   } else {
     classify_rows(vk, ch, context, out);
     if (menu == nullptr) return;
@@ -238,8 +238,8 @@ int32_t dos_rule_value(const DosInputRule* rule, const DosEventClass* event, con
 }
 
 uint16_t dos_mask_modifiers(const DosEngine* engine, uint16_t mask) {
-  const DosPressRecord& shift = engine->input.keys[kVkShift];
-  const DosPressRecord& ctrl = engine->input.keys[kVkControl];
+  const DosPressRecord& shift = engine->input.keys[kInputRulesVkShift];
+  const DosPressRecord& ctrl = engine->input.keys[kInputRulesVkControl];
   if (shift.active && shift.state == 2) mask &= ~0x4;
   if (ctrl.active && ctrl.state == 2) mask &= ~0x8;
   return mask;

@@ -91,9 +91,14 @@ endfunction()
 
 # A Windows program from every folder's library, the shared entry (wWinMain, an object of its own: the C
 # runtime's call to it is resolved after the libraries) and the program's own source, which fills the routine
-# tables of the layers above start-up before the entry runs. GUI subsystem, the program's resources.
+# tables of the layers above start-up before the entry runs. GUI subsystem, the program's resources. The entry
+# is compiled once for every program (qor_program_entry), as the libraries are.
 function(qor_add_program name program_source)
-  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/startup/win/startup_main_win.cpp ${program_source})
+  if(NOT TARGET qor_program_entry)
+    add_library(qor_program_entry OBJECT ${CMAKE_SOURCE_DIR}/startup/win/startup_main_win.cpp)
+    target_link_libraries(qor_program_entry PRIVATE qor_all)
+  endif()
+  add_executable(${name} WIN32 $<TARGET_OBJECTS:qor_program_entry> ${program_source})
   target_link_libraries(${name} PRIVATE qor_all qor_host_resources)
   target_link_options(${name} PRIVATE -municode)
 endfunction()

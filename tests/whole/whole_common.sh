@@ -100,29 +100,37 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # Writing a missing golden (QOR_WRITE_GOLDEN) waits for the frames to settle first. With a third
 # argument, frame_equals looks that many seconds only and, finding none, returns 1 without failing.
-# The frames are looked at again as soon as the dump folder gains a file, and every two seconds besides (a
-# frame still being written when it was looked at is taken at the next look): the comparer, a Wine process,
-# runs no more often than the run dumps.
+# The comparer, a Wine process, runs no more often than the run dumps: a look when the dump folder gains a file,
+# when the frame after the last one compared has come since the last look, every two seconds while that frame is
+# there unread (it was still being written), and once more when the run has ended. Each look compares only the
+# frames the looks before it have not (--from): a frame is compared once, not at every look while the run waits.
 frame_equals() {
   [ "$failed" -eq 0 ] || return 1
   local want=$golden/$1.png out="" write=() limit=${3:-60} start=$SECONDS stamp="" now looked=-10
+  local compared=$2 next tried="" alive=1 stem=frame
+  case ${dumped:-} in presented) stem=presented ;; ticks) stem=tick ;; esac
   if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
     sleep "${golden_settle:-5}"
     write=("${golden_write:-write}")
   fi
   while :; do
     now=$(stat -c %y "$dumps" 2>/dev/null)
-    if [ "$now" != "$stamp" ] || [ $((SECONDS - looked)) -ge 2 ]; then
-      stamp=$now looked=$SECONDS
-      out=$("$wine" "$frames" ${dumped:+--$dumped} "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" \
-            </dev/null | tr -d '\r')
+    printf -v next '%s/%s-%05u.bmp' "$dumps" "$stem" "$((compared + 1))"
+    kill -0 "$run_pid" 2>/dev/null || alive=0
+    if [ "$now" != "$stamp" ] || [ "$alive" -eq 0 ] ||
+       { [ -e "$next" ] && { [ "$next" != "$tried" ] || [ $((SECONDS - looked)) -ge 2 ]; }; }; then
+      stamp=$now looked=$SECONDS tried=$next
+      out=$("$wine" "$frames" ${dumped:+--$dumped} --from "$compared" "$(winpath "$dumps")" "$(winpath "$want")" "$2" \
+            "${write[@]}" </dev/null | tr -d '\r')
       seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
       if [ -n "$seen" ]; then
         # The share of the golden that any frame may show differently (its magenta), for every golden.
         echo "frame $seen equals $1${write:+ (written)}$(printf '%s\n' "$out" | sed -n 's/^left out \(.*\)$/, \1 of it left out/p')"
         return 0
       fi
-      kill -0 "$run_pid" 2>/dev/null || break
+      # The frames up to the last one read whole: the next look starts after it.
+      [ "${#write[@]}" -eq 0 ] && compared=$(printf '%s\n' "$out" | sed -n "s/^no frame after $2 equals it (the last: \([0-9]*\))$/\1/p" | grep . || echo "$compared")
+      [ "$alive" -eq 1 ] || break
     fi
     [ $((SECONDS - start)) -lt "$limit" ] || break
     sleep 0.2

@@ -66,6 +66,8 @@ golden=$root/tests/whole/golden
 failed=0
 seen=0
 main=""
+# The VGA play session's first save, beside the run folders of the sessions (dos_audience_save).
+vga_saved=$(dirname "$run")/dos-play-vga-saved
 
 # The shown instance's pictures after the mark against the goldens of the moment in this look (moment).
 moment_prefix=dos
@@ -438,10 +440,19 @@ dos_play_run() {
 }
 
 # The contact save (tests/trial/trial_contact_save.exe, tests/support's game_contact_save) made once a session from
-# the seeded game the VGA run saved, in $run-contact: the VGA run played first when no saved game is there yet.
+# the seeded game the VGA run saved, in $run-contact: the VGA run played first when no saved game is there yet. The
+# VGA play session (the entry of QOR_DOS_LOOKS=vga, which CTest runs before this one) leaves its first run's save,
+# the same bytes, in $vga_saved: when that save is newer than the programs that made it, the road is not played
+# again here, where its pictures and reports would only be checked a second time.
 dos_audience_save() {
   [ -f "$run-contact/QORVA0.SAV" ] && return 0
   [ -n "$contact" ] || { fail "no contact save writer given"; return 1; }
+  if [ ! -f "$run/Save/QORVA0.SAV" ] && [ "$vga_saved/QORVA0.SAV" -nt "$exe" ] &&
+     [ "$vga_saved/QORVA0.SAV" -nt "$edition" ] && [ "$vga_saved/QORVA0.SAV" -nt "$dos_edition" ]; then
+    mkdir -p "$run/Save"
+    cp "$vga_saved/QORVA0.SAV" "$run/Save/QORVA0.SAV"
+    echo "the VGA road's save from the VGA play session: $vga_saved/QORVA0.SAV"
+  fi
   if [ ! -f "$run/Save/QORVA0.SAV" ]; then
     dos_play_run vga dos vga
     [ -f "$run/Save/QORVA0.SAV" ] || { fail "the DOS picker saved no QORVA0.SAV"; return 1; }
@@ -501,8 +512,11 @@ default_looks="vga ega pc98 windows"
 for look in ${QOR_DOS_LOOKS:-$default_looks}; do
   case $look in
     vga)
+      rm -rf "$vga_saved"
       dos_play_run vga dos vga
       [ -f "$run/Save/QORVA0.SAV" ] || fail "the DOS picker saved no QORVA0.SAV"
+      # For the audience session's contact save: only a save of a run that passed every check.
+      [ "$failed" -eq 0 ] && mkdir -p "$vga_saved" && cp "$run/Save/QORVA0.SAV" "$vga_saved/QORVA0.SAV"
       [ "$failed" -eq 0 ] && dos_load_run
       ;;
     ega) dos_play_run ega dos-ega ega ;;

@@ -7,8 +7,10 @@
 // turn through, wherever the screen shows them) magenta as it writes, for a screen that stops the cycle at
 // whatever step it finds it. With --presented it reads the presented pictures (--dump-presented, the
 // same numbers) instead of the game's frames; with --ticks the pictures a presentation of its own presented
-// (the "tick" dumps of --dump-presented, counted apart: a DOS screen replica's pages).
-//   whole_shell_frames [--presented | --ticks] <dump folder> <golden png> <after> [write | write-cycled]
+// (the "tick" dumps of --dump-presented, counted apart: a DOS screen replica's pages). With --from N the
+// frames after <after> up to N, which an earlier look at the same golden compared already, are not read again:
+// a run's waits look many times while its frames come, and each look would read them all.
+//   whole_shell_frames [--presented | --ticks] [--from N] <dump folder> <golden png> <after> [write | write-cycled]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -41,13 +43,23 @@ int wmain(int argc, wchar_t** argv) {
     --argc;
     ++argv;
   }
+  unsigned long from = 0;
+  const bool from_given = argc > 2 && std::wcscmp(argv[1], L"--from") == 0;
+  if (from_given) {
+    from = std::wcstoul(argv[2], nullptr, 10);
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 4 && argc != 5) {
     std::fprintf(stderr,
-                 "usage: whole_shell_frames [--presented | --ticks] <dump folder> <golden png> <after> [write | write-cycled]\n");
+                 "usage: whole_shell_frames [--presented | --ticks] [--from N] <dump folder> <golden png> <after> "
+                 "[write | write-cycled]\n");
     return 1;
   }
   const std::filesystem::path folder(argv[1]), golden_path(argv[2]);
   const unsigned long after = std::wcstoul(argv[3], nullptr, 10);
+  // The last frame already compared; writing a golden takes the last frame dumped, so it reads them all.
+  const unsigned long start = argc == 5 ? after : std::max(after, from);
   const bool write = argc == 5;
   const bool cycled_left_out = write && std::wcscmp(argv[4], L"write-cycled") == 0;
   DumpedFrame golden;
@@ -58,7 +70,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   DumpedFrame last;
   unsigned long last_number = 0;
-  for (unsigned long n = after + 1;; ++n) {
+  for (unsigned long n = start + 1;; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, presented ? "presented-%05lu.bmp" : ticks ? "tick-%05lu.bmp" : "frame-%05lu.bmp", n);
     DumpedFrame f;
@@ -82,6 +94,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("frame %lu\nwritten from frame %lu\n", last_number, last_number);
     return 0;
   }
-  std::printf("no frame after %lu equals it (the last: %lu)\n", after, last_number);
+  std::printf("no frame after %lu equals it (the last: %lu)\n", after,
+              last_number != 0 || !from_given ? last_number : start);
   return 1;
 }

@@ -32,6 +32,7 @@ void BM_PalettePass(benchmark::State& state) {
   const ViewMapping view = bench_compose_view(fw, fh);
   compose_fresh();
   PackFake pack;
+  pack.glyph_asks_kept = 0;  // every ink pixel asks: a 4K frame's record would be millions long, and nothing reads it
   bench_scene_pack(pack);
   compose_arm_provenance();
   compose_set_enabled(1);

@@ -4,43 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <cstring>
-#include <random>
 #include <vector>
 
 #include "formats/inflate.h"
+#include "support/inflate_corpus.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes make_corpus(int kind, size_t n) {
-  std::mt19937 rng(1234 + kind);
-  Bytes b;
-  b.reserve(n);
-  static const char* const kWords[] = {"the", "river", "city", "of", "gold", "and", "a", "turn", "settler",
-                                       "road", "to", "build", "when", "in", "army", "harbour", "trade",
-                                       "north", "temple", "citizens", "of", "wonder", "\n"};
-  while (b.size() < n) {
-    if (kind == 0) {  // text
-      const char* w = kWords[rng() % 23];
-      b.insert(b.end(), w, w + std::strlen(w));
-      b.push_back(' ');
-    } else if (kind == 1) {  // picture-like rows: runs and repeats of earlier rows
-      if (b.size() > 4096 && rng() % 3 == 0) {
-        const size_t back = 1024 * (1 + rng() % 4);
-        for (size_t i = 0; i < 700 && b.size() < n; ++i) b.push_back(b[b.size() - back]);
-      } else {
-        const uint8_t v = static_cast<uint8_t>(rng());
-        for (size_t i = rng() % 40; i > 0; --i) b.push_back(v + static_cast<uint8_t>(rng() % 3));
-      }
-    } else {  // barely compressible
-      b.push_back(static_cast<uint8_t>(rng() % 200));
-    }
-  }
-  b.resize(n);
-  return b;
-}
 
 struct Corpus {
   Bytes data, zlib_stream, raw;  // raw: the zlib stream without its header and trailer
@@ -50,7 +21,7 @@ const Corpus& corpus(int kind) {
   static Corpus corpora[3];
   Corpus& c = corpora[kind];
   if (c.data.empty()) {
-    c.data = make_corpus(kind, 32 << 20);
+    c.data = inflate_corpus(kind, 32 << 20);
     uLongf n = compressBound(c.data.size());
     c.zlib_stream.resize(n);
     compress2(c.zlib_stream.data(), &n, c.data.data(), c.data.size(), 6);
@@ -161,7 +132,7 @@ void BM_ZlibStream(benchmark::State& state) {
 }
 
 void BM_Crc32(benchmark::State& state) {
-  const Bytes data = make_corpus(2, 1 << 20);
+  const Bytes data = inflate_corpus(2, 1 << 20);
   uint32_t crc = 0;
   for (auto _ : state) benchmark::DoNotOptimize(crc = crc32_update(crc, data.data(), data.size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
@@ -169,7 +140,7 @@ void BM_Crc32(benchmark::State& state) {
 
 // The table method, which the processor's carry-less multiply replaces where it exists.
 void BM_Crc32Tables(benchmark::State& state) {
-  const Bytes data = make_corpus(2, 1 << 20);
+  const Bytes data = inflate_corpus(2, 1 << 20);
   crc32_select_accelerated(false);
   uint32_t crc = 0;
   for (auto _ : state) benchmark::DoNotOptimize(crc = crc32_update(crc, data.data(), data.size()));
@@ -178,7 +149,7 @@ void BM_Crc32Tables(benchmark::State& state) {
 }
 
 void BM_ZlibCrc32(benchmark::State& state) {
-  const Bytes data = make_corpus(2, 1 << 20);
+  const Bytes data = inflate_corpus(2, 1 << 20);
   uLong crc = 0;
   for (auto _ : state) benchmark::DoNotOptimize(crc = crc32(crc, data.data(), static_cast<uInt>(data.size())));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));

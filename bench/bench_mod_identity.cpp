@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "host/host_api.h"
 #include "options/mod_engine.h"
 #include "startup/intake/intake.h"
 #include "startup/intake/intake_mods.h"
 #include "startup/startup_system.h"
+#include "support/pattern_file.h"
 
 namespace {
 
@@ -27,18 +27,6 @@ uint64_t pack_bytes() {
   const char* mb = std::getenv("QOR64_BENCH_PACK_MB");
   const uint64_t value = mb != nullptr ? std::strtoull(mb, nullptr, 10) : 0;
   return (value != 0 ? value : 200) * 1000000;
-}
-
-void write_pattern(const fs::path& path, uint64_t size, uint32_t seed) {
-  std::vector<char> bytes(size);
-  uint32_t x = 0x9E3779B9u ^ seed;
-  for (char& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<char>(x);
-  }
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string file_name(int n) {
@@ -62,7 +50,7 @@ struct Pack {
     std::string manifest = "{\"format\": \"qor64-modern-pack\", \"files\": [";
     for (int n = 0; n < kFiles; ++n) {
       const uint64_t size = mean / 2 + (mean * static_cast<uint64_t>((n * 37) % 100)) / 100;
-      write_pattern(folder / file_name(n), size, static_cast<uint32_t>(n));
+      write_pattern_file(folder / file_name(n), size, static_cast<uint32_t>(n));
       bytes += size;
       manifest += (n ? ", \"" : "\"") + file_name(n) + "\"";
     }

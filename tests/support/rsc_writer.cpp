@@ -275,9 +275,14 @@ std::vector<MacrscWriterRes> rsc_leader_screen(uint32_t p) {
 }
 
 std::vector<MacrscWriterRes> rsc_court_portraits() {
-  std::vector<MacrscWriterRes> v;
-  for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_picture_packed(static_cast<int16_t>(400 + style), rsc_portraits(style)));
-  return v;
+  // Packing the seven pictures costs more than most tests that open them: packed once.
+  static const std::vector<MacrscWriterRes> packed = [] {
+    std::vector<MacrscWriterRes> v;
+    for (int16_t style = 0; style < 7; ++style)
+      v.push_back(rsc_picture_packed(static_cast<int16_t>(400 + style), rsc_portraits(style)));
+    return v;
+  }();
+  return packed;
 }
 
 RscPicture rsc_report_sheet() {

@@ -275,9 +275,14 @@ std::vector<MacrscWriterRes> rsc_leader_screen(uint32_t p) {
 }
 
 std::vector<MacrscWriterRes> rsc_court_portraits() {
-  std::vector<MacrscWriterRes> v;
-  for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_picture_packed(static_cast<int16_t>(400 + style), rsc_portraits(style)));
-  return v;
+  // Packing the seven pictures costs more than most tests that open them: packed once.
+  static const std::vector<MacrscWriterRes> packed = [] {
+    std::vector<MacrscWriterRes> v;
+    for (int16_t style = 0; style < 7; ++style)
+      v.push_back(rsc_picture_packed(static_cast<int16_t>(400 + style), rsc_portraits(style)));
+    return v;
+  }();
+  return packed;
 }
 
 RscPicture rsc_report_sheet() {
@@ -788,49 +793,53 @@ std::vector<std::string> rsc_birth_captions() {
 }
 
 std::vector<std::vector<uint8_t>> rsc_edition_files() {
-  std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map()), rsc_picture(140, rsc_customize_picture()),
-                                        rsc_picture(141, rsc_setup_picture())};
-  // The seven courts (the advisors a new game's court shows at first among them) and the leader screen of
-  // portrait 0, every nation's in the rule set: an emissary's audience shows its court.
-  for (MacrscWriterRes& res : rsc_leader_screen(0)) first.push_back(std::move(res));
-  for (int16_t list = 130; list <= 153; ++list) {
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < 8; ++i) {
-      char name[8];
-      std::snprintf(name, sizeof name, "Adv%02u", (list - 130) * 8 + i);
-      names.push_back(name);
+  // Every synthetic Windows edition holds these files, and their pictures take long to pack: built once.
+  static const std::vector<std::vector<uint8_t>> built = [] {
+    std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map()), rsc_picture(140, rsc_customize_picture()),
+                                          rsc_picture(141, rsc_setup_picture())};
+    // The seven courts (the advisors a new game's court shows at first among them) and the leader screen of
+    // portrait 0, every nation's in the rule set: an emissary's audience shows its court.
+    for (MacrscWriterRes& res : rsc_leader_screen(0)) first.push_back(std::move(res));
+    for (int16_t list = 130; list <= 153; ++list) {
+      std::vector<std::string> names;
+      for (uint32_t i = 0; i < 8; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "Adv%02u", (list - 130) * 8 + i);
+        names.push_back(name);
+      }
+      first.push_back(rsc_string_list(list, list == 139 ? rsc_birth_captions() : names));
     }
-    first.push_back(rsc_string_list(list, list == 139 ? rsc_birth_captions() : names));
-  }
-  std::vector<std::vector<uint8_t>> files = {macrsc_writer_build(first).bytes,
-                                             macrsc_writer_build({rsc_picture(200, rsc_edition_sheet())}).bytes};
-  for (int16_t n = 2; n < 5; ++n) {
-    std::vector<MacrscWriterRes> set = {rsc_text(static_cast<int16_t>(1000 + n), "TEXT" + std::to_string(n),
-                                                 "Text of file " + std::to_string(n) + ".")};
-    if (n == 2) {
-      for (uint32_t k = 0; k < 2; ++k) set.push_back(rsc_picture(static_cast<int16_t>(142 + k), rsc_discovery_frame(k)));
-      for (const uint32_t a : kRscAdvancePictures)
-        set.push_back(rsc_picture(static_cast<int16_t>(1100 + a), rsc_advance_picture(a)));
+    std::vector<std::vector<uint8_t>> files = {macrsc_writer_build(first).bytes,
+                                               macrsc_writer_build({rsc_picture(200, rsc_edition_sheet())}).bytes};
+    for (int16_t n = 2; n < 5; ++n) {
+      std::vector<MacrscWriterRes> set = {rsc_text(static_cast<int16_t>(1000 + n), "TEXT" + std::to_string(n),
+                                                   "Text of file " + std::to_string(n) + ".")};
+      if (n == 2) {
+        for (uint32_t k = 0; k < 2; ++k) set.push_back(rsc_picture(static_cast<int16_t>(142 + k), rsc_discovery_frame(k)));
+        for (const uint32_t a : kRscAdvancePictures)
+          set.push_back(rsc_picture(static_cast<int16_t>(1100 + a), rsc_advance_picture(a)));
+      }
+      // The advice notes the game shows while the instant advice option is on.
+      if (n == 3) {
+        for (uint32_t s = 0; s < 8; ++s) set.push_back(rsc_picture_packed(static_cast<int16_t>(128 + s), rsc_birth_picture(s)));
+        int16_t id = 1200;
+        for (const char* name : {GameRules::kAdviceNoUnits, GameRules::kAdviceOneUnit, GameRules::kAdviceBuildCity,
+                                 GameRules::kAdviceMining, GameRules::kAdviceIrrigate, GameRules::kAdviceRoad,
+                                 GameRules::kAdviceFirstAdvance, GameRules::kAdviceTurn20, GameRules::kAdviceTurn40,
+                                 GameRules::kAdviceFirstTurn, GameRules::kAdviceFirstCity})
+          set.push_back(rsc_text(id++, std::string(GameRules::kAdvicePrefix) + GameRules::kUnderscore + name,
+                                 std::string("Advice ") + name + ": the first turns of a new world."));
+        // The leader's speeches in an audience, the treaty's among them.
+        for (const GameRules::AudienceKingText& t : GameRules::kAudienceKingTexts)
+          set.push_back(rsc_text(id++, std::string(GameRules::kKingTextPrefix) + GameRules::kUnderscore + t.name, t.speech));
+        set.push_back(rsc_text(id++, std::string(GameRules::kKingTextPrefix) + GameRules::kUnderscore + GameRules::kTreatyText,
+                               "[treaty]"));
+      }
+      files.push_back(macrsc_writer_build(set).bytes);
     }
-    // The advice notes the game shows while the instant advice option is on.
-    if (n == 3) {
-      for (uint32_t s = 0; s < 8; ++s) set.push_back(rsc_picture_packed(static_cast<int16_t>(128 + s), rsc_birth_picture(s)));
-      int16_t id = 1200;
-      for (const char* name : {GameRules::kAdviceNoUnits, GameRules::kAdviceOneUnit, GameRules::kAdviceBuildCity,
-                               GameRules::kAdviceMining, GameRules::kAdviceIrrigate, GameRules::kAdviceRoad,
-                               GameRules::kAdviceFirstAdvance, GameRules::kAdviceTurn20, GameRules::kAdviceTurn40,
-                               GameRules::kAdviceFirstTurn, GameRules::kAdviceFirstCity})
-        set.push_back(rsc_text(id++, std::string(GameRules::kAdvicePrefix) + GameRules::kUnderscore + name,
-                               std::string("Advice ") + name + ": the first turns of a new world."));
-      // The leader's speeches in an audience, the treaty's among them.
-      for (const GameRules::AudienceKingText& t : GameRules::kAudienceKingTexts)
-        set.push_back(rsc_text(id++, std::string(GameRules::kKingTextPrefix) + GameRules::kUnderscore + t.name, t.speech));
-      set.push_back(rsc_text(id++, std::string(GameRules::kKingTextPrefix) + GameRules::kUnderscore + GameRules::kTreatyText,
-                             "[treaty]"));
-    }
-    files.push_back(macrsc_writer_build(set).bytes);
-  }
-  return files;
+    return files;
+  }();
+  return built;
 }
 
 RscPicture rsc_lexicon_picture(int16_t id) {

@@ -71,7 +71,11 @@ std::vector<MuxField> mux_fields() {
 // The state an instance's entry must leave alone: the other records and the pixels of their
 // screens' pages, held read-only while it runs (a write lands in the fault handler, which lets it
 // through once and notes where), the bytes the page-aligned parts leave at their edges compared,
-// and the multiplexer compared.
+// and the multiplexer compared. Changing a page's protection costs as much as the entry itself, and
+// the entries come to the three in turn: a range stays read-only after the entry it was taken for,
+// and the next entry changes only what it must (its own ranges let go, the one before's taken). A
+// write to a held range outside a guarded entry, by the harness, the game or an instance's entry
+// that is not guarded, is let through and its range let go as well, unnoted.
 struct MuxRange {
   uint8_t* begin;
   size_t size;
@@ -83,17 +87,27 @@ struct MuxFault {
   int32_t owner;
   size_t record_at;
 };
+// The bytes before and after a range's whole pages, as they were when the entry began.
+struct MuxEdge {
+  const uint8_t* at;
+  size_t size, copy_at;  // its copy: edge_bytes[copy_at, copy_at + size)
+  int32_t owner;
+  bool record;
+};
 constexpr int32_t kMuxMaxRanges = 64, kMuxMaxFaults = 16;
 constexpr uint32_t kMuxCallSample = 64;
 
 struct MuxWatch {
   const PresentationOps* real[kDosInstances] = {};
   PresentationOps wrapped[kDosInstances];
-  MuxRange ranges[kMuxMaxRanges];
+  MuxRange ranges[kMuxMaxRanges];  // the running entry's: the other instances' pages
   int32_t range_count = 0;
-  std::vector<std::vector<uint8_t>> edges;  // per range of edge bytes: their copy before
-  std::vector<std::pair<const uint8_t*, size_t>> edge_places;
-  std::vector<std::string> edge_names;
+  MuxRange held[kMuxMaxRanges];  // read-only now (size 0: let go by the fault handler)
+  int32_t held_count = 0;
+  volatile sig_atomic_t watching = 0;  // a guarded entry runs: a write to a held range is noted
+  MuxEdge edges[2 * kMuxMaxRanges];
+  int32_t edge_count = 0;
+  std::vector<uint8_t> edge_bytes;
   DosMux mux{};
   MuxFault faults[kMuxMaxFaults];
   int32_t fault_count = 0;
@@ -216,15 +230,16 @@ std::string mux_field_at(size_t at) {
 
 const size_t kMuxPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
 
+std::string mux_owner(int32_t owner) { return "instance " + std::to_string(owner) + "'s "; }
+
 // The whole pages of [p, p + n) as a range; the bytes before and after them kept as edges.
-void mux_guard(uint8_t* p, size_t n, int32_t owner, bool record, const std::string& name) {
+void mux_guard(uint8_t* p, size_t n, int32_t owner, bool record) {
   const uintptr_t a = reinterpret_cast<uintptr_t>(p);
   const uintptr_t first = (a + kMuxPage - 1) / kMuxPage * kMuxPage, last = (a + n) / kMuxPage * kMuxPage;
   auto edge = [&](const uint8_t* at, size_t size) {
-    if (size == 0) return;
-    g_watch.edge_places.emplace_back(at, size);
-    g_watch.edges.emplace_back(at, at + size);
-    g_watch.edge_names.push_back(name);
+    if (size == 0 || g_watch.edge_count == 2 * kMuxMaxRanges) return;
+    g_watch.edges[g_watch.edge_count++] = MuxEdge{at, size, g_watch.edge_bytes.size(), owner, record};
+    g_watch.edge_bytes.insert(g_watch.edge_bytes.end(), at, at + size);
   };
   if (first >= last) {
     edge(p, n);
@@ -239,14 +254,15 @@ void mux_guard(uint8_t* p, size_t n, int32_t owner, bool record, const std::stri
 
 void mux_segv(int signal, siginfo_t* info, void* context) {
   const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
-  for (int32_t r = 0; r < g_watch.range_count; ++r) {
-    const MuxRange& g = g_watch.ranges[r];
+  for (int32_t r = 0; r < g_watch.held_count; ++r) {
+    MuxRange& g = g_watch.held[r];
     const auto begin = reinterpret_cast<uintptr_t>(g.begin);
-    if (at < begin || at >= begin + g.size) continue;
-    if (g_watch.fault_count < kMuxMaxFaults)
+    if (g.size == 0 || at < begin || at >= begin + g.size) continue;
+    if (g_watch.watching != 0 && g_watch.fault_count < kMuxMaxFaults)
       g_watch.faults[g_watch.fault_count++] =
           MuxFault{at, g.owner, g.record_at == SIZE_MAX ? SIZE_MAX : g.record_at + (at - begin)};
     mprotect(g.begin, g.size, PROT_READ | PROT_WRITE);
+    g.size = 0;
     return;
   }
   // Not ours: the handler before (the sanitizer's report) takes it.
@@ -255,29 +271,55 @@ void mux_segv(int signal, siginfo_t* info, void* context) {
     g_mux_old_segv.sa_sigaction(signal, info, context);
 }
 
+bool mux_same(const MuxRange& a, const MuxRange& b) {
+  return a.begin == b.begin && a.size == b.size && a.owner == b.owner && a.record_at == b.record_at;
+}
+
+// The held ranges that are not wanted made writable again: those of instance self (all of them with
+// kDosInstances), or with wanted, those not in it.
+void mux_let_go(int32_t self, const MuxRange* wanted, int32_t wanted_count) {
+  int32_t kept = 0;
+  for (int32_t r = 0; r < g_watch.held_count; ++r) {
+    const MuxRange g = g_watch.held[r];
+    if (g.size == 0) continue;
+    bool keep = wanted == nullptr ? self != kDosInstances && g.owner != self : false;
+    for (int32_t w = 0; w < wanted_count && !keep; ++w) keep = mux_same(g, wanted[w]);
+    if (keep) {
+      g_watch.held[kept++] = g;
+    } else {
+      mprotect(g.begin, g.size, PROT_READ | PROT_WRITE);
+    }
+  }
+  g_watch.held_count = kept;
+}
+
 void mux_take(int32_t self) {
   g_watch.range_count = 0;
-  g_watch.edges.clear();
-  g_watch.edge_places.clear();
-  g_watch.edge_names.clear();
+  g_watch.edge_count = 0;
+  g_watch.edge_bytes.clear();
   for (int32_t j = 0; j < kDosInstances; ++j) {
     if (j == self) continue;
     DosEngine* e = dos_instance(j);
-    const std::string owner = "instance " + std::to_string(j) + "'s ";
-    mux_guard(reinterpret_cast<uint8_t*>(e), sizeof(DosEngine), j, true, owner + "record");
+    mux_guard(reinterpret_cast<uint8_t*>(e), sizeof(DosEngine), j, true);
     for (DosScreen* s : {&e->frame.front, &e->frame.back})
       for (DosSurface& p : s->pages)
         if (p.pixels != nullptr)
-          mux_guard(p.pixels, static_cast<size_t>(p.width) * static_cast<size_t>(p.height), j, false,
-                    owner + "screens");
+          mux_guard(p.pixels, static_cast<size_t>(p.width) * static_cast<size_t>(p.height), j, false);
   }
   g_watch.mux = *dos_mux();
-  for (int32_t r = 0; r < g_watch.range_count; ++r) mprotect(g_watch.ranges[r].begin, g_watch.ranges[r].size, PROT_READ);
+  mux_let_go(self, g_watch.ranges, g_watch.range_count);
+  for (int32_t r = 0; r < g_watch.range_count; ++r) {
+    bool held = false;
+    for (int32_t h = 0; h < g_watch.held_count && !held; ++h) held = mux_same(g_watch.held[h], g_watch.ranges[r]);
+    if (held) continue;
+    mprotect(g_watch.ranges[r].begin, g_watch.ranges[r].size, PROT_READ);
+    g_watch.held[g_watch.held_count++] = g_watch.ranges[r];
+  }
+  g_watch.watching = 1;
 }
 
 void mux_compare(int32_t self, const char* entry) {
-  for (int32_t r = 0; r < g_watch.range_count; ++r)
-    mprotect(g_watch.ranges[r].begin, g_watch.ranges[r].size, PROT_READ | PROT_WRITE);
+  g_watch.watching = 0;
   if (g_watch.foreign.size() >= 8) {
     g_watch.fault_count = 0;
     return;
@@ -286,24 +328,26 @@ void mux_compare(int32_t self, const char* entry) {
                           std::to_string(gg_word(gg::g_gameTurn)) + " changed ";
   for (int32_t f = 0; f < g_watch.fault_count; ++f) {
     const MuxFault& m = g_watch.faults[f];
-    const std::string owner = "instance " + std::to_string(m.owner) + "'s ";
-    g_watch.foreign.push_back(who + owner + (m.record_at == SIZE_MAX ? "screens" : "record: " + mux_field_at(m.record_at)));
+    g_watch.foreign.push_back(who + mux_owner(m.owner) +
+                              (m.record_at == SIZE_MAX ? "screens" : "record: " + mux_field_at(m.record_at)));
   }
   g_watch.fault_count = 0;
-  for (size_t k = 0; k < g_watch.edges.size(); ++k)
-    if (std::memcmp(g_watch.edge_places[k].first, g_watch.edges[k].data(), g_watch.edges[k].size()) != 0) {
-      std::string where = g_watch.edge_names[k];
-      if (where.find("record") != std::string::npos) {
-        const uint8_t* p = g_watch.edge_places[k].first;
-        size_t i = 0;
-        while (p[i] == g_watch.edges[k][i]) ++i;
-        for (int32_t j = 0; j < kDosInstances; ++j) {
-          const auto* base = reinterpret_cast<const uint8_t*>(dos_instance(j));
-          if (p >= base && p < base + sizeof(DosEngine)) where += ": " + mux_field_at(static_cast<size_t>(p + i - base));
-        }
+  for (int32_t k = 0; k < g_watch.edge_count; ++k) {
+    const MuxEdge& g = g_watch.edges[k];
+    const uint8_t* before = g_watch.edge_bytes.data() + g.copy_at;
+    if (std::memcmp(g.at, before, g.size) == 0) continue;
+    std::string where = mux_owner(g.owner) + (g.record ? "record" : "screens");
+    if (g.record) {
+      size_t i = 0;
+      while (g.at[i] == before[i]) ++i;
+      for (int32_t j = 0; j < kDosInstances; ++j) {
+        const auto* base = reinterpret_cast<const uint8_t*>(dos_instance(j));
+        if (g.at >= base && g.at < base + sizeof(DosEngine))
+          where += ": " + mux_field_at(static_cast<size_t>(g.at + i - base));
       }
-      g_watch.foreign.push_back(who + where);
     }
+    g_watch.foreign.push_back(who + where);
+  }
   if (std::memcmp(&g_watch.mux, dos_mux(), sizeof(DosMux)) != 0) g_watch.foreign.push_back(who + "the multiplexer");
 }
 
@@ -338,6 +382,7 @@ struct MuxGuard {
     // frame is guarded, and one call event in kMuxCallSample (the same one for the three).
     const bool guarded = !calls || g_watch.entries[I] % kMuxCallSample == 0;
     if (!guarded) {
+      mux_let_go(I, nullptr, 0);
       f(g_watch.real[I]);
       mux_check_closed(I, entry);
       return;
@@ -463,6 +508,7 @@ class WholeDosMux : public WholeDosRun {
     segv_set_ = true;
   }
   void TearDown() override {
+    mux_let_go(kDosInstances, nullptr, 0);
     if (segv_set_) sigaction(SIGSEGV, &g_mux_old_segv, nullptr);
     for (int32_t i = 0; i < kDosInstances; ++i)
       if (g_watch.real[i] != nullptr) dos_instance(i)->presentation = g_watch.real[i];

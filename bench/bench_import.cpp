@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "startup/intake/intake.h"
+#include "support/pattern_file.h"
 #include "startup/settings_values.h"
 
 namespace {
@@ -27,20 +28,12 @@ uint64_t edition_bytes() {
   return (value != 0 ? value : 24) * 1000000;
 }
 
+// The test support's incompressible pattern, its first two bytes an executable's mark.
 void write_pattern(const fs::path& path, uint64_t size, uint32_t seed) {
-  std::vector<char> bytes(size);
-  uint32_t x = 0x2545F491u ^ seed;
-  for (char& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<char>(x);
-  }
+  write_pattern_file(path, size, seed);
   if (size >= 2) {
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).write("MZ", 2);
   }
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A WAV whose data chunk fills size bytes.

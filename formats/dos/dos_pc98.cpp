@@ -140,12 +140,18 @@ int32_t dos_pc98_pic_decode(const uint8_t* data, uint64_t length, Pc98Picture* o
     at += declared;
     if (at > length) at = length;
   }
-  for (uint32_t y = 0; y < kPc98Height; ++y) {
-    for (uint32_t x = 0; x < kPc98Width; ++x) {
-      const uint32_t byte = 80 * y + x / 8, bit = 7 - (x % 8);
-      uint8_t v = 0;
-      for (uint32_t p = 0; p < 4; ++p) v |= ((planes[p * kPc98PlaneBytes + byte] >> bit) & 1) << p;
-      work[y * kPc98Width + x] = v;
+  // A plane byte covers eight pixels of its row, leftmost in bit 7; rows are 80 bytes, so the pixels
+  // of byte n start at 8 n. Taken a byte at a time, as a picture is decoded at every load.
+  const uint8_t* p0 = planes;
+  const uint8_t* p1 = planes + kPc98PlaneBytes;
+  const uint8_t* p2 = planes + 2 * kPc98PlaneBytes;
+  const uint8_t* p3 = planes + 3 * kPc98PlaneBytes;
+  for (uint32_t byte = 0; byte < kPc98PlaneBytes; ++byte) {
+    const uint32_t b0 = p0[byte], b1 = p1[byte], b2 = p2[byte], b3 = p3[byte];
+    uint8_t* row = work + 8 * byte;
+    for (uint32_t k = 0; k < 8; ++k) {
+      const uint32_t bit = 7 - k;
+      row[k] = static_cast<uint8_t>((b0 >> bit & 1) | (b1 >> bit & 1) << 1 | (b2 >> bit & 1) << 2 | (b3 >> bit & 1) << 3);
     }
   }
   out->pixels = work;

@@ -117,6 +117,20 @@ int32_t dos_pc98_plane_decode(const uint8_t* data, uint64_t length, uint64_t sta
   }
 }
 
+namespace {
+// Per byte value: eight bytes in memory order, byte k holding bit 7 - k of the value in its bit 0.
+struct PlaneSpread {
+  uint64_t bits[256];
+  PlaneSpread() {
+    for (uint32_t v = 0; v < 256; ++v) {
+      uint8_t pixels[8];
+      for (uint32_t k = 0; k < 8; ++k) pixels[k] = static_cast<uint8_t>(v >> (7 - k) & 1);
+      std::memcpy(&bits[v], pixels, 8);
+    }
+  }
+};
+}  // namespace
+
 int32_t dos_pc98_pic_decode(const uint8_t* data, uint64_t length, Pc98Picture* out, uint8_t* work) {
   *out = Pc98Picture{};
   if (length <= 57) return kDosTruncated;
@@ -140,13 +154,18 @@ int32_t dos_pc98_pic_decode(const uint8_t* data, uint64_t length, Pc98Picture* o
     at += declared;
     if (at > length) at = length;
   }
-  for (uint32_t y = 0; y < kPc98Height; ++y) {
-    for (uint32_t x = 0; x < kPc98Width; ++x) {
-      const uint32_t byte = 80 * y + x / 8, bit = 7 - (x % 8);
-      uint8_t v = 0;
-      for (uint32_t p = 0; p < 4; ++p) v |= ((planes[p * kPc98PlaneBytes + byte] >> bit) & 1) << p;
-      work[y * kPc98Width + x] = v;
-    }
+  // A plane byte covers eight pixels of its row, leftmost in bit 7; rows are 80 bytes, so the pixels
+  // of byte n start at 8 n. Each plane byte is spread to one bit of eight pixel bytes through a
+  // table, as the pictures are decoded at every load of the set.
+  static const PlaneSpread spread;
+  const uint8_t* p0 = planes;
+  const uint8_t* p1 = planes + kPc98PlaneBytes;
+  const uint8_t* p2 = planes + 2 * kPc98PlaneBytes;
+  const uint8_t* p3 = planes + 3 * kPc98PlaneBytes;
+  for (uint32_t byte = 0; byte < kPc98PlaneBytes; ++byte) {
+    const uint64_t eight = spread.bits[p0[byte]] | spread.bits[p1[byte]] << 1 | spread.bits[p2[byte]] << 2 |
+                           spread.bits[p3[byte]] << 3;
+    std::memcpy(work + 8 * byte, &eight, 8);
   }
   out->pixels = work;
   return kDosDecoded;

@@ -10,6 +10,7 @@
 #include "m68/core/m68_call_sites.h"
 #include "m68/scenes/m68_birth.h"
 #include "m68_core_fixture.h"
+#include "m68_shared_source.h"
 
 namespace {
 
@@ -59,12 +60,12 @@ class M68BirthTest : public M68EditionTest {
     m68_birth_release(&scene);
     m68_birth_feeds = m68_birth_feeds_default();
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_source_close(source);
+    m68_test_source_close(source);
   }
   bool open() {
     reader.files = files;
     char message[256] = {};
-    source = m68_source_open(edition(), M68Reader::read, &reader, message, sizeof message);
+    source = m68_test_source_open(edition(), &reader, message, sizeof message);
     EXPECT_NE(source, nullptr) << message;
     if (source == nullptr) return false;
     if (atari()) m68_st_publish_palette(edition(), source);
@@ -165,14 +166,14 @@ TEST_P(M68BirthTest, StoryFilesOfAnotherShapeAreRefused) {
   for (const std::string& text : cases) {
     story(text);
     EXPECT_FALSE(open()) << text.substr(0, 30);
-    m68_source_close(source);
+    m68_test_source_close(source);
     source = nullptr;
   }
   std::string long_file = whole;
   for (int32_t n = 52; n < 64; ++n) long_file += "MORE\n";
   story(long_file);
   EXPECT_FALSE(open());
-  m68_source_close(source);
+  m68_test_source_close(source);
   source = nullptr;
   story(whole);
   EXPECT_TRUE(open());

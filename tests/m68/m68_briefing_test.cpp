@@ -9,6 +9,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_briefing.h"
 #include "m68_core_fixture.h"
+#include "m68_shared_source.h"
 #include "support/edition_m68.h"
 
 namespace {
@@ -35,7 +36,7 @@ class M68BriefingTest : public M68EditionTest {
   void TearDown() override {
     m68_canvas_free(&canvas);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_source_close(source);
+    m68_test_source_close(source);
   }
   void king(std::string text) {
     if (!atari()) text.resize(8168, '\n');  // the Amiga's listed size; the padding lies after the section
@@ -55,7 +56,7 @@ class M68BriefingTest : public M68EditionTest {
   void open() {
     reader.files = files;
     char message[256] = {};
-    source = m68_source_open(edition(), M68Reader::read, &reader, message, sizeof message);
+    source = m68_test_source_open(edition(), &reader, message, sizeof message);
     ASSERT_NE(source, nullptr) << message;
     if (atari()) m68_st_publish_palette(edition(), source);
     ASSERT_EQ(m68_canvas_create(edition(), &canvas, 320, 200), 1);
@@ -110,7 +111,7 @@ TEST_P(M68BriefingTest, TheBreakComesFromTheEightyFirstCharacterOn) {
     open();
     EXPECT_EQ(text(), k.text);
     m68_canvas_free(&canvas);
-    m68_source_close(source);
+    m68_test_source_close(source);
     source = nullptr;
   }
 }

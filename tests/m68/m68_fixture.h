@@ -23,6 +23,7 @@
 #include "m68/core/m68_edition.h"
 #include "m68/core/m68_menu_list.h"
 #include "m68/core/m68_source.h"
+#include "m68_shared_source.h"
 #include "support/amiga_writer.h"
 #include "support/edition_m68.h"
 #include "support/golden_png.h"
@@ -61,16 +62,17 @@ inline std::string m68_edition_name(const ::testing::TestParamInfo<int32_t>& inf
   return info.param == kM68EditionAtariSt ? "AtariSt" : "Amiga";
 }
 
-// An edition's files opened through its real source, closed with the holder; source is null (and
-// message says why) when they did not open.
+// An edition's files opened through its real source (one opened before from the same files may be
+// handed again), closed with the holder; source is null (and message says why) when they did not
+// open.
 struct M68OpenedSource {
   M68Reader reader;
   EditionSource* source = nullptr;
   char message[256] = "";
   M68OpenedSource(int32_t edition, EditionFiles files) : reader{std::move(files), {}, {}, {}} {
-    source = m68_source_open(m68_edition(edition), M68Reader::read, &reader, message, sizeof message);
+    source = m68_test_source_open(m68_edition(edition), &reader, message, sizeof message);
   }
-  ~M68OpenedSource() { m68_source_close(source); }
+  ~M68OpenedSource() { m68_test_source_close(source); }
   M68OpenedSource(const M68OpenedSource&) = delete;
   M68OpenedSource& operator=(const M68OpenedSource&) = delete;
 };

@@ -21,13 +21,13 @@ class M68IntroTest : public M68EditionTest {
   void TearDown() override {
     m68_intro_release(&scene);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_source_close(source);
+    m68_test_source_close(source);
   }
   // Opens the files (after a test's changes) and starts the scene.
   void open() {
     reader.files = files;
     char message[256] = {};
-    source = m68_source_open(edition(), M68Reader::read, &reader, message, sizeof message);
+    source = m68_test_source_open(edition(), &reader, message, sizeof message);
     ASSERT_NE(source, nullptr) << message;
     if (atari()) m68_st_publish_palette(edition(), source);  // as the presentation's init does
     ASSERT_EQ(m68_intro_init(edition(), &scene, source), 1);
@@ -181,7 +181,7 @@ TEST_P(M68IntroTest, TheAtariStPassesBlankLinesAndAFirstLineFeedShowsNone) {
     plain.push_back(line());
   }
   m68_intro_release(&scene);
-  m68_source_close(source);
+  m68_test_source_close(source);
   credits(numbered(26, "\r\n\r\n \t\n"));
   open();
   for (int32_t p = 0; p <= 639; ++p) {
@@ -191,7 +191,7 @@ TEST_P(M68IntroTest, TheAtariStPassesBlankLinesAndAFirstLineFeedShowsNone) {
   EXPECT_EQ(plain, spaced);
   EXPECT_EQ(plain[10], "C10");
   m68_intro_release(&scene);
-  m68_source_close(source);
+  m68_test_source_close(source);
   credits("\n" + numbered(26));
   open();
   for (int32_t p = 0; p <= 639; ++p) {

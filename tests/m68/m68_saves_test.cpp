@@ -13,6 +13,7 @@
 #include "m68/scenes/m68_saves.h"
 #include "m68/scenes/m68_scene_entries.h"
 #include "m68_core_fixture.h"
+#include "m68_shared_source.h"
 #include "dos/dos_routines.h"
 #include "support/dos_saves_folder.h"
 
@@ -42,7 +43,7 @@ class M68SavesTest : public M68EditionTest {
     }
     reader.files = files;
     char message[256] = {};
-    source = m68_source_open(edition(), M68Reader::read, &reader, message, sizeof message);
+    source = m68_test_source_open(edition(), &reader, message, sizeof message);
     ASSERT_NE(source, nullptr) << message;
     if (atari()) m68_st_publish_palette(edition(), source);
     m68_saves_host = M68SavesHost{DosSavesFolder::list, DosSavesFolder::read};
@@ -53,7 +54,7 @@ class M68SavesTest : public M68EditionTest {
     m68_saves_release(scene.get());
     m68_saves_host = m68_saves_host_default();
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_source_close(source);
+    m68_test_source_close(source);
   }
   // Saves n (numbered from 1, the newer the higher) of nation n % 8.
   void saves(int32_t n, int16_t year = -3000) {

@@ -37,7 +37,7 @@ class M68SetupTest : public M68EditionTest {
       reader.files = amiga.all();
     }
     char message[256] = {};
-    source = m68_source_open(edition(), M68Reader::read, &reader, message, sizeof message);
+    source = m68_test_source_open(edition(), &reader, message, sizeof message);
     ASSERT_NE(source, nullptr) << message;
     if (atari()) m68_st_publish_palette(edition(), source);
     ASSERT_EQ(m68_setup_init(edition(), &scene, source), 1);
@@ -47,7 +47,7 @@ class M68SetupTest : public M68EditionTest {
   void TearDown() override {
     m68_setup_release(&scene);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_source_close(source);
+    m68_test_source_close(source);
   }
   static M68SetupBlock block(int32_t step, int32_t difficulty = 2, int32_t choice = 2, int32_t nation = 1) {
     M68SetupBlock b{};

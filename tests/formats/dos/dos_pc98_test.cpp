@@ -50,6 +50,15 @@ TEST(Pc98Picture, PlanesCombineIntoPixels) {
   EXPECT_EQ(d.pic.palette[16], 0);
   ASSERT_EQ(d.pic.pixels, d.work.data());
   EXPECT_EQ(std::memcmp(d.pic.pixels, pixels.data(), kPc98Pixels), 0);
+  // Neighbours of one plane byte differ too: its leftmost pixel is bit 7, and every plane has its
+  // own bit of the colour.
+  Bytes mixed(kPc98Pixels);
+  for (uint32_t i = 0; i < kPc98Pixels; ++i) mixed[i] = static_cast<uint8_t>((i * 7 + i / kPc98Width) % 16);
+  Pc98Decoded m = decode(pc98_pic_build(mixed, palette_bytes()));
+  ASSERT_EQ(m.code, 0);
+  EXPECT_EQ(std::memcmp(m.pic.pixels, mixed.data(), kPc98Pixels), 0);
+  EXPECT_EQ(m.pic.pixels[1], 7);
+  EXPECT_EQ(m.pic.pixels[kPc98Width + 2], 15);
   // An all-zero picture fits the smallest listed size with 256-byte matches.
   EXPECT_LE(pc98_pic_build(Bytes(kPc98Pixels, 0), palette_bytes()).size(), 1744u);
 }

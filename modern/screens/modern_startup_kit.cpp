@@ -33,14 +33,15 @@ Rect kit_picture_area(const StartupPicture& p) {
 
 }  // namespace
 
+// Written out per channel: the start-up art's fits and samples call this several times a pixel.
 uint32_t art_lerp_colour(uint32_t a, uint32_t b, int32_t t) {
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift < 32; shift += 8) {
-    const int32_t ca = static_cast<int32_t>((a >> shift) & 0xFFu);
-    const int32_t cb = static_cast<int32_t>((b >> shift) & 0xFFu);
-    out |= static_cast<uint32_t>((ca * (255 - t) + cb * t) / 255) << shift;
-  }
-  return out;
+  const int32_t s = 255 - t;
+  const int32_t c0 = (static_cast<int32_t>(a & 0xFFu) * s + static_cast<int32_t>(b & 0xFFu) * t) / 255;
+  const int32_t c1 = (static_cast<int32_t>((a >> 8) & 0xFFu) * s + static_cast<int32_t>((b >> 8) & 0xFFu) * t) / 255;
+  const int32_t c2 = (static_cast<int32_t>((a >> 16) & 0xFFu) * s + static_cast<int32_t>((b >> 16) & 0xFFu) * t) / 255;
+  const int32_t c3 = (static_cast<int32_t>(a >> 24) * s + static_cast<int32_t>(b >> 24) * t) / 255;
+  return static_cast<uint32_t>(c0) | static_cast<uint32_t>(c1) << 8 | static_cast<uint32_t>(c2) << 16 |
+         static_cast<uint32_t>(c3) << 24;
 }
 
 uint32_t art_blend_rgb(uint32_t a, uint32_t b, int32_t t) { return art_lerp_colour(a, b, t) & 0xFFFFFFu; }

@@ -109,13 +109,20 @@ int32_t mstart_motion_build(const uint32_t* pixels, int32_t picture, int32_t pan
     return -1;
   const MotionRegionTable table = kMotionTables[picture];
   const int32_t regions = panorama ? 1 : table.count;
-  // Two passes: count, then fill, so the entries take one allocation of their exact size.
+  // Two passes: count, then fill, so the entries take one allocation of their exact size. The count pass
+  // keeps each pixel's region so the fill does not match the regions again, and each row tries only the
+  // regions its height crosses (in table order, so the smallest-area tie goes the same way).
+  auto* pixel_region = static_cast<int8_t*>(host_calloc(static_cast<size_t>(kMstartWidth) * kMstartHeight));
+  int32_t row_regions[256];
+  int32_t row_count = 0;
   auto region_of = [&](int32_t x, int32_t y, uint32_t colour) {
-    const int32_t fx = x * 1000 / kMstartWidth, fy = y * 1000 / kMstartHeight;
+    const int32_t fx = x * 1000 / kMstartWidth;
+    (void)y;
     int32_t best = -1, best_area = 0;
-    for (int32_t i = 0; i < regions; ++i) {
+    for (int32_t k = 0; k < row_count; ++k) {
+      const int32_t i = row_regions[k];
       const MotionRegion& r = table.regions[i];
-      if (fx < r.left || fx >= r.right || fy < r.top || fy >= r.bottom) continue;
+      if (fx < r.left || fx >= r.right) continue;
       if (!mstart_colour_class(r.colour_class, colour)) continue;
       const int32_t area = (r.right - r.left) * (r.bottom - r.top);
       if (best < 0 || area < best_area) {
@@ -126,16 +133,27 @@ int32_t mstart_motion_build(const uint32_t* pixels, int32_t picture, int32_t pan
     return best;
   };
   uint32_t count = 0;
-  for (int32_t y = 0; y < kMstartHeight; ++y)
-    for (int32_t x = 0; x < kMstartWidth; ++x)
-      if (region_of(x, y, pixels[y * kMstartWidth + x]) >= 0) ++count;
-  if (count < static_cast<uint32_t>(kMotionLeastEntries)) return -1;
+  for (int32_t y = 0; y < kMstartHeight; ++y) {
+    const int32_t fy = y * 1000 / kMstartHeight;
+    row_count = 0;
+    for (int32_t i = 0; i < regions && row_count < 256; ++i)
+      if (fy >= table.regions[i].top && fy < table.regions[i].bottom) row_regions[row_count++] = i;
+    for (int32_t x = 0; x < kMstartWidth; ++x) {
+      const int32_t region = row_count == 0 ? -1 : region_of(x, y, pixels[y * kMstartWidth + x]);
+      pixel_region[y * kMstartWidth + x] = static_cast<int8_t>(region);
+      if (region >= 0) ++count;
+    }
+  }
+  if (count < static_cast<uint32_t>(kMotionLeastEntries)) {
+    host_free(pixel_region);
+    return -1;
+  }
   auto* entries = static_cast<MotionEntry*>(host_calloc(sizeof(MotionEntry) * count));
   uint32_t n = 0;
   for (int32_t y = 0; y < kMstartHeight; ++y)
     for (int32_t x = 0; x < kMstartWidth; ++x) {
       const uint32_t colour = pixels[y * kMstartWidth + x] & 0xFFFFFFu;
-      const int32_t region = region_of(x, y, colour);
+      const int32_t region = pixel_region[y * kMstartWidth + x];
       if (region < 0) continue;
       const int32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
       const int32_t luma = (6 * g + 3 * r + b) / 10;
@@ -146,6 +164,7 @@ int32_t mstart_motion_build(const uint32_t* pixels, int32_t picture, int32_t pan
       e.phase = static_cast<uint8_t>((x / 9 + luma / 13 + y / 7) % table.regions[region].period);
       e.strength = static_cast<uint8_t>(luma >= 144 ? 255 : luma + 112);
     }
+  host_free(pixel_region);
   material->entries = entries;
   material->count = count;
   material->picture = picture;

@@ -115,9 +115,8 @@ int32_t mstart_motion_build(const uint32_t* pixels, int32_t picture, int32_t pan
   auto* pixel_region = static_cast<int8_t*>(host_calloc(static_cast<size_t>(kMstartWidth) * kMstartHeight));
   int32_t row_regions[256];
   int32_t row_count = 0;
-  auto region_of = [&](int32_t x, int32_t y, uint32_t colour) {
+  auto region_of = [&](int32_t x, uint32_t colour) {
     const int32_t fx = x * 1000 / kMstartWidth;
-    (void)y;
     int32_t best = -1, best_area = 0;
     for (int32_t k = 0; k < row_count; ++k) {
       const int32_t i = row_regions[k];
@@ -139,7 +138,7 @@ int32_t mstart_motion_build(const uint32_t* pixels, int32_t picture, int32_t pan
     for (int32_t i = 0; i < regions && row_count < 256; ++i)
       if (fy >= table.regions[i].top && fy < table.regions[i].bottom) row_regions[row_count++] = i;
     for (int32_t x = 0; x < kMstartWidth; ++x) {
-      const int32_t region = row_count == 0 ? -1 : region_of(x, y, pixels[y * kMstartWidth + x]);
+      const int32_t region = row_count == 0 ? -1 : region_of(x, pixels[y * kMstartWidth + x]);
       pixel_region[y * kMstartWidth + x] = static_cast<int8_t>(region);
       if (region >= 0) ++count;
     }

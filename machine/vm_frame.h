@@ -164,31 +164,43 @@ struct CheckedStack {
 // saved registers); sets SP, BP and the low-water mark; returns BP and the BP word as pushed.
 template <class Stack>
 VM_INLINE uint16_t push_frame(Stack& stack, const FunctionRecord* record, uint32_t ret, uint16_t* saved_bp) {
+  // Written out step by step rather than through local lambdas: this runs on every call of every
+  // game function, and the lambdas stayed out of line in the instrumented build, each push paying a
+  // call and checked loads of the captured locals.
   uint32_t sp = vm_regs.sp;
   uint16_t low_water = vm_regs.low_water;  // follows every step, as single pushes would
-  auto note = [&] {
-    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
-  };
-  auto push = [&](uint32_t v) {
+  if (record->far) {
     sp = (sp - 2u) & 0xFFFFu;
-    note();
-    stack.put(sp, static_cast<uint16_t>(v));
-  };
-  if (record->far) push(ret >> 16);
-  push(ret & 0xFFFFu);
+    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+    stack.put(sp, static_cast<uint16_t>(ret >> 16));
+  }
+  sp = (sp - 2u) & 0xFFFFu;
+  if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+  stack.put(sp, static_cast<uint16_t>(ret & 0xFFFFu));
   uint16_t bp = vm_regs.bp;
   *saved_bp = 0;
   if (record->kind != kVmFrameNone) {
     // Far frames mark the saved BP odd; a plain frame saves it as it is.
     *saved_bp = static_cast<uint16_t>(record->kind == kVmFrameBp ? bp : bp + 1u);
-    push(*saved_bp);
+    sp = (sp - 2u) & 0xFFFFu;
+    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+    stack.put(sp, *saved_bp);
     bp = static_cast<uint16_t>(sp);
   }
-  if (record->saves_ds) push(vm_regs.ds);
+  if (record->saves_ds) {
+    sp = (sp - 2u) & 0xFFFFu;
+    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+    stack.put(sp, vm_regs.ds);
+  }
   sp = (sp - record->local_bytes) & 0xFFFFu;
-  note();
-  for (uint32_t i = 0; i < record->saved_count && i < 4; ++i)
-    if (valid_code(record->saved[i])) push(saved_register_value(record->saved[i]));
+  if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+  for (uint32_t i = 0; i < record->saved_count && i < 4; ++i) {
+    if (!valid_code(record->saved[i])) continue;
+    const uint16_t v = static_cast<uint16_t>(saved_register_value(record->saved[i]));
+    sp = (sp - 2u) & 0xFFFFu;
+    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+    stack.put(sp, v);
+  }
   vm_regs.sp = static_cast<uint16_t>(sp);
   vm_regs.bp = bp;
   vm_regs.low_water = low_water;

@@ -160,47 +160,39 @@ struct CheckedStack {
   void put(uint32_t offset, uint16_t v) const { vm_write16(vm_stack_ptr(offset), v); }
 };
 
+// One word pushed: SP down by two, the low-water mark after it, as a single push would leave them.
+template <class Stack>
+VM_INLINE void push_frame_word(Stack& stack, uint32_t& sp, uint16_t& low_water, uint16_t value) {
+  sp = (sp - 2u) & 0xFFFFu;
+  if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+  stack.put(sp, value);
+}
+
 // Pushes the frame below SP in the order of the 16-bit prologue (return address, BP, DS, locals,
 // saved registers); sets SP, BP and the low-water mark; returns BP and the BP word as pushed.
 template <class Stack>
 VM_INLINE uint16_t push_frame(Stack& stack, const FunctionRecord* record, uint32_t ret, uint16_t* saved_bp) {
-  // Written out step by step rather than through local lambdas: this runs on every call of every
-  // game function, and the lambdas stayed out of line in the instrumented build, each push paying a
+  // The pushes go through a function that is always inlined, not local lambdas: this runs on every call of
+  // every game function, and the lambdas stayed out of line in the instrumented build, each push paying a
   // call and checked loads of the captured locals.
   uint32_t sp = vm_regs.sp;
   uint16_t low_water = vm_regs.low_water;  // follows every step, as single pushes would
-  if (record->far) {
-    sp = (sp - 2u) & 0xFFFFu;
-    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
-    stack.put(sp, static_cast<uint16_t>(ret >> 16));
-  }
-  sp = (sp - 2u) & 0xFFFFu;
-  if (sp < low_water) low_water = static_cast<uint16_t>(sp);
-  stack.put(sp, static_cast<uint16_t>(ret & 0xFFFFu));
+  if (record->far) push_frame_word(stack, sp, low_water, static_cast<uint16_t>(ret >> 16));
+  push_frame_word(stack, sp, low_water, static_cast<uint16_t>(ret & 0xFFFFu));
   uint16_t bp = vm_regs.bp;
   *saved_bp = 0;
   if (record->kind != kVmFrameNone) {
     // Far frames mark the saved BP odd; a plain frame saves it as it is.
     *saved_bp = static_cast<uint16_t>(record->kind == kVmFrameBp ? bp : bp + 1u);
-    sp = (sp - 2u) & 0xFFFFu;
-    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
-    stack.put(sp, *saved_bp);
+    push_frame_word(stack, sp, low_water, *saved_bp);
     bp = static_cast<uint16_t>(sp);
   }
-  if (record->saves_ds) {
-    sp = (sp - 2u) & 0xFFFFu;
-    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
-    stack.put(sp, vm_regs.ds);
-  }
+  if (record->saves_ds) push_frame_word(stack, sp, low_water, vm_regs.ds);
   sp = (sp - record->local_bytes) & 0xFFFFu;
   if (sp < low_water) low_water = static_cast<uint16_t>(sp);
-  for (uint32_t i = 0; i < record->saved_count && i < 4; ++i) {
-    if (!valid_code(record->saved[i])) continue;
-    const uint16_t v = static_cast<uint16_t>(saved_register_value(record->saved[i]));
-    sp = (sp - 2u) & 0xFFFFu;
-    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
-    stack.put(sp, v);
-  }
+  for (uint32_t i = 0; i < record->saved_count && i < 4; ++i)
+    if (valid_code(record->saved[i]))
+      push_frame_word(stack, sp, low_water, static_cast<uint16_t>(saved_register_value(record->saved[i])));
   vm_regs.sp = static_cast<uint16_t>(sp);
   vm_regs.bp = bp;
   vm_regs.low_water = low_water;

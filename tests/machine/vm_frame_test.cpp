@@ -18,6 +18,8 @@ constexpr FunctionRecord kFarDs = vm_make_function_record(0x10400010, "FarDs", 4
 constexpr FunctionRecord kNearNone = vm_make_function_record(0x10000200, "NearNone", 2, 2, kVmFrameNone, 0, 0, 0, 0,
                                                              {kVmSaveSi});
 constexpr FunctionRecord kFarPlain = vm_make_function_record(0x10400020, "FarPlain", 0, 0, kVmFrameFar, 1, 0, 0, 0, {});
+constexpr FunctionRecord kFarLocals = vm_make_function_record(0x10400030, "FarLocals", 0, 0, kVmFrameFar, 1, 0, 6, 0,
+                                                              {});
 constexpr FunctionRecord kNearBp = vm_make_function_record(0x10000300, "NearBp", 4, 0, kVmFrameBp, 0, 0, 2, 1,
                                                            {kVmSaveDi});
 
@@ -63,6 +65,21 @@ TEST_F(Frames, FarFrameWithSavedDsIsBuiltAndRemovedByteForByte) {
   EXPECT_EQ(vm_regs.di, 0xD1D1);
   EXPECT_EQ(vm_regs.sp, 0xD004);  // return address and 4 popped argument bytes gone
   EXPECT_EQ(vm_shadow_depth, 0u);
+}
+
+// With nothing pushed after them, the locals are the frame's deepest use of the stack: the mark must go below
+// them as well as below the pushed words.
+TEST_F(Frames, TheLowWaterMarkGoesBelowLocalsThatNoSavedRegisterFollows) {
+  vm_regs.sp = 0xD000;
+  vm_regs.bp = 0x0100;
+  vm_regs.low_water = 0xFFFE;
+  const uint16_t bp = fr_enter(&kFarLocals, 0x10080123);
+  EXPECT_EQ(bp, 0xCFFA);
+  EXPECT_EQ(vm_regs.sp, 0xCFF4);
+  EXPECT_EQ(vm_regs.low_water, 0xCFF4);
+  fr_leave(&kFarLocals, bp);
+  EXPECT_EQ(vm_regs.sp, 0xD000);
+  EXPECT_EQ(vm_regs.low_water, 0xCFF4);
 }
 
 TEST_F(Frames, NearFunctionWithoutFrameFindsItsReturnAboveTheSavedRegister) {

@@ -30,7 +30,8 @@ wait_line=""
 # a broken invariant fails the run.
 next_wait() {
   [ "$failed" -eq 0 ] || return 1
-  local i line
+  local i line pictures
+  pictures=$(dumped_pictures)
   for i in $(seq 1200); do
     while line=$(sed -n "$((log_at + 1))p" "$log" 2>/dev/null) && [ -n "$line" ]; do
       log_at=$((log_at + 1))
@@ -54,8 +55,22 @@ next_wait() {
     kill -0 "$run_pid" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the game waits for nothing after line $log_at of its log"
+  # Whether the program still runs and draws tells a game that went on unseen (its pictures still come: a unit's
+  # blink draws twice a second) from one that stopped.
+  local state="has ended"
+  kill -0 "$run_pid" 2>/dev/null && state="still runs"
+  fail "the game waits for nothing after line $log_at of its log (the program $state;" \
+    "$(($(dumped_pictures) - pictures)) pictures dumped meanwhile)"
   return 1
+}
+
+# The pictures the run has dumped so far (frames and presented ones), 0 without a dump folder.
+dumped_pictures() {
+  if [ -n "${dumps:-}" ] && [ -d "$dumps" ]; then
+    find "$dumps" -maxdepth 1 -name '*.bmp' | wc -l
+  else
+    echo 0
+  fi
 }
 
 # Answers the computer's messages and notices (a text dialog, or a picture that waits for a key) with

@@ -39,12 +39,13 @@ VM_INLINE uint8_t* put_arg(uint8_t* at, T value) {
   return at + sizeof(T);
 }
 
-// The pushes of a whole argument list, the last argument first. When every byte lies on the
-// stack segment's host memory they are one run of stores, checked once: SP, the low-water mark
-// and the bytes end as the single pushes leave them. Anything else goes push by push, which
-// faults at the same word a 16-bit push would.
+// The pushes of a whole argument list, the last argument first: on the stack segment's host memory
+// one run of stores, checked once (SP, the low-water mark and the bytes end as single pushes leave
+// them), else push by push, faulting at the same word a 16-bit push would. One copy per list of
+// argument types, not one per call: written out at every call it made the game's largest code. Each
+// file keeps its own copy, built at its own level: a shared one may be a test file's unoptimised copy.
 template <class... P>
-VM_INLINE void push_last_first(P... args) {
+[[gnu::noinline]] static void push_last_first(P... args) {
   constexpr uint32_t n = (0u + ... + static_cast<uint32_t>(sizeof(P)));
   const uint32_t sp = vm_regs.sp;
   const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];

@@ -11,7 +11,7 @@
 #include "sound/x86/snd_dos_driver.h"
 #include "support/dos_driver_writer.h"
 
-namespace {
+namespace bench_dos_drivers {
 
 void BM_DosDriverHeldNote(benchmark::State& state) {
   const int32_t kind = static_cast<int32_t>(state.range(0));
@@ -32,4 +32,4 @@ void BM_DosDriverHeldNote(benchmark::State& state) {
 }
 BENCHMARK(BM_DosDriverHeldNote)->DenseRange(1, 5)->ArgName("kind")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bench_dos_drivers

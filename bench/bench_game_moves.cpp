@@ -27,7 +27,7 @@
 #include "w16/gdi/w16_screen.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_game_moves {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint32_t kNations = 7, kUnitsEach = 120;
@@ -143,4 +143,4 @@ void BM_GetGotoStepDirection(benchmark::State& state) {
 }
 BENCHMARK(BM_GetGotoStepDirection);
 
-}  // namespace
+}  // namespace bench_game_moves

@@ -17,7 +17,7 @@
 #include "machine/vm.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_gr_dither {
 
 constexpr uint32_t kReturn = 0x10B80123;
 constexpr uint16_t kWidth = 640, kHeight = 480;
@@ -104,4 +104,4 @@ void BM_DitherPictureTo16Colors(benchmark::State& state) {
 
 BENCHMARK(BM_DitherPictureTo16Colors)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bench_gr_dither

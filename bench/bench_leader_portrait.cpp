@@ -25,7 +25,7 @@
 #include "w16/gdi/w16_palette.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_leader_portrait {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kRectOffset = 0xC000, kWindowOffset = 0xC100, kNation = 3;
@@ -98,6 +98,6 @@ void BM_AnimateLeaderPortraitStep(benchmark::State& state) {
   state.counters["x_copy"] = ns / copy_ns(std::max<uint64_t>(state.iterations(), 1000));
 }
 
-}  // namespace
-
 BENCHMARK(BM_AnimateLeaderPortraitStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_leader_portrait

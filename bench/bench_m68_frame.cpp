@@ -17,7 +17,7 @@
 #include "present/pres_layout.h"
 #include "support/edition_m68.h"
 
-namespace {
+namespace bench_m68_frame {
 
 constexpr int32_t kW = 640, kH = 480;
 
@@ -126,4 +126,4 @@ void BM_M68BirthFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_M68BirthFrame)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace bench_m68_frame

@@ -23,7 +23,7 @@
 #include "w16/kernel/w16_clock.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_map_window {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kRect = 0xA100;
@@ -59,8 +59,6 @@ void BM_RedrawMapWindow(benchmark::State& state) {
                                               state.iterations());
 }
 
-}  // namespace
-
 BENCHMARK(BM_RedrawMapWindow)
     ->ArgNames({"width", "height", "cold"})
     ->Args({640, 480, 1})
@@ -68,3 +66,5 @@ BENCHMARK(BM_RedrawMapWindow)
     ->Args({2560, 1600, 1})
     ->Args({2560, 1600, 0})
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace bench_map_window

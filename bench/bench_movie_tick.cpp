@@ -18,7 +18,7 @@
 #include "w16/kernel/w16_clock.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_movie_tick {
 
 namespace sp = sequence_player;
 
@@ -100,4 +100,4 @@ void BM_MovieTickWithDissolve(benchmark::State& state) {
 
 BENCHMARK(BM_MovieTickWithDissolve)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace bench_movie_tick

@@ -18,7 +18,7 @@
 #include "support/rsc_writer.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_pictures {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kWidth = 640, kHeight = 480;
@@ -76,4 +76,4 @@ void decode_picture(benchmark::State& state) {
 }
 BENCHMARK(decode_picture)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bench_pictures

@@ -18,7 +18,7 @@
 #include "support/host_files_memory.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_replay {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kRectOffset = 0xC000, kWindowOffset = 0xC100;
@@ -95,7 +95,7 @@ void replay(benchmark::State& state, uint16_t mode) {
 void BM_PlayReplayToFile(benchmark::State& state) { replay(state, 3); }
 void BM_PlayReplaySilent(benchmark::State& state) { replay(state, 4); }
 
-}  // namespace
-
 BENCHMARK(BM_PlayReplayToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayReplaySilent)->Unit(benchmark::kMillisecond);
+
+}  // namespace bench_replay

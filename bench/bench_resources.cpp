@@ -30,7 +30,7 @@
 #include "w16/w16_imports.h"
 #include "w16/w16_routines.h"
 
-namespace {
+namespace bench_resources {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kCodeAt = 0x8000;
@@ -208,4 +208,4 @@ BENCHMARK(BM_RllEncodeRandom)->Unit(benchmark::kMillisecond);
 void BM_RllDecodeRandom(benchmark::State& state) { rll_loop(state, true, true); }
 BENCHMARK(BM_RllDecodeRandom)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bench_resources

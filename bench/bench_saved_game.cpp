@@ -18,7 +18,7 @@
 #include "support/host_files_memory.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_saved_game {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr char kPath[] = "C:\\QOR\\BENCH.SAV";
@@ -74,4 +74,4 @@ void BM_SaveThenLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveThenLoad)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bench_saved_game

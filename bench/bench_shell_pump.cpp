@@ -21,7 +21,7 @@
 #include "w16/user/w16_window.h"
 #include "w16/w16_adapters.h"
 
-namespace {
+namespace bench_shell_pump {
 
 constexpr FarPtr kReturn = 0x11E00123;  // a statement of a game loop that pumps
 constexpr uint16_t kPmRemove = 1;
@@ -100,4 +100,4 @@ void BM_PumpOneMessageQueued(benchmark::State& state) {
 }
 BENCHMARK(BM_PumpOneMessageQueued)->Arg(1)->Arg(16)->Unit(benchmark::kNanosecond);
 
-}  // namespace
+}  // namespace bench_shell_pump

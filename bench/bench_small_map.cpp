@@ -13,7 +13,7 @@
 #include "game/map/map_small_map.h"
 #include "machine/runtime/rt_call.h"
 
-namespace {
+namespace bench_small_map {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr int16_t kWidth = 160, kHeight = 100;
@@ -42,6 +42,6 @@ void BM_DrawSmTiles(benchmark::State& state) {
   state.counters["x_memcpy"] = ns / bench_memcpy_ns(uint32_t{kWidth} * kHeight, state.iterations());
 }
 
-}  // namespace
-
 BENCHMARK(BM_DrawSmTiles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_small_map

@@ -19,7 +19,7 @@
 #include "w16/gdi/w16_palette.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_spaceship_stars {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kRectOffset = 0xC000;
@@ -72,6 +72,6 @@ void BM_AnimateSpaceshipStarfieldFrame(benchmark::State& state) {
   state.counters["x_80_getpixel"] = ns / getpixel_ns(std::max<uint64_t>(state.iterations(), 1000));
 }
 
-}  // namespace
-
 BENCHMARK(BM_AnimateSpaceshipStarfieldFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_spaceship_stars

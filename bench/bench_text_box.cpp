@@ -20,7 +20,7 @@
 #include "w16/kernel/w16_clock.h"
 #include "w16/w16_imports.h"
 
-namespace {
+namespace bench_text_box {
 
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kPort = 0xA000, kRect = 0xA100, kGrowth = 0xA110, kText = 0xB000;
@@ -82,4 +82,4 @@ void BM_TextBoxDraw(benchmark::State& state) {
 BENCHMARK(BM_TextBoxSetup);
 BENCHMARK(BM_TextBoxDraw);
 
-}  // namespace
+}  // namespace bench_text_box

@@ -11,20 +11,4 @@ set(QOR_UNITY_ALONE
   tests/whole/whole_m68_aerial_test.cpp
   tests/whole/whole_sound_test.cpp
   tests/whole/whole_mirror_test.cpp
-  # Benchmarks (bench/CMakeLists.txt): alone, a program of its own.
-  bench/bench_game_moves.cpp
-  bench/bench_gr_dither.cpp
-  bench/bench_leader_portrait.cpp
-  bench/bench_map_window.cpp
-  bench/bench_movie_tick.cpp
-  bench/bench_pictures.cpp
-  bench/bench_replay.cpp
-  bench/bench_resources.cpp
-  bench/bench_saved_game.cpp
-  bench/bench_shell_pump.cpp
-  bench/bench_small_map.cpp
-  bench/bench_spaceship_stars.cpp
-  bench/bench_text_box.cpp
-  bench/bench_dos_drivers.cpp
-  bench/bench_m68_frame.cpp
 )

@@ -17,8 +17,9 @@ caption="Tam Orrin's Qorvania 64bit"
 . "$root/scripts/wine-common"
 qor_display_run_begin
 
-# The first case is a new user's first start: not even a Wine prefix. The others keep the prefix (it takes
-# long to make) but start without settings and without GameData all the same.
+# The first case is a new user's first start: not even a Wine prefix. The others keep the prefix of their run
+# folder from an earlier run (it takes long to make where no made prefix is there to copy) but start without
+# settings and without GameData all the same.
 [ "$case_name" = not-found ] && rm -rf "$run"
 mkdir -p "$run"
 rm -rf "$run/GameData" "$run"/wineprefix/drive_c/users/*/AppData/Local/qor64

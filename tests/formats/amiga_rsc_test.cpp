@@ -22,6 +22,7 @@
 #include "host/host_bytes.h"
 #include "support/amiga_writer.h"
 #include "support/rnc_packer.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -705,10 +706,7 @@ std::filesystem::path scratch(const char* name) {
   return dir / name;
 }
 
-Bytes read_all(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+Bytes read_all(const std::filesystem::path& p) { return read_file_bytes(p); }
 
 // A P6 picture of `colours` colours in blocks, stripes and noise.
 void write_ppm(const std::filesystem::path& p, uint32_t w, uint32_t h, uint32_t colours) {

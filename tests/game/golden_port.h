@@ -17,6 +17,7 @@
 #include "machine/vm_memory.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_palette.h"
+#include "support/test_files.h"
 
 // A screen colour (red in the low byte) as the PNG reader gives it (red in the high byte).
 inline uint32_t png_rgb(uint32_t screen) {
@@ -55,9 +56,8 @@ inline void expect_golden_pixels(const uint8_t* pixels, int32_t width, int32_t h
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), at - file.data());
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden " << path;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(std::ifstream(path, std::ios::binary).good()) << "missing golden " << path;
+  const std::vector<uint8_t> bytes = read_file_bytes(path);
   PngImage golden{};
   char msg[128];
   ASSERT_EQ(png_read_indexed(bytes.data(), static_cast<uint32_t>(bytes.size()), 4096, &golden, msg, sizeof msg), 0) << msg;

@@ -387,9 +387,11 @@ TEST_F(IntakeImport, PeakMemoryDoesNotGrowWithTheEdition) {
   edition_write_folder(temp.file("small"), files);
   std::vector<uint8_t>& resource = files.at("qordata0.rsc");
   uint32_t x = 0x9E3779B9u;
-  for (size_t n = 0; n < (size_t{24} << 20); ++n) {
+  const size_t small_size = resource.size();
+  resource.resize(small_size + (size_t{24} << 20));
+  for (size_t n = small_size; n < resource.size(); ++n) {
     x = x * 1103515245u + 12345u;
-    resource.push_back(static_cast<uint8_t>(x >> 24));
+    resource[n] = static_cast<uint8_t>(x >> 24);
   }
   edition_write_folder(temp.file("large"), files);
   size_t peaks[2] = {};

@@ -14,6 +14,7 @@
 #include "formats/png_read.h"
 #include "formats/png_write.h"
 #include "host/host_api.h"
+#include "support/test_files.h"
 
 inline void expect_golden_png(const std::filesystem::path& path, const uint32_t* pixels, int32_t width,
                               int32_t height, bool writable = true) {
@@ -26,9 +27,8 @@ inline void expect_golden_png(const std::filesystem::path& path, const uint32_t*
     host_free(file);
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden " << path;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(std::ifstream(path, std::ios::binary).good()) << "missing golden " << path;
+  const std::vector<uint8_t> bytes = read_file_bytes(path);
   PngImage golden{};
   char msg[128];
   ASSERT_EQ(png_read(bytes.data(), bytes.size(), &golden, msg, sizeof msg, 1u << 22), 0) << msg;

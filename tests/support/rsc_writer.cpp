@@ -17,25 +17,41 @@ constexpr uint32_t kWidth = kCodeSize + 1;
 constexpr uint32_t kSubBlock = 255;
 
 // LSB-first bit packing.
+// The bytes are written through a pointer into room grown in steps, not pushed one at a time: the
+// vector's members may come from the unoptimised tests' copies, a call or more a byte, and the
+// pictures are packed a pixel a code. bytes holds exactly what was written after flush().
 class Bits {
  public:
   void put(uint32_t code, uint32_t width) {
     buffer_ |= static_cast<uint64_t>(code) << count_;
     count_ += width;
     while (count_ >= 8) {
-      bytes.push_back(static_cast<uint8_t>(buffer_));
+      if (used_ == room_) grow();
+      out_[used_++] = static_cast<uint8_t>(buffer_);
       buffer_ >>= 8;
       count_ -= 8;
     }
   }
   void flush() {
-    if (count_ > 0) bytes.push_back(static_cast<uint8_t>(buffer_));
+    if (count_ > 0) {
+      if (used_ == room_) grow();
+      out_[used_++] = static_cast<uint8_t>(buffer_);
+    }
     buffer_ = 0;
     count_ = 0;
+    bytes.resize(used_);
+    room_ = used_;
   }
   std::vector<uint8_t> bytes;
 
  private:
+  void grow() {
+    bytes.resize(bytes.size() * 2 + 4096);
+    out_ = bytes.data();
+    room_ = bytes.size();
+  }
+  uint8_t* out_ = nullptr;
+  size_t used_ = 0, room_ = 0;
   uint64_t buffer_ = 0;
   uint32_t count_ = 0;
 };
@@ -868,26 +884,30 @@ RscPicture rsc_lexicon_picture(int16_t id) {
 }
 
 std::vector<MacrscWriterRes> rsc_lexicon() {
-  auto numbered = [](const char* stem, uint32_t first, uint32_t last) {
-    std::vector<std::string> out;
-    for (uint32_t n = first; n <= last; ++n) {
-      char name[16];
-      std::snprintf(name, sizeof name, "%s%02u", stem, n);
-      out.push_back(name);
-    }
+  // Packed once a process: every Qorlexicon and report test starts from a copy.
+  static const std::vector<MacrscWriterRes> built = [] {
+    auto numbered = [](const char* stem, uint32_t first, uint32_t last) {
+      std::vector<std::string> out;
+      for (uint32_t n = first; n <= last; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%02u", stem, n);
+        out.push_back(name);
+      }
+      return out;
+    };
+    std::vector<std::string> improvements = {"None"};
+    for (const std::string& n : numbered("Imp", 1, 24)) improvements.push_back(n);
+    for (const std::string& n : numbered("Won", 25, 45)) improvements.push_back(n);
+    std::vector<MacrscWriterRes> out = {
+        rsc_string_list(130, numbered("Adv", 0, 71)),
+        rsc_string_list(131, improvements),
+        rsc_string_list(132, numbered("Unit", 0, 27)),
+        rsc_string_list(133, numbered("Ter", 0, 23)),
+        rsc_string_list(134, {"Concept A", "Concept B", "Concept C"}),
+        rsc_string_list(147, {"Advance", "Improvement", "Wonder", "Unit", "Terrain", "Concept"}),
+    };
+    for (const int16_t id : {1013, 1014, 1100, 1101, 1200, 3335, 3336}) out.push_back(rsc_picture(id, rsc_lexicon_picture(id)));
     return out;
-  };
-  std::vector<std::string> improvements = {"None"};
-  for (const std::string& n : numbered("Imp", 1, 24)) improvements.push_back(n);
-  for (const std::string& n : numbered("Won", 25, 45)) improvements.push_back(n);
-  std::vector<MacrscWriterRes> out = {
-      rsc_string_list(130, numbered("Adv", 0, 71)),
-      rsc_string_list(131, improvements),
-      rsc_string_list(132, numbered("Unit", 0, 27)),
-      rsc_string_list(133, numbered("Ter", 0, 23)),
-      rsc_string_list(134, {"Concept A", "Concept B", "Concept C"}),
-      rsc_string_list(147, {"Advance", "Improvement", "Wonder", "Unit", "Terrain", "Concept"}),
-  };
-  for (const int16_t id : {1013, 1014, 1100, 1101, 1200, 3335, 3336}) out.push_back(rsc_picture(id, rsc_lexicon_picture(id)));
-  return out;
+  }();
+  return built;
 }

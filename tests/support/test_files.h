@@ -10,9 +10,16 @@
 #include <string>
 #include <vector>
 
+// A block at a time: the tests compile unoptimised, where stream iterators took a call or more a byte (over a
+// second for a file of 24 MiB under the sanitizers). To the end of the stream, so pipes and files that grow read
+// whole as well.
 inline std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  std::vector<char> block(size_t{1} << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+    bytes.insert(bytes.end(), block.data(), block.data() + in.gcount());
+  return bytes;
 }
 
 // A tag drawn once per test process, for names in the shared temp folder: two test runs at once

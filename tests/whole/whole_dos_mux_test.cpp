@@ -11,6 +11,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WDM_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(WDM_ASAN)
+#define WDM_ASAN 1
+#endif
+#ifdef WDM_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -293,6 +306,62 @@ void mux_let_go(int32_t self, const MuxRange* wanted, int32_t wanted_count) {
   g_watch.held_count = kept;
 }
 
+// Whether only the allocator's redzones lie between the pixels ending at a_end and those starting at
+// b, smaller the lesser of the two blocks' sizes. AddressSanitizer's allocator keeps blocks of a size
+// class side by side, each its own redzones: two blocks nearer than a block's size have nothing
+// between them but those, which no code writes while both live (a block not yet handed out is marked
+// as a redzone too, but it is no nearer than a block's size; a freed one carries another mark). The
+// shadow bytes say which: every granule of the gap must hold the heap redzone's mark. Without the
+// sanitizer nothing says so, and each page keeps its own range.
+#ifdef WDM_ASAN
+__attribute__((no_sanitize("address"))) bool mux_joinable(const uint8_t* a_end, const uint8_t* b, size_t smaller) {
+  constexpr uint8_t kHeapRedzone = 0xFA;
+  if (b < a_end || static_cast<size_t>(b - a_end) >= smaller) return false;
+  size_t scale = 0, offset = 0;
+  __asan_get_shadow_mapping(&scale, &offset);
+  const uintptr_t granule = uintptr_t{1} << scale;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(a_end) + granule - 1) & ~(granule - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(b) & ~(granule - 1);
+  for (uintptr_t g = from; g < to; g += granule)
+    if (*reinterpret_cast<const volatile uint8_t*>((g >> scale) + offset) != kHeapRedzone) return false;
+  return true;
+}
+#else
+bool mux_joinable(const uint8_t*, const uint8_t*, size_t) { return false; }
+#endif
+
+// The pixels of an instance's screens' pages as spans: pages whose blocks lie side by side, with
+// nothing between them but the allocator's redzones, joined into one. A page-protection change is a
+// system call whatever its length, and an instance's pages come from one size class: one call covers
+// what took sixteen. The bytes inside a span between two pages' whole pages are then held read-only
+// like the rest, where apart they were compared as edges.
+struct MuxSpan {
+  uint8_t* begin;
+  size_t size;
+};
+int32_t mux_pixel_spans(DosEngine* e, MuxSpan* spans) {
+  int32_t n = 0;
+  for (DosScreen* s : {&e->frame.front, &e->frame.back})
+    for (DosSurface& p : s->pages)
+      if (p.pixels != nullptr) spans[n++] = {p.pixels, static_cast<size_t>(p.width) * static_cast<size_t>(p.height)};
+  std::sort(spans, spans + n, [](const MuxSpan& a, const MuxSpan& b) { return a.begin < b.begin; });
+  int32_t joined = 0;
+  size_t last_size = 0;  // the last page's own size in the span being joined
+  for (int32_t k = 0; k < n; ++k) {
+    if (joined > 0) {
+      MuxSpan& prev = spans[joined - 1];
+      if (mux_joinable(prev.begin + prev.size, spans[k].begin, std::min(last_size, spans[k].size))) {
+        prev.size = static_cast<size_t>(spans[k].begin + spans[k].size - prev.begin);
+        last_size = spans[k].size;
+        continue;
+      }
+    }
+    last_size = spans[k].size;
+    spans[joined++] = spans[k];
+  }
+  return joined;
+}
+
 void mux_take(int32_t self) {
   g_watch.range_count = 0;
   g_watch.edge_count = 0;
@@ -301,10 +370,9 @@ void mux_take(int32_t self) {
     if (j == self) continue;
     DosEngine* e = dos_instance(j);
     mux_guard(reinterpret_cast<uint8_t*>(e), sizeof(DosEngine), j, true);
-    for (DosScreen* s : {&e->frame.front, &e->frame.back})
-      for (DosSurface& p : s->pages)
-        if (p.pixels != nullptr)
-          mux_guard(p.pixels, static_cast<size_t>(p.width) * static_cast<size_t>(p.height), j, false);
+    MuxSpan spans[2 * kDosPages];
+    const int32_t n = mux_pixel_spans(e, spans);
+    for (int32_t k = 0; k < n; ++k) mux_guard(spans[k].begin, spans[k].size, j, false);
   }
   g_watch.mux = *dos_mux();
   mux_let_go(self, g_watch.ranges, g_watch.range_count);

@@ -27,12 +27,11 @@ if(WIN32)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 endif()
 
-# Adds <folder>/*.cpp, and <folder>/win/*.cpp on Windows or <folder>/posix/*.cpp elsewhere.
-function(qor_collect_sources target folder)
+# The library sources of a folder: <folder>/*.cpp, and <folder>/win/*.cpp on Windows or <folder>/posix/*.cpp
+# elsewhere.
+function(qor_folder_sources var folder)
   set(dir ${CMAKE_SOURCE_DIR}/${folder})
-  if(NOT IS_DIRECTORY ${dir})
-    return()
-  endif()
+  set(kept "")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(src IN LISTS srcs)
     if(src MATCHES "/win/" AND NOT WIN32)
@@ -47,35 +46,75 @@ function(qor_collect_sources target folder)
     if(src IN_LIST QOR_PROGRAM_SOURCES)
       continue()
     endif()
-    target_sources(${target} PRIVATE ${src})
+    list(APPEND kept ${src})
   endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
-# One static library per subsystem folder, qor_<folder>, once the folder has sources.
+# The fuzz targets need libFuzzer's coverage in the code they reach, and the tests and benchmarks must not carry
+# it: its edge counters, written by every worker thread, made the native tests two and a half times slower (on
+# eight threads, twenty times the processor time of a parallel test). The fuzz targets link copies of the
+# libraries of their own, qor_<folder>_cov, with it. Coverage guides the fuzzer only in code its runs execute, so
+# only the sources fuzz/reached_sources.txt lists (scripts/fuzz-reached measures them) are compiled twice, plain
+# and with coverage; every other file is compiled once, plain (qor_<folder>_shared): the plain library holds its
+# object, and the fuzz targets take it from qor_<folder>_shared_objects, which qor_all_cov links after every copy
+# (so a copy alone is not a whole library: qor_all_cov is). QOR_FUZZ_COVERAGE_EVERYWHERE gives every file coverage,
+# for measuring what the fuzz targets reach.
+option(QOR_FUZZ_COVERAGE_EVERYWHERE "The fuzz targets' libraries carry coverage in every source" OFF)
+if(QOR_FUZZ AND NOT QOR_FUZZ_COVERAGE_EVERYWHERE)
+  set(QOR_FUZZ_REACHED_LIST ${CMAKE_SOURCE_DIR}/fuzz/reached_sources.txt)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QOR_FUZZ_REACHED_LIST})
+  file(STRINGS ${QOR_FUZZ_REACHED_LIST} QOR_FUZZ_REACHED REGEX "^[^#]")
+endif()
+
+# One static library per subsystem folder, qor_<folder>, once the folder has sources; with the fuzz targets, its
+# copy qor_<folder>_cov.
 function(qor_folder_library folder)
   if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
     return()
   endif()
-  qor_folder_library_as(qor_${folder} ${folder} OFF)
-  # The fuzz targets need libFuzzer's coverage in the code they reach, and the tests and benchmarks must not carry
-  # it: its edge counters, written by every worker thread, made the native tests two and a half times slower (on
-  # eight threads, twenty times the processor time of a parallel test). The fuzz targets link a copy of each
-  # library of their own, qor_<folder>_cov, compiled with it.
-  if(QOR_FUZZ)
-    qor_folder_library_as(qor_${folder}_cov ${folder} ON)
+  qor_folder_sources(srcs ${folder})
+  # The parts of a folder batch their files as the whole folder would, so that files meet only neighbours they
+  # meet in the other builds.
+  list(LENGTH srcs count)
+  if(NOT QOR_FUZZ)
+    qor_folder_part(qor_${folder} STATIC "${srcs}" ${count} OFF)
+    return()
+  endif()
+  set(reached "")
+  set(shared "")
+  foreach(src IN LISTS srcs)
+    file(RELATIVE_PATH key ${CMAKE_SOURCE_DIR} ${src})
+    if(QOR_FUZZ_COVERAGE_EVERYWHERE OR key IN_LIST QOR_FUZZ_REACHED)
+      list(APPEND reached ${src})
+    else()
+      list(APPEND shared ${src})
+    endif()
+  endforeach()
+  qor_folder_part(qor_${folder} STATIC "${reached}" ${count} OFF)
+  qor_folder_part(qor_${folder}_cov STATIC "${reached}" ${count} ON)
+  if(shared)
+    qor_folder_part(qor_${folder}_shared OBJECT "${shared}" ${count} OFF)
+    target_sources(qor_${folder} PRIVATE $<TARGET_OBJECTS:qor_${folder}_shared>)
+    # The fuzz targets take the shared objects from archives of their own, after every folder's copy with coverage
+    # on the link line (qor_all_cov): the linker then takes a header's inline function, of which every file that
+    # calls it holds a copy, from a file with coverage wherever the fuzz targets' own calls reach one, and not from
+    # a shared object that merely happened to be pulled in first.
+    add_library(qor_${folder}_shared_objects STATIC $<TARGET_OBJECTS:qor_${folder}_shared>)
+    set_target_properties(qor_${folder}_shared_objects PROPERTIES LINKER_LANGUAGE CXX)
   endif()
 endfunction()
 
-function(qor_folder_library_as target folder coverage)
-  add_library(${target} STATIC)
-  qor_collect_sources(${target} ${folder})
-  get_target_property(srcs ${target} SOURCES)
+# A library of the given type from srcs, files of a folder of count sources.
+function(qor_folder_part target type srcs count coverage)
+  add_library(${target} ${type} ${srcs})
   if(NOT srcs)
-    # Headers only so far: keep an empty translation unit so the target links.
+    # Headers only so far, or every file shared: keep an empty translation unit so the target links.
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   if(QOR_UNITY_LIBRARIES)
+    set_property(TARGET ${target} PROPERTY QOR_UNITY_COUNT ${count})
     qor_unity(${target})
   endif()
   if(coverage)

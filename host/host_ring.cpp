@@ -174,13 +174,16 @@ void host_pace_wait(uint64_t target_us) {
   for (;;) {
     const uint64_t now = host_clock_us();
     if (now + 500 >= target_us || host_event_ring_count() > 0 || host_clock_paused()) return;
-    host_ring_ops().wait(target_us - now);
+    const int32_t timed_out = host_ring_ops().wait(target_us - now);
     if (present_routines.speed_log_on()) {
       const uint64_t after = host_clock_us();
       present_routines.speed_log_add_wait(after > now ? after - now : 0);
       present_routines.speed_log_poll_mark(after, 1);
     }
-    pump_host_messages();
+    // A wait that ended on its time was not woken by the queue: what came at that very moment
+    // the game's next pump takes, as it takes what comes a moment later. Each pass is a round
+    // trip to the system's server, in an idle game's loop a thousand a second.
+    if (timed_out == 0) pump_host_messages();
   }
 }
 

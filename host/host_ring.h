@@ -25,7 +25,8 @@ void host_deliver_input(const InputBatch* batch);
 // upkeep, then the oldest event: 1 with it, 0 when the ring is empty.
 int32_t host_event_ring_pop(InputEvent* out);
 // What host_pace runs once installed: returns when the host clock is within 500 microseconds
-// of the target, an event is queued or the clock is paused; otherwise waits and pumps.
+// of the target, an event is queued or the clock is paused; otherwise waits and, when the queue
+// woke the wait, pumps.
 void host_pace_wait(uint64_t target_us);
 // Puts host_event_ring_pop and host_pace_wait into host_input_routines and host_pace_routines.
 void host_ring_install();
@@ -47,8 +48,9 @@ struct HostRingOps {
   // message to one close request, the rest dispatched.
   void (*pump)();
   // Waits up to delta_us for any input or message, on the high-resolution timer when there is
-  // one, else on a millisecond time-out.
-  void (*wait)(uint64_t delta_us);
+  // one, else on a millisecond time-out. 1 when it ended on its time, 0 when the queue woke it
+  // (or the wait failed).
+  int32_t (*wait)(uint64_t delta_us);
   // Waits up to ms milliseconds for any input or message.
   void (*wait_ms)(uint32_t ms);
   uint64_t (*qpc_us)();

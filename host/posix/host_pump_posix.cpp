@@ -11,7 +11,11 @@
 
 namespace {
 void nothing() {}
-void sleep_us(uint64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+// No queue wakes a sleep: it always ends on its time.
+int32_t sleep_us(uint64_t us) {
+  std::this_thread::sleep_for(std::chrono::microseconds(us));
+  return 1;
+}
 void sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 uint64_t counter_us() { return host_platform().counter_us(); }
 void no_capture(int32_t) {}

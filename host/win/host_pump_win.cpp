@@ -70,19 +70,21 @@ HANDLE pace_timer() {
   return timer;
 }
 
-void wait_ms(uint32_t ms) { MsgWaitForMultipleObjectsEx(0, nullptr, ms, kWakeMask, MWMO_INPUTAVAILABLE); }
+DWORD wait_for_ms(uint32_t ms) { return MsgWaitForMultipleObjectsEx(0, nullptr, ms, kWakeMask, MWMO_INPUTAVAILABLE); }
 
-void wait(uint64_t delta_us) {
+void wait_ms(uint32_t ms) { wait_for_ms(ms); }
+
+int32_t wait(uint64_t delta_us) {
   HANDLE timer = pace_timer();
   if (timer != nullptr) {
     LARGE_INTEGER due;
     due.QuadPart = -static_cast<LONGLONG>(delta_us * 10);  // relative, in 100 ns
     if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-      MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, kWakeMask, MWMO_INPUTAVAILABLE);
-      return;
+      // The timer is the first object: WAIT_OBJECT_0 + 1 is the queue.
+      return MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, kWakeMask, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
     }
   }
-  wait_ms(static_cast<uint32_t>(delta_us / 1000));
+  return wait_for_ms(static_cast<uint32_t>(delta_us / 1000)) == WAIT_TIMEOUT;
 }
 
 uint64_t qpc_us() {

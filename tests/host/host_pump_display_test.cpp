@@ -146,12 +146,20 @@ TEST(HostPumpDisplay, AltAndF10OpenNoMenu) {
   }
 }
 
-// Both waits come back (the timer's and the time-out's); the counter runs forward.
+// Both waits come back (the timer's and the time-out's); the counter runs forward. The pacing wait
+// says how it ended: 1 on its time with the queue empty, 0 woken by a message queued for the
+// thread (a minute's wait, ended at once), which the pacing then pumps.
 TEST(HostPumpDisplay, WaitsReturnAndTheCounterRuns) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
   const uint64_t a = host_qpc_us();
-  host_ring_ops_default().wait(2000);
+  EXPECT_EQ(host_ring_ops_default().wait(2000), 1);
   host_ring_ops_default().wait_ms(2);
   const uint64_t b = host_qpc_us();
   EXPECT_GE(b, a);
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0));
+  EXPECT_EQ(host_ring_ops_default().wait(60'000'000), 0);
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
 }
 #endif

@@ -192,6 +192,39 @@ TEST(HostRing, PacingWaitsUntilWithin500Microseconds) {
   EXPECT_EQ(scene.pumps, 1u);
 }
 
+// A wait that ended on its time is followed by no pass over the queue, one the queue woke by one;
+// the pacing goes on until within 500 us all the same, and what a woken pass brings ends it.
+TEST(HostRing, PacingPumpsOnlyAfterAWaitTheQueueWoke) {
+  struct Case {
+    const char* name;
+    const char* ends;  // how each wait ends in turn: 't' on its time, 'q' woken by the queue
+    int32_t input_at_pump;  // the pump pass that brings an event (1 the first), 0 none
+    int32_t waits, pumps;
+  };
+  for (const Case& c : {Case{"all on time", "tttttttt", 0, 6, 0}, Case{"all woken", "qqqqqqqq", 0, 6, 6},
+                        Case{"mixed", "tqttqttt", 0, 6, 2}, Case{"woken with input", "ttqttttt", 1, 3, 1}}) {
+    HostDouble host;
+    HostInputScene scene;
+    int32_t waits = 0, pumps = 0;
+    scene.on_wait = [&](uint64_t us) {
+      host.counter_us += us / 2 + 1;
+      scene.wait_timed_out = c.ends[waits++] == 't' ? 1 : 0;
+    };
+    scene.on_pump = [&] {
+      if (++pumps == c.input_at_pump) host_event_ring_push(numbered(4));
+    };
+    const uint64_t target = host_clock_us() + 20'000;
+    host_pace_wait(target);
+    EXPECT_EQ(waits, c.waits) << c.name;
+    EXPECT_EQ(scene.pumps, static_cast<uint32_t>(c.pumps)) << c.name;
+    if (c.input_at_pump == 0) {
+      EXPECT_GE(host_clock_us() + 500, target) << c.name;
+    } else {
+      EXPECT_EQ(host_event_ring_count(), 1) << c.name;
+    }
+  }
+}
+
 // The saved-game screen's modal loop, with fake screens: the events queued before it are offered
 // to the screen (those it leaves come back for the game afterwards), a close request ends it with
 // 0 and is still queued afterwards, the other events then queued are gone, also one queued while

@@ -157,6 +157,7 @@ HostInputScene::HostInputScene() {
   host_ring_ops().wait = [](uint64_t us) {
     note("wait %lld", static_cast<int64_t>(us));
     if (s().on_wait) s().on_wait(us);
+    return s().wait_timed_out;
   };
   host_ring_ops().wait_ms = [](uint32_t ms) { note("wait-ms %lld", ms); };
   host_ring_ops().capture = [](int32_t request) { note("capture %lld", request); };

@@ -59,6 +59,7 @@ class HostInputScene {
   std::function<void()> on_pump;                 // runs inside each pump pass
   std::function<void()> on_startup_end;          // runs inside the saved-game screen's end
   std::function<void(uint64_t)> on_wait;         // runs inside each pacing wait
+  int32_t wait_timed_out = 0;                    // the pacing wait's answer: 1 ended on its time
   uint32_t pumps = 0;
   std::deque<HostQueuedKey> queued_keys;         // the next queued key message first
   uint32_t message_time = 0;

@@ -98,6 +98,33 @@ keys_to() {
 
 fail() { echo "FAIL: $*"; failed=1; }
 
+# One look of the comparer with these arguments, its answer in out. The looks of a session go to one comparer
+# that stays (its --serve), started at the first: a Wine process started for each look costs more than most
+# looks. Should it be gone, the look starts a comparer of its own.
+frames_serve_pid=""
+frames_look() {
+  local line status="" wrote="" IFS
+  out=""
+  if [ -z "$frames_serve_pid" ] || ! kill -0 "$frames_serve_pid" 2>/dev/null; then
+    coproc FRAMES_SERVE { exec "$wine" "$frames" --serve 2>/dev/null; }
+    frames_serve_pid=$FRAMES_SERVE_PID
+  fi
+  IFS=$'\t'
+  # A comparer gone meanwhile fails the write, not the session: SIGPIPE is ignored for the write alone.
+  trap '' PIPE
+  printf '%s\n' "$*" 2>/dev/null >&"${FRAMES_SERVE[1]}" && wrote=1
+  trap - PIPE
+  if [ -n "$wrote" ]; then
+    while IFS= read -r -u "${FRAMES_SERVE[0]}" line 2>/dev/null; do
+      line=${line%$'\r'}
+      [[ "$line" == "end "* ]] && { status=${line#end }; break; }
+      out+=$line$'\n'
+    done
+  fi
+  [ -n "$status" ] && { out=${out%$'\n'}; return 0; }
+  out=$("$wine" "$frames" "$@" </dev/null | tr -d '\r')
+}
+
 # Writing a missing golden (QOR_WRITE_GOLDEN) waits for the frames to settle first. With a third
 # argument, frame_equals looks that many seconds only and, finding none, returns 1 without failing.
 # The comparer, a Wine process, runs no more often than the run dumps: a look when the dump folder gains a file,
@@ -120,8 +147,7 @@ frame_equals() {
     if [ "$now" != "$stamp" ] || [ "$alive" -eq 0 ] ||
        { [ -e "$next" ] && { [ "$next" != "$tried" ] || [ $((SECONDS - looked)) -ge 2 ]; }; }; then
       stamp=$now looked=$SECONDS tried=$next
-      out=$("$wine" "$frames" ${dumped:+--$dumped} --from "$compared" "$(winpath "$dumps")" "$(winpath "$want")" "$2" \
-            "${write[@]}" </dev/null | tr -d '\r')
+      frames_look ${dumped:+--$dumped} --from "$compared" "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}"
       seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
       if [ -n "$seen" ]; then
         # The share of the golden that any frame may show differently (its magenta), for every golden.

@@ -10,13 +10,20 @@
 // (the "tick" dumps of --dump-presented, counted apart: a DOS screen replica's pages). With --from N the
 // frames after <after> up to N, which an earlier look at the same golden compared already, are not read again:
 // a run's waits look many times while its frames come, and each look would read them all.
+// With --serve it answers looks one after another, each a line on its input with the arguments above apart by
+// tabs, each answer ended by a line "end <status>": a session's many looks then start one Wine process, not one
+// each (a start costs about a tenth of a processor second, a look at a few new frames far less).
 //   whole_shell_frames [--presented | --ticks] [--from N] <dump folder> <golden png> <after> [write | write-cycled]
+//   whole_shell_frames --serve
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include <windows.h>
 
 #include "whole/whole_dumps.h"
 
@@ -34,9 +41,7 @@ bool matches(const DumpedFrame& f, const DumpedFrame& golden) {
   return true;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
+int look(int argc, wchar_t** argv) {
   const bool presented = argc > 1 && std::wcscmp(argv[1], L"--presented") == 0;
   const bool ticks = argc > 1 && std::wcscmp(argv[1], L"--ticks") == 0;
   if (presented || ticks) {
@@ -97,4 +102,45 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("no frame after %lu equals it (the last: %lu)\n", after,
               last_number != 0 || !from_given ? last_number : start);
   return 1;
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+int serve() {
+  std::string line;
+  for (int c; (c = std::getchar()) != EOF;) {
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::wstring> words{L"whole_shell_frames"};
+    for (size_t at = 0;;) {
+      const size_t tab = line.find('\t', at);
+      words.push_back(wide(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at)));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    std::vector<wchar_t*> args;
+    for (std::wstring& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    const int status = look(static_cast<int>(words.size()), args.data());
+    std::printf("end %d\n", status);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    line.clear();
+  }
+  return 0;
+}
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wcscmp(argv[1], L"--serve") == 0) return serve();
+  return look(argc, argv);
 }

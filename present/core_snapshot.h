@@ -81,6 +81,8 @@ uint16_t core_first_child(uint16_t window);   // 0 for none or a bad handle
 uint16_t core_next_sibling(uint16_t window);  // the next lower sibling; 0 for none or a bad handle
 // 1, or 0 with a bad handle counted.
 int32_t core_window_info(uint16_t window, W16WindowInfo* out);
+// Its place alone (parent, shown, rectangles), without the snapshot's text, class and frame; 1, or 0 as above.
+int32_t core_window_place(uint16_t window, W16WindowPlace* out);
 // 0 with the client origin on the screen and the client area's visible region; -1 with the region
 // cleared and a bad handle counted.
 int32_t core_window_region(uint16_t window, int32_t* x, int32_t* y, W16Region* out);

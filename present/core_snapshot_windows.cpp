@@ -37,6 +37,10 @@ int32_t core_window_info(uint16_t window, W16WindowInfo* out) {
   return counted(w16_window_info(window, out), window);
 }
 
+int32_t core_window_place(uint16_t window, W16WindowPlace* out) {
+  return counted(w16_window_place(window, out), window);
+}
+
 int32_t core_window_region(uint16_t window, int32_t* x, int32_t* y, W16Region* out) {
   return region_or_count(w16_visible_region(window, x, y, out), window, out);
 }

@@ -480,14 +480,14 @@ void dos_watch_windows(DosEngine* e) {
   w->stack_serial_seen = dos_screens_serial(e);
   if (unchanged) pres_dos_frame_count(3, w->top_not_replica == 0 ? 1 : 0);
   int32_t count = 0;
-  W16WindowInfo wi{};
-  if (active && p->window != 0 && core_window_info(p->window, &wi)) {
+  W16WindowPlace wi{};
+  if (active && p->window != 0 && core_window_place(p->window, &wi)) {
     const uint16_t desktop = core_desktop_window();
     uint16_t a = p->window;
     bool walked = false;
     for (int32_t n = 0; n < kOrderAncestors; ++n) {
-      W16WindowInfo ai{};
-      if (!core_window_info(a, &ai)) break;
+      W16WindowPlace ai{};
+      if (!core_window_place(a, &ai)) break;
       if (ai.parent == 0 || ai.parent == desktop) {
         walked = true;
         break;
@@ -498,8 +498,8 @@ void dos_watch_windows(DosEngine* e) {
       const W16Rect c = wi.client_rect;
       uint16_t h = core_first_child(desktop);
       for (int32_t n = 0; h != 0 && h != a && n < kOrderWindows; ++n, h = core_next_sibling(h)) {
-        W16WindowInfo hi{};
-        if (!core_window_info(h, &hi) || !hi.shown) continue;
+        W16WindowPlace hi{};
+        if (!core_window_place(h, &hi) || !hi.shown) continue;
         const W16Rect r = hi.window_rect;
         if (!(r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top)) continue;
         if (dos_preskin_has_box(e, h) || bound_by_kind(e, h, 2)) continue;

@@ -33,8 +33,21 @@ Rect kit_picture_area(const StartupPicture& p) {
 
 }  // namespace
 
-// Written out per channel: the start-up art's fits and samples call this several times a pixel.
+// The start-up art's fits and samples call this several times a pixel. With t from 0 to 255 the four
+// channels go side by side in 16-bit lanes of one word: a lane's a * s + b * t is at most 255 * 255, so
+// no lane carries into the next, and (v + 1 + (v >> 8)) >> 8 is v / 255 for every such v. Any other t
+// takes the channels one by one.
 uint32_t art_lerp_colour(uint32_t a, uint32_t b, int32_t t) {
+  if (static_cast<uint32_t>(t) <= 255) {
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kOnes = 0x0001000100010001ull;
+    auto spread = [](uint32_t c) {
+      return (uint64_t{c} & 0xFFu) | (uint64_t{c} & 0xFF00u) << 8 | (uint64_t{c} & 0xFF0000u) << 16 |
+             (uint64_t{c} & 0xFF000000u) << 24;
+    };
+    const uint64_t v = spread(a) * static_cast<uint64_t>(255 - t) + spread(b) * static_cast<uint64_t>(t);
+    const uint64_t q = ((v + kOnes + ((v >> 8) & kLanes)) >> 8) & kLanes;
+    return static_cast<uint32_t>((q & 0xFFu) | (q >> 8 & 0xFF00u) | (q >> 16 & 0xFF0000u) | (q >> 24 & 0xFF000000u));
+  }
   const int32_t s = 255 - t;
   const int32_t c0 = (static_cast<int32_t>(a & 0xFFu) * s + static_cast<int32_t>(b & 0xFFu) * t) / 255;
   const int32_t c1 = (static_cast<int32_t>((a >> 8) & 0xFFu) * s + static_cast<int32_t>((b >> 8) & 0xFFu) * t) / 255;

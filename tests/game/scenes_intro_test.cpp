@@ -66,10 +66,11 @@ class ScenesIntroTest : public MovieTest {
       ASSERT_EQ(w16_queue_post(dialog, kWmChar, ' ', 0, 0, 0), 0);
     }
   }
+  // The table's rows go up by address (the machine's build checks it), and every call event asks.
   static std::string callee_name(uint32_t address) {
-    for (const FunctionRecord& f : vm_function_table)
-      if (f.address == address) return f.name;
-    return "?";
+    const auto f = std::lower_bound(vm_function_table.begin(), vm_function_table.end(), address,
+                                    [](const FunctionRecord& r, uint32_t a) { return r.address < a; });
+    return f != vm_function_table.end() && f->address == address ? f->name : "?";
   }
   void post_key() {
     ASSERT_EQ(w16_queue_post(0, kWmKeyDown, 'A', 0, 0, 0), 0);

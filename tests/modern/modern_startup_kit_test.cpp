@@ -111,6 +111,24 @@ struct KitArt {
   }
 };
 
+// Every weight from below 0 to past 255, over colours whose channels take the ends and the middle, gives
+// each channel's own (a * (255 - t) + b * t) / 255, or-ed in at its place (outside 0 to 255 a channel's
+// value may spill into the next ones').
+TEST(StartupKit, ALerpIsEachChannelsWeightedMean) {
+  const uint32_t colours[] = {0x00000000u, 0xFFFFFFFFu, 0xFF000000u, 0x00FF00FFu, 0x12345678u,
+                              0x9ABCDEF0u, 0x80808080u, 0x7F01FE80u, 0x01FF7FFEu};
+  for (const uint32_t a : colours)
+    for (const uint32_t b : colours)
+      for (int32_t t = -3; t <= 258; ++t) {
+        uint32_t want = 0;
+        for (int32_t shift = 0; shift < 32; shift += 8) {
+          const int32_t ca = static_cast<int32_t>(a >> shift & 0xFFu), cb = static_cast<int32_t>(b >> shift & 0xFFu);
+          want |= static_cast<uint32_t>((ca * (255 - t) + cb * t) / 255) << shift;
+        }
+        ASSERT_EQ(art_lerp_colour(a, b, t), want) << std::hex << a << " " << b << std::dec << " at " << t;
+      }
+}
+
 TEST(StartupKit, BlendsAndSamples) {
   EXPECT_EQ(art_lerp_colour(0xFF000000u, 0x00FFFFFFu, 128), 0x7F808080u);
   EXPECT_EQ(art_blend_rgb(0xFF000000u, 0x00FFFFFFu, 128), 0x00808080u);

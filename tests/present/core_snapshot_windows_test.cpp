@@ -39,6 +39,7 @@ TEST_F(CoreSnapshotWindows, QuestionsAboutObjectsThatDoNotExistGiveTheirFailureV
   };
   const Case cases[] = {
       {"window info", [&] { W16WindowInfo i; return core_window_info(kNone, &i); }, 0, 1},
+      {"window place", [&] { W16WindowPlace p; return core_window_place(kNone, &p); }, 0, 1},
       {"window region", [&] { region.count = 3; return core_window_region(kNone, &x, &y, &region); }, -1, 1},
       {"client region", [&] { region.count = 3; return core_client_region(kNone, &region); }, -1, 1},
       {"window rects", [&] { return core_window_rects(kNone, nullptr, 0, &region); }, -1, 1},

@@ -7,10 +7,13 @@
 // advance every nation knows). Advances need only lower advances, and the rings go outward in whole rings.
 #include "support/game_rules.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "game/reports/reports_fame.h"
@@ -198,7 +201,34 @@ const std::array<uint8_t, 18> GameRules::kLeaderAnimScript = {0, 1, 255, 1, 1, 1
 const std::array<int8_t, 18> GameRules::kLeaderUpperFaces = {0, 1, 1, 2, 3, 3, -1, 3, 2, 2, 5, 5, 6, 6, 7, 6, 0, 13};
 const std::array<int8_t, 18> GameRules::kLeaderLowerFaces = {0, -1, -1, 1, 1, 2, 2, 3, 3, 4, -1, -1, 4, 5, -1, 5, 4, -1};
 
-GameRules::GameRules() {
+// Building the rule set takes more than most of the tests that use it (hundreds of claims, each checked against
+// the regions before it), and every build is the same.
+GameRules::GameRules() : GameRules(built()) {}
+
+const GameRules& GameRules::built() {
+  struct Built {
+    std::optional<GameRules> rules;
+    std::vector<testing::TestPartResult> failures;
+  };
+  static const Built once = [] {
+    Built b;
+    testing::TestPartResultArray failures;
+    {
+      testing::ScopedFakeTestPartResultReporter catching(&failures);
+      b.rules.emplace(GameRules(Build{}));
+    }
+    for (int i = 0; i < failures.size(); ++i) b.failures.push_back(failures.GetTestPartResult(i));
+    return b;
+  }();
+  for (const testing::TestPartResult& f : once.failures) {
+    std::string_view message = f.message();
+    if (message.substr(0, 7) == "Failed\n") message.remove_prefix(7);  // ADD_FAILURE_AT writes its own
+    ADD_FAILURE_AT(f.file_name() ? f.file_name() : "game_rules.cpp", f.line_number()) << message;
+  }
+  return *once.rules;
+}
+
+GameRules::GameRules(Build) {
   for (uint16_t selector : segment_selectors()) segments_.emplace_back(selector, segment_size(selector));
   uint8_t colours[kStaticColoursBytes];
   fill_static_colours(colours);

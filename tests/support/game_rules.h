@@ -680,7 +680,8 @@ class GameRules {
   // Writes the entries and a closing entry of kind 0 into a script global.
   GameRules& put_movie(const GameGlobal& script, const std::vector<MovieEntry>& entries);
 
-  // Every segment a global lies in, with every table filled.
+  // Every segment a global lies in, with every table filled: a copy of the rule set built once a process
+  // (a test's changes stay its own), and what failed when it was built fails each test that takes one.
   GameRules();
 
   // The builder of a segment that a global lies in; any other selector fails the test and gives
@@ -747,6 +748,10 @@ class GameRules {
   void world_reports();
   void leaders();
   void spaceships();
+
+  struct Build {};
+  explicit GameRules(Build);
+  static const GameRules& built();
 
   std::vector<DgroupBuilder> segments_;
 };

@@ -57,6 +57,16 @@ int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
   return 1;
 }
 
+int32_t w16_window_place(uint16_t window, W16WindowPlace* out) {
+  *out = W16WindowPlace{};
+  const W16Window* w = w16_window_record(window);
+  if (w == nullptr) return 0;
+  out->parent = w->parent;
+  out->shown = static_cast<uint8_t>(w16_window_visible(w) != 0);
+  out->window_rect = w->window_rect;
+  out->client_rect = w->client_rect;
+  return 1;
+}
 
 int32_t w16_menu_text_parse(const char* text, char* out, int32_t size, int32_t* mark) {
   *mark = -1;

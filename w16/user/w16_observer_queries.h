@@ -28,6 +28,15 @@ struct W16WindowInfo {
   uint8_t frameless;       // the host draws the frame
 };
 
+// The fields of a window's snapshot that say where it lies and whether it shows, as W16WindowInfo
+// holds them: for the walks over many windows that read nothing else, at every event.
+struct W16WindowPlace {
+  uint16_t parent;
+  uint8_t shown;
+  W16Rect window_rect;
+  W16Rect client_rect;
+};
+
 struct W16ButtonInfo {
   uint32_t style;
   uint8_t pushed;
@@ -94,6 +103,7 @@ uint16_t w16_first_child(uint16_t window);
 uint16_t w16_next_sibling(uint16_t window);
 // 1, or 0 with the record zeroed.
 int32_t w16_window_info(uint16_t window, W16WindowInfo* out);
+int32_t w16_window_place(uint16_t window, W16WindowPlace* out);
 // The client origin and visible region; 0, or -1 for a window that is not live.
 int32_t w16_visible_region(uint16_t window, int32_t* x, int32_t* y, W16Region* out);
 // The visible region of the whole window rectangle; 0 or -1.

@@ -68,6 +68,44 @@ TEST_F(W16ObserverQueries, SnapshotOfAFramedWindowAndAChild) {
   EXPECT_EQ(std::string(info.class_name), long_name.substr(0, 39));
 }
 
+// The place of a window is its snapshot's parent, shown flag and rectangles, shown or not, moved or not.
+TEST_F(W16ObserverQueries, ThePlaceIsTheSnapshotsParentShownAndRectangles) {
+  ASSERT_NE(register_class({.name = "Map"}), 0);
+  const uint16_t main = create("Map", "m", kWsOverlappedWindow | kWsVisible, 10, 20, 300, 200);
+  const uint16_t child = create("Map", "c", kWsChild | kWsVisible, 5, 7, 40, 30, main, 77);
+  const uint16_t hidden = create("Map", "h", kWsPopup, 30, 40, 50, 60);
+  ASSERT_NE(main, 0);
+  ASSERT_NE(child, 0);
+  ASSERT_NE(hidden, 0);
+  auto same = [](uint16_t window) {
+    W16WindowInfo info;
+    W16WindowPlace place;
+    std::memset(&place, 0x55, sizeof place);
+    const int32_t found = w16_window_info(window, &info);
+    EXPECT_EQ(w16_window_place(window, &place), found) << window;
+    EXPECT_EQ(place.parent, info.parent) << window;
+    EXPECT_EQ(place.shown, info.shown) << window;
+    EXPECT_EQ(std::memcmp(&place.window_rect, &info.window_rect, sizeof(W16Rect)), 0) << window;
+    EXPECT_EQ(std::memcmp(&place.client_rect, &info.client_rect, sizeof(W16Rect)), 0) << window;
+  };
+  for (const uint16_t window : {main, child, hidden, uint16_t{0x2FFE}}) same(window);
+  W16WindowPlace place;
+  ASSERT_EQ(w16_window_place(child, &place), 1);
+  EXPECT_EQ(place.parent, main);
+  EXPECT_EQ(place.shown, 1);
+  EXPECT_LT(place.client_rect.left, place.client_rect.right);
+  ASSERT_EQ(w16_window_place(hidden, &place), 1);
+  EXPECT_EQ(place.shown, 0);
+  EXPECT_EQ(place.parent, w16_desktop_window());
+  w16_window_record(main)->visible = 0;
+  ASSERT_EQ(w16_window_place(child, &place), 1);
+  EXPECT_EQ(place.shown, 0) << "a child of a hidden window is not shown";
+  same(child);
+  ASSERT_EQ(w16_window_place(0x2FFE, &place), 0);
+  EXPECT_EQ(place.parent, 0);
+  EXPECT_EQ(place.window_rect.right, 0) << "a bad handle's place is zeroed";
+}
+
 TEST_F(W16ObserverQueries, TreeWalksFollowTheStackingOrder) {
   ASSERT_NE(register_class({.name = "W"}), 0);
   const uint16_t lower = create("W", "", kWsPopup | kWsVisible, 0, 0, 50, 50);

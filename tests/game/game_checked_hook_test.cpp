@@ -2,6 +2,7 @@
 // compared with it item by item, a broken invariant after a turn, each as its log line; and the
 // hooks installed before it still see what they asked for.
 #include "game/units/units_stack_dialog.h"
+#include "game/units/units_unit_panel.h"
 #include "game/world/world_sound.h"
 #include "game_computer_game_fixture.h"
 #include "present/probe.h"
@@ -184,6 +185,24 @@ TEST_F(CheckedHookTest, AWaitForThePlayerIsSaidAsItBeginsWhenAsked) {
   blink(128);
   game_checked_log().waits = false;
   EXPECT_EQ(lines(), (std::vector<std::string>{"checked: waits: order", "checked: waits: end of turn"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A message's menu flushes the keys typed before it as it begins, once: the flush is said after the wait,
+// so that a player's key comes once it would be taken. A flush outside such a wait (the blink's own, one
+// called after the menu has flushed) is not said, nor is anything without waits asked for.
+TEST_F(CheckedHookTest, AMenusFlushIsSaidOnceAfterItsWait) {
+  game_checked_log().waits = true;
+  run_menu(136, "Hello there", {typed(kReturn)});
+  call_(FlushInputEvents, VM_FN(FlushInputEvents));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"checked: waits: message", "checked: flushed"}));
+  lines().clear();
+  game_checked_log().waits = false;
+  run_menu(136, "Hello there", {typed(kReturn)});
+  EXPECT_TRUE(lines().empty()) << lines().front();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Watch {
   int16_t choosing_was = 0;    // its production then
   bool asked = false;          // the choice's dialog ran for the player
   int16_t screen_city = -1;    // the city of the city screen shown
+  bool flush_owed = false;     // the wait said last flushes the keys typed so far before it takes any
 };
 Watch g_watch;
 
@@ -152,6 +153,9 @@ void on_wait(const FunctionRecord* record, uint16_t bp) {
     const bool prompt =
         record == VM_FN(BlinkActiveUnitUntilInput) && vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 8))) >= kNoUnit;
     say(std::string("checked: waits: ") + (prompt ? "end of turn" : w.what));
+    // A message's menu and a key's wait flush the keys typed so far as they begin: a key typed before that
+    // flush is lost, one typed after it is taken.
+    g_watch.flush_owed = record == VM_FN(MenuZ) || record == VM_FN(WaitForKeyOrClick);
     return;
   }
 }
@@ -204,6 +208,11 @@ int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t,
   if (event == kVmHookEventEntry) on_wait(record, bp);
   if (record == VM_FN(ProcessGameTurn)) {
     on_turn(event);
+  } else if (record == VM_FN(FlushInputEvents)) {
+    if (event == kVmHookEventLeave && g_watch.flush_owed && game_checked_log().waits) {
+      g_watch.flush_owed = false;
+      say("checked: flushed");
+    }
   } else if (record == VM_FN(ShutdownGame)) {
     // The process ends with the wParam of the last message the game took: the script names it.
     say("checked: shuts down after message " + std::to_string(gg_word(gg::g_msgMessage)) + " (wParam " +
@@ -265,6 +274,7 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(RunLexoModalLoop), kVmHookOnEntry},
       {VM_FN(GenerateWorldMap), kVmHookOnEntry},
       {VM_FN(ShutdownGame), kVmHookOnEntry},
+      {VM_FN(FlushInputEvents), kVmHookOnLeave},
   };
   std::vector<uint32_t> keys;
   std::vector<uint8_t> flags;

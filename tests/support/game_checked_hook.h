@@ -16,6 +16,9 @@
 // and, with waits set, so that whoever drives the program as a player knows when to act, what the
 // game waits on each time it begins to wait for the player:
 //   checked: waits: order | end of turn | message | text | city name | city screen | key | file | list | page
+// and, after a message's menu or a key's wait, once it has flushed the keys typed before it (a key typed from
+// then on is taken):
+//   checked: flushed
 // With a seed set, the game's two random seeds (the runtime's rand state and the game's own
 // g_randomSeed, which picks the map squares' looks) take it as the world's generation begins and
 // again as the set-up's last question (a text input) is answered, so that the same inputs give the

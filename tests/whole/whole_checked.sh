@@ -40,11 +40,11 @@ next_wait() {
           wait_line=${line#checked: waits: }
           # The line comes as the wait begins. The unit's blink (an order, the end-of-turn prompt) takes a key
           # from its first look, its turn's flush of the keys typed already behind it. A message's menu and a
-          # key's wait flush the keys typed so far as they begin: a moment for that flush to pass. The others
-          # make a dialog or a screen of their own first, which takes longer.
+          # key's wait flush the keys typed so far as they begin: until the watch says that flush has passed,
+          # or half a second has. The others make a dialog or a screen of their own first, which takes longer.
           case "$wait_line" in
             order | "end of turn") ;;
-            message* | key*) sleep 0.5 ;;
+            message* | key*) flush_passed ;;
             *) sleep 1 ;;
           esac
           return 0
@@ -62,6 +62,20 @@ next_wait() {
   fail "the game waits for nothing after line $log_at of its log (the program $state;" \
     "$(($(dumped_pictures) - pictures)) pictures dumped meanwhile)"
   return 1
+}
+
+# Returns once the watch's "checked: flushed" follows the wait just taken (before any later wait's line), or
+# half a second after it was called, whichever comes first: a wait whose flush the watch does not see (a note's
+# dialog) gets the half second a flush takes at most.
+flush_passed() {
+  local until=$((${EPOCHREALTIME/./} + 500000))
+  while ! awk -v from="$((log_at + 1))" 'NR >= from {
+             if ($0 == "checked: flushed") { found = 1; exit }
+             if (index($0, "checked: waits: ") == 1) exit }
+           END { exit !found }' "$log" 2>/dev/null; do
+    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
+    sleep 0.05
+  done
 }
 
 # The pictures the run has dumped so far (frames and presented ones), 0 without a dump folder.

@@ -12,8 +12,16 @@ function(qor_add_testsupport)
   set(dir ${CMAKE_SOURCE_DIR}/tests)
   file(GLOB support_srcs CONFIGURE_DEPENDS ${dir}/support/*.cpp)
   add_library(qor_testsupport STATIC ${support_srcs})
+  # Its batches are counted over the whole folder, so that a build that keeps some of its files only (the
+  # ThreadSanitizer build's) batches them as every other build does.
+  list(LENGTH support_srcs support_count)
+  set_property(TARGET qor_testsupport PROPERTY QOR_UNITY_COUNT ${support_count})
   target_include_directories(qor_testsupport PUBLIC ${dir})
-  target_link_libraries(qor_testsupport PUBLIC qor_host GTest::gtest)
+  # Its builders reach every folder (the game's world builder the game's routines, the editions' writers the file
+  # readers), and an executable that takes one builder links the builder's whole unity batch: the support links
+  # every folder's library, so that the other builders' calls find theirs after it on a link line that the linker
+  # reads once (MinGW's GNU ld, which links the programs of the Windows build).
+  target_link_libraries(qor_testsupport PUBLIC qor_all GTest::gtest)
   get_filename_component(shared_dir ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
   # The checkout's paths reach the tests through support/test_paths.h, given to every test file first, and are
   # compiled into one object only: paths on the test files' own command lines would make each clone's test files
@@ -22,6 +30,19 @@ function(qor_add_testsupport)
   set(paths "QOR_SOURCE_PATH=\"${CMAKE_SOURCE_DIR}\"" "QOR_TESTDATA_PATH=\"${shared_dir}/testdata\""
             "QOR_BINARY_PATH=\"${CMAKE_BINARY_DIR}\"")
   set_source_files_properties(${dir}/support/test_paths.cpp PROPERTIES COMPILE_DEFINITIONS "${paths}")
+endfunction()
+
+# The builders compile in unity batches like the folders' libraries (cmake/qor.cmake, qor_unity): their files parse
+# the same headers (GoogleTest's, the machine's, the game's) and compile the same inline code. Called once the files'
+# own options are set and the selection made (qor_testsupport_only_for), by the folder that made the library, so that
+# the files with options of their own compile alone.
+function(qor_testsupport_unity)
+  get_target_property(done qor_testsupport QOR_UNITY_DONE)
+  if(done)
+    return()
+  endif()
+  set_property(TARGET qor_testsupport PROPERTY QOR_UNITY_DONE ON)
+  qor_unity(qor_testsupport)
 endfunction()
 
 # A build that compiles a selection of the test files (QOR_TEST_SUITES: the ThreadSanitizer build) links a few of the

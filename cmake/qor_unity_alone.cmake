@@ -11,4 +11,14 @@ set(QOR_UNITY_ALONE
   tests/whole/whole_m68_aerial_test.cpp
   tests/whole/whole_sound_test.cpp
   tests/whole/whole_mirror_test.cpp
+  # The test support's files that compile the game's record and turn accessors, inline functions of the game's
+  # headers: the fuzz targets that link the support take its objects without coverage, and lld keeps an inline
+  # function's copy from the first object it takes; a batch of builders that a fuzz target takes for another file's
+  # sake would bring these copies and leave the fuzzer blind in them (tests/scripts/fuzz_coverage_test.sh --inline).
+  tests/support/game_checked_hook.cpp
+  tests/support/game_checker.cpp
+  tests/support/game_contact_save.cpp
+  tests/support/game_world.cpp
+  # and the DOS world map, which reads the game's world through it
+  tests/support/dos_world_map.cpp
 )

@@ -27,7 +27,7 @@ using Bytes = std::vector<uint8_t>;
 
 // --- Bit streams by hand -----------------------------------------------------------------
 
-struct BitWriter {
+struct InflateBitWriter {
   Bytes bytes;
   uint32_t bit = 0;
   void put(uint32_t value, int32_t n) {  // n bits, least significant first
@@ -60,7 +60,7 @@ std::vector<uint32_t> canonical(const std::vector<int>& lengths) {
   return codes;
 }
 
-void fixed_literal(BitWriter& w, int sym) {
+void fixed_literal(InflateBitWriter& w, int sym) {
   if (sym < 144) w.code(0x30 + sym, 8);
   else if (sym < 256) w.code(0x190 + sym - 144, 9);
   else if (sym < 280) w.code(sym - 256, 7);
@@ -81,7 +81,7 @@ std::vector<LengthSymbol> plain(const std::vector<int>& lengths) {
 
 // Writes a dynamic block header: counts, a complete code-length code over all 19 symbols
 // (thirteen of 4 bits, six of 5), and the given code-length symbols.
-void dynamic_header(BitWriter& w, bool last, int literal_count, int distance_count,
+void dynamic_header(InflateBitWriter& w, bool last, int literal_count, int distance_count,
                     const std::vector<LengthSymbol>& symbols) {
   static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
   std::vector<int> cl(19);
@@ -102,7 +102,7 @@ void dynamic_header(BitWriter& w, bool last, int literal_count, int distance_cou
 }
 
 Bytes stored_block(bool last, const Bytes& data, bool bad_complement = false) {
-  BitWriter w;
+  InflateBitWriter w;
   w.put(last, 1);
   w.put(0, 2);
   w.align();
@@ -361,7 +361,7 @@ TEST(Inflate, AgreesWithZlibOnDamagedStreams) {
 // Streams made by hand with this decoder's own building blocks, for the reference comparison
 // where zlib is absent, and damaged in every way a mutation can.
 Bytes fixed_stream(const Bytes& data) {
-  BitWriter w;
+  InflateBitWriter w;
   w.put(1, 1);
   w.put(1, 2);
   for (size_t i = 0; i < data.size(); ++i) {
@@ -488,7 +488,7 @@ std::vector<int> lit_lengths_basic() {
 std::vector<ErrorCase> error_cases() {
   std::vector<ErrorCase> cases;
   {
-    BitWriter w;
+    InflateBitWriter w;
     w.put(1, 1);
     w.put(3, 2);
     cases.push_back({"block type 3", w.bytes, 0, kInflateBadBlockType});
@@ -497,7 +497,7 @@ std::vector<ErrorCase> error_cases() {
   cases.push_back({"stored length without its complement", stored_block(true, {1, 2, 3}, true), 3,
                    kInflateStoredLength});
   {
-    BitWriter w;
+    InflateBitWriter w;
     w.put(1, 1);
     w.put(2, 2);
     w.put(30, 5);  // 287 literal/length codes
@@ -507,7 +507,7 @@ std::vector<ErrorCase> error_cases() {
     cases.push_back({"287 literal/length codes", w.bytes, 0, kInflateTooManyCodes});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     w.put(1, 1);
     w.put(2, 2);
     w.put(0, 5);
@@ -518,19 +518,19 @@ std::vector<ErrorCase> error_cases() {
     cases.push_back({"incomplete code-length code", w.bytes, 0, kInflateCodeLengthCode});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     dynamic_header(w, true, 257, 1, {{16, 0}});
     w.bytes.resize(w.bytes.size() + 8);
     cases.push_back({"repeat with no previous length", w.bytes, 0, kInflateBadRepeat});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     dynamic_header(w, true, 257, 1, {{18, 127}, {18, 127}, {18, 127}});  // 3 x 138 > 258
     w.bytes.resize(w.bytes.size() + 8);
     cases.push_back({"repeat past the declared lengths", w.bytes, 0, kInflateBadRepeat});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     std::vector<int> l = lit_lengths_basic();
     l[257] = 0;  // three codes of length 2: incomplete
     l.push_back(1);
@@ -539,7 +539,7 @@ std::vector<ErrorCase> error_cases() {
     cases.push_back({"incomplete literal/length code", w.bytes, 0, kInflateLiteralLengths});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     std::vector<int> l = lit_lengths_basic();
     l.push_back(2);
     l.push_back(2);  // two distance codes of length 2 and nothing else
@@ -548,7 +548,7 @@ std::vector<ErrorCase> error_cases() {
     cases.push_back({"two distance codes of length 2", w.bytes, 0, kInflateDistanceLengths});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     std::vector<int> l = lit_lengths_basic();
     l[256] = 0;
     l['c'] = 2;
@@ -563,7 +563,7 @@ std::vector<ErrorCase> error_cases() {
     cases.push_back({"input ends", s, 100, kInflateInputEnded});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     w.put(1, 1);
     w.put(1, 2);
     fixed_literal(w, 'x');
@@ -573,7 +573,7 @@ std::vector<ErrorCase> error_cases() {
     cases.push_back({"fixed distance code 30 matches nothing", w.bytes, 4, kInflateInputEnded});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     w.put(1, 1);
     w.put(1, 2);
     fixed_literal(w, 286);
@@ -581,7 +581,7 @@ std::vector<ErrorCase> error_cases() {
     cases.push_back({"literal/length symbol 286", w.bytes, 1, kInflateBadLiteralSymbol});
   }
   {
-    BitWriter w;
+    InflateBitWriter w;
     w.put(1, 1);
     w.put(1, 2);
     fixed_literal(w, 'x');
@@ -620,7 +620,7 @@ TEST(Inflate, EdgeCases) {
   EXPECT_EQ(inflate_whole(stored_block(true, {1, 2, 3}), 2), kInflateNoRoom);
   // A distance of 1 after one literal repeats it; input used stops at the last code's byte.
   {
-    BitWriter w;
+    InflateBitWriter w;
     w.put(1, 1);
     w.put(1, 2);
     fixed_literal(w, 'q');
@@ -638,7 +638,7 @@ TEST(Inflate, EdgeCases) {
   }
   // A single distance code of length 1 is accepted and used.
   {
-    BitWriter w;
+    InflateBitWriter w;
     std::vector<int> l = lit_lengths_basic();
     l.push_back(1);
     dynamic_header(w, true, 258, 1, plain(l));
@@ -654,7 +654,7 @@ TEST(Inflate, EdgeCases) {
   }
   // A literal/length code of only the end-of-block symbol, length 1, gives an empty block.
   {
-    BitWriter w;
+    InflateBitWriter w;
     std::vector<int> l(257, 0);
     l[256] = 1;
     l.push_back(0);
@@ -667,7 +667,7 @@ TEST(Inflate, EdgeCases) {
 // --- Match copies ------------------------------------------------------------------------
 
 // A match in the fixed code.
-void fixed_match(BitWriter& w, uint32_t length, uint32_t distance) {
+void fixed_match(InflateBitWriter& w, uint32_t length, uint32_t distance) {
   int l = 28;
   while (kDeflateLengthBase[l] > length) --l;
   fixed_literal(w, 257 + l);
@@ -690,7 +690,7 @@ TEST(Inflate, EveryMatchShapeCopiesExactly) {
       for (uint32_t length = 3; length <= 258; ++length) {
         for (uint32_t tail : {0u, 9u}) {
           Bytes expected;
-          BitWriter w;
+          InflateBitWriter w;
           w.put(1, 1);
           w.put(1, 2);
           for (uint32_t i = 0; i < lead; ++i) {
@@ -729,7 +729,7 @@ TEST(Inflate, ShortMatchBeforeADefectTouchesNothingPastIt) {
     for (uint32_t length = 3; length <= 10; ++length) {
       const uint32_t lead = distance < 8 ? 4 + distance : distance;
       Bytes expected;
-      BitWriter w;
+      InflateBitWriter w;
       w.put(1, 1);
       w.put(1, 2);
       for (uint32_t i = 0; i < lead; ++i) {

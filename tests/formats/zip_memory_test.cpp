@@ -16,7 +16,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Opens bytes and answers "opened" or the refusal sentence.
-std::string open_result(const Bytes& bytes) {
+std::string memory_open_result(const Bytes& bytes) {
   ZipArchive a{};
   char msg[600];
   std::memset(msg, 'x', sizeof msg);
@@ -145,7 +145,7 @@ TEST(ZipMemory, RefusesEachDamageWithItsSentence) {
     c.entries(entries, options);
     ZipWriterImage image = zip_writer_build(entries, options);
     c.image(image);
-    EXPECT_EQ(open_result(image.bytes), c.sentence);
+    EXPECT_EQ(memory_open_result(image.bytes), c.sentence);
   }
 }
 
@@ -159,7 +159,7 @@ TEST(ZipMemory, OverlappingEntriesAreRefused) {
   entries[1].local_offset = 30 + 5;  // the copy inside a.bin's data
   ZipWriterImage image = zip_writer_build(entries);
   // The real b.txt local header written after a.bin stays unused; shift nothing else.
-  EXPECT_EQ(open_result(image.bytes), "The ZIP archive's entries overlap (b.txt).");
+  EXPECT_EQ(memory_open_result(image.bytes), "The ZIP archive's entries overlap (b.txt).");
 }
 
 TEST(ZipMemory, SafeRelativePaths) {
@@ -170,16 +170,16 @@ TEST(ZipMemory, SafeRelativePaths) {
   for (const char* name : refused) {
     SCOPED_TRACE(name);
     const Bytes image = zip_writer_build({zip_writer_stored(name, {})}).bytes;
-    EXPECT_EQ(open_result(image), std::string("The ZIP archive's entry name ") + name + " is not a safe relative path.");
+    EXPECT_EQ(memory_open_result(image), std::string("The ZIP archive's entry name ") + name + " is not a safe relative path.");
   }
   const char* const accepted[] = {"dir/", "com0", "lpt10.txt", "COM10", "conx", "a.b/c", "\xC3\xA9t\xC3\xA9.txt",
                                   "nested/deeper/file"};
   for (const char* name : accepted) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(open_result(zip_writer_build({zip_writer_stored(name, {})}).bytes), "opened");
+    EXPECT_EQ(memory_open_result(zip_writer_build({zip_writer_stored(name, {})}).bytes), "opened");
   }
   // A backslash is read as a folder separator, so "a\..\b" is refused as "a/../b".
-  EXPECT_EQ(open_result(zip_writer_build({zip_writer_stored("a\\..\\b", {})}).bytes),
+  EXPECT_EQ(memory_open_result(zip_writer_build({zip_writer_stored("a\\..\\b", {})}).bytes),
             "The ZIP archive's entry name a/../b is not a safe relative path.");
 }
 
@@ -236,7 +236,7 @@ TEST(ZipMemory, EmptyArchivesOpen) {
   EXPECT_EQ(a.entry_count, 0u);
   EXPECT_EQ(zip_find(&a, "x", nullptr), -1);
   zip_close(&a);
-  EXPECT_EQ(open_result(Bytes()), "The file is not a ZIP archive (too short).");
+  EXPECT_EQ(memory_open_result(Bytes()), "The file is not a ZIP archive (too short).");
 }
 
 TEST(ZipMemory, DamagedDataIsRefusedWhenRead) {
@@ -297,7 +297,7 @@ TEST(ZipMemory, FourThousandNinetySixEntriesOpen) {
   entries.push_back(zip_writer_stored("qorwin/pictures/pic17.pic", {}));
   entries.erase(entries.begin());
   image = zip_writer_build(entries);
-  EXPECT_EQ(open_result(image.bytes), "The ZIP archive holds the name qorwin/pictures/pic17.pic twice (ignoring case).");
+  EXPECT_EQ(memory_open_result(image.bytes), "The ZIP archive holds the name qorwin/pictures/pic17.pic twice (ignoring case).");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr uint16_t kInstance = 0x1422;
 constexpr uint32_t kCityScreenWndProcAddress = 0x10309C17, kCopyPortToWindow = 0x10D00854,
                    kSetGameCursor = 0x1098096C;
 constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0x808080, kLightGrey = 0xC0C0C0, kBlack = 0;
-constexpr uint16_t kWmPaint = 15, kWmDrawItem = 43, kWmCommand = 273, kWmLButtonUp = 514;
+constexpr uint16_t kWmPaint = 15, kWmDrawItem = 43, kWmCommand = 273, kScreenWmLButtonUp = 514;
 
 class CityScreenWindowTest : public GrTest {
  protected:
@@ -233,7 +233,7 @@ TEST_F(CityScreenWindowTest, TheDialogProcedureAnswersEachMessage) {
     uint16_t msg;
     int16_t x, y;
     uint16_t lx, ly, down;
-  } clicks[] = {{kWmLButtonDown, 511, 319, 319, 199, 1}, {kWmLButtonUp, 8, 16, 5, 10, 0}, {kWmLButtonDown, 0, 0, 0, 0, 1}};
+  } clicks[] = {{kWmLButtonDown, 511, 319, 319, 199, 1}, {kScreenWmLButtonUp, 8, 16, 5, 10, 0}, {kWmLButtonDown, 0, 0, 0, 0, 1}};
   for (const Click& c : clicks) {
     gg_set_word(gg::g_mouseHwnd, 0);
     EXPECT_EQ(SendMessage(window_, c.msg, 0, static_cast<uint32_t>(c.y) << 16 | static_cast<uint16_t>(c.x)), 0u);

@@ -30,7 +30,7 @@ namespace {
 constexpr uint32_t kMenuZ = 0x12200156;
 constexpr uint16_t kFirstChoiceId = 500, kOkItem = 101;
 constexpr int16_t kHuman = 1, kDiplomat = 26;
-constexpr uint16_t kPeace = 2, kIncident = 8, kEmbassy = 0x40;
+constexpr uint16_t kPeace = 2, kIncident = 8, kDiplomatsEmbassy = 0x40;
 
 // The runtime's generator as the game draws from it, to foresee a seed's draws.
 struct Draws {
@@ -187,7 +187,7 @@ TEST_F(DiplomatTest, TheHumansMenuGreysWhatCannotBeDoneAndActsOnTheChoice) {
     uint32_t improvements;
     uint16_t mask;
   } cases[] = {
-      {"a plain city", 3, 0, 0, 0, 0x00},        {"an embassy held", 3, kEmbassy, 0, 0, 0x01},
+      {"a plain city", 3, 0, 0, 0, 0x00},        {"an embassy held", 3, kDiplomatsEmbassy, 0, 0, 0x01},
       {"a barbarian city", 0, 0, 0, 0, 0x21},    {"a robbed city", 3, 0, 0x20, 0, 0x04},
       {"a capital", 3, 0, 0, 1, 0x10},
   };
@@ -215,7 +215,7 @@ TEST_F(DiplomatTest, TheHumansMenuGreysWhatCannotBeDoneAndActsOnTheChoice) {
   world().city(5, 30, 22, 3, 3);
   world().unit(kHuman, 2, kDiplomat, 31, 22);
   enter(5, kHuman, 2, {0});  // an embassy: the dossier, the diplomat gone
-  EXPECT_EQ(relation(kHuman, 3), kEmbassy);
+  EXPECT_EQ(relation(kHuman, 3), kDiplomatsEmbassy);
   ASSERT_EQ(calls(VM_FROM(ShowQorDossier)), 1u);
   EXPECT_EQ(entered(VM_FROM(ShowQorDossier))[0].first, 3);
   EXPECT_FALSE(alive(kHuman, 2));
@@ -666,7 +666,7 @@ TEST_F(DiplomatTest, TheRevoltIsToldToTheOwnersAndToEmbassies) {
   for (const Case& c : cases) {
     for (int i = 0; i < 128; ++i) city_record(i).set_status(255);
     for (uint32_t i = 0; i < gg::g_tileVisibility.count; ++i) gg_write8(gg::g_tileVisibility, i, 0);
-    for (int n = 0; n < 8; ++n) relate(kHuman, n, n == c.embassy_with && n != 0 ? kEmbassy : 0);
+    for (int n = 0; n < 8; ++n) relate(kHuman, n, n == c.embassy_with && n != 0 ? kDiplomatsEmbassy : 0);
     if (c.knows) world().see(kHuman, 30, 22);
     world().city(5, 30, 22, c.old_owner, 3);
     world().city(6, 50, 40, c.old_owner, 1);  // the old owner lives on

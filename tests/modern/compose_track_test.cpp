@@ -185,7 +185,7 @@ TEST_F(ComposeTrackShared, TheRecolourQueryTakesTheBrightestColourAndTheFirstOfE
   EXPECT_EQ(second, 1);
 }
 
-struct ShiftCase {
+struct TrackShiftCase {
   int32_t dx, dy;
 };
 
@@ -193,7 +193,7 @@ TEST_F(ComposeTrackShared, AWrappedRowTakesItsIncomingElementsFromTheFarEnd) {
   constexpr int32_t kW = 2540, kH = 3, kWrap = 2560;
   const uint32_t fill = 0x01020304u;
   ASSERT_EQ(compose_shift_scratch(kW * 4), 1);
-  for (const ShiftCase c : {ShiftCase{40, 0}, ShiftCase{-40, 0}, ShiftCase{40, 1}, ShiftCase{-40, -1}}) {
+  for (const TrackShiftCase c : {TrackShiftCase{40, 0}, TrackShiftCase{-40, 0}, TrackShiftCase{40, 1}, TrackShiftCase{-40, -1}}) {
     SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);
     std::vector<uint32_t> a(kW * kH);
     for (int32_t y = 0; y < kH; ++y) {

@@ -15,7 +15,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string narrow(const char16_t* text) {
+std::string paths_narrow(const char16_t* text) {
   std::string out;
   for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
   return out;
@@ -320,5 +320,5 @@ TEST(IntakePaths, DropKeysSavesOnlyWhenSomethingWasRemoved) {
   EXPECT_NE(settings_lookup(&store, "windows_data"), nullptr);
   const char* const none[] = {"dos_data", nullptr};
   EXPECT_EQ(intake_drop_keys(&store, none), 0);  // nothing removed, nothing saved
-  EXPECT_EQ(narrow(settings_lookup(&store, "scale")), "2");
+  EXPECT_EQ(paths_narrow(settings_lookup(&store, "scale")), "2");
 }

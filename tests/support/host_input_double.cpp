@@ -6,22 +6,22 @@
 #include "support/host_double.h"
 
 namespace {
-HostInputDouble* g_current = nullptr;
+HostInputDouble* g_current_input = nullptr;
 }
 
-HostInputDouble* HostInputDouble::current() { return g_current; }
+HostInputDouble* HostInputDouble::current() { return g_current_input; }
 
 HostInputDouble::HostInputDouble() {
-  g_current = this;
+  g_current_input = this;
   host_input_routines = HostInputRoutines{.pop = [](InputEvent* out) -> int32_t {
-    ++g_current->pops;
-    if (g_current->ring.empty()) return 0;
-    *out = g_current->ring.front();
-    g_current->ring.pop_front();
+    ++g_current_input->pops;
+    if (g_current_input->ring.empty()) return 0;
+    *out = g_current_input->ring.front();
+    g_current_input->ring.pop_front();
     return 1;
   }};
   host_pace_routines = HostPaceRoutines{.wait = [](uint64_t target_us) {
-    g_current->pace_targets.push_back(target_us);
+    g_current_input->pace_targets.push_back(target_us);
     HostDouble* host = HostDouble::current();
     const uint64_t now = host_clock_us();
     if (host != nullptr && target_us > now) host->counter_us += target_us - now;
@@ -31,5 +31,5 @@ HostInputDouble::HostInputDouble() {
 HostInputDouble::~HostInputDouble() {
   host_input_routines = HostInputRoutines{};
   host_pace_routines = HostPaceRoutines{};
-  g_current = nullptr;
+  g_current_input = nullptr;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 std::string g_notes;
-ModSet* g_current = nullptr;
+ModSet* g_current_set = nullptr;
 
 char* copy_text(const char* text) {
   const size_t n = std::strlen(text);
@@ -83,17 +83,17 @@ void set_free(ModSet* set) {
   std::memset(set, 0, sizeof *set);
 }
 void set_current(ModSet* set) {
-  if (g_current != nullptr) {
-    set_free(g_current);
-    host_free(g_current);
-    g_current = nullptr;
+  if (g_current_set != nullptr) {
+    set_free(g_current_set);
+    host_free(g_current_set);
+    g_current_set = nullptr;
   }
   if (set == nullptr) return;
-  g_current = static_cast<ModSet*>(host_calloc(sizeof(ModSet)));
-  std::memcpy(g_current, set, sizeof(ModSet));
+  g_current_set = static_cast<ModSet*>(host_calloc(sizeof(ModSet)));
+  std::memcpy(g_current_set, set, sizeof(ModSet));
   std::memset(set, 0, sizeof *set);
 }
-const ModSet* current_set() { return g_current; }
+const ModSet* current_set() { return g_current_set; }
 void summary_text(const ModSet* set, char* out, uint32_t size) {
   std::string windows, dos;
   for (int32_t i = 0; i < set->count; ++i) {

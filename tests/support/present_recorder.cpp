@@ -5,9 +5,9 @@
 #include <cstring>
 
 namespace {
-PresentRecorder* g_current = nullptr;
+PresentRecorder* g_current_recorder = nullptr;
 
-PresentRecorder& rec() { return *g_current; }
+PresentRecorder& rec() { return *g_current_recorder; }
 
 RecordedDamageNotes empty_notes() {
   RecordedDamageNotes n{};
@@ -165,7 +165,7 @@ int32_t layer_rects(Rect* out, int32_t capacity) {
 
 PresentRecorder::PresentRecorder() {
   pending = empty_notes();
-  g_current = this;
+  g_current_recorder = this;
   present_routines = PresentRoutines{
       .reentry_enter = reentry_enter,
       .reentry_leave = reentry_leave,
@@ -198,7 +198,7 @@ PresentRecorder::PresentRecorder() {
 
 PresentRecorder::~PresentRecorder() {
   present_routines = PresentRoutines{};
-  g_current = nullptr;
+  g_current_recorder = nullptr;
 }
 
 const RecordedCoreFrame* PresentRecorder::last_frame() const {
@@ -206,4 +206,4 @@ const RecordedCoreFrame* PresentRecorder::last_frame() const {
   return &last[(frames - 1) % kRecordedCoreFrames];
 }
 
-PresentRecorder* PresentRecorder::current() { return g_current; }
+PresentRecorder* PresentRecorder::current() { return g_current_recorder; }

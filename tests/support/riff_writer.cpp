@@ -2,10 +2,10 @@
 #include "support/riff_writer.h"
 
 namespace {
-void put32(std::vector<uint8_t>& out, uint32_t v) {
+void riff_put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void put16(std::vector<uint8_t>& out, uint32_t v) {
+void riff_put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
@@ -15,7 +15,7 @@ std::vector<uint8_t> riff_wave(const std::vector<RiffWriterChunk>& chunks, int64
   std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
   for (const RiffWriterChunk& c : chunks) {
     out.insert(out.end(), c.id.begin(), c.id.begin() + 4);
-    put32(out, static_cast<uint32_t>(c.declared >= 0 ? c.declared : static_cast<int64_t>(c.body.size())));
+    riff_put32(out, static_cast<uint32_t>(c.declared >= 0 ? c.declared : static_cast<int64_t>(c.body.size())));
     out.insert(out.end(), c.body.begin(), c.body.end());
     if (c.pad && (c.body.size() & 1) != 0) out.push_back(0);
   }
@@ -27,12 +27,12 @@ std::vector<uint8_t> riff_wave(const std::vector<RiffWriterChunk>& chunks, int64
 std::vector<uint8_t> riff_pcm_format(uint16_t channels, uint32_t rate, uint16_t bits) {
   std::vector<uint8_t> f;
   const uint32_t block = channels * ((bits + 7u) / 8u);
-  put16(f, 1);
-  put16(f, channels);
-  put32(f, rate);
-  put32(f, rate * block);
-  put16(f, block);
-  put16(f, bits);
+  riff_put16(f, 1);
+  riff_put16(f, channels);
+  riff_put32(f, rate);
+  riff_put32(f, rate * block);
+  riff_put16(f, block);
+  riff_put16(f, bits);
   return f;
 }
 

@@ -20,7 +20,7 @@ namespace {
 constexpr uint16_t kInstance = 0x1422;
 constexpr uint16_t kVkF1 = 0x70;
 constexpr uint16_t kWmKeyUpMsg = 0x0101;
-constexpr uint16_t kWmCommandMsg = 0x0111;
+constexpr uint16_t kAccelWmCommandMsg = 0x0111;
 
 std::vector<std::string>& traces() {
   static std::vector<std::string> lines;
@@ -71,7 +71,7 @@ class W16AccelTest : public W16UserTest {
   static std::vector<std::pair<uint16_t, uint32_t>> commands(uint16_t window) {
     std::vector<std::pair<uint16_t, uint32_t>> out;
     for (const LoggedMessage& m : user_doubles().log) {
-      if (m.window == window && m.msg == kWmCommandMsg) out.emplace_back(m.wparam, m.lparam);
+      if (m.window == window && m.msg == kAccelWmCommandMsg) out.emplace_back(m.wparam, m.lparam);
     }
     return out;
   }
@@ -213,16 +213,16 @@ TEST_F(W16AccelTest, CommandsOfTheWindowMenuAreAnnouncedAndGrayedOnesAreSwallowe
       {kVkF2,
        {{window, kWmInitMenuMsg, bar, 0},
         {window, kWmInitMenuPopupMsg, popup, 1},
-        {window, kWmCommandMsg, 101, kW16AccelCommandLparam}}},
-      {kVkF3, {{window, kWmInitMenuMsg, bar, 0}, {window, kWmCommandMsg, 103, kW16AccelCommandLparam}}},
-      {kVkF4, {{window, kWmCommandMsg, 999, kW16AccelCommandLparam}}},  // in no menu: no announcement
+        {window, kAccelWmCommandMsg, 101, kW16AccelCommandLparam}}},
+      {kVkF3, {{window, kWmInitMenuMsg, bar, 0}, {window, kAccelWmCommandMsg, 103, kW16AccelCommandLparam}}},
+      {kVkF4, {{window, kAccelWmCommandMsg, 999, kW16AccelCommandLparam}}},  // in no menu: no announcement
   };
   for (const Case& c : cases) {
     clear_log();
     EXPECT_EQ(translate(window, accelerators, kWmKeyDown, c.key), 1) << c.key;
     Sent sent;
     for (const LoggedMessage& m : user_doubles().log) {
-      if (m.msg == kWmInitMenuMsg || m.msg == kWmInitMenuPopupMsg || m.msg == kWmCommandMsg) sent.push_back(m);
+      if (m.msg == kWmInitMenuMsg || m.msg == kWmInitMenuPopupMsg || m.msg == kAccelWmCommandMsg) sent.push_back(m);
     }
     ASSERT_EQ(sent.size(), c.sent.size()) << c.key;
     for (size_t i = 0; i < sent.size(); ++i) {

@@ -9,13 +9,13 @@
 
 namespace {
 
-W16Rect rect(int32_t l, int32_t t, int32_t r, int32_t b) {
+W16Rect frame_rect(int32_t l, int32_t t, int32_t r, int32_t b) {
   return W16Rect{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
 }
 
 W16Region whole_screen() {
   W16Region g;
-  w16_region_set_rect(&g, rect(0, 0, w16_screen_width(), w16_screen_height()));
+  w16_region_set_rect(&g, frame_rect(0, 0, w16_screen_width(), w16_screen_height()));
   return g;
 }
 
@@ -69,12 +69,12 @@ TEST_F(W16FramePaint, BorderBandsFromOutsideIn) {
 
 TEST_F(W16FramePaint, PressedCaptionBoxesAndOpenSystemMenu) {
   W16Window* w = make_window(kWsOverlappedWindow | kWsMaximize, 10, 10, 300, 200);
-  w->window_rect = rect(10, 10, 310, 210);
+  w->window_rect = frame_rect(10, 10, 310, 210);
   w16_default_client_rect(w, &w->client_rect);
   W16FrameLayout f;
   w16_frame_layout(w, &f);
-  ASSERT_TRUE(same_rect(f.maximize_box, rect(289, 13, 307, 31)));
-  ASSERT_TRUE(same_rect(f.minimize_box, rect(271, 13, 289, 31)));
+  ASSERT_TRUE(same_rect(f.maximize_box, frame_rect(289, 13, 307, 31)));
+  ASSERT_TRUE(same_rect(f.minimize_box, frame_rect(271, 13, 289, 31)));
 
   w16_frame_state.caption_box_window = w->handle;
   w16_frame_state.caption_box = 2;
@@ -127,8 +127,8 @@ TEST_F(W16FramePaint, ArrowsAreOneThreeFiveAndSevenPixelsWide) {
   for (int32_t direction = 0; direction < 4; ++direction) {
     SCOPED_TRACE(direction);
     fill_screen(kMarker);
-    w16_draw_arrow(&screen, rect(100, 50, 109, 59), direction);
-    EXPECT_EQ(colour_rows(rect(100, 50, 109, 59)), expected[direction]);
+    w16_draw_arrow(&screen, frame_rect(100, 50, 109, 59), direction);
+    EXPECT_EQ(colour_rows(frame_rect(100, 50, 109, 59)), expected[direction]);
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(W16FramePaint, PartsUnderAWindowAboveOrAPopupStayUntouched) {
   const uint16_t below_handle = below->handle;
   make_window(kWsPopup | kWsBorder, 100, 0, 100, 60);
   w16_menu_overlays.count = 1;
-  w16_menu_overlays.rects[0] = rect(20, 100, 40, 150);  // a popup over the left border
+  w16_menu_overlays.rects[0] = frame_rect(20, 100, 40, 150);  // a popup over the left border
   fill_screen(kMarker);
   w16_paint_frame(w16_window_record(below_handle));
   for (int32_t y = 10; y < 60; ++y) {
@@ -222,16 +222,16 @@ TEST_F(W16FramePaint, ScrollBarLayout) {
     W16ScrollBarLayout l;
     w16_scroll_bar_layout(w, f, 1, &l);
     const int32_t top = 31, bottom = 30 + c.height - 1;
-    EXPECT_TRUE(same_rect(l.bar, rect(83, top, 99, bottom)));
-    EXPECT_TRUE(same_rect(l.first_arrow, rect(84, top, 99, top + 15)));
-    EXPECT_TRUE(same_rect(l.second_arrow, rect(84, bottom - 15, 99, bottom)));
+    EXPECT_TRUE(same_rect(l.bar, frame_rect(83, top, 99, bottom)));
+    EXPECT_TRUE(same_rect(l.first_arrow, frame_rect(84, top, 99, top + 15)));
+    EXPECT_TRUE(same_rect(l.second_arrow, frame_rect(84, bottom - 15, 99, bottom)));
     EXPECT_EQ(l.vertical, 1);
     if (c.track_length == 0) {
       EXPECT_TRUE(w16_rect_is_empty(l.track));
       EXPECT_TRUE(w16_rect_is_empty(l.thumb));
     } else {
-      EXPECT_TRUE(same_rect(l.track, rect(84, top + 16, 99, top + 16 + c.track_length)));
-      EXPECT_TRUE(same_rect(l.thumb, rect(84, top + 16 + c.thumb_offset, 99, top + 32 + c.thumb_offset)));
+      EXPECT_TRUE(same_rect(l.track, frame_rect(84, top + 16, 99, top + 16 + c.track_length)));
+      EXPECT_TRUE(same_rect(l.thumb, frame_rect(84, top + 16 + c.thumb_offset, 99, top + 32 + c.thumb_offset)));
     }
     W16ScrollBarLayout none;
     w16_scroll_bar_layout(w, f, 0, &none);
@@ -267,11 +267,11 @@ TEST_F(W16FramePaint, MenuBarIsDrawnEmptyUntilMenusExist) {
   w16_paint_frame(w);
   std::vector<std::string> bar_rows(17, std::string(294, 'W'));
   bar_rows.push_back(std::string(294, 'K'));
-  EXPECT_EQ(colour_rows(rect(13, 32, 307, 50)), bar_rows);
+  EXPECT_EQ(colour_rows(frame_rect(13, 32, 307, 50)), bar_rows);
   EXPECT_EQ(tag(20, 40), w16_chrome_tag_value(kW16ElementMenuBar, 7, 8));
   W16Rect bar, items[4];
   EXPECT_EQ(w16_menu_bar_rects(h, &bar, items, 4), 0);
-  EXPECT_TRUE(same_rect(bar, rect(13, 32, 307, 50)));
+  EXPECT_TRUE(same_rect(bar, frame_rect(13, 32, 307, 50)));
   EXPECT_EQ(w16_menu_bar_rects(0x2FFE, &bar, items, 4), 0);
   EXPECT_TRUE(w16_rect_is_empty(bar));
 }
@@ -279,7 +279,7 @@ TEST_F(W16FramePaint, MenuBarIsDrawnEmptyUntilMenusExist) {
 TEST_F(W16FramePaint, MenuTextMarksItsMnemonic) {
   SKIP_WITHOUT_SYSTEM_FONT();
   const W16Region screen = whole_screen();
-  const W16Rect clip = rect(0, 0, 640, 480);
+  const W16Rect clip = frame_rect(0, 0, 640, 480);
   struct Case {
     const char* text;
     const char* plain;        // what must be drawn: the text without its marks
@@ -324,12 +324,12 @@ TEST_F(W16FramePaint, MenuTextMarksItsMnemonic) {
 TEST_F(W16FramePaint, ControlPrimitivesMatchTheirColourAndTagTheSetElement) {
   W16Region g;
   w16_region_clear(&g);
-  w16_region_add_rect(&g, rect(0, 0, 10, 10));
-  w16_region_add_rect(&g, rect(20, 0, 30, 10));
+  w16_region_add_rect(&g, frame_rect(0, 0, 10, 10));
+  w16_region_add_rect(&g, frame_rect(20, 0, 30, 10));
   const int32_t origin[2] = {1, 2};
   w16_set_chrome_element(kW16ElementMenuBarHilite, origin);
   w16_skin_fill_rect(&g, 5, 4, 25, 6, kW16ColourDarkGrey);
-  EXPECT_EQ(colour_rows(rect(4, 4, 26, 5))[0], ".DDDDD..........DDDDD.");
+  EXPECT_EQ(colour_rows(frame_rect(4, 4, 26, 5))[0], ".DDDDD..........DDDDD.");
   EXPECT_EQ(tag(5, 4), w16_chrome_tag_value(kW16ElementMenuBarHilite, 4, 2));
   EXPECT_EQ(tag(15, 4), 0u) << "outside the region";
 
@@ -341,7 +341,7 @@ TEST_F(W16FramePaint, ControlPrimitivesMatchTheirColourAndTagTheSetElement) {
 
   SKIP_WITHOUT_SYSTEM_FONT();
   const W16Region screen = whole_screen();
-  const W16Rect clip = rect(0, 0, 640, 480);
+  const W16Rect clip = frame_rect(0, 0, 640, 480);
   const int32_t advance = w16_skin_screen_text(&screen, clip, 20, 100, "File", 4, kW16ColourNavy);
   EXPECT_EQ(advance, w16_draw_screen_text(&screen, clip, 20, 200, "File", 4, kIndexNavy));
   w16_skin_menu_text(&screen, clip, 20, 300, "&File", kW16ColourNavy);
@@ -349,27 +349,27 @@ TEST_F(W16FramePaint, ControlPrimitivesMatchTheirColourAndTagTheSetElement) {
   const int32_t height = w16_font_height(font);
   const int32_t f_width = w16_text_width(font, reinterpret_cast<const uint8_t*>("F"), 1);
   for (int32_t dy = 0; dy < height + 2; ++dy) {
-    const std::string expected = colour_rows(rect(20, 200 + dy, 120, 201 + dy))[0];
-    EXPECT_EQ(colour_rows(rect(20, 100 + dy, 120, 101 + dy))[0], expected) << "row " << dy;
+    const std::string expected = colour_rows(frame_rect(20, 200 + dy, 120, 201 + dy))[0];
+    EXPECT_EQ(colour_rows(frame_rect(20, 100 + dy, 120, 101 + dy))[0], expected) << "row " << dy;
     std::string underlined = expected;
     if (dy == w16_font_ascent(font) + 1) underlined.replace(0, f_width, std::string(f_width, 'N'));
-    EXPECT_EQ(colour_rows(rect(20, 300 + dy, 120, 301 + dy))[0], underlined) << "row " << dy;
+    EXPECT_EQ(colour_rows(frame_rect(20, 300 + dy, 120, 301 + dy))[0], underlined) << "row " << dy;
   }
 }
 
 TEST_F(W16FramePaint, FillTagsWithTheElementOrTheFallbackAndReportsEachPiece) {
   W16Region g;
   w16_region_clear(&g);
-  w16_region_add_rect(&g, rect(0, 0, 10, 10));
-  w16_region_add_rect(&g, rect(20, 0, 30, 10));
+  w16_region_add_rect(&g, frame_rect(0, 0, 10, 10));
+  w16_region_add_rect(&g, frame_rect(20, 0, 30, 10));
   const uint32_t before = present_.delivered[kCoreEventDraw];
 
-  w16_set_chrome_part(kW16ElementSizeBox, rect(2, 3, 0, 0));
-  w16_fill_screen_colour(&g, rect(5, 4, 25, 6), kIndexDarkGrey);
+  w16_set_chrome_part(kW16ElementSizeBox, frame_rect(2, 3, 0, 0));
+  w16_fill_screen_colour(&g, frame_rect(5, 4, 25, 6), kIndexDarkGrey);
   EXPECT_EQ(present_.delivered[kCoreEventDraw] - before, 2u);
   EXPECT_EQ(present_.last_draw.kind, kDrawFrame);
   EXPECT_EQ(present_.last_draw.dc, 0);
-  EXPECT_TRUE(same_rect(present_.last_draw.drawn, rect(20, 4, 25, 6)));
+  EXPECT_TRUE(same_rect(present_.last_draw.drawn, frame_rect(20, 4, 25, 6)));
   EXPECT_EQ(present_.last_draw.args[0], 5);
   EXPECT_EQ(present_.last_draw.args[2], 25);
   EXPECT_EQ(pixel(9, 5), kIndexDarkGrey);
@@ -377,13 +377,13 @@ TEST_F(W16FramePaint, FillTagsWithTheElementOrTheFallbackAndReportsEachPiece) {
   EXPECT_EQ(tag(9, 5), w16_chrome_tag_value(kW16ElementSizeBox, 7, 2));
 
   w16_frame_state.chrome_element = kW16ElementNone;
-  w16_fill_screen_colour(&g, rect(0, 8, 30, 9), kIndexNavy);
+  w16_fill_screen_colour(&g, frame_rect(0, 8, 30, 9), kIndexNavy);
   EXPECT_EQ(tag(25, 8), w16_colour_index_tag(kIndexNavy));
 
   // Tagging alone changes no pixel and reports nothing.
-  w16_set_chrome_part(kW16ElementIcon, rect(0, 0, 0, 0));
+  w16_set_chrome_part(kW16ElementIcon, frame_rect(0, 0, 0, 0));
   const uint32_t reports = present_.delivered[kCoreEventDraw];
-  w16_tag_region_rect(&g, rect(0, 0, 30, 2));
+  w16_tag_region_rect(&g, frame_rect(0, 0, 30, 2));
   EXPECT_EQ(present_.delivered[kCoreEventDraw], reports);
   EXPECT_EQ(element_at(25, 1), kW16ElementIcon);
   EXPECT_EQ(pixel(25, 1), kMarker);

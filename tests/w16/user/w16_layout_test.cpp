@@ -33,7 +33,7 @@ LayoutDoubles& doubles() {
   return d;
 }
 
-void record_trace(const char* name, uint32_t a, uint32_t b, const char* text) {
+void layout_record_trace(const char* name, uint32_t a, uint32_t b, const char* text) {
   char line[256];
   std::snprintf(line, sizeof line, "%s %u %u %s", name, a, b, text != nullptr ? text : "");
   doubles().trace.push_back(line);
@@ -63,7 +63,7 @@ class W16LayoutTest : public W16UserTest {
     W16UserTest::SetUp();
     doubles() = LayoutDoubles{};
     w16_queue_reset();
-    w16_host_hooks = W16HostHooks{.nw_trace = record_trace};
+    w16_host_hooks = W16HostHooks{.nw_trace = layout_record_trace};
     host_input_routines.layout_size = host_layout;
     ASSERT_NE(register_class({.name = "QOR"}), 0);
     ASSERT_NE(register_class({.name = "WdwSmMap"}), 0);

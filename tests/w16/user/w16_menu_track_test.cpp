@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr uint16_t kVkAlt = 0x12;
+constexpr uint16_t kMenuTrackVkAlt = 0x12;
 constexpr uint16_t kVkEsc = 0x1B;
 constexpr uint16_t kVkF5 = 0x74;
 
@@ -77,9 +77,9 @@ class W16MenuTrackTest : public W16MenuFixture {
     return {input_key(kInputKeyDown, vk, scan, character), input_key(kInputKeyUp, vk, scan)};
   }
   static std::vector<InputEvent> alt(const std::vector<InputEvent>& inside = {}) {
-    std::vector<InputEvent> out{input_key(kInputKeyDown, kVkAlt, 0x38)};
+    std::vector<InputEvent> out{input_key(kInputKeyDown, kMenuTrackVkAlt, 0x38)};
     out.insert(out.end(), inside.begin(), inside.end());
-    out.push_back(input_key(kInputKeyUp, kVkAlt, 0x38));
+    out.push_back(input_key(kInputKeyUp, kMenuTrackVkAlt, 0x38));
     return out;
   }
   static std::vector<InputEvent> concat(std::vector<std::vector<InputEvent>> parts) {

@@ -32,7 +32,7 @@ class W16SnapshotTest : public W16UserTest {
   }
 };
 
-std::string str(const W16Rect& r) {
+std::string snapshot_str(const W16Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom);
 }
@@ -45,8 +45,8 @@ TEST_F(W16SnapshotTest, OverlaysKeepTheNonEmptyOfTheFirstTwelveAndAreCutFromWind
   rects[7] = W16Rect{150, 10, 160, 5};  // upside down
   w16_set_menu_overlays(rects, 15);
   ASSERT_EQ(w16_menu_overlays.count, 10);
-  EXPECT_EQ(str(w16_menu_overlays.rects[3]), "80,0,90,10") << "kept in order, the empty ones left out";
-  EXPECT_EQ(str(w16_menu_overlays.rects[9]), "220,0,230,10") << "the last three given are ignored";
+  EXPECT_EQ(snapshot_str(w16_menu_overlays.rects[3]), "80,0,90,10") << "kept in order, the empty ones left out";
+  EXPECT_EQ(snapshot_str(w16_menu_overlays.rects[9]), "220,0,230,10") << "the last three given are ignored";
 
   int32_t x = 0, y = 0;
   W16Region region;
@@ -55,12 +55,12 @@ TEST_F(W16SnapshotTest, OverlaysKeepTheNonEmptyOfTheFirstTwelveAndAreCutFromWind
     for (const W16Rect& o : w16_menu_overlays.rects) {
       const W16Rect& r = region.rects[i];
       const bool overlap = r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom;
-      EXPECT_FALSE(overlap) << str(r) << " meets the overlay " << str(o);
+      EXPECT_FALSE(overlap) << snapshot_str(r) << " meets the overlay " << snapshot_str(o);
     }
   }
   W16Rect bounds{};
   w16_region_bounds(&region, &bounds);
-  EXPECT_EQ(str(bounds), "0,0,640,480") << "the rest of the client area stays visible";
+  EXPECT_EQ(snapshot_str(bounds), "0,0,640,480") << "the rest of the client area stays visible";
   const W16Rect twelfth_on{240, 0, 250, 10};  // the 13th rectangle given: not an overlay
   bool covered = false;
   for (int32_t i = 0; i < region.count; ++i) {
@@ -117,7 +117,7 @@ TEST_F(W16SnapshotTest, QueriesReadTheRecordsAndAnswerZeroForABadHandle) {
   EXPECT_EQ(h, 30);
   W16Rect r{};
   ASSERT_EQ(w16_window_rect(top, &r), 1);
-  EXPECT_EQ(str(r), "10,20,310,220");
+  EXPECT_EQ(snapshot_str(r), "10,20,310,220");
   EXPECT_EQ(w16_window_visible_flag(top), 1);
 
   const uint16_t bad = 0x2FFE;
@@ -168,7 +168,7 @@ TEST_F(W16SnapshotTest, AdjustGrowsAClientRectangleIntoTheWindowRectangle) {
   for (const Case& c : cases) {
     W16Rect r{100, 100, 200, 200};
     w16_adjust_window_rect(&r, c.style, c.ex_style, c.has_menu);
-    EXPECT_EQ(str(r), c.want) << c.what;
+    EXPECT_EQ(snapshot_str(r), c.want) << c.what;
   }
 }
 
@@ -177,12 +177,12 @@ TEST_F(W16SnapshotTest, BoxRectanglesOfShownWindows) {
   W16Rect r{};
   int32_t dialog = -1;
   ASSERT_EQ(w16_system_box_rect(top, &r, &dialog), 1);
-  EXPECT_EQ(str(r), "13,23,31,41");
+  EXPECT_EQ(snapshot_str(r), "13,23,31,41");
   EXPECT_EQ(dialog, 0);
   ASSERT_EQ(w16_caption_box_rect(top, 1, &r), 1);
-  EXPECT_EQ(str(r), "271,23,289,41");
+  EXPECT_EQ(snapshot_str(r), "271,23,289,41");
   ASSERT_EQ(w16_caption_box_rect(top, 2, &r), 1);
-  EXPECT_EQ(str(r), "289,23,307,41");
+  EXPECT_EQ(snapshot_str(r), "289,23,307,41");
 
   const uint16_t modal = shown(kWsPopup | kWsCaption | kWsSysMenu, 50, 50, 100, 80);
   w16_window_record(modal)->ex_style = kWsExDlgModalFrame;
@@ -194,7 +194,7 @@ TEST_F(W16SnapshotTest, BoxRectanglesOfShownWindows) {
   t->style |= kWsMinimize;
   t->window_rect = W16Rect{16, 420, 48, 452};
   ASSERT_EQ(w16_system_box_rect(top, &r, &dialog), 1);
-  EXPECT_EQ(str(r), "16,420,48,452") << "a minimised window's box is its icon";
+  EXPECT_EQ(snapshot_str(r), "16,420,48,452") << "a minimised window's box is its icon";
   t->style &= ~kWsMinimize;
   t->visible = 0;
   EXPECT_EQ(w16_system_box_rect(top, &r, &dialog), 0) << "not shown";
@@ -211,10 +211,10 @@ TEST_F(W16SnapshotTest, ScrollBarInfoOfAShownBarWithItsRangeAndPosition) {
   rec->scroll_pos[1] = 50;
   W16ScrollBarInfo info{};
   ASSERT_EQ(w16_scroll_bar_info(w, 1, &info), 1);
-  EXPECT_EQ(str(info.first_arrow), "94,11,109,26");
-  EXPECT_EQ(str(info.second_arrow), "94,94,109,109");
-  EXPECT_EQ(str(info.track), "94,27,109,93");
-  EXPECT_EQ(str(info.thumb), "94,52,109,68") << "half of the 50-pixel room";
+  EXPECT_EQ(snapshot_str(info.first_arrow), "94,11,109,26");
+  EXPECT_EQ(snapshot_str(info.second_arrow), "94,94,109,109");
+  EXPECT_EQ(snapshot_str(info.track), "94,27,109,93");
+  EXPECT_EQ(snapshot_str(info.thumb), "94,52,109,68") << "half of the 50-pixel room";
   EXPECT_EQ(info.vertical, 1u);
   EXPECT_EQ(info.minimum, -50);
   EXPECT_EQ(info.maximum, 150);
@@ -232,8 +232,8 @@ TEST_F(W16SnapshotTest, ScrollBarInfoOfAShownBarWithItsRangeAndPosition) {
   const uint16_t h = shown(kWsPopup | kWsBorder | kWsHScroll, 200, 10, 100, 100);
   ASSERT_EQ(w16_scroll_bar_info(h, 0, &info), 1);
   EXPECT_EQ(info.vertical, 0u);
-  EXPECT_EQ(str(info.first_arrow), "201,94,216,109");
-  EXPECT_EQ(str(info.thumb), "217,94,233,109") << "the default range 0..100 at 0";
+  EXPECT_EQ(snapshot_str(info.first_arrow), "201,94,216,109");
+  EXPECT_EQ(snapshot_str(info.thumb), "217,94,233,109") << "the default range 0..100 at 0";
 }
 
 TEST_F(W16SnapshotTest, SettersKeepThePressedAndHighlightedParts) {

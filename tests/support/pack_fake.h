@@ -122,9 +122,19 @@ class PackFake {
     animated_.back().durations = std::move(durations_ms);
     animated_.back().interpolate = interpolate;
   }
-  void add_glyph(uint32_t font_id, uint32_t character, uint32_t argb) { glyphs_[font_id << 8 | character] = argb; }
+  void add_glyph(uint32_t font_id, uint32_t character, uint32_t argb) {
+    const uint32_t key = font_id << 8 | character;
+    glyphs_[key] = argb;
+    if (key < kGlyphKeys) {
+      glyph_argb_[key] = argb;
+      glyph_kind_[key] |= kGlyphAdded;
+    }
+  }
   // A glyph whose atlas draws it in its own colours (the cells file's `own`).
-  void set_glyph_own(uint32_t font_id, uint32_t character) { own_glyphs_.insert(font_id << 8 | character); }
+  void set_glyph_own(uint32_t font_id, uint32_t character) {
+    const uint32_t key = font_id << 8 | character;
+    if (key < kGlyphKeys) glyph_kind_[key] |= kGlyphOwn;
+  }
   // When set, a covered glyph's sample at (x, y) in the glyph with the scale (else its one colour);
   // every sample asked for is noted.
   std::function<uint32_t(uint32_t tag, double x, double y, double scale)> glyph_shape;
@@ -136,7 +146,7 @@ class PackFake {
   int32_t glyph_asks_kept = 1;  // benchmarks keep none
   // The recorder's picture of a slot: its id and the size the game read it at (as the recorder keeps it).
   void set_prov_picture(int32_t slot, uint16_t picture_id, int32_t width = 0, int32_t height = 0) {
-    PackProvPicture& p = pictures_[slot];
+    PackProvPicture& p = picture_slot(slot);
     p.id = static_cast<int16_t>(picture_id);
     p.width = width;
     p.height = height;
@@ -145,7 +155,7 @@ class PackFake {
   void set_prov_picture_pixels(int32_t slot, std::vector<uint8_t> pixels) {
     std::vector<uint8_t>& kept = picture_pixels_[slot];
     kept = std::move(pixels);
-    pictures_[slot].pixels = kept.data();
+    picture_slot(slot).pixels = kept.data();
   }
   // A record of a map square; its 1-based id.
   uint32_t add_prov_record(const PackProvRecord& r) {
@@ -193,14 +203,14 @@ class PackFake {
         .set_image_budget = [](uint64_t bytes) { current()->budget = bytes == 0 ? 1 : bytes; },
         .image = [](int32_t i, PackImage* out) { return current()->image(i, 0, out); },
         .image_available = [](int32_t i, int32_t) {
-          return current()->valid_image(i) && current()->decoding.count(i) == 0 ? 1 : 0;
+          return current()->valid_image(i) && !current()->decoding_image(i) ? 1 : 0;
         },
         .image_generation = [] { return current()->image_generation; },
         .image_name = [](int32_t i) -> const char* {
           const auto it = current()->image_names_.find(i);
           return it != current()->image_names_.end() ? it->second.c_str() : nullptr;
         },
-        .image_reduced = [](int32_t i) { return current()->decoding.count(i) != 0 ? 1 : 0; },
+        .image_reduced = [](int32_t i) { return current()->decoding_image(i) ? 1 : 0; },
         .image_scaled = [](int32_t i, int32_t step, PackImage* out) { return current()->image(i, step, out); },
         .frame_image = [](const PackFrames* f, int32_t default_image, int64_t clock, int64_t start) {
           if (f == nullptr || f->count < 1) return default_image;
@@ -232,8 +242,11 @@ class PackFake {
         },
         .prov_new_stamps = [] { return current()->prov_new_stamps; },
         .prov_picture = [](int32_t slot) -> const uint16_t* {
-          const auto it = current()->pictures_.find(slot);
-          return it != current()->pictures_.end() ? reinterpret_cast<const uint16_t*>(&it->second) : nullptr;
+          const PackFake& f = *current();
+          // The compositor asks per pixel: the slots that have a picture are found in the flat index.
+          if (slot >= 0 && slot < kPictureSlots) return reinterpret_cast<const uint16_t*>(f.picture_index_[size_t(slot)]);
+          const auto it = f.pictures_.find(slot);
+          return it != f.pictures_.end() ? reinterpret_cast<const uint16_t*>(&it->second) : nullptr;
         },
         .prov_record = [](uint32_t id) -> const PackProvRecord* {
           const auto& r = current()->records_;
@@ -281,17 +294,18 @@ class PackFake {
           return i >= 0 && i < static_cast<int32_t>(t.size()) ? t[static_cast<size_t>(i)].text.c_str() : "";
         },
         .glyph_bind_fonts = [](const PackState*, uint32_t tag) -> uint32_t {
-          return current()->own_glyphs_.count(((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF)) != 0 ? 1u : 0u;
+          // The key's six font bits and eight character bits always fall within the flat tables.
+          return (current()->glyph_kind_[((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF)] & kGlyphOwn) != 0 ? 1u : 0u;
         },
         .text_runs = [](const PackState*, uint32_t tag, double x, double y, double scale, uint32_t* out) {
           PackFake& f = *current();
-          const auto it = f.glyphs_.find(((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF));
-          if (it == f.glyphs_.end()) return 0;
+          const uint32_t key = ((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF);
+          if ((f.glyph_kind_[key] & kGlyphAdded) == 0) return 0;
           if (f.glyph_asks_kept != 0) {
             const std::lock_guard<std::mutex> hold(f.asks_mutex_);  // bands on the pool sample too
             f.glyph_asks.push_back(GlyphAsk{tag, x, y, scale});
           }
-          *out = f.glyph_shape ? f.glyph_shape(tag, x, y, scale) : it->second;
+          *out = f.glyph_shape ? f.glyph_shape(tag, x, y, scale) : f.glyph_argb_[key];
           return 1;
         },
     };
@@ -299,7 +313,7 @@ class PackFake {
 
   // A still image of the fake, or its reduced variant (every 2^step-th pixel), made once.
   int32_t image(int32_t i, int32_t step, PackImage* out) {
-    if (!valid_image(i) || decoding.count(i) != 0) {
+    if (!valid_image(i) || decoding_image(i)) {
       *out = PackImage{0, 0, nullptr};
       return -1;
     }
@@ -348,6 +362,13 @@ class PackFake {
     return fake;
   }
   bool valid_image(int32_t i) const { return i >= 0 && i < static_cast<int32_t>(images_.size()); }
+  // Asked per pixel, and the set is mostly empty.
+  bool decoding_image(int32_t i) const { return !decoding.empty() && decoding.count(i) != 0; }
+  PackProvPicture& picture_slot(int32_t slot) {
+    PackProvPicture& p = pictures_[slot];
+    if (slot >= 0 && slot < kPictureSlots) picture_index_[size_t(slot)] = &p;
+    return p;
+  }
 
   // The frame shown at clock - start (clamped for a once animation, else looping) and, with
   // weight, how far into it in 0..255.
@@ -442,11 +463,17 @@ class PackFake {
   std::vector<Animated> animated_;
   std::vector<PackAnimatedCells> animated_records_;
   std::map<uint32_t, uint32_t> glyphs_;
-  std::set<uint32_t> own_glyphs_;
   std::map<int32_t, std::string> image_names_;
   std::map<std::string, int32_t> elements_;
   std::mutex asks_mutex_;
   std::map<int32_t, PackProvPicture> pictures_;
+  // The compositor's per-pixel questions answered from flat tables beside the maps: the pictures of the slots
+  // below kPictureSlots (null: none), and the glyphs added and drawn in their own colours by key.
+  static constexpr int32_t kPictureSlots = 1024;
+  std::vector<const PackProvPicture*> picture_index_ = std::vector<const PackProvPicture*>(kPictureSlots, nullptr);
+  static constexpr uint32_t kGlyphKeys = 64 << 8, kGlyphAdded = 1, kGlyphOwn = 2;
+  std::vector<uint32_t> glyph_argb_ = std::vector<uint32_t>(kGlyphKeys, 0);
+  std::vector<uint8_t> glyph_kind_ = std::vector<uint8_t>(kGlyphKeys, 0);
   std::map<int32_t, std::vector<uint8_t>> picture_pixels_;
   std::vector<PackProvRecord> records_;
   std::vector<Text> texts_;

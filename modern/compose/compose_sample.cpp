@@ -38,13 +38,20 @@ constexpr uint64_t kHashPrime = 0xFF51AFD7ED558CCDull;
 // Offset of tap j of n across a footprint; a single tap sits at the point whatever the footprint.
 double tap_offset(int32_t j, int32_t n, double step) { return n == 1 ? 0.0 : ((j + 0.5) / n - 0.5) * step; }
 
+// v within [lo, hi], as std::clamp gives it; written out because the checked build calls std::clamp out of line
+// for every corner of every sample.
+int32_t within(int32_t v, int32_t lo, int32_t hi) {
+  const int32_t above = v < lo ? lo : v;
+  return hi < above ? hi : above;
+}
+
 // v - 1 truncated for negative v, else v truncated; plus add, within [lo, hi]. A v far outside
 // (or not a number) is first brought near the range, which changes no finite answer.
 int32_t floor_below_within(double v, int32_t add, int32_t lo, int32_t hi) {
   if (!(v >= lo - 2.0)) v = lo - 2.0;
   if (v > hi + 2.0) v = hi + 2.0;
   const int32_t f = v < 0 ? static_cast<int32_t>(v - 1) : static_cast<int32_t>(v);
-  return std::clamp(f + add, lo, hi);
+  return within(f + add, lo, hi);
 }
 
 // The corner column of a bilinear position and its weight, clamped into 0 .. size - 1.
@@ -57,7 +64,7 @@ Corner corner_of(double u, int32_t size) {
   if (u > size) u = size;
   const double fl = std::floor(u);
   const int32_t i = static_cast<int32_t>(fl);
-  return Corner{std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), u - fl};
+  return Corner{within(i, 0, size - 1), within(i + 1, 0, size - 1), u - fl};
 }
 
 template <typename T>

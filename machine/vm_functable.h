@@ -97,8 +97,13 @@ inline constexpr FunctionTable vm_function_table{{
 static_assert(vm_function_table_fault(vm_function_table.data(), vm_function_table.size()) < 0,
               "vm_functions.def: a row is out of address order or breaks the frame rules");
 
+// Evaluated at compile time, so a record's address or entry is a constant at every call site
+// rather than a call of the array's accessor, which unoptimised and instrumented builds keep.
+consteval const FunctionRecord* vm_fn_record(uint32_t index) { return &vm_function_table[index]; }
+consteval uint32_t vm_fn_address(uint32_t index) { return vm_function_table[index].address; }
+
 // The record a game or runtime function passes to fr_enter and fr_leave.
-#define VM_FN(name) (&vm_function_table[kVmFn_##name])
+#define VM_FN(name) (vm_fn_record(kVmFn_##name))
 // The 16-bit return address of the calls a runtime function makes: its own entry, since the
 // instruction addresses inside segment 1000 are not kept.
-#define VM_FROM(name) (vm_function_table[kVmFn_##name].address)
+#define VM_FROM(name) (vm_fn_address(kVmFn_##name))

@@ -7,6 +7,7 @@
 #include "game_computer_game_fixture.h"
 #include "present/probe.h"
 #include "support/game_checked_hook.h"
+#include "w16/user/w16_observer_queries.h"
 
 namespace {
 
@@ -202,6 +203,42 @@ TEST_F(CheckedHookTest, AMenusFlushIsSaidOnceAfterItsWait) {
   lines().clear();
   game_checked_log().waits = false;
   run_menu(136, "Hello there", {typed(kReturn)});
+  EXPECT_TRUE(lines().empty()) << lines().front();
+}
+
+}  // namespace
+
+namespace {
+
+// The text's dialog takes keys once its loop looks for a message with the focus moved to its field: the watch
+// says so then, once, the focus on the field as it does (the scripted player answers Return after it); nothing
+// without waits asked for.
+TEST_F(CheckedHookTest, ADialogSaysItTakesKeysOnceItsLoopLooksWithTheFocusOnItsField) {
+  uint16_t focus_as_said = 0, field_as_said = 0;
+  game_checked_log().on_line = [&](const std::string& line) {
+    if (line != "checked: takes keys") return;
+    focus_as_said = w16_focus_window();
+    field_as_said = gg_read16(gg::g_menuItemWindows, 0);
+  };
+  const auto run_text = [&] {
+    const FarPtr port = opened(136, 0x41);
+    const FarPtr text = vm_far(kVmDataSelector, 0xCA00);
+    vm_write_bytes(text, "Sumer", 6);
+    const auto r = static_cast<uint16_t>(call_(RunTextInputDialog, VM_FN(RunTextInputDialog), Dword{port},
+                                               Dword{FarPtr{0}}, Dword{text}, Dword{0x000A000A}, Dword{0x001C00B4},
+                                               Dword{0x0022000A}, Dword{0x003400B4}, Dword{FarPtr{0}}));
+    close(port);
+    return r;
+  };
+  game_checked_log().waits = true;
+  EXPECT_EQ(run_text(), 1);
+  game_checked_log().on_line = nullptr;
+  EXPECT_EQ(lines(), (std::vector<std::string>{"checked: waits: text", "checked: takes keys"}));
+  EXPECT_NE(field_as_said, 0);
+  EXPECT_EQ(focus_as_said, field_as_said);
+  lines().clear();
+  game_checked_log().waits = false;
+  EXPECT_EQ(run_text(), 1);
   EXPECT_TRUE(lines().empty()) << lines().front();
 }
 

@@ -11,8 +11,10 @@
 #include "machine/vm_memory.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_regs.h"
+#include "present/present_routines.h"
 #include "support/vm_hooks_join.h"
 #include "w16/kernel/w16_dos.h"
+#include "w16/user/w16_observer_queries.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ struct Watch {
   bool asked = false;          // the choice's dialog ran for the player
   int16_t screen_city = -1;    // the city of the city screen shown
   bool flush_owed = false;     // the wait said last flushes the keys typed so far before it takes any
+  bool keys_owed = false;      // the wait said last is a dialog whose loop has not yet looked for a message
+  bool focus_moves = false;    // that dialog takes keys only once it has given the focus to its field or list
+  uint16_t focus_was = 0;      // the focus as that wait began
 };
 Watch g_watch;
 
@@ -145,6 +150,24 @@ const Wait kWaits[] = {
 };
 constexpr uint16_t kNoUnit = 128;  // the blink's unit when the end-of-turn prompt blinks instead
 
+void (*g_tick_before)() = nullptr;  // the presentation's frame tick the watch's own stands in front of
+
+void on_frame_tick() {
+  if (g_tick_before != nullptr) g_tick_before();
+  if (!g_watch.keys_owed || !game_checked_log().waits) return;
+  if (g_watch.focus_moves && w16_focus_window() == g_watch.focus_was) return;
+  g_watch.keys_owed = false;
+  say("checked: takes keys");
+}
+
+// The presentations' table is filled after the watch is installed and again when the look changes: the watch
+// steps in front of the frame tick as each dialog's wait begins.
+void watch_frame_ticks() {
+  if (present_routines.frame_tick == &on_frame_tick) return;
+  g_tick_before = present_routines.frame_tick;
+  present_routines.frame_tick = &on_frame_tick;
+}
+
 void on_wait(const FunctionRecord* record, uint16_t bp) {
   if (!game_checked_log().waits) return;
   for (const Wait& w : kWaits) {
@@ -156,6 +179,15 @@ void on_wait(const FunctionRecord* record, uint16_t bp) {
     // A message's menu and a key's wait flush the keys typed so far as they begin: a key typed before that
     // flush is lost, one typed after it is taken.
     g_watch.flush_owed = record == VM_FN(MenuZ) || record == VM_FN(WaitForKeyOrClick);
+    // The name's, the text's and the list's dialogs set the focus to their field or list and then loop on
+    // PeekMessage, flushing nothing; the Qorlexicon's page loops on it at once. A key typed once that loop has
+    // first looked for a message (and, for the three, once the focus has moved) is the loop's: keys are addressed
+    // as they are taken, to the focus then. Every PeekMessage ticks the presentation's frame before it looks.
+    g_watch.focus_moves = record == VM_FN(RunTextEntryDialog) || record == VM_FN(RunTextInputDialog) ||
+                          record == VM_FN(RunListBoxDialog);
+    g_watch.keys_owed = g_watch.focus_moves || record == VM_FN(RunLexoModalLoop);
+    g_watch.focus_was = w16_focus_window();
+    if (g_watch.keys_owed) watch_frame_ticks();
     return;
   }
 }

@@ -41,10 +41,13 @@ next_wait() {
           # The line comes as the wait begins. The unit's blink (an order, the end-of-turn prompt) takes a key
           # from its first look, its turn's flush of the keys typed already behind it. A message's menu and a
           # key's wait flush the keys typed so far as they begin: until the watch says that flush has passed,
-          # or half a second has. The others make a dialog or a screen of their own first, which takes longer.
+          # or half a second has. The others make a dialog or a screen of their own first, which takes longer:
+          # the name's, text's, list's and page's dialogs until the watch says their loop takes keys, or a second
+          # has passed; the file dialogs and the city screen the second.
           case "$wait_line" in
             order | "end of turn") ;;
-            message* | key*) flush_passed ;;
+            message* | key*) watch_says "checked: flushed" 500000 ;;
+            "city name" | text | list | page) watch_says "checked: takes keys" 1000000 ;;
             *) sleep 1 ;;
           esac
           return 0
@@ -64,13 +67,13 @@ next_wait() {
   return 1
 }
 
-# Returns once the watch's "checked: flushed" follows the wait just taken (before any later wait's line), or
-# half a second after it was called, whichever comes first: a wait whose flush the watch does not see (a note's
-# dialog) gets the half second a flush takes at most.
-flush_passed() {
-  local until=$((${EPOCHREALTIME/./} + 500000))
-  while ! awk -v from="$((log_at + 1))" 'NR >= from {
-             if ($0 == "checked: flushed") { found = 1; exit }
+# Returns once the watch's line <line> follows the wait just taken (before any later wait's line), or <us>
+# microseconds after it was called, whichever comes first: a wait whose moment the watch does not see (a note's
+# dialog has no flush of its own) gets the time that moment takes at most.
+watch_says() {
+  local until=$((${EPOCHREALTIME/./} + $2))
+  while ! awk -v from="$((log_at + 1))" -v said="$1" 'NR >= from {
+             if ($0 == said) { found = 1; exit }
              if (index($0, "checked: waits: ") == 1) exit }
            END { exit !found }' "$log" 2>/dev/null; do
     [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0

@@ -36,7 +36,7 @@ TEST(EditionChooserDisplay, EachChooserShowsItsTitleAndFiltersAndAnswersThePath)
       DialogSearch found;
       std::thread helper([&] {
         found = wait_for_dialog(c.title, false, stop);
-        if (found.dialog != nullptr) answer_dialog_with(found, path);
+        if (found.dialog != nullptr) answer_dialog_until_closed(found, path, stop);
       });
       std::u16string out = u"unchanged";
       const int32_t chosen = startup_system_default().open_edition_file(nullptr, c.title, chooser, &out);

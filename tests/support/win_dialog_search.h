@@ -99,4 +99,25 @@ inline void answer_dialog_with(const DialogSearch& s, const std::u16string& path
   for (char16_t c : path) SendMessageW(s.edit, WM_CHAR, c, 0);
   press_dialog_button(s.dialog, IDOK);
 }
+
+// answer_dialog_with, again every two seconds while the same dialog stays open, until it closes or stop is
+// set: an answer that reaches the dialog before it takes it (on a busy machine, while it still fills itself)
+// is lost, and the code that opened the dialog would wait for ever.
+inline void answer_dialog_until_closed(const DialogSearch& s, const std::u16string& path,
+                                       const std::atomic<bool>& stop) {
+  using namespace dialog_search_detail;
+  answer_dialog_with(s, path);
+  auto again = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!stop && IsWindow(s.dialog)) {
+    if (std::chrono::steady_clock::now() >= again) {
+      DialogSearch fresh;
+      fresh.text = s.text;
+      fresh.in_child = s.in_child;
+      EnumWindows(look_at_top, reinterpret_cast<LPARAM>(&fresh));
+      if (fresh.dialog == s.dialog && ready(fresh)) answer_dialog_with(fresh, path);
+      again = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
 #endif

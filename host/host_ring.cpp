@@ -8,6 +8,7 @@
 #include "host/host_file_dialog.h"
 #include "host/host_native_menu.h"
 #include "host/host_pace.h"
+#include "host/host_platform.h"
 #include "host/host_translate.h"
 #include "host/host_window.h"
 #include "host/host_window_choice.h"
@@ -42,6 +43,17 @@ struct PumpSample {
   uint64_t at = 0;
 };
 PumpSample g_sample;
+
+// A game that reads the clock in a loop pops dozens of times a millisecond, and every pass over
+// the system's queue is a call into the system (under Wine a round trip to its server): the queue
+// is looked at again only once the counter has moved on by kHostPopPumpEveryUs. It is the raw
+// counter, not the host clock, which stands still during a pause. Input waits at most that long
+// more; the pacing wait still wakes on it at once.
+struct PopPump {
+  bool done = false;
+  uint64_t at = 0;
+};
+PopPump g_pop_pump;
 
 // The speed log's kind of a press: 1 a key, 2 a button; 0 for what it does not follow.
 uint8_t press_kind(uint8_t event_kind) {
@@ -147,6 +159,7 @@ void host_event_ring_reset() {
   g_ring.write = 0;
   g_ring.drops = 0;
   g_sample = PumpSample{};
+  g_pop_pump = PopPump{};
 }
 
 namespace {
@@ -165,7 +178,11 @@ void host_deliver_input(const InputBatch* batch) {
 
 int32_t host_event_ring_pop(InputEvent* out) {
   native_refresh();
-  pump_host_messages();
+  const uint64_t now = host_platform().counter_us();
+  if (!g_pop_pump.done || now - g_pop_pump.at >= kHostPopPumpEveryUs) {
+    g_pop_pump = PopPump{true, now};
+    pump_host_messages();
+  }
   host_window_choice_upkeep();
   return take_followed(out);
 }

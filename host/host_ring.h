@@ -8,6 +8,9 @@
 #include "host/host_interface.h"  // the slots the ring's host actions report to
 
 inline constexpr int32_t kHostRingSlots = 1024;  // one slot stays free: at most 1023 events
+// host_event_ring_pop passes over the host's queue at most once in this many microseconds of the
+// performance counter.
+inline constexpr uint64_t kHostPopPumpEveryUs = 1000;
 
 // ---- the ring
 // Appends one event; a full ring drops it, counts it and says so once on the debugger output.
@@ -21,8 +24,9 @@ void host_event_ring_reset();
 
 // Pushes the batch's events in order, then carries out its capture request and its action.
 void host_deliver_input(const InputBatch* batch);
-// What host_input_pop runs once the ring is installed: one pump pass and the window-choice
-// upkeep, then the oldest event: 1 with it, 0 when the ring is empty.
+// What host_input_pop runs once the ring is installed: one pump pass (unless the last one of a
+// pop was less than kHostPopPumpEveryUs ago) and the window-choice upkeep, then the oldest
+// event: 1 with it, 0 when the ring is empty.
 int32_t host_event_ring_pop(InputEvent* out);
 // What host_pace runs once installed: returns when the host clock is within 500 microseconds
 // of the target, an event is queued or the clock is paused; otherwise waits and, when the queue

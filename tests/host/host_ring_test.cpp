@@ -130,9 +130,11 @@ TEST(HostRing, LeastExitRequestEndsTheRunOutsideDialogs) {
   }
 }
 
-// Installed, host_input_pop pumps once before it takes: what the pump queued comes out at once;
-// a quit message the pump turns into a close request is one event.
+// Installed, host_input_pop pumps before it takes: what the pump queued comes out at once; a quit
+// message the pump turns into a close request is one event. A pop pumps again only once the
+// performance counter has moved on by 1000 us, paused host clock or not; a reset ring pumps at once.
 TEST(HostRing, PopPumpsThenTakesTheOldest) {
+  HostDouble host;
   HostInputScene scene;
   const HostInputRoutines saved = host_input_routines;
   host_ring_install();
@@ -146,8 +148,22 @@ TEST(HostRing, PopPumpsThenTakesTheOldest) {
   EXPECT_EQ(e.kind, kInputClose);
   EXPECT_EQ(scene.pumps, 1u);
   scene.on_pump = nullptr;
+  struct Step {
+    uint64_t advance_us;
+    bool paused;
+    uint32_t pumps;  // after the pop
+  };
+  for (const Step& s : {Step{0, false, 1}, Step{999, false, 1}, Step{1, false, 2}, Step{500, false, 2},
+                        Step{500, true, 3}, Step{999, true, 3}}) {
+    if (s.paused) host_pause();
+    host.counter_us += s.advance_us;
+    EXPECT_EQ(host_input_pop(&e), 0);
+    if (s.paused) host_resume();
+    EXPECT_EQ(scene.pumps, s.pumps) << "after " << s.advance_us << " us";
+  }
+  host_event_ring_reset();
   EXPECT_EQ(host_input_pop(&e), 0);
-  EXPECT_EQ(scene.pumps, 2u);
+  EXPECT_EQ(scene.pumps, 4u) << "a reset ring";
   host_input_routines = saved;
   host_pace_routines = HostPaceRoutines{};
 }

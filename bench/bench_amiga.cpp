@@ -13,6 +13,7 @@
 #include "formats/amiga_rsc.h"
 #include "formats/inflate.h"
 #include "formats/macrsc.h"
+#include "bench/bench_round.h"
 #include "host/host_api.h"
 // The test-side packer and writers make the inputs.
 #include "support/amiga_writer.h"
@@ -43,8 +44,11 @@ Bytes corpus(int kind, size_t n) {
   return b;
 }
 
+// 4 MiB, in 255 of the packer's chunks; 1 MiB in the short round (bench_round.h), in 86.
+const size_t kCorpusBytes = bench_round_bytes(4 << 20, 1 << 20);
+
 void BM_RncUnpack(benchmark::State& state) {
-  const Bytes data = corpus(static_cast<int>(state.range(0)), 4 << 20);
+  const Bytes data = corpus(static_cast<int>(state.range(0)), kCorpusBytes);
   const Bytes packed = rnc_pack(data);
   for (auto _ : state) {
     AmigaBuffer out;
@@ -58,7 +62,7 @@ void BM_RncUnpack(benchmark::State& state) {
 BENCHMARK(BM_RncUnpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_InflateSameData(benchmark::State& state) {
-  const Bytes data = corpus(static_cast<int>(state.range(0)), 4 << 20);
+  const Bytes data = corpus(static_cast<int>(state.range(0)), kCorpusBytes);
   uLongf n = compressBound(static_cast<uLong>(data.size()));
   Bytes z(n);
   compress2(z.data(), &n, data.data(), static_cast<uLong>(data.size()), 6);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "bench/bench_round.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_state.h"
@@ -59,7 +60,11 @@ void BM_PictureLookupPaths(benchmark::State& state) {
   view.out_h = 2 * kPictureH;
   uint64_t sink = 0;
   double plain = 0, memo = 0, prepared = 0;
+  bool once = false;
   for (auto _ : state) {
+    // The five iterations steady the ratios; the short round sees the three paths once.
+    if (once && bench_short_round()) continue;
+    once = true;
     compose_caches_off = 1;
     plain += seconds(pack.state(), &sink);
     compose_caches_off = 0;

@@ -1,11 +1,13 @@
 // Inflate and CRC-32 against zlib: MB/s of output for whole-buffer inflate (zlib's
 // `uncompress` and raw `inflate`), streamed inflate through a flush routine in 1 MiB input
-// pieces, and GB/s of CRC-32. The corpora are made in memory, so runs are comparable.
+// pieces, and GB/s of CRC-32. The corpora are made in memory, so runs are comparable: 32 MiB each, 4 MiB in
+// the short round (bench_round.h), which still streams the barely compressible one in several pieces.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <vector>
 
+#include "bench/bench_round.h"
 #include "formats/inflate.h"
 #include "support/inflate_corpus.h"
 
@@ -21,7 +23,7 @@ const Corpus& corpus(int kind) {
   static Corpus corpora[3];
   Corpus& c = corpora[kind];
   if (c.data.empty()) {
-    c.data = inflate_corpus(kind, 32 << 20);
+    c.data = inflate_corpus(kind, bench_round_bytes(32 << 20, 4 << 20));
     uLongf n = compressBound(c.data.size());
     c.zlib_stream.resize(n);
     compress2(c.zlib_stream.data(), &n, c.data.data(), c.data.size(), 6);

@@ -1,7 +1,8 @@
 // The identity of a Modern pack (the SHA-256 of its manifest and of every file the manifest
 // names), read from a folder and from a stored ZIP of it, against `sha256sum` over the same
-// files. The pack is synthetic: 300 files of QOR64_BENCH_PACK_MB megabytes in all (default 200),
-// built at run time under QOR64_BENCH_DIR or the temporary folder and removed afterwards.
+// files. The pack is synthetic: 300 files of QOR64_BENCH_PACK_MB megabytes in all (default 200; 20
+// in the short round, bench_round.h), built at run time under QOR64_BENCH_DIR or the temporary
+// folder and removed afterwards.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_round.h"
 #include "host/host_api.h"
 #include "options/mod_engine.h"
 #include "startup/intake/intake.h"
@@ -26,7 +28,7 @@ constexpr int kFiles = 300;
 uint64_t pack_bytes() {
   const char* mb = std::getenv("QOR64_BENCH_PACK_MB");
   const uint64_t value = mb != nullptr ? std::strtoull(mb, nullptr, 10) : 0;
-  return (value != 0 ? value : 200) * 1000000;
+  return (value != 0 ? value : bench_short_round() ? 20 : 200) * 1000000;
 }
 
 std::string file_name(int n) {

@@ -1,6 +1,7 @@
-// SHA-256 throughput on a 64 MiB buffer, on the SHA instructions and on the portable rounds,
-// beside OpenSSL's EVP digest over the same buffer (the yardstick; also in pairs with ours, for
-// the ratio) and coreutils' sha256sum hashing the same bytes from a file (process start included).
+// SHA-256 throughput on a 64 MiB buffer (8 MiB in the short round, bench_round.h), on the SHA
+// instructions and on the portable rounds, beside OpenSSL's EVP digest over the same buffer (the
+// yardstick; also in pairs with ours, for the ratio) and coreutils' sha256sum hashing the same bytes
+// from a file (process start included).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,11 +14,12 @@
 
 #include <openssl/evp.h>
 
+#include "bench/bench_round.h"
 #include "host/host_sha256.h"
 
 namespace {
 
-constexpr size_t kBytes = size_t{64} << 20;
+const size_t kBytes = bench_round_bytes(size_t{64} << 20, size_t{8} << 20);
 
 const std::vector<uint8_t>& data() {
   static const std::vector<uint8_t> bytes = [] {

@@ -1,6 +1,7 @@
 // The checked program's watch inside a computer game: a save's snapshot beside it, a load
 // compared with it item by item, a broken invariant after a turn, each as its log line; and the
 // hooks installed before it still see what they asked for.
+#include "game/map/map_menu_bar.h"
 #include "game/units/units_stack_dialog.h"
 #include "game/units/units_unit_panel.h"
 #include "game/world/world_sound.h"
@@ -240,6 +241,29 @@ TEST_F(CheckedHookTest, ADialogSaysItTakesKeysOnceItsLoopLooksWithTheFocusOnItsF
   game_checked_log().waits = false;
   EXPECT_EQ(run_text(), 1);
   EXPECT_TRUE(lines().empty()) << lines().front();
+}
+
+}  // namespace
+
+namespace {
+
+// A menu's command is said once it has ended, when waits are asked for: the key it queues is the loop's that
+// took its message, which takes the player's next key after it. Without waits nothing is said.
+TEST_F(CheckedHookTest, AMenusCommandIsSaidOnceItHasEnded) {
+  const auto command = [&](uint16_t id) {
+    gg_set_word(gg::g_keyQueueCount, 0);
+    call_(HandleMenuCommand, VM_FN(HandleMenuCommand), Word{id}, Dword{0});
+  };
+  game_checked_log().waits = true;
+  command(102);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"checked: command done"}));
+  EXPECT_EQ(gg_read16(gg::g_keyQueueCount), 1u);
+  EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), uint16_t{'='});
+  lines().clear();
+  game_checked_log().waits = false;
+  command(102);
+  EXPECT_TRUE(lines().empty()) << lines().front();
+  gg_set_word(gg::g_keyQueueCount, 0);
 }
 
 }  // namespace

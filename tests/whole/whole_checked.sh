@@ -81,6 +81,21 @@ watch_says() {
   done
 }
 
+# Returns once a line of the log after its first <n> lines matches the expression <expression> (whole), or <us>
+# microseconds after it was called, whichever comes first: for a moment the waits' lines do not mark (a box of
+# w16's own, which says its activation), given the time that moment takes at most.
+log_says_after() {
+  local until=$((${EPOCHREALTIME/./} + $3))
+  until tail -n +"$(($1 + 1))" "$log" 2>/dev/null | grep -qxE -- "$2"; do
+    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
+    sleep 0.05
+  done
+}
+
+# After a menu's command whose screen has just been left, returns once the watch says the command has ended, back
+# in the loop that took it (a unit's blink), or two seconds after it was called.
+command_done() { watch_says "checked: command done" 2000000; }
+
 # The pictures the run has dumped so far (frames and presented ones), 0 without a dump folder.
 dumped_pictures() {
   if [ -n "${dumps:-}" ] && [ -d "$dumps" ]; then

@@ -212,14 +212,15 @@ dos_play_on() {
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
   logged "checked: city screen left: city 1 builds 1"
   answer_until "end of turn"
+  # The drop-down's picture shows it open, taking its keys.
   [ "$failed" -eq 0 ] && keys_to "$main" alt+a
-  sleep 2
   moment dropdown_open
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "key"
   moment report
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  sleep 2
+  # The report's command ran inside the end-of-turn prompt's wait, which takes the next key once it has ended.
+  command_done
   if [ "$look" = vga ]; then
     [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
     answer_until "file"
@@ -227,7 +228,7 @@ dos_play_on() {
     [ "$failed" -eq 0 ] && keys_to "$main" Return
     # The picker's first row: its free name.
     logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
-    sleep 2
+    command_done
   fi
   dos_lexicon_read
 }
@@ -246,18 +247,21 @@ dos_lexicon_read() {
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "list"
   moment lexo_index
+  # The error box is w16's own, which says its activation: its Return then.
+  local clicked_at
+  clicked_at=$(wc -l <"$log")
   dos_lexo_clicked
-  sleep 3
+  log_says_after "$clicked_at" "w16: activate [0-9A-F]+ \\(was [0-9A-F]+\\) 191,172,449,307 .*" 3000000
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "page"
   moment lexo_page
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  sleep 2
+  # The index's picture again: the index takes its keys.
   moment lexo_back
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
   # Back at the end of the turn's blink, which was waiting before the menu's command and logs no new wait.
   logged "checked: list left"
-  sleep 2
+  command_done
 }
 
 # The click on the index's entry "Fifiba": the DOS page stands doubled (VGA, EGA) or as it is (PC-98) 40 rows

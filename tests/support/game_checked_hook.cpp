@@ -176,9 +176,10 @@ void on_wait(const FunctionRecord* record, uint16_t bp) {
     const bool prompt =
         record == VM_FN(BlinkActiveUnitUntilInput) && vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 8))) >= kNoUnit;
     say(std::string("checked: waits: ") + (prompt ? "end of turn" : w.what));
-    // A message's menu and a key's wait flush the keys typed so far as they begin: a key typed before that
-    // flush is lost, one typed after it is taken.
-    g_watch.flush_owed = record == VM_FN(MenuZ) || record == VM_FN(WaitForKeyOrClick);
+    // A message's menu and a key's wait flush the keys typed so far as they begin, and so does the city screen
+    // once it has opened: a key typed before that flush is lost, one typed after it is taken.
+    g_watch.flush_owed =
+        record == VM_FN(MenuZ) || record == VM_FN(WaitForKeyOrClick) || record == VM_FN(ShowCityScreen);
     // The name's, the text's and the list's dialogs set the focus to their field or list and then loop on
     // PeekMessage, flushing nothing; the Qorlexicon's page loops on it at once. A key typed once that loop has
     // first looked for a message (and, for the three, once the focus has moved) is the loop's: keys are addressed

@@ -42,11 +42,13 @@ next_wait() {
           # from its first look, its turn's flush of the keys typed already behind it. A message's menu and a
           # key's wait flush the keys typed so far as they begin: until the watch says that flush has passed,
           # or half a second has. The others make a dialog or a screen of their own first, which takes longer:
-          # the name's, text's, list's and page's dialogs until the watch says their loop takes keys, or a second
-          # has passed; the file dialogs and the city screen the second.
+          # the city screen until the watch says its flush (once it has opened) has passed, the name's, text's,
+          # list's and page's dialogs until the watch says their loop takes keys, or a second has passed; the file
+          # dialogs the second.
           case "$wait_line" in
             order | "end of turn") ;;
             message* | key*) watch_says "checked: flushed" 500000 ;;
+            "city screen") watch_says "checked: flushed" 1000000 ;;
             "city name" | text | list | page) watch_says "checked: takes keys" 1000000 ;;
             *) sleep 1 ;;
           esac

@@ -16,9 +16,9 @@
 # production choice's DOS replica answered from DOS keys: the city then builds the replica's row) left with
 # Escape, a drop-down opened from the DOS menu bar and its first command (a report); in VGA then the game saved
 # through the DOS picker (its free name, QORVA0.SAV); in every look then the Qorlexicon from the DOS menu bar
-# (its index, a click on an entry, the entry's page with its facts, the index left with a key). A second
-# VGA run loads it: the picker lists it, the load gives back the world saved, and between the turns the host's
-# PC-98 command repaints the picture whole once.
+# (its drop-down, its index, a click on an entry, the entry's page with its facts, the index left with a key). A
+# second VGA run loads it: the picker lists it, the load gives back the world saved, and between the turns the
+# host's PC-98 command repaints the picture whole once.
 # Every run ends with the game's own exit code 0: through the host's quit and the quit question's second choice, the
 # Hall of Fame's runs through the title menu's quit.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
@@ -233,17 +233,18 @@ dos_play_on() {
   dos_lexicon_read
 }
 
-# The Qorlexicon from the DOS menu bar: its drop-down (Alt+C), whose first row gives the game's whole index,
-# which the DOS index covers (moment lexo_index); a click on an entry there, the first column's last, "Fifiba",
-# the game list's fourth row (the DOS index lists the DOS data's names, of which the game's list holds only some,
+# The Qorlexicon from the DOS menu bar: its drop-down (Alt+C, moment lexo_menu), whose first row gives the game's
+# whole index, which the DOS index covers (moment lexo_index); a click on an entry there, the first column's last,
+# "Fifiba", the game list's fourth row (the DOS index lists the DOS data's names, of which the game's list holds only some,
 # and the game's list shows one column, so an entry of its first rows is chosen), an advance. The synthetic
 # edition has no picture for the advance's page: the game's error box, answered with Return, comes first. The
 # game's descriptions option is off, so the game opens the page with its facts, and so does the DOS program
 # (moment lexo_page: no turn); Return leaves the page, and back at the DOS index (moment lexo_back) a key leaves
 # the Qorlexicon: the index sends the game's list Escape, and the game's list is left.
 dos_lexicon_read() {
+  # Its drop-down open, as its picture shows it, takes the Return.
   [ "$failed" -eq 0 ] && keys_to "$main" alt+c
-  sleep 2
+  moment lexo_menu
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "list"
   moment lexo_index

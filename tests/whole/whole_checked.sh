@@ -43,10 +43,11 @@ next_wait() {
           # key's wait flush the keys typed so far as they begin: until the watch says that flush has passed,
           # or half a second has. The others make a dialog or a screen of their own first, which takes longer:
           # the city screen until the watch says its flush (once it has opened) has passed, the name's, text's,
-          # list's and page's dialogs until the watch says their loop takes keys, or a second has passed; the file
-          # dialogs the second.
+          # list's and page's dialogs until the watch says their loop takes keys, or a second has passed. The file
+          # dialogs are the caller's: a style's own picker takes keys once its picture is shown, which the caller
+          # waits for; a host's dialog a second after its wait began (file_dialog_settles).
           case "$wait_line" in
-            order | "end of turn") ;;
+            order | "end of turn" | file) ;;
             message* | key*) watch_says "checked: flushed" 500000 ;;
             "city screen") watch_says "checked: flushed" 1000000 ;;
             "city name" | text | list | page) watch_says "checked: takes keys" 1000000 ;;
@@ -68,6 +69,10 @@ next_wait() {
     "$(($(dumped_pictures) - pictures)) pictures dumped meanwhile)"
   return 1
 }
+
+# A file dialog whose picture the caller does not wait for (the host's own, or one answered blind) takes keys a
+# moment after its wait began: a second.
+file_dialog_settles() { sleep 1; }
 
 # Returns once the watch's line <line> follows the wait just taken (before any later wait's line), or <us>
 # microseconds after it was called, whichever comes first: a wait whose moment the watch does not see (a note's

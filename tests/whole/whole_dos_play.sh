@@ -487,6 +487,7 @@ dos_audience_run() {
   dos_to_title_menu "$graphics" "$pc98"
   [ "$failed" -eq 0 ] && keys_to "$main" Down Return
   answer_until "file"
+  file_dialog_settles
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
   play_resumes

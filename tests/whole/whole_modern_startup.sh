@@ -123,7 +123,7 @@ new_game_run() {
   moment slots_save
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
-  sleep 2
+  command_done
   startup_run_end "$started"
 }
 

@@ -108,6 +108,7 @@ command_done
 # The game's Save dialog (Ctrl+S), the name typed: the watch takes the world's snapshot beside the file.
 [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
 answer_until "file"
+file_dialog_settles
 find_dialog
 if [ "$failed" -eq 0 ]; then
   xdotool windowfocus --sync "$found" 2>/dev/null
@@ -136,6 +137,7 @@ frame_equals intro_title_menu 0
 answer_until "message"
 [ "$failed" -eq 0 ] && keys_to "$main" Down Return
 answer_until "file"
+# The dialog as X shows it, listing the save, takes the name.
 find_dialog
 window_equals "$found" "$golden/open_dialog_lists_the_save.png" open_dialog_lists_the_save
 if [ "$failed" -eq 0 ]; then

@@ -16,6 +16,9 @@
 #                                  moment for a golden with parts that vary between two runs of one seed
 #                                  (frame_masked); each caller says why
 #   setup_wait <wait>              next_wait, which must be that wait, or fail
+#   command_done                   after a menu's command whose screen was just left: until the watch says the
+#                                  command has ended (two seconds at most)
+#   file_dialog_settles            after a file dialog's wait whose picture is not waited for: a second
 #   quit_to_end                    the host's quit ($quit), the quit question's second choice, the run's end: exit
 #                                  code 0 (ShutdownGame's) and every w16 line allowed, or fail
 #   move_taken <key>               a move's key; the prompts and messages after it answered with Return until the
@@ -83,17 +86,6 @@ watch_says() {
              if ($0 == said) { found = 1; exit }
              if (index($0, "checked: waits: ") == 1) exit }
            END { exit !found }' "$log" 2>/dev/null; do
-    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
-    sleep 0.05
-  done
-}
-
-# Returns once a line of the log after its first <n> lines matches the expression <expression> (whole), or <us>
-# microseconds after it was called, whichever comes first: for a moment the waits' lines do not mark (a box of
-# w16's own, which says its activation), given the time that moment takes at most.
-log_says_after() {
-  local until=$((${EPOCHREALTIME/./} + $3))
-  until tail -n +"$(($1 + 1))" "$log" 2>/dev/null | grep -qxE -- "$2"; do
     [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
     sleep 0.05
   done

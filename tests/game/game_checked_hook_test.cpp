@@ -1,6 +1,8 @@
 // The checked program's watch inside a computer game: a save's snapshot beside it, a load
 // compared with it item by item, a broken invariant after a turn, each as its log line; and the
 // hooks installed before it still see what they asked for.
+#include "game/cities/cities_pass.h"
+#include "game/map/map_menu_bar.h"
 #include "game/units/units_stack_dialog.h"
 #include "game/units/units_unit_panel.h"
 #include "game/world/world_sound.h"
@@ -240,6 +242,54 @@ TEST_F(CheckedHookTest, ADialogSaysItTakesKeysOnceItsLoopLooksWithTheFocusOnItsF
   game_checked_log().waits = false;
   EXPECT_EQ(run_text(), 1);
   EXPECT_TRUE(lines().empty()) << lines().front();
+}
+
+}  // namespace
+
+namespace {
+
+// A menu's command is said once it has ended, when waits are asked for: the key it queues is the loop's that
+// took its message, which takes the player's next key after it. Without waits nothing is said.
+TEST_F(CheckedHookTest, AMenusCommandIsSaidOnceItHasEnded) {
+  const auto command = [&](uint16_t id) {
+    gg_set_word(gg::g_keyQueueCount, 0);
+    call_(HandleMenuCommand, VM_FN(HandleMenuCommand), Word{id}, Dword{0});
+  };
+  game_checked_log().waits = true;
+  command(102);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"checked: command done"}));
+  EXPECT_EQ(gg_read16(gg::g_keyQueueCount), 1u);
+  EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), uint16_t{'='});
+  lines().clear();
+  game_checked_log().waits = false;
+  command(102);
+  EXPECT_TRUE(lines().empty()) << lines().front();
+  gg_set_word(gg::g_keyQueueCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The city screen flushes the keys typed before it once it has opened, and the watch says so after its wait, as
+// after a message's: the screen of a computer's city waits for a key.
+TEST_F(CheckedHookTest, TheCityScreensFlushIsSaidAfterItsWait) {
+  play(12, {});
+  int16_t city = -1;
+  for (uint16_t c = 0; c < 128 && city < 0; ++c)
+    if (!city_record(c).is_free()) city = static_cast<int16_t>(c);
+  ASSERT_GE(city, 0) << "a city founded by turn 12";
+  // A human player beside the city's owner, as every game that shows the screen has.
+  const uint16_t human = gg_word(gg::g_humanPlayer);
+  gg_set_word(gg::g_humanPlayer, static_cast<uint16_t>((city_record(static_cast<uint16_t>(city)).owner() + 1) & 7));
+  lines().clear();
+  game_checked_log().waits = true;
+  call_(ShowCityScreen, VM_FN(ShowCityScreen), Word{0}, Word{static_cast<uint16_t>(city)});
+  game_checked_log().waits = false;
+  gg_set_word(gg::g_humanPlayer, human);
+  ASSERT_GE(lines().size(), 2u);
+  EXPECT_EQ(lines()[0], "checked: waits: city screen");
+  EXPECT_EQ(lines()[1], "checked: flushed");
 }
 
 }  // namespace

@@ -176,9 +176,10 @@ void on_wait(const FunctionRecord* record, uint16_t bp) {
     const bool prompt =
         record == VM_FN(BlinkActiveUnitUntilInput) && vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 8))) >= kNoUnit;
     say(std::string("checked: waits: ") + (prompt ? "end of turn" : w.what));
-    // A message's menu and a key's wait flush the keys typed so far as they begin: a key typed before that
-    // flush is lost, one typed after it is taken.
-    g_watch.flush_owed = record == VM_FN(MenuZ) || record == VM_FN(WaitForKeyOrClick);
+    // A message's menu and a key's wait flush the keys typed so far as they begin, and so does the city screen
+    // once it has opened: a key typed before that flush is lost, one typed after it is taken.
+    g_watch.flush_owed =
+        record == VM_FN(MenuZ) || record == VM_FN(WaitForKeyOrClick) || record == VM_FN(ShowCityScreen);
     // The name's, the text's and the list's dialogs set the focus to their field or list and then loop on
     // PeekMessage, flushing nothing; the Qorlexicon's page loops on it at once. A key typed once that loop has
     // first looked for a message (and, for the three, once the focus has moved) is the loop's: keys are addressed
@@ -257,6 +258,10 @@ int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t,
     on_city_screen(event, bp);
   } else if (record == VM_FN(RunListBoxDialog)) {
     if (event == kVmHookEventLeave) say("checked: list left");
+  } else if (record == VM_FN(HandleMenuCommand)) {
+    // A menu's or an accelerator's command runs inside the loop that took its message (a unit's blink, most
+    // often) and nothing between its end and that loop flushes: a key typed once it has ended is the loop's.
+    if (event == kVmHookEventLeave && game_checked_log().waits) say("checked: command done");
   } else if (record == VM_FN(GenerateWorldMap)) {
     if (event == kVmHookEventEntry) seed_the_game("as the world is made");
   } else if (record == VM_FN(RunTextInputDialog)) {
@@ -307,6 +312,7 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(GenerateWorldMap), kVmHookOnEntry},
       {VM_FN(ShutdownGame), kVmHookOnEntry},
       {VM_FN(FlushInputEvents), kVmHookOnLeave},
+      {VM_FN(HandleMenuCommand), kVmHookOnLeave},
   };
   std::vector<uint32_t> keys;
   std::vector<uint8_t> flags;

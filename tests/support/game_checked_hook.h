@@ -16,12 +16,15 @@
 // and, with waits set, so that whoever drives the program as a player knows when to act, what the
 // game waits on each time it begins to wait for the player:
 //   checked: waits: order | end of turn | message | text | city name | city screen | key | file | list | page
-// and, after a message's menu or a key's wait, once it has flushed the keys typed before it (a key typed from
-// then on is taken):
+// and, after a message's menu, a key's wait or the city screen, once it has flushed the keys typed before it (a
+// key typed from then on is taken):
 //   checked: flushed
 // and, after the dialog of a city's name, a text, a list or a Qorlexicon page, once its own loop looks for the
 // player's messages (with the focus on its field or list, where it has one; a key typed from then on is taken):
 //   checked: takes keys
+// and, once a menu's or an accelerator's command has ended (back in the loop that took its message, which takes
+// the keys typed from then on):
+//   checked: command done
 // With a seed set, the game's two random seeds (the runtime's rand state and the game's own
 // g_randomSeed, which picks the map squares' looks) take it as the world's generation begins and
 // again as the set-up's last question (a text input) is answered, so that the same inputs give the

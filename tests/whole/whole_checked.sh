@@ -16,6 +16,9 @@
 #                                  moment for a golden with parts that vary between two runs of one seed
 #                                  (frame_masked); each caller says why
 #   setup_wait <wait>              next_wait, which must be that wait, or fail
+#   command_done                   after a menu's command whose screen was just left: until the watch says the
+#                                  command has ended (two seconds at most)
+#   file_dialog_settles            after a file dialog's wait whose picture is not waited for: a second
 #   quit_to_end                    the host's quit ($quit), the quit question's second choice, the run's end: exit
 #                                  code 0 (ShutdownGame's) and every w16 line allowed, or fail
 #   move_taken <key>               a move's key; the prompts and messages after it answered with Return until the
@@ -42,11 +45,14 @@ next_wait() {
           # from its first look, its turn's flush of the keys typed already behind it. A message's menu and a
           # key's wait flush the keys typed so far as they begin: until the watch says that flush has passed,
           # or half a second has. The others make a dialog or a screen of their own first, which takes longer:
-          # the name's, text's, list's and page's dialogs until the watch says their loop takes keys, or a second
-          # has passed; the file dialogs and the city screen the second.
+          # the city screen until the watch says its flush (once it has opened) has passed, the name's, text's,
+          # list's and page's dialogs until the watch says their loop takes keys, or a second has passed. The file
+          # dialogs are the caller's: a style's own picker takes keys once its picture is shown, which the caller
+          # waits for; a host's dialog a second after its wait began (file_dialog_settles).
           case "$wait_line" in
-            order | "end of turn") ;;
+            order | "end of turn" | file) ;;
             message* | key*) watch_says "checked: flushed" 500000 ;;
+            "city screen") watch_says "checked: flushed" 1000000 ;;
             "city name" | text | list | page) watch_says "checked: takes keys" 1000000 ;;
             *) sleep 1 ;;
           esac
@@ -67,6 +73,10 @@ next_wait() {
   return 1
 }
 
+# A file dialog whose picture the caller does not wait for (the host's own, or one answered blind) takes keys a
+# moment after its wait began: a second.
+file_dialog_settles() { sleep 1; }
+
 # Returns once the watch's line <line> follows the wait just taken (before any later wait's line), or <us>
 # microseconds after it was called, whichever comes first: a wait whose moment the watch does not see (a note's
 # dialog has no flush of its own) gets the time that moment takes at most.
@@ -80,6 +90,10 @@ watch_says() {
     sleep 0.05
   done
 }
+
+# After a menu's command whose screen has just been left, returns once the watch says the command has ended, back
+# in the loop that took it (a unit's blink), or two seconds after it was called.
+command_done() { watch_says "checked: command done" 2000000; }
 
 # The pictures the run has dumped so far (frames and presented ones), 0 without a dump folder.
 dumped_pictures() {

@@ -9,6 +9,8 @@
 #   whole_wait_end [quarter seconds]                 waits for the run to end; its exit code in rc; 1 when it
 #                                                    did not end by itself (its prefix was ended)
 #   whole_in_order <line>...                         the log holds these lines in this order, others between
+#   log_says_after <n> <expression> <us>             waits up to <us> microseconds for a line of the log after its
+#                                                    first n lines matching the expression (whole)
 #   keys_to <X window> <key>...                      xdotool's keys to the window, focused first as a click would
 #   frame_equals <golden> <frame> [seconds]          waits up to a minute for a dumped frame after that frame equal
 #                                                    to golden/<golden>.png (the runs of qor64.exe itself: $frames
@@ -183,14 +185,27 @@ window_equals() {
   fail "the screen differs from $label: $differ pixels (the last look: $shot)"
 }
 
+# Returns once a line of the program's log after its first <n> lines matches the expression <expression> (whole),
+# or <us> microseconds after it was called, whichever comes first: for a moment that the checked program's watch
+# or w16 says (a box of w16's own says its activation), given the time that moment takes at most.
+log_says_after() {
+  local until=$((${EPOCHREALTIME/./} + $3))
+  until tail -n +"$(($1 + 1))" "$log" 2>/dev/null | grep -qxE -- "$2"; do
+    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
+    sleep 0.05
+  done
+}
+
 whole_intro_to_quit() {
   frame_equals intro_picture 0
   [ "$failed" -eq 0 ] && whole_main_window
+  local keyed_at
+  keyed_at=$(wc -l <"$log" 2>/dev/null || echo 0)
   [ "$failed" -eq 0 ] && keys_to "$main" space
   frame_equals intro_title_menu "$seen"
   # The menu flushes the keys typed so far before it draws, and takes keys once its loop runs: a moment after
-  # its frame.
-  sleep 0.5
+  # its frame. The checked program's watch says when the flush has passed; half a second at most.
+  log_says_after "$keyed_at" "checked: flushed" 500000
   [ "$failed" -eq 0 ] && keys_to "$main" q Return
   whole_wait_end
 }

@@ -109,6 +109,8 @@ dos_run() {
     --dump-presented "$(winpath "$dumps")"
   frame_equals intro_picture 0
   [ "$failed" -eq 0 ] && whole_main_window
+  local keyed_at
+  keyed_at=$(wc -l <"$log")
   [ "$failed" -eq 0 ] && keys_to "$main" space
   frame_equals intro_title_menu "$seen"
   # The replica's intro goes on to its logo and title after the game's menu is up; its menu box takes the keys.
@@ -128,8 +130,8 @@ dos_run() {
     replica_equals "dos_title_menu_$look" 0
   fi
   local at=$seen
-  # The game's menu polls for keys a moment after its frame.
-  sleep 1
+  # The game's menu takes keys once it has flushed those typed before it, which the watch says (a second at most).
+  log_says_after "$keyed_at" "checked: flushed" 1000000
   [ "$failed" -eq 0 ] && keys_to "$main" Down
   replica_equals "dos_title_row_$look" "$at"
   # The DOS menu has no quit row: the host's windows style (WM_SYSCOMMAND 0x1090) gives the game's own menu back,

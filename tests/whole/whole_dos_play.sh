@@ -16,9 +16,9 @@
 # production choice's DOS replica answered from DOS keys: the city then builds the replica's row) left with
 # Escape, a drop-down opened from the DOS menu bar and its first command (a report); in VGA then the game saved
 # through the DOS picker (its free name, QORVA0.SAV); in every look then the Qorlexicon from the DOS menu bar
-# (its index, a click on an entry, the entry's page with its facts, the index left with a key). A second
-# VGA run loads it: the picker lists it, the load gives back the world saved, and between the turns the host's
-# PC-98 command repaints the picture whole once.
+# (its drop-down, its index, a click on an entry, the entry's page with its facts, the index left with a key). A
+# second VGA run loads it: the picker lists it, the load gives back the world saved, and between the turns the
+# host's PC-98 command repaints the picture whole once.
 # Every run ends with the game's own exit code 0: through the host's quit and the quit question's second choice, the
 # Hall of Fame's runs through the title menu's quit.
 # On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
@@ -212,14 +212,15 @@ dos_play_on() {
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
   logged "checked: city screen left: city 1 builds 1"
   answer_until "end of turn"
+  # The drop-down's picture shows it open, taking its keys.
   [ "$failed" -eq 0 ] && keys_to "$main" alt+a
-  sleep 2
   moment dropdown_open
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "key"
   moment report
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  sleep 2
+  # The report's command ran inside the end-of-turn prompt's wait, which takes the next key once it has ended.
+  command_done
   if [ "$look" = vga ]; then
     [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
     answer_until "file"
@@ -227,37 +228,41 @@ dos_play_on() {
     [ "$failed" -eq 0 ] && keys_to "$main" Return
     # The picker's first row: its free name.
     logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
-    sleep 2
+    command_done
   fi
   dos_lexicon_read
 }
 
-# The Qorlexicon from the DOS menu bar: its drop-down (Alt+C), whose first row gives the game's whole index,
-# which the DOS index covers (moment lexo_index); a click on an entry there, the first column's last, "Fifiba",
-# the game list's fourth row (the DOS index lists the DOS data's names, of which the game's list holds only some,
+# The Qorlexicon from the DOS menu bar: its drop-down (Alt+C, moment lexo_menu), whose first row gives the game's
+# whole index, which the DOS index covers (moment lexo_index); a click on an entry there, the first column's last,
+# "Fifiba", the game list's fourth row (the DOS index lists the DOS data's names, of which the game's list holds only some,
 # and the game's list shows one column, so an entry of its first rows is chosen), an advance. The synthetic
 # edition has no picture for the advance's page: the game's error box, answered with Return, comes first. The
 # game's descriptions option is off, so the game opens the page with its facts, and so does the DOS program
 # (moment lexo_page: no turn); Return leaves the page, and back at the DOS index (moment lexo_back) a key leaves
 # the Qorlexicon: the index sends the game's list Escape, and the game's list is left.
 dos_lexicon_read() {
+  # Its drop-down open, as its picture shows it, takes the Return.
   [ "$failed" -eq 0 ] && keys_to "$main" alt+c
-  sleep 2
+  moment lexo_menu
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "list"
   moment lexo_index
+  # The error box is w16's own, which says its activation: its Return then.
+  local clicked_at
+  clicked_at=$(wc -l <"$log")
   dos_lexo_clicked
-  sleep 3
+  log_says_after "$clicked_at" "w16: activate [0-9A-F]+ \\(was [0-9A-F]+\\) 191,172,449,307 .*" 3000000
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "page"
   moment lexo_page
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  sleep 2
+  # The index's picture again: the index takes its keys.
   moment lexo_back
   [ "$failed" -eq 0 ] && keys_to "$main" Escape
   # Back at the end of the turn's blink, which was waiting before the menu's command and logs no new wait.
   logged "checked: list left"
-  sleep 2
+  command_done
 }
 
 # The click on the index's entry "Fifiba": the DOS page stands doubled (VGA, EGA) or as it is (PC-98) 40 rows
@@ -482,6 +487,7 @@ dos_audience_run() {
   dos_to_title_menu "$graphics" "$pc98"
   [ "$failed" -eq 0 ] && keys_to "$main" Down Return
   answer_until "file"
+  file_dialog_settles
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
   play_resumes

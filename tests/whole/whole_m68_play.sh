@@ -119,14 +119,14 @@ m68_play_on() {
   answer_until "key"
   moment report
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  sleep 2
+  command_done
   # The game saved through the edition's save menu: its free line, the first free name.
   [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
   answer_until "file"
   moment save_menu
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
-  sleep 2
+  command_done
 }
 
 # The second run: the title menu's load row, the edition's load menu listing the game saved by the first run, the

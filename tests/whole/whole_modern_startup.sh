@@ -48,11 +48,12 @@ canvas_click() {
 presented_moment() {
   [ "$failed" -eq 0 ] || return 1
   local first="" i
-  for i in $(seq 60); do
+  # Looked at every tenth of a second: the minute allowed stays, the frame is seen sooner.
+  for i in $(seq 600); do
     first=$(find "$dumps" -name 'presented-*.bmp' | sed 's/.*presented-0*\([0-9]*\)\.bmp$/\1/' | sort -n |
       awk -v m="$pmark" 'BEGIN { last = 0 } $1 > m && $1 != last + 1 { start = $1 } { last = $1 } END { print start }')
     [ -n "$first" ] && break
-    sleep 1
+    sleep 0.1
   done
   [ -n "$first" ] || { fail "$label: no frame presented after the startup's last picture"; return 1; }
   dumped=presented frame_equals "modern_$1_startup" "$((first - 1))" ||
@@ -123,7 +124,7 @@ new_game_run() {
   moment slots_save
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
-  sleep 2
+  command_done
   startup_run_end "$started"
 }
 

@@ -164,8 +164,15 @@ frame_masked native_palace_message_moved "$seen" "80,69 87,76" "324,194 345,214"
 message_line="^w16: activate [0-9A-F]+ \\(was [0-9A-F]+\\) 191,172,449,307 "
 if [ "$failed" -eq 0 ]; then
   for i in $(seq 40); do
+    shown=$(tail -n +"$((click_at + 1))" "$log" | grep -cE "$message_line")
     keys_to "$main" Return
-    sleep 1
+    # The next message's box active (w16 says so: a key from then on is its) or the view's wait, a second at most.
+    until_us=$((${EPOCHREALTIME/./} + 1000000))
+    while [ "${EPOCHREALTIME/./}" -lt "$until_us" ]; do
+      [ "$(tail -n +"$((click_at + 1))" "$log" | grep -cE "$message_line")" -gt "$shown" ] && break
+      tail -n +"$((log_at + 1))" "$log" | grep -qx "checked: waits: key" && break
+      sleep 0.05
+    done
     tail -n +"$((log_at + 1))" "$log" | grep -qx "checked: waits: key" && break
   done
   echo "the palace view's messages: $(tail -n +"$((click_at + 1))" "$log" | grep -cE "$message_line")"

@@ -101,12 +101,14 @@ answer_until "key"
 # Under the report the status window's end-of-turn prompt stays in the blink phase the report found it in,
 # which follows the player's pace: its line is left out.
 frame_masked first_report "$seen" "20,260 62,272"
-# The menu's command ran inside the end-of-turn prompt's wait, which goes on once the report is left.
+# The menu's command ran inside the end-of-turn prompt's wait, which goes on once the report is left: the watch
+# says when the command has ended.
 [ "$failed" -eq 0 ] && keys_to "$main" Return
-sleep 2
+command_done
 # The game's Save dialog (Ctrl+S), the name typed: the watch takes the world's snapshot beside the file.
 [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
 answer_until "file"
+file_dialog_settles
 find_dialog
 if [ "$failed" -eq 0 ]; then
   xdotool windowfocus --sync "$found" 2>/dev/null
@@ -114,7 +116,7 @@ if [ "$failed" -eq 0 ]; then
   xdotool key Return
 fi
 logged "checked: saved .*GAME1\\.SAV \\([0-9]+ items\\)"
-sleep 2
+command_done
 # The host's quit: the quit question, its second choice.
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
 answer_until "message"
@@ -135,6 +137,7 @@ frame_equals intro_title_menu 0
 answer_until "message"
 [ "$failed" -eq 0 ] && keys_to "$main" Down Return
 answer_until "file"
+# The dialog as X shows it, listing the save, takes the name.
 find_dialog
 window_equals "$found" "$golden/open_dialog_lists_the_save.png" open_dialog_lists_the_save
 if [ "$failed" -eq 0 ]; then

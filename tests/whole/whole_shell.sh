@@ -67,6 +67,13 @@ seen=0
 
 # A click at a point of the 640 x 480 picture, which the window shows centred at the largest whole multiple
 # that fits.
+# The line count of the log as the last key went: the next page's keys come once the watch says, after it, that
+# the page's wait has flushed the keys typed before it or that its loop takes keys (or after $1 microseconds, half
+# a second unless given, the pause the keys had before), and keyed notes the count again as they go.
+keyed_at=0
+keyed() { keyed_at=$(wc -l <"$log" 2>/dev/null || echo 0); }
+page_takes_keys() { log_says_after "$keyed_at" "checked: (flushed|takes keys)" "${1:-500000}"; }
+
 picture_click() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
   read -r x y < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v px="$1" -v py="$2" 'BEGIN {
@@ -89,9 +96,11 @@ blinking_after() {
 
 # The intro comes first: a key skips it to the title menu, whose first choice (a new world) Return takes.
 whole_main_window
+keyed
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals intro_title_menu 0
-sleep 0.5
+page_takes_keys
+keyed
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The Birth plays in the story window while the world is made: its first scene faded in under its first
 # caption (five ticks of it, as the game's own movie draws it).
@@ -102,14 +111,17 @@ frame_equals birth_first_caption "$seen"
 # one depends on the random draws the intro made before its key.) Then the closing message takes a key.
 for page in setup_difficulty setup_number; do
   frame_equals "$page" "$seen"
-  sleep 0.5
+  page_takes_keys
+  keyed
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 done
 frame_equals setup_nation "$seen"
-sleep 0.5
+page_takes_keys
+keyed
 [ "$failed" -eq 0 ] && keys_to "$main" Down Return
 frame_equals setup_leader_name "$seen"
-sleep 0.5
+page_takes_keys
+keyed
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The closing message lists the advances the nation starts with (in some runs none, and it reads "known."
 # alone), which the intro's draws decide: its line of text is left out of the golden (magenta). In some worlds
@@ -117,10 +129,12 @@ sleep 0.5
 closing=""
 for i in 1 2 3 4 5 6; do
   frame_equals setup_closing "$seen" 15 && { closing=1; break; }
+  keyed
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 done
 [ -n "$closing" ] || frame_equals setup_closing "$seen"
-sleep 1
+page_takes_keys 1000000
+keyed
 [ "$failed" -eq 0 ] && keys_to "$main" space
 if [ -n "$native" ]; then
   # The world map, the status window and the first turn's advice stand as X windows of their own over their
@@ -129,11 +143,14 @@ if [ -n "$native" ]; then
     native_window "${named%%:*}"
     native_window_equals "$nw" "$golden/${named#*:}.png" "${named#*:}"
   done
-  sleep 1
+  page_takes_keys 1000000
+  keyed
   [ "$failed" -eq 0 ] && keys_to "$main" Return
-  sleep 1
+  # The quit once the unit's blink waits (a second at most), its question's keys once it has flushed (two).
+  log_says_after "$keyed_at" "checked: waits: order" 1000000
+  keyed
   [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
-  sleep 2
+  page_takes_keys 2000000
   kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
   whole_wait_end
   [ "$rc" -ne 3 ] || fail "exit code 3: the run ended with a fault"
@@ -173,7 +190,7 @@ step_equals() {
 # lower) closes it: the click reaches the button only through the layers' hit test.
 step_equals 0 "$seen"
 [ -n "$popup" ] && native_window_equals "$main" "$golden/popup_advice.png" "the magnified advice"
-sleep 0.5
+page_takes_keys
 if [ -n "$windowless" ]; then
   [ "$failed" -eq 0 ] && picture_click 330 81
 else
@@ -189,10 +206,11 @@ step_equals 2 "$shell_frame"
 step_equals 1 "$seen"
 # The host's quit reaches the main window as the system's close command, which asks the quit question;
 # its second choice (Down, then Return) quits.
+keyed
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
 step_equals 3 "$seen"
 [ -n "$popup" ] && native_window_equals "$main" "$golden/popup_quit.png" "the magnified quit question"
-sleep 0.5
+page_takes_keys
 kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
 whole_wait_end || fail "the run did not end after the quit: its prefix was ended"
 

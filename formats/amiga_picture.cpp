@@ -1,6 +1,8 @@
 // The 68000 editions' pictures: the Amiga edition's packed pictures (9- to 11-bit LZW with 90h
 // runs on top), IFF ILBM pictures, and the Atari ST edition's 5-plane ILBM files, all into
 // M68Picture. Every count from a file is checked against the bytes that are really there.
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "formats/amiga_rsc.h"
@@ -12,6 +14,17 @@ namespace {
 constexpr uint32_t kLzwTable = 2048;    // codes up to 11 bits
 constexpr uint32_t kLzwStack = 2048;    // bytes of one expanded string
 constexpr uint32_t kStRowBuffer = 168;  // bytes of one decoded ST plane row
+
+// A plane byte's eight bits as eight bytes of 0 or 1 in memory order, its top bit first.
+constexpr auto kSpreadBits = [] {
+  std::array<uint64_t, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (uint32_t k = 0; k < 8; ++k) {
+      const uint64_t bit = (b >> (7 - k)) & 1;
+      t[b] |= std::endian::native == std::endian::little ? bit << (8 * k) : bit << (8 * (7 - k));
+    }
+  return t;
+}();
 
 int32_t fail(M68Picture* picture, int32_t result) {
   amiga_rsc_free_picture(picture);
@@ -312,8 +325,12 @@ int32_t amiga_rsc_ilbm_load(const uint8_t* bytes, uint64_t length, const uint8_t
         filled += count;
       }
       if (plane == 4) continue;
-      for (uint32_t x = 0; x < columns; ++x) {
-        out[x] = static_cast<uint8_t>(out[x] | ((row[x >> 3] >> (7 - (x & 7))) & 1) << plane);
+      // Eight pixels a plane byte: its bits spread one to a byte, leftmost pixel first.
+      for (uint32_t x = 0; x < columns; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, out + x, 8);
+        eight |= kSpreadBits[row[x >> 3]] << plane;
+        std::memcpy(out + x, &eight, 8);
       }
     }
   }

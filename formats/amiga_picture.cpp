@@ -58,6 +58,26 @@ struct RunSink {
     return true;
   }
   bool done() const { return at == total; }
+  // A string off the LZW stack, its last byte first (stack[count - 1]), as put() byte by byte
+  // until the picture is full: the pixels between two run markers copied in one go.
+  bool put_reversed(const uint8_t* stack, uint32_t count) {
+    uint32_t i = count;
+    while (i > 0 && at != total) {
+      if (!run_pending) {
+        uint8_t* out = pixels + at;
+        const uint32_t room = total - at;
+        uint32_t n = 0;
+        while (i > 0 && n < room && stack[i - 1] < 32) out[n++] = stack[--i];
+        if (n > 0) {
+          at += n;
+          last = out[n - 1];
+          continue;
+        }
+      }
+      if (!put(stack[--i])) return false;
+    }
+    return true;
+  }
 };
 
 bool lzw_decode(const uint8_t* bytes, uint64_t length, RunSink* sink) {
@@ -97,9 +117,7 @@ bool lzw_decode(const uint8_t* bytes, uint64_t length, RunSink* sink) {
     stack[sp++] = static_cast<uint8_t>(x);
     const uint8_t first = static_cast<uint8_t>(x);
     if (c == next) stack[0] = first;
-    for (uint32_t i = sp; i-- > 0 && !sink->done();) {
-      if (!sink->put(stack[i])) return false;
-    }
+    if (!sink->put_reversed(stack, sp)) return false;
     prefix[next] = static_cast<uint16_t>(prev);
     suffix[next] = first;
     if (++next == (1u << width)) {

@@ -1,6 +1,8 @@
 // The 68000 editions' pictures: the Amiga edition's packed pictures (9- to 11-bit LZW with 90h
 // runs on top), IFF ILBM pictures, and the Atari ST edition's 5-plane ILBM files, all into
 // M68Picture. Every count from a file is checked against the bytes that are really there.
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "formats/amiga_rsc.h"
@@ -12,6 +14,17 @@ namespace {
 constexpr uint32_t kLzwTable = 2048;    // codes up to 11 bits
 constexpr uint32_t kLzwStack = 2048;    // bytes of one expanded string
 constexpr uint32_t kStRowBuffer = 168;  // bytes of one decoded ST plane row
+
+// A plane byte's eight bits as eight bytes of 0 or 1 in memory order, its top bit first.
+constexpr auto kSpreadBits = [] {
+  std::array<uint64_t, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (uint32_t k = 0; k < 8; ++k) {
+      const uint64_t bit = (b >> (7 - k)) & 1;
+      t[b] |= std::endian::native == std::endian::little ? bit << (8 * k) : bit << (8 * (7 - k));
+    }
+  return t;
+}();
 
 int32_t fail(M68Picture* picture, int32_t result) {
   amiga_rsc_free_picture(picture);
@@ -45,6 +58,26 @@ struct RunSink {
     return true;
   }
   bool done() const { return at == total; }
+  // A string off the LZW stack, its last byte first (stack[count - 1]), as put() byte by byte
+  // until the picture is full: the pixels between two run markers copied in one go.
+  bool put_reversed(const uint8_t* stack, uint32_t count) {
+    uint32_t i = count;
+    while (i > 0 && at != total) {
+      if (!run_pending) {
+        uint8_t* out = pixels + at;
+        const uint32_t room = total - at;
+        uint32_t n = 0;
+        while (i > 0 && n < room && stack[i - 1] < 32) out[n++] = stack[--i];
+        if (n > 0) {
+          at += n;
+          last = out[n - 1];
+          continue;
+        }
+      }
+      if (!put(stack[--i])) return false;
+    }
+    return true;
+  }
 };
 
 bool lzw_decode(const uint8_t* bytes, uint64_t length, RunSink* sink) {
@@ -84,9 +117,7 @@ bool lzw_decode(const uint8_t* bytes, uint64_t length, RunSink* sink) {
     stack[sp++] = static_cast<uint8_t>(x);
     const uint8_t first = static_cast<uint8_t>(x);
     if (c == next) stack[0] = first;
-    for (uint32_t i = sp; i-- > 0 && !sink->done();) {
-      if (!sink->put(stack[i])) return false;
-    }
+    if (!sink->put_reversed(stack, sp)) return false;
     prefix[next] = static_cast<uint16_t>(prev);
     suffix[next] = first;
     if (++next == (1u << width)) {
@@ -312,8 +343,12 @@ int32_t amiga_rsc_ilbm_load(const uint8_t* bytes, uint64_t length, const uint8_t
         filled += count;
       }
       if (plane == 4) continue;
-      for (uint32_t x = 0; x < columns; ++x) {
-        out[x] = static_cast<uint8_t>(out[x] | ((row[x >> 3] >> (7 - (x & 7))) & 1) << plane);
+      // Eight pixels a plane byte: its bits spread one to a byte, leftmost pixel first.
+      for (uint32_t x = 0; x < columns; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, out + x, 8);
+        eight |= kSpreadBits[row[x >> 3]] << plane;
+        std::memcpy(out + x, &eight, 8);
       }
     }
   }

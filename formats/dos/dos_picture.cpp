@@ -152,6 +152,36 @@ bool rle_byte(Lzw& z, uint8_t* out) {
   return true;
 }
 
+// The next n bytes of the run-length layer into out, as n calls of rle_byte would give them: the
+// count given; fewer, with z.error set, on a defect. A picture is decoded a row at a time, and a
+// call a byte through both layers was most of the decode: runs are filled whole, and the literal
+// bytes of a decoded string copied off the stack until a run's marker.
+uint32_t rle_bytes(Lzw& z, uint8_t* out, uint32_t n) {
+  uint32_t i = 0;
+  while (i < n) {
+    if (z.run) {
+      const uint32_t fill = z.run < n - i ? z.run : n - i;
+      std::memset(out + i, z.last, fill);
+      z.run = static_cast<uint8_t>(z.run - fill);
+      i += fill;
+      continue;
+    }
+    if (z.depth == 0 && !lzw_code(z)) return i;
+    uint32_t depth = z.depth;
+    const uint32_t start = i;
+    while (depth > 0 && i < n && z.stack[depth - 1] != 0x90) out[i++] = z.stack[--depth];
+    z.depth = depth;
+    if (i > start) {
+      z.last = out[i - 1];
+      continue;
+    }
+    // A run's marker on top (the stack holds at least it here).
+    if (!rle_byte(z, out + i)) return i;
+    ++i;
+  }
+  return n;
+}
+
 }  // namespace
 
 int32_t dos_pic_decode(const uint8_t* data, uint64_t length, DosPicture* out, uint8_t* pixel_buffer) {
@@ -217,18 +247,19 @@ int32_t dos_pic_decode(const uint8_t* data, uint64_t length, DosPicture* out, ui
   z.last = 0;
   lzw_reset(z);
   const uint32_t row_bytes = out->sixteen ? (width + 1) / 2 : width;
+  uint8_t packed[160];  // a 16-colour row's bytes, two pixels each
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* row = pixel_buffer + y * width;
-    for (uint32_t i = 0; i < row_bytes; ++i) {
-      uint8_t b;
-      if (!rle_byte(z, &b)) return z.error;
-      if (!out->sixteen) {
-        row[i] = b;
-        continue;
-      }
-      row[2 * i] = b & 0x0F;
-      if (2 * i + 1 < width) row[2 * i + 1] = b >> 4;
+    if (!out->sixteen) {
+      if (rle_bytes(z, row, row_bytes) != row_bytes) return z.error;
+      continue;
     }
+    const uint32_t got = rle_bytes(z, packed, row_bytes);
+    for (uint32_t i = 0; i < got; ++i) {
+      row[2 * i] = packed[i] & 0x0F;
+      if (2 * i + 1 < width) row[2 * i + 1] = packed[i] >> 4;
+    }
+    if (got != row_bytes) return z.error;
   }
   out->width = static_cast<int16_t>(width);
   out->height = static_cast<int16_t>(height);

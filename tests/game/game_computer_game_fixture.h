@@ -58,6 +58,9 @@ class ComputerGameTest : public WorldDialogTest {
 
   void SetUp() override {
     WorldDialogTest::SetUp();
+    // A whole game enters millions of functions, and no test of one asks which: keeping each
+    // entry's words was a tenth of the games' time.
+    record_entries_ = false;
     open_setup_resources();
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
     spec_block_ = GlobalAlloc(0x42, 0x400);

@@ -128,7 +128,7 @@ class GameFunctionTest : public RuntimeTest {
   }
   static void on_call(void* context, const CallEvent& event) {
     auto* self = static_cast<GameFunctionTest*>(context);
-    if (event.phase == 1) {
+    if (event.phase == 1 && self->record_entries_) {
       Entry e{event.callee, {}};
       for (uint32_t i = 0; i < e.words.size(); ++i)
         e.words[i] = static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args + 2 * i)));
@@ -161,6 +161,7 @@ class GameFunctionTest : public RuntimeTest {
   // The first two argument words of every entry of the watched function at that address since the
   // last forget_entries(), as a listener reads them: RedrawMapSquare's squares, DrawUnit's units.
   std::vector<std::pair<int16_t, int16_t>> entered(uint32_t callee) const {
+    if (!record_entries_) ADD_FAILURE() << "this fixture records no entries";
     std::vector<std::pair<int16_t, int16_t>> out;
     for (const Entry& e : entries_)
       if (e.callee == callee) out.emplace_back(e.words[0], e.words[1]);
@@ -185,6 +186,7 @@ class GameFunctionTest : public RuntimeTest {
     std::array<int16_t, 4> words;
   };
   std::vector<Entry> entries_;
+  bool record_entries_ = true;  // every entry's words kept for entered()
 
  private:
   static constexpr uint16_t kCaptionScratch = 0xC700;

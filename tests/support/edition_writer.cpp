@@ -226,17 +226,22 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& t
 }
 
 EditionFiles edition_windows() {
-  EditionFiles files;
-  files["qor.exe"] = edition_windows_exe();
-  files["qor.fon"] = pattern(4096, 1);
-  files["qorres.dll"] = pattern(20000, 2);
-  files["sounds.dat"] = pattern(3000, 3);
-  const std::vector<std::vector<uint8_t>> resources = rsc_edition_files();
-  for (uint32_t n = 0; n < 5; ++n) files[GameRules::kResFileNames[n]] = resources[n];
-  files[GameRules::kFontFile] = edition_fonts_fon();
-  for (const GameRules::SoundFile& f : GameRules::sound_files()) files[f.name] = edition_wav(40);
-  files["s_nuke.wav"] = edition_wav(30);
-  return files;
+  // Most start-up, intake and whole-program tests begin from this edition, and its executable takes
+  // long to write and pad: built once, each caller given its own copy.
+  static const EditionFiles whole = [] {
+    EditionFiles files;
+    files["qor.exe"] = edition_windows_exe();
+    files["qor.fon"] = pattern(4096, 1);
+    files["qorres.dll"] = pattern(20000, 2);
+    files["sounds.dat"] = pattern(3000, 3);
+    const std::vector<std::vector<uint8_t>> resources = rsc_edition_files();
+    for (uint32_t n = 0; n < 5; ++n) files[GameRules::kResFileNames[n]] = resources[n];
+    files[GameRules::kFontFile] = edition_fonts_fon();
+    for (const GameRules::SoundFile& f : GameRules::sound_files()) files[f.name] = edition_wav(40);
+    files["s_nuke.wav"] = edition_wav(30);
+    return files;
+  }();
+  return whole;
 }
 
 EditionFiles edition_amiga(bool music) {

@@ -10,6 +10,9 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25  // Linux 6.1; older systems refuse it, and nothing changes
+#endif
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -107,6 +110,11 @@ struct MuxEdge {
   int32_t owner;
   bool record;
 };
+struct MuxHuge {
+  uintptr_t at;
+  bool whole;
+  uint16_t turn;  // the turn it was last asked at
+};
 constexpr int32_t kMuxMaxRanges = 64, kMuxMaxFaults = 16;
 constexpr uint32_t kMuxCallSample = 64;
 
@@ -130,6 +138,7 @@ struct MuxWatch {
   const PresentRecorder* recorder = nullptr;
   uint64_t next_frame_us = 0;
   std::vector<MuxField> fields;
+  std::vector<MuxHuge> huge;  // the huge pages asked to be made whole (mux_collapse)
   std::vector<std::string> foreign;  // the changes found outside an instance's record
   std::vector<std::string> lines;    // the statistics lines that ran past their buffers
   bool lines_checked = false;
@@ -245,6 +254,26 @@ const size_t kMuxPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
 
 std::string mux_owner(int32_t owner) { return "instance " + std::to_string(owner) + "'s "; }
 
+// The huge pages under [p, p + n) made whole, as far as the system will: a page-protection change
+// goes a page table entry at a time, and most of the run's time was these changes, which the
+// entries of a large page take in less. The bytes and what is held are the same either way; on a
+// system without huge pages nothing changes. A page the allocator has not yet wholly mapped is
+// refused: it is asked again at a later turn.
+void mux_collapse(const void* p, size_t n) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(kHuge - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + n + kHuge - 1) & ~(kHuge - 1);
+  const uint16_t turn = gg_word(gg::g_gameTurn);
+  for (uintptr_t at = first; at < last; at += kHuge) {
+    auto asked = std::find_if(g_watch.huge.begin(), g_watch.huge.end(), [at](const MuxHuge& h) { return h.at == at; });
+    if (asked == g_watch.huge.end()) asked = g_watch.huge.insert(g_watch.huge.end(), MuxHuge{at, false, 0});
+    else if (asked->whole || asked->turn == turn) continue;
+    asked->turn = turn;
+    void* page = reinterpret_cast<void*>(at);
+    asked->whole = madvise(page, kHuge, MADV_HUGEPAGE) == 0 && madvise(page, kHuge, MADV_COLLAPSE) == 0;
+  }
+}
+
 // The whole pages of [p, p + n) as a range; the bytes before and after them kept as edges.
 void mux_guard(uint8_t* p, size_t n, int32_t owner, bool record) {
   const uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -260,6 +289,7 @@ void mux_guard(uint8_t* p, size_t n, int32_t owner, bool record) {
   }
   edge(p, first - a);
   edge(reinterpret_cast<uint8_t*>(last), a + n - last);
+  mux_collapse(reinterpret_cast<uint8_t*>(first), last - first);
   if (g_watch.range_count < kMuxMaxRanges)
     g_watch.ranges[g_watch.range_count++] =
         MuxRange{reinterpret_cast<uint8_t*>(first), last - first, owner, record ? first - a : SIZE_MAX};

@@ -193,6 +193,10 @@ TEST(DosPicture, RunLengthLayer) {
     ASSERT_EQ(d.code, 0) << c.what;
     EXPECT_EQ(d.pixels, c.pixels) << c.what;
   }
+  // After a code of several bytes ("AB"), a run repeats the string's last byte.
+  PicDecoded d = decode_pic(row_picture(6, pack9({'A', 'B', 257, 0x90, 0x03})));
+  ASSERT_EQ(d.code, 0);
+  EXPECT_EQ(d.pixels, "ABABBB");
 }
 
 TEST(DosPicture, SixteenColourRowsOfOddWidth) {
@@ -210,6 +214,9 @@ TEST(DosPicture, SixteenColourRowsOfOddWidth) {
   d = decode_pic(dos_pic_build(spec));
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pixels, std::string("\x01\x02\x03\x04\x05\x06"));
+  // A stream that ends inside the second row.
+  spec.raw_stream = dos_lzw_encode({0x21, 0xF3, 0x54}, 11);
+  EXPECT_EQ(decode_pic(dos_pic_build(spec)).code, kDosTruncated);
 }
 
 TEST(DosPicture, EveryCodeWidthWidensAndResets) {

@@ -19,6 +19,12 @@ TEST(EditionChooserDisplay, EachChooserShowsItsTitleAndFiltersAndAnswersThePath)
   TempFolder temp;
   temp.write("qor.sfc", "x");
   const std::u16string typed = temp.at("qor.sfc");
+  // Wine loads its display driver on a process's first window call, once, under a lock of its own, and the
+  // libraries the dialog draws in register their window classes while the loader's lock is held. A helper
+  // thread whose first call started that load while the dialog's library was loading waited on the loader,
+  // and the loader on it: now and then the first dialog never came. The library, and with it the driver, is
+  // loaded before any helper thread exists.
+  ASSERT_NE(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), nullptr);
   struct Case {
     const char16_t* title;
     std::u16string filters;

@@ -16,7 +16,9 @@
 #include "dos/core/dos_ops.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_pixels.h"
+#include "dos/play/dos_title_module.h"
 #include "present/pres_controller.h"
+#include "w16/user/w16_queue.h"
 
 // The frames presented and the seconds each style took for them.
 struct BenchDosPresented {
@@ -70,5 +72,23 @@ inline void bench_dos_presented_counters(benchmark::State& state, const BenchDos
   for (int32_t i = 0; i < kDosInstances; ++i) {
     state.counters[prefix + kFps[i]] = p.dos_s[i] > 0 ? frames / p.dos_s[i] : 0;
     state.counters[prefix + kRatio[i]] = p.windows_s > 0 ? p.dos_s[i] / p.windows_s : 0;
+  }
+}
+
+// The VGA instance's intro and Birth, each cut by a key as it begins, as a player cuts them: what the
+// benchmarks measure comes after both.
+struct BenchDosOpenings {
+  bool intro_cut = false, birth_cut = false;
+};
+inline void bench_dos_cut_openings(BenchDosOpenings& openings) {
+  constexpr uint16_t kKeyDown = 0x0100, kSpace = 0x20;
+  const DosEngine* vga = dos_instance(0);
+  if (!openings.intro_cut && dos_title_intro_active(vga)) {
+    w16_queue_post(0, kKeyDown, kSpace, 0, 0, 0);
+    openings.intro_cut = true;
+  }
+  if (!openings.birth_cut && dos_title_birth_active(vga)) {
+    w16_queue_post(0, kKeyDown, kSpace, 0, 0, 0);
+    openings.birth_cut = true;
   }
 }

@@ -26,7 +26,6 @@ using namespace whole_computer_game;
 
 constexpr uint16_t kScreensReportTurn = 2;
 constexpr uint64_t kScreensFrameUs = 1'000'000 / 60;
-constexpr uint16_t kScreensKeyDown = 0x0100, kScreensSpace = 0x20;
 constexpr int32_t kScreensFrames = 120;  // each screen's frames per style
 enum ScreensMoment { kScreensCity, kScreensReport, kScreensMoments };
 
@@ -35,7 +34,7 @@ struct ScreensMeasure {
   const PresentRecorder* recorder = nullptr;
   uint32_t core_frames = 0;
   uint64_t next_frame_us = 0;
-  bool intro_cut = false, birth_cut = false;
+  BenchDosOpenings openings;
   bool asked_report = false;
   bool measured[kScreensMoments] = {};
   bool undrawn = false;  // a DOS style had not drawn the screen at its moment
@@ -70,15 +69,7 @@ void screens_listen() {
         whole_dos_hand_on_core_frame(g_screens.recorder, &g_screens.core_frames);
         // The intro and the Birth cut by a key as each begins, as a player cuts them: the screens
         // measured come after both, and the run is the shorter.
-        const DosEngine* vga = dos_instance(0);
-        if (!g_screens.intro_cut && dos_title_intro_active(vga)) {
-          w16_queue_post(0, kScreensKeyDown, kScreensSpace, 0, 0, 0);
-          g_screens.intro_cut = true;
-        }
-        if (!g_screens.birth_cut && dos_title_birth_active(vga)) {
-          w16_queue_post(0, kScreensKeyDown, kScreensSpace, 0, 0, 0);
-          g_screens.birth_cut = true;
-        }
+        bench_dos_cut_openings(g_screens.openings);
         const uint64_t now = w16_virtual_us();
         if (now < g_screens.next_frame_us) return;
         g_screens.next_frame_us = now + kScreensFrameUs;

@@ -25,13 +25,12 @@ using namespace whole_computer_game;
 
 constexpr uint16_t kStylesBenchTurn = 2;
 constexpr uint64_t kStylesFrameUs = 1'000'000 / 60;
-constexpr uint16_t kStylesKeyDown = 0x0100, kStylesSpace = 0x20;
 
 struct StylesMeasure {
   benchmark::State* state = nullptr;
   const PresentRecorder* recorder = nullptr;
   bool measured = false;
-  bool intro_cut = false, birth_cut = false;
+  BenchDosOpenings openings;
   BenchDosPresented presented;
 };
 StylesMeasure g_styles;
@@ -53,17 +52,7 @@ void styles_present_frames() {
 // The short round (bench_round.h) only sees the styles present once: the intro and the Birth, which the
 // three instances follow call by call and a real run plays whole, are cut by a key as each begins, as a
 // player cuts them.
-void styles_cut_openings() {
-  const DosEngine* vga = dos_instance(0);
-  if (!g_styles.intro_cut && dos_title_intro_active(vga)) {
-    w16_queue_post(0, kStylesKeyDown, kStylesSpace, 0, 0, 0);
-    g_styles.intro_cut = true;
-  }
-  if (!g_styles.birth_cut && dos_title_birth_active(vga)) {
-    w16_queue_post(0, kStylesKeyDown, kStylesSpace, 0, 0, 0);
-    g_styles.birth_cut = true;
-  }
-}
+void styles_cut_openings() { bench_dos_cut_openings(g_styles.openings); }
 
 void styles_listen() {
   probe_add_listener(ProbeListener{

@@ -61,7 +61,7 @@ seen=""
 for i in $(seq 120); do
   grep -qF -- "$want_text" "$log" && { seen=$((SECONDS - started)); break; }
   kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.25
+  qor_nap 0.25
 done
 if [ -z "$seen" ]; then
   fail "the terminal never showed: $want_text"

@@ -36,7 +36,9 @@ next_wait() {
   local i line pictures
   pictures=$(dumped_pictures)
   for i in $(seq 1200); do
-    while line=$(sed -n "$((log_at + 1))p" "$log" 2>/dev/null) && [ -n "$line" ]; do
+    log_read_after "$log_at"
+    for line in "${log_lines[@]}"; do
+      [ -n "$line" ] || break
       log_at=$((log_at + 1))
       case "$line" in
         "checked: waits: "*)
@@ -62,7 +64,7 @@ next_wait() {
       esac
     done
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.1
+    qor_nap 0.1
   done
   # Whether the program still runs and draws tells a game that went on unseen (its pictures still come: a unit's
   # blink draws twice a second) from one that stopped.
@@ -82,13 +84,21 @@ file_dialog_settles() { sleep 1; }
 # dialog has no flush of its own) gets the time that moment takes at most.
 watch_says() {
   local until=$((${EPOCHREALTIME/./} + $2))
-  while ! awk -v from="$((log_at + 1))" -v said="$1" 'NR >= from {
-             if ($0 == said) { found = 1; exit }
-             if (index($0, "checked: waits: ") == 1) exit }
-           END { exit !found }' "$log" 2>/dev/null; do
+  until watch_said "$1"; do
     [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
-    sleep 0.05
+    qor_nap 0.05
   done
+}
+
+# Whether the watch's line <line> follows the lines taken, before any later wait's line.
+watch_said() {
+  local line
+  log_read_after "$log_at"
+  for line in "${log_lines[@]}"; do
+    [ "$line" = "$1" ] && return 0
+    [[ $line == "checked: waits: "* ]] && return 1
+  done
+  return 1
 }
 
 # After a menu's command whose screen has just been left, returns once the watch says the command has ended, back
@@ -123,8 +133,8 @@ answer_until() {
 logged() {
   local i
   for i in $(seq 300); do
-    tail -n +"$((log_at + 1))" "$log" 2>/dev/null | grep -qxE -- "$1" && return 0
-    sleep 0.1
+    log_matches_after "$log_at" "$1" && return 0
+    qor_nap 0.1
   done
   fail "the log lacks \"$1\""
 }

@@ -11,6 +11,10 @@
 #   whole_in_order <line>...                         the log holds these lines in this order, others between
 #   log_says_after <n> <expression> <us>             waits up to <us> microseconds for a line of the log after its
 #                                                    first n lines matching the expression (whole)
+#   log_has_after <n> <line>                         a line of the log after its first n lines is <line>
+#   log_matches_after <n> <expression>               a line of the log after its first n lines matches the
+#                                                    extended expression (whole); log_read_after <n>: those lines
+#                                                    in log_lines
 #   keys_to <X window> <key>...                      xdotool's keys to the window, focused first as a click would
 #   frame_equals <golden> <frame> [seconds]          waits up to a minute for a dumped frame after that frame equal
 #                                                    to golden/<golden>.png (the runs of qor64.exe itself: $frames
@@ -62,14 +66,36 @@ whole_start() {
   QOR_WHOLE_LOG=$(winpath "$log") qor_start_run "$exe" "$run.log" --data "$(winpath "$data")" "$@"
 }
 
+# The program's log after its first <n> lines, read by the shell itself, in log_lines; and whether one of those
+# lines is <line>, or matches the extended expression <expression>, whole. The waits on the log look every tenth
+# or quarter of a second, and a grep or sed started for each look cost more processor time than the look.
+log_lines=()
+log_read_after() {
+  log_lines=()
+  [ ! -f "$log" ] || mapfile -t -s "$1" log_lines 2>/dev/null <"$log"
+  return 0
+}
+log_has_after() {
+  local line
+  log_read_after "$1"
+  for line in "${log_lines[@]}"; do [ "$line" = "$2" ] && return 0; done
+  return 1
+}
+log_matches_after() {
+  local line expression="^($2)\$"
+  log_read_after "$1"
+  for line in "${log_lines[@]}"; do [[ $line =~ $expression ]] && return 0; done
+  return 1
+}
+
 whole_wait_line() {
   local i
   for i in $(seq "${2:-1200}"); do
-    grep -qxF -- "$1" "$log" 2>/dev/null && return 0
+    log_has_after 0 "$1" && return 0
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.25
+    qor_nap 0.25
   done
-  grep -qxF -- "$1" "$log" 2>/dev/null
+  log_has_after 0 "$1"
 }
 
 whole_wait_end() {
@@ -135,33 +161,52 @@ frames_look() {
 # frames the looks before it have not (--from): a frame is compared once, not at every look while the run waits.
 frame_equals() {
   [ "$failed" -eq 0 ] || return 1
-  local want=$golden/$1.png out="" write=() limit=${3:-60} start=$SECONDS stamp="" now looked=-10
-  local compared=$2 next tried="" alive=1 stem=frame
+  local want=$golden/$1.png out="" write=() limit=${3:-60} start=$SECONDS looked=-10
+  local compared=$2 next tried="" alive=1 stem=frame changed dumps_win want_win line taken last left
+  # The dump folder's time of change as the last look saw it, kept as a file's: the shell compares the two
+  # itself, where a stat at each turn of the loop was a process started for each.
+  local seen_at=$run/.frames-seen
+  local said_compared="^no frame after $2 equals it \(the last: ([0-9]*)\)$"
   case ${dumped:-} in presented) stem=presented ;; ticks) stem=tick ;; esac
   if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
     sleep "${golden_settle:-5}"
     write=("${golden_write:-write}")
   fi
+  dumps_win=$(winpath "$dumps") want_win=$(winpath "$want")
+  rm -f "$seen_at"
   while :; do
-    now=$(stat -c %y "$dumps" 2>/dev/null)
+    changed=0
+    [[ -e $dumps && ( ! -e $seen_at || $dumps -nt $seen_at ) ]] && changed=1
     printf -v next '%s/%s-%05u.bmp' "$dumps" "$stem" "$((compared + 1))"
     kill -0 "$run_pid" 2>/dev/null || alive=0
-    if [ "$now" != "$stamp" ] || [ "$alive" -eq 0 ] ||
+    if [ "$changed" -eq 1 ] || [ "$alive" -eq 0 ] ||
        { [ -e "$next" ] && { [ "$next" != "$tried" ] || [ $((SECONDS - looked)) -ge 2 ]; }; }; then
-      stamp=$now looked=$SECONDS tried=$next
-      frames_look ${dumped:+--$dumped} --from "$compared" "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}"
-      seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
+      [ "$changed" -eq 0 ] || touch -r "$dumps" "$seen_at"
+      looked=$SECONDS tried=$next
+      frames_look ${dumped:+--$dumped} --from "$compared" "$dumps_win" "$want_win" "$2" "${write[@]}"
+      # The comparer's answer read here, line by line: the frame that equals the golden (the first such line),
+      # what of the golden was left out, and the last frame read whole.
+      seen="" taken=0 last="" left=""
+      while IFS= read -r line; do
+        if [ "$taken" -eq 0 ] && [[ $line =~ ^frame\ ([0-9]*)$ ]]; then
+          seen=${BASH_REMATCH[1]} taken=1
+        elif [[ $line =~ ^left\ out\ (.*)$ ]]; then
+          left+=${left:+$'\n'}", ${BASH_REMATCH[1]} of it left out"
+        elif [[ $line =~ $said_compared ]] && [ -n "${BASH_REMATCH[1]}" ]; then
+          last+=${last:+$'\n'}${BASH_REMATCH[1]}
+        fi
+      done <<<"$out"
       if [ -n "$seen" ]; then
         # The share of the golden that any frame may show differently (its magenta), for every golden.
-        echo "frame $seen equals $1${write:+ (written)}$(printf '%s\n' "$out" | sed -n 's/^left out \(.*\)$/, \1 of it left out/p')"
+        echo "frame $seen equals $1${write:+ (written)}$left"
         return 0
       fi
       # The frames up to the last one read whole: the next look starts after it.
-      [ "${#write[@]}" -eq 0 ] && compared=$(printf '%s\n' "$out" | sed -n "s/^no frame after $2 equals it (the last: \([0-9]*\))$/\1/p" | grep . || echo "$compared")
+      [ "${#write[@]}" -eq 0 ] && [ -n "$last" ] && compared=$last
       [ "$alive" -eq 1 ] || break
     fi
     [ $((SECONDS - start)) -lt "$limit" ] || break
-    sleep 0.2
+    qor_nap 0.2
   done
   [ -n "${3:-}" ] && return 1
   fail "no frame after $2 equals $1: $out"
@@ -180,7 +225,7 @@ window_equals() {
     import -window "$window" "$shot" 2>/dev/null
     differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
     [ "$differ" = 0 ] && { echo "the screen equals $label"; return 0; }
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "the screen differs from $label: $differ pixels (the last look: $shot)"
 }
@@ -190,9 +235,9 @@ window_equals() {
 # or w16 says (a box of w16's own says its activation), given the time that moment takes at most.
 log_says_after() {
   local until=$((${EPOCHREALTIME/./} + $3))
-  until tail -n +"$(($1 + 1))" "$log" 2>/dev/null | grep -qxE -- "$2"; do
+  until log_matches_after "$1" "$2"; do
     [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
-    sleep 0.05
+    qor_nap 0.05
   done
 }
 
@@ -217,7 +262,7 @@ whole_main_window() {
     main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
     [ -n "$main" ] && return 0
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "no host window"
 }
@@ -235,7 +280,7 @@ native_window() {
       nw=$w
     done
     [ -n "$nw" ] && return 0
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "no native window titled '$1'"
 }
@@ -249,7 +294,7 @@ native_window_equals() {
     import -window "$1" "$shot" 2>/dev/null
     differ=$(convert "$2" "$shot" "$keep" -composite png:- 2>/dev/null | compare -metric AE - "$2" null: 2>&1)
     [ "$differ" = 0 ] && { echo "the screen equals $3"; return 0; }
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "the screen differs from $3: $differ pixels (the last look: $shot)"
 }

@@ -85,11 +85,11 @@ routed_keys() {
 style_noted_after() {
   local i
   for i in $(seq 120); do
-    tail -n +"$(($1 + 1))" "$log" | grep -qxF "checked: style $2" && return 0
+    log_has_after "$1" "checked: style $2" && return 0
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.25
+    qor_nap 0.25
   done
-  tail -n +"$(($1 + 1))" "$log" | grep -qxF "checked: style $2"
+  log_has_after "$1" "checked: style $2"
 }
 
 # One run: its label, its --graphics value, the instance shown at the quit, the look of the replica at the quit

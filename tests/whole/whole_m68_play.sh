@@ -189,7 +189,7 @@ m68_refused_run() {
     grep -qF "$caption: " "$run.log" && box=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -1)
     [ -n "$box" ] && break
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.25
+    qor_nap 0.25
   done
   [ -n "$box" ] && keys_to "$box" Return
   whole_wait_end >"$run-end-$label.txt"

@@ -50,7 +50,7 @@ chrome_moment() {
     [ "$#" -gt 0 ] && convert "$shot" -fill magenta "${draw[@]}" "$shot"
     differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
     [ "$differ" = 0 ] && { echo "the screen equals $name"; return 0; }
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "the screen differs from $name: $differ pixels (the last look: $shot)"
 }

@@ -59,7 +59,7 @@ if [ "$failed" -eq 0 ]; then
   for i in $(seq 40); do
     got=$(x_cursor 3 12 "$run-cursor.pam" 2>&1)
     [ "$got" = "$want" ] && break
-    sleep 0.25
+    qor_nap 0.25
   done
   echo "the cursor X shows: $got"
   [ "$got" = "$want" ] || fail "the pointer is not the pack's arrow: $got, not $want (its picture: $run-cursor.pam)"

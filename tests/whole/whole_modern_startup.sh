@@ -34,7 +34,7 @@ moment_prefix=modern look=startup
 canvas_click() {
   [ "$failed" -eq 0 ] || return 1
   xdotool mousemove --window "$main" $(($1 / 2)) $((40 + $2 / 2))
-  sleep 0.3
+  qor_nap 0.3
   if [ "${3:-}" = double ]; then
     xdotool click --repeat 2 --delay 150 1
   else
@@ -53,7 +53,7 @@ presented_moment() {
     first=$(find "$dumps" -name 'presented-*.bmp' | sed 's/.*presented-0*\([0-9]*\)\.bmp$/\1/' | sort -n |
       awk -v m="$pmark" 'BEGIN { last = 0 } $1 > m && $1 != last + 1 { start = $1 } { last = $1 } END { print start }')
     [ -n "$first" ] && break
-    sleep 0.1
+    qor_nap 0.1
   done
   [ -n "$first" ] || { fail "$label: no frame presented after the startup's last picture"; return 1; }
   dumped=presented frame_equals "modern_$1_startup" "$((first - 1))" ||

@@ -41,7 +41,7 @@ stands_at() {
   for i in $(seq 120); do
     place_of "$1"
     [ "$X,$Y" = "$2,$3" ] && { echo "the window stands at $X,$Y"; return 0; }
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "the window stands at $X,$Y, not $2,$3"
 }
@@ -56,7 +56,7 @@ popup_after() {
   for i in $(seq 120); do
     popup=$(comm -13 <(printf '%s\n' "$1") <(shown_windows) | head -1)
     [ -n "$popup" ] && return 0
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "no popup came"
 }
@@ -79,7 +79,7 @@ answered() {
   for i in $(seq 240); do
     tail -n +"$((log_at + 1))" "$log" 2>/dev/null | grep -qxE -- "$1" && return 0
     kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "the log lacks \"$1\""
 }
@@ -95,10 +95,10 @@ if [ "$failed" -eq 0 ]; then
   x0=$X y0=$Y
   xdotool mousemove "$((x0 + 60))" "$((y0 + 8))" mousedown 1
   for i in 1 2 3 4; do
-    sleep 0.2
+    qor_nap 0.2
     xdotool mousemove "$((x0 + 60 + 25 * i))" "$((y0 + 8 + 5 * i))"
   done
-  sleep 0.2
+  qor_nap 0.2
   xdotool mouseup 1
 fi
 frame_equals native_status_moved "$seen"
@@ -150,10 +150,10 @@ if [ "$failed" -eq 0 ]; then
   x0=$X y0=$Y
   xdotool mousemove "$((x0 + 60))" "$((y0 + 8))" mousedown 1
   for i in 1 2 3 4; do
-    sleep 0.2
+    qor_nap 0.2
     xdotool mousemove "$((x0 + 60 + 10 * i))" "$((y0 + 8 + 5 * i))"
   done
-  sleep 0.2
+  qor_nap 0.2
   xdotool mouseup 1
 fi
 frame_masked native_palace_message_moved "$seen" "80,69 87,76" "324,194 345,214"
@@ -171,7 +171,7 @@ if [ "$failed" -eq 0 ]; then
     while [ "${EPOCHREALTIME/./}" -lt "$until_us" ]; do
       [ "$(tail -n +"$((click_at + 1))" "$log" | grep -cE "$message_line")" -gt "$shown" ] && break
       tail -n +"$((log_at + 1))" "$log" | grep -qx "checked: waits: key" && break
-      sleep 0.05
+      qor_nap 0.05
     done
     tail -n +"$((log_at + 1))" "$log" | grep -qx "checked: waits: key" && break
   done

@@ -50,7 +50,7 @@ find_dialog() {
     for w in $(xdotool search --name '.' 2>/dev/null); do
       [ "$w" != "$main" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Default IME" ] && { found=$w; return 0; }
     done
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "no file dialog"
   return 1

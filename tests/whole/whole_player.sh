@@ -51,7 +51,7 @@ find_window() {
     found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
     [ -n "$found" ] && return 0
     kill -0 "$run_pid" 2>/dev/null || return 1
-    sleep 0.25
+    qor_nap 0.25
   done
   return 1
 }

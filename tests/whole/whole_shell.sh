@@ -89,7 +89,7 @@ blinking_after() {
   local i
   for i in $(seq 80); do
     [ -f "$dumps/frame-$(printf %05d $(($1 + 3))).bmp" ] && return 0
-    sleep 0.25
+    qor_nap 0.25
   done
   fail "the active unit does not blink after frame $1"
 }

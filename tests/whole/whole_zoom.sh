@@ -66,12 +66,12 @@ view_changes_to() {
   for i in $(seq 120); do
     read_view
     [ "${view[4]:-}" = "$1" ] && [ "${view[*]}" != "$2" ] && break
-    sleep 0.25
+    qor_nap 0.25
   done
   [ "${view[4]:-}" = "$1" ] && [ "${view[*]}" != "$2" ] || { fail "the map view stays \"$2\", not zoom $1"; return 1; }
   while [ "$settled" -lt 8 ]; do
     before="${view[*]}"
-    sleep 0.25
+    qor_nap 0.25
     read_view
     if [ "${view[*]}" = "$before" ]; then settled=$((settled + 1)); else settled=0; fi
   done

@@ -7,6 +7,15 @@ endif()
 if(QOR_SANITIZE STREQUAL "asan")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The check for a use of a returned function's locals is the runtime's to turn on (its option
+  # detect_stack_use_after_return), off unless a run asks, and no run here asks: what the compiler adds for it to
+  # every function with locals (a test's body at -O0 has dozens) only made the build slower, a quarter of the test
+  # files' compile time.
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-fsanitize-address-use-after-return=never QOR_HAVE_ASAN_UAR_NEVER)
+  if(QOR_HAVE_ASAN_UAR_NEVER)
+    add_compile_options(-fsanitize-address-use-after-return=never)
+  endif()
 elseif(QOR_SANITIZE STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

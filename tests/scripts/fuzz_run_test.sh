@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The fuzz step (scripts/fuzz-run) over targets of our own that act as libFuzzer's do: each says INITED once its
-# seeds have run and ends with status 72 on an interrupt. A target is interrupted only after its seeds and once
-# it has used its share of processor time; a target that fails, or ends with 72 that no interrupt of the step's
-# caused, is a finding; the step's line counts the findings.
+# seeds have run, leaves with status 0 when SIGUSR1 asks it to, and ends with status 72 on an interrupt. A target
+# is asked to end only after its seeds and once it has used its share of processor time, and never interrupted
+# (libFuzzer's interrupt can hang a target inside its allocator); a target that fails, or ends with 72, is a
+# finding; the step's line counts the findings.
 set -u
 fuzz_run=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/build/native/fuzz"
-# A target: burns <seeds> processor ms, says INITED, then does <after>: "fuzz" burns until interrupted (or 20
-# processor s), "fail" ends with 1, "72" ends with 72 by itself. In Python, which takes the interrupt even where the step's shell started it
-# with the interrupt ignored (as libFuzzer does).
+# A target: burns <seeds> processor ms, says INITED, then does <after>: "fuzz" burns until asked to end (or 20
+# processor s), "fail" ends with 1, "72" ends with 72 by itself. In Python, which takes the interrupt even where the
+# step's shell started it with the interrupt ignored (as libFuzzer does).
 fake() {
   cat >"$work/build/native/fuzz/$1" <<FAKE
 #!/usr/bin/env python3
@@ -19,6 +20,10 @@ def interrupted(*_):
     print("run interrupted", flush=True)
     sys.exit(72)
 signal.signal(signal.SIGINT, interrupted)
+def asked(*_):
+    print("INFO: libFuzzer: exiting as requested", flush=True)
+    sys.exit(0)
+signal.signal(signal.SIGUSR1, asked)
 def burn(ms):
     end = time.process_time() + ms / 1000
     while time.process_time() < end:
@@ -54,13 +59,13 @@ check "a target that fuzzes until its share is used" "$(status fuzz_plain)" ok
 check "a target whose seeds outlast its share" "$(status fuzz_long_seeds)" ok
 check "a target that fails" "$(status fuzz_crash)" finding
 check "a target that ends with 72 by itself" "$(status fuzz_own_72)" finding
-# Interrupted only once its share was used, and never before its seeds had run.
+# Asked to end only once its share was used, and never before its seeds had run.
 for target in fuzz_plain fuzz_long_seeds; do
-  grep -q "run interrupted" "$work/build/native/fuzz/$target.log" || { echo "FAILED: $target was not interrupted"; failed=1; }
+  grep -q "exiting as requested" "$work/build/native/fuzz/$target.log" || { echo "FAILED: $target was not asked to end"; failed=1; }
 done
 [ "$(used fuzz_plain)" -ge 1000000 ] 2>/dev/null || { echo "FAILED: fuzz_plain ended after $(used fuzz_plain) us of its 1 s"; failed=1; }
 grep -q INITED "$work/build/native/fuzz/fuzz_long_seeds.log" ||
-  { echo "FAILED: fuzz_long_seeds was interrupted before its seeds had run"; failed=1; }
+  { echo "FAILED: fuzz_long_seeds was asked to end before its seeds had run"; failed=1; }
 check "the step's line" "${summary[*]}" "fuzz: 4 targets run from their seeds, 2 with findings (fuzz_crash fuzz_own_72)"
 check "the findings fail the run" "$failures" 1
 [ "$failed" -eq 0 ] && echo "fuzz-run: all cases passed" || cat "$work/step.log"

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uint32_t kCopyPortToWindow = 0x10D00854, kRunModalDialogLoop = 0x11701F84, kGrDialogOpen = 0x1098124F, kTextBoxSetup = 0x10682072,
-                   kShowQorlexiconEntry = 0x10200000;
+                   kProductionShowQorlexiconEntry = 0x10200000;
 constexpr uint16_t kListItem = 104;
 
 // The human's city 0 knows no advance and is offered settlers, type 1 and the palace; it builds
@@ -59,7 +59,7 @@ class ProductionDialogTest : public ProductionTest {
       const FarPtr r = vm_read32(vm_far_add(args, 4));
       self->boxes.push_back({read_text(vm_read32(args), 200), rect(r)});
     }
-    if (e.callee == kShowQorlexiconEntry) {
+    if (e.callee == kProductionShowQorlexiconEntry) {
       // The page is refused (the dialog stack full), so it returns at once.
       if (e.phase == kVmHookEventEntry) {
         self->lexicon.push_back({static_cast<int16_t>(vm_read16(args)), static_cast<int16_t>(vm_read16(vm_far_add(args, 2)))});

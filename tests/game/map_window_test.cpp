@@ -617,7 +617,7 @@ TEST_F(MapWindowTest, APicturesColoursGoIntoTheGamePaletteCutAtItsEnd) {
 
   // Only the low bytes of first and count: 0x1448 and 0x1450 are 72 and 80.
   const FarPtr port = scratch(0xC500);
-  vm_write16(vm_far_add(port, kPalette), table);
+  vm_write16(vm_far_add(port, gr_port::kPalette), table);
   const uint32_t before_71 = entry(71), before_152 = entry(152);
   call_(AnimatePaletteFromGrPort, VM_FN(AnimatePaletteFromGrPort), Dword{map_port()}, Dword{port}, w(0x1448), w(0x1450));
   for (uint32_t i : {72u, 100u, 151u}) EXPECT_EQ(entry(i), table_entry(i)) << i;

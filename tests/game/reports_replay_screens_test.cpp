@@ -25,7 +25,7 @@ constexpr uint32_t kShowReplayLine = 0x11800E78, kShowConqueredQorLeader = 0x118
 constexpr uint32_t kReplayFlushEntry = 0x11F04EA0, kReplaySaveDialogEntry = 0x10982538;
 constexpr uint32_t kPlaySoundEffect = 0x115000C9, kDrawCenteredShadowedScreenText = 0x10D80400;
 constexpr uint32_t kLoadPictureToPortBitmap = 0x10B80E00, kDrawTile = 0x11A80CB1, kPollMouseClick = 0x11080000;
-constexpr uint16_t kHuman = 1;
+constexpr uint16_t kReplayHuman = 1;
 constexpr uint16_t kThemeBase = 40;  // nation n's leader theme is 40 + n
 
 class ReplayScreensTest : public MenuZTest {
@@ -50,16 +50,16 @@ class ReplayScreensTest : public MenuZTest {
     for (uint32_t f : {15u, 16u}) gg_write16(gg::g_qorFonts, f, gg_read16(gg::g_qorFonts, 0));
     for (uint32_t s = 0; s < 8; ++s) gg_write8(gg::g_qorLightColor, s, static_cast<uint8_t>(gg_read8(gg::g_egaToSystemColor, 9 + s % 6)));
     world().map(std::vector<std::string>(50, std::string(30, '.') + std::string(50, '2')));
-    world().human(kHuman);
+    world().human(kReplayHuman);
     for (uint16_t n = 0; n < 16; ++n) {
       vm_write16(vm_far_add(gg_addr(gg::g_qorAttributes, n), 8), kThemeBase + n);
       gg_write8(gg::g_tribePortraitIndices, n, static_cast<uint8_t>(n % 14));  // nation n: portrait n mod 14
     }
     for (uint32_t p = 0; p < 14; ++p) gg_write16(gg::g_leaderHeadSheetCells, p, (p + 3) % 14);  // portrait p: cell p + 3
     for (uint16_t s = 0; s < 8; ++s) gg_write16(gg::g_playerQorId, s, s);
-    world().put_text(gg::g_qorPluralNames, kHuman, "Hum");
-    world().put_text(gg::g_qorAdjectives, kHuman, "Humish");
-    world().put_text(gg::g_leaderNames, kHuman, "Xy-Zw 12345");
+    world().put_text(gg::g_qorPluralNames, kReplayHuman, "Hum");
+    world().put_text(gg::g_qorAdjectives, kReplayHuman, "Humish");
+    world().put_text(gg::g_leaderNames, kReplayHuman, "Xy-Zw 12345");
     world().put_text(gg::g_cityNames, 5, "Ur");
     for (uint32_t i = 0; i < 128; ++i) gg_write16(gg::g_replayCityOwner, i, 0xFFFF);
     world().put_text(gg::g_strSaveDefaultExtension, 0, "TXT");
@@ -209,7 +209,7 @@ TEST_F(ReplayScreensTest, TheWaitsAfterTheThemeAndAtTheRankingAndAReplayFrame) {
                                                "dialog Replay?_Leave_Cities_All_File"}));
   EXPECT_NE(std::find(dialog_opens_.begin(), dialog_opens_.end(), 0x118001D9u), dialog_opens_.end())
       << "the replay's window from its own site";
-  EXPECT_EQ(sounds_, (std::vector<std::pair<uint16_t, uint16_t>>{{kThemeBase + kHuman, 3}, {1, 1}}));
+  EXPECT_EQ(sounds_, (std::vector<std::pair<uint16_t, uint16_t>>{{kThemeBase + kReplayHuman, 3}, {1, 1}}));
 
   events_.clear();
   put_replay_log({{1, 10, 2, 5, 40, 20}, {12, 209, 0x12, 0, 0, 0x30}, {9, 211, 1, 5, 40, 20}, {1, 212, 3, 6, 60, 30}});
@@ -247,9 +247,9 @@ class ConquerorEndingTest : public ReplayScreensTest {
   }
   void conquests() {
     // Slot s plays nation s, or s + 8 after its fall; slot 4 falls to nation 5 first.
-    put_replay_log({{13, 10, 2, kHuman}, {13, 11, 3, kHuman}, {13, 12, 4, 5}, {13, 13, 4, kHuman}, {13, 14, 5, kHuman},
-                    {13, 15, 6, kHuman}, {13, 17, 7, kHuman}, {13, 210, 2, kHuman}, {13, 212, 3, kHuman},
-                    {13, 213, 4, kHuman}});
+    put_replay_log({{13, 10, 2, kReplayHuman}, {13, 11, 3, kReplayHuman}, {13, 12, 4, 5}, {13, 13, 4, kReplayHuman}, {13, 14, 5, kReplayHuman},
+                    {13, 15, 6, kReplayHuman}, {13, 17, 7, kReplayHuman}, {13, 210, 2, kReplayHuman}, {13, 212, 3, kReplayHuman},
+                    {13, 213, 4, kReplayHuman}});
   }
   std::vector<int8_t> slots() const {
     std::vector<int8_t> out;
@@ -303,7 +303,7 @@ TEST_F(ConquerorEndingTest, TrophiesFillTheCaseFromBothEndsAndTheCaptionsFollowT
 // The eighth trophy opens the second row at place 7 (x 13, y 16); a nation without a portrait gets
 // no trophy and no theme; a leader without its animation resource is drawn without the overlays.
 TEST_F(ConquerorEndingTest, TheSecondRowAMissingPortraitAndAMissingAnimation) {
-  put_replay_log({{13, 10, 1, kHuman}});  // slot 1 stands for the portrait tests: nation set below
+  put_replay_log({{13, 10, 1, kReplayHuman}});  // slot 1 stands for the portrait tests: nation set below
   struct Case {
     uint16_t nation;
     uint32_t count_before, count_after, place, tiles, themes;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint16_t kCity = 0, kOwner = 1;
+constexpr uint16_t kLayoutCity = 0, kLayoutOwner = 1;
 constexpr uint32_t kFrom = 0x11B00000;
 
 class CityLayoutTest : public GameFunctionTest {
@@ -21,12 +21,12 @@ class CityLayoutTest : public GameFunctionTest {
   void SetUp() override {
     GameFunctionTest::SetUp();
     world().island({"000", "000", "000"}, 11, 20);
-    world().city(kCity, 12, 21, kOwner, 6);
+    world().city(kLayoutCity, 12, 21, kLayoutOwner, 6);
     name("Alpha");
     for (uint32_t w = 0; w < 22; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
   }
   static void name(const std::string& text) {
-    vm_write_bytes(gg_addr(gg::g_cityNames, kCity), text.c_str(), static_cast<uint32_t>(text.size() + 1));
+    vm_write_bytes(gg_addr(gg::g_cityNames, kLayoutCity), text.c_str(), static_cast<uint32_t>(text.size() + 1));
   }
   static uint32_t seed() { return vm_read32(vm_far(kVmDataSelector, kRtRandSeedOffset)); }
   static void srand(uint16_t s) { rt16::srand(kRtTestReturn, s); }
@@ -38,8 +38,8 @@ class CityLayoutTest : public GameFunctionTest {
     return -1;
   }
   static CityViewLayout layout(int16_t advances = 10) {
-    city_view_seed(kFrom, kCity);
-    return city_view_layout(kFrom, kCity, advances);
+    city_view_seed(kFrom, kLayoutCity);
+    return city_view_layout(kFrom, kLayoutCity, advances);
   }
   static int32_t count(const CityViewGrid& g, uint8_t low, uint8_t high) {
     int32_t n = 0;
@@ -54,8 +54,8 @@ class CityLayoutTest : public GameFunctionTest {
 };
 
 TEST_F(CityLayoutTest, TheSameCityGivesTheSameGridAndRandStateAndARenameChangesThem) {
-  city_record(kCity).set_improvements(0x00FFFFFEu);
-  gg_write16(gg::g_wonderCities, 9, kCity);
+  city_record(kLayoutCity).set_improvements(0x00FFFFFEu);
+  gg_write16(gg::g_wonderCities, 9, kLayoutCity);
   const CityViewLayout a = layout();
   const uint32_t after_a = seed();
   srand(777);  // whatever rand held before, the name decides
@@ -75,7 +75,7 @@ TEST_F(CityLayoutTest, TheSeedIsTheNamesSumOfSignedBytes) {
   } cases[] = {{"A", 65}, {"Ab", 65 + 98}, {"A\xC8", 65 - 56}, {"\xFF\xFF", -2}};
   for (const Case& c : cases) {
     name(c.name);
-    EXPECT_EQ(city_view_seed(kFrom, kCity), c.sum) << c.name;
+    EXPECT_EQ(city_view_seed(kFrom, kLayoutCity), c.sum) << c.name;
     EXPECT_EQ(seed(), static_cast<uint16_t>(c.sum)) << "srand: the sum in the low word, 0 in the high";
     EXPECT_EQ(read_text(gg_addr(gg::g_messageText)), c.name) << "the message keeps the name";
   }
@@ -157,18 +157,18 @@ TEST_F(CityLayoutTest, APlacedWonderCoversItsCellsAndABlockedOneLeavesTheOthers)
   }
 
   // In a full layout every wonder held gets its own tries: one left out takes nothing from the rest.
-  for (uint16_t w : {2, 4, 5}) gg_write16(gg::g_wonderCities, w, kCity);
-  city_record(kCity).set_size(0);
+  for (uint16_t w : {2, 4, 5}) gg_write16(gg::g_wonderCities, w, kLayoutCity);
+  city_record(kLayoutCity).set_size(0);
   const CityViewLayout l = layout();
   for (uint16_t w : {2, 4, 5}) EXPECT_EQ(count(l.grid, static_cast<uint8_t>(w + 64), static_cast<uint8_t>(w + 64)), 1) << w;
 }
 
 TEST_F(CityLayoutTest, WonderSevenKeepsTheCornerAndFixedWondersTakeNoTries) {
-  city_record(kCity).set_size(0);
-  for (uint16_t w : {1, 3, 7, 15}) gg_write16(gg::g_wonderCities, w, kCity);
-  city_view_seed(kFrom, kCity);
+  city_record(kLayoutCity).set_size(0);
+  for (uint16_t w : {1, 3, 7, 15}) gg_write16(gg::g_wonderCities, w, kLayoutCity);
+  city_view_seed(kFrom, kLayoutCity);
   const uint32_t before = seed();
-  const CityViewLayout l = city_view_layout(kFrom, kCity, 10);
+  const CityViewLayout l = city_view_layout(kFrom, kLayoutCity, 10);
   EXPECT_EQ(draws_between(before, seed()), 4) << "two straight roads and two slanting: no wonder tries";
   for (auto [c, r] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}})
     EXPECT_EQ(l.grid.at(c, r), kCityViewCovered) << c << "," << r;
@@ -179,12 +179,12 @@ TEST_F(CityLayoutTest, BuildingsOfTheBandsAndFixedPlacesTakeNoTries) {
     uint32_t bit;
     bool tried;
   } cases[] = {{1, true}, {5, true}, {7, false}, {8, false}, {12, false}, {18, false}, {19, false}, {23, true}};
-  city_record(kCity).set_size(0);
+  city_record(kLayoutCity).set_size(0);
   for (const Case& c : cases) {
-    city_record(kCity).set_improvements(1u << c.bit);
-    city_view_seed(kFrom, kCity);
+    city_record(kLayoutCity).set_improvements(1u << c.bit);
+    city_view_seed(kFrom, kLayoutCity);
     const uint32_t before = seed();
-    const CityViewLayout l = city_view_layout(kFrom, kCity, 10);
+    const CityViewLayout l = city_view_layout(kFrom, kLayoutCity, 10);
     EXPECT_EQ(draws_between(before, seed()) > 4, c.tried) << c.bit;
     if (c.bit == 19) {
       EXPECT_EQ(l.grid.at(17, 7), 34);
@@ -204,7 +204,7 @@ TEST_F(CityLayoutTest, BuildingsOfTheBandsAndFixedPlacesTakeNoTries) {
 }
 
 TEST_F(CityLayoutTest, TheRoadsCrossTheViewOnTheirRows) {
-  city_record(kCity).set_size(0);
+  city_record(kLayoutCity).set_size(0);
   const CityViewLayout l = layout();
   int32_t straight = 0;
   for (int32_t row = 0; row < kCityViewRows; ++row) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t kPlaySoundEffect = 0x115000C9;
+constexpr uint32_t kEventsPlaySoundEffect = 0x115000C9;
 
 class EventAnimationTest : public CityViewTest {
  protected:
@@ -16,7 +16,7 @@ class EventAnimationTest : public CityViewTest {
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &EventAnimationTest::on_sound, this}), 0);
   }
   static void on_sound(void* context, const CallEvent& e) {
-    if (e.callee == kPlaySoundEffect && e.phase == 1) static_cast<EventAnimationTest*>(context)->sound_us_.push_back(e.virtual_us);
+    if (e.callee == kEventsPlaySoundEffect && e.phase == 1) static_cast<EventAnimationTest*>(context)->sound_us_.push_back(e.virtual_us);
   }
   // The map window (a story dialog stands in), its picture and the scratch picture.
   void map_window() {

@@ -18,7 +18,7 @@ namespace {
 
 namespace sp = sequence_player;
 
-constexpr uint16_t kWmKeyDown = 0x0100, kWmChar = 0x0102;
+constexpr uint16_t kWmKeyDown = 0x0100, kIntroWmChar = 0x0102;
 constexpr uint32_t kWaitFlushReturn = 0x10380C3D;  // the flush inside WaitForKeyOrClick
 constexpr uint16_t kFirstChoiceId = 500, kOkItem = 101;
 
@@ -63,7 +63,7 @@ class ScenesIntroTest : public MovieTest {
     // The Hall of Fame waits for a key or click once its input is flushed: a key comes at once.
     if (e.phase == 2 && name == "FlushInputEvents" && e.return_address == kWaitFlushReturn) {
       const uint16_t dialog = window_of(gg_read32(gg::g_currentDialogPort));
-      ASSERT_EQ(w16_queue_post(dialog, kWmChar, ' ', 0, 0, 0), 0);
+      ASSERT_EQ(w16_queue_post(dialog, kIntroWmChar, ' ', 0, 0, 0), 0);
     }
   }
   // The table's rows go up by address (the machine's build checks it), and every call event asks.

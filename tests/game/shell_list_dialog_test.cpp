@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kGrDialogOpen = 0x1098124F;
+constexpr uint32_t kListGrDialogOpen = 0x1098124F;
 constexpr FarPtr kCallback = 0xFF200000;
 constexpr uint16_t kListItem = 103;
 
@@ -53,7 +53,7 @@ class ShellListDialogTest : public ShellDialogTest {
 
   static void on_call(void* context, const CallEvent& event) {
     auto* self = static_cast<ShellListDialogTest*>(context);
-    if (event.callee != kGrDialogOpen) return;
+    if (event.callee != kListGrDialogOpen) return;
     if (event.phase == 1) self->open_sites_.push_back(event.site);
     if (event.phase == 2 && self->on_open_) self->on_open_(window_of(gg_read32(gg::g_currentDialogPort)));
   }

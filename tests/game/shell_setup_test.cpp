@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint16_t kInstance = 0x1422;
+constexpr uint16_t kSetupInstance = 0x1422;
 constexpr uint16_t kRtMenu = 4;
 constexpr FarPtr kWdwMapProc = 0x12080054, kWdwSmMapProc = 0x12100000, kWdwStatusProc = 0x12180000,
                  kQorDialogProc = 0x10981838;
@@ -53,7 +53,7 @@ class ShellSetupTest : public GrTest {
  protected:
   void SetUp() override {
     GrTest::SetUp();
-    gg_set_word(gg::g_hInstance, kInstance);
+    gg_set_word(gg::g_hInstance, kSetupInstance);
     for (uint32_t i = 0; i < gg::g_cursorCache.count; ++i) gg_write16(gg::g_cursorCache, i, 0);
     use_module({129, 130});
   }
@@ -68,7 +68,7 @@ class ShellSetupTest : public GrTest {
   }
 
   uint32_t init(uint16_t previous) {
-    return call_(InitApplication, VM_FN(InitApplication), w(kInstance), w(previous));
+    return call_(InitApplication, VM_FN(InitApplication), w(kSetupInstance), w(previous));
   }
   void set_cursor(uint16_t id) { call_(SetGameCursor, VM_FN(SetGameCursor), w(id)); }
 
@@ -87,7 +87,7 @@ class ShellSetupTest : public GrTest {
                             int16_t height) {
     const FarPtr name = scratch(0xC100);
     vm_write_bytes(name, class_name, static_cast<uint32_t>(std::string(class_name).size() + 1));
-    const uint16_t window = CreateWindow(name, 0, kWsPopup, x, y, width, height, 0, 0, kInstance, 0);
+    const uint16_t window = CreateWindow(name, 0, kWsPopup, x, y, width, height, 0, 0, kSetupInstance, 0);
     EXPECT_NE(window, 0) << class_name;
     const FarPtr port = scratch(offset);
     for (uint32_t i = 0; i < 24; i += 2) vm_write16(vm_far_add(port, i), 0);
@@ -120,7 +120,7 @@ TEST_F(ShellSetupTest, APreviousInstanceLeavesOutOnlyTheMainClass) {
                                         {GameRules::kStaticClass, 0x0003, 0x1058081A, 20, false, false, 0},
                                         {GameRules::kUserClass, 0x0003, 0x10580921, 20, false, false, 0},
                                         {GameRules::kRegionClass, 0x0003, 0x105809F6, 20, false, false, 0}};
-  for (const uint16_t previous : {uint16_t{0}, kInstance}) {
+  for (const uint16_t previous : {uint16_t{0}, kSetupInstance}) {
     SCOPED_TRACE(previous);
     w16_register_standard_classes();
     EXPECT_EQ(init(previous), 0u);
@@ -136,7 +136,7 @@ TEST_F(ShellSetupTest, APreviousInstanceLeavesOutOnlyTheMainClass) {
       EXPECT_EQ(c.window_proc, e.proc) << e.name;
       EXPECT_EQ(c.window_extra, e.window_extra) << e.name;
       EXPECT_EQ(c.class_extra, 0) << e.name;
-      EXPECT_EQ(c.instance, kInstance) << e.name;
+      EXPECT_EQ(c.instance, kSetupInstance) << e.name;
       EXPECT_EQ(c.icon != 0, e.icon) << e.name;
       EXPECT_EQ(c.cursor, 0) << e.name;
       EXPECT_EQ(c.background, e.background ? GetStockObject(4) : 0) << e.name;

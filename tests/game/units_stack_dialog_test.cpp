@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint16_t kNation = 1;
-constexpr uint16_t kWmLButtonDown = 0x201, kWmLButtonUp = 0x202, kWmCommand = 0x111, kWmChar = 0x102;
+constexpr uint16_t kWmLButtonDown = 0x201, kWmLButtonUp = 0x202, kWmCommand = 0x111, kStackWmChar = 0x102;
 
 class StackDialogTest : public ShellDialogTest {
  protected:
@@ -88,7 +88,7 @@ TEST_F(StackDialogTest, APickedRowIsReturnedAndWokenAndNoPickGivesTheBestDefende
   // A press below the last row, or one begun on the button column and released on row 1, picks
   // nothing; Enter closes.
   c.set_status(0x01);
-  script_ = {press(10, 5 + 3 * 33 + 5), drag(150, 5 + 33 + 10, 10, 5 + 33 + 10), message(kWmChar, 13)};
+  script_ = {press(10, 5 + 3 * 33 + 5), drag(150, 5 + 33 + 10, 10, 5 + 33 + 10), message(kStackWmChar, 13)};
   EXPECT_EQ(show(0), 1);
   EXPECT_EQ(c.status(), 0x01) << "nobody woken";
 }

@@ -16,7 +16,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-void note(const std::string& text) { HostInputScene::current()->calls.push_back(text); }
+void choice_note(const std::string& text) { HostInputScene::current()->calls.push_back(text); }
 
 int32_t g_register_answer = 0;  // what the native-window classes' registration answers
 int32_t g_failed = 0;           // the native-window mode's failure mark
@@ -30,22 +30,22 @@ class WindowChoiceHostTest : public ::testing::Test {
     host_native_mode_ops = HostNativeModeOps{
         .register_classes =
             [] {
-              note("nw-register");
+              choice_note("nw-register");
               return g_register_answer;
             },
-        .set_mode = [](int32_t on) { note("nw-mode " + std::to_string(on)); },
-        .destroy_all = [] { note("nw-destroy"); },
-        .menu_sync = [] { note("nw-menu"); },
+        .set_mode = [](int32_t on) { choice_note("nw-mode " + std::to_string(on)); },
+        .destroy_all = [] { choice_note("nw-destroy"); },
+        .menu_sync = [] { choice_note("nw-menu"); },
         .failed = [] { return g_failed; },
-        .clear_failed = [] { note("nw-clear"); },
+        .clear_failed = [] { choice_note("nw-clear"); },
     };
-    host_shell_ops.repaint = [] { note("repaint"); };
-    host_shell_ops.rebuild_cursor = [] { note("cursor"); };
+    host_shell_ops.repaint = [] { choice_note("repaint"); };
+    host_shell_ops.rebuild_cursor = [] { choice_note("cursor"); };
     host_on_windowless([](int32_t on, int32_t style) {
-      note("windowless " + std::to_string(on) + " " + std::to_string(style));
+      choice_note("windowless " + std::to_string(on) + " " + std::to_string(style));
     });
-    host_on_window_presentation([](int32_t p) { note("presentation " + std::to_string(p)); });
-    host_on_native_menu([](int32_t f) { note("menu " + std::to_string(f)); });
+    host_on_window_presentation([](int32_t p) { choice_note("presentation " + std::to_string(p)); });
+    host_on_native_menu([](int32_t f) { choice_note("menu " + std::to_string(f)); });
   }
   void TearDown() override {
     host_native_mode_ops = HostNativeModeOps{};

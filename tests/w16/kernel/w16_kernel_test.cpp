@@ -19,7 +19,7 @@
 
 namespace {
 
-std::vector<uint8_t> pattern(uint32_t n, uint32_t seed = 3) {
+std::vector<uint8_t> kernel_pattern(uint32_t n, uint32_t seed = 3) {
   std::vector<uint8_t> v(n);
   for (uint32_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 13 + seed + (i >> 9));
   return v;
@@ -89,7 +89,7 @@ TEST_F(W16Kernel, FileFunctionsRoundTripAndTurnErrorsIntoMinusOne) {
 }
 
 TEST_F(W16Kernel, HugeReadSplitsAtEverySegmentEnd) {
-  const std::vector<uint8_t> data = pattern(120000);
+  const std::vector<uint8_t> data = kernel_pattern(120000);
   files_.put("MAP.DAT", data);
   const uint16_t sel = block(0x30000);
   const int16_t h = _lopen(put_string(0x0100, "MAP.DAT"), 0);
@@ -118,7 +118,7 @@ TEST_F(W16Kernel, HugeReadSplitsAtEverySegmentEnd) {
 }
 
 TEST_F(W16Kernel, HugeWriteMirrorsTheReadAndZeroBytesCutTheFile) {
-  const std::vector<uint8_t> data = pattern(100000, 9);
+  const std::vector<uint8_t> data = kernel_pattern(100000, 9);
   const uint16_t sel = block(0x30000);
   const FarPtr buffer = vm_far(sel, 0xFFF0);
   write_huge(buffer, data);
@@ -195,7 +195,7 @@ TEST_F(W16Kernel, FreeingALockedBlockFreesItAndLogsOnce) {
 TEST_F(W16Kernel, HmemcpyCrossesTilesAsHugePointers) {
   const uint16_t src = block(0x20000);
   const uint16_t dst = block(0x20000);
-  const std::vector<uint8_t> data = pattern(0x300, 5);
+  const std::vector<uint8_t> data = kernel_pattern(0x300, 5);
   write_huge(vm_far(src, 0xFF00), data);
   hmemcpy(vm_far(dst, 0xFFC0), vm_far(src, 0xFF00), 0x300);
   EXPECT_EQ(read_huge(vm_far(dst, 0xFFC0), 0x300), data);
@@ -216,9 +216,9 @@ TEST_F(W16Kernel, HmemcpyOverlappingUpwardRepeatsTheFirstBytes) {
   hmemcpy(vm_far(sel, 1), vm_far(sel, 0), 64);
   EXPECT_EQ(read_huge(vm_far(sel, 0), 65), std::vector<uint8_t>(65, 1));
   // Downward the same front-to-back copy is an ordinary move.
-  write_huge(vm_far(sel, 100), pattern(40));
+  write_huge(vm_far(sel, 100), kernel_pattern(40));
   hmemcpy(vm_far(sel, 98), vm_far(sel, 100), 40);
-  EXPECT_EQ(read_huge(vm_far(sel, 98), 40), pattern(40));
+  EXPECT_EQ(read_huge(vm_far(sel, 98), 40), kernel_pattern(40));
 }
 
 TEST_F(W16Kernel, HmemcpyCarriesChromeTagsAndAZeroCountLeavesThem) {

@@ -67,7 +67,7 @@ std::string resource_text(const NeModule& m, const NeResource* r, size_t n) {
   return p ? std::string(reinterpret_cast<const char*>(p), n) : std::string("<outside>");
 }
 
-std::vector<uint8_t> read_file(const std::filesystem::path& path) { return read_file_bytes(path); }
+std::vector<uint8_t> ne_read_file(const std::filesystem::path& path) { return read_file_bytes(path); }
 
 }  // namespace
 
@@ -347,7 +347,7 @@ TEST(NeReader, WineFontFilesListTheirFonts) {
       {"sserife.fon", 20272, "MS Sans Serif", {80, 81, 82}},
   };
   for (const Expect& e : expects) {
-    std::vector<uint8_t> image = read_file(dir / e.file);
+    std::vector<uint8_t> image = ne_read_file(dir / e.file);
     ASSERT_EQ(image.size(), e.size) << e.file;
     NeModule m;
     ASSERT_EQ(ne_load(&m, image.data(), static_cast<uint32_t>(image.size())), 0) << e.file;
@@ -367,7 +367,7 @@ TEST(NeReader, WineFontFilesListTheirFonts) {
     }
   }
   const NeResource* sys = nullptr;
-  std::vector<uint8_t> image = read_file(vgasys);
+  std::vector<uint8_t> image = ne_read_file(vgasys);
   NeModule m;
   ASSERT_EQ(ne_load(&m, image.data(), static_cast<uint32_t>(image.size())), 0);
   sys = ne_find_resource(&m, kRtFont, 80);
@@ -380,7 +380,7 @@ TEST(NeReader, WineFontFilesListTheirFonts) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".fon") continue;
-    std::vector<uint8_t> bytes = read_file(entry.path());
+    std::vector<uint8_t> bytes = ne_read_file(entry.path());
     NeModule fm;
     ASSERT_EQ(ne_load(&fm, bytes.data(), static_cast<uint32_t>(bytes.size())), 0) << entry.path();
     int fonts = 0;

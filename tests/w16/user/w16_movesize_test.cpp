@@ -23,7 +23,7 @@ constexpr uint16_t kVkUp = 0x26;
 constexpr uint16_t kVkRight = 0x27;
 constexpr uint16_t kVkDown = 0x28;
 
-std::string str(const W16Rect& r) {
+std::string movesize_str(const W16Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom);
 }
@@ -37,7 +37,7 @@ struct HookCall {
 };
 std::vector<HookCall> g_hook_calls;
 void record_hook(uint16_t window, int32_t phase, const int16_t* s, const int16_t* c) {
-  g_hook_calls.push_back({window, phase, str(W16Rect{s[0], s[1], s[2], s[3]}), str(W16Rect{c[0], c[1], c[2], c[3]})});
+  g_hook_calls.push_back({window, phase, movesize_str(W16Rect{s[0], s[1], s[2], s[3]}), movesize_str(W16Rect{c[0], c[1], c[2], c[3]})});
 }
 
 class W16MoveSizeTest : public W16TrackingTest {
@@ -68,7 +68,7 @@ class W16MoveSizeTest : public W16TrackingTest {
     s_on_pop = [] {
       W16Rect r;
       int32_t kind = -1;
-      const std::string now = w16_tracking_rect(&r, &kind) != 0 ? str(r) + " kind " + std::to_string(kind) : "none";
+      const std::string now = w16_tracking_rect(&r, &kind) != 0 ? movesize_str(r) + " kind " + std::to_string(kind) : "none";
       if (s_seen->empty() || s_seen->back() != now) s_seen->push_back(now);
     };
     return {};
@@ -85,7 +85,7 @@ TEST_F(W16MoveSizeTest, DraggingTheCaptionMovesTheWindowOnReleaseWithTheOutlineM
   at(t0 + 2 * kStepMs, input_mouse(kInputMouseMove, 130, 90, 1));
   at(t0 + 3 * kStepMs, input_mouse(kInputLeftUp, 130, 90));
   w16_window_command(w, kScMove + 2, point(100, 60));
-  EXPECT_EQ(str(rect_of(w)), "80,80,280,230");
+  EXPECT_EQ(movesize_str(rect_of(w)), "80,80,280,230");
   EXPECT_EQ(seen_, (std::vector<std::string>{"50,50,250,200 kind 3", "70,60,270,210 kind 3",
                                              "80,80,280,230 kind 3"}));
   W16Rect r;
@@ -96,7 +96,7 @@ TEST_F(W16MoveSizeTest, DraggingTheCaptionMovesTheWindowOnReleaseWithTheOutlineM
   const std::vector<RecordedWindowEvent> reports = events(20);
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].c, 1u);
-  EXPECT_EQ(str(reports[0].old_rect), "50,50,250,200");
+  EXPECT_EQ(movesize_str(reports[0].old_rect), "50,50,250,200");
   EXPECT_EQ(reports[1].c, 0u);
 }
 
@@ -107,7 +107,7 @@ TEST_F(W16MoveSizeTest, EscapeLeavesTheWindowWhereItWas) {
   at(t0 + kStepMs, input_mouse(kInputMouseMove, 150, 90, 1));
   at(t0 + 2 * kStepMs, input_key(kInputKeyDown, kVkEscape, 0x01));
   w16_window_command(w, kScMove + 2, point(100, 60));
-  EXPECT_EQ(str(rect_of(w)), "50,50,250,200");
+  EXPECT_EQ(movesize_str(rect_of(w)), "50,50,250,200");
   EXPECT_EQ(w16_wm.capture, 0);
 }
 
@@ -122,9 +122,9 @@ TEST_F(W16MoveSizeTest, SizingFromACornerStopsAtTheMinimumTrackingSize) {
   at(t0 + 2 * kStepMs, input_mouse(kInputLeftUp, 0, 0));
   w16_window_command(w, kScSize + 8, point(249, 199));
   const std::string smallest =
-      str(W16Rect{50, 50, static_cast<int16_t>(50 + min_w), static_cast<int16_t>(50 + min_h)});
+      movesize_str(W16Rect{50, 50, static_cast<int16_t>(50 + min_w), static_cast<int16_t>(50 + min_h)});
   EXPECT_EQ(seen_.back(), smallest + " kind 3") << "the outline stops at the minimum too";
-  EXPECT_EQ(str(rect_of(w)), smallest);
+  EXPECT_EQ(movesize_str(rect_of(w)), smallest);
 }
 
 TEST_F(W16MoveSizeTest, KeyboardSizingPicksTheEdgeFirstThenStepsByEight) {
@@ -140,7 +140,7 @@ TEST_F(W16MoveSizeTest, KeyboardSizingPicksTheEdgeFirstThenStepsByEight) {
     at(when + 1, input_key(kInputKeyUp, k[0], k[1]));
   }
   w16_window_command(w, kScSize, 0);
-  EXPECT_EQ(str(rect_of(w)), "50,50,266,184") << "right +16; the bottom picked by the down arrow, then -16";
+  EXPECT_EQ(movesize_str(rect_of(w)), "50,50,266,184") << "right +16; the bottom picked by the down arrow, then -16";
   EXPECT_EQ(seen_, (std::vector<std::string>{"50,50,250,200 kind 3", "50,50,258,200 kind 3",
                                              "50,50,266,200 kind 3", "50,50,266,192 kind 3",
                                              "50,50,266,184 kind 3"}));
@@ -165,7 +165,7 @@ TEST_F(W16MoveSizeTest, CommandsThatDoNotApplyStartNoTracking) {
     w16_track_move_size(w, c.command & 0xFFF0, c.command & 0x000F, point(100, 60));
     EXPECT_TRUE(events(20).empty());
     EXPECT_EQ(w16_wm.capture, 0);
-    EXPECT_EQ(str(rect_of(w)), str(before));
+    EXPECT_EQ(movesize_str(rect_of(w)), movesize_str(before));
     DestroyWindow(w);
   }
   const uint16_t parent = window();
@@ -191,7 +191,7 @@ TEST_F(W16MoveSizeTest, AFramelessWindowIsTrackedThroughTheHostHook) {
   EXPECT_EQ(g_hook_calls[2].phase, 0);
   EXPECT_EQ(g_hook_calls[2].start, "50,50,250,200");
   EXPECT_EQ(g_hook_calls[2].current, "60,55,260,205");
-  EXPECT_EQ(str(rect_of(w)), "60,55,260,205");
+  EXPECT_EQ(movesize_str(rect_of(w)), "60,55,260,205");
 
   g_hook_calls.clear();
   w16_window_record(w)->frameless = 0;  // a framed window keeps the outline though the hook is there
@@ -341,7 +341,7 @@ TEST_F(W16MoveSizeTest, RectangleFunctions) {
   const FarPtr r = block(8);
   SetRect(r, 10, 20, 30, 40);
   const auto rect = [&] {
-    return str(W16Rect{static_cast<int16_t>(vm_read16(r)), static_cast<int16_t>(vm_read16(vm_far_add(r, 2))),
+    return movesize_str(W16Rect{static_cast<int16_t>(vm_read16(r)), static_cast<int16_t>(vm_read16(vm_far_add(r, 2))),
                        static_cast<int16_t>(vm_read16(vm_far_add(r, 4))),
                        static_cast<int16_t>(vm_read16(vm_far_add(r, 6)))});
   };

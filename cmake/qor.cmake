@@ -128,6 +128,8 @@ function(qor_folder_part target type srcs count coverage)
   endif()
   if(coverage)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    # The machine's helpers inlined where the compiler chooses (machine/vm_memory.h).
+    target_compile_definitions(${target} PRIVATE QOR_VM_INLINE_BY_CHOICE)
   endif()
   if(WIN32)
     target_link_libraries(${target} PUBLIC user32 gdi32 winmm)

@@ -10,10 +10,23 @@
 
 static_assert(std::endian::native == std::endian::little, "16-bit values are stored in host order");
 
+// The access fast path (VM_FAST_PATH: vm_host and the reads and writes over it) is inlined wherever it is
+// called. So are the helpers above it (VM_INLINE: far pointer arithmetic, the game's globals, the stack and
+// the runtime's calls), except in the fuzz targets' copies of the libraries (QOR_VM_INLINE_BY_CHOICE), where
+// the compiler chooses: forced, each helper brings its sanitizer and coverage checks into every caller, which
+// doubles the compile of the game's and the machine's files, and there the code's speed only sets how many
+// inputs a target tries in its time. Everywhere else the tests' run time is what counts: with the helpers
+// left to the compiler in the libraries the tests link, they ran a third longer.
 #if defined(__GNUC__)
-#define VM_INLINE [[gnu::always_inline]] inline
+#define VM_FAST_PATH [[gnu::always_inline]] inline
 #define VM_LIKELY(x) __builtin_expect(!!(x), 1)
+#if defined(QOR_VM_INLINE_BY_CHOICE)
+#define VM_INLINE inline
 #else
+#define VM_INLINE [[gnu::always_inline]] inline
+#endif
+#else
+#define VM_FAST_PATH inline
 #define VM_INLINE inline
 #define VM_LIKELY(x) (x)
 #endif
@@ -93,7 +106,7 @@ VM_INLINE void vm_descriptor_seal(DescriptorEntry& d, uint32_t selector) {
 // The fast path: one descriptor load, one compare, the load itself. Summed in 64 bits, the last
 // byte's address never wraps back under a bound; n = 0 adds 0xFFFFFFFF (0xFFFFFFFE against the
 // last address) and fails.
-VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
+VM_FAST_PATH uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
   // Entry (selector >> 3) as a byte offset: one shift and one mask.
   const auto& d = *reinterpret_cast<const DescriptorEntry*>(reinterpret_cast<const uint8_t*>(vm_descriptor_table) +
                                                              ((p >> 13) & 0x3FFC0u));
@@ -116,23 +129,23 @@ VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
   return vm_host_slow(p, n, write);
 }
 
-VM_INLINE uint32_t vm_read8(FarPtr p) { return *vm_host(p, 1, 0); }
-VM_INLINE uint32_t vm_read16(FarPtr p) {
+VM_FAST_PATH uint32_t vm_read8(FarPtr p) { return *vm_host(p, 1, 0); }
+VM_FAST_PATH uint32_t vm_read16(FarPtr p) {
   uint16_t v;
   std::memcpy(&v, vm_host(p, 2, 0), 2);
   return v;
 }
-VM_INLINE uint32_t vm_read32(FarPtr p) {
+VM_FAST_PATH uint32_t vm_read32(FarPtr p) {
   uint32_t v;
   std::memcpy(&v, vm_host(p, 4, 0), 4);
   return v;
 }
-VM_INLINE void vm_write8(FarPtr p, uint32_t v) { *vm_host(p, 1, 1) = static_cast<uint8_t>(v); }
-VM_INLINE void vm_write16(FarPtr p, uint32_t v) {
+VM_FAST_PATH void vm_write8(FarPtr p, uint32_t v) { *vm_host(p, 1, 1) = static_cast<uint8_t>(v); }
+VM_FAST_PATH void vm_write16(FarPtr p, uint32_t v) {
   const uint16_t w = static_cast<uint16_t>(v);
   std::memcpy(vm_host(p, 2, 1), &w, 2);
 }
-VM_INLINE void vm_write32(FarPtr p, uint32_t v) { std::memcpy(vm_host(p, 4, 1), &v, 4); }
+VM_FAST_PATH void vm_write32(FarPtr p, uint32_t v) { std::memcpy(vm_host(p, 4, 1), &v, 4); }
 
 // Spans of up to one tile; n above 65536 is fault 8, n = 0 counts as 1.
 uint8_t* mem_host(FarPtr p, uint32_t n);

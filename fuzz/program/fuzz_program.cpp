@@ -33,14 +33,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   const char* path = *argc > 0 ? (*argv)[0] : "";
   const char* slash = std::strrchr(path, '/');
   const char* name = slash != nullptr ? slash + 1 : path;
+  const FuzzEntry* chosen = nullptr;
   for (const FuzzEntry& e : kFuzzEntries)
-    if (std::strcmp(e.name, name) == 0) g_fuzz_run = e.run;
-  if (g_fuzz_run == nullptr) {
+    if (std::strcmp(e.name, name) == 0) chosen = &e;
+  if (chosen == nullptr) {
     std::fprintf(stderr, "%s: not a fuzz target's name; run the program through one of these links beside it:\n",
                  name);
     for (const FuzzEntry& e : kFuzzEntries) std::fprintf(stderr, "  %s\n", e.name);
     std::exit(2);
   }
+  // The entry's own name, not the link's: a run's log says which target it ran.
+  std::fprintf(stderr, "INFO: qor_fuzz runs the target %s\n", chosen->name);
+  g_fuzz_run = chosen->run;
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "startup/intake/intake.h"
 #include "support/pattern_file.h"
 #include "startup/settings_values.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ void write_wav(const fs::path& path, uint64_t size, uint32_t seed) {
 struct Edition {
   fs::path root, source, program;
   Edition() {
-    const char* dir = std::getenv("QOR64_BENCH_DIR");
-    root = fs::path(dir != nullptr ? dir : fs::temp_directory_path().string()) / "qor64-bench-import";
+    root = test_temp_path("qor64-bench-import", "QOR64_BENCH_DIR");
     fs::remove_all(root);
     source = root / "edition";
     program = root / "prog";

@@ -18,6 +18,7 @@
 #include "startup/intake/intake_mods.h"
 #include "startup/startup_system.h"
 #include "support/pattern_file.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ struct Pack {
   fs::path root, folder, zip;
   uint64_t bytes = 0;
   Pack() {
-    const char* dir = std::getenv("QOR64_BENCH_DIR");
-    root = fs::path(dir != nullptr ? dir : fs::temp_directory_path().string()) / "qor64-bench-pack";
+    root = test_temp_path("qor64-bench-pack", "QOR64_BENCH_DIR");
     fs::remove_all(root);
     folder = root / "pack";
     zip = root / "pack.zip";

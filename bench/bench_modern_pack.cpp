@@ -16,6 +16,7 @@
 #include "host/host_api.h"
 #include "modern/pack/pack_reader.h"
 #include "support/modern_pack_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const std::filesystem::path& pack_zip() {
       w.add(name, modern_pack_png(kSide, kSide, px));
     }
     w.set_manifest(manifest + "]}");
-    const std::filesystem::path f = std::filesystem::temp_directory_path() / "qor_bench_modern_pack.zip";
+    const std::filesystem::path f = test_temp_path("qor_bench_modern_pack.zip");
     w.write_zip(f);
     return f;
   }();

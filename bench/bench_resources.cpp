@@ -29,6 +29,7 @@
 #include "w16/kernel/w16_dos.h"
 #include "w16/w16_imports.h"
 #include "w16/w16_routines.h"
+#include "support/test_files.h"
 
 namespace bench_resources {
 
@@ -70,7 +71,7 @@ std::vector<uint8_t> resource_file(uint32_t count, uint32_t list_bytes) {
 }
 
 std::filesystem::path write_folder(const std::vector<uint8_t>& file) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qor_bench_resources";
+  const std::filesystem::path dir = test_temp_path("qor_bench_resources");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "QORDATA0.RSC", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

@@ -16,6 +16,7 @@
 
 #include "bench/bench_round.h"
 #include "host/host_sha256.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void BM_Sha256BesideEvp(benchmark::State& state) {
 BENCHMARK(BM_Sha256BesideEvp)->Unit(benchmark::kMillisecond);
 
 void BM_Sha256sumTool(benchmark::State& state) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qor_bench_sha256.bin";
+  const std::filesystem::path file = test_temp_path("qor_bench_sha256.bin");
   {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data().data()), static_cast<std::streamsize>(kBytes));

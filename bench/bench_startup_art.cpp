@@ -14,6 +14,7 @@
 #include "modern/pack/pack_reader.h"
 #include "modern/screens/modern_startup_art.h"
 #include "support/modern_pack_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const std::filesystem::path& bench_art_pack() {
     s.set_image("intro-panorama", 2000, 800, bench_art_picture(2000, 800, 0x803080));
     ModernPackWriter w;
     w.add_startup(s);
-    const std::filesystem::path d = std::filesystem::temp_directory_path() / "qor_bench_startup_art";
+    const std::filesystem::path d = test_temp_path("qor_bench_startup_art");
     std::filesystem::remove_all(d);
     w.write_folder(d);
     return d;

@@ -13,11 +13,12 @@
 #include "modern/screens/modern_startup_art.h"
 #include "modern/screens/modern_startup_menu.h"
 #include "support/modern_pack_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
 bool bench_menu_prepare(std::string* why) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qor_bench_startup_menu";
+  const std::filesystem::path dir = test_temp_path("qor_bench_startup_menu");
   std::filesystem::remove_all(dir);
   ModernPackWriter w;
   w.add_startup(modern_pack_startup());

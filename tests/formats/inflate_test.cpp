@@ -247,13 +247,16 @@ Bytes zlib_deflate(const Bytes& in, int level, int strategy) {
 bool zlib_inflate(const Bytes& in, size_t limit, Bytes* out, uint64_t* used) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return false;
-  out->assign(limit + 1, 0);
+  // One room for every call, as large as the largest limit yet: a fresh megabyte for each of thousands of
+  // streams, zeroed and mapped anew, was most of the comparison's time.
+  static Bytes room;
+  if (room.size() < limit + 1) room.resize(limit + 1);
   z.next_in = const_cast<Bytef*>(in.data());
   z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out->data();
-  z.avail_out = static_cast<uInt>(out->size());
+  z.next_out = room.data();
+  z.avail_out = static_cast<uInt>(limit + 1);
   const int r = inflate(&z, Z_FINISH);
-  out->resize(z.total_out);
+  out->assign(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(z.total_out));
   *used = z.total_in;
   inflateEnd(&z);
   return r == Z_STREAM_END && out->size() <= limit;

@@ -16,8 +16,9 @@ int32_t host_list_folder(const char16_t* folder, std::vector<HostFolderEntry>* o
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    // Relative to the open folder: the system walks the folder's path once, not once for each entry.
     struct stat st;
-    if (stat((base + "/" + name).c_str(), &st) != 0) continue;
+    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) continue;
     // The tests' names are ASCII or Latin-1 spelt as UTF-8; two-byte sequences are enough here.
     std::u16string wide;
     for (size_t i = 0; i < name.size(); ++i) {

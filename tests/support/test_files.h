@@ -1,5 +1,6 @@
 // Whole-file reads for tests that take real inputs from disk (fonts-wine, the corpora, files
-// made by zip or ImageMagick). A missing file reads as no bytes; the test says what it expected.
+// made by zip or ImageMagick), and names of their own in the shared temp folder. A missing file
+// reads as no bytes; the test says what it expected.
 #pragma once
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,8 @@
 # The sessions' waits in the shell itself (tests/whole/whole_common.sh, whole_checked.sh, scripts/wine-common):
 # qor_nap pauses without a program, the log's lines are read after the ones taken and matched whole, the watch's
 # line is looked for only up to the next wait, and frame_equals reads the comparer's answers: where the next look
-# starts, the frame that equals the golden and what of it was left out.
+# starts, the frame that equals the golden and what of it was left out; whole_write runs a data writer once
+# more only when it failed, and fails when it fails twice.
 #   session_waits_test.sh <tests/whole folder>
 set -u
 whole=$1
@@ -60,4 +61,31 @@ frames_look() {
 said=$(failed=0; frame_equals title 5 10; echo "seen $seen looks ${looks[*]}")
 want=$'frame 12 equals title, 3% of it left out\n, the cursor of it left out\nseen 12 looks 5 9'
 check "frame_equals reads the comparer's answers ($said)" '[ "$said" = "$want" ]'
+
+# whole_write over a Wine of our own: each run counted in a file (the writer runs in a command substitution),
+# ending as the case's list of statuses says, and saying its line whatever its status unless the case is "mute".
+wine=fake_writer
+fake_writer() {
+  local n
+  n=$(($(cat "$work/runs") + 1))
+  echo "$n" >"$work/runs"
+  set -- $writer_ends
+  shift $((n - 1))
+  [ "$writer_says" = mute ] && printf 'other\r\n' || printf 'note\r\npack written\r\n'
+  return "${1:-0}"
+}
+while read -r want_status want_runs writer_says writer_ends; do
+  echo 0 >"$work/runs"
+  whole_write "pack written" /any/folder/writer.exe "Z:\\pack" >"$work/said"
+  got="$? $(cat "$work/runs")"
+  check "whole_write, a writer ending $writer_ends ($writer_says): status and runs ($got)" \
+    '[ "$got" = "$want_status $want_runs" ]'
+done <<'CASES'
+0 1 says  0
+0 2 says  5 0
+1 2 says  5 3
+1 2 mute  0 0
+CASES
+check "whole_write shows the writer's lines without carriage returns, and the failed status" \
+  '[ "$(cat "$work/said")" = "$(printf "other\nthe writer writer.exe ended with status 0 without the line \"pack written\", run again\nother\nthe writer writer.exe ended with status 0 without the line \"pack written\"")" ]'
 exit "$failed"

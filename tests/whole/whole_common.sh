@@ -4,6 +4,9 @@
 #                                                    the screen (exit 77 without one), the prefix and the edition
 #                                                    (the whole program's, which takes a font file; bare: a
 #                                                    writer given only the folder)
+#   whole_write <line> <writer.exe> [arguments]      runs a writer of the tests' own data (an edition, a pack)
+#                                                    under Wine, its output shown; it wrote when it ended with
+#                                                    status 0 and said <line> (any line when empty), or fails
 #   whole_start <qor64_whole.exe> [qor64 options]    starts the run; its process id in run_pid
 #   whole_wait_line <line> [quarter seconds]         waits for a whole line of the program's log
 #   whole_wait_end [quarter seconds]                 waits for the run to end; its exit code in rc; 1 when it
@@ -57,7 +60,26 @@ whole_prepare() {
   font=/usr/share/wine/fonts/smalle.fon
   local font_arg=()
   [ -f "$font" ] && [ "${3:-}" != bare ] && font_arg=("$(winpath "$font")")
-  "$wine" "$edition" "$(winpath "$data")" "${font_arg[@]}" </dev/null || { echo "the edition was not written"; exit 1; }
+  whole_write "" "$edition" "$(winpath "$data")" "${font_arg[@]}" || { echo "the edition was not written"; exit 1; }
+}
+
+# A writer that ends without its work under the load of the display step, with nothing on its error output, has
+# been seen once in many hundred runs, cause unknown: its status and what it said are shown, and it is run a
+# second time. A writer that fails for a reason of its own fails both times.
+whole_write() {
+  local line=$1 out status try
+  shift
+  for try in 1 2; do
+    out=$("$wine" "$@" </dev/null)
+    status=$?
+    out=${out//$'\r'/}
+    [ -z "$out" ] || printf '%s\n' "$out"
+    if [ "$status" -eq 0 ] && { [ -z "$line" ] || [[ $'\n'$out$'\n' == *$'\n'$line$'\n'* ]]; }; then return 0; fi
+    local said=""
+    [ -z "$line" ] || [ "$status" -ne 0 ] || said=" without the line \"$line\""
+    echo "the writer ${1##*/} ended with status $status$said$([ "$try" -eq 1 ] && echo ", run again")"
+  done
+  return 1
 }
 
 whole_start() {

@@ -20,7 +20,7 @@ modern_prepare() {
   failed=0
   seen=0
   pack=$run-pack
-  "$wine" "$pack_writer" "$(winpath "$pack")" ${kind:+"$kind"} </dev/null | tr -d '\r' | grep -qx "pack written" ||
+  whole_write "pack written" "$pack_writer" "$(winpath "$pack")" ${kind:+"$kind"} ||
     { echo "FAIL: the pack was not written"; exit 1; }
   start_options=(--graphics modern --modern-pack "$(winpath "$pack")")
 }

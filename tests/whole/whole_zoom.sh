@@ -40,7 +40,7 @@ start_options=(--zoom "$level")
 if [ "$style" = modern ]; then
   name=${name}_modern
   pack=$run-pack
-  "$wine" "$pack_writer" "$(winpath "$pack")" </dev/null | tr -d '\r' | grep -qx "pack written" ||
+  whole_write "pack written" "$pack_writer" "$(winpath "$pack")" ||
     { echo "FAIL: the pack was not written"; exit 1; }
   speed=$run-speed.txt
   export QOR64_MODERN_VERIFY=1 QOR64_SPEED_LOG=$(winpath "$speed")

@@ -2,7 +2,9 @@
 // in each name, so that two runs at once never clear each other's files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/test_env.h"
@@ -35,6 +37,26 @@ TEST(TestTempPath, UnderTheFolderTheVariableNamesWhenItIsSet) {
   EXPECT_EQ(test_temp_path("qor_case_folder", "QOR64_CASE_TEMP_BASE"), base / file);
   test_unsetenv("QOR64_CASE_TEMP_BASE");
   EXPECT_EQ(test_temp_path("qor_case_folder", "QOR64_CASE_TEMP_BASE"), std::filesystem::temp_directory_path() / file);
+}
+
+// What a program named goes when it ends, with all it holds: a child names a folder with a file in it under a
+// base of this test's own and ends; the base is then empty.
+TEST(TestTempPath, WhatAProgramNamedGoesWhenItEnds) {
+  const std::filesystem::path base = std::filesystem::temp_directory_path() / ("qor-case-ends-" + test_run_tag());
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base);
+  test_setenv("QOR64_CASE_TEMP_BASE", base.string().c_str());
+  EXPECT_EXIT(
+      {
+        const std::filesystem::path p = test_temp_path("qor_case_ends", "QOR64_CASE_TEMP_BASE");
+        std::filesystem::create_directories(p / "inner");
+        std::ofstream(p / "inner" / "kept.bin") << "kept";
+        std::exit(std::filesystem::exists(p / "inner" / "kept.bin") ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  test_unsetenv("QOR64_CASE_TEMP_BASE");
+  EXPECT_TRUE(std::filesystem::is_empty(base)) << "the child's folder outlived it";
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace

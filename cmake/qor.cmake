@@ -76,6 +76,13 @@ if(QOR_FUZZ AND NOT QOR_FUZZ_COVERAGE_EVERYWHERE)
   file(STRINGS ${QOR_FUZZ_REACHED_LIST} QOR_FUZZ_REACHED REGEX "^[^#]")
 endif()
 
+# The functions the copies with coverage leave without it (fuzz/coverage_ignored.txt says which and why).
+if(QOR_FUZZ)
+  set(QOR_FUZZ_COVERAGE_IGNORED ${CMAKE_SOURCE_DIR}/fuzz/coverage_ignored.txt)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QOR_FUZZ_COVERAGE_IGNORED})
+  file(MD5 ${QOR_FUZZ_COVERAGE_IGNORED} QOR_FUZZ_COVERAGE_IGNORED_HASH)
+endif()
+
 # One static library per subsystem folder, qor_<folder>, once the folder has sources; with the fuzz targets, its
 # copy qor_<folder>_cov.
 function(qor_folder_library folder)
@@ -127,7 +134,10 @@ function(qor_folder_part target type srcs count coverage)
     qor_unity(${target})
   endif()
   if(coverage)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link
+      -fsanitize-coverage-ignorelist=${QOR_FUZZ_COVERAGE_IGNORED})
+    # The list's hash on the command line: its objects compile anew (and miss the cache) when the list changes.
+    target_compile_definitions(${target} PRIVATE QOR_FUZZ_COVERAGE_IGNORED_HASH=${QOR_FUZZ_COVERAGE_IGNORED_HASH})
     # The machine's helpers inlined where the compiler chooses (machine/vm_memory.h).
     target_compile_definitions(${target} PRIVATE QOR_VM_INLINE_BY_CHOICE)
   endif()

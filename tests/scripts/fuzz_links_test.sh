@@ -6,6 +6,9 @@
 # program fails and lists every target.
 set -u
 bin=$1 src=$2
+# Only the name each start chooses counts here: the sanitizer's leak scan at each of the starts' exits, which took
+# half of their time, looks at a run that fuzzed nothing.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 failed=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -10,7 +10,7 @@
 
 namespace {
 
-void check(bool ok) {
+void amiga_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -24,13 +24,13 @@ bool zeroed(const void* p, size_t n) {
 
 void picture(const M68Picture& p, int32_t r, uint32_t max_colour) {
   if (r != 0) {
-    check(zeroed(&p, sizeof p));
+    amiga_check(zeroed(&p, sizeof p));
     return;
   }
-  check(p.width >= 1 && p.width <= 640 && p.height >= 1 && p.height <= 400 && p.pixels != nullptr);
+  amiga_check(p.width >= 1 && p.width <= 640 && p.height >= 1 && p.height <= 400 && p.pixels != nullptr);
   volatile uint32_t sum = 0;
   for (uint32_t i = 0; i < uint32_t{p.width} * p.height; ++i) {
-    check(p.pixels[i] < max_colour && p.pixels[i] < (p.colours > 0 ? p.colours : 256));
+    amiga_check(p.pixels[i] < max_colour && p.pixels[i] < (p.colours > 0 ? p.colours : 256));
     if (p.mask != nullptr) sum = sum + p.mask[i];
   }
 }
@@ -46,12 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
       AmigaBuffer out;
       const int32_t r = amiga_rsc_unpack_rnc(file, length, &out);
-      check(r >= 0 && r <= 5);
+      amiga_check(r >= 0 && r <= 5);
       if (r == 0) {
-        check(out.data != nullptr && out.size <= kAmigaMaxUnpacked);
-        if (length < 3 || std::memcmp(file, "RNC", 3) != 0) check(out.size == length && std::memcmp(out.data, file, length) == 0);
+        amiga_check(out.data != nullptr && out.size <= kAmigaMaxUnpacked);
+        if (length < 3 || std::memcmp(file, "RNC", 3) != 0)
+          amiga_check(out.size == length && std::memcmp(out.data, file, length) == 0);
       } else {
-        check(out.data == nullptr && out.size == 0);
+        amiga_check(out.data == nullptr && out.size == 0);
       }
       amiga_rsc_free_buffer(&out);
       break;
@@ -61,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t* hunk = nullptr;
         uint32_t hunk_size = 0;
         const int32_t r = amiga_rsc_hunk_load(file, length, n, &hunk, &hunk_size);
-        check(r >= 0 && r <= 5);
+        amiga_check(r >= 0 && r <= 5);
         if (r != 0 || hunk == nullptr) {
-          check(hunk == nullptr && hunk_size == 0);
+          amiga_check(hunk == nullptr && hunk_size == 0);
         } else {
-          check(hunk >= file && hunk + hunk_size <= file + length);
+          amiga_check(hunk >= file && hunk + hunk_size <= file + length);
         }
       }
       break;
@@ -74,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (uint64_t position = 0; position < 8 && position <= length; ++position) {
         uint64_t end = 1;
         if (amiga_rsc_hunk_end(file, length, position, &end) == 1) {
-          check(end >= 36 && end <= length - position);
+          amiga_check(end >= 36 && end <= length - position);
         } else {
-          check(end == 0);
+          amiga_check(end == 0);
         }
       }
       break;
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       M68Picture p;
       const int32_t r = amiga_rsc_ilbm_load(file, length, palette, &p);
       picture(p, r, 16);
-      if (r == 0) check(p.height <= 200 && p.mask == nullptr);
+      if (r == 0) amiga_check(p.height <= 200 && p.mask == nullptr);
       amiga_rsc_free_picture(&p);
       break;
     }
@@ -101,22 +102,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       M68Font font;
       const int32_t r = amiga_rsc_font_load(file, length, &font);
       if (r != 0) {
-        check(zeroed(&font, sizeof font));
+        amiga_check(zeroed(&font, sizeof font));
         break;
       }
       uint32_t set = 0;
       for (uint32_t c = 0; c < 257; ++c) {
         M68Glyph g;
         if (!amiga_rsc_font_char(&font, c, &g)) {
-          check(c < font.lo_char || c > font.hi_char);
+          amiga_check(c < font.lo_char || c > font.hi_char);
           continue;
         }
-        check(g.width <= 64);
+        amiga_check(g.width <= 64);
         for (int32_t y = -1; y <= font.y_size; ++y) {
           for (int32_t x = -1; x <= g.width; ++x) {
             const int32_t bit = amiga_rsc_font_pixel(&font, &g, x, y);
-            check(bit == 0 || bit == 1);
-            if (x < 0 || y < 0 || x >= g.width || y >= font.y_size) check(bit == 0);
+            amiga_check(bit == 0 || bit == 1);
+            if (x < 0 || y < 0 || x >= g.width || y >= font.y_size) amiga_check(bit == 0);
             set += static_cast<uint32_t>(bit);
           }
         }

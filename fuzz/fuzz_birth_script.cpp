@@ -10,7 +10,7 @@
 
 namespace {
 
-void check(bool ok) {
+void birth_script_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t p[kBsPositions];
   const char* message = nullptr;
   const int32_t r = bs_check_script(items.data(), static_cast<int32_t>(items.size()), p, &message);
-  check(message != nullptr);
+  birth_script_check(message != nullptr);
   if (r != 0) {
-    check(r == -1 && message[0] != 0);
+    birth_script_check(r == -1 && message[0] != 0);
     return 0;
   }
-  check(message[0] == 0);
-  for (int32_t s = 2; s <= kBsScenes; ++s) check(p[s] > p[s - 1]);
-  for (int32_t k = 2; k <= kBsCaptions; ++k) check(p[kBsCaptionStartAt + k] > p[kBsCaptionEndAt + k - 1]);
+  birth_script_check(message[0] == 0);
+  for (int32_t s = 2; s <= kBsScenes; ++s) birth_script_check(p[s] > p[s - 1]);
+  for (int32_t k = 2; k <= kBsCaptions; ++k) birth_script_check(p[kBsCaptionStartAt + k] > p[kBsCaptionEndAt + k - 1]);
   // The bytes after the records drive the DOS states.
   const size_t tail = items.size() * kBsItemRecordBytes;
   int32_t frame = 0;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dos.kind_length = data[at + 4];
     dos.frame = data[at + 5] | data[at + 6] << 8;
     const int32_t next = bs_scene_item(p, dos, frame);
-    check(next >= frame);
+    birth_script_check(next >= frame);
     frame = next;
   }
   return 0;

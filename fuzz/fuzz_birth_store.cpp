@@ -9,25 +9,25 @@
 
 namespace {
 
-void check(bool ok) {
+void birth_store_check(bool ok) {
   if (!ok) std::abort();
 }
 
 void decode(const uint8_t* bytes, uint32_t size, uint8_t base) {
   BirthPicture p;
   const int32_t r = bs_decode_picture(bytes, size, base, &p);
-  check(r >= 0 && r <= 7);
+  birth_store_check(r >= 0 && r <= 7);
   if (r != 0) {
-    check(p.pixels == nullptr && bs_decode_reason(r) != nullptr);
+    birth_store_check(p.pixels == nullptr && bs_decode_reason(r) != nullptr);
     return;
   }
-  check(p.pixels != nullptr && p.pixels_size == uint32_t{p.width} * p.height + 5);
-  check(p.colours >= 1 && p.colours <= 256 && p.code_size <= 10 && p.base == base);
+  birth_store_check(p.pixels != nullptr && p.pixels_size == uint32_t{p.width} * p.height + 5);
+  birth_store_check(p.colours >= 1 && p.colours <= 256 && p.code_size <= 10 && p.base == base);
   volatile uint8_t sum = 0;
   for (uint32_t i = 0; i < p.pixels_size; ++i) sum = static_cast<uint8_t>(sum + p.pixels[i]);
   uint8_t entries[1024];
   bs_picture_palette(&p, base & 1, entries);
-  for (uint32_t i = 236; i < 256; ++i) check(std::memcmp(entries + 4 * i, "\0\0\0\0", 4) == 0);
+  for (uint32_t i = 236; i < 256; ++i) birth_store_check(std::memcmp(entries + 4 * i, "\0\0\0\0", 4) == 0);
   bs_free_picture(&p);
 }
 
@@ -40,19 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int16_t id = kBirthFirstPicture; id < kBirthFirstPicture + kBirthPictureCount; ++id) {
     uint32_t at = 0, n = 0;
     const int32_t found = bs_find_resource(data, length, "QrPc", id, &at, &n);
-    check(found >= -1 && found <= 1);
+    birth_store_check(found >= -1 && found <= 1);
     if (found != 1) continue;
-    check(at <= length && n <= length - at);
+    birth_store_check(at <= length && n <= length - at);
     decode(data + at, n, base);
   }
   uint32_t at = 0, n = 0;
   if (bs_find_resource(data, length, "STR#", kBirthCaptionList, &at, &n) == 1) {
-    check(at <= length && n <= length - at);
+    birth_store_check(at <= length && n <= length - at);
     uint8_t buffer[256];
     for (int32_t k = -1; k <= 46; ++k) {
       int32_t got = -1;
       const int32_t r = bs_caption_walk(data + at, n, k, buffer, &got);
-      check((r == 0 || r == -1) && got >= 0 && got <= 255 && (r == 0 || got == 0));
+      birth_store_check((r == 0 || r == -1) && got >= 0 && got <= 255 && (r == 0 || got == 0));
     }
   }
   decode(data, length, base);

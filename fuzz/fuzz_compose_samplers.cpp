@@ -19,7 +19,7 @@
 
 namespace {
 
-void check(bool ok) {
+void compose_samplers_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PackImage first{}, second{};
     int32_t weight = 0;
     if (compose_asset_frames(&asset, static_cast<int32_t>(in.take(2)), &first, &second, &weight) != 0) continue;
-    check(weight >= 0 && weight <= 255);
+    compose_samplers_check(weight >= 0 && weight <= 255);
     const double scale_x = take_double(in), scale_y = take_double(in);  // source pixels per output pixel
     const uint32_t units = in.take(1) % 130;
     const double ppu_x = per_unit(asset.scale_x, first.width, asset.w);
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compose_caches_off = static_cast<int32_t>(in.take(1) & 1);
     const uint32_t a = compose_sample_area(first.pixels, first.width, first.height, x, y, foot_x, foot_y);
     const uint32_t again = compose_sample_area(first.pixels, first.width, first.height, x, y, foot_x, foot_y);
-    check(a == again);
+    compose_samplers_check(a == again);
 
     // A mask of the image's size or of one the input chooses, with its box as the input says.
     const bool same = (in.take(1) & 1) != 0;

@@ -26,7 +26,7 @@ bool readable(uint32_t sel, uint32_t off) {
 
 bool hidden(uint32_t sel, uint32_t off) { return sel == kVmDataSelector && off >= 0x4EE0 && off <= 0x4EE3; }
 
-void check(bool ok) {
+void core_read_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s += 8;
       o = 0;
     }
-    check(copied == w && std::memcmp(got.data(), want.data(), w) == 0);
+    core_read_check(copied == w && std::memcmp(got.data(), want.data(), w) == 0);
 
     char text[0x40];
     const uint32_t room = 1 + n % sizeof text;
@@ -76,16 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (hidden(sel & 0xFFFF, at) || !readable(sel & 0xFFFF, at)) break;
       const uint8_t c = vm_descriptor_table[(sel & 0xFFFF) >> 3].base[at];
       if (c == 0) break;
-      check(static_cast<uint8_t>(text[k]) == c);
+      core_read_check(static_cast<uint8_t>(text[k]) == c);
       ++k;
     }
-    check(length == k && text[k] == 0);
+    core_read_check(length == k && text[k] == 0);
 
     const uint8_t* span = core_mem_span(a, n);
     const bool ok = n > 0 && readable(sel & 0xFFFF, off) && readable(sel & 0xFFFF, off + n - 1) &&
                     !(sel == kVmDataSelector && off <= 0x4EE3 && off + n > 0x4EE0);
-    check((span != nullptr) == ok);
-    if (span != nullptr) check(span == vm_descriptor_table[(sel & 0xFFFF) >> 3].base + off);
+    core_read_check((span != nullptr) == ok);
+    if (span != nullptr) core_read_check(span == vm_descriptor_table[(sel & 0xFFFF) >> 3].base + off);
   }
   return 0;
 }

@@ -27,10 +27,10 @@
 
 namespace {
 
-struct FuzzFault {};
-void throw_fault(int32_t, uint32_t, uint32_t, const char*) { throw FuzzFault{}; }
+struct DialogTemplateFault {};
+void throw_dialog_template_fault(int32_t, uint32_t, uint32_t, const char*) { throw DialogTemplateFault{}; }
 
-void check(bool ok) {
+void dialog_template_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -57,22 +57,22 @@ void start_afresh() {
 }
 
 // The module: its image is the template alone, one RT_DIALOG resource with id 1.
-NeModule g_module;
-std::vector<uint8_t> g_image;
+NeModule g_dialog_module;
+std::vector<uint8_t> g_dialog_image;
 
 void make_module(const uint8_t* data, size_t size) {
   // A fresh vector: one reused would hand an empty template the storage of an earlier input.
-  g_image = std::vector<uint8_t>(data, data + size);
-  g_module = NeModule{};
-  g_module.image = g_image.data();
-  g_module.image_length = static_cast<uint32_t>(g_image.size());
-  g_module.resource_count = 1;
-  NeResource& r = g_module.resources[0];
+  g_dialog_image = std::vector<uint8_t>(data, data + size);
+  g_dialog_module = NeModule{};
+  g_dialog_module.image = g_dialog_image.data();
+  g_dialog_module.image_length = static_cast<uint32_t>(g_dialog_image.size());
+  g_dialog_module.resource_count = 1;
+  NeResource& r = g_dialog_module.resources[0];
   r.type_id = kW16RtDialog;
   r.name_id = 1;
   r.file_offset = 0;
-  r.length = static_cast<uint32_t>(g_image.size());
-  ne_define_segments(&g_module);
+  r.length = static_cast<uint32_t>(g_dialog_image.size());
+  ne_define_segments(&g_dialog_module);
 }
 
 void make_classes(uint32_t setup) {
@@ -113,19 +113,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vm_write_bytes(name, "#1", 3);
   }
   const uint32_t mark = w16_scratch_mark();
-  vm_set_fault_callback(&throw_fault);
+  vm_set_fault_callback(&throw_dialog_template_fault);
   try {
     const uint16_t dialog = CreateDialog(kW16GameInstance, name, parent, 0);
-    check(w16_scratch_mark() == mark);
+    dialog_template_check(w16_scratch_mark() == mark);
     if (dialog == 0) {
-      check(top_level_count() == before);
+      dialog_template_check(top_level_count() == before);
     } else {
-      check(w16_window_record(dialog) != nullptr);
-      check(w16_dialog_record(dialog)->is_dialog == 1);
+      dialog_template_check(w16_window_record(dialog) != nullptr);
+      dialog_template_check(w16_dialog_record(dialog)->is_dialog == 1);
       DestroyWindow(dialog);
-      check(w16_dialog_record(dialog)->is_dialog == 0);
+      dialog_template_check(w16_dialog_record(dialog)->is_dialog == 0);
     }
-  } catch (const FuzzFault&) {
+  } catch (const DialogTemplateFault&) {
   }
   vm_set_fault_callback(nullptr);
   return 0;

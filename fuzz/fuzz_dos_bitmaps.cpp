@@ -17,42 +17,44 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_bitmaps_check(bool ok) {
   if (!ok) std::abort();
 }
 
 DosEngine* g_engine = nullptr;
-FuzzBytes* g_in = nullptr;
+FuzzBytes* g_bitmaps_in = nullptr;
 
 uint16_t fuzz_bm_flags(uint16_t) { return 3; }
 int16_t fuzz_bm_site(uint16_t, uint32_t return_address) { return return_address & 1 ? 3 : -1; }
 
 int32_t fuzz_bm_claim(uint8_t, uint16_t, int32_t, int32_t, uint32_t, DosBitmapClaim* out, void**, void*) {
-  const uint32_t v = g_in->take(1);
+  const uint32_t v = g_bitmaps_in->take(1);
   *out = DosBitmapClaim{static_cast<uint8_t>(1 + v % 3), static_cast<int32_t>(v % 40), static_cast<int32_t>(v % 23),
                         static_cast<uint8_t>(v & 0x80 ? 2 : 0)};
   return static_cast<int32_t>(v % 3) - 1;
 }
-int32_t fuzz_bm_draw(DosBitmapEntry*, const DrawRecord*, void*) { return static_cast<int32_t>(g_in->take(1) & 1); }
+int32_t fuzz_bm_draw(DosBitmapEntry*, const DrawRecord*, void*) {
+  return static_cast<int32_t>(g_bitmaps_in->take(1) & 1);
+}
 int32_t fuzz_bm_blit(DosBitmapEntry*, DosBitmapEntry*, const DrawRecord*, void*) {
-  return static_cast<int32_t>(g_in->take(1) & 1);
+  return static_cast<int32_t>(g_bitmaps_in->take(1) & 1);
 }
 // Callbacks that call the cache again, as the input says.
 void fuzz_bm_again(DosBitmapEntry*) {
-  const uint32_t v = g_in->take(1);
+  const uint32_t v = g_bitmaps_in->take(1);
   if (v & 1) dos_bitmap_get(g_engine, static_cast<uint8_t>(1 + (v >> 1 & 1)), static_cast<uint16_t>(v >> 2 & 15), 0, 1);
   if (v & 2) dos_bitmap_free(g_engine, dos_bitmap_find(g_engine, 1, static_cast<uint16_t>(v >> 4), 0));
 }
 void fuzz_bm_resized(DosBitmapEntry* entry, int32_t, int32_t, void*) { fuzz_bm_again(entry); }
 void fuzz_bm_released(DosBitmapEntry* entry, void*) { fuzz_bm_again(entry); }
 int32_t fuzz_bm_resolve(const CallEvent*, uint8_t* kind, uint16_t* handle, void*) {
-  const uint32_t v = g_in->take(1);
+  const uint32_t v = g_bitmaps_in->take(1);
   *kind = static_cast<uint8_t>(1 + (v & 1));
   *handle = static_cast<uint16_t>(v >> 1 & 15);
   return v & 0x80 ? 0 : 1;
 }
 void fuzz_bm_end(const CallEvent*, DosBitmapEntry* entry, uint32_t, const DosOverlaySummary* s, void*) {
-  check(s->text_length <= kDosOverlayText && s->deferred_count <= kDosDeferredBlits);
+  dos_bitmaps_check(s->text_length <= kDosOverlayText && s->deferred_count <= kDosDeferredBlits);
   fuzz_bm_again(entry);
 }
 
@@ -61,22 +63,22 @@ void consistent(DosEngine* e) {
   int32_t live = 0;
   for (int32_t i = 0; i < kDosBitmapEntries; ++i) {
     live += c->entries[i].in_use;
-    check(c->keys[i] == 0 || c->entries[i].in_use);
-    for (int32_t j = 0; j < i && c->keys[i] != 0; ++j) check(c->keys[j] != c->keys[i]);
+    dos_bitmaps_check(c->keys[i] == 0 || c->entries[i].in_use);
+    for (int32_t j = 0; j < i && c->keys[i] != 0; ++j) dos_bitmaps_check(c->keys[j] != c->keys[i]);
   }
-  check(live == c->in_use);
-  check(c->overlay_count >= 0 && c->overlay_count <= kDosProbeOverlays);
-  check(c->call_count >= 0 && c->call_count <= kDosProbeCalls);
-  check(c->conversion_count >= 0 && c->conversion_count <= kDosBitmapConversions);
-  check(c->rule_count >= 0 && c->rule_count <= kDosProbeRules);
-  check(!c->top_entry || (c->top_entry->in_use && c->top_entry->shown));
+  dos_bitmaps_check(live == c->in_use);
+  dos_bitmaps_check(c->overlay_count >= 0 && c->overlay_count <= kDosProbeOverlays);
+  dos_bitmaps_check(c->call_count >= 0 && c->call_count <= kDosProbeCalls);
+  dos_bitmaps_check(c->conversion_count >= 0 && c->conversion_count <= kDosBitmapConversions);
+  dos_bitmaps_check(c->rule_count >= 0 && c->rule_count <= kDosProbeRules);
+  dos_bitmaps_check(!c->top_entry || (c->top_entry->in_use && c->top_entry->shown));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
-  g_in = &in;
+  g_bitmaps_in = &in;
   vm_reset();
   static uint8_t game[0x1000];
   // The first bytes from the input (the ports' far pointers and words), then a fixed pattern.
@@ -159,6 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     consistent(e);
   }
-  g_in = nullptr;
+  g_bitmaps_in = nullptr;
   return 0;
 }

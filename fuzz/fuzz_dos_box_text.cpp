@@ -24,7 +24,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_box_text_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -33,28 +33,29 @@ struct BoxTextData {
     source = std::make_unique<DosEditionSource>(dos_edition_lettered());
     source->pinned_table = pinned_table_for(&source->edition, nullptr);  // its own files, accepted quietly
     pinned_install(source->pinned_table.rows.data(), static_cast<uint32_t>(source->pinned_table.rows.size()));
-    check(dos_data_open() == 0);
+    dos_box_text_check(dos_data_open() == 0);
   }
   ~BoxTextData() { dos_data_close(); }
   std::unique_ptr<DosEditionSource> source;
 };
 
-void check_row(const char* row) { check(std::memchr(row, 0, kDosMenuRecordText) != nullptr); }
+void check_row(const char* row) { dos_box_text_check(std::memchr(row, 0, kDosMenuRecordText) != nullptr); }
 
-void check_record(const DosMenuRecord& r) {
-  check(r.line_count >= 0 && r.item_count >= 0 && r.item_count <= kDosMenuRecordItems);
-  check(r.line_count + r.item_count <= kDosMenuRecordRows);
+void box_text_check_record(const DosMenuRecord& r) {
+  dos_box_text_check(r.line_count >= 0 && r.item_count >= 0 && r.item_count <= kDosMenuRecordItems);
+  dos_box_text_check(r.line_count + r.item_count <= kDosMenuRecordRows);
   for (const auto& row : r.lines) check_row(row);
 }
 
 void check_built(int32_t built, const DosBoxText& t) {
   if (built == 0) {
-    check(t.length == 0 && t.choices == 0 && t.text[0] == 0);
+    dos_box_text_check(t.length == 0 && t.choices == 0 && t.text[0] == 0);
     return;
   }
-  check(built == 1 && t.length >= 0 && t.length < kDosBoxTextBytes);
-  check(std::memchr(t.text, 0, sizeof t.text) != nullptr && std::strlen(t.text) == static_cast<size_t>(t.length));
-  check(t.choices >= 0 && t.choices <= kDosMenuRecordItems);
+  dos_box_text_check(built == 1 && t.length >= 0 && t.length < kDosBoxTextBytes);
+  dos_box_text_check(std::memchr(t.text, 0, sizeof t.text) != nullptr &&
+                     std::strlen(t.text) == static_cast<size_t>(t.length));
+  dos_box_text_check(t.choices >= 0 && t.choices <= kDosMenuRecordItems);
   for (int32_t i = 0; i < t.choices; ++i) check_row(t.choice[i]);
 }
 
@@ -79,7 +80,7 @@ void check_sources(const uint8_t* data, const std::vector<char>& text) {
   int32_t lines = 0;
   check_built(dos_box_science_text(t, len, choices.data(), count, &out), out);
   check_built(dos_box_discovery_text(t, len, &out, &lines), out);
-  check(lines >= 0);
+  dos_box_text_check(lines >= 0);
   check_built(dos_box_sale_text(t, len, choices.data(), count, &out), out);
   check_built(dos_box_rates_text(data[1] % 6, choices.data(), count, &out), out);
   check_built(dos_box_table_text(data[2] % 6, choices.data(), count, &out), out);
@@ -94,9 +95,9 @@ void check_sources(const uint8_t* data, const std::vector<char>& text) {
   char topic[1024];
   const int32_t capacity = 1 + data[2] % static_cast<int32_t>(sizeof topic);
   const int32_t topic_lines = dos_keyed_topic_text(&capture, topic, capacity);
-  check(topic_lines >= -1);
-  check(std::memchr(topic, 0, static_cast<size_t>(capacity)) != nullptr);
-  check(dos_text_blank_count(t, len, 1 + data[1] % 3) <= len);
+  dos_box_text_check(topic_lines >= -1);
+  dos_box_text_check(std::memchr(topic, 0, static_cast<size_t>(capacity)) != nullptr);
+  dos_box_text_check(dos_text_blank_count(t, len, 1 + data[1] % 3) <= len);
 
   // A message box anywhere over a desktop of any size.
   if (text.size() >= 8) {
@@ -105,7 +106,7 @@ void check_sources(const uint8_t* data, const std::vector<char>& text) {
     const W16Rect desktop{0, 0, word(4), word(6)};
     int16_t x = 0, y = 0;
     dos_msgbox_position(&window, &desktop, &x, &y);
-    check((y & 1) == 0);
+    dos_box_text_check((y & 1) == 0);
   }
 }
 
@@ -122,24 +123,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* t = text.empty() ? "" : text.data();
 
   DosListText list;
-  if (dos_menu_parse_list_text(t, text.size(), &list) != 0) check(list.body[0] != 0);
-  check(list.entry_count <= kDosMenuRecordItems && list.body_length < kDosListBody);
+  if (dos_menu_parse_list_text(t, text.size(), &list) != 0) dos_box_text_check(list.body[0] != 0);
+  dos_box_text_check(list.entry_count <= kDosMenuRecordItems && list.body_length < kDosListBody);
   for (int32_t i = 0; i < list.entry_count; ++i) check_row(list.entries[i]);
 
   char lines[kDosMenuRecordRows][kDosMenuRecordText];
   const int32_t n = dos_menu_wrap_line(t, text.size(), font, width, lines, data[1] % 33);
-  check(n >= 0 && n <= data[1] % 33);
+  dos_box_text_check(n >= 0 && n <= data[1] % 33);
   for (int32_t i = 0; i < n; ++i) check_row(lines[i]);
 
   DosMenuRecord r;
   dos_menu_record_init(&r, 1, static_cast<int16_t>(font << 8), 0, 0);
   dos_menu_wrap_text(&r, t, text.size(), convert);
-  check_record(r);
+  box_text_check_record(r);
   const size_t half = text.size() / 2;
   dos_menu_add_item(&r, t, half, convert, 1, nullptr, 0, data[0] & 1);
   dos_menu_text_layout(&r, t + half, text.size() - half, convert);
   for (size_t at = 0; at + 8 <= text.size(); at += 8) dos_menu_add_item(&r, t + at, 8, convert, 2, nullptr, 0, 0);
-  check_record(r);
+  box_text_check_record(r);
 
   W16MsgBoxInfo box{};
   box.window = 1;
@@ -156,30 +157,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t c = 0; c < 8 && at < text.size(); ++c) box.buttons[i].label[c] = t[at++];
   DosMenuRecord d;
   dos_menu_record_from_dialog(&d, &box, nullptr, 0, 0);
-  check_record(d);
+  box_text_check_record(d);
 
   // The placement by a description's tag counts the carriage returns of its text.
   DosDialogDescription description{};
   std::memcpy(description.text, t, std::min(text.size(), sizeof description.text - 1));
   description.tag = static_cast<uint8_t>(data[0] & 1 ? 17 : 16);
   dos_preskin_place_by_tag(&description, &d, data[1] & 1 ? -1 : data[1] % 40);
-  check(d.x == 8 || d.x == 80);
+  dos_box_text_check(d.x == 8 || d.x == 80);
   check_sources(data, text);
 
   // The purchase question's text: armed with a name, two amounts of digits and a form, or cleared.
   DosRdlgPurchase purchase;
   if (dos_rdlg_parse_purchase(t, text.size(), &purchase) != 0) {
-    check(purchase.armed == 1 && purchase.form <= 1 && purchase.name[0] != 0);
-    check(std::memchr(purchase.name, 0, sizeof purchase.name) != nullptr);
+    dos_box_text_check(purchase.armed == 1 && purchase.form <= 1 && purchase.name[0] != 0);
+    dos_box_text_check(std::memchr(purchase.name, 0, sizeof purchase.name) != nullptr);
     for (const char* amount : {purchase.first, purchase.second}) {
       const size_t n = strnlen(amount, 12);
-      check(n >= 1 && n < 12 && std::strspn(amount, "0123456789") == n);
+      dos_box_text_check(n >= 1 && n < 12 && std::strspn(amount, "0123456789") == n);
     }
   } else {
-    check(purchase.armed == 0 && purchase.name[0] == 0 && purchase.first[0] == 0);
+    dos_box_text_check(purchase.armed == 0 && purchase.name[0] == 0 && purchase.first[0] == 0);
   }
   // A note's line count stays on the screen whatever its words.
   const int32_t note_lines = dos_rdlg_note_lines(t, text.size());
-  check(note_lines >= 0 && note_lines <= kDosRdlgNoteLinesMax);
+  dos_box_text_check(note_lines >= 0 && note_lines <= kDosRdlgNoteLinesMax);
   return 0;
 }

@@ -20,7 +20,7 @@
 namespace {
 
 
-void check(bool ok) {
+void dos_city_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -56,8 +56,8 @@ const DosMapSource kFuzzMap{
     },
 };
 
-constexpr uint32_t kPlaces[4] = {0x103000F8, 0x103001A0, 0x103001C8, 0x11A80100};
-constexpr uint16_t kHooks[8] = {21, 71, 91, 114, 167, 168, 170, 5};
+constexpr uint32_t kCityPlaces[4] = {0x103000F8, 0x103001A0, 0x103001C8, 0x11A80100};
+constexpr uint16_t kCityHooks[8] = {21, 71, 91, 114, 167, 168, 170, 5};
 
 }  // namespace
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t pick = in.take(1) % 8;
     const uint64_t time = in.take(4);
     if (pick < 3) {
-      const CallEvent c = fuzz_screen_call_event(in, kHooks, 8, kPlaces, 4, time);
+      const CallEvent c = fuzz_screen_call_event(in, kCityHooks, 8, kCityPlaces, 4, time);
       dos_city_call(e, &c);
     } else if (pick == 3) {
       WindowEvent w = fuzz_screen_window_event(in, time);
@@ -121,18 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dos_city_frame(e, time);
       }
       // Only the characters the engine can type.
-      check(a.kind <= 3);
+      dos_city_check(a.kind <= 3);
       if (a.kind == 1)
-        check((a.character >= 'a' && a.character <= 'z') || (a.character >= '1' && a.character <= '9') ||
-              a.character == '#');
+        dos_city_check((a.character >= 'a' && a.character <= 'z') || (a.character >= '1' && a.character <= '9') ||
+                       a.character == '#');
     }
     const DosCityVisit& v = e->city.visit;
-    check(v.tile_bitmap_count <= 4);
-    check(v.nesting >= 0);
-    check(v.port_pending <= 2);
-    check(v.stack_index >= -1 && v.stack_index < kDosScreenStackDepth);
+    dos_city_check(v.tile_bitmap_count <= 4);
+    dos_city_check(v.nesting >= 0);
+    dos_city_check(v.port_pending <= 2);
+    dos_city_check(v.stack_index >= -1 && v.stack_index < kDosScreenStackDepth);
   }
   dos_city_end(e, 0);
-  check(!e->city.visit.active);
+  dos_city_check(!e->city.visit.active);
   return 0;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_credits_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -22,13 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   intro->credit_count = -5;
   dos_intro_read_credits(intro.get(), data, static_cast<uint32_t>(size));
   const DosIntroData& d = *intro;
-  check(d.credit_count >= 0 && d.credit_count <= kDosIntroCredits);
+  dos_credits_check(d.credit_count >= 0 && d.credit_count <= kDosIntroCredits);
   uint32_t next = 0;
   for (int32_t i = 0; i < d.credit_count; ++i) {
     const uint32_t at = d.credit_offsets[i], length = d.credit_lengths[i];
-    check(at >= next && at < size && at + length <= size);
-    for (uint32_t k = at; k < at + length; ++k) check(data[k] != 10 && data[k] != 26);
-    if (length > 0 && length < 255) check(data[at + length - 1] != 13 || (at + length < size && data[at + length] == 13));
+    dos_credits_check(at >= next && at < size && at + length <= size);
+    for (uint32_t k = at; k < at + length; ++k) dos_credits_check(data[k] != 10 && data[k] != 26);
+    if (length > 0 && length < 255)
+      dos_credits_check(data[at + length - 1] != 13 || (at + length < size && data[at + length] == 13));
     next = at + length;
   }
   return 0;

@@ -10,7 +10,7 @@
 #include "sound/x86/snd_dos_driver.h"
 
 namespace {
-void check(bool ok) {
+void dos_driver_check(bool ok) {
   if (!ok) std::abort();
 }
 }  // namespace
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosSoundDriver* d = static_cast<DosSoundDriver*>(host_calloc(sizeof(DosSoundDriver)));
   const int32_t loaded = snd_dos_load_mz(d, data + 1, static_cast<uint32_t>(size - 1), kind, rate);
   if (loaded != 0) {
-    check(loaded == -1 || loaded == -3);
-    check(d->memory == nullptr && d->midi_queue == nullptr);
+    dos_driver_check(loaded == -1 || loaded == -3);
+    dos_driver_check(d->memory == nullptr && d->midi_queue == nullptr);
     host_free(d);
     return 0;
   }
@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t part = 0; part < 10; ++part) {
     const int32_t code = data[size - 1 - part % (size - 1)] % 46;
     const int32_t status = snd_dos_command_slot(d, code);
-    check(status >= 0 && status <= 5);
-    check(snd_dos_render_slot(d, out.data(), 4410) == 4410);
+    dos_driver_check(status >= 0 && status <= 5);
+    dos_driver_check(snd_dos_render_slot(d, out.data(), 4410) == 4410);
   }
-  check(d->midi_count <= kDosMidiQueueBytes);
+  dos_driver_check(d->midi_count <= kDosMidiQueueBytes);
   snd_dos_unload(d);
   host_free(d);
   return 0;

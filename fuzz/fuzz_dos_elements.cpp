@@ -18,7 +18,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_elements_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -57,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       dos_elements_call(e, &c);
     }
-    check(e->elements.pending_count >= 0 && e->elements.pending_count <= kDosPendingTiles);
-    check(e->elements.in_use + e->elements.free_count == kDosElementEntries);
+    dos_elements_check(e->elements.pending_count >= 0 && e->elements.pending_count <= kDosPendingTiles);
+    dos_elements_check(e->elements.in_use + e->elements.free_count == kDosElementEntries);
   }
   int32_t used = 0;
   for (const DosElement& el : e->elements.entries) {
     if (!el.in_use) continue;
     ++used;
-    check(el.id != 0 && e->elements.index[el.id] == &el - e->elements.entries + 1);
+    dos_elements_check(el.id != 0 && e->elements.index[el.id] == &el - e->elements.entries + 1);
   }
-  check(used == e->elements.in_use);
+  dos_elements_check(used == e->elements.in_use);
   return 0;
 }

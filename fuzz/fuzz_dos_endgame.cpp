@@ -26,11 +26,11 @@ void check_at(bool ok, int line) {
   std::fprintf(stderr, "fuzz_dos_endgame: check of line %d failed\n", line);
   std::abort();
 }
-#define check(ok) check_at((ok), __LINE__)
+#define dos_endgame_check(ok) check_at((ok), __LINE__)
 
 // Byte i of a read at an address is the input's byte at (address + i) folded into it; every
 // read whose address and number the input's first byte picks out comes back one byte short.
-uint32_t fuzz_read(uint32_t address, void* buffer, uint32_t count) {
+uint32_t fuzz_endgame_read(uint32_t address, void* buffer, uint32_t count) {
   uint8_t* out = static_cast<uint8_t*>(buffer);
   ++g_fuzz_reads;
   for (uint32_t i = 0; i < count; ++i) out[i] = g_fuzz_memory[(address * 7u + i) % g_fuzz_size];
@@ -56,42 +56,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t steps = 0; steps < length; ++steps) {
       const uint16_t next = dos_report_replay_event(data, length, at, &ev);
       if (next == 0xFFFF) break;
-      check(ev.type < 16 && ev.turn < 4096 && next > at && next - at <= 6);
-      if (ev.type != 1 && ev.type != 9) check(ev.args[0] == 0 && ev.args[3] == 0);
+      dos_endgame_check(ev.type < 16 && ev.turn < 4096 && next > at && next - at <= 6);
+      if (ev.type != 1 && ev.type != 9) dos_endgame_check(ev.args[0] == 0 && ev.args[3] == 0);
       at = next;
     }
   }
 
   static DosPowerGraph graph;
-  if (dos_read_power_graph(&graph, fuzz_read, fuzz_colour)) {
-    check(graph.sample_count <= 256 && graph.colours[8] == 15);
-    check(dos_graph_max(&graph) >= 50);
+  if (dos_read_power_graph(&graph, fuzz_endgame_read, fuzz_colour)) {
+    dos_endgame_check(graph.sample_count <= 256 && graph.colours[8] == 15);
+    dos_endgame_check(dos_graph_max(&graph) >= 50);
   }
   int16_t rating = 0;
   const uint16_t rank = dos_rating_rank(static_cast<int16_t>(data[0] | data[size - 1] << 8),
                                         static_cast<int16_t>(data[size / 2] * 131), static_cast<int16_t>(data[0] & 7),
                                         &rating);
-  check(rank == 0xFFFF || rank <= 19);
+  dos_endgame_check(rank == 0xFFFF || rank <= 19);
 
   static DosRatingTexts texts;
-  dos_rating_read_texts(&texts, fuzz_read);
+  dos_rating_read_texts(&texts, fuzz_endgame_read);
   for (const char* t : {texts.headings[3], texts.titles[19], texts.rating_suffix})
-    check(std::memchr(t, 0, 32) != nullptr);
-  check(std::memchr(texts.rank_suffix, 0, 8) != nullptr);
+    dos_endgame_check(std::memchr(t, 0, 32) != nullptr);
+  dos_endgame_check(std::memchr(texts.rank_suffix, 0, 8) != nullptr);
 
   static DosReplayMap map;
   static DosReplayCities cities;
-  dos_report_replay_read_map(&map, fuzz_read);
-  for (uint8_t w : map.water) check(w <= 1);
-  if (dos_report_replay_read_cities(&cities, fuzz_read)) {
+  dos_report_replay_read_map(&map, fuzz_endgame_read);
+  for (uint8_t w : map.water) dos_endgame_check(w <= 1);
+  if (dos_report_replay_read_cities(&cities, fuzz_endgame_read)) {
     int16_t d = 0;
     const int32_t i = dos_report_replay_nearest_city(&cities, data[size - 1] % 80, data[0] % 50, &d);
-    check(i >= -1 && i < 128 && (i >= 0 || d == 999));
+    dos_endgame_check(i >= -1 && i < 128 && (i >= 0 || d == 999));
   }
 
   static DosWorldMap world;
-  if (dos_read_world_map(&world, fuzz_read, size & 1 ? fuzz_colour : nullptr)) {
-    check(world.human_player >= 0 && world.human_player <= 7);
+  if (dos_read_world_map(&world, fuzz_endgame_read, size & 1 ? fuzz_colour : nullptr)) {
+    dos_endgame_check(world.human_player >= 0 && world.human_player <= 7);
     int16_t xo = 0, ys = 0;
     dos_world_view_origin(&world, &xo, &ys);
     DosWorldMapCell cell;
@@ -99,11 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int32_t x = 0; x < 80; ++x) {
         dos_world_map_cell(&world, xo, ys, x, y, &cell);
         if (!cell.visible) continue;
-        check(cell.mark <= 2);
+        dos_endgame_check(cell.mark <= 2);
         // A column is corrected once, so only a capital on the map keeps every cell in the picture.
-        if (world.capital_x >= 0 && world.capital_x < 80) check(cell.px >= 0 && cell.px <= 316);
-        if (world.reveal_all == 0) check(cell.py >= 0 && cell.py <= 196);
-        check((cell.swatch_x == -1) == (cell.swatch_y == -1));
+        if (world.capital_x >= 0 && world.capital_x < 80) dos_endgame_check(cell.px >= 0 && cell.px <= 316);
+        if (world.reveal_all == 0) dos_endgame_check(cell.py >= 0 && cell.py <= 196);
+        dos_endgame_check((cell.swatch_x == -1) == (cell.swatch_y == -1));
       }
   }
   return 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_exe_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -29,11 +29,11 @@ void tables(DosProgramImage* image, const uint8_t* data, size_t size) {
     uint32_t length = 0;
     const char* text = nullptr;
     const int32_t ok = dos_descriptor_check(&d, image, &p, &length, &text);
-    check(ok ? p != nullptr && text[0] == 0 : p == nullptr && length == 0 && text[0] != 0);
+    dos_exe_check(ok ? p != nullptr && text[0] == 0 : p == nullptr && length == 0 && text[0] != 0);
     for (uint32_t i = 0; ok && i < d.count && i < 80; ++i) {
       uint32_t n = 0;
       const uint8_t* s = dos_descriptor_string(&d, image, p, i, &n);
-      if (s) check(s[n] == 0);
+      if (s) dos_exe_check(s[n] == 0);
     }
   }
 }
@@ -44,18 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   DosMzHeader h;
   const uint64_t position = size >= 2 ? (data[0] | data[1] << 8) : 0;
-  if (dos_exe_header(data, size, position, &h) == 0) check(h.image_size >= h.header_size);
+  if (dos_exe_header(data, size, position, &h) == 0) dos_exe_check(h.image_size >= h.header_size);
 
   DosProgramImage image;
   if (dos_exe_unpack(data, size, &image) == 0) {
-    check(image.module_size <= kDosMaxLoadModule);
+    dos_exe_check(image.module_size <= kDosMaxLoadModule);
     tables(&image, data, size);
   } else {
-    check(image.module == nullptr);
+    dos_exe_check(image.module == nullptr);
   }
   dos_exe_free(&image);
   if (dos_exe_load(data, size, &image) == 0) {
-    for (uint32_t i = 0; i < image.reloc_count; ++i) check(dos_exe_relocated(&image, image.relocated[i]) == 1);
+    for (uint32_t i = 0; i < image.reloc_count; ++i) dos_exe_check(dos_exe_relocated(&image, image.relocated[i]) == 1);
     tables(&image, data, size);
   }
   dos_exe_free(&image);
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::memcpy(buffer, data, size);
   uint32_t commands = 0;
   const int32_t code = dos_exepack_run(buffer, static_cast<uint32_t>(size), static_cast<uint32_t>(size + extra), &commands);
-  check(code == 0 || code == 3);
-  check(commands <= size / 3 + 1);
+  dos_exe_check(code == 0 || code == 3);
+  dos_exe_check(commands <= size / 3 + 1);
   host_free(buffer);
   return 0;
 }

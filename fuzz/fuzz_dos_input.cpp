@@ -23,7 +23,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_input_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -37,12 +37,12 @@ void fuzz_rects(FuzzBytes& in) {
                   static_cast<int16_t>(in.take(2))};
   const int32_t limit = static_cast<int32_t>(in.take(2) % 300);
   const int32_t n = dos_rects_subtract(list, count, limit, r);
-  check(n >= 0 && n <= kDosRectListMax && (n <= limit || n == count));
+  dos_input_check(n >= 0 && n <= kDosRectListMax && (n <= limit || n == count));
   for (int32_t i = 0; i < n; ++i) {
     const DosRect& p = list[i];
-    check(p.left < p.right && p.top < p.bottom);
+    dos_input_check(p.left < p.right && p.top < p.bottom);
     const bool r_empty = r.left >= r.right || r.top >= r.bottom;
-    check(r_empty || p.right <= r.left || r.right <= p.left || p.bottom <= r.top || r.bottom <= p.top);
+    dos_input_check(r_empty || p.right <= r.left || r.right <= p.left || p.bottom <= r.top || r.bottom <= p.top);
   }
 }
 
@@ -234,16 +234,16 @@ void core_takes(SequenceCoreView* view, const InputEvent* events, int32_t n) {
     const InputEvent& e = events[i];
     if (e.kind == kInputKeyDown) ++view->keys[e.vk & 0xFF];
     if (e.kind == kInputKeyUp) {
-      check(view->keys[e.vk & 0xFF] > 0);
+      dos_input_check(view->keys[e.vk & 0xFF] > 0);
       --view->keys[e.vk & 0xFF];
     }
     if (e.kind == kInputLeftDown || e.kind == kInputRightDown) ++view->buttons[e.kind == kInputRightDown];
     if (e.kind == kInputLeftUp || e.kind == kInputRightUp) {
       int32_t& depth = view->buttons[e.kind == kInputRightUp];
-      check(depth > 0);
+      dos_input_check(depth > 0);
       --depth;
     }
-    check(e.target == 0);
+    dos_input_check(e.target == 0);
   }
 }
 
@@ -307,7 +307,7 @@ void fuzz_sequence(DosEngine* engine, FuzzBytes& in) {
         time += in.take(2) * 4000u;
         const int32_t room = static_cast<int32_t>(in.take(1) % 24);
         const int32_t n = dos_input_pending(engine, out, room, time);
-        check(n >= 0 && n <= room);
+        dos_input_check(n >= 0 && n <= room);
         core_takes(&view, out, n);
         continue;
       }
@@ -316,7 +316,7 @@ void fuzz_sequence(DosEngine* engine, FuzzBytes& in) {
     const int32_t room = 1 + static_cast<int32_t>(in.take(1) % 23);
     if (e.target == 1 || e.target == 2 || dos_input_wanted(engine, &e)) {
       const int32_t n = dos_input_translate(engine, &e, out, room);
-      check(n >= 0 && n <= room);
+      dos_input_check(n >= 0 && n <= room);
       core_takes(&view, out, n);
     } else {
       // The host's own routing hands the event to the core as it is.
@@ -403,20 +403,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   DosEventClass cls = dos_event_class_start();
   dos_classify_key(eng, &e, &c, &cls);
-  check((cls.classes & EC_KEY) != 0);
-  check((cls.classes & 0x210000u) == 0);
+  dos_input_check((cls.classes & EC_KEY) != 0);
+  dos_input_check((cls.classes & 0x210000u) == 0);
   if (const DosInputRule* rule = dos_rule_find(&c, cls.classes)) {
-    check((rule->kinds & c.kind) != 0 && (rule->core_states & c.core_state) != 0 && (rule->classes & cls.classes) != 0);
+    dos_input_check((rule->kinds & c.kind) != 0 && (rule->core_states & c.core_state) != 0 &&
+                    (rule->classes & cls.classes) != 0);
     (void)dos_rule_value(rule, &cls, &c);
   }
   DosEventClass release = dos_event_class_start();
   if (c.menu != nullptr) {
     dos_context_release_at(&c, &e, &release);
-    check(release.classes != EC_PORTRAIT || (release.value >= 0 && release.value <= 4));
+    dos_input_check(release.classes != EC_PORTRAIT || (release.value >= 0 && release.value <= 4));
   }
   int32_t item = 0;
   const int32_t row = dos_context_item_at(eng, &c, e.x, e.y, &item);
-  check(row >= -1 && (row >= 0 || item == -1));
+  dos_input_check(row >= -1 && (row >= 0 || item == -1));
   fuzz_rects(in);
   fuzz_sequence(engines[in.take(1) & 1], in);
   return 0;

@@ -23,13 +23,13 @@
 namespace {
 
 
-void check(bool ok) {
+void dos_leader_check(bool ok) {
   if (!ok) std::abort();
 }
 
 
-constexpr uint16_t kHooks[5] = {138, 88, 230, 93, 71};
-constexpr uint32_t kPlaces[6] = {0x1160225F, 0x11602BB5, 0x11603061, 0x1160317F, 0x11603246, 0x11602260};
+constexpr uint16_t kLeaderHooks[5] = {138, 88, 230, 93, 71};
+constexpr uint32_t kLeaderPlaces[6] = {0x1160225F, 0x11602BB5, 0x11603061, 0x1160317F, 0x11603246, 0x11602260};
 
 }  // namespace
 
@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t time = in.take(4);
     if (pick < 2) {
       CallEvent c{};
-      c.hook = kHooks[in.take(1) % 5];
+      c.hook = kLeaderHooks[in.take(1) % 5];
       c.phase = static_cast<uint8_t>(1 + in.take(1) % 2);
-      c.return_address = kPlaces[in.take(1) % 6];
+      c.return_address = kLeaderPlaces[in.take(1) % 6];
       c.args = 0x01000000 | in.take(2);
       c.virtual_us = time;
       // The first argument mostly a nation or a court picture, so that the court can show.
@@ -74,16 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t claimed = dos_leader_provider(e, static_cast<uint8_t>(in.take(1) % 4),
                                                   static_cast<uint16_t>(in.take(2)), static_cast<int32_t>(in.take(2)),
                                                   static_cast<int32_t>(in.take(2)), in.take(1) % 2, &claim);
-      if (claimed) check(claim.width >= 1 && claim.height >= 1 && (claim.units == 1 || claim.units == 2));
+      if (claimed) dos_leader_check(claim.width >= 1 && claim.height >= 1 && (claim.units == 1 || claim.units == 2));
       int32_t kind = 0;
-      if (dos_leader_current(e, &kind)) check(kind >= 3 && kind <= 8 + 255);
+      if (dos_leader_current(e, &kind)) dos_leader_check(kind >= 3 && kind <= 8 + 255);
     }
     const DosLeaderState& s = e->leader;
-    check(s.phase <= kDosLeaderShowing);
-    check(s.busy == (s.phase == kDosLeaderArmed ? 1 : 0));
-    check(dos_leader_palette_shift(e) == 0 || (s.phase == kDosLeaderShowing && dos_leader_palette_shift(e) <= 12));
+    dos_leader_check(s.phase <= kDosLeaderShowing);
+    dos_leader_check(s.busy == (s.phase == kDosLeaderArmed ? 1 : 0));
+    dos_leader_check(dos_leader_palette_shift(e) == 0 ||
+                     (s.phase == kDosLeaderShowing && dos_leader_palette_shift(e) <= 12));
   }
   dos_leader_end(e, 0);
-  check(e->leader.phase == kDosLeaderIdle && e->leader.window == 0 && e->leader.last_frame == -1);
+  dos_leader_check(e->leader.phase == kDosLeaderIdle && e->leader.window == 0 && e->leader.last_frame == -1);
   return 0;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_lexo_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -59,17 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t pc98 = static_cast<int32_t>(in.take(1) & 1);
   DosLexoIndex index;
   dos_lexo_build_index(&context, category, start, pc98, &index);
-  check(index.count >= 0 && index.count <= kDosLexoSlots);
-  check(index.total >= 0 && index.total <= 173);
-  for (int32_t s = 0; s < kDosLexoSlots; ++s) check(std::memchr(index.name[s], 0, kDosLexoNameBytes) != nullptr);
-  for (int32_t s = 0; s < index.count; ++s) check(index.x[s] >= 10 && index.x[s] < 300 && index.y[s] >= 16);
+  dos_lexo_check(index.count >= 0 && index.count <= kDosLexoSlots);
+  dos_lexo_check(index.total >= 0 && index.total <= 173);
+  for (int32_t s = 0; s < kDosLexoSlots; ++s)
+    dos_lexo_check(std::memchr(index.name[s], 0, kDosLexoNameBytes) != nullptr);
+  for (int32_t s = 0; s < index.count; ++s) dos_lexo_check(index.x[s] >= 10 && index.x[s] < 300 && index.y[s] >= 16);
   int32_t slot = 0;
   const int32_t hit = dos_lexo_index_hit(&index, static_cast<int32_t>(in.take(1) & 1), static_cast<int16_t>(in.take(2)),
                                          static_cast<int16_t>(in.take(2)), &slot);
-  check(hit >= 0 && hit <= 3);
-  check(hit == 1 ? slot >= 0 && slot < index.count : slot == -1);
+  dos_lexo_check(hit >= 0 && hit <= 3);
+  dos_lexo_check(hit == 1 ? slot >= 0 && slot < index.count : slot == -1);
   const int32_t next = dos_lexo_next_page_start(&index);
-  check(index.more || next == 0);
+  dos_lexo_check(index.more || next == 0);
 
   const int32_t fact_category = static_cast<int32_t>(in.take(1) % 6);
   const int32_t topic = static_cast<int16_t>(in.take(2));
@@ -77,13 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t capacity = static_cast<int32_t>(in.take(1) % 70);
   std::vector<DosLexoItem> items(static_cast<size_t>(capacity > 0 ? capacity : 1));
   const int32_t n = dos_lexo_build_facts(&context, fact_category, topic, y, x, 15, items.data(), capacity);
-  check(n >= 0 && n <= capacity);
+  dos_lexo_check(n >= 0 && n <= capacity);
   for (int32_t i = 0; i < n; ++i) {
-    check(items[i].kind >= 1 && items[i].kind <= 4);
-    check(std::memchr(items[i].text, 0, kDosLexoLineBytes) != nullptr);
+    dos_lexo_check(items[i].kind >= 1 && items[i].kind <= 4);
+    dos_lexo_check(std::memchr(items[i].text, 0, kDosLexoLineBytes) != nullptr);
   }
   char name[kDosLexoNameBytes];
   const int32_t name_size = static_cast<int32_t>(in.take(1) % (kDosLexoNameBytes + 1));
-  if (dos_lexo_entry_name(&context, category, topic, name, name_size)) check(std::memchr(name, 0, name_size) != nullptr);
+  if (dos_lexo_entry_name(&context, category, topic, name, name_size))
+    dos_lexo_check(std::memchr(name, 0, name_size) != nullptr);
   return 0;
 }

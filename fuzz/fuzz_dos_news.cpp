@@ -31,7 +31,7 @@ uint8_t g_topic[1100];
 uint32_t g_topic_length;
 uint32_t g_missing;  // bit n % 32: picture n missing; bit 31 the topic missing
 
-void check(bool ok) {
+void dos_news_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -80,17 +80,17 @@ bool ended(const char* text, size_t size) { return strnlen(text, size) < size; }
 
 void check_state(DosEngine* e) {
   const DosNewsState& s = e->news.state;
-  check(s.state <= kDosNewsDiscovery);
-  check(s.mark_count <= 3);
-  check(e->news.rect_count >= 0 && e->news.rect_count <= 2);
-  check(dos_news_busy(e) == (s.state == kDosNewsPaper || s.state == kDosNewsDiscovery ? 1 : 0));
-  check(!dos_news_waiting(e) || dos_news_window(e) != 0);
+  dos_news_check(s.state <= kDosNewsDiscovery);
+  dos_news_check(s.mark_count <= 3);
+  dos_news_check(e->news.rect_count >= 0 && e->news.rect_count <= 2);
+  dos_news_check(dos_news_busy(e) == (s.state == kDosNewsPaper || s.state == kDosNewsDiscovery ? 1 : 0));
+  dos_news_check(!dos_news_waiting(e) || dos_news_window(e) != 0);
   const DosNewsPage& p = s.page;
-  check(ended(p.body, sizeof p.body) && ended(p.title, sizeof p.title) && ended(p.corner, sizeof p.corner));
-  check(ended(p.right_line, sizeof p.right_line) && ended(p.left_line, sizeof p.left_line));
-  check(ended(p.top_line, sizeof p.top_line) && ended(p.left_ornament, sizeof p.left_ornament));
-  check(ended(p.right_ornament, sizeof p.right_ornament) && ended(s.cabinet_title, sizeof s.cabinet_title));
-  check(ended(e->news.discovery_text, sizeof e->news.discovery_text));
+  dos_news_check(ended(p.body, sizeof p.body) && ended(p.title, sizeof p.title) && ended(p.corner, sizeof p.corner));
+  dos_news_check(ended(p.right_line, sizeof p.right_line) && ended(p.left_line, sizeof p.left_line));
+  dos_news_check(ended(p.top_line, sizeof p.top_line) && ended(p.left_ornament, sizeof p.left_ornament));
+  dos_news_check(ended(p.right_ornament, sizeof p.right_ornament) && ended(s.cabinet_title, sizeof s.cabinet_title));
+  dos_news_check(ended(e->news.discovery_text, sizeof e->news.discovery_text));
 }
 
 // The converter and the matcher on texts of the input.
@@ -100,7 +100,7 @@ void texts(FuzzBytes& in) {
   for (uint32_t i = 0; i < n; ++i) source[i] = static_cast<char>(in.take(1));
   const int32_t size = 1 + static_cast<int32_t>(in.take(1) % 64);
   const int32_t written = dos_news_convert(source, static_cast<int32_t>(n), out, size);
-  check(written >= 0 && written < size && out[written] == 0);
+  dos_news_check(written >= 0 && written < size && out[written] == 0);
   char pieces[4][16];
   const char* piece_ptrs[4];
   for (int32_t k = 0; k < 4; ++k) {
@@ -116,8 +116,8 @@ void texts(FuzzBytes& in) {
   int32_t variant = -1;
   const int32_t name_size = 1 + static_cast<int32_t>(in.take(1) % 96);
   if (dos_news_match_discovery(source, static_cast<int32_t>(n), adjective, piece_ptrs, name, name_size, &variant)) {
-    check(variant == 0 || variant == 1);
-    check(name[0] != 0 && strnlen(name, static_cast<size_t>(name_size)) < static_cast<size_t>(name_size));
+    dos_news_check(variant == 0 || variant == 1);
+    dos_news_check(name[0] != 0 && strnlen(name, static_cast<size_t>(name_size)) < static_cast<size_t>(name_size));
   }
 }
 
@@ -168,10 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t claimed = dos_news_provider(e, static_cast<uint8_t>(in.take(1) % 3), static_cast<uint16_t>(in.take(2)),
                                                 static_cast<int32_t>(in.take(2)), static_cast<int32_t>(in.take(2)),
                                                 in.take(1) % 2, &claim, &provider_data);
-      check(claimed >= -1 && claimed <= 1);
-      if (claimed == 1) check(claim.width >= 1 && claim.height >= 1 && provider_data == &e->news.token);
+      dos_news_check(claimed >= -1 && claimed <= 1);
+      if (claimed == 1) dos_news_check(claim.width >= 1 && claim.height >= 1 && provider_data == &e->news.token);
       Rect rects[2];
-      check(dos_news_boxes(e, rects, static_cast<int32_t>(in.take(1) % 3)) <= 2);
+      dos_news_check(dos_news_boxes(e, rects, static_cast<int32_t>(in.take(1) % 3)) <= 2);
     } else if (pick == 5) {
       dos_news_frame(e, time);
       dos_news_invalidate(e);
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_state(e);
   }
   dos_news_end(e, 0);
-  check(e->news.state.state == kDosNewsOff && e->news.state.mark_count == 0 && e->news.rect_count == 0);
-  check(!dos_seq_running(&e->news.player));
+  dos_news_check(e->news.state.state == kDosNewsOff && e->news.state.mark_count == 0 && e->news.rect_count == 0);
+  dos_news_check(!dos_seq_running(&e->news.player));
   return 0;
 }

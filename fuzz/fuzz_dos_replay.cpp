@@ -19,10 +19,10 @@
 
 namespace {
 
-FuzzBytes* g_in = nullptr;
+FuzzBytes* g_replay_in = nullptr;
 DosScreenDef g_top{};
 
-void check(bool ok) {
+void dos_replay_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -31,48 +31,49 @@ constexpr uint16_t kFuzzReplayHooks[] = {204, 232, 233, 95, 97,  98, 99, 100, 10
 
 uint16_t fuzz_rp_flags(uint16_t) { return 3; }
 int16_t fuzz_rp_site(uint16_t, uint32_t) { return -1; }
-uint16_t fuzz_rp_ax() { return static_cast<uint16_t>(g_in->take(1) % 12); }
+uint16_t fuzz_rp_ax() { return static_cast<uint16_t>(g_replay_in->take(1) % 12); }
 int32_t fuzz_rp_dc(uint16_t dc, uint8_t* kind, uint16_t* id) {
   *kind = static_cast<uint8_t>(1 + (dc & 1));
   *id = static_cast<uint16_t>(dc >> 1 & 3);
   return dc != 0xFFFF;
 }
-int32_t fuzz_rp_text_font(DosEngine*, uint32_t) { return static_cast<int32_t>(g_in->take(1) % 4); }
-int32_t fuzz_rp_port_font(DosEngine*, uint32_t) { return static_cast<int32_t>(g_in->take(1) % 4) - 1; }
+int32_t fuzz_rp_text_font(DosEngine*, uint32_t) { return static_cast<int32_t>(g_replay_in->take(1) % 4); }
+int32_t fuzz_rp_port_font(DosEngine*, uint32_t) { return static_cast<int32_t>(g_replay_in->take(1) % 4) - 1; }
 int32_t fuzz_rp_palette(uint16_t index, uint8_t rgb[3]) {
   rgb[0] = static_cast<uint8_t>(index * 7);
   rgb[1] = static_cast<uint8_t>(index * 13);
-  rgb[2] = static_cast<uint8_t>(g_in->take(1));
+  rgb[2] = static_cast<uint8_t>(g_replay_in->take(1));
   return index & 1;
 }
 const DosScreenDef* fuzz_rp_top(const DosEngine*) { return g_top.kind ? &g_top : nullptr; }
 int32_t fuzz_rp_replica(const DosEngine*, int32_t) { return 1; }
-int32_t fuzz_rp_scripted(const DosEngine*) { return g_in->take(1) % 16 == 0; }
+int32_t fuzz_rp_scripted(const DosEngine*) { return g_replay_in->take(1) % 16 == 0; }
 int32_t fuzz_rp_filter(DosReplayDraw* r, DosBitmapEntry*, void*) {
-  const uint32_t v = g_in->take(1);
-  if (v & 2) r->a[v >> 2 & 3] = static_cast<int16_t>(g_in->take(2));
+  const uint32_t v = g_replay_in->take(1);
+  if (v & 2) r->a[v >> 2 & 3] = static_cast<int16_t>(g_replay_in->take(2));
   if (v & 0x40) r->text[0] = 0;
   return static_cast<int32_t>(v & 1);
 }
 
 void fuzz_rp_consistent(DosEngine* e) {
   const DosReplayState* s = &e->replay;
-  check(s->count >= 0 && s->count <= kDosReplayItems);
-  check(s->setup_count >= 0 && s->setup_count <= kDosReplayBoxCalls);
-  check(s->close_count >= 0 && s->close_count <= kDosReplayBoxCalls);
+  dos_replay_check(s->count >= 0 && s->count <= kDosReplayItems);
+  dos_replay_check(s->setup_count >= 0 && s->setup_count <= kDosReplayBoxCalls);
+  dos_replay_check(s->close_count >= 0 && s->close_count <= kDosReplayBoxCalls);
   for (int32_t i = 0; i < s->count; ++i) {
-    check(s->items[i].scale_count <= kDosReplayScales);
-    check(std::memchr(s->items[i].text, 0, kDosReplayText) != nullptr);
+    dos_replay_check(s->items[i].scale_count <= kDosReplayScales);
+    dos_replay_check(std::memchr(s->items[i].text, 0, kDosReplayText) != nullptr);
   }
-  for (const DosReplayTextBox& b : s->boxes) check(std::memchr(b.text, 0, kDosReplayBoxText) != nullptr);
-  for (const DosReplayTruncation& t : s->truncations) check(std::memchr(t.text, 0, kDosReplayText) != nullptr);
+  for (const DosReplayTextBox& b : s->boxes) dos_replay_check(std::memchr(b.text, 0, kDosReplayBoxText) != nullptr);
+  for (const DosReplayTruncation& t : s->truncations)
+    dos_replay_check(std::memchr(t.text, 0, kDosReplayText) != nullptr);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
-  g_in = &in;
+  g_replay_in = &in;
   vm_reset();
   // The game's segments: a fixed pattern, the argument block and the globals the replay reads from the input.
   static uint8_t segment[0x10000];
@@ -149,12 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       dos_replay_set_enabled(e, static_cast<int32_t>(in.take(1) & 1));
     } else if (pick == 6) {
       const char* line = dos_replay_stats(e);
-      check(std::strlen(line) < static_cast<size_t>(kDosReplayStatsBytes));
+      dos_replay_check(std::strlen(line) < static_cast<size_t>(kDosReplayStatsBytes));
     } else if (in.take(1) % 8 == 0) {
       dos_replay_reset(e);
     }
     fuzz_rp_consistent(e);
   }
-  g_in = nullptr;
+  g_replay_in = nullptr;
   return 0;
 }

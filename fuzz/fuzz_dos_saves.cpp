@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kFuzzGuard = 64;
 
-void check(bool ok) {
+void dos_saves_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -47,14 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(unpack.data() + kDosSaveUnpackBytes, 0xA5, kFuzzGuard);
   DosSaveSummary summary{};
   const int32_t valid = dos_save_summary(file, length, unpack.data(), &summary);
-  for (size_t i = 0; i < kFuzzGuard; ++i) check(unpack[kDosSaveUnpackBytes + i] == 0xA5);
-  check(summary.leader_name[sizeof summary.leader_name - 1] == 0 && summary.nation_name[sizeof summary.nation_name - 1] == 0);
-  if (valid) check(summary.nation >= 0 && summary.nation <= 7 && summary.difficulty >= 0 && summary.difficulty <= 4);
+  for (size_t i = 0; i < kFuzzGuard; ++i) dos_saves_check(unpack[kDosSaveUnpackBytes + i] == 0xA5);
+  dos_saves_check(summary.leader_name[sizeof summary.leader_name - 1] == 0 &&
+                  summary.nation_name[sizeof summary.nation_name - 1] == 0);
+  if (valid)
+    dos_saves_check(summary.nation >= 0 && summary.nation <= 7 && summary.difficulty >= 0 && summary.difficulty <= 4);
   // The decoding alone at a capacity of the first byte's choosing.
   const size_t capacity = static_cast<size_t>(data[0]) * 421;
   std::vector<uint8_t> out(capacity + kFuzzGuard, 0x5A);
   const uint64_t got = dos_save_unpack(file, length, out.data(), capacity);
-  check(got <= capacity && got == plain_unpack(file, length, capacity));
-  for (size_t i = capacity; i < out.size(); ++i) check(out[i] == 0x5A);
+  dos_saves_check(got <= capacity && got == plain_unpack(file, length, capacity));
+  for (size_t i = capacity; i < out.size(); ++i) dos_saves_check(out[i] == 0x5A);
   return 0;
 }

@@ -20,34 +20,34 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_setup_check(bool ok) {
   if (!ok) std::abort();
 }
 
-FuzzBytes* g_in = nullptr;
+FuzzBytes* g_setup_in = nullptr;
 
-uint32_t fuzz_read(FarPtr, void* buffer, uint32_t count) {
-  const uint32_t got = count > 0 ? g_in->take(1) % (count + 1) : 0;
+uint32_t fuzz_setup_read(FarPtr, void* buffer, uint32_t count) {
+  const uint32_t got = count > 0 ? g_setup_in->take(1) % (count + 1) : 0;
   uint8_t* b = static_cast<uint8_t*>(buffer);
-  for (uint32_t i = 0; i < got; ++i) b[i] = static_cast<uint8_t>(g_in->take(1));
+  for (uint32_t i = 0; i < got; ++i) b[i] = static_cast<uint8_t>(g_setup_in->take(1));
   return got;
 }
-uint16_t fuzz_first(uint16_t) { return static_cast<uint16_t>(g_in->take(1) & 3); }
-uint16_t fuzz_next(uint16_t w) { return static_cast<uint16_t>(w < 3 && (g_in->take(1) & 1) ? w + 1 : 0); }
+uint16_t fuzz_first(uint16_t) { return static_cast<uint16_t>(g_setup_in->take(1) & 3); }
+uint16_t fuzz_next(uint16_t w) { return static_cast<uint16_t>(w < 3 && (g_setup_in->take(1) & 1) ? w + 1 : 0); }
 int32_t fuzz_window(uint16_t w, W16WindowInfo* out) {
   *out = W16WindowInfo{};
-  out->id = static_cast<uint16_t>(g_in->take(1) & 1 ? 102 : 500);
-  out->enabled = static_cast<uint8_t>(g_in->take(1) & 1);
-  for (uint32_t i = 0; i < sizeof out->text; ++i) out->text[i] = static_cast<char>(g_in->take(1));
+  out->id = static_cast<uint16_t>(g_setup_in->take(1) & 1 ? 102 : 500);
+  out->enabled = static_cast<uint8_t>(g_setup_in->take(1) & 1);
+  for (uint32_t i = 0; i < sizeof out->text; ++i) out->text[i] = static_cast<char>(g_setup_in->take(1));
   return w != 0 ? 1 : 0;
 }
 int32_t fuzz_edit(uint16_t, W16EditInfo* out) {
   *out = W16EditInfo{};
-  out->caret = static_cast<int16_t>(g_in->take(2));
-  out->limit = static_cast<uint16_t>(g_in->take(1));
-  out->length = static_cast<int16_t>(g_in->take(2));
-  const uint32_t n = g_in->take(1);
-  for (uint32_t i = 0; i < n; ++i) out->text[i] = static_cast<char>(g_in->take(1) | 1);
+  out->caret = static_cast<int16_t>(g_setup_in->take(2));
+  out->limit = static_cast<uint16_t>(g_setup_in->take(1));
+  out->length = static_cast<int16_t>(g_setup_in->take(2));
+  const uint32_t n = g_setup_in->take(1);
+  for (uint32_t i = 0; i < n; ++i) out->text[i] = static_cast<char>(g_setup_in->take(1) | 1);
   return 1;
 }
 
@@ -56,14 +56,14 @@ struct SetupFuzzData {
     source = std::make_unique<DosEditionSource>(dos_edition_lettered(8));
     source->pinned_table = pinned_table_for(&source->edition, nullptr);
     pinned_install(source->pinned_table.rows.data(), static_cast<uint32_t>(source->pinned_table.rows.size()));
-    check(dos_data_open() == 0);
+    dos_setup_check(dos_data_open() == 0);
     for (int32_t i = 0; i < 3; ++i) {
       engines[i] = new DosEngine;
       dos_engine_init(engines[i], i);
       dos_frame_ready(engines[i]);
       dos_engine_reset_screens(engines[i]);
       dos_setup_module_reset(engines[i]);
-      const DosSetupReaders readers{fuzz_first, fuzz_next, fuzz_window, fuzz_edit, fuzz_read};
+      const DosSetupReaders readers{fuzz_first, fuzz_next, fuzz_window, fuzz_edit, fuzz_setup_read};
       dos_setup_set_readers(engines[i], &readers);
     }
   }
@@ -72,10 +72,10 @@ struct SetupFuzzData {
 };
 
 void check_field(const DosSetupName& n) {
-  check(n.visible >= 1 && n.visible <= 17);
-  check(n.display_length >= 0 && n.display_length <= 768);
-  check(n.caret_index >= 0 && n.caret_index <= n.display_length);
-  check(n.first >= 0 && n.first <= n.display_length);
+  dos_setup_check(n.visible >= 1 && n.visible <= 17);
+  dos_setup_check(n.display_length >= 0 && n.display_length <= 768);
+  dos_setup_check(n.caret_index >= 0 && n.caret_index <= n.display_length);
+  dos_setup_check(n.first >= 0 && n.first <= n.display_length);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SetupFuzzData* fixture = new SetupFuzzData;
   if (size > 4096) return 0;
   FuzzBytes in{data, size};
-  g_in = &in;
+  g_setup_in = &in;
   DosEngine* e = fixture->engines[in.take(1) % 3];
   DosSetupModule& m = e->setup;
   DosTitleState t{};
@@ -108,15 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.text_control_events += in.take(1) & 1;
     t.setup_dialog_2 = static_cast<uint16_t>(in.take(1) & 1 ? 0x2300 : 0);
     dos_setup_event(e, &t, 1000u * static_cast<uint32_t>(round + 1), static_cast<int32_t>(in.take(1) & 1));
-    check(m.difficulty >= -1 && m.difficulty <= 4);
-    check(m.opponents == -1 || (m.opponents >= 2 && m.opponents <= 6));
-    check(m.tribe_name_ascii[kDosSetupText - 1] == 0);
-    check(std::memchr(m.init.text, 0, kDosInitText) != nullptr);
+    dos_setup_check(m.difficulty >= -1 && m.difficulty <= 4);
+    dos_setup_check(m.opponents == -1 || (m.opponents >= 2 && m.opponents <= 6));
+    dos_setup_check(m.tribe_name_ascii[kDosSetupText - 1] == 0);
+    dos_setup_check(std::memchr(m.init.text, 0, kDosInitText) != nullptr);
     if (m.name.valid) check_field(m.name);
     int32_t rows = 0, items = 0;
-    if (dos_setup_row_items(e, &rows, &items) != nullptr) check(rows >= 0 && rows <= 20 && items >= rows);
+    if (dos_setup_row_items(e, &rows, &items) != nullptr) dos_setup_check(rows >= 0 && rows <= 20 && items >= rows);
   }
   dos_setup_clear(e);
-  g_in = nullptr;
+  g_setup_in = nullptr;
   return 0;
 }

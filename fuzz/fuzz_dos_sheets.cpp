@@ -14,7 +14,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_sheets_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -23,7 +23,7 @@ void check_set(const DosStyleSheetSet* set) {
   for (const DosPiece* piece : set->slots) {
     if (!piece) continue;
     const uint64_t bytes = uint64_t{piece->width} * piece->height;
-    check(piece->pixels >= set->pixels && piece->pixels + bytes <= set->pixels + set->pixel_total);
+    dos_sheets_check(piece->pixels >= set->pixels && piece->pixels + bytes <= set->pixels + set->pixel_total);
   }
 }
 
@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t main_colours[8] = {15, 7, 4, 9, 5, 6, 14, 12}, second_colours[8] = {1, 8, 3, 13, 11, 2, 6, 5};
   int32_t failing = 0;
   const int32_t vga = dos_style_sheets_build_vga(engine.get(), sources, main_colours, second_colours, &failing);
-  check(vga == 0 || (vga == 9 && failing >= 0 && failing < kDosVgaSheetRows));
+  dos_sheets_check(vga == 0 || (vga == 9 && failing >= 0 && failing < kDosVgaSheetRows));
   DosBinding binding{};
   for (int32_t s = 0; s < kDosSheetSources; ++s) binding.pictures[s] = sources[s];
   const int32_t ega = dos_style_sheets_build_ega(engine.get(), &binding, main_colours, second_colours, &failing);
-  check(ega == 0 || (ega == 9 && failing >= 0 && failing < kDosEgaSheetRows));
+  dos_sheets_check(ega == 0 || (ega == 9 && failing >= 0 && failing < kDosEgaSheetRows));
   check_set(dos_style_sheets_vga(engine.get()));
   check_set(dos_style_sheets_ega(engine.get()));
   dos_style_sheets_reset(engine.get());

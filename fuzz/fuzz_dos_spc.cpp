@@ -10,7 +10,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_spc_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> sheet_bytes(data + 8, data + size);
   DosSpriteSheet sheet{};
   const int32_t result = dos_pc98_sheet_parse(sheet_bytes.data(), static_cast<uint32_t>(sheet_bytes.size()), &sheet);
-  check(result == kDosSheetSound || result == kDosSheetShort || result == kDosSheetEmpty);
-  check((result == kDosSheetSound) == (sheet.parsed == 1));
+  dos_spc_check(result == kDosSheetSound || result == kDosSheetShort || result == kDosSheetEmpty);
+  dos_spc_check((result == kDosSheetSound) == (sheet.parsed == 1));
   // A margin of a guard byte around the clip: the pitch is wider than the clip and rows below it exist.
   const int32_t pitch = clip_w + 3;
   std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * (clip_h + 2), 0xEE);
@@ -35,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t n = 0; n < frames; ++n) {
     int32_t w = -1, h = -1;
     dos_pc98_frame_size(&sheet, n, &w, &h);
-    check(result == kDosSheetSound && n < sheet.count ? w > 0 && h > 0 : w == 0 && h == 0);
+    dos_spc_check(result == kDosSheetSound && n < sheet.count ? w > 0 && h > 0 : w == 0 && h == 0);
     dos_pc98_draw_frame(&sheet, n, buffer.data(), pitch, clip_w, clip_h, x, y);
   }
   for (int32_t row = 0; row < clip_h + 2; ++row)
     for (int32_t c = 0; c < pitch; ++c) {
       const uint8_t v = buffer[static_cast<size_t>(row) * pitch + c];
-      check(row < clip_h && c < clip_w ? (v == 0xEE || (v >= 1 && v <= 15)) : v == 0xEE);
+      dos_spc_check(row < clip_h && c < clip_w ? (v == 0xEE || (v >= 1 && v <= 15)) : v == 0xEE);
     }
   return 0;
 }

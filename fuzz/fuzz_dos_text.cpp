@@ -9,7 +9,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_text_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosLineText lines;
   if (dos_line_text_parse(data, n, &lines) == 0) {
     for (uint32_t i = 0; i < lines.line_count; ++i) {
-      check(lines.lines[i].offset + lines.lines[i].length <= n && lines.lines[i].length <= 255);
+      dos_text_check(lines.lines[i].offset + lines.lines[i].length <= n && lines.lines[i].length <= 255);
     }
     dos_line_text_free(&lines);
   }
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const DosTopic& t = keyed.topics[i];
       const std::string key(reinterpret_cast<const char*>(data + t.key_offset), t.key_length);
       const int32_t count = dos_keyed_text_topic(&keyed, key.c_str(), &body, &body_size);
-      check(count == -1 ? body == nullptr : body_size > 0);
+      dos_text_check(count == -1 ? body == nullptr : body_size > 0);
     }
     const std::string probe(reinterpret_cast<const char*>(data), size < 12 ? size : 12);
     dos_keyed_text_topic(&keyed, probe.c_str(), &body, &body_size);

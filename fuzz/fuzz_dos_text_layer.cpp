@@ -17,7 +17,7 @@
 
 namespace {
 
-void check(bool ok) {
+void dos_text_layer_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -26,7 +26,7 @@ struct TextLayer {
     source = std::make_unique<DosEditionSource>(dos_edition_lettered());
     source->pinned_table = pinned_table_for(&source->edition, nullptr);  // its own files, accepted quietly
     pinned_install(source->pinned_table.rows.data(), static_cast<uint32_t>(source->pinned_table.rows.size()));
-    check(dos_data_open() == 0);
+    dos_text_layer_check(dos_data_open() == 0);
     dos_engine_init(engine.get(), 0);
     dos_engine_reset_screens(engine.get());
   }
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> fit(text, text + n);
   fit.push_back(0);
   dos_fit_text(port, fit.data(), width);
-  check(fit[0] == 0 || dos_text_width(port, fit.data()) <= width);
+  dos_text_layer_check(fit[0] == 0 || dos_text_width(port, fit.data()) <= width);
 
   const uint32_t wrap_size = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(fit.data()))) + room;
   std::vector<char> wrap(wrap_size + 1, 0);
@@ -68,18 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<char[]> exact(new char[wrap_size + 1]);
   std::memcpy(exact.get(), wrap.data(), wrap_size + 1);
   dos_wrap_text_columns(exact.get(), wrap_size + 1, columns);
-  check(std::strlen(exact.get()) <= wrap_size);
+  dos_text_layer_check(std::strlen(exact.get()) <= wrap_size);
 
   std::vector<char> drawn(text, text + n);
   drawn.push_back(0);
   const std::vector<char> kept = drawn;
   dos_draw_wrapped_text(layer.engine.get(), port, drawn.data(), columns, data[2] % 320, data[0] % 200, 15);
-  check(drawn == kept);
+  dos_text_layer_check(drawn == kept);
 
   const DosMessageTexts texts{"$US", "$THEMx", "", nullptr, "$RPLC2$RPLC2"};
   std::unique_ptr<char[]> message(new char[wrap_size + 1]);
   std::memcpy(message.get(), wrap.data(), wrap_size + 1);
   dos_expand_message(message.get(), wrap_size + 1, (data[1] & 1) != 0 ? &texts : nullptr);
-  check(std::strlen(message.get()) <= wrap_size);
+  dos_text_layer_check(std::strlen(message.get()) <= wrap_size);
   return 0;
 }

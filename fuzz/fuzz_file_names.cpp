@@ -15,7 +15,7 @@
 
 namespace {
 
-void check(bool ok) {
+void file_names_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -81,31 +81,31 @@ void check_chosen_name(const std::string& chosen, const std::string& default_ext
   for (char c : base + extension) expected = expected && dos_name_character(c);
   char out[kW16FileDialogNameBytes] = {};
   const int32_t result = w16_file_dialog_name(chosen.c_str(), default_extension.c_str(), out);
-  check(result == (expected ? 0 : -1));
+  file_names_check(result == (expected ? 0 : -1));
   w16_scratch_release(0);
   if (!expected) return;
   std::string want;
   for (char c : base) want.push_back(fold(c));
   if (!extension.empty()) want.push_back('.');
   for (char c : extension) want.push_back(fold(c));
-  check(want == out);
+  file_names_check(want == out);
   // The made name passes again unchanged, has the shape the host lists, and a name that took the
   // default extension is one the dialog's own pattern shows.
   char again[kW16FileDialogNameBytes] = {};
-  check(w16_file_dialog_name(out, "", again) == 0 && std::strcmp(again, out) == 0);
-  check(host_listing_shape(out) == 1 && zip_shape(out));
+  file_names_check(w16_file_dialog_name(out, "", again) == 0 && std::strcmp(again, out) == 0);
+  file_names_check(host_listing_shape(out) == 1 && zip_shape(out));
   char pattern[8];
   host_file_dialog_pattern(default_extension.c_str(), pattern);
-  if (dot == std::string::npos) check(host_wildcard_match(pattern, out) == 1);
+  if (dot == std::string::npos) file_names_check(host_wildcard_match(pattern, out) == 1);
 }
 
 void check_entry_name(const std::string& pattern, const std::string& entry) {
   if (pattern.size() > 64 || entry.size() > 64) return;
   const bool matches = wildcard(pattern, entry);
-  check(host_wildcard_match(pattern.c_str(), entry.c_str()) == (matches ? 1 : 0));
+  file_names_check(host_wildcard_match(pattern.c_str(), entry.c_str()) == (matches ? 1 : 0));
   const bool listed = entry.find('/') == std::string::npos && zip_shape(entry) && matches;
-  check(host_listing_zip_name(entry.c_str(), pattern.c_str()) == (listed ? 1 : 0));
-  if (listed) check(host_listing_shape(entry.c_str()) == 1);
+  file_names_check(host_listing_zip_name(entry.c_str(), pattern.c_str()) == (listed ? 1 : 0));
+  if (listed) file_names_check(host_listing_shape(entry.c_str()) == 1);
 
   // The dialog's list keeps a name once, upper-cased, whatever the case it comes in.
   if (entry.empty() || entry.size() > 12) return;
@@ -115,10 +115,10 @@ void check_entry_name(const std::string& pattern, const std::string& entry) {
   for (char c : entry) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
   host_listing_add(&listing, entry.c_str());
   host_listing_add(&listing, lower.c_str());
-  check(listing.count == 1);
+  file_names_check(listing.count == 1);
   std::string upper;
   for (char c : entry) upper.push_back(fold(c));
-  check(upper == listing.names[0]);
+  file_names_check(upper == listing.names[0]);
 }
 
 }  // namespace

@@ -15,32 +15,32 @@
 
 namespace {
 
-const uint8_t* g_data = nullptr;
-uint32_t g_size = 0;
+const uint8_t* g_fon_data = nullptr;
+uint32_t g_fon_size = 0;
 
 const uint8_t* input_as_vgasys(uint32_t* size) {
-  *size = g_size;
-  return g_data;
+  *size = g_fon_size;
+  return g_fon_data;
 }
 
 void quiet(const char*) {}
 
-constexpr int32_t kWidth = 64;
+constexpr int32_t kFonWidth = 64;
 constexpr int32_t kHeight = 40;
 
 // A run of every character, half off the left edge, opaque, with tag planes.
 void draw_every_character(int32_t font) {
-  static uint8_t pixels[kWidth * kHeight];
+  static uint8_t pixels[kFonWidth * kHeight];
   W16TagBlock tags{};
-  tags.entries = kWidth * kHeight;
+  tags.entries = kFonWidth * kHeight;
   W16DrawTarget t{};
   t.pixels = pixels;
-  t.width = kWidth;
+  t.width = kFonWidth;
   t.height = kHeight;
-  t.pitch = kWidth;
+  t.pitch = kFonWidth;
   t.tags = &tags;
-  t.tag_pitch = kWidth;
-  w16_region_set_rect(&t.clip, W16Rect{0, 0, kWidth, kHeight});
+  t.tag_pitch = kFonWidth;
+  w16_region_set_rect(&t.clip, W16Rect{0, 0, kFonWidth, kHeight});
   w16_region_add_rect(&t.clip, W16Rect{5, 30, 20, 40});
   uint8_t chars[256];
   for (int32_t i = 0; i < 256; ++i) chars[i] = static_cast<uint8_t>(i);
@@ -86,12 +86,12 @@ void exercise_table() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   host_platform().debug_output = &quiet;
-  g_data = data;
-  g_size = static_cast<uint32_t>(size);
+  g_fon_data = data;
+  g_fon_size = static_cast<uint32_t>(size);
   host_file_routines.vgasys_font = &input_as_vgasys;
   w16_font_start();
-  w16_add_ne_fonts(data, g_size, 0);
-  w16_add_font_image(data, g_size, 1);
+  w16_add_ne_fonts(data, g_fon_size, 0);
+  w16_add_font_image(data, g_fon_size, 1);
   exercise_table();
   host_file_routines = HostFileRoutines{};
   w16_font_start();  // nothing may keep pointing into this input

@@ -28,11 +28,11 @@
 
 namespace {
 
-constexpr uint32_t kFuzzReturn = 0x10080123;
+constexpr uint32_t kGameStringsReturn = 0x10080123;
 constexpr uint16_t kBuffer = 0x8000;  // the caller's 256 bytes, a guard byte after them
 constexpr int16_t kListId = 300;
 
-void check(bool ok) {
+void game_strings_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -64,19 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vm_write_bytes(gg_addr(gg::g_strStringListType), "STR#", 5);
   HostFilesMemory files;
   files.put("QORDATA0.RSC", macrsc_writer_build({macrsc_writer_res("STR#", kListId, list)}).bytes);
-  check(rt_call_caller_pops(OpenResFile, kFuzzReturn, gg_addr(gg::g_resFileNames, 0)) == 0);
+  game_strings_check(rt_call_caller_pops(OpenResFile, kGameStringsReturn, gg_addr(gg::g_resFileNames, 0)) == 0);
 
   const FarPtr buffer = vm_far(kVmDataSelector, kBuffer);
   for (uint32_t i = 0; i < 257; ++i) vm_write8(vm_far_add(buffer, i), 0xA5);
   const uint32_t before = fuzz_live_blocks();
-  rt_call_caller_pops(GetIndString, kFuzzReturn, buffer, static_cast<uint16_t>(kListId), static_cast<uint16_t>(index));
-  check(fuzz_live_blocks() == before);
+  rt_call_caller_pops(GetIndString, kGameStringsReturn, buffer, static_cast<uint16_t>(kListId),
+                      static_cast<uint16_t>(index));
+  game_strings_check(fuzz_live_blocks() == before);
   const std::string want = expected(list, index);
   std::string got(want.size(), '\0');
   vm_read_bytes(buffer, got.data(), static_cast<uint32_t>(got.size()));
-  check(got == want);
-  check(vm_read8(vm_far_add(buffer, 256)) == 0xA5);
-  rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
+  game_strings_check(got == want);
+  game_strings_check(vm_read8(vm_far_add(buffer, 256)) == 0xA5);
+  rt_call_caller_pops(DisposeResourceMgr, kGameStringsReturn);
   w16_routines = W16Routines{};
   return 0;
 }

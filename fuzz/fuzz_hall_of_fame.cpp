@@ -13,7 +13,7 @@
 
 namespace {
 
-void check(bool ok) {
+void hall_of_fame_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -28,10 +28,10 @@ class FameFuzz : public ReportsTest {
     call_(LoadHallOfFame, VM_FN(LoadHallOfFame));
     for (uint32_t s = 0; s < fame_entry::kEntries; ++s)
       for (const uint32_t name : {fame_entry::kLeader, fame_entry::kNation})
-        check(vm_read8(vm_far_add(gg_addr(gg::g_hallOfFame, s), name + fame_entry::kNameBytes - 1)) == 0);
+        hall_of_fame_check(vm_read8(vm_far_add(gg_addr(gg::g_hallOfFame, s), name + fame_entry::kNameBytes - 1)) == 0);
     gg_write16(gg::g_lastQorScore, 0, static_cast<uint16_t>(vm_read16(gg_addr(gg::g_hallOfFame, 0))));
     gg_write16(gg::g_difficultyLevel, 0, static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_hallOfFame, 0), 2))));
-    check(call_(InsertHallOfFameEntry, VM_FN(InsertHallOfFameEntry), w(0)) < fame_entry::kEntries);
+    hall_of_fame_check(call_(InsertHallOfFameEntry, VM_FN(InsertHallOfFameEntry), w(0)) < fame_entry::kEntries);
     call_(ShowHallOfFame, VM_FN(ShowHallOfFame), w(-1));
   }
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-void check(bool ok) {
+void inflate_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -81,18 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ref.output.assign(expected, 0x5A);
   fast.result = inflate_buffer64(data, size, fast.output.data(), expected, &fast.used);
   ref.result = reference_inflate_buffer(data, size, ref.output.data(), expected, &ref.used);
-  check(fast == ref);
+  inflate_check(fast == ref);
   Outcome narrow;
   narrow.output.assign(expected, 0x5A);
   uint32_t narrow_used = 0;
   narrow.result = inflate_buffer(data, static_cast<uint32_t>(size), narrow.output.data(),
                                  static_cast<uint32_t>(expected), &narrow_used);
   narrow.used = narrow_used;
-  check(narrow == ref);
+  inflate_check(narrow == ref);
   for (bool with_flush : {false, true}) {
     const Outcome f = stream(inflate_stream, data, size, piece, with_flush, expected, with_flush ? fail_at : 0);
     const Outcome r = stream(reference_inflate_stream, data, size, piece, with_flush, expected, with_flush ? fail_at : 0);
-    check(f == r);
+    inflate_check(f == r);
   }
   return 0;
 }

@@ -38,11 +38,11 @@ std::deque<InputEvent> g_ring;
 uint16_t g_active = 0;
 uint16_t g_dialog = 0;
 
-void check(bool ok) {
+void input_check(bool ok) {
   if (!ok) std::abort();
 }
 
-void install_once() {
+void install_input_once() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -105,7 +105,7 @@ void make_windows(uint32_t setup) {
 
 // One PeekMessage: a window filter, a range, PM_REMOVE or not, and for a message taken out
 // TranslateMessage and DispatchMessage as the game's loop does.
-void peek(Input& in) {
+void input_peek(Input& in) {
   const uint32_t window = in.take(1);
   const uint16_t hwnd = window & 4 ? static_cast<uint16_t>(0x2000 + 2 * (window & 3)) : 0;
   uint16_t min = 0, max = 0;
@@ -119,11 +119,11 @@ void peek(Input& in) {
   const uint32_t flags = in.take(1);
   const FarPtr msg = vm_far(kVmDataSelector, 0x0100);
   const int16_t got = PeekMessage(msg, hwnd, min, max, static_cast<uint16_t>(flags & 1));
-  check(w16_queue.routing_counter == 0);
+  input_check(w16_queue.routing_counter == 0);
   if (got == 0) return;
-  check(got == 1);
+  input_check(got == 1);
   const uint16_t message = static_cast<uint16_t>(vm_read16(vm_far_add(msg, 2)));
-  check((min == 0 && max == 0) || (min <= message && message <= max));
+  input_check((min == 0 && max == 0) || (min <= message && message <= max));
   if ((flags & 3) == 3) {
     TranslateMessage(msg);
     DispatchMessage(msg);
@@ -131,26 +131,27 @@ void peek(Input& in) {
 }
 
 void check_queue() {
-  check(w16_queue.count <= kW16QueueCapacity);
+  input_check(w16_queue.count <= kW16QueueCapacity);
   bool input_seen = false;
   for (uint32_t i = 0; i < w16_queue.count; ++i) {
     const W16QueuedMessage& e = w16_queue.entries[i];
-    check(!(e.posted && input_seen));
+    input_check(!(e.posted && input_seen));
     input_seen = input_seen || !e.posted;
-    check(e.kind <= kW16EntryRouted);
+    input_check(e.kind <= kW16EntryRouted);
     if (e.kind == kW16EntryRawMouse) {
-      check(e.hwnd == 0 && e.message >= kWmMouseMove && e.message <= kWmMButtonDblClk);
-      check(e.lparam == (static_cast<uint32_t>(static_cast<uint16_t>(e.y)) << 16 | static_cast<uint16_t>(e.x)));
+      input_check(e.hwnd == 0 && e.message >= kWmMouseMove && e.message <= kWmMButtonDblClk);
+      input_check(e.lparam == (static_cast<uint32_t>(static_cast<uint16_t>(e.y)) << 16 | static_cast<uint16_t>(e.x)));
     }
-    if (e.character != 0) check((e.character & 0x8000) && (e.message == kWmKeyDown || e.message == kWmSysKeyDown));
+    if (e.character != 0)
+      input_check((e.character & 0x8000) && (e.message == kWmKeyDown || e.message == kWmSysKeyDown));
   }
-  check((w16_mouse_key_flags() & ~0x1F) == 0);
+  input_check((w16_mouse_key_flags() & ~0x1F) == 0);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  install_once();
+  install_input_once();
   Input in{data, size};
   g_host_us = 1000000;
   g_ring.clear();
@@ -195,25 +196,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 6: {
         const uint32_t before = w16_queue.count;
         const int32_t result = w16_post_message(0x2000 + 2 * (in.take(1) & 7), 0x0400, 0, in.take(2));
-        check(result == (before < kW16QueueCapacity ? 0 : -1));
-        check(w16_queue.count == before + (result == 0 ? 1u : 0u));
+        input_check(result == (before < kW16QueueCapacity ? 0 : -1));
+        input_check(w16_queue.count == before + (result == 0 ? 1u : 0u));
         break;
       }
-      case 8: peek(in); break;
+      case 8: input_peek(in); break;
       default: {
         const uint32_t length = in.take(2) % static_cast<uint32_t>(snapshot.size());
         const uint32_t whole = 16 + 256 + 20 * w16_queue.count;
-        check(w16_queue_snapshot(snapshot.data(), length) == (length < whole ? length : whole));
+        input_check(w16_queue_snapshot(snapshot.data(), length) == (length < whole ? length : whole));
         break;
       }
     }
     check_queue();
-    check(w16_input_clock_total() >= slept);
+    input_check(w16_input_clock_total() >= slept);
     slept = w16_input_clock_total();
   }
   w16_input_pump(0);
   check_queue();
-  check(g_ring.empty());
+  input_check(g_ring.empty());
   w16_input_reset(0);
   return 0;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-void check(bool ok) {
+void json_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -18,49 +18,49 @@ constexpr int32_t kLookups = 8;
 
 // What the value accessors answer for a node of each kind, against the node itself.
 void check_values(const JsonNode& n) {
-  check(json_bool(&n, 7) == (n.kind == kJsonTrue ? 1 : n.kind == kJsonFalse ? 0 : 7));
+  json_check(json_bool(&n, 7) == (n.kind == kJsonTrue ? 1 : n.kind == kJsonFalse ? 0 : 7));
   const double number = json_number(&n, -0.5);
-  check(n.kind == kJsonNumber ? std::memcmp(&number, &n.number, sizeof number) == 0 : number == -0.5);
+  json_check(n.kind == kJsonNumber ? std::memcmp(&number, &n.number, sizeof number) == 0 : number == -0.5);
   const char* fallback = "fallback";
-  check(json_string(&n, fallback) == (n.kind == kJsonString ? n.text : fallback));
+  json_check(json_string(&n, fallback) == (n.kind == kJsonString ? n.text : fallback));
 }
 
 // Walks every container and checks what the accessors and the counts say about it.
 void walk(const JsonDocument& doc) {
-  check(doc.count > 0 && json_root(&doc) == &doc.nodes[0]);
+  json_check(doc.count > 0 && json_root(&doc) == &doc.nodes[0]);
   for (uint32_t i = 0; i < doc.count; ++i) {
     const JsonNode& n = doc.nodes[i];
-    check(n.kind <= kJsonObject);
+    json_check(n.kind <= kJsonObject);
     check_values(n);
     if (n.text != nullptr) {
-      check(n.text >= doc.pool && n.text + n.text_length < doc.pool + doc.pool_used);
-      check(n.text[n.text_length] == '\0');
+      json_check(n.text >= doc.pool && n.text + n.text_length < doc.pool + doc.pool_used);
+      json_check(n.text[n.text_length] == '\0');
     }
-    if (n.name != nullptr) check(n.name >= doc.pool && n.name < doc.pool + doc.pool_used);
+    if (n.name != nullptr) json_check(n.name >= doc.pool && n.name < doc.pool + doc.pool_used);
     if (n.kind != kJsonArray && n.kind != kJsonObject) {
-      check(json_first_child(&doc, &n) == nullptr && json_array_item(&doc, &n, 0) == nullptr);
+      json_check(json_first_child(&doc, &n) == nullptr && json_array_item(&doc, &n, 0) == nullptr);
       continue;
     }
     int32_t children = 0;
     for (const JsonNode* c = json_first_child(&doc, &n); c != nullptr; c = json_next(&doc, c)) {
-      check(c > &n);  // a container comes before its contents
-      check((n.kind == kJsonObject) == (c->name != nullptr));
+      json_check(c > &n);  // a container comes before its contents
+      json_check((n.kind == kJsonObject) == (c->name != nullptr));
       if (children < kLookups) {
         if (n.kind == kJsonObject) {
           // The first member of that name, which is this one or an earlier one.
           const JsonNode* found = json_member(&doc, &n, c->name);
-          check(found != nullptr && found <= c && std::strcmp(found->name, c->name) == 0);
+          json_check(found != nullptr && found <= c && std::strcmp(found->name, c->name) == 0);
         } else {
-          check(json_array_item(&doc, &n, children) == c);
+          json_check(json_array_item(&doc, &n, children) == c);
         }
       }
       ++children;
     }
-    check(children == n.child_count);
-    check(json_array_item(&doc, &n, children) == nullptr && json_array_item(&doc, &n, -1) == nullptr);
-    if (n.kind == kJsonObject) check(json_array_item(&doc, &n, 0) == nullptr);
+    json_check(children == n.child_count);
+    json_check(json_array_item(&doc, &n, children) == nullptr && json_array_item(&doc, &n, -1) == nullptr);
+    if (n.kind == kJsonObject) json_check(json_array_item(&doc, &n, 0) == nullptr);
   }
-  check(doc.pool_used <= doc.pool_size);
+  json_check(doc.pool_used <= doc.pool_size);
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     walk(doc);
     json_free(&doc);
   } else {
-    check(std::strstr(msg, " (byte ") != nullptr);
-    check(doc.nodes == nullptr && doc.pool == nullptr);
+    json_check(std::strstr(msg, " (byte ") != nullptr);
+    json_check(doc.nodes == nullptr && doc.pool == nullptr);
   }
   return 0;
 }

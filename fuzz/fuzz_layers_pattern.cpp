@@ -15,7 +15,7 @@
 
 namespace {
 
-void check(bool ok) {
+void layers_pattern_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((data[0] & 1) == 0) {
     const uint32_t n = static_cast<uint32_t>(size - 1);
     const int32_t taken = compose_layers_set_pattern(data + 1, n);
-    check(taken == 0 || taken == 1);
+    layers_pattern_check(taken == 0 || taken == 1);
   } else {
     uint32_t block_size = 0;
     if (size >= 5) std::memcpy(&block_size, data + 1, 4);
@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i * 7);
     compose_pattern_block(bytes, got, block_size, palette, b.snap.get());
     const GameWindowSnapshot& s = *b.snap;
-    check((s.pattern_width == 0 && s.pattern_height == 0) ||
-          (s.pattern_width >= 1 && s.pattern_width <= kLayersPatternMax && s.pattern_height >= 1 &&
-           s.pattern_height <= kLayersPatternMax));
+    layers_pattern_check((s.pattern_width == 0 && s.pattern_height == 0) ||
+                         (s.pattern_width >= 1 && s.pattern_width <= kLayersPatternMax && s.pattern_height >= 1 &&
+                          s.pattern_height <= kLayersPatternMax));
   }
   b.apply();
   Surface src{};
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < 160 * 120; ++i) src.pixels[i] = (i % 3 == 0) ? 0xFFFFFFu : ((i % 3 == 1) ? 0x808080u : 0x000080u);
   Rect d{};
   Surface* out = compose_layers_present(&src, &d);
-  check(compose_layers_verify(out) == 0);
+  layers_pattern_check(compose_layers_verify(out) == 0);
   pres_surface_free(&src);
   compose_set_native_windows(0);
   compose_layers_reset();

@@ -22,7 +22,7 @@
 
 namespace {
 
-void check(bool ok) {
+void m68_city_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -85,7 +85,8 @@ struct Opened {
   Opened() {
     char message[256];
     source = m68_source_open(m68_edition(kM68EditionAmiga), M68Reader::read, &reader, message, sizeof message);
-    check(source != nullptr && m68_city_init(&city, source) != 0 && m68_production_init(&production, source) != 0);
+    m68_city_check(source != nullptr && m68_city_init(&city, source) != 0 &&
+                   m68_production_init(&production, source) != 0);
   }
 };
 
@@ -104,12 +105,12 @@ void gather(Opened& o) {
     for (int32_t y = 0; y < 3; ++y) st.square_yields[k][y] = static_cast<int16_t>(image[0x20 + 3 * k + y] % 100);
   if (m68_city_gather(&o.city, &s) == 0) return;
   const M68CityData& d = o.city.scene.data;
-  check(ends_within(d.heading, sizeof d.heading) && ends_within(d.production_name, sizeof d.production_name));
-  check(d.supported_count <= 128 && d.present_count <= 18 && d.list_count <= 46 && d.martial_count <= 3 &&
-        d.content_count <= 3);
-  check(d.list_first == 0 || d.list_first < d.list_count);
-  for (int32_t i = 0; i < d.present_count; ++i) check(ends_within(d.present[i].home_name, 40));
-  for (const auto& t : d.trade_texts) check(ends_within(t, 96));
+  m68_city_check(ends_within(d.heading, sizeof d.heading) && ends_within(d.production_name, sizeof d.production_name));
+  m68_city_check(d.supported_count <= 128 && d.present_count <= 18 && d.list_count <= 46 && d.martial_count <= 3 &&
+                 d.content_count <= 3);
+  m68_city_check(d.list_first == 0 || d.list_first < d.list_count);
+  for (int32_t i = 0; i < d.present_count; ++i) m68_city_check(ends_within(d.present[i].home_name, 40));
+  for (const auto& t : d.trade_texts) m68_city_check(ends_within(t, 96));
   m68_city_draw(&o.city.scene.page, &o.city.scene.art, &s, &d);
 }
 
@@ -149,11 +150,11 @@ void production(Opened& o, const uint8_t* data, size_t size) {
   m68_production_host = saved;
   if (built == 0) return;
   const M68ProductionScene& sc = o.production.scene;
-  check(ends_within(sc.heading, sizeof sc.heading));
-  for (int32_t i = 0; i < st.item_count; ++i) check(ends_within(sc.items[i], sizeof sc.items[i]));
-  check(sc.list.line_count <= 32 && sc.list.item_count <= 32);
+  m68_city_check(ends_within(sc.heading, sizeof sc.heading));
+  for (int32_t i = 0; i < st.item_count; ++i) m68_city_check(ends_within(sc.items[i], sizeof sc.items[i]));
+  m68_city_check(sc.list.line_count <= 32 && sc.list.item_count <= 32);
   for (int32_t i = 0; i < sc.list.line_count; ++i)
-    check(sc.list.lines[i].start + sc.list.lines[i].length <= sizeof sc.list.text);
+    m68_city_check(sc.list.lines[i].start + sc.list.lines[i].length <= sizeof sc.list.text);
   m68_title_draw(&o.production.scene.shown, &sc.list, st.highlight);
 }
 

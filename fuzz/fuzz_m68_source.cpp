@@ -14,13 +14,14 @@
 
 namespace {
 
-void check(bool ok) {
+void m68_source_check(bool ok) {
   if (!ok) std::abort();
 }
 
-constexpr const char* kFiles[] = {"game", "fonts/qor/4", "hill.pix", "credits.txt", "birth7.pal", "cbacks3.bbm"};
+constexpr const char* kM68SourceFiles[] = {"game",        "fonts/qor/4", "hill.pix",
+                                           "credits.txt", "birth7.pal",  "cbacks3.bbm"};
 
-const M68Reader& edition() {
+const M68Reader& amiga_source_edition() {
   static const M68Reader reader{M68AmigaEdition().all(), {}, {}, {}};
   return reader;
 }
@@ -29,8 +30,8 @@ const M68Reader& edition() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  const char* name = kFiles[data[0] % (sizeof kFiles / sizeof kFiles[0])];
-  M68Reader reader = edition();
+  const char* name = kM68SourceFiles[data[0] % (sizeof kM68SourceFiles / sizeof kM68SourceFiles[0])];
+  M68Reader reader = amiga_source_edition();
   AmigaBytes& file = reader.files.at(name);
   fuzz_patch(file, data + 1, size - 1);
   // The chosen file's row beside the program's, so that the program's checks and lookups run too.
@@ -43,19 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EditionSource* s = m68_source_open(m68_edition(kM68EditionAmiga), M68Reader::read, &reader, message, sizeof message);
   m68_amiga_list_override = {};
   if (s == nullptr) {
-    check(std::strchr(message, ':') != nullptr && std::strlen(message) < sizeof message);
+    m68_source_check(std::strchr(message, ':') != nullptr && std::strlen(message) < sizeof message);
     return 0;
   }
   volatile uint32_t sum = 0;
   for (int32_t n = -1; n <= 256; ++n) {
     uint32_t block_size = 0;
     const uint8_t* block = m68_source_program_block(s, n, &block_size);
-    if (block == nullptr) check(block_size == 0);
+    if (block == nullptr) m68_source_check(block_size == 0);
     if (block != nullptr && block_size != 0) sum = sum + block[block_size - 1];
     for (size_t i = 4; i + 2 <= size && i < 64; i += 2) {
       uint32_t string_length = 0;
       const char* text = m68_source_program_string(s, n, data[i] << 8 | data[i + 1], &string_length);
-      if (text != nullptr) check(std::strlen(text) == string_length && string_length < 4096);
+      if (text != nullptr) m68_source_check(std::strlen(text) == string_length && string_length < 4096);
     }
   }
   for (int32_t line = 0; line < 64; ++line) {

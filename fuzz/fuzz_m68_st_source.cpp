@@ -13,14 +13,14 @@
 
 namespace {
 
-void check(bool ok) {
+void m68_st_source_check(bool ok) {
   if (!ok) std::abort();
 }
 
-constexpr const char* kFiles[] = {"game.prg", "hill.lbm", "slam1.lbm", "cbrush4.bbm", "story.txt"};
+constexpr const char* kM68StSourceFiles[] = {"game.prg", "hill.lbm", "slam1.lbm", "cbrush4.bbm", "story.txt"};
 constexpr const char* kNames[] = {"hill.pix", "ngovt1m.pix", "sp256.pal", "cbrush4.pic", "slam1.pic", "x"};
 
-const M68Reader& edition() {
+const M68Reader& st_source_edition() {
   static const M68Reader reader{M68AtariEdition().all(), {}, {}, {}};
   return reader;
 }
@@ -29,13 +29,14 @@ const M68Reader& edition() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  M68Reader reader = edition();
-  AmigaBytes& file = reader.files.at(kFiles[data[0] % (sizeof kFiles / sizeof kFiles[0])]);
+  M68Reader reader = st_source_edition();
+  AmigaBytes& file =
+      reader.files.at(kM68StSourceFiles[data[0] % (sizeof kM68StSourceFiles / sizeof kM68StSourceFiles[0])]);
   fuzz_patch(file, data + 1, size - 1);
   char message[256];
   EditionSource* s = m68_source_open(m68_edition(kM68EditionAtariSt), M68Reader::read, &reader, message, sizeof message);
   if (s == nullptr) {
-    check(std::strchr(message, ':') != nullptr);
+    m68_st_source_check(std::strchr(message, ':') != nullptr);
     return 0;
   }
   volatile uint32_t sum = 0;
@@ -43,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 4; i + 2 <= size && i < 64; i += 2) {
       uint32_t string_length = 0;
       const char* text = m68_source_program_string(s, block, (data[i] << 8 | data[i + 1]) % 10600, &string_length);
-      if (text != nullptr) check(std::strlen(text) == string_length);
+      if (text != nullptr) m68_st_source_check(std::strlen(text) == string_length);
     }
     uint32_t block_size = 0;
-    if (m68_source_program_block(s, block, &block_size) != nullptr) check(block_size == 10512);
+    if (m68_source_program_block(s, block, &block_size) != nullptr) m68_st_source_check(block_size == 10512);
   }
   for (const char* name : kNames)
     if (const M68Picture* p = m68_source_picture(s, name)) sum = sum + p->pixels[uint32_t{p->width} * p->height - 1];

@@ -29,7 +29,7 @@
 
 namespace {
 
-void check(bool ok) {
+void m68_texts_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -67,7 +67,7 @@ void credits(int32_t edition, const std::string& text) {
       m68_intro_credits_at(m68_edition(edition), &scene, p);
       if (scene.line != nullptr) {
         const auto* line = reinterpret_cast<const uint8_t*>(scene.line);
-        check(file != nullptr && line >= file && line + scene.line_length <= file + size);
+        m68_texts_check(file != nullptr && line >= file && line + scene.line_length <= file + size);
       }
     }
     m68_intro_release(&scene);
@@ -84,8 +84,8 @@ void briefing(const std::string& text) {
   m68_game_reads = briefing_game();
   static char buffer[kM68BriefingTextBytes + 1];
   buffer[kM68BriefingTextBytes] = 0x5A;
-  if (m68_briefing_text(s, buffer) != 0) check(std::strlen(buffer) < kM68BriefingTextBytes);
-  check(buffer[kM68BriefingTextBytes] == 0x5A);
+  if (m68_briefing_text(s, buffer) != 0) m68_texts_check(std::strlen(buffer) < kM68BriefingTextBytes);
+  m68_texts_check(buffer[kM68BriefingTextBytes] == 0x5A);
   m68_game_reads = saved;
   m68_source_close(s);
 }
@@ -101,11 +101,12 @@ void layout(const uint8_t* data, size_t size) {
                      static_cast<int16_t>(data[1] / 2)) == 0) {
     return;
   }
-  check(list.line_count <= kM68MenuLines && list.item_count <= list.line_count);
-  for (uint16_t i = 0; i < list.line_count; ++i) check(list.lines[i].start + list.lines[i].length <= size - 2);
+  m68_texts_check(list.line_count <= kM68MenuLines && list.item_count <= list.line_count);
+  for (uint16_t i = 0; i < list.line_count; ++i)
+    m68_texts_check(list.lines[i].start + list.lines[i].length <= size - 2);
   for (int16_t y = 0; y < 200; y += 3) {
     const int32_t item = m68_title_item_at(m68_edition(kM68EditionAtariSt), &list, list.x, y);
-    check(item >= -1 && item < list.item_count);
+    m68_texts_check(item >= -1 && item < list.item_count);
   }
 }
 
@@ -120,8 +121,8 @@ void story(const std::string& text) {
   if (m68_birth_init(m68_edition(kM68EditionAtariSt), &scene, s) != 0) {
     for (int32_t k = 1; k <= kM68BirthLines; ++k) {
       const auto* line = reinterpret_cast<const uint8_t*>(scene.lines[k]);
-      check(file != nullptr && line >= file && line + scene.line_lengths[k] <= file + size);
-      check(scene.line_groups[k] >= 1 && scene.line_groups[k] <= kM68BirthPictures);
+      m68_texts_check(file != nullptr && line >= file && line + scene.line_lengths[k] <= file + size);
+      m68_texts_check(scene.line_groups[k] >= 1 && scene.line_groups[k] <= kM68BirthPictures);
     }
     m68_birth_release(&scene);
   }
@@ -147,9 +148,9 @@ void saved_game(const uint8_t* data, size_t size) {
   dos_install_save_routines();
   scene.mode = 1;
   if (m68_saves_start(&scene) != 0) {
-    check(scene.list.item_count == kM68SavesEntries);
+    m68_texts_check(scene.list.item_count == kM68SavesEntries);
     for (uint16_t i = 0; i < scene.list.line_count; ++i)
-      check(scene.list.lines[i].start + scene.list.lines[i].length < kM68MenuTextLimit);
+      m68_texts_check(scene.list.lines[i].start + scene.list.lines[i].length < kM68MenuTextLimit);
   }
   m68_saves_host = m68_saves_host_default();
 }
@@ -165,10 +166,10 @@ void palace_text(const std::string& text) {
   if (m68_palace_init(&scene, s) != 0) {
     if (m68_palace_load_text(&scene) != 0) {
       const M68MenuList& list = scene.text_list;
-      check(list.item_count == 0 && list.width <= 297 && list.height <= 181);
+      m68_texts_check(list.item_count == 0 && list.width <= 297 && list.height <= 181);
       for (uint16_t i = 0; i < list.line_count; ++i) {
-        check(list.lines[i].start + list.lines[i].length < kM68MenuTextLimit);
-        check(std::memchr(list.text + list.lines[i].start, '^', list.lines[i].length) == nullptr);
+        m68_texts_check(list.lines[i].start + list.lines[i].length < kM68MenuTextLimit);
+        m68_texts_check(std::memchr(list.text + list.lines[i].start, '^', list.lines[i].length) == nullptr);
       }
     }
     m68_palace_release(&scene);
@@ -179,8 +180,8 @@ void palace_text(const std::string& text) {
   std::memcpy(wrapped, text.data(), static_cast<size_t>(n));
   const int32_t length = m68_palace_wrap_text(wrapped, n, 2047);
   if (length >= 0) {
-    check(length <= 2047 && (length == 0 || wrapped[length - 1] == '\n'));
-    check(std::memchr(wrapped, '^', static_cast<size_t>(length)) == nullptr);
+    m68_texts_check(length <= 2047 && (length == 0 || wrapped[length - 1] == '\n'));
+    m68_texts_check(std::memchr(wrapped, '^', static_cast<size_t>(length)) == nullptr);
   }
 }
 
@@ -202,7 +203,7 @@ void palace_layout(const uint8_t* data, size_t size) {
   }
   M68PalaceScene* scene = &scenes[edition];
   const int32_t built = m68_palace_check_layout(scene, &layout, data[49] & 1);
-  check(built == m68_palace_layout_valid(&layout));
+  m68_texts_check(built == m68_palace_layout_valid(&layout));
   if (built == 0) return;
   m68_palace_draw_sections(scene, &layout);
   m68_palace_draw_styles(scene, &layout, data[50] % 9);

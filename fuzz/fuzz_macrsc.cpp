@@ -11,7 +11,7 @@
 
 namespace {
 
-void check(bool ok) {
+void macrsc_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -79,7 +79,7 @@ struct Dropped {
 
 void on_dropped(void* user, const MacResourceRef* ref) {
   auto* d = static_cast<Dropped*>(user);
-  check(d->n < 8192);
+  macrsc_check(d->n < 8192);
   d->refs[d->n++] = ref;
 }
 
@@ -93,14 +93,14 @@ void merge_and_check(const MacResourceFile* base, const MacResourceFile& adds) {
   const uint32_t nb = base != nullptr ? base->count : 0;
   const int32_t r = macrsc_merge(base, &adds, &choice, &image, &length);
   if (r <= 0) {
-    check(image == nullptr && length == 0);
-    check(r == 0 || nb + adds.count > 8192);
+    macrsc_check(image == nullptr && length == 0);
+    macrsc_check(r == 0 || nb + adds.count > 8192);
     return;
   }
-  check(length <= kMacrscSearchBytes);
+  macrsc_check(length <= kMacrscSearchBytes);
   MacResourceFile out;
-  check(macrsc_parse(image, length, &out) == 0);
-  check(out.count >= nb);
+  macrsc_check(macrsc_parse(image, length, &out) == 0);
+  macrsc_check(out.count >= nb);
   // Base references come first within their types, in order, with their names and attributes.
   uint32_t k = 0;
   for (uint32_t i = 0; i < nb; ++i) {
@@ -109,10 +109,10 @@ void merge_and_check(const MacResourceFile* base, const MacResourceFile& adds) {
                               same_name(out.refs[k], b) && out.refs[k].attributes == b.attributes)) {
       ++k;
     }
-    check(k < out.count);
+    macrsc_check(k < out.count);
     const int32_t a = macrsc_find_ref(&adds, &b, b.id);
     const bool replaced = a >= 0 && !dropped.has(&adds.refs[a]);
-    check(same_bytes(out.refs[k], replaced ? adds.refs[a] : b));
+    macrsc_check(same_bytes(out.refs[k], replaced ? adds.refs[a] : b));
     ++k;
   }
   // Every other written reference is a taken addition, as it stood.
@@ -120,8 +120,8 @@ void merge_and_check(const MacResourceFile* base, const MacResourceFile& adds) {
     const MacResourceRef& o = out.refs[j];
     if (base != nullptr && macrsc_find_ref(base, &o, o.id) >= 0) continue;
     const int32_t a = macrsc_find_ref(&adds, &o, o.id);
-    check(a >= 0 && !dropped.has(&adds.refs[a]));
-    check(same_bytes(o, adds.refs[a]) && same_name(o, adds.refs[a]) && o.attributes == adds.refs[a].attributes);
+    macrsc_check(a >= 0 && !dropped.has(&adds.refs[a]));
+    macrsc_check(same_bytes(o, adds.refs[a]) && same_name(o, adds.refs[a]) && o.attributes == adds.refs[a].attributes);
   }
   macrsc_free(&out);
   host_free(image);
@@ -132,21 +132,21 @@ void merge_and_check(const MacResourceFile* base, const MacResourceFile& adds) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MacResourceFile f;
   if (macrsc_parse(data, size, &f) != 0) {
-    check(f.refs == nullptr && f.count == 0 && f.attributes == 0);
+    macrsc_check(f.refs == nullptr && f.count == 0 && f.attributes == 0);
     return 0;
   }
-  check(f.count <= 8192);
+  macrsc_check(f.count <= 8192);
   for (uint32_t i = 0; i < f.count; ++i) {
     const MacResourceRef& r = f.refs[i];
-    check(r.data >= data && r.data + r.size <= data + size);
-    if (r.name_length >= 0) check(r.name >= data && r.name + r.name_length <= data + size);
-    check(macrsc_find_ref(&f, &r, r.id) >= static_cast<int32_t>(i));
+    macrsc_check(r.data >= data && r.data + r.size <= data + size);
+    if (r.name_length >= 0) macrsc_check(r.name >= data && r.name + r.name_length <= data + size);
+    macrsc_check(macrsc_find_ref(&f, &r, r.id) >= static_cast<int32_t>(i));
   }
   merge_and_check(&f, f);
   merge_and_check(nullptr, f);
   const FixedBase b = fixed_base(f);
   MacResourceFile base;
-  check(macrsc_parse(b.bytes, b.length, &base) == 0);
+  macrsc_check(macrsc_parse(b.bytes, b.length, &base) == 0);
   merge_and_check(&base, f);
   macrsc_free(&base);
   macrsc_free(&f);

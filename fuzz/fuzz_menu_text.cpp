@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr uint32_t kFuzzReturn = 0x11E00729;
-constexpr uint16_t kPort = 0x8000, kLines = 0x8100, kWidth = 0x8200;
-constexpr size_t kMaxText = 1023;
+constexpr uint32_t kMenuTextReturn = 0x11E00729;
+constexpr uint16_t kPort = 0x8000, kLines = 0x8100, kMenuTextWidth = 0x8200;
+constexpr size_t kMenuMaxText = 1023;
 
-void check(bool ok) {
+void menu_text_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -43,28 +43,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gg_write32(gg::g_graf, 0, port);
   gg_set_word(gg::g_menuMinTitleWidth, 150);
 
-  std::string text(reinterpret_cast<const char*>(data), size < kMaxText ? size : kMaxText);
+  std::string text(reinterpret_cast<const char*>(data), size < kMenuMaxText ? size : kMenuMaxText);
   text = text.substr(0, text.find('\0'));
   const FarPtr at = gg_addr(gg::g_messageText);
   vm_write_bytes(at, text.c_str(), static_cast<uint32_t>(text.size() + 1));
-  const FarPtr lines = vm_far(kVmDataSelector, kLines), width = vm_far(kVmDataSelector, kWidth);
-  const auto count = static_cast<uint16_t>(rt_call_caller_pops(SplitMenuText, kFuzzReturn, at, lines, width));
+  const FarPtr lines = vm_far(kVmDataSelector, kLines), width = vm_far(kVmDataSelector, kMenuTextWidth);
+  const auto count = static_cast<uint16_t>(rt_call_caller_pops(SplitMenuText, kMenuTextReturn, at, lines, width));
 
   size_t separators = 0;
   for (char c : text) separators += c == '_';
-  check(count == (separators < 24 ? separators : 24));
+  menu_text_check(count == (separators < 24 ? separators : 24));
   size_t line = text.find('_');
   for (uint16_t i = 0; i < count; ++i) {
     const FarPtr p = vm_read32(vm_far_add(lines, 4u * i));
-    check(p == vm_far_add(at, static_cast<uint32_t>(line + 1)));
+    menu_text_check(p == vm_far_add(at, static_cast<uint32_t>(line + 1)));
     const size_t end = text.find('_', line + 1);
     const size_t length = (end == std::string::npos ? text.size() : end) - line - 1;
-    check(vm_read8(vm_far_add(p, static_cast<uint32_t>(length))) == 0);
-    for (size_t k = 0; k < length; ++k) check(vm_read8(vm_far_add(p, static_cast<uint32_t>(k))) != '_');
+    menu_text_check(vm_read8(vm_far_add(p, static_cast<uint32_t>(length))) == 0);
+    for (size_t k = 0; k < length; ++k) menu_text_check(vm_read8(vm_far_add(p, static_cast<uint32_t>(k))) != '_');
     line = end;
   }
   const auto w = static_cast<int16_t>(vm_read16(width));
-  if (!text.empty() && text[0] != '_' && separators > 0) check(w >= 150);
-  if (separators == 0) check(w == (text.empty() ? 0 : 150));
+  if (!text.empty() && text[0] != '_' && separators > 0) menu_text_check(w >= 150);
+  if (separators == 0) menu_text_check(w == (text.empty() ? 0 : 150));
   return 0;
 }

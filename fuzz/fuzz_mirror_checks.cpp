@@ -25,7 +25,7 @@
 
 namespace {
 
-void check(bool ok) {
+void mirror_checks_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -34,7 +34,7 @@ void ignore(void*, const char*) {}
 // A painter that fills every pixel it is given, after checking that its clip lies in its port.
 void fill_square(int32_t, int32_t, const ZoomPort* port, int32_t px, int32_t py, const Rect* clip, int32_t flags,
                  ZoomSquareLooks* looks) {
-  check(clip->x0 >= 0 && clip->y0 >= 0 && clip->x1 <= port->width && clip->y1 <= port->height);
+  mirror_checks_check(clip->x0 >= 0 && clip->y0 >= 0 && clip->x1 <= port->width && clip->y1 <= port->height);
   for (int32_t y = py; y < py + 32; ++y)
     for (int32_t x = px; x < px + 32; ++x)
       if (x >= clip->x0 && x < clip->x1 && y >= clip->y0 && y < clip->y1)
@@ -142,11 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pixels != nullptr && (shape & 4) != 0) pixels[in.take(2) % bytes] = static_cast<uint8_t>(in.take(1));
     mirror_on_call(e);
     const MirrorCounts c = mirror_counts();
-    check(c.tile_depth >= 0 && c.keys <= kMirrorKeyLimit && c.mismatched <= c.checks);
-    check(c.kind_checks[kMirrorKey] + c.kind_checks[kMirrorRender] + c.kind_checks[kMirrorSettled] == c.checks);
+    mirror_checks_check(c.tile_depth >= 0 && c.keys <= kMirrorKeyLimit && c.mismatched <= c.checks);
+    mirror_checks_check(c.kind_checks[kMirrorKey] + c.kind_checks[kMirrorRender] + c.kind_checks[kMirrorSettled] ==
+                        c.checks);
   }
   mirror_checks_end();
-  check(mirror_counts().active == 0);
+  mirror_checks_check(mirror_counts().active == 0);
   zoom_routines = ZoomRoutines{};
   return 0;
 }

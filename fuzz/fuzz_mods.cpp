@@ -14,7 +14,7 @@
 
 namespace {
 
-void check(bool ok) {
+void mods_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -39,10 +39,10 @@ void list_round_trip(const uint8_t* data, size_t size) {
   uint32_t length = 0;
   char* text = mod_list_write(&first, &length);
   mod_list_read(&second, reinterpret_cast<const uint8_t*>(text), length);
-  check(same_list(first, second));
+  mods_check(same_list(first, second));
   uint32_t again_length = 0;
   char* again = mod_list_write(&second, &again_length);
-  check(again_length == length && std::memcmp(again, text, length) == 0);
+  mods_check(again_length == length && std::memcmp(again, text, length) == 0);
   host_free(again);
   host_free(text);
   mod_list_free(&second);
@@ -60,15 +60,15 @@ void classic_mod(const uint8_t* data, size_t size) {
   char msg[600];
   if (mod_read_zip(set, data, size, msg, sizeof msg) == 0 && mod_merge(set, msg, sizeof msg) == 0) {
     for (int32_t file = 0; file < kModResourceFiles; ++file) {
-      check((set->blocks[file] == nullptr) == (set->maps[file].count == 0 && set->replaces[file] == nullptr));
+      mods_check((set->blocks[file] == nullptr) == (set->maps[file].count == 0 && set->replaces[file] == nullptr));
       const MacResourceFile& map = set->maps[file];
       for (uint32_t r = 0; r < map.count; ++r)
-        if (set->replaces[file][r] && std::memcmp(map.refs[r].type, "QrPc", 4) == 0) check(map.refs[r].id != 137);
+        if (set->replaces[file][r] && std::memcmp(map.refs[r].type, "QrPc", 4) == 0) mods_check(map.refs[r].id != 137);
     }
     ModIdentity identity;
     mod_identity_init(&identity);
     mod_identity_from_set(&identity, set);
-    check(identity.sorted == 1 && identity.count <= static_cast<uint32_t>(set->count));
+    mods_check(identity.sorted == 1 && identity.count <= static_cast<uint32_t>(set->count));
     mod_identity_free(&identity);
   }
   mod_set_free(set);
@@ -78,10 +78,10 @@ void classic_mod(const uint8_t* data, size_t size) {
 
 void manifest_paths(const uint8_t* data, size_t size) {
   modern_routines.pack_manifest_walk(data, size, [](void*, const char* path) {
-    check(path[0] != 0 && path[0] != '/' && path[0] != '\\' && std::strchr(path, ':') == nullptr);
+    mods_check(path[0] != 0 && path[0] != '/' && path[0] != '\\' && std::strchr(path, ':') == nullptr);
     const std::string text = "/" + std::string(path) + "/";
-    check(text.find("/../") == std::string::npos && text.find("/./") == std::string::npos &&
-          text.find("//") == std::string::npos && text.find('\\') == std::string::npos);
+    mods_check(text.find("/../") == std::string::npos && text.find("/./") == std::string::npos &&
+               text.find("//") == std::string::npos && text.find('\\') == std::string::npos);
   }, nullptr);
 }
 

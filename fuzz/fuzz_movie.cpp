@@ -25,16 +25,16 @@
 
 namespace {
 
-constexpr uint32_t kFuzzReturn = 0x10100123;
+constexpr uint32_t kMovieReturn = 0x10100123;
 constexpr uint16_t kWindowPort = 0xA000, kPlayerVariable = 0xA040;
 constexpr size_t kEntryBytes = 18, kMaxEntries = 12;
 constexpr uint32_t kEntrySize = 30;
 
-void check(bool ok) {
+void movie_check(bool ok) {
   if (!ok) std::abort();
 }
 // A machine fault is a finding: it stops here, where the fuzzer keeps the input.
-void abort_on_fault(int32_t, uint32_t, uint32_t, const char*) { std::abort(); }
+void abort_on_movie_fault(int32_t, uint32_t, uint32_t, const char*) { std::abort(); }
 // The palette routines the commands call (fades, copies between colour tables, the game palette)
 // take their units as the scripts give them: the parameters that name units are folded into the
 // 237 units of a palette block, a first unit and a count that stay inside it. The interpreter's
@@ -60,7 +60,7 @@ void fold_palette_units(int16_t kind, uint16_t* p) {
   }
 }
 
-FarPtr at(uint16_t offset) { return vm_far(kVmDataSelector, offset); }
+FarPtr movie_at(uint16_t offset) { return vm_far(kVmDataSelector, offset); }
 uint16_t word_of(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
@@ -70,18 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t ticks = 1 + data[0] % 96;
   const size_t entries = std::min((size - 1) / kEntryBytes, kMaxEntries);
   fuzz_game_machine();
-  vm_set_fault_callback(&abort_on_fault);
+  vm_set_fault_callback(&abort_on_movie_fault);
   w16_clock_reset(0);
   w16_palette_start();
   w16_gdi_start();
   w16_dc_start();
-  rt_call_caller_pops(InitGodPalette, kFuzzReturn);
+  rt_call_caller_pops(InitGodPalette, kMovieReturn);
   const uint16_t screen = GetDC(0);
   const uint16_t dc = CreateCompatibleDC(screen);
   SelectObject(dc, CreateBitmap(512, 320, 1, 8, 0));
   ReleaseDC(0, screen);
-  vm_write16(vm_far_add(at(kWindowPort), 2), dc);
-  vm_write16(vm_far_add(at(kWindowPort), 8), GlobalAlloc(0x42, 1024));  // the window's colour table
+  vm_write16(vm_far_add(movie_at(kWindowPort), 2), dc);
+  vm_write16(vm_far_add(movie_at(kWindowPort), 8), GlobalAlloc(0x42, 1024));  // the window's colour table
 
   const uint16_t script_block = GlobalAlloc(0x42, kEntrySize * (entries + 1));
   const FarPtr script = GlobalLock(script_block);
@@ -102,16 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const uint32_t before = fuzz_live_blocks();
-  const FarPtr out = at(kPlayerVariable);
-  check(rt_call_caller_pops(CreateSequencePlayer, kFuzzReturn, at(kWindowPort), uint32_t{0},
-                            static_cast<uint16_t>(entries), script, FarPtr{0}, out) == 0);
+  const FarPtr out = movie_at(kPlayerVariable);
+  movie_check(rt_call_caller_pops(CreateSequencePlayer, kMovieReturn, movie_at(kWindowPort), uint32_t{0},
+                                  static_cast<uint16_t>(entries), script, FarPtr{0}, out) == 0);
   const FarPtr player = vm_read32(out);
   for (uint32_t t = 1; t <= ticks; ++t) {
     w16_clock_reset((t * 1000 + 59) / 60);
-    rt_call_caller_pops(AdvanceMovie, kFuzzReturn, player);
+    rt_call_caller_pops(AdvanceMovie, kMovieReturn, player);
   }
-  rt_call_caller_pops(DestroySequencePlayer, kFuzzReturn, player);
-  check(gg_read32(gg::g_currentMovie) == 0);
-  check(fuzz_live_blocks() == before);
+  rt_call_caller_pops(DestroySequencePlayer, kMovieReturn, player);
+  movie_check(gg_read32(gg::g_currentMovie) == 0);
+  movie_check(fuzz_live_blocks() == before);
   return 0;
 }

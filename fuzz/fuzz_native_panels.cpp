@@ -11,7 +11,7 @@
 
 namespace {
 
-void check(bool ok) {
+void native_panels_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -29,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NwPanelPlace got[2] = {{1, 7, 7, 1, 0}, {0, 0, 0, 0, 0}};
   const NwPanelPlace before[2] = {got[0], got[1]};
   if (!nw_panels_parse(text.data(), got)) {
-    check(std::memcmp(got, before, sizeof got) == 0);
+    native_panels_check(std::memcmp(got, before, sizeof got) == 0);
     return 0;
   }
-  check(in_range(got[0]) && in_range(got[1]));
+  native_panels_check(in_range(got[0]) && in_range(got[1]));
   char16_t written[64];
   const int32_t any = nw_panels_format(got, written, 64);
-  check(any == ((got[0].set || got[1].set) ? 1 : 0));
+  native_panels_check(any == ((got[0].set || got[1].set) ? 1 : 0));
   if (!any) return 0;
   NwPanelPlace again[2];
-  check(nw_panels_parse(written, again) == 1);
-  check(std::memcmp(again, got, sizeof got) == 0);
+  native_panels_check(nw_panels_parse(written, again) == 1);
+  native_panels_check(std::memcmp(again, got, sizeof got) == 0);
   return 0;
 }

@@ -34,19 +34,19 @@
 
 namespace {
 
-constexpr uint32_t kFuzzReturn = 0x10080123;
-constexpr uint16_t kPortOffset = 0xA000;
+constexpr uint32_t kPicturesReturn = 0x10080123;
+constexpr uint16_t kPicturesPortOffset = 0xA000;
 constexpr int16_t kPictureId = 300;
 constexpr uint32_t kSizeFold = 1024;
 
-void check(bool ok) {
+void pictures_check(bool ok) {
   if (!ok) std::abort();
 }
 
 // The decoder's rules on host bytes: sub-blocks until the data's end, codes past the next free one,
 // an overrun or a full table stop it; the code size above 11 decodes nothing.
-std::vector<uint8_t> plain_decode(const std::vector<uint8_t>& in, size_t at, uint32_t first, uint32_t code_size,
-                                  size_t pixels) {
+std::vector<uint8_t> pictures_plain_decode(const std::vector<uint8_t>& in, size_t at, uint32_t first,
+                                           uint32_t code_size, size_t pixels) {
   std::vector<uint8_t> out(pixels, 0);
   if (code_size > 11) return out;
   struct Entry {
@@ -139,29 +139,30 @@ void fuzz_cache_file(const uint8_t* data, size_t size) {
   vm_write_bytes(gg_addr(gg::g_szPicCacheSuffixRead), ".q16", 5);
   gg_set_word(gg::g_is16ColorDisplay, 1);
   const uint32_t before = fuzz_live_blocks();
-  const FarPtr header = vm_far(kVmDataSelector, kPortOffset);
+  const FarPtr header = vm_far(kVmDataSelector, kPicturesPortOffset);
   const auto block = static_cast<uint16_t>(
-      rt_call_caller_pops(ReadConvertedPictureFile, kFuzzReturn, static_cast<uint16_t>(kPictureId), header));
+      rt_call_caller_pops(ReadConvertedPictureFile, kPicturesReturn, static_cast<uint16_t>(kPictureId), header));
   gg_set_word(gg::g_is16ColorDisplay, 0);
   const uint32_t stored = size >= 8 ? le32(data + 4) : 0;
   if (size < 8 || stored > kWorkBytes || size - 8 < stored) {
-    check(block == 0 && fuzz_live_blocks() == before);
+    pictures_check(block == 0 && fuzz_live_blocks() == before);
     return;
   }
   if (stored == 0) {  // nothing coded: whether the decoder's empty work block can be had is the allocator's
     if (block != 0) GlobalFree(block);
-    check(fuzz_live_blocks() == before);
+    pictures_check(fuzz_live_blocks() == before);
     return;
   }
   const std::vector<uint8_t> want = plain_rll_decode(data + 8, stored, kWorkBytes);
   const size_t pixels = size_t{uint32_t{data[0]} | uint32_t{data[1]} << 8} * (uint32_t{data[2]} | uint32_t{data[3]} << 8);
   if (want.size() < pixels) {
-    check(block == 0 && fuzz_live_blocks() == before);
+    pictures_check(block == 0 && fuzz_live_blocks() == before);
     return;
   }
-  check(block != 0 && GlobalSize(block) >= want.size() + 3 && fuzz_live_blocks() == before + 1);
+  pictures_check(block != 0 && GlobalSize(block) >= want.size() + 3 && fuzz_live_blocks() == before + 1);
   const FarPtr p = GlobalLock(block);
-  for (size_t i = 0; i < want.size(); ++i) check(vm_read8(vm_huge_add(p, static_cast<uint32_t>(i))) == want[i]);
+  for (size_t i = 0; i < want.size(); ++i)
+    pictures_check(vm_read8(vm_huge_add(p, static_cast<uint32_t>(i))) == want[i]);
   GlobalUnlock(block);
   GlobalFree(block);
 }
@@ -188,27 +189,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MacrscWriterRes res = macrsc_writer_res("QrPc", kPictureId, "", "");
   res.data = picture;
   files.put("QORDATA0.RSC", macrsc_writer_build({res}).bytes);
-  check(rt_call_caller_pops(OpenResFile, kFuzzReturn, gg_addr(gg::g_resFileNames, 0)) == 0);
+  pictures_check(rt_call_caller_pops(OpenResFile, kPicturesReturn, gg_addr(gg::g_resFileNames, 0)) == 0);
 
   const uint32_t before = fuzz_live_blocks();
-  const FarPtr port = vm_far(kVmDataSelector, kPortOffset);
-  check(rt_call_caller_pops(GR_PicRead, kFuzzReturn, static_cast<uint16_t>(kPictureId), uint16_t{first}, port) == 0);
+  const FarPtr port = vm_far(kVmDataSelector, kPicturesPortOffset);
+  pictures_check(
+      rt_call_caller_pops(GR_PicRead, kPicturesReturn, static_cast<uint16_t>(kPictureId), uint16_t{first}, port) == 0);
   const uint16_t pixels = static_cast<uint16_t>(vm_read16(vm_far_add(port, gr_port::kPixels)));
   if (picture.size() < 6) {
-    check(pixels == 0);
+    pictures_check(pixels == 0);
   } else {
     const uint32_t width = uint32_t{picture[0]} << 8 | picture[1], height = uint32_t{picture[2]} << 8 | picture[3];
     const size_t n = size_t{width} * height;
-    const std::vector<uint8_t> want = plain_decode(picture, 6 + 3 * (picture[5] + 1u), first, picture[4], n);
-    check(pixels != 0 && GlobalSize(pixels) >= n + 5);
+    const std::vector<uint8_t> want = pictures_plain_decode(picture, 6 + 3 * (picture[5] + 1u), first, picture[4], n);
+    pictures_check(pixels != 0 && GlobalSize(pixels) >= n + 5);
     const FarPtr p = GlobalLock(pixels);
-    for (size_t i = 0; i < n; ++i) check(vm_read8(vm_huge_add(p, static_cast<uint32_t>(i))) == want[i]);
+    for (size_t i = 0; i < n; ++i) pictures_check(vm_read8(vm_huge_add(p, static_cast<uint32_t>(i))) == want[i]);
     GlobalUnlock(pixels);
   }
-  rt_call_caller_pops(GR_PortDataToBitmap, kFuzzReturn, port, uint16_t{1});
-  rt_call_caller_pops(GR_PortClose, kFuzzReturn, port);
-  check(fuzz_live_blocks() == before);
-  rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
+  rt_call_caller_pops(GR_PortDataToBitmap, kPicturesReturn, port, uint16_t{1});
+  rt_call_caller_pops(GR_PortClose, kPicturesReturn, port);
+  pictures_check(fuzz_live_blocks() == before);
+  rt_call_caller_pops(DisposeResourceMgr, kPicturesReturn);
   fuzz_cache_file(data, size);
   w16_routines = W16Routines{};
   return 0;

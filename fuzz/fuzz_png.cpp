@@ -14,20 +14,20 @@
 
 namespace {
 
-void check(bool ok) {
+void png_check(bool ok) {
   if (!ok) std::abort();
 }
 
 void round_trip_stream(const uint8_t* data, size_t size) {
   uint64_t n = 0;
   uint8_t* z = deflate_fixed(data, size, &n);
-  check(n >= 6 && z[0] == 0x78 && z[1] == 0x01);
+  png_check(n >= 6 && z[0] == 0x78 && z[1] == 0x01);
   auto* back = static_cast<uint8_t*>(host_calloc(size));
   uint64_t used = 0;
-  check(inflate_buffer64(z + 2, n - 2, back, size, &used) == kInflateOk);
-  check(std::memcmp(back, data, size) == 0);
-  check(used + 4 == n - 2);
-  check(adler32(data, size) == load_be32(z + n - 4));
+  png_check(inflate_buffer64(z + 2, n - 2, back, size, &used) == kInflateOk);
+  png_check(std::memcmp(back, data, size) == 0);
+  png_check(used + 4 == n - 2);
+  png_check(adler32(data, size) == load_be32(z + n - 4));
   host_free(back);
   host_free(z);
 }
@@ -35,11 +35,11 @@ void round_trip_stream(const uint8_t* data, size_t size) {
 void round_trip_image(const PngImage& image) {
   uint64_t n = 0;
   uint8_t* file = png_encode(image.pixels, image.width, image.height, true, &n);
-  check(file != nullptr);
+  png_check(file != nullptr);
   PngImage again;
-  check(png_read(file, n, &again, nullptr, 0, uint64_t{1} << 22) == 0);
-  check(again.width == image.width && again.height == image.height);
-  check(std::memcmp(again.pixels, image.pixels, uint64_t{4} * image.width * image.height) == 0);
+  png_check(png_read(file, n, &again, nullptr, 0, uint64_t{1} << 22) == 0);
+  png_check(again.width == image.width && again.height == image.height);
+  png_check(std::memcmp(again.pixels, image.pixels, uint64_t{4} * image.width * image.height) == 0);
   png_free(&again);
   host_free(file);
 }
@@ -48,14 +48,14 @@ void read_both(const uint8_t* data, size_t size) {
   PngImage image;
   char msg[128];
   if (png_read(data, size, &image, msg, sizeof msg, uint64_t{1} << 22) == 0) {
-    check(image.width > 0 && image.height > 0 && image.pixels != nullptr);
+    png_check(image.width > 0 && image.height > 0 && image.pixels != nullptr);
     round_trip_image(image);
     png_free(&image);
   } else {
-    check(image.pixels == nullptr && msg[0] != '\0');
+    png_check(image.pixels == nullptr && msg[0] != '\0');
   }
   if (size <= 0xFFFFFFFFu && png_read_indexed(data, static_cast<uint32_t>(size), 1024, &image, msg, sizeof msg) == 0) {
-    check(image.width <= 1024 && image.height <= 1024);
+    png_check(image.width <= 1024 && image.height <= 1024);
     png_free(&image);
   }
 }

@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr uint32_t kFuzzReturn = 0x10080123;
-constexpr uint16_t kRectOffset = 0xC000, kWindowOffset = 0xC100;
-constexpr char kPath[] = "C:\\QOR\\REPLAY.TXT";
+constexpr uint32_t kReplayLogReturn = 0x10080123;
+constexpr uint16_t kReplayLogRectOffset = 0xC000, kWindowOffset = 0xC100;
+constexpr char kReplayLogPath[] = "C:\\QOR\\REPLAY.TXT";
 
-void check(bool ok) {
+void replay_log_check(bool ok) {
   if (!ok) std::abort();
 }
 
-FarPtr at(uint16_t offset) { return vm_far(kVmDataSelector, offset); }
+FarPtr replay_log_at(uint16_t offset) { return vm_far(kVmDataSelector, offset); }
 
 // What the replay may write: its city table and search, the event's slot, the line and its number,
 // the string lists' lookup buffer, the text file's record, the port it draws into, the GR
@@ -88,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t human = static_cast<uint16_t>(road >> 1 & 7);
 
   HostFilesMemory files;
-  check(replay_machine_start(files, kFuzzReturn));
+  replay_log_check(replay_machine_start(files, kReplayLogReturn));
 
   // A map of sea and land bodies, names for every city and slot, slot 3 first played by nation 11.
   const uint16_t map_block = GlobalAlloc(0x42, 64000);
-  check(map_block != 0);
+  replay_log_check(map_block != 0);
   const FarPtr map = GlobalLock(map_block);
   for (uint32_t i = 0; i < 64000; ++i) vm_write8(vm_huge_add(map, i), static_cast<uint8_t>((i * 7 / 5) % 16));
   gg_write32(gg::g_lpScreenBuffer, 0, map);
@@ -112,27 +112,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gg_write16(gg::g_replayMode, 0, mode);
 
   // The replay port and a port standing for the window; the text file open as the menu opens it.
-  check(replay_open_ports(kFuzzReturn, at(kWindowOffset), at(kRectOffset), kPath));
+  replay_log_check(replay_open_ports(kReplayLogReturn, replay_log_at(kWindowOffset),
+                                     replay_log_at(kReplayLogRectOffset), kReplayLogPath));
   const FarPtr spec = gg_addr(gg::g_replayFile);
   if (mode == 3) {
-    check(rt_call_caller_pops(OpenFileSpec, kFuzzReturn, spec, kFileSpecReadWriteCreate,
-                              gg_addr(gg::g_replayFileHandle)) == 0);
+    replay_log_check(rt_call_caller_pops(OpenFileSpec, kReplayLogReturn, spec, kFileSpecReadWriteCreate,
+                                         gg_addr(gg::g_replayFileHandle)) == 0);
   }
   const std::vector<std::string> before = game_bytes(), names_before = names();
 
-  rt_call_caller_pops(PlayReplay, kFuzzReturn);
+  rt_call_caller_pops(PlayReplay, kReplayLogReturn);
 
-  check(game_bytes() == before);
-  check(names() == names_before);
+  replay_log_check(game_bytes() == before);
+  replay_log_check(names() == names_before);
   if (mode == 3) {
-    rt_call_caller_pops(CloseFileSpec, kFuzzReturn, spec);
+    rt_call_caller_pops(CloseFileSpec, kReplayLogReturn, spec);
     const std::vector<uint8_t>& text = files.contents("REPLAY.TXT");
-    check(text.empty() || text.back() == '\n');
-    for (const uint8_t c : text) check(c != 0 && c != '\r');
+    replay_log_check(text.empty() || text.back() == '\n');
+    for (const uint8_t c : text) replay_log_check(c != 0 && c != '\r');
   }
-  rt_call_caller_pops(GR_PortClose, kFuzzReturn, at(kWindowOffset));
-  rt_call_caller_pops(GR_PortClose, kFuzzReturn, gg_addr(gg::g_replayPort));
-  rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
+  rt_call_caller_pops(GR_PortClose, kReplayLogReturn, replay_log_at(kWindowOffset));
+  rt_call_caller_pops(GR_PortClose, kReplayLogReturn, gg_addr(gg::g_replayPort));
+  rt_call_caller_pops(DisposeResourceMgr, kReplayLogReturn);
   GlobalUnlock(map_block);
   GlobalFree(map_block);
   w16_routines = W16Routines{};

@@ -33,17 +33,17 @@
 
 namespace {
 
-constexpr uint32_t kFuzzReturn = 0x10080123;
+constexpr uint32_t kResourceFilesReturn = 0x10080123;
 constexpr uint16_t kScratch = 0x8000;  // type codes and names of the fetches
 constexpr uint16_t kSectionTable = 0x8100;  // the sections' 250 far pointers, a guard word behind them
 constexpr uint16_t kCursors = 0x8600;      // the names and table cursors and the count
 constexpr uint16_t kGuard = 0xA5A5;
 
-void check(bool ok) {
+void resource_files_check(bool ok) {
   if (!ok) std::abort();
 }
 
-uint16_t peek(uint16_t h, uint32_t field) {
+uint16_t resource_files_peek(uint16_t h, uint32_t field) {
   const uint16_t v = static_cast<uint16_t>(vm_read16(vm_far_add(GlobalLock(h), field)));
   GlobalUnlock(h);
   return v;
@@ -62,14 +62,15 @@ std::string nodes() {
   std::string s;
   const uint16_t files = static_cast<uint16_t>(gg_read16(gg::g_hResFileListHead));
   if (files == 0) return s;
-  for (uint16_t f = files; f != 0; f = peek(f, rfile::kNext)) s += bytes_of(f, rfile::kAttributes + 2).substr(2);
-  for (uint16_t t = peek(static_cast<uint16_t>(gg_read16(gg::g_hResTypeListHead)), restype::kNext); t != 0;
-       t = peek(t, restype::kNext)) {
+  for (uint16_t f = files; f != 0; f = resource_files_peek(f, rfile::kNext))
+    s += bytes_of(f, rfile::kAttributes + 2).substr(2);
+  for (uint16_t t = resource_files_peek(static_cast<uint16_t>(gg_read16(gg::g_hResTypeListHead)), restype::kNext);
+       t != 0; t = resource_files_peek(t, restype::kNext)) {
     s += bytes_of(t, restype::kEntryHead);
-    const uint16_t count = peek(t, restype::kCount);
-    uint16_t e = peek(t, restype::kEntryHead);
+    const uint16_t count = resource_files_peek(t, restype::kCount);
+    uint16_t e = resource_files_peek(t, restype::kEntryHead);
     for (uint16_t i = 0; i < count && e != 0; ++i) {
-      e = peek(e, resentry::kNext);
+      e = resource_files_peek(e, resentry::kNext);
       if (e != 0) s += bytes_of(e, resentry::kData);
     }
   }
@@ -78,8 +79,8 @@ std::string nodes() {
 
 // The five sections' lists one after another, as the browser loads them for its list of all.
 std::string sections() {
-  const FarPtr block = rt_call_caller_pops(NewPtr, kFuzzReturn, kLexoNamesBytes);
-  check(block != 0);
+  const FarPtr block = rt_call_caller_pops(NewPtr, kResourceFilesReturn, kLexoNamesBytes);
+  resource_files_check(block != 0);
   const FarPtr table = vm_far(kVmDataSelector, kSectionTable), names = vm_far(kVmDataSelector, kCursors);
   const FarPtr cursor = vm_far_add(names, 4), count = vm_far_add(names, 8);
   vm_write16(vm_far_add(table, 4 * kLexoMaxEntries), kGuard);
@@ -93,20 +94,20 @@ std::string sections() {
   {
     const ScopedIndStringRangeBound bound({kLexoMaxEntries, vm_far_add(block, kLexoNamesBytes)});
     for (const List& l : kLists)
-      rt_call_caller_pops(LoadIndStringRange, kFuzzReturn, l.id, l.first, l.last, names, cursor, count);
+      rt_call_caller_pops(LoadIndStringRange, kResourceFilesReturn, l.id, l.first, l.last, names, cursor, count);
   }
   const uint16_t n = static_cast<uint16_t>(vm_read16(count));
-  check(n <= kLexoMaxEntries && vm_read16(vm_far_add(table, 4 * kLexoMaxEntries)) == kGuard);
-  check(vm_sel(vm_read32(names)) == vm_sel(block) && vm_off(vm_read32(names)) <= kLexoNamesBytes);
+  resource_files_check(n <= kLexoMaxEntries && vm_read16(vm_far_add(table, 4 * kLexoMaxEntries)) == kGuard);
+  resource_files_check(vm_sel(vm_read32(names)) == vm_sel(block) && vm_off(vm_read32(names)) <= kLexoNamesBytes);
   std::string loaded;
   for (uint16_t i = 0; i < n; ++i) {
     const FarPtr text = vm_read32(vm_far_add(table, 4u * i));
-    check(vm_sel(text) == vm_sel(block));
+    resource_files_check(vm_sel(text) == vm_sel(block));
     for (uint32_t k = vm_off(text); k < kLexoNamesBytes && vm_read8(vm_far(vm_sel(block), k)) != 0; ++k)
       loaded += static_cast<char>(vm_read8(vm_far(vm_sel(block), k)));
     loaded += '|';
   }
-  rt_call_caller_pops(DisposPtr, kFuzzReturn, block);
+  rt_call_caller_pops(DisposPtr, kResourceFilesReturn, block);
   return loaded;
 }
 
@@ -125,10 +126,10 @@ Run run(bool stream, const uint8_t* script, size_t script_size, HostFilesMemory&
   const uint32_t before = fuzz_live_blocks();
   Run r;
   const FarPtr name = gg_addr(gg::g_resFileNames, 0);
-  r.opened = rt_call_caller_pops(stream ? OpenResFileStdio : OpenResFile, kFuzzReturn, name);
+  r.opened = rt_call_caller_pops(stream ? OpenResFileStdio : OpenResFile, kResourceFilesReturn, name);
   r.nodes = nodes();
   if (r.opened != 0) {
-    check(r.nodes.empty() && files.open_slot_count() == 0 && fuzz_live_blocks() == before);
+    resource_files_check(r.nodes.empty() && files.open_slot_count() == 0 && fuzz_live_blocks() == before);
     return r;
   }
   const uint32_t with_nodes = fuzz_live_blocks();
@@ -146,18 +147,19 @@ Run run(bool stream, const uint8_t* script, size_t script_size, HostFilesMemory&
       vm_fill_far(text, 0, 48);
       for (uint32_t i = 0; i < length; ++i) vm_write8(vm_far_add(text, i), in.take(1));
       vm_write8(vm_far_add(text, length), 0);
-      h = static_cast<uint16_t>(rt_call_caller_pops(GetNamedResource, kFuzzReturn, code, text));
+      h = static_cast<uint16_t>(rt_call_caller_pops(GetNamedResource, kResourceFilesReturn, code, text));
     } else {
-      h = static_cast<uint16_t>(rt_call_caller_pops(GetResource, kFuzzReturn, code, static_cast<uint16_t>(in.take(2))));
+      h = static_cast<uint16_t>(
+          rt_call_caller_pops(GetResource, kResourceFilesReturn, code, static_cast<uint16_t>(in.take(2))));
     }
     r.fetched.push_back(h == 0 ? std::string() : "+" + bytes_of(h, GlobalSize(h)));
-    rt_call_caller_pops(ReleaseResource, kFuzzReturn, h);
-    check(fuzz_live_blocks() == with_nodes);
+    rt_call_caller_pops(ReleaseResource, kResourceFilesReturn, h);
+    resource_files_check(fuzz_live_blocks() == with_nodes);
   }
   r.sections = sections();
-  check(fuzz_live_blocks() == with_nodes);
-  rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
-  check(files.open_slot_count() == 0 && fuzz_live_blocks() == before);
+  resource_files_check(fuzz_live_blocks() == with_nodes);
+  rt_call_caller_pops(DisposeResourceMgr, kResourceFilesReturn);
+  resource_files_check(files.open_slot_count() == 0 && fuzz_live_blocks() == before);
   return r;
 }
 
@@ -173,15 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.put("QORDATA0.RSC", file);
   // The runtime's heap keeps the segment of the first stream's buffer: made once here, so the
   // counts of blocks below show only the manager's.
-  const FarPtr primer = rt_call_caller_pops(rt16::fopen, kFuzzReturn, gg_addr(gg::g_resFileNames, 0),
+  const FarPtr primer = rt_call_caller_pops(rt16::fopen, kResourceFilesReturn, gg_addr(gg::g_resFileNames, 0),
                                             gg_addr(gg::g_strResFileMode));
-  check(primer != 0);
-  rt_call_caller_pops(rt16::fgetc, kFuzzReturn, primer);
-  rt_call_caller_pops(rt16::fclose, kFuzzReturn, primer);
+  resource_files_check(primer != 0);
+  rt_call_caller_pops(rt16::fgetc, kResourceFilesReturn, primer);
+  rt_call_caller_pops(rt16::fclose, kResourceFilesReturn, primer);
   const Run image = run(false, script, script_size, files);
   const Run stream = run(true, script, script_size, files);
-  check(image.opened == stream.opened && image.nodes == stream.nodes && image.fetched == stream.fetched &&
-        image.sections == stream.sections);
+  resource_files_check(image.opened == stream.opened && image.nodes == stream.nodes &&
+                       image.fetched == stream.fetched && image.sections == stream.sections);
   w16_routines = W16Routines{};
   return 0;
 }

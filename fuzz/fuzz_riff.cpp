@@ -11,20 +11,20 @@
 
 namespace {
 
-void check(bool ok) {
+void riff_check(bool ok) {
   if (!ok) std::abort();
 }
 
-const uint8_t* g_image = nullptr;
-size_t g_size = 0;
+const uint8_t* g_riff_image = nullptr;
+size_t g_riff_size = 0;
 int g_device = 0;
 
 void* checked_open(const uint8_t* format, uint32_t bytes) {
-  check(bytes >= 18 && bytes == 18u + load_le16(format + 16));
+  riff_check(bytes >= 18 && bytes == 18u + load_le16(format + 16));
   return &g_device;
 }
 int32_t checked_prepare(void*, const uint8_t* bytes, uint32_t size) {
-  check(size != 0 && bytes >= g_image && bytes + size <= g_image + g_size);
+  riff_check(size != 0 && bytes >= g_riff_image && bytes + size <= g_riff_image + g_riff_size);
   return 0;
 }
 int32_t ok(void*) { return 0; }
@@ -34,21 +34,22 @@ int32_t not_done(void*) { return 0; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  g_image = data;
-  g_size = size;
+  g_riff_image = data;
+  g_riff_size = size;
   const int32_t valid = host_wav_valid(data, size);
   HostWaveParts parts{};
   const int32_t walks = host_riff_walk(data, size, &parts);
-  check(valid == 0 || walks == 1);
+  riff_check(valid == 0 || walks == 1);
   if (walks == 1) {
-    check(parts.format_bytes >= 16 && parts.format_offset + parts.format_bytes <= size);
-    check(parts.data_bytes != 0 && parts.data_bytes <= parts.data_declared);
-    check(parts.data_offset + parts.data_bytes <= size);
+    riff_check(parts.format_bytes >= 16 && parts.format_offset + parts.format_bytes <= size);
+    riff_check(parts.data_bytes != 0 && parts.data_bytes <= parts.data_declared);
+    riff_check(parts.data_offset + parts.data_bytes <= size);
     const std::vector<uint8_t> record = host_wave_format(data + parts.format_offset, parts.format_bytes);
-    check(record.size() >= 18 && (parts.format_bytes <= 18 ? record.size() == 18 : record.size() <= parts.format_bytes));
+    riff_check(record.size() >= 18 &&
+               (parts.format_bytes <= 18 ? record.size() == 18 : record.size() <= parts.format_bytes));
   }
   host_wave_out_ops() = HostWaveOutOps{checked_open, checked_prepare, ok, ok, ok, nothing, nothing, nothing, not_done};
-  check((host_sfx_play(data, size, nullptr) == 0) == (walks == 1));
+  riff_check((host_sfx_play(data, size, nullptr) == 0) == (walks == 1));
   host_sfx_stop();
   return 0;
 }

@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr uint32_t kFuzzReturn = 0x10080123;
+constexpr uint32_t kRllReturn = 0x10080123;
 
-void check(bool ok) {
+void rll_check(bool ok) {
   if (!ok) std::abort();
 }
 
 // The packets as the format describes them, a cut packet and everything after it dropped.
-std::vector<uint8_t> plain_decode(const uint8_t* in, size_t n, size_t capacity) {
+std::vector<uint8_t> rll_plain_decode(const uint8_t* in, size_t n, size_t capacity) {
   std::vector<uint8_t> out;
   for (size_t i = 0; i < n;) {
     const uint32_t c = in[i], count = c & 0x7F;
@@ -43,13 +43,13 @@ std::vector<uint8_t> plain_decode(const uint8_t* in, size_t n, size_t capacity) 
 
 FarPtr block(uint32_t size, uint16_t* handle) {
   *handle = GlobalAlloc(0x42, size == 0 ? 1 : size);
-  check(*handle != 0);
+  rll_check(*handle != 0);
   return GlobalLock(*handle);
 }
-void put(FarPtr p, const uint8_t* bytes, size_t n) {
+void rll_put(FarPtr p, const uint8_t* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i) vm_write8(vm_huge_add(p, static_cast<uint32_t>(i)), bytes[i]);
 }
-std::vector<uint8_t> get(FarPtr p, uint32_t n) {
+std::vector<uint8_t> rll_get(FarPtr p, uint32_t n) {
   std::vector<uint8_t> v(n);
   for (uint32_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(vm_read8(vm_huge_add(p, i)));
   return v;
@@ -71,24 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Decoding at the capacity.
   uint16_t h = 0;
   const FarPtr buffer = block(capacity > n ? capacity : static_cast<uint32_t>(n), &h);
-  put(buffer, body, n);
+  rll_put(buffer, body, n);
   vm_write32(word, capacity);
-  check(rt_call_caller_pops(RLLDecode, kFuzzReturn, buffer, static_cast<uint32_t>(n), word) == 0);
-  const std::vector<uint8_t> want = plain_decode(body, n, capacity);
-  check(vm_read32(word) == want.size() && get(buffer, static_cast<uint32_t>(want.size())) == want);
+  rll_check(rt_call_caller_pops(RLLDecode, kRllReturn, buffer, static_cast<uint32_t>(n), word) == 0);
+  const std::vector<uint8_t> want = rll_plain_decode(body, n, capacity);
+  rll_check(vm_read32(word) == want.size() && rll_get(buffer, static_cast<uint32_t>(want.size())) == want);
   GlobalFree(h);
 
   // The round trip.
   const uint32_t len = static_cast<uint32_t>(n);
   const FarPtr packed = block(len + (len + 126) / 127 + 5, &h);
-  put(packed, body, n);
+  rll_put(packed, body, n);
   vm_write32(word, len);
-  check(rt_call_caller_pops(RLLEncode, kFuzzReturn, packed, word) == 0);
+  rll_check(rt_call_caller_pops(RLLEncode, kRllReturn, packed, word) == 0);
   const uint32_t encoded = vm_read32(word);
-  check(encoded <= len + (len + 126) / 127);
+  rll_check(encoded <= len + (len + 126) / 127);
   vm_write32(word, len);
-  check(rt_call_caller_pops(RLLDecode, kFuzzReturn, packed, encoded, word) == 0);
-  check(vm_read32(word) == len && get(packed, len) == std::vector<uint8_t>(body, body + n));
+  rll_check(rt_call_caller_pops(RLLDecode, kRllReturn, packed, encoded, word) == 0);
+  rll_check(vm_read32(word) == len && rll_get(packed, len) == std::vector<uint8_t>(body, body + n));
   GlobalFree(h);
   return 0;
 }

@@ -35,10 +35,10 @@
 
 namespace {
 
-constexpr uint32_t kFuzzReturn = 0x10080123;
-constexpr char kPath[] = "C:\\QOR\\FUZZ.SAV";
+constexpr uint32_t kSavedGameReturn = 0x10080123;
+constexpr char kSavedGamePath[] = "C:\\QOR\\FUZZ.SAV";
 
-void check(bool ok) {
+void saved_game_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -78,7 +78,7 @@ bool indexes_in_range() {
 
 // A machine fault while loading or in the loaded game's turn is a finding: the calls under way,
 // outermost first, then a stop where the fuzzer keeps the input.
-void abort_on_fault(int32_t, uint32_t, uint32_t, const char* message) {
+void abort_on_saved_game_fault(int32_t, uint32_t, uint32_t, const char* message) {
   std::fprintf(stderr, "fault: %s\n", message);
   for (uint32_t level = 0; level < vm_shadow_depth && level < 64; ++level) {
     const uint32_t at = vm_shadow_frame(level).return_address;
@@ -90,16 +90,16 @@ void abort_on_fault(int32_t, uint32_t, uint32_t, const char* message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_game_machine();
-  vm_set_fault_callback(&abort_on_fault);
-  check(game_machine_install_play());
+  vm_set_fault_callback(&abort_on_saved_game_fault);
+  saved_game_check(game_machine_install_play());
   HostFilesMemory files;
   files.put("FUZZ.SAV", std::vector<uint8_t>(data, data + size));
-  check(game_machine_open_portraits(files, kFuzzReturn) == 0);
+  saved_game_check(game_machine_open_portraits(files, kSavedGameReturn) == 0);
   const int32_t resource_slots = files.open_slot_count();
 
   // A game in play: a pattern in every walked global and in the map.
   const uint16_t map_block = GlobalAlloc(0x42, kSaveMapBytes);
-  check(map_block != 0);
+  saved_game_check(map_block != 0);
   const FarPtr map = GlobalLock(map_block);
   gg_write32(gg::g_lpScreenBuffer, 0, map);
   const SaveLayout layout = world_saved_game_layout();
@@ -112,25 +112,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string before = saved_state(map);
 
   const uint16_t spec_block = GlobalAlloc(0x42, file_spec::kBytes);
-  check(spec_block != 0);
+  saved_game_check(spec_block != 0);
   const FarPtr spec = GlobalLock(spec_block);
-  vm_write16(vm_far_add(spec, file_spec::kPathLength), sizeof kPath - 1);
-  vm_write_bytes(vm_far_add(spec, file_spec::kPath), kPath, sizeof kPath);
+  vm_write16(vm_far_add(spec, file_spec::kPathLength), sizeof kSavedGamePath - 1);
+  vm_write_bytes(vm_far_add(spec, file_spec::kPath), kSavedGamePath, sizeof kSavedGamePath);
 
-  const uint32_t result = rt_call_caller_pops(QorLoadGame, kFuzzReturn, spec);
+  const uint32_t result = rt_call_caller_pops(QorLoadGame, kSavedGameReturn, spec);
   if (result == 1) {
-    check(indexes_in_range());
-    check(world_stack_rings_closed(gg::g_units.base()));
+    saved_game_check(indexes_in_range());
+    saved_game_check(world_stack_rings_closed(gg::g_units.base()));
     gg_set_word(gg::g_humanPlayer, 0xFFFF);
     gg_set_word(gg::g_humanQorsMask, 0);
-    rt_call_caller_pops(ProcessGameTurn, kFuzzReturn);
+    rt_call_caller_pops(ProcessGameTurn, kSavedGameReturn);
   } else {
-    check(result == 0xFFFF);
-    check(saved_state(map) == before);
+    saved_game_check(result == 0xFFFF);
+    saved_game_check(saved_state(map) == before);
   }
-  check(files.contents("FUZZ.SAV") == std::vector<uint8_t>(data, data + size));
-  check(files.open_slot_count() == resource_slots);
-  rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
+  saved_game_check(files.contents("FUZZ.SAV") == std::vector<uint8_t>(data, data + size));
+  saved_game_check(files.open_slot_count() == resource_slots);
+  rt_call_caller_pops(DisposeResourceMgr, kSavedGameReturn);
   GlobalFree(spec_block);
   GlobalFree(map_block);
   return 0;

@@ -17,7 +17,7 @@
 
 namespace {
 
-void check(bool ok) {
+void settings_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -74,24 +74,24 @@ void fuzz_store(const uint8_t* data, size_t size) {
   file_bytes.assign(reinterpret_cast<const char*>(data), size);
   auto first = std::make_unique<SettingsStore>();
   settings_load(first.get(), u"C:\\fuzz");
-  check(first->count >= 0 && first->count <= kSettingsMaxEntries);
-  check(first->overflow.empty() || first->count == kSettingsMaxEntries);
+  settings_check(first->count >= 0 && first->count <= kSettingsMaxEntries);
+  settings_check(first->overflow.empty() || first->count == kSettingsMaxEntries);
   for (int32_t i = 0; i < first->count; ++i) {
     const SettingsEntry& e = first->entries[i];
-    check(e.key[0] == 0 || settings_valid_key(e.key));
-    check(e.kept.empty() || e.value[0] == 0);
-    if (e.key[0] != 0) check(settings_lookup(first.get(), e.key) != nullptr);
+    settings_check(e.key[0] == 0 || settings_valid_key(e.key));
+    settings_check(e.kept.empty() || e.value[0] == 0);
+    if (e.key[0] != 0) settings_check(settings_lookup(first.get(), e.key) != nullptr);
   }
   if (settings_save(first.get()) != 0) return;
   const std::string saved = written_bytes;
-  check(saved.size() <= kSettingsMaxFileBytes);
+  settings_check(saved.size() <= kSettingsMaxFileBytes);
 
   file_bytes = saved;
   auto second = std::make_unique<SettingsStore>();
   settings_load(second.get(), u"C:\\fuzz");
-  check(same_store(*first, *second));
-  check(settings_save(second.get()) == 0);
-  check(written_bytes == saved);
+  settings_check(same_store(*first, *second));
+  settings_check(settings_save(second.get()) == 0);
+  settings_check(written_bytes == saved);
 }
 
 void fuzz_command_line(const uint8_t* data, size_t size) {
@@ -113,12 +113,12 @@ void fuzz_command_line(const uint8_t* data, size_t size) {
   message[0] = 0;
   const int32_t r = parse_command_line(static_cast<int32_t>(argv.size()), argv.data(), &options, message,
                                        sizeof message);
-  check(r == 0 || r == -1);
-  if (r == -1) check(message[0] != 0 && std::strlen(message) < sizeof message);
+  settings_check(r == 0 || r == -1);
+  if (r == -1) settings_check(message[0] != 0 && std::strlen(message) < sizeof message);
   if (r == 0) {
-    check(options.scale >= 0 && options.scale <= 8);
-    check(options.window_width == 0 || (options.window_width >= 640 && options.window_width <= 16384));
-    check(options.window_width == 0 || options.scale == 0);
+    settings_check(options.scale >= 0 && options.scale <= 8);
+    settings_check(options.window_width == 0 || (options.window_width >= 640 && options.window_width <= 16384));
+    settings_check(options.window_width == 0 || options.scale == 0);
   }
 }
 
@@ -133,21 +133,21 @@ void fuzz_readers(const uint8_t* data, size_t size) {
   if (settings_window_rect(value.c_str(), &n[0], &n[1], &n[2], &n[3]) == 0) {
     const int64_t width = int64_t{n[2]} - n[0];
     const int64_t height = int64_t{n[3]} - n[1];
-    check(width >= 100 && width <= 32768 && height >= 100 && height <= 32768);
+    settings_check(width >= 100 && width <= 32768 && height >= 100 && height <= 32768);
     const std::string plain = std::to_string(n[0]) + "," + std::to_string(n[1]) + "," + std::to_string(n[2]) + "," +
                               std::to_string(n[3]);
     int32_t again[4];
-    check(settings_window_rect(std::u16string(plain.begin(), plain.end()).c_str(), &again[0], &again[1], &again[2],
-                               &again[3]) == 0);
-    check(std::memcmp(n, again, sizeof n) == 0);
+    settings_check(settings_window_rect(std::u16string(plain.begin(), plain.end()).c_str(), &again[0], &again[1],
+                                        &again[2], &again[3]) == 0);
+    settings_check(std::memcmp(n, again, sizeof n) == 0);
   } else {
-    check(n[0] == 7 && n[1] == 7 && n[2] == 7 && n[3] == 7);
+    settings_check(n[0] == 7 && n[1] == 7 && n[2] == 7 && n[3] == 7);
   }
   int32_t width = 7, height = 7;
   if (settings_layout_screen(value.c_str(), &width, &height) == 0) {
-    check(width >= 640 && width <= 2726 && height >= 480 && height <= 1600);
+    settings_check(width >= 640 && width <= 2726 && height >= 480 && height <= 1600);
   } else {
-    check(width == 7 && height == 7);
+    settings_check(width == 7 && height == 7);
   }
 }
 

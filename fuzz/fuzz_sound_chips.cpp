@@ -11,7 +11,7 @@
 
 namespace {
 
-void check(bool ok) {
+void sound_chips_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -19,8 +19,8 @@ struct FuzzSpeakerSink {
   uint64_t until = 0;
   static void span(void* user, int32_t level, uint64_t until) {
     auto* s = static_cast<FuzzSpeakerSink*>(user);
-    check(level == 0 || level == 1);
-    check(until >= s->until);
+    sound_chips_check(level == 0 || level == 1);
+    sound_chips_check(until >= s->until);
     s->until = until;
   }
 };
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         opl_time += static_cast<uint64_t>(op >> 2) * 24;
         opl_write(&opl, a, b, opl_time);
         const uint8_t status = opl_status(&opl, opl_time + 1);
-        check((status & 0x1F) == 0x06 && ((status & 0x60) == 0) == ((status & 0x80) == 0));
+        sound_chips_check((status & 0x1F) == 0x06 && ((status & 0x60) == 0) == ((status & 0x80) == 0));
         for (int k = 0; k < steps; ++k) opl_generate(&opl);
         break;
       }
       case 1:
         snd_opn_write(&opn, a, b);
-        check(opn_ssg_read(&opn, a) == (a < 16 ? b : 0xFF));
+        sound_chips_check(opn_ssg_read(&opn, a) == (a < 16 ? b : 0xFF));
         for (int k = 0; k < steps; ++k) opn_generate(&opn);
         break;
       case 2:
@@ -62,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int k = 0; k < steps * 16; ++k) {
           tandy_step(&tandy);
           const int32_t level = tandy_output(&tandy);
-          check(level >= 0 && level <= 80000);
+          sound_chips_check(level >= 0 && level <= 80000);
         }
         break;
       case 3:
         speaker_port_write(&speaker, &port61, kSpeakerPorts[a & 3], b, pit_time);
         pit_time += static_cast<uint64_t>(op >> 2) * (a >> 2);
         speaker_run(&speaker, port61, pit_time, &FuzzSpeakerSink::span, &sink);
-        check(sink.until == pit_time);
+        sound_chips_check(sink.until == pit_time);
         break;
     }
   }

@@ -15,11 +15,11 @@
 
 namespace {
 
-struct FuzzFault {};
+struct UserResourcesFault {};
 
-void throw_fault(int32_t, uint32_t, uint32_t, const char*) { throw FuzzFault{}; }
+void throw_user_resources_fault(int32_t, uint32_t, uint32_t, const char*) { throw UserResourcesFault{}; }
 
-NeModule g_module;
+NeModule g_user_module;
 
 uint32_t load(uint16_t type, uint16_t id) {
   constexpr uint16_t kInstance = 0x1422;
@@ -50,31 +50,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   const auto length = static_cast<uint32_t>(size);
   uint32_t sum = 0;
-  vm_set_fault_callback(&throw_fault);
+  vm_set_fault_callback(&throw_user_resources_fault);
   // Menus take window handles, and a failed parse keeps the records it took: start each run with
   // a fresh handle table and an empty menu table.
   w16_register_standard_classes();
   w16_menu_reset();
   try {
     sum += w16_menu_parse(data, length, 4);
-  } catch (const FuzzFault&) {
+  } catch (const UserResourcesFault&) {
   }
   w16_menu_reset();
   vm_set_fault_callback(nullptr);
-  if (ne_load(&g_module, data, length) != 0) return 0;
+  if (ne_load(&g_user_module, data, length) != 0) return 0;
   // Only the resources matter here: the module becomes current without its segments.
-  g_module.segment_count = 0;
+  g_user_module.segment_count = 0;
   vm_reset();
-  ne_define_segments(&g_module);
+  ne_define_segments(&g_user_module);
   w16_user_reset();
-  vm_set_fault_callback(&throw_fault);
+  vm_set_fault_callback(&throw_user_resources_fault);
   try {
-    for (int32_t i = 0; i < g_module.resource_count && i < 32; ++i) {
-      const NeResource& r = g_module.resources[i];
+    for (int32_t i = 0; i < g_user_module.resource_count && i < 32; ++i) {
+      const NeResource& r = g_user_module.resources[i];
       sum += load(r.type_id, r.name_id);
     }
     sum += LoadCursor(0, 0x7F00) + LoadIcon(0, 0x7F01);
-  } catch (const FuzzFault&) {
+  } catch (const UserResourcesFault&) {
   }
   vm_set_fault_callback(nullptr);
   return static_cast<int>(sum & 0);

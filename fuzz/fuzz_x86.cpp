@@ -13,7 +13,7 @@
 
 namespace {
 
-void check(bool ok) {
+void x86_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (budget > 0) {
     const uint32_t steps = cpu.steps;
     const int32_t status = cpu86_step(&cpu);
-    check(status == kCpu86Executed || (status >= kCpu86Unsupported && status <= kCpu86DivideRefused));
-    check(cpu.steps != steps);
+    x86_check(status == kCpu86Executed || (status >= kCpu86Unsupported && status <= kCpu86DivideRefused));
+    x86_check(cpu.steps != steps);
     if (status != kCpu86Executed) {
-      check(cpu.cs == cpu.fault_cs && cpu.ip == cpu.fault_ip);
+      x86_check(cpu.cs == cpu.fault_cs && cpu.ip == cpu.fault_ip);
       // Go on past a failure, so one input covers more than its first stop.
       cpu.ip = static_cast<uint16_t>(cpu.ip + 1);
     }
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The far call under a budget too: it always answers, and a used-up budget says where.
   const uint16_t args[2] = {static_cast<uint16_t>(answers.next()), static_cast<uint16_t>(answers.next())};
   const int32_t status = cpu86_call_far(&cpu, cpu.cs, cpu.ip, args, 2, 500);
-  check(status >= kCpu86Executed && status <= kCpu86DivideRefused);
-  if (status == kCpu86BudgetUsed) check(cpu.fault_cs == cpu.cs && cpu.fault_ip == cpu.ip && cpu.fault_code == 0);
+  x86_check(status >= kCpu86Executed && status <= kCpu86DivideRefused);
+  if (status == kCpu86BudgetUsed) x86_check(cpu.fault_cs == cpu.cs && cpu.fault_ip == cpu.ip && cpu.fault_code == 0);
   return 0;
 }

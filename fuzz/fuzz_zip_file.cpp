@@ -15,7 +15,7 @@
 
 namespace {
 
-void check(bool ok) {
+void zip_file_check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -23,7 +23,7 @@ void check(bool ok) {
 // process's descriptor table), so that no run, however it ends, leaves a scratch file behind.
 int scratch_descriptor() {
   static const int fd = memfd_create("qor_fuzz_zip_file", 0);
-  check(fd >= 0);
+  zip_file_check(fd >= 0);
   return fd;
 }
 
@@ -38,31 +38,31 @@ int32_t sink(void* context, const uint8_t*, uint64_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = scratch_descriptor();
-  check(ftruncate(fd, 0) == 0);
-  check(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+  zip_file_check(ftruncate(fd, 0) == 0);
+  zip_file_check(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
   ZipFile z{};
   char msg[128];
   static const std::u16string wide(path.begin(), path.end());
   if (zipf_open(&z, wide.c_str(), msg, sizeof msg) != 0) {
-    check(z.file == nullptr && z.entries == nullptr && z.count == 0 && std::strlen(msg) > 0);
+    zip_file_check(z.file == nullptr && z.entries == nullptr && z.count == 0 && std::strlen(msg) > 0);
     return 0;
   }
-  check(z.count <= size / 46 + 1);
+  zip_file_check(z.count <= size / 46 + 1);
   for (uint64_t i = 0; i < z.count && i < 64; ++i) {
     const int64_t found = zipf_find(&z, z.entries[i].name);
-    check(found >= 0 && static_cast<uint64_t>(found) <= i);
+    zip_file_check(found >= 0 && static_cast<uint64_t>(found) <= i);
     uint8_t* bytes = nullptr;
     uint64_t length = 0;
     if (zipf_read(&z, i, 1 << 20, &bytes, &length, msg, sizeof msg) == 0) {
-      check(length == z.entries[i].uncompressed_size);
+      zip_file_check(length == z.entries[i].uncompressed_size);
       host_free(bytes);
     } else {
-      check(bytes == nullptr && length == 0 && std::strlen(msg) > 0);
+      zip_file_check(bytes == nullptr && length == 0 && std::strlen(msg) > 0);
     }
     uint64_t budget = 1 << 16;
-    if (zipf_read_to(&z, i, sink, &budget, msg, sizeof msg) != 0) check(std::strlen(msg) > 0);
+    if (zipf_read_to(&z, i, sink, &budget, msg, sizeof msg) != 0) zip_file_check(std::strlen(msg) > 0);
   }
   zipf_close(&z);
   return 0;

@@ -102,8 +102,11 @@ class M68CoreTest : public M68EditionTest {
  protected:
   void SetUp() override {
     rec() = M68CoreRecorder{};
-    c = m68_core(edition());
     m68_release(edition());
+    // A record as the process starts with, whatever an earlier test opened: an init that succeeded
+    // leaves the status text empty.
+    *edition()->core = M68Core{};
+    c = m68_core(edition());
     c->scenes = &m68_recording_scenes();
     for (int32_t s = 0; s < kM68SceneCount; ++s) m68_canvas_create(edition(), &canvases[s], 320, 200);
     for (int32_t s : {1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) rec().canvases[s] = &canvases[s];
@@ -114,7 +117,7 @@ class M68CoreTest : public M68EditionTest {
   void TearDown() override {
     m68_release(edition());
     m68_reset(edition());
-    c->scenes = &kM68Scenes;
+    *c = M68Core{};  // made again, unopened, on its next use
     for (M68Canvas& canvas : canvases) m68_canvas_free(&canvas);
     rec() = M68CoreRecorder{};
   }

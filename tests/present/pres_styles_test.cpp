@@ -9,6 +9,8 @@
 #include "dos/dos_routines.h"
 #include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
+#include "present/birth/bs_driver.h"
+#include "present/birth/bs_store.h"
 #include "present/pres_controller.h"
 #include "present/pres_queries.h"
 #include "present/probe.h"
@@ -54,6 +56,9 @@ class PresStyles : public ::testing::Test {
     modern_routines = ModernRoutines{};
     probe_clear();
     pres_controller_clear();
+    // A Birth asked for opens the store (failing, with no game files) and enables the driver.
+    bs_assets_close();
+    bs_set_enabled(0);
   }
   static void fake_neighbours() {
     dos_routines.available = fake_available;

@@ -172,6 +172,7 @@ class PresRoute : public PresFixture {
 
 TEST_F(PresRoute, EachTargetReachesItsTranslator) {
   register_fakes({kKindDos});
+  const uint32_t unknown_before = pres_unknown_targets();  // the count is the process's, never reset
   const struct {
     uint8_t target;
     std::vector<int16_t> tags;  // -1: the event itself
@@ -185,7 +186,7 @@ TEST_F(PresRoute, EachTargetReachesItsTranslator) {
     e.x = -1;
     EXPECT_EQ(route(e), c.tags);
   }
-  EXPECT_EQ(pres_unknown_targets(), 2u) << "targets 9 and 200 are counted and dropped";
+  EXPECT_EQ(pres_unknown_targets() - unknown_before, 2u) << "targets 9 and 200 are counted and dropped";
 
   // The shown DOS instance takes what it wants of other targets; a presentation that wants
   // input comes before it, the Modern startup last among those.

@@ -171,6 +171,7 @@ TEST_F(PresQueries, ModernPointerScaledDownWithoutTheHostRoutine) {
   EXPECT_EQ(pres_modern_pointer(), 0) << "300 pixels is above 256";
   EXPECT_EQ(g_cursor_w, 0);
 
+  g_scaled_calls = 0;
   modern_routines.pack_host_cursor_routine = []() -> HostScaledCursorRoutine {
     return [](const uint32_t*, int32_t w, int32_t, int32_t, int32_t, double s) {
       g_scaled_calls += (w == 600 && s == 2.0) ? 1 : 100;

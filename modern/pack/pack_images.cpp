@@ -381,6 +381,8 @@ void pack_images_reset() {
   }
   p.decoded_total = 0;
   p.lru_head = p.lru_tail = -1;
+  // The pass a second ago was over pictures that are gone: the next pack is trimmed when first asked.
+  trimmed_once = false;
 }
 
 namespace {

@@ -77,6 +77,15 @@ void compose_prepared_free() {
   compose_prepared_bytes = 0;
 }
 
+void compose_prepared_reset() {
+  compose_prepared_free();
+  compose_phase_x = compose_phase_y = 0;
+  std::memset(compose_phase_fraction_x, 0, sizeof compose_phase_fraction_x);
+  std::memset(compose_phase_fraction_y, 0, sizeof compose_phase_fraction_y);
+  compose_phase_scale_x = compose_phase_scale_y = 0;
+  compose_phase_stamps = 0;
+}
+
 void compose_phase_tables(const PackState* pack, const ViewMapping* view, double scale_x, double scale_y) {
   const int32_t px = phases(view->out_w, view->src_w), py = phases(view->out_h, view->src_h);
   uint32_t fx[kComposePhaseMax], fy[kComposePhaseMax];

@@ -122,7 +122,7 @@ void compose_shutdown() {
   compose_change_tables_free();
   compose_change_images_changed = 0;
   compose_change_built_count = 0;
-  compose_prepared_free();
+  compose_prepared_reset();
   compose_asset_mask_free();
   compose_images_state_reset();
   compose_zoom_release();

@@ -9,6 +9,7 @@
 #include "modern/compose/compose_state.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
+#include "present/diag/speed_log_state.h"
 
 // Every line of an open stream so far, the stream left where it was.
 inline std::vector<std::string> compose_stream_lines(std::FILE* file) {
@@ -64,15 +65,19 @@ class ComposeTraceCapture {
   std::FILE* file_;
 };
 
-// The whole-compose reasons. The log writes at most ten F lines a second in a process, so a test
-// reads only the few it needs.
+// The whole-compose reasons. The log writes at most ten F lines a second, so a test reads only the
+// few it needs; the budget outlives a log, so each capture starts from a fresh state.
 class ComposeReasonCapture {
  public:
   ComposeReasonCapture() {
     file_ = std::tmpfile();
+    speed_log_state = SpeedLogState{};
     speed_log_open(file_, "compose reasons");
   }
-  ~ComposeReasonCapture() { speed_log_close(); }
+  ~ComposeReasonCapture() {
+    speed_log_close();
+    speed_log_state = SpeedLogState{};
+  }
   ComposeReasonCapture(const ComposeReasonCapture&) = delete;
   ComposeReasonCapture& operator=(const ComposeReasonCapture&) = delete;
 
@@ -100,9 +105,13 @@ class ComposeXLineCapture {
  public:
   ComposeXLineCapture() {
     file_ = std::tmpfile();
+    speed_log_state = SpeedLogState{};
     speed_log_open(file_, "x lines");
   }
-  ~ComposeXLineCapture() { speed_log_close(); }
+  ~ComposeXLineCapture() {
+    speed_log_close();
+    speed_log_state = SpeedLogState{};
+  }
   ComposeXLineCapture(const ComposeXLineCapture&) = delete;
   ComposeXLineCapture& operator=(const ComposeXLineCapture&) = delete;
 

@@ -172,6 +172,22 @@ TEST_F(PackReaderTest, PackImagesTrimTheStartupPictures) {
   EXPECT_EQ(pack_trimming(), 0);
 }
 
+// The once-a-second limit is over the pictures of the pack it trimmed: a pack loaded at once after
+// is still trimmed when first asked.
+TEST_F(PackReaderTest, PackImagesTrimAPackLoadedAtOnceAfterATrim) {
+  ModernPackWriter w;
+  w.set_manifest(R"({"startup":{"images":[{"role":"a","file":"startup/a.png"}]}})")
+      .add_png("startup/a.png", 2, 2, 0xFF000001u);
+  PackImage im{};
+  for (const char* sub : {"first", "second"}) {
+    ASSERT_EQ(load_folder(w, sub), "") << sub;
+    ASSERT_EQ(pack_image(0, &im), 0) << sub;
+    pack_trim_images(1);
+    EXPECT_EQ(pack_image_ready(0, 0), 0) << sub;
+    pack_unload();
+  }
+}
+
 struct PackFrameCase {
   int64_t time_ms;
   int32_t once, interpolate;

@@ -115,6 +115,22 @@ TEST_F(ComposeLookup, PreparedMemoAndPlainPathsAgree) {
   EXPECT_EQ(mode, 0);
 }
 
+// The next compositor makes its own phase tables: until then the last one's scale makes no records.
+TEST_F(ComposeLookup, ShutdownForgetsThePhaseTablesOfTheLastScale) {
+  picture_asset();
+  const ViewMapping twice = compose_test_view(640, 480, 1280, 960);
+  compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
+  const std::vector<uint32_t> prepared = colours_over_picture();
+  ASSERT_NE(compose_prepared, nullptr);
+  restart();
+  EXPECT_EQ(compose_phase_x, 0);
+  EXPECT_EQ(compose_phase_y, 0);
+  EXPECT_EQ(compose_phase_scale_x, 0.0);
+  EXPECT_EQ(compose_phase_fraction_x[0], 0u);
+  EXPECT_EQ(colours_over_picture(), prepared);
+  EXPECT_EQ(compose_prepared, nullptr);
+}
+
 TEST_F(ComposeLookup, MemoEntryOfAnotherFractionIsNotTaken) {
   picture_asset();
   const uint32_t tag = scene_picture_tag(kLookupSlot, 5, 2);

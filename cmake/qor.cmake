@@ -205,6 +205,27 @@ function(qor_unity_batch_of var abs batches)
   math(EXPR i "0x${hash} % ${batches}")
   set(${var} ${i} PARENT_SCOPE)
 endfunction()
+# Writes the batch `path` that includes `files`; with `entry` ("<macro> <prefix>"), each file between a definition of
+# the macro as the prefix and the file's name and its removal (the fuzz targets' entry, named after its file).
+# Rewritten only when its text changes, so that a configure run leaves the batch's object as it is. Two files'
+# helpers of one name but different parameters do not clash: they overload, and a call of one file may silently take
+# its neighbour's; the file's own helper is then unused, which the batch's -Werror=unused-function makes an error.
+function(qor_unity_write_batch path files entry)
+  get_filename_component(dir ${path} DIRECTORY)
+  string(REGEX MATCH "^[A-Za-z_][A-Za-z0-9_]*" macro "${entry}")
+  set(text "")
+  foreach(abs IN LISTS files)
+    file(RELATIVE_PATH rel ${dir} ${abs})
+    if(macro)
+      get_filename_component(name ${abs} NAME_WE)
+      string(APPEND text "#define ${entry}${name}\n#include \"${rel}\"\n#undef ${macro}\n")
+    else()
+      string(APPEND text "#include \"${rel}\"\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${path} CONTENT "${text}" @ONLY)
+  set_source_files_properties(${path} PROPERTIES COMPILE_OPTIONS -Werror=unused-function)
+endfunction()
 function(qor_unity target)
   if(QOR_UNITY_BATCH LESS_EQUAL 1)
     return()
@@ -274,16 +295,7 @@ function(qor_unity target)
       list(APPEND new_srcs ${batch_${i}})
       continue()
     endif()
-    set(text "")
-    foreach(abs IN LISTS batch_${i})
-      file(RELATIVE_PATH rel ${unity_dir} ${abs})
-      string(APPEND text "#include \"${rel}\"\n")
-    endforeach()
-    # Rewritten only when its list changes, so that a configure run leaves the batch's object as it is.
-    file(CONFIGURE OUTPUT ${unity_dir}/batch_${i}.cpp CONTENT "${text}" @ONLY)
-    # Two files' helpers of one name but different parameters do not clash: they overload, and a call of one file
-    # may silently take its neighbour's. The file's own helper is then unused, which this makes an error.
-    set_source_files_properties(${unity_dir}/batch_${i}.cpp PROPERTIES COMPILE_OPTIONS -Werror=unused-function)
+    qor_unity_write_batch(${unity_dir}/batch_${i}.cpp "${batch_${i}}" "")
     list(APPEND new_srcs ${unity_dir}/batch_${i}.cpp)
   endforeach()
   # Batches of an earlier configure run that this one does not have would only mislead a reader of the folder.

@@ -134,8 +134,10 @@ function(qor_folder_part target type srcs count coverage)
     qor_unity(${target})
   endif()
   if(coverage)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link
-      -fsanitize-coverage-ignorelist=${QOR_FUZZ_COVERAGE_IGNORED})
+    # Named from the build's top folder, where the compiles run, so that a fresh clone in another folder still hits
+    # the cache: ccache takes the path as it stands.
+    file(RELATIVE_PATH ignored ${CMAKE_BINARY_DIR} ${QOR_FUZZ_COVERAGE_IGNORED})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${ignored})
     # The list's hash on the command line: its objects compile anew (and miss the cache) when the list changes.
     target_compile_definitions(${target} PRIVATE QOR_FUZZ_COVERAGE_IGNORED_HASH=${QOR_FUZZ_COVERAGE_IGNORED_HASH})
     # The machine's helpers inlined where the compiler chooses (machine/vm_memory.h).

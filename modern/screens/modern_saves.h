@@ -1,6 +1,7 @@
 // The Modern saved-game screen: ten slots in place of the game's file dialog while the game loads
-// a saved game from its title or asks for a file to save into. The player's choice goes back to
-// the controller's saved-game dispatcher as an 8.3 file name. Main thread only.
+// a saved game from its title or asks for a file to save into (LoadGameFromFileDialog,
+// ShowSaveFileDialog). The player's choice goes back to the controller's saved-game dispatcher as
+// an 8.3 file name. Main thread only.
 #pragma once
 #include <cstdint>
 

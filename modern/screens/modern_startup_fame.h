@@ -1,5 +1,6 @@
 // The Modern startup's Hall of Fame: the game's table of six leaders read out of its memory while
-// its Hall of Fame dialog is up, and the picture of it on the 1280 x 800 canvas.
+// its Hall of Fame dialog is up (the game's ShowHallOfFame), and the picture of it on the 1280 x 800
+// canvas.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// The Modern pictures of the title menu and of the Customize World dialog, drawn whole from the state
-// the orchestration keeps in step with the game, and their hit tests for the pointer handling. They
-// never talk to the game themselves.
+// The Modern pictures of the title menu (RunIntroAndTitleMenu) and of the Customize World dialog
+// (CustomizeWorldDialog), drawn whole from the state the orchestration keeps in step with the game,
+// and their hit tests for the pointer handling. They never talk to the game themselves.
 #pragma once
 #include <cstdint>
 

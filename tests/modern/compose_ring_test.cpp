@@ -286,6 +286,7 @@ TEST_F(ComposeRingFollow, OverTheZoomLayerOfTheMapWindowTheRingGoesWhereTheLayer
   EXPECT_EQ(frame[160 * 400 + 136], 0x00FF0000u);
   EXPECT_EQ(frame[160 * 400 + 110], 0x00FF0000u) << "at the layer's scale, 51 pixels wide";
   EXPECT_EQ(frame[160 * 400 + 170], 0x00FF0000u);
+  EXPECT_EQ(frame[160 * 400 + 86], 0x00FF0000u) << "its left end, game point (103.6, 86.1)";
   EXPECT_EQ(frame[160 * 400 + 84], 0x00000040u);
   EXPECT_EQ(frame[172 * 400 + 232], 0x00000040u) << "the game's place of the unit, under the layer";
   // The layer's world origin 10 to the right moves the ring 40 frame pixels left; the cache is made anew.
@@ -294,13 +295,17 @@ TEST_F(ComposeRingFollow, OverTheZoomLayerOfTheMapWindowTheRingGoesWhereTheLayer
   pass();
   EXPECT_EQ(frame[160 * 400 + 96], 0x00FF0000u);
   EXPECT_EQ(frame[160 * 400 + 170], 0x00000040u);
-  // Outside the layer's visible rectangles nothing is drawn.
+  // Only inside the layer's visible rectangles (game screen points): one that ends at game x 60 keeps the ring's
+  // part left of frame x 120.
   std::fill(frame.begin(), frame.end(), 0x00000040u);
   zoom.view.world_x = 80;
-  const int32_t right[4] = {100, 28, 200, 120};
-  std::copy(right, right + 4, zoom.view.visible[0]);
+  const int32_t left[4] = {4, 28, 60, 120};
+  std::copy(left, left + 4, zoom.view.visible[0]);
   pass();
-  EXPECT_EQ(frame, std::vector<uint32_t>(400 * 240, 0x00000040u));
+  EXPECT_EQ(frame[160 * 400 + 110], 0x00FF0000u);
+  EXPECT_EQ(frame[160 * 400 + 119], 0x00FF0000u);
+  EXPECT_EQ(frame[160 * 400 + 120], 0x00000040u);
+  EXPECT_EQ(frame[160 * 400 + 136], 0x00000040u);
 }
 
 // The frame of the 200 x 120 screen composed at twice its size; the unit's lower half is clear.

@@ -336,6 +336,50 @@ void ring_overlay_zoomed(uint32_t* frame, int32_t width, int32_t height, const Z
   host_rect_union(damage, changed);
 }
 
+// The ring over the zoom layer's picture where the layer covers the map window inside a larger frame: the
+// picture's points are points of the game screen, which the view maps to the frame. The game's own unit under
+// the layer is where the ring was found, not where the layer shows it.
+void ring_overlay_layer(uint32_t* frame, int32_t width, int32_t height, const ViewMapping& v, const ZoomView& z,
+                        const ComposeRingImage& ring, double t, double f, const PackState* pack,
+                        const ComposeRingImage& unit, Rect* damage) {
+  const ComposeRing& r = compose_ring;
+  const double kx = static_cast<double>(v.out_w) / v.src_w, ky = static_cast<double>(v.out_h) / v.src_h;
+  // Output pixels per world pixel, and the world origin's place in the frame.
+  const double sx = z.scale_x * kx, sy = z.scale_y * ky;
+  const double ox = z.picture_x * kx + v.out_x, oy = z.picture_y * ky + v.out_y;
+  const double wx = r.left - r.offset_x, wy = r.top - r.offset_y;
+  Rect box{static_cast<int32_t>(std::floor((wx - z.world_x) * sx + ox)) - 1,
+           static_cast<int32_t>(std::floor((wy - z.world_y) * sy + oy)) - 1,
+           static_cast<int32_t>(std::ceil((wx + r.width - z.world_x) * sx + ox)) + 1,
+           static_cast<int32_t>(std::ceil((wy + r.height - z.world_y) * sy + oy)) + 1};
+  host_rect_clip(&box, width, height);
+  if (host_rect_empty(&box)) return;
+  int32_t key[kRingKeyValues] = {2, z.world_x, z.world_y};
+  ring_key_double(key + 3, sx);
+  ring_key_double(key + 5, sy);
+  ring_key_double(key + 7, ox);
+  ring_key_double(key + 9, oy);
+  if (compose_ring_cache_prepare(box, key) == 0) return;
+  const Rect area{std::max(box.x0, damage->x0), std::max(box.y0, damage->y0), std::min(box.x1, damage->x1),
+                  std::min(box.y1, damage->y1)};
+  if (host_rect_empty(&area)) return;
+  Rect changed{0, 0, 0, 0};
+  for (int32_t k = area.y0; k < area.y1; ++k) {
+    const double y = (k - v.out_y + 0.5) / ky;
+    const double gy = (y - z.picture_y) / z.scale_y + z.world_y + r.offset_y;
+    for (int32_t j = area.x0; j < area.x1; ++j) {
+      const double x = (j - v.out_x + 0.5) / kx;
+      bool shown = false;
+      for (int32_t i = 0; i < z.visible_count && i < 16 && !shown; ++i)
+        shown = x >= z.visible[i][0] && y >= z.visible[i][1] && x < z.visible[i][2] && y < z.visible[i][3];
+      if (!shown) continue;
+      const double gx = (x - z.picture_x) / z.scale_x + z.world_x + r.offset_x;
+      compose_ring_cached_pixel(frame, width, j, k, gx, gy, &ring, t, f, pack, &unit, &changed);
+    }
+  }
+  host_rect_union(damage, changed);
+}
+
 }  // namespace
 
 void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const ViewMapping* v, Rect* damage) {
@@ -362,10 +406,15 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
   // The zoom layer's picture is the frame: the ring goes into it at the zoom layer's scale.
   const ZoomView* z = zoom_routines.zoom_view();
   const WorldSnapshot* world = zoom_routines.world_copy();
-  const bool zoomed = z != nullptr && world != nullptr && world->generation != 0 && z->active != 0 &&
-                      z->zoomed != 0 && z->exists != 0 && z->picture_w == width && z->picture_h == height &&
-                      z->suspended == 0 && z->scale_x > 0 && z->scale_y > 0;
-  const double f = zoomed ? 1.0 / z->scale_x : static_cast<double>(v->src_w) / v->out_w;
+  const bool layer = z != nullptr && world != nullptr && world->generation != 0 && z->active != 0 && z->zoomed != 0 &&
+                     z->exists != 0 && z->suspended == 0 && z->scale_x > 0 && z->scale_y > 0;
+  const bool zoomed = layer && z->picture_w == width && z->picture_h == height;
+  // A layer over the map window of a larger frame hides the game's map there: while the ring follows the unit,
+  // it goes into the layer's picture too, not onto the game's place of the unit.
+  const bool over_layer = layer && !zoomed && compose_ring_override_mode < 0;
+  const double f = zoomed       ? 1.0 / z->scale_x
+                   : over_layer ? static_cast<double>(v->src_w) / v->out_w / z->scale_x
+                                : static_cast<double>(v->src_w) / v->out_w;
   int32_t level = 0;
   for (double q = 256.0 / r.width * f; q > 2 && level < 11; q /= 2) ++level;
   PackImage variant{};
@@ -378,6 +427,10 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
 
   if (zoomed) {
     ring_overlay_zoomed(frame, width, height, *z, ring, t, f, pack, unit, damage);
+    return;
+  }
+  if (over_layer) {
+    ring_overlay_layer(frame, width, height, *v, *z, ring, t, f, pack, unit, damage);
     return;
   }
   Rect box{static_cast<int32_t>(std::floor(r.left * v->out_w / v->src_w)) + v->out_x - 1,

@@ -257,6 +257,57 @@ TEST_F(ComposeRingFollow, TheRingFindsTheActiveUnitsSquareInEachWrappedCopyAndMa
   EXPECT_EQ(compose_ring.offset_x, 0);
 }
 
+// The zoom layer over the map window of a frame twice the game screen's size: its picture, 196 x 92 at (4, 28)
+// on the game screen, shows the world from (80, 320) at twice its scale. The ring that follows the unit goes where
+// the layer shows it, through the layer's scale and the view, not onto the game's place of the unit under it.
+TEST_F(ComposeRingFollow, OverTheZoomLayerOfTheMapWindowTheRingGoesWhereTheLayerShowsTheUnit) {
+  compose_set_enabled(1);
+  ASSERT_EQ(compose_is_on(), 1);
+  zoom.view.active = zoom.view.zoomed = 1;
+  zoom.view.picture_w = 196;
+  zoom.view.picture_h = 92;
+  zoom.view.scale_x = zoom.view.scale_y = 2.0;
+  zoom.view.world_x = 80;
+  zoom.view.world_y = 320;
+  zoom.view.visible_count = 1;
+  const int32_t window[4] = {4, 28, 200, 120};
+  std::copy(window, window + 4, zoom.view.visible[0]);
+  unit_at(3, 10);
+  compose_ring_update();
+  ASSERT_EQ(compose_ring.shown, 1);
+  const ViewMapping view = compose_test_view(200, 120, 400, 240);
+  std::vector<uint32_t> frame(400 * 240, 0x00000040u);
+  const auto pass = [&] {
+    Rect damage{0, 0, 400, 240};
+    compose_overlay_pass(frame.data(), 400, 240, &view, &damage);
+  };
+  pass();
+  // The ring's middle, game point (116, 86.24): world (112, 346.24), picture (68, 80.48), frame (136, 160.96).
+  EXPECT_EQ(frame[160 * 400 + 136], 0x00FF0000u);
+  EXPECT_EQ(frame[160 * 400 + 110], 0x00FF0000u) << "at the layer's scale, 51 pixels wide";
+  EXPECT_EQ(frame[160 * 400 + 170], 0x00FF0000u);
+  EXPECT_EQ(frame[160 * 400 + 86], 0x00FF0000u) << "its left end, game point (103.6, 86.1)";
+  EXPECT_EQ(frame[160 * 400 + 84], 0x00000040u);
+  EXPECT_EQ(frame[172 * 400 + 232], 0x00000040u) << "the game's place of the unit, under the layer";
+  // The layer's world origin 10 to the right moves the ring 40 frame pixels left; the cache is made anew.
+  std::fill(frame.begin(), frame.end(), 0x00000040u);
+  zoom.view.world_x = 90;
+  pass();
+  EXPECT_EQ(frame[160 * 400 + 96], 0x00FF0000u);
+  EXPECT_EQ(frame[160 * 400 + 170], 0x00000040u);
+  // Only inside the layer's visible rectangles (game screen points): one that ends at game x 60 keeps the ring's
+  // part left of frame x 120.
+  std::fill(frame.begin(), frame.end(), 0x00000040u);
+  zoom.view.world_x = 80;
+  const int32_t left[4] = {4, 28, 60, 120};
+  std::copy(left, left + 4, zoom.view.visible[0]);
+  pass();
+  EXPECT_EQ(frame[160 * 400 + 110], 0x00FF0000u);
+  EXPECT_EQ(frame[160 * 400 + 119], 0x00FF0000u);
+  EXPECT_EQ(frame[160 * 400 + 120], 0x00000040u);
+  EXPECT_EQ(frame[160 * 400 + 136], 0x00000040u);
+}
+
 // The frame of the 200 x 120 screen composed at twice its size; the unit's lower half is clear.
 class ComposeOverlay : public ComposeRingTest {
  protected:

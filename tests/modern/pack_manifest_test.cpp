@@ -2,6 +2,7 @@
 // warning lines, the asset runs and material choice, and the JSON corpus' documents as manifests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "formats/json.h"
 #include "host/host_api.h"
+#include "modern/compose/compose_lookup.h"
+#include "modern/compose/compose_ring.h"
 #include "modern/modern_routines.h"
 #include "support/test_files.h"
 #include "support/test_paths.h"
@@ -321,6 +324,64 @@ TEST_F(PackReaderTest, TheRingElementIsThePacksStyleRole) {
   pack_routines = kept;
   modern_routines = modern_kept;
   host_hook_routines = hooks_kept;
+}
+
+// What the tests' packs carry for the ring, read back as the compositor reads a pack: each unit type's figure is
+// the unit asset of the sprite sheet's rectangle the game cuts that type from, named as the unit sheet picture
+// of its type, and the ring the style role. Where the ring lies under a figure's feet the figure is clear at the
+// ring's two sides and opaque above its middle, so that the ring shows and the unit stands on it.
+TEST_F(PackReaderTest, TheWritersUnitFiguresStandOnItsRing) {
+  ModernPackWriter w;
+  const std::string units = modern_pack_unit_assets(w);
+  ModernPackStartup ring;
+  ring.images.push_back(modern_pack_ring_image());
+  w.add_startup(ring, R"("assets":[)" + units + "]");
+  ASSERT_EQ(load_folder(w), "");
+  EXPECT_EQ(pack_test_warnings(), std::vector<std::string>{});
+  const PackState* s = pack_get();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->asset_count, kModernPackUnitTypes);
+
+  const int32_t ring_file = pack_routines.element_find("style/ring");
+  ASSERT_EQ(ring_file, file_of("startup/style/ring.png"));
+  PackImage band{};
+  ASSERT_EQ(pack_image(ring_file, &band), 0);
+  ASSERT_EQ(band.width, 256);
+  ASSERT_EQ(band.height, 128);
+  const auto band_alpha = [&](int32_t x, int32_t y) { return band.pixels[y * band.width + x] >> 24; };
+  EXPECT_EQ(band_alpha(128, 64), 0u) << "the middle is clear";
+  EXPECT_EQ(band_alpha(2, 64), 255u) << "the band's left end";
+  EXPECT_EQ(band_alpha(128, 124), 255u) << "the band's bottom";
+  EXPECT_EQ(band_alpha(1, 1), 0u) << "the corner is clear";
+
+  for (int32_t t = 0; t < kModernPackUnitTypes; ++t) {
+    const int32_t x = modern_pack_unit_x(t), y = modern_pack_unit_y(t);
+    int32_t k = -1;
+    const PackAsset* a = compose_asset_at(s, kModernPackSpriteSheet, x + 15, y + 15, &k);
+    ASSERT_NE(a, nullptr) << t;
+    EXPECT_EQ((std::vector<int32_t>{a->x, a->y, a->w, a->h}), (std::vector<int32_t>{x, y, 30, 30})) << t;
+    EXPECT_EQ(compose_is_unit_asset(s, k), 1) << t;
+    char sheet_name[32];
+    std::snprintf(sheet_name, sizeof sheet_name, "pic200__unit__%02d.", t);
+    EXPECT_NE(std::string(pack_image_name(a->image)).find(sheet_name), std::string::npos) << t;
+    EXPECT_EQ(compose_asset_at(s, kModernPackSpriteSheet, x + 30, y + 15, nullptr), nullptr)
+        << t << ": the gap after a cell is no unit's";
+
+    PackImage figure{};
+    ASSERT_EQ(pack_image(a->image, &figure), 0) << t;
+    ASSERT_EQ(figure.width, 30);
+    ASSERT_EQ(figure.height, 30);
+    ComposeRing r{};
+    compose_ring_geometry(s, k, 0, 0, &r);
+    const auto figure_alpha = [&](double gx, double gy) {
+      const int32_t fx = static_cast<int32_t>(gx) - a->x, fy = static_cast<int32_t>(gy) - a->y;
+      return figure.pixels[fy * figure.width + fx] >> 24;
+    };
+    const double middle = r.top + r.height / 2;
+    EXPECT_EQ(figure_alpha(r.left + 1, middle), 0u) << t << ": the ring's left side shows";
+    EXPECT_EQ(figure_alpha(r.left + r.width - 1, middle), 0u) << t << ": its right side shows";
+    EXPECT_EQ(figure_alpha(r.left + r.width / 2, r.top), 255u) << t << ": the figure stands over its middle";
+  }
 }
 
 }  // namespace

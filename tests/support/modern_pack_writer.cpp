@@ -279,6 +279,62 @@ ModernPackTempDir::~ModernPackTempDir() {
   std::filesystem::remove_all(path, ignored);
 }
 
+std::vector<uint32_t> modern_pack_unit_figure(int32_t type) {
+  constexpr int32_t kSide = kModernPackUnitSide;
+  // Seven hues, each lighter in the next group of seven types.
+  static constexpr uint32_t kHues[7] = {0xE04040, 0x40A0E0, 0xE0C040, 0x60C060, 0xC060C0, 0xE08030, 0x40C0C0};
+  const uint32_t hue = kHues[type % 7], lighter = static_cast<uint32_t>(type / 7) * 0x18;
+  uint32_t colour = 0xFF000000u;
+  for (int32_t shift = 0; shift < 24; shift += 8)
+    colour |= std::min<uint32_t>((hue >> shift & 0xFF) + lighter, 0xFF) << shift;
+  // A head, a body widening downwards and two legs, about the middle column; then a dark outline round them.
+  const auto inside = [](int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= kSide || y >= kSide) return false;
+    const int32_t dx = 2 * x - 29, dy = 2 * y - 15;
+    if (dx * dx + dy * dy <= 64) return true;
+    if (y >= 12 && y < 24) {
+      const int32_t half = 4 + (y - 12) / 6;
+      return x >= 15 - half && x < 15 + half;
+    }
+    return y >= 24 && y < 28 && ((x >= 11 && x < 14) || (x >= 16 && x < 19));
+  };
+  std::vector<uint32_t> p(static_cast<size_t>(kSide) * kSide, 0);
+  for (int32_t y = 0; y < kSide; ++y)
+    for (int32_t x = 0; x < kSide; ++x) {
+      uint32_t& out = p[static_cast<size_t>(y) * kSide + static_cast<size_t>(x)];
+      if (inside(x, y)) out = colour;
+      else if (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1)) out = 0xFF202020u;
+    }
+  return p;
+}
+
+std::string modern_pack_unit_assets(ModernPackWriter& w) {
+  std::string entries;
+  for (int32_t t = 0; t < kModernPackUnitTypes; ++t) {
+    const std::string file = std::string("units/pic200__unit__") + (t < 10 ? "0" : "") + std::to_string(t) + ".png";
+    w.add(file, modern_pack_png(kModernPackUnitSide, kModernPackUnitSide, modern_pack_unit_figure(t)));
+    entries += std::string(t == 0 ? "" : ",") + R"({"pic":)" + std::to_string(kModernPackSpriteSheet) + R"(,"file":")" +
+               file + R"(","x":)" + std::to_string(modern_pack_unit_x(t)) + R"(,"y":)" +
+               std::to_string(modern_pack_unit_y(t)) + R"(,"w":)" + std::to_string(kModernPackUnitSide) + R"(,"h":)" +
+               std::to_string(kModernPackUnitSide) + "}";
+  }
+  return entries;
+}
+
+ModernPackStartupImage modern_pack_ring_image() {
+  constexpr int32_t kW = 256, kH = 128;
+  std::vector<uint32_t> p(static_cast<size_t>(kW) * kH, 0);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      // The band between two ellipses about the middle, in pixel centres: outer 127 x 63, inner 88 x 44.
+      const double u = (x + 0.5 - kW / 2.0), v = (y + 0.5 - kH / 2.0);
+      const double outer = u * u / (127.0 * 127.0) + v * v / (63.0 * 63.0);
+      const double inner = u * u / (88.0 * 88.0) + v * v / (44.0 * 44.0);
+      if (outer <= 1 && inner > 1) p[static_cast<size_t>(y) * kW + static_cast<size_t>(x)] = 0xFFF8D030u;
+    }
+  return {"style/ring", {"startup/style/ring.png", modern_pack_png(kW, kH, p)}};
+}
+
 const char* modern_pack_capital_dots(char ch) {
   static const char* const kDots[26] = {
       ".###.#...##...#######...##...##...#", "####.#...##...#####.#...##...#####.",

@@ -132,6 +132,20 @@ inline constexpr const char* kModernPaintWarming = "a__status__warming_1.png";
 ModernPackStartup modern_pack_paint_style();
 void modern_pack_paint_assets(ModernPackWriter& w);
 
+// What a pack carries for the map's units and the ring the active unit stands on. Each unit type t (0 to 27)
+// has its unit sheet picture "units/pic200__unit__<t in two digits>.png", an asset of picture 200 (the sprite
+// sheet) at the rectangle the game cuts that type's figure from: 30 x 30 at (32 x (t mod 20), 322 + 32 x (t / 20)).
+// The picture is a figure of the type's own colour on transparency, its body narrower than the ring, so that the
+// ring shows beside and below its feet. The ring is the role "style/ring", a 256 x 128 band round an ellipse
+// (modern_pack_ring_image, for a startup section). modern_pack_unit_assets adds the figures' files to w and gives
+// the manifest's "assets" entries for them, comma-separated, without the brackets.
+inline constexpr int32_t kModernPackUnitTypes = 28, kModernPackUnitSide = 30, kModernPackSpriteSheet = 200;
+inline constexpr int32_t modern_pack_unit_x(int32_t type) { return 32 * (type % 20); }
+inline constexpr int32_t modern_pack_unit_y(int32_t type) { return 322 + 32 * (type / 20); }
+std::vector<uint32_t> modern_pack_unit_figure(int32_t type);
+std::string modern_pack_unit_assets(ModernPackWriter& w);
+ModernPackStartupImage modern_pack_ring_image();
+
 // 5 x 7 dot pictures of the capitals A-Z ('#' set, rows top to bottom, 35 characters); "" for others.
 const char* modern_pack_capital_dots(char ch);
 // An atlas of those capitals, k pixels a dot: each 5k x 7k (its cap height 7k), advancing 6k, a space

@@ -3,13 +3,16 @@
 # with --graphics modern and a pack of the tests' pack writer (whole_modern_pack.exe). Under the own clock the core
 # frames go through the compositor's passes: each frame's damage is planned into jobs and composed a few at a time.
 # At three moments the window as X shows it after the passes equals its golden (modern_composed_<moment>.png: the
-# map's squares from the pack's terrain sheet, since the provenance recorder tags every square the game renders,
-# and the unit, the unexplored edges and the windows as the game drew them), and a frame the game drew equals the
+# map's squares from the pack's terrain sheet, since the provenance recorder tags every square the game renders;
+# the unit from the pack's figure of its type, tinted where the game gave it its nation's colours, standing on the
+# pack's ring while it has the move; the unexplored edges and the windows as the game drew them; the unit blinks,
+# and its golden is the moment it shows), and a frame the game drew equals the
 # game's own picture of that moment (modern_<moment>.png: the recorder changes no pixel of the game); then the
 # same moment is composed whole: the style switched to windows and back to modern from the host's menu drops the
 # compositor's memo and starts a full pass over the whole surface, after which the window equals its golden
 # again. The moments: the first unit's order on the first map view; the map scrolled a row by a click on the down
-# arrow of the map window's vertical scroll bar; the unit moved east by a key. The present trace must show the
+# arrow of the map window's vertical scroll bar; the unit moved east by a key (at each moment the unit has the move,
+# and the golden shows it on the ring's gold). The present trace must show the
 # passes at work and a whole-surface pass after each switch back; the speed log must name the style "modern". Then
 # the host's quit and the quit question's second choice end the run with ShutdownGame's exit code 0.
 # The sea's colours turn and the unit blinks while the game waits, so each look is read back until one equals its
@@ -26,7 +29,7 @@ exe=$1 edition=$2 quit=$3 frames=$4 pack_writer=$5
 . "$(dirname "$0")/whole_common.sh"
 . "$(dirname "$0")/whole_checked.sh"
 . "$(dirname "$0")/whole_modern_common.sh"
-modern_prepare "$6" "" xdotool import compare
+modern_prepare "$6" "" xdotool import compare convert
 trace=$run-trace.txt
 export QOR64_PRESENT_TRACE=$(winpath "$trace") QOR64_SPEED_LOG=$(winpath "$run-speed.txt")
 verify="${QOR_WHOLE_MODERN_VERIFY:-}"
@@ -47,14 +50,27 @@ passes_and_whole() {
   window_equals "$main" "$golden/modern_composed_$1.png" "$1 composed whole"
 }
 
+# The moment's golden shows the active unit on the pack's ring: at least 20 pixels of the band's gold
+# (modern_pack_ring_image's 0xF8D030, where the ring is opaque and nothing covers it).
+ring_seen() {
+  [ "$failed" -eq 0 ] || return 1
+  local gold
+  gold=$(convert "$golden/modern_composed_$1.png" -fill black +opaque "#F8D030" -fill white -opaque "#F8D030" \
+    -format "%[fx:round(mean*w*h)]" info:)
+  echo "$1: $gold pixels of the ring's gold"
+  [ "${gold:-0}" -ge 20 ] || fail "$1 shows no ring under the active unit"
+}
+
 new_game_to_first_order
 # The played road begins here: the verification's lines are judged from this line of the speed log on.
 road_from=$(($(tr -d '\r' <"$run-speed.txt" 2>/dev/null | wc -l) + 1))
 passes_and_whole first_order
+ring_seen first_order
 # A click on the map window's down arrow: the map moves up a row.
 [ "$failed" -eq 0 ] && xdotool mousemove --window "$main" 630 452 click 1
 sleep 2
 passes_and_whole scrolled
+ring_seen scrolled
 # A move east: the unit goes, the turn goes on to its next order.
 [ "$failed" -eq 0 ] && keys_to "$main" Right
 while next_wait; do
@@ -65,6 +81,7 @@ while next_wait; do
   esac
 done
 passes_and_whole after_a_key
+ring_seen after_a_key
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
 answer_until "message"
 kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return

@@ -1,8 +1,10 @@
 // Writes the Modern pack of the whole program's Modern runs into the folder given: a manifest with a name, a
-// terrain sheet and one picture, made by the tests' pack writer, so that the program loads a pack and the
-// compositor draws over the windows style (tests/whole/whole_modern.sh). With "looks" the pack also replaces
-// the sprite sheet the game cuts its units and edges from, the game's font by a grid atlas and the game's arrow cursor (its resource 129, the one it shows over the map)
-// (tests/whole/whole_modern_pack.sh). With "startup" the pack also holds a startup section of the pack writer in
+// terrain sheet, one picture, the unit sheet pictures of the 28 unit types and the ring the active unit stands on
+// ("style/ring"), made by the tests' pack writer, so that the program loads a pack and the compositor draws over
+// the windows style (tests/whole/whole_modern.sh; scripts/synthetic-edition's Modern pack). With "looks" the pack
+// holds the terrain sheet and replaces the sprite sheet the game cuts its units and edges from, the game's font by a
+// grid atlas and the game's arrow cursor (its resource 129, the one it shows over the map)
+// (tests/whole/whole_modern_pack.sh). With "startup" the pack holds a startup section of the pack writer in
 // block letters, so that the Modern startup's own screens stand in for the game's (tests/whole/whole_modern_startup.sh).
 // With "chrome" the pack holds the style roles and the two style atlases the chrome's painters draw with, and the
 // pictures and materials of the painters' assets, but no startup screens' art: the game's own set-up and dialogs
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "support/modern_pack_writer.h"
@@ -95,9 +98,14 @@ int wmain(int argc, wchar_t** argv) {
                      R"("name":"whole chrome","version":1,"terrain":{"sheet":"terrain.png","cell":32})");
     modern_pack_paint_assets(pack);
   } else {
-    pack.set_manifest(R"({"name":"whole","version":1,"terrain":{"sheet":"terrain.png","cell":32},)"
-                      R"("assets":[{"pic":1,"file":"art/one.png"}]})")
-        .add_png("art/one.png", 16, 16, 0xFF3060A0u);
+    // The map's units from the pack's unit sheet pictures, the active one on the pack's ring.
+    pack.add_png("art/one.png", 16, 16, 0xFF3060A0u);
+    const std::string units = modern_pack_unit_assets(pack);
+    ModernPackStartup ring;
+    ring.images.push_back(modern_pack_ring_image());
+    pack.add_startup(ring, R"("name":"whole","version":1,"terrain":{"sheet":"terrain.png","cell":32},)"
+                           R"("assets":[{"pic":1,"file":"art/one.png"},)" +
+                               units + "]");
   }
   pack.add("terrain.png", modern_pack_png(kSide, kSide, sheet));
   std::error_code ignored;

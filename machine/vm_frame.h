@@ -128,9 +128,11 @@ VM_INLINE constexpr uint32_t frame_bytes(const FunctionRecord* record) {
 
 // The stack segment's host bytes at [low, low + n), or null when the span wraps or does not lie
 // inside the segment. The accessors' own fast test: host memory exists exactly on data types.
+// One compare against the sealed end (limit + 1 on a type with data, at most 0x10000, else 0); an
+// entry left unsealed gives null and the checked path.
 VM_INLINE uint8_t* stack_span(uint32_t low, uint32_t n) {
   const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
-  if (VM_LIKELY(d.base != nullptr && low + n <= 0x10000u && low + n - 1 <= d.limit)) return d.base + low;
+  if (VM_LIKELY(low + n - 1u < d.end)) return d.base + low;
   return nullptr;
 }
 
@@ -161,10 +163,13 @@ struct CheckedStack {
 };
 
 // One word pushed: SP down by two, the low-water mark after it, as a single push would leave them.
+// On a span checked as a whole SP only falls and nothing can look between the pushes, so the
+// mark is taken once, at the frame's lowest word.
 template <class Stack>
 VM_INLINE void push_frame_word(Stack& stack, uint32_t& sp, uint16_t& low_water, uint16_t value) {
   sp = (sp - 2u) & 0xFFFFu;
-  if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+  if constexpr (!std::is_same_v<Stack, SpanStack>)
+    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
   stack.put(sp, value);
 }
 
@@ -193,6 +198,8 @@ VM_INLINE uint16_t push_frame(Stack& stack, const FunctionRecord* record, uint32
   for (uint32_t i = 0; i < record->saved_count && i < 4; ++i)
     if (valid_code(record->saved[i]))
       push_frame_word(stack, sp, low_water, static_cast<uint16_t>(saved_register_value(record->saved[i])));
+  if constexpr (std::is_same_v<Stack, SpanStack>)
+    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
   vm_regs.sp = static_cast<uint16_t>(sp);
   vm_regs.bp = bp;
   vm_regs.low_water = low_water;

@@ -28,14 +28,56 @@ VM_INLINE void vm_note_low_water() {
   if (vm_regs.sp < vm_regs.low_water) vm_regs.low_water = vm_regs.sp;
 }
 
+// Stack words are stored and loaded on the host as a type of their own. A store of a plain 16-bit
+// word may alias SP, the low-water mark and the stack segment's descriptor, so the compiler read them
+// all again after every push; a store of this type aliases none of them, and a run of pushes and pops
+// keeps them in registers. Every other access to these bytes (memcpy, byte loads) aliases every type,
+// so no store or load of the stack moves past them.
+struct [[gnu::packed]] VmStackWord {
+  uint16_t value;
+};
+
+namespace vm_regs_detail {
+// The host bytes of a stack word, through the accessors' constant-selector test and slow path.
+VM_INLINE VmStackWord* stack_word(uint32_t offset, int write) {
+  return reinterpret_cast<VmStackWord*>(vm_host(vm_stack_ptr(offset), 2, write));
+}
+// The stack segment's descriptor and the accessors' constant-selector test of a word at offset.
+VM_INLINE const DescriptorEntry& stack_descriptor() { return vm_descriptor_table[kVmDataSelector >> 3]; }
+VM_INLINE bool stack_word_fits(const DescriptorEntry& d, uint32_t offset) { return offset + 1u < d.end; }
+}  // namespace vm_regs_detail
+
+// SP and the low-water mark are stored once the word is stored or loaded, so that a run of pushes
+// and pops stores them once; one that faults stores them first, and the fault sees them as a 16-bit
+// push or pop leaves them.
 VM_INLINE void vm_push(uint32_t value) {
-  vm_regs.sp = static_cast<uint16_t>(vm_regs.sp - 2);
-  vm_note_low_water();
-  vm_write16(vm_stack_ptr(vm_regs.sp), value);
+  const auto sp = static_cast<uint16_t>(vm_regs.sp - 2);
+  const uint16_t low_water = sp < vm_regs.low_water ? sp : vm_regs.low_water;
+  const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
+  VmStackWord* at;
+  if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, sp))) {
+    at = reinterpret_cast<VmStackWord*>(d.base + sp);
+  } else {
+    vm_regs.sp = sp;
+    vm_regs.low_water = low_water;
+    at = reinterpret_cast<VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 1));
+  }
+  at->value = static_cast<uint16_t>(value);
+  vm_regs.sp = sp;
+  vm_regs.low_water = low_water;
 }
 VM_INLINE uint16_t vm_pop() {
-  const uint16_t v = static_cast<uint16_t>(vm_read16(vm_stack_ptr(vm_regs.sp)));
-  vm_regs.sp = static_cast<uint16_t>(vm_regs.sp + 2);
+  const uint16_t sp = vm_regs.sp;
+  const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
+  const VmStackWord* at;
+  if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, sp))) {
+    at = reinterpret_cast<const VmStackWord*>(d.base + sp);
+  } else {
+    vm_regs.sp = sp;
+    at = reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 0));
+  }
+  const uint16_t v = at->value;
+  vm_regs.sp = static_cast<uint16_t>(sp + 2);
   return v;
 }
 // Segment word first, so the value lies little-endian at the new SP.
@@ -52,7 +94,7 @@ VM_INLINE uint16_t vm_note_sp() {
   vm_note_low_water();
   return vm_regs.sp;
 }
-VM_INLINE uint32_t vm_stack_read16(uint32_t k) { return vm_read16(vm_stack_ptr(vm_regs.sp + k)); }
+VM_INLINE uint32_t vm_stack_read16(uint32_t k) { return vm_regs_detail::stack_word(vm_regs.sp + k, 0)->value; }
 
 // Reads a far pointer, loads ES with its selector word and returns the whole value.
 VM_INLINE uint32_t vm_les(FarPtr p) {

@@ -6,6 +6,7 @@
 
 #include "game/game_globals.h"
 #include "game/map/map_screen_buffer.h"
+#include "game/map/map_screen_buffer_inline.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/map/map_window.h"
@@ -34,8 +35,10 @@ constexpr uint8_t kFreeSlot = kGgFreeSlot;
 constexpr uint16_t kNone = 0xFFFF;  // -1 in AX
 constexpr uint16_t kCityAtErrorX = 100, kCityAtErrorY = 80;
 
-uint16_t pixel(uint32_t from, uint16_t x, uint16_t y) {
-  return static_cast<uint16_t>(rt_call_caller_pops(GetScreenBufferPixel, from, x, y) & 0xFFu);
+// Built into each query: with the byte's call inline too, the query's frame and the call's
+// fold into one straight run (a query is little else).
+VM_INLINE uint16_t pixel(uint32_t from, uint16_t x, uint16_t y) {
+  return static_cast<uint16_t>(map_screen_buffer_pixel(from, x, y) & 0xFFu);
 }
 void set_pixel(uint32_t from, uint16_t x, uint16_t y, uint16_t value) {
   rt_call_caller_pops(SetScreenBufferPixel, from, x, y, value);
@@ -56,7 +59,7 @@ uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
 }
 
 // Word i of a word table, indexed the way the 16-bit code does: no bound, the offset wraps.
-uint16_t table_word(const GameGlobal& table, uint32_t i) {
+VM_INLINE uint16_t table_word(const GameGlobal& table, uint32_t i) {
   return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(table), 2u * i)));
 }
 

@@ -41,11 +41,9 @@ VM_INLINE uint8_t* put_arg(uint8_t* at, T value) {
 
 // The pushes of a whole argument list, the last argument first: on the stack segment's host memory
 // one run of stores, checked once (SP, the low-water mark and the bytes end as single pushes leave
-// them), else push by push, faulting at the same word a 16-bit push would. One copy per list of
-// argument types, not one per call: written out at every call it made the game's largest code. Each
-// file keeps its own copy, built at its own level: a shared one may be a test file's unoptimised copy.
+// them), else push by push, faulting at the same word a 16-bit push would.
 template <class... P>
-[[gnu::noinline]] static void push_last_first(P... args) {
+VM_INLINE void push_last_first_inline(P... args) {
   constexpr uint32_t n = (0u + ... + static_cast<uint32_t>(sizeof(P)));
   const uint32_t sp = vm_regs.sp;
   const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
@@ -57,6 +55,14 @@ template <class... P>
   } else {
     push_word_by_word<P...>(args...);
   }
+}
+
+// The same out of line: one copy per list of argument types, not one per call: written out at every
+// call it made the game's largest code. Each file keeps its own copy, built at its own level: a shared
+// one may be a test file's unoptimised copy.
+template <class... P>
+[[gnu::noinline]] static void push_last_first(P... args) {
+  push_last_first_inline<P...>(args...);
 }
 }  // namespace rt_call_detail
 

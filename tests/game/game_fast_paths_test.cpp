@@ -4,10 +4,12 @@
 // frame take its checked path, every leaf its whole epilogue and the nearest and unit-at-square
 // searches read their tables through the record accessors. Every saved byte is the same. And
 // single calls of the leaves: the bytes below SP, the registers, the trace mark and the shadow
-// level they leave, with and without the leaf path.
+// level they leave, with and without the leaf path, and the square queries against the same
+// queries asking GetScreenBufferPixel by a call.
 #include <cstring>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "game/cities/cities_research.h"
 #include "game/map/map_screen_buffer.h"
@@ -16,6 +18,7 @@
 #include "game/units/units_utilities.h"
 #include "game_computer_game_fixture.h"
 #include "machine/runtime/rt_call.h"
+#include "machine/vm_frame.h"
 
 namespace {
 
@@ -101,6 +104,21 @@ struct FastPathsCallState {
   }
 };
 
+// GetTerrainType and GetTileUnitQor as the 16-bit program ran them: the screen buffer's byte asked
+// of GetScreenBufferPixel by a call.
+uint32_t fast_paths_terrain_by_call(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed_leaf(VM_FN(GetTerrainType), ret, [&](uint16_t) {
+    const uint32_t colour = rt_call_caller_pops(GetScreenBufferPixel, VM_FROM(GetTerrainType), x, y) & 0xFFu;
+    return rt_set_ax(vm_read16(vm_far_add(gg_addr(gg::g_terrainByMapColor), 2u * colour)));
+  });
+}
+uint32_t fast_paths_unit_nation_by_call(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed_leaf(VM_FN(GetTileUnitQor), ret, [&](uint16_t) {
+    const uint32_t b = rt_call_caller_pops(GetScreenBufferPixel, VM_FROM(GetTileUnitQor), uint16_t(x + 160u), y) & 0xFFu;
+    return rt_set_ax((b & 8u) ? (b & 7u) : 0xFFFFu);
+  });
+}
+
 TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
   new_game(9);
   ASSERT_TRUE(play_turn());
@@ -147,6 +165,19 @@ TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
       const FastPathsCallState fast = run(leaf, s, 0);
       EXPECT_TRUE(fast == whole) << name << " at (" << s.x << ", " << s.y << ")";
     }
+  // The square queries build their screen-buffer call into themselves: the same as the queries
+  // calling GetScreenBufferPixel, on either path.
+  const std::vector<std::tuple<const char*, std::function<uint32_t(Square)>, std::function<uint32_t(Square)>>> built = {
+      {"GetTerrainType", leaves[1].second,
+       [&](Square s) { return rt_call_caller_pops(fast_paths_terrain_by_call, from, s.x, s.y); }},
+      {"GetTileUnitQor", leaves[2].second,
+       [&](Square s) { return rt_call_caller_pops(fast_paths_unit_nation_by_call, from, s.x, s.y); }},
+  };
+  for (const auto& [name, query, by_call] : built)
+    for (const Square s : squares)
+      for (const uint32_t stop : {uint32_t{0}, kFastPathsNoFunction})
+        EXPECT_TRUE(run(query, s, stop) == run(by_call, s, stop))
+            << name << " at (" << s.x << ", " << s.y << "), stop " << stop;
 }
 
 }  // namespace

@@ -59,6 +59,38 @@ TEST_F(MachineStack, StackWordsOutsideTheSegmentFault) {
   EXPECT_EQ(f.address, 0x1420FFFFu);
 }
 
+// Pushes and pops store SP and the low-water mark once a run of them is done: one that faults
+// partway still sees them, and the words before it, as single 16-bit pushes and pops leave them.
+// Compiled at the build's level, where the stores of a run are merged.
+TEST_F(MachineStack, ARunOfPushesOrPopsThatFaultsPartwaySeesWhatTheEarlierOnesLeft) {
+  vm_reset();
+  ASSERT_EQ(vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0xD000), 0);  // limit 0xCFFF
+  vm_regs.sp = 0x0004;
+  CapturedFault f = capture_fault([] {
+    vm_push(0x1111);
+    vm_push(0x2222);
+    vm_push(0x3333);  // SP wraps to 0xFFFE, past the limit
+  });
+  EXPECT_EQ(f.address, 0x1420FFFEu);
+  EXPECT_EQ(vm_regs.sp, 0xFFFE);
+  EXPECT_EQ(vm_regs.low_water, 0x0000);
+  EXPECT_EQ(0, std::memcmp(dgroup(), "\x22\x22\x11\x11", 4));
+
+  std::memcpy(dgroup() + 0xCFFC, "\x01\x02\x03\x04", 4);
+  vm_regs.sp = 0xCFFC;
+  static uint32_t popped;
+  popped = 0;
+  f = capture_fault([] {
+    popped = vm_pop();
+    popped = popped << 16 | vm_pop();
+    vm_pop();  // at 0xD000, past the limit
+  });
+  EXPECT_EQ(f.address, 0x1420D000u);
+  EXPECT_EQ(popped, 0x02010403u);
+  EXPECT_EQ(vm_regs.sp, 0xD000);
+  EXPECT_EQ(vm_regs.low_water, 0x0000);
+}
+
 TEST_F(MachineStack, PushStructCopiesWordsThenTheOddByte) {
   const uint16_t blk = vm_alloc_block(0x100, 0, nullptr);
   std::memcpy(vm_descriptor(blk)->base + 0x40, "ABCDE", 5);

@@ -177,12 +177,26 @@ TEST_F(Frames, FrameThatWrapsTheStackSegmentRoundTrips) {
 }
 
 TEST_F(Frames, FramePastTheSegmentLimitFaultsAtItsFirstBadWord) {
+  // SP, and where the first pushed word (the return segment) goes: wholly past the limit BFFF, or
+  // across it by its last byte.
+  const struct {
+    uint16_t sp;
+    uint32_t fault_at;
+  } cases[] = {{0xC004, 0x1420C002u}, {0xC001, 0x1420BFFFu}};
+  for (const auto& c : cases) {
+    vm_reset();
+    ASSERT_EQ(vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0xC000), 0);
+    vm_regs.sp = c.sp;
+    const CapturedFault f = capture_fault([] { fr_enter(&kFarDs, 0x10080123); });
+    EXPECT_EQ(f.kind, 1) << std::hex << c.sp;
+    EXPECT_EQ(f.address, c.fault_at) << std::hex << c.sp;
+  }
+  // A frame whose top word ends at the limit fits.
   vm_reset();
   ASSERT_EQ(vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0xC000), 0);
-  vm_regs.sp = 0xC004;  // the return segment would go to C002, past the limit BFFF
-  const CapturedFault f = capture_fault([] { fr_enter(&kFarDs, 0x10080123); });
-  EXPECT_EQ(f.kind, 1);
-  EXPECT_EQ(f.address, 0x1420C002u);
+  vm_regs.sp = 0xC000;
+  fr_enter(&kFarDs, 0x10080123);
+  EXPECT_EQ(vm_read16(vm_stack_ptr(0xBFFE)), 0x1008u);
 }
 
 TEST_F(Frames, CallsBeyond4096LevelsRunUnchecked) {

@@ -356,11 +356,14 @@ struct PicturesRun {
   uint8_t* o = host + run.out;
   const uint8_t* const o_end = o + run.room;
   while (end - at >= 8) {
-    uint64_t v;
-    std::memcpy(&v, bytes + at, 8);
-    buffer |= v << count;
-    at += (63 - count) >> 3;
-    count |= 56;
+    // Topped up while fewer than two codes of 12 bits are at hand.
+    if (count < 2 * kMaxCodeBits) {
+      uint64_t v;
+      std::memcpy(&v, bytes + at, 8);
+      buffer |= v << count;
+      at += (63 - count) >> 3;
+      count |= 56;
+    }
     const uint32_t code = static_cast<uint32_t>(buffer) & mask;
     if (code >= next_free || code - clear < 2u) break;
     const uint32_t n = t.length(code);

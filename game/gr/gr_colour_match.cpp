@@ -189,14 +189,21 @@ uint32_t KdTreeRangeSearch(uint32_t ret, uint16_t node) {
     const uint16_t colour = gg_read16(gg::g_kdTreeNodes, node);
     const auto depth = static_cast<int16_t>(gg_word(gg::g_kdDepth));
     const uint32_t axis = static_cast<uint32_t>(depth % 3);
-    const int16_t v = palette_component(colour, axis);
-    const bool low_side = v >= sword(*kBoxMin[axis]);
-    const bool high_side = v <= sword(*kBoxMax[axis]);
+    // The box's six words, each named by itself so that its read is a constant one.
+    const int16_t low[3] = {sword(gg::g_searchMinR), sword(gg::g_searchMinG), sword(gg::g_searchMinB)};
+    const int16_t high[3] = {sword(gg::g_searchMaxR), sword(gg::g_searchMaxG), sword(gg::g_searchMaxB)};
+    const FarPtr palette = gg_read32(gg::g_kdPalette, 0);
+    const auto component = [&](uint32_t a) -> int16_t {
+      return static_cast<uint8_t>(vm_read8(vm_far_add(palette, 4u * colour + a)));
+    };
+    const int16_t v = component(axis);
+    const bool low_side = v >= low[axis];
+    const bool high_side = v <= high[axis];
     if (low_side && high_side) {
       bool inside = true;
       for (uint32_t a = 0; a < 3; ++a) {
-        const int16_t c = palette_component(colour, a);
-        inside = inside && sword(*kBoxMin[a]) <= c && c <= sword(*kBoxMax[a]);
+        const int16_t c = component(a);
+        inside = inside && low[a] <= c && c <= high[a];
       }
       if (inside) {
         const auto count = static_cast<uint16_t>(gg_word(gg::g_candidateCount));
@@ -359,7 +366,7 @@ bool GrColourMatcher::load(FarPtr palette) {
   return true;
 }
 
-int32_t GrColourMatcher::find(uint32_t red, uint32_t green, uint32_t blue) {
+int32_t GrColourMatcher::find_slowly(uint32_t red, uint32_t green, uint32_t blue) {
   if ((red | green | blue) > 0xFF) return -1;
   const uint32_t top = (red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4);
   uint32_t info = top_[top];

@@ -45,12 +45,20 @@ class GrColourMatcher {
   // The answer of FindNearestPaletteColor(red, green, blue, palette), or -1 where the call must be
   // made: a cell without its list, a component past 255, a candidate past the 16, a cell outside
   // the blocks.
-  int32_t find(uint32_t red, uint32_t green, uint32_t blue);
+  VM_INLINE int32_t find(uint32_t red, uint32_t green, uint32_t blue) {
+    // A top cell whose list is of one colour answers at once.
+    if ((red | green | blue) <= 0xFF) {
+      const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
+      if ((info & (kListed | 0xFF0000u)) == (kListed | 0x10000u)) return cache_[info & 0xFFFF];
+    }
+    return find_slowly(red, green, blue);
+  }
 
  private:
   static constexpr uint32_t kListed = 0x80000000u, kSplit = 0x40000000u;
   // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'
   // first entry, or 0 (empty, or not to be read).
+  int32_t find_slowly(uint32_t red, uint32_t green, uint32_t blue);
   uint32_t cell_info(uint32_t cell) const;
   uint32_t resolve_top(uint32_t top);
   uint32_t resolve_sub(uint32_t first, uint32_t red, uint32_t green, uint32_t blue) const;

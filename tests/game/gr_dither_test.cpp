@@ -212,6 +212,29 @@ TEST_F(GrDitherTest, PicturesOfTheFourHundredsAnd5591DropTheErrorInsideTheirArea
   }
 }
 
+// At the first pump the game makes the grey's red word 1,000, past what a byte holds.
+int32_t redden_grey_at_first_pump(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+  if (++g_pumps == 1) vm_write16(gg_addr(gg::g_picPaletteColors, kGrey - 10), 1000);
+  return 0;
+}
+
+TEST_F(GrDitherTest, AnErrorPastTheWeightTablesIsReadWhereTheGamesArithmeticPutsIt) {
+  // Inside picture 402's area the colour is the palette's own, unclamped: a red of 1,000 leaves an
+  // error of at least 745, whose share lies past its 512-entry table. It is read through the checked
+  // reads, at the table's offset plus twice 1,001 and more: past the table's block, a fault of the
+  // machine where the host bytes behind the table were once read.
+  gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
+  gg_set_word(gg::g_artConversionDialogActive, 1);
+  const uint32_t key = VM_FN(PumpArtworkConversionMessages)->address;
+  const uint8_t flag = kVmHookOnEntry;
+  ASSERT_EQ(vm_set_call_hooks(&key, &flag, 1, redden_grey_at_first_pump), 0);
+  auto picture = grey(470, 315);
+  picture[0][469] = 11;  // the key, entry 1: the grey is dithered
+  const CapturedFault f = capture_fault([&] { dither(picture, 402); });
+  EXPECT_EQ(f.kind, kVmFaultLimit);
+  EXPECT_EQ(g_pumps, 221u) << "the first row of the area";
+}
+
 TEST_F(GrDitherTest, Picture200KeepsItsLegendColoursAndLastRow) {
   gg_set_word(gg::g_ditherErrorDiffusionEnabled, 0);
   std::vector<std::vector<uint8_t>> picture(400, std::vector<uint8_t>(640, 10 + 12));

@@ -355,9 +355,10 @@ struct PicturesRun {
   // The pixels as a pointer and the run's end: fewer words to keep in registers.
   uint8_t* o = host + run.out;
   const uint8_t* const o_end = o + run.room;
-  while (end - at >= 8) {
-    // Topped up while fewer than two codes of 12 bits are at hand.
+  for (;;) {
+    // Topped up while fewer than two codes of 12 bits are at hand, from eight bytes of data.
     if (count < 2 * kMaxCodeBits) {
+      if (end - at < 8) break;
       uint64_t v;
       std::memcpy(&v, bytes + at, 8);
       buffer |= v << count;
@@ -379,16 +380,16 @@ struct PicturesRun {
     t.set_value(next_free, first);
     o += n;
     ++next_free;
-    const uint32_t read_width = width;
-    if (next_free > mask && width != kMaxCodeBits) {
+    previous = code;
+    previous_length = n;
+    buffer >>= width;
+    count -= width;
+    // Past the mask the width grows, but at 12 bits, where the table is then full.
+    if (next_free > mask) {
+      if (next_free >= kTableEntries) break;
       ++width;
       mask = mask * 2 + 1;
     }
-    previous = code;
-    previous_length = n;
-    buffer >>= read_width;
-    count -= read_width;
-    if (next_free >= kTableEntries) break;
   }
   const auto out = static_cast<uint32_t>(o - host);
   run = {buffer, count, at, out, run.room - (out - run.out), next_free, previous, mask, width};

@@ -1,6 +1,7 @@
 // Cost of dithering a 640 x 480 picture of 256 colours to the 16 colours (the kd-tree, its cell
 // cache and the error spread through the 16-bit frames) against decoding a PNG of the same picture
-// with formats/png_read: the counter x_png is the dithering's time over the decode's.
+// with formats/png_read: the counter x_png is the dithering's time over the decode's. The pixels are
+// checked against a run that makes every nearest-colour search's call.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "host/host_api.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm.h"
+#include "machine/vm_frame.h"
 #include "w16/w16_imports.h"
 
 namespace bench_gr_dither {
@@ -78,7 +80,29 @@ void BM_DitherPictureTo16Colors(benchmark::State& state) {
     ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   }
   ns /= static_cast<double>(state.iterations());
-  if (vm_read8(pixels) < 10 || vm_read8(pixels) > 25) state.SkipWithError("the picture was not dithered");
+  // The work checked once the timing is done: the same picture dithered again with a probe on the
+  // nearest-colour search, which then makes every call, gives the same pixels, each one of the 16.
+  std::vector<uint8_t> timed(size);
+  for (uint32_t i = 0; i < size; ++i) timed[i] = static_cast<uint8_t>(vm_read8(vm_huge_add(pixels, i)));
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x)
+      vm_write8(vm_huge_add(pixels, static_cast<int32_t>(y * kWidth + x)), 10 + entry(x, y));
+  const uint32_t key = VM_FN(FindNearestPaletteColor)->address;
+  const uint8_t on_entry = kVmHookOnEntry;
+  static uint32_t calls = 0;
+  calls = 0;
+  vm_set_call_hooks(&key, &on_entry, 1, [](uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+    ++calls;
+    return 0;
+  });
+  rt_call_caller_pops(DitherPictureTo16Colors, kReturn, pixels, palette, kWidth, kHeight, uint16_t{128});
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  if (calls != size) state.SkipWithError("the probe did not see every pixel's search");
+  for (uint32_t i = 0; i < size; ++i)
+    if (timed[i] < 10 || timed[i] > 25 || timed[i] != vm_read8(vm_huge_add(pixels, i))) {
+      state.SkipWithError("the picture was not dithered as every search's call dithers it");
+      break;
+    }
 
   // The same picture as a PNG, decoded as often.
   std::vector<uint32_t> rgb(size);

@@ -2,7 +2,8 @@
 // block, every pixel written through the machine's checked memory) against png_read of the same
 // picture as a PNG from this system's writer: the counter x_png is the decode's time over
 // png_read's for the same number of runs. The picture is coded with root codes only (rsc_writer's
-// encoder), the decoder's costliest case: one table entry and one string per pixel.
+// encoder), the decoder's costliest case: one table entry and one string per pixel. Every decoded
+// pixel is checked once the timing is done.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,6 +58,12 @@ void decode_picture(benchmark::State& state) {
     if ((result & 0xFF) != kLzwEnd) state.SkipWithError("the picture did not decode to its end");
   }
   const double game = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Every pixel the picture's colour number plus 10 (first index 0).
+  for (uint32_t i = 0; i < uint32_t{kWidth} * kHeight; ++i)
+    if (vm_read8(vm_huge_add(pixels, i)) != picture.pixels[i] + 10u) {
+      state.SkipWithError("a pixel decoded to another value");
+      break;
+    }
 
   uint64_t size = 0;
   uint8_t* png = png_encode(argb.data(), kWidth, kHeight, false, &size);

@@ -189,14 +189,21 @@ uint32_t KdTreeRangeSearch(uint32_t ret, uint16_t node) {
     const uint16_t colour = gg_read16(gg::g_kdTreeNodes, node);
     const auto depth = static_cast<int16_t>(gg_word(gg::g_kdDepth));
     const uint32_t axis = static_cast<uint32_t>(depth % 3);
-    const int16_t v = palette_component(colour, axis);
-    const bool low_side = v >= sword(*kBoxMin[axis]);
-    const bool high_side = v <= sword(*kBoxMax[axis]);
+    // The box's six words, each named by itself so that its read is a constant one.
+    const int16_t low[3] = {sword(gg::g_searchMinR), sword(gg::g_searchMinG), sword(gg::g_searchMinB)};
+    const int16_t high[3] = {sword(gg::g_searchMaxR), sword(gg::g_searchMaxG), sword(gg::g_searchMaxB)};
+    const FarPtr palette = gg_read32(gg::g_kdPalette, 0);
+    const auto component = [&](uint32_t a) -> int16_t {
+      return static_cast<uint8_t>(vm_read8(vm_far_add(palette, 4u * colour + a)));
+    };
+    const int16_t v = component(axis);
+    const bool low_side = v >= low[axis];
+    const bool high_side = v <= high[axis];
     if (low_side && high_side) {
       bool inside = true;
       for (uint32_t a = 0; a < 3; ++a) {
-        const int16_t c = palette_component(colour, a);
-        inside = inside && sword(*kBoxMin[a]) <= c && c <= sword(*kBoxMax[a]);
+        const int16_t c = component(a);
+        inside = inside && low[a] <= c && c <= high[a];
       }
       if (inside) {
         const auto count = static_cast<uint16_t>(gg_word(gg::g_candidateCount));
@@ -337,6 +344,104 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
     }
     return rt_set_ax(nearest_checked(list, palette, query, 0, count, best, result));
   });
+}
+
+bool GrColourMatcher::load(FarPtr palette) {
+  cells_ = vm_try_host(cell_table(), kCellTableBytes);
+  split_ = vm_try_host(split_flags(), kFlagBytes);
+  cache_ = vm_try_host(candidate_cache(), kCacheBytes);
+  squares_ = vm_try_host(gg_addr(gg::g_squareTable), gg::g_squareTable.bytes());
+  const uint8_t* colours = vm_try_host(palette, 4u * kMatchHostColours);
+  std::memset(top_, 0, sizeof top_);
+  if (cells_ == nullptr || split_ == nullptr || cache_ == nullptr || squares_ == nullptr || colours == nullptr)
+    return false;
+  for (uint32_t c = 0; c < kMatchHostColours; ++c)
+    for (uint32_t axis = 0; axis < 3; ++axis) colours_[c][axis] = colours[4 * c + axis];
+  plain_squares_ = true;
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t square;
+    std::memcpy(&square, squares_ + 4 * i, 4);
+    plain_squares_ = plain_squares_ && square == i * i;
+  }
+  return true;
+}
+
+int32_t GrColourMatcher::find_slowly(uint32_t red, uint32_t green, uint32_t blue) {
+  if ((red | green | blue) > 0xFF) return -1;
+  const uint32_t top = (red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4);
+  uint32_t info = top_[top];
+  if (!(info & kListed)) {
+    info = info != 0 ? info : resolve_top(top);
+    if (!(info & kListed)) {
+      if (!(info & kSplit)) return -1;
+      info = resolve_sub(info & 0xFFFF, red, green, blue);
+      if (!(info & kListed)) return -1;
+    }
+  }
+  const uint8_t* list = cache_ + (info & 0xFFFF);
+  const uint32_t n = (info >> 16) & 0xFF;
+  if (n == 1) return list[0];
+  // The first of the nearest: the search's stop at a distance of 0 finds the same one, so every
+  // candidate is measured and kept without a branch.
+  uint32_t best = 0x7FFFFFFF, result = 0, far = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t colour = list[i] & 15;
+    far |= list[i];
+    const int32_t dr = static_cast<int32_t>(red) - colours_[colour][0];
+    const int32_t dg = static_cast<int32_t>(green) - colours_[colour][1];
+    const int32_t db = static_cast<int32_t>(blue) - colours_[colour][2];
+    const uint32_t d = plain_squares_ ? static_cast<uint32_t>(dr * dr + dg * dg + db * db) : squared(dr, dg, db);
+    const bool nearer = d < best;
+    best = nearer ? d : best;
+    result = nearer ? colour : result;
+  }
+  return far >= 16 ? -1 : static_cast<int32_t>(result);
+}
+
+uint32_t GrColourMatcher::cell_info(uint32_t cell) const {
+  if (cell >= kFlagBytes || 2 * cell + 2 > kCellTableBytes) return 0;
+  uint16_t entry;
+  std::memcpy(&entry, cells_ + 2 * cell, 2);
+  if (split_[cell] != 0) return kSplit | entry;
+  if (entry == kEmpty || entry >= kCacheBytes) return 0;
+  const uint32_t n = cache_[entry];
+  if (entry + 1u + n > kCacheBytes) return 0;
+  return kListed | n << 16 | (entry + 1u);
+}
+
+uint32_t GrColourMatcher::resolve_top(uint32_t top) {
+  const uint32_t info = cell_info(top);
+  top_[top & 4095] = info;
+  return info;
+}
+
+uint32_t GrColourMatcher::resolve_sub(uint32_t first, uint32_t red, uint32_t green, uint32_t blue) const {
+  const auto octant = [&](uint32_t bit) {
+    return ((red >> bit) & 1) << 2 | ((green >> bit) & 1) << 1 | ((blue >> bit) & 1);
+  };
+  const uint32_t info = cell_info(first + octant(3));
+  if (!(info & kSplit)) return info;
+  // The deepest level: its cells are not looked at for a split.
+  const uint32_t cell = (info & 0xFFFF) + octant(2);
+  const uint32_t deepest = cell_info(cell);
+  if (deepest & kSplit) {
+    uint16_t entry;
+    std::memcpy(&entry, cells_ + 2 * cell, 2);
+    if (entry == kEmpty || entry >= kCacheBytes) return 0;
+    const uint32_t n = cache_[entry];
+    return entry + 1u + n > kCacheBytes ? 0 : kListed | n << 16 | (entry + 1u);
+  }
+  return deepest;
+}
+
+uint32_t GrColourMatcher::squared(int32_t dr, int32_t dg, int32_t db) const {
+  uint32_t d = 0;
+  for (const int32_t diff : {dr, dg, db}) {
+    uint32_t square;
+    std::memcpy(&square, squares_ + 4u * static_cast<uint32_t>(diff < 0 ? -diff : diff), 4);
+    d += square;
+  }
+  return d;
 }
 
 void gr_install_callbacks() {

@@ -31,6 +31,47 @@ uint32_t KdTreeRangeSearch(uint32_t ret, uint16_t node);
 uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uint16_t blue, uint16_t spare,
                                  FarPtr palette);
 
+// FindNearestPaletteColor's answers for a caller that matches many colours, worked out from the
+// bytes the function reads: the cell table, the split flags and the candidate cache in their host
+// bytes, read as they stand, so that a call made in between that fills a cell is seen. A cell that
+// holds its list, or is split, stays so for the rest of a picture (the search only fills and splits
+// empty cells), so the top cells found so are remembered; the palette's 16 colours and the squares
+// are copied. What another code may have changed (the game's own code between rows, a probe's
+// callback) is read again by load.
+class GrColourMatcher {
+ public:
+  // False when a block, the 16 colours or the squares are not whole in host bytes.
+  bool load(FarPtr palette);
+  // The answer of FindNearestPaletteColor(red, green, blue, palette), or -1 where the call must be
+  // made: a cell without its list, a component past 255, a candidate past the 16, a cell outside
+  // the blocks.
+  VM_INLINE int32_t find(uint32_t red, uint32_t green, uint32_t blue) {
+    // A top cell whose list is of one colour answers at once.
+    if ((red | green | blue) <= 0xFF) {
+      const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
+      if ((info & (kListed | 0xFF0000u)) == (kListed | 0x10000u)) return cache_[info & 0xFFFF];
+    }
+    return find_slowly(red, green, blue);
+  }
+
+ private:
+  static constexpr uint32_t kListed = 0x80000000u, kSplit = 0x40000000u;
+  // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'
+  // first entry, or 0 (empty, or not to be read).
+  int32_t find_slowly(uint32_t red, uint32_t green, uint32_t blue);
+  uint32_t cell_info(uint32_t cell) const;
+  uint32_t resolve_top(uint32_t top);
+  uint32_t resolve_sub(uint32_t first, uint32_t red, uint32_t green, uint32_t blue) const;
+  uint32_t squared(int32_t dr, int32_t dg, int32_t db) const;
+  const uint8_t* cells_ = nullptr;
+  const uint8_t* split_ = nullptr;
+  const uint8_t* cache_ = nullptr;
+  const uint8_t* squares_ = nullptr;
+  int32_t colours_[16][3] = {};
+  bool plain_squares_ = false;
+  uint32_t top_[4096] = {};
+};
+
 // Fills the comparator slots of game/game_routines.h, through which the call-through table's
 // comparison rows reach the three comparators.
 void gr_install_callbacks();

@@ -108,6 +108,184 @@ void dither_cache_load(DitherCache* c, uint16_t kernel, FarPtr vga, FarPtr rows)
   dither_cache_rows(c, rows);
 }
 
+// Adds the shares of the error e to the kernel's taps around column x (the row's set of taps). A
+// share is read from its table's host bytes when they hold it, else through the checked reads at the
+// address the game's arithmetic gives.
+void spread_error(const DitherCache& cache, uint32_t set, uint16_t kernel, FarPtr rows, int32_t x, const int16_t e[3]) {
+  for (int16_t t = 0; t < cache.tap_count; ++t) {
+    if (cache.taps_cached) {
+      // The share of each component from its weight's table, added to the entry, in host bytes
+      // where both lie whole in the game's memory.
+      const Tap& tp = cache.taps[set][t];
+      const int32_t at = (x + tp.dx) * static_cast<int32_t>(kErrorEntryBytes) + static_cast<int32_t>(kRowLead);
+      const uint8_t* table = cache.table_bytes[set][t];
+      uint8_t* row_bytes = tp.dy >= 0 && tp.dy < static_cast<int16_t>(kErrorRows) ? cache.row_bytes[tp.dy] : nullptr;
+      const bool shares_inside = in(e[0], -256, 255) && in(e[1], -256, 255) && in(e[2], -256, 255);
+      if (table != nullptr && row_bytes != nullptr && at >= 0 && at + 6 <= static_cast<int32_t>(kErrorRowBytes) &&
+          shares_inside) {
+        for (uint32_t k = 0; k < 3; ++k) {
+          int16_t share, value;
+          std::memcpy(&share, table + 2 * (e[k] + 256), 2);
+          std::memcpy(&value, row_bytes + at + 2 * k, 2);
+          value = static_cast<int16_t>(value + share);
+          std::memcpy(row_bytes + at + 2 * k, &value, 2);
+        }
+        continue;
+      }
+    }
+    const Tap tp = cache.taps_cached ? cache.taps[set][t] : tap(set, kernel, static_cast<uint32_t>(t));
+    const FarPtr table = cache.taps_cached ? cache.tables[set][t]
+                                           : gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(tp.weight));
+    const FarPtr base = tp.dy >= 0 && tp.dy < static_cast<int16_t>(kErrorRows)
+                            ? cache.rows[tp.dy]
+                            : vm_read32(rows + 4 * static_cast<uint32_t>(tp.dy));
+    const FarPtr entry = base + (x + tp.dx) * kErrorEntryBytes;
+    for (uint32_t k = 0; k < 3; ++k) {
+      // An error past the table's 512 entries reads where the 16-bit offset arithmetic puts it.
+      const auto share = static_cast<int16_t>(vm_read16(vm_far_add(table, static_cast<uint32_t>(2 * (e[k] + 256)))));
+      vm_write16(entry + 2 * k, static_cast<uint16_t>(vm_read16(entry + 2 * k) + share));
+    }
+  }
+}
+
+// What a row's pixels all share: its number, direction and tap set, and the rules of its picture.
+struct DitherRow {
+  uint16_t kernel;
+  FarPtr rows;
+  int16_t y, w;
+  bool left_to_right;
+  uint32_t set;
+  uint8_t key;
+  uint16_t picture;
+  bool diffused;
+};
+
+// A row on the host: the row buffers, the error rows and the weight tables in their host bytes, every
+// tap inside the error rows, and the colours whose cells already hold their candidates matched from
+// the cells' bytes. Each match a cell cannot answer yet is FindNearestPaletteColor's call, as the
+// game makes it; no probe watches that function, so the calls the bytes answer are left out, but for
+// the row's last, made for real once the row's pixels are done (nothing in between reads what it
+// writes: the candidate count and the stack below the frame). False, with nothing done, where the
+// row must take the general loop.
+bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r, const uint8_t* src_bytes,
+                     uint8_t* out_bytes, FarPtr vga, GrColourMatcher& matcher, bool& matcher_loaded) {
+  static const FunctionRecord* const kMatch[] = {VM_FN(FindNearestPaletteColor)};
+  constexpr uint32_t kMatchStack = 64;  // the arguments and the frame, with room to spare
+  if (src_bytes == nullptr || out_bytes == nullptr || !fr_leaves_unwatched(kMatch, 1, 1, kMatchStack)) return false;
+  if (!matcher_loaded) return false;
+  const bool spread = cache.diffusion_enabled != 0 && r.diffused;
+  if (r.diffused && cache.row_bytes[0] == nullptr) return false;
+  // Each tap's entry of column 0 and its table, in locals the error's stores cannot reach.
+  uint8_t* tap_entry[12];
+  const uint8_t* tap_table[12];
+  int32_t taps = 0;
+  if (spread) {
+    if (!cache.taps_cached) return false;
+    for (int16_t t = 0; t < cache.tap_count; ++t) {
+      const Tap& tp = cache.taps[r.set][t];
+      if (cache.table_bytes[r.set][t] == nullptr || tp.dy < 0 || tp.dy >= static_cast<int16_t>(kErrorRows) ||
+          cache.row_bytes[tp.dy] == nullptr)
+        return false;
+      const int32_t low = tp.dx * static_cast<int32_t>(kErrorEntryBytes) + static_cast<int32_t>(kRowLead);
+      const int32_t high = (r.w - 1 + tp.dx) * static_cast<int32_t>(kErrorEntryBytes) + static_cast<int32_t>(kRowLead);
+      if (low < 0 || high + 6 > static_cast<int32_t>(kErrorRowBytes)) return false;
+      tap_entry[t] = cache.row_bytes[tp.dy] + low;
+      tap_table[t] = cache.table_bytes[r.set][t] + 2 * 256;
+    }
+    taps = cache.tap_count;
+  }
+  const uint8_t* const error_row = cache.row_bytes[0] != nullptr ? cache.row_bytes[0] + kRowLead : nullptr;
+  // The row's exceptions, decided once.
+  int32_t drop_low = 1, drop_high = 0;
+  if (in(r.picture, 400, 406) && in(r.y, 221, 313)) drop_low = 53, drop_high = 458;
+  if (r.picture == 5591 && in(r.y, 239, 293)) drop_low = 26, drop_high = 485;
+  const bool all_key = r.picture == kPicture200 && r.y == 399;
+  const bool legend = r.picture == kPicture200 && r.y >= 322;
+  const bool keyed = r.key != kNoKey;
+  bool watched = false, pending = false;
+  uint16_t last[3] = {0, 0, 0};
+  for (int16_t i = 0; i < r.w; ++i) {
+    const int16_t x = r.left_to_right ? i : static_cast<int16_t>(r.w - 1 - i);
+    const uint8_t src = src_bytes[x];
+    const int16_t* colour = cache.picture[src];
+    int16_t c[3];
+    uint64_t error = 0;
+    if (r.diffused) std::memcpy(&error, error_row + x * kErrorEntryBytes, 8);
+    for (uint32_t k = 0; k < 3; ++k) {
+      c[k] = colour[k];
+      if (r.diffused) c[k] = static_cast<int16_t>(c[k] + static_cast<int16_t>(error >> (16 * k)));
+      if (c[k] < 0) c[k] = 0;
+      if (c[k] > 255) c[k] = 255;
+    }
+    if (x >= drop_low && x <= drop_high)
+      for (uint32_t k = 0; k < 3; ++k) c[k] = colour[k];
+    if ((keyed && src == r.key) || all_key) {
+      out_bytes[x] = kKeyOutput;
+      continue;
+    }
+    if (legend && x <= 638 && (src == 12 || src == 13)) {
+      out_bytes[x] = src == 12 ? kLegendColour12 : kLegendColour13;
+      continue;
+    }
+    const auto q0 = static_cast<uint16_t>(c[0]), q1 = static_cast<uint16_t>(c[1]), q2 = static_cast<uint16_t>(c[2]);
+    int32_t n = watched ? -1 : matcher.find(q0, q1, q2);
+    if (n >= 0) {
+      pending = true;
+      last[0] = q0, last[1] = q1, last[2] = q2;
+    } else {
+      n = static_cast<uint16_t>(rt_call_caller_pops(FindNearestPaletteColor, from, q0, q1, q2, uint16_t{0}, vga));
+      pending = false;
+      // A probe's callback may have run: what it changed is seen from here on.
+      if (vm_hook_count() != 0) {
+        matcher_loaded = matcher.load(vga);
+        watched = !fr_leaves_unwatched(kMatch, 1, 1, kMatchStack) || !matcher_loaded;
+      }
+    }
+    out_bytes[x] = static_cast<uint8_t>(n);
+    if (!spread) continue;
+    int16_t e[3];
+    for (uint32_t k = 0; k < 3; ++k)
+      e[k] = static_cast<int16_t>(c[k] - (n < 16 ? cache.vga[n][k] : vm_read8(vga + 4u * static_cast<uint32_t>(n) + k)));
+    if (e[0] == 0 && e[1] == 0 && e[2] == 0) continue;
+    if (!in(e[0], -256, 255) || !in(e[1], -256, 255) || !in(e[2], -256, 255)) {
+      spread_error(cache, r.set, r.kernel, r.rows, x, e);
+      continue;
+    }
+    for (int32_t t = 0; t < taps; ++t) {
+      const uint8_t* table = tap_table[t];
+      uint8_t* entry = tap_entry[t] + x * kErrorEntryBytes;
+      for (uint32_t k = 0; k < 3; ++k) {
+        int16_t share, value;
+        std::memcpy(&share, table + 2 * e[k], 2);
+        std::memcpy(&value, entry + 2 * k, 2);
+        value = static_cast<int16_t>(value + share);
+        std::memcpy(entry + 2 * k, &value, 2);
+      }
+    }
+  }
+  if (pending) rt_call_caller_pops(FindNearestPaletteColor, from, last[0], last[1], last[2], uint16_t{0}, vga);
+  return true;
+}
+
+// A row's pixels as palette entries into the source row, and the output indices back, in host bytes
+// where the row lies whole in one segment.
+void dither_row_in(FarPtr row, int16_t w, uint8_t* src_bytes) {
+  if (const uint8_t* p = w > 0 ? vm_try_host(row, static_cast<uint32_t>(w)) : nullptr; p != nullptr && src_bytes != nullptr) {
+    for (int16_t x = 0; x < w; ++x) src_bytes[x] = static_cast<uint8_t>(p[x] - kFirstIndex);
+    return;
+  }
+  for (int16_t x = 0; x < w; ++x)
+    gg_write8(gg::g_ditherSrcRow, static_cast<uint32_t>(x), static_cast<uint8_t>(vm_read8(vm_huge_add(row, x)) - kFirstIndex));
+}
+void dither_row_out(FarPtr row, int16_t w, const uint8_t* out_bytes) {
+  if (uint8_t* p = w > 0 ? vm_try_host(row, static_cast<uint32_t>(w)) : nullptr; p != nullptr && out_bytes != nullptr) {
+    for (int16_t x = 0; x < w; ++x) p[x] = static_cast<uint8_t>(out_bytes[x] + kFirstIndex);
+    return;
+  }
+  for (int16_t x = 0; x < w; ++x)
+    vm_write8(vm_huge_add(row, x), gg_read8(gg::g_ditherOutRow, static_cast<uint32_t>(x)) + kFirstIndex);
+}
+
 }  // namespace
 
 uint32_t DitherPictureTo16Colors(uint32_t ret, FarPtr pixels, FarPtr palette, uint16_t width, uint16_t height,
@@ -165,11 +343,13 @@ uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpent
     FarPtr row = pixels;
     DitherCache cache;
     dither_cache_load(&cache, kernel, vga, rows);
+    GrColourMatcher matcher;
+    bool matcher_loaded = matcher.load(vga);
     for (int16_t y = 0; y < h; ++y) {
       // The source entries of the row: in its buffer when it fits, else read as the row is visited.
       const bool buffered = w <= static_cast<int16_t>(gg::g_ditherSrcRow.count);
       // The two row buffers in their host bytes where the game's memory holds them whole.
-      const uint8_t* src_bytes = buffered ? vm_try_host(gg_addr(gg::g_ditherSrcRow), gg::g_ditherSrcRow.bytes()) : nullptr;
+      uint8_t* src_bytes = buffered ? vm_try_host(gg_addr(gg::g_ditherSrcRow), gg::g_ditherSrcRow.bytes()) : nullptr;
       uint8_t* out_bytes = buffered ? vm_try_host(gg_addr(gg::g_ditherOutRow), gg::g_ditherOutRow.bytes()) : nullptr;
       const auto source = [&](int16_t x) {
         if (src_bytes != nullptr) return src_bytes[x];
@@ -181,13 +361,12 @@ uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpent
         else if (buffered) gg_write8(gg::g_ditherOutRow, static_cast<uint32_t>(x), out);
         else vm_write8(vm_huge_add(row, x), out + kFirstIndex);
       };
-      if (buffered)
-        for (int16_t x = 0; x < w; ++x)
-          gg_write8(gg::g_ditherSrcRow, static_cast<uint32_t>(x),
-                    static_cast<uint8_t>(vm_read8(vm_huge_add(row, x)) - kFirstIndex));
+      if (buffered) dither_row_in(row, w, src_bytes);
       const FarPtr error0 = cache.rows[0];
       const bool diffused = no_diffusion == 0 && spread_allowed;
-      for (int16_t i = 0; i < w; ++i) {
+      const DitherRow shape{kernel, rows, y, w, left_to_right, set, static_cast<uint8_t>(key), picture, diffused};
+      const bool on_host = dither_host_row(from, cache, shape, src_bytes, out_bytes, vga, matcher, matcher_loaded);
+      for (int16_t i = 0; !on_host && i < w; ++i) {
         const int16_t x = left_to_right ? i : static_cast<int16_t>(w - 1 - i);
         const uint8_t src = source(x);
         const int16_t* colour = cache.picture[src];
@@ -229,47 +408,15 @@ uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpent
         for (uint32_t k = 0; k < 3; ++k)
           e[k] = static_cast<int16_t>(c[k] - (n < 16 ? cache.vga[n][k] : vm_read8(vga + 4u * n + k)));
         if (e[0] == 0 && e[1] == 0 && e[2] == 0) continue;
-        for (int16_t t = 0; t < cache.tap_count; ++t) {
-          if (cache.taps_cached) {
-            // The share of each component from its weight's table, added to the entry, in host bytes
-            // where both lie whole in the game's memory.
-            const Tap& tp = cache.taps[set][t];
-            const int32_t at = (x + tp.dx) * static_cast<int32_t>(kErrorEntryBytes) + static_cast<int32_t>(kRowLead);
-            const uint8_t* table = cache.table_bytes[set][t];
-            uint8_t* row_bytes = tp.dy >= 0 && tp.dy < static_cast<int16_t>(kErrorRows) ? cache.row_bytes[tp.dy] : nullptr;
-            if (table != nullptr && row_bytes != nullptr && at >= 0 &&
-                at + 6 <= static_cast<int32_t>(kErrorRowBytes)) {
-              for (uint32_t k = 0; k < 3; ++k) {
-                int16_t share, value;
-                std::memcpy(&share, table + 2 * (e[k] + 256), 2);
-                std::memcpy(&value, row_bytes + at + 2 * k, 2);
-                value = static_cast<int16_t>(value + share);
-                std::memcpy(row_bytes + at + 2 * k, &value, 2);
-              }
-              continue;
-            }
-          }
-          const Tap tp = cache.taps_cached ? cache.taps[set][t] : tap(set, kernel, static_cast<uint32_t>(t));
-          const FarPtr table = cache.taps_cached ? cache.tables[set][t]
-                                                 : gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(tp.weight));
-          const FarPtr base = tp.dy >= 0 && tp.dy < static_cast<int16_t>(kErrorRows)
-                                  ? cache.rows[tp.dy]
-                                  : vm_read32(rows + 4 * static_cast<uint32_t>(tp.dy));
-          const FarPtr entry = base + (x + tp.dx) * kErrorEntryBytes;
-          for (uint32_t k = 0; k < 3; ++k) {
-            const auto share = static_cast<int16_t>(vm_read16(table + 2 * (e[k] + 256)));
-            vm_write16(entry + 2 * k, static_cast<uint16_t>(vm_read16(entry + 2 * k) + share));
-          }
-        }
+        spread_error(cache, set, kernel, rows, x, e);
       }
-      if (buffered)
-        for (int16_t x = 0; x < w; ++x)
-          vm_write8(vm_huge_add(row, x), gg_read8(gg::g_ditherOutRow, static_cast<uint32_t>(x)) + kFirstIndex);
+      if (buffered) dither_row_out(row, w, out_bytes);
       if (gg_word(gg::g_artConversionDialogActive) == 1) {
         if (static_cast<uint16_t>(rt_call_caller_pops(PumpArtworkConversionMessages, from,
                                                       gg_read32(gg::g_artConversionDialog, 0))) == 1)
           return rt_set_ax(0);
         dither_cache_load(&cache, kernel, vga, rows);
+        matcher_loaded = matcher.load(vga);
       }
       row = vm_huge_add(row, w);
       const auto reach = static_cast<uint16_t>(gg_read16(gg::g_ditherKernelRowCounts, kernel));

@@ -88,6 +88,7 @@ void write_16_colour_palette(FarPtr palette, FarPtr colours, int16_t picture_id)
 class LzwTable {
  public:
   explicit LzwTable(FarPtr table) : t_(vm_host(table, kTableBytes, 1)) {}
+  explicit LzwTable(uint8_t* bytes) : t_(bytes) {}
   uint16_t prefix(uint32_t code) const { return word(2 * code); }
   uint16_t value(uint32_t code) const { return word(kValues + 2 * code); }
   uint16_t length(uint32_t code) const { return word(kLengths + 2 * code); }
@@ -96,7 +97,12 @@ class LzwTable {
     set_word(kValues + 2 * code, value);
     set_word(kLengths + 2 * code, length);
   }
+  void set_prefix_length(uint32_t code, uint32_t prefix, uint32_t length) const {
+    set_word(2 * code, prefix);
+    set_word(kLengths + 2 * code, length);
+  }
   void set_value(uint32_t code, uint32_t value) const { set_word(kValues + 2 * code, value); }
+  uint8_t* bytes() const { return t_; }
   // The code's last n pixels, from at + n - 1 back to at, following the prefixes; a chain that
   // ends early leaves the rest as it was.
   // Gives the string's first pixel as it then stands.
@@ -150,8 +156,40 @@ class SubBlocks {
     --left_;
     return true;
   }
+  // Up to room of the next data bytes into to, as next would give them, while their sub-blocks'
+  // bytes lie in host bytes: what is read is only read, so taking bytes early changes nothing. Stops
+  // short at the data's end or at bytes the checked reads must fetch.
+  uint32_t gather(uint8_t* to, uint32_t room) {
+    uint32_t n = 0;
+    while (n < room) {
+      if (left_ == 0) {
+        if (at_ >= size_ || !hosted()) break;
+        left_ = read();
+        continue;
+      }
+      if (at_ >= size_ || !hosted()) break;
+      const uint32_t take = std::min({room - n, left_, size_ - at_, span_end_ - at_});
+      std::memcpy(to + n, span_ + (at_ - span_start_), take);
+      n += take;
+      at_ += take;
+      left_ -= take;
+    }
+    return n;
+  }
 
  private:
+  // The host bytes of the segment piece holding at_, made current; false where there are none.
+  bool hosted() {
+    if (at_ >= span_start_ && at_ < span_end_) return true;
+    const FarPtr p = vm_huge_add(data_, at_);
+    const uint32_t n = std::min(size_ - at_, 0x10000u - vm_off(p));
+    const uint8_t* h = vm_try_host(p, n);
+    if (h == nullptr) return false;
+    span_ = h;
+    span_start_ = at_;
+    span_end_ = at_ + n;
+    return true;
+  }
   uint8_t read() {
     if (at_ < span_start_ || at_ >= span_end_) {
       const FarPtr p = vm_huge_add(data_, at_);
@@ -169,6 +207,66 @@ class SubBlocks {
   uint32_t size_, at_ = 0, left_ = 0;
   const uint8_t* span_ = nullptr;
   uint32_t span_start_ = 0, span_end_ = 0;
+};
+
+// The codes' bits, least significant first, in a 64-bit buffer. The data bytes are gathered from
+// their sub-blocks a few thousand at a time; while eight of them are at hand the buffer is topped
+// up with one load, without a test per byte. Near the end the bytes come one at a time, as the
+// code needs them, so that the data runs out exactly where a byte-by-byte reader's does. The
+// state is a value of two words that the decoder keeps in registers, out of its stores' reach.
+struct PicturesBits {
+  uint64_t buffer;
+  uint32_t count;  // kPicturesNoBits when the data ended before the bits asked for
+  uint32_t at;     // the next byte of the chunk
+};
+constexpr uint32_t kPicturesNoBits = 0x80000000u;
+
+class PicturesChunk {
+ public:
+  explicit PicturesChunk(SubBlocks& in) : in_(in) {}
+  // At least width bits, when there are.
+  VM_INLINE PicturesBits need(PicturesBits s, uint32_t width) {
+    if (VM_LIKELY(end_ - s.at >= 8)) return top_up(s);
+    if (s.count >= width) return s;
+    return need_slowly(s, width);
+  }
+  const uint8_t* bytes() const { return bytes_; }
+  uint32_t end() const { return end_; }
+
+ private:
+  VM_INLINE PicturesBits top_up(PicturesBits s) const {
+    uint64_t v;
+    std::memcpy(&v, bytes_ + s.at, 8);
+    s.buffer |= v << s.count;
+    s.at += (63 - s.count) >> 3;
+    s.count |= 56;
+    return s;
+  }
+  [[gnu::noinline]] PicturesBits need_slowly(PicturesBits s, uint32_t width) {
+    const uint32_t kept = end_ - s.at;
+    std::memmove(bytes_, bytes_ + s.at, kept);
+    s.at = 0;
+    end_ = kept + in_.gather(bytes_ + kept, kChunk - kept);
+    if (end_ >= 8) return top_up(s);
+    // Bits above the count came from bytes a load took early; the bytes are added again here.
+    s.buffer &= (uint64_t{1} << s.count) - 1;
+    while (s.count < width) {
+      uint8_t byte = 0;
+      if (s.at < end_) {
+        byte = bytes_[s.at++];
+      } else if (!in_.next(&byte)) {
+        s.count = kPicturesNoBits;
+        return s;
+      }
+      s.buffer |= uint64_t{byte} << s.count;
+      s.count += 8;
+    }
+    return s;
+  }
+  static constexpr uint32_t kChunk = 4096;
+  SubBlocks& in_;
+  uint32_t end_ = 0;
+  uint8_t bytes_[kChunk];
 };
 
 // The decoder's output, pixel out at output + out: the host bytes of the segment piece it lies in are
@@ -217,22 +315,119 @@ class LzwOutput {
   uint8_t* host_ = nullptr;
 };
 
+// The pixels from the output's start that one run of host bytes holds, up to limit: a huge block's
+// tiles lie one after another on the host. None where they would overlap the table, whose words
+// the strings are read from.
+uint32_t pictures_output_run(FarPtr output, uint32_t limit, const uint8_t* table, uint8_t** host) {
+  *host = nullptr;
+  uint32_t held = 0;
+  while (held < limit) {
+    const FarPtr p = vm_huge_add(output, held);
+    const DescriptorEntry* d = vm_descriptor(vm_sel(p));
+    if (d == nullptr || vm_off(p) > d->limit) break;
+    const uint32_t room = std::min(d->limit + 1u - vm_off(p), limit - held);
+    uint8_t* h = vm_try_host(p, room);
+    if (h == nullptr || (held != 0 && h != *host + held)) break;
+    if (held == 0) *host = h;
+    held += room;
+  }
+  if (held != 0 && *host < table + kTableBytes && table < *host + held) held = 0;
+  return held;
+}
+
+// The usual codes, one after another while each is: a string of the table after a code that was
+// no clear code, with room in the table, its pixels in the run's bytes and eight bytes of data at
+// hand. The same steps as the decoder's, without their other cases, on a copy of its state in
+// registers; the first code that is not usual is left to the decoder.
+struct PicturesRun {
+  uint64_t buffer;
+  uint32_t count, at, out, room, next_free, previous, mask, width;
+};
+
+[[gnu::noinline]] void pictures_usual_codes(PicturesRun& run, const uint8_t* bytes, uint32_t end, uint8_t* table,
+                                            uint8_t* host, uint32_t clear) {
+  const LzwTable t(table);
+  uint64_t buffer = run.buffer;
+  uint32_t count = run.count, at = run.at, next_free = run.next_free, previous = run.previous, mask = run.mask;
+  uint32_t width = run.width;
+  // The previous code's length as its own step read it: only the entry made since has changed.
+  uint32_t previous_length = t.length(previous);
+  // The pixels as a pointer and the run's end: fewer words to keep in registers.
+  uint8_t* o = host + run.out;
+  const uint8_t* const o_end = o + run.room;
+  for (;;) {
+    // Topped up while fewer than two codes of 12 bits are at hand, from eight bytes of data.
+    if (count < 2 * kMaxCodeBits) {
+      if (end - at < 8) break;
+      uint64_t v;
+      std::memcpy(&v, bytes + at, 8);
+      buffer |= v << count;
+      at += (63 - count) >> 3;
+      count |= 56;
+    }
+    const uint32_t code = static_cast<uint32_t>(buffer) & mask;
+    if (code >= next_free || code - clear < 2u) break;
+    const uint32_t n = t.length(code);
+    if (n - 1u >= static_cast<uint32_t>(o_end - o)) break;
+    t.set_prefix_length(next_free, 2 * previous, previous_length + 1u);
+    uint8_t first;
+    if (n == 1) {
+      first = static_cast<uint8_t>(t.value(code));
+      *o = first;
+    } else {
+      first = t.write_string(code, o, n);
+    }
+    t.set_value(next_free, first);
+    o += n;
+    ++next_free;
+    previous = code;
+    previous_length = n;
+    buffer >>= width;
+    count -= width;
+    // Past the mask the width grows, but at 12 bits, where the table is then full.
+    if (next_free > mask) {
+      if (next_free >= kTableEntries) break;
+      ++width;
+      mask = mask * 2 + 1;
+    }
+  }
+  const auto out = static_cast<uint32_t>(o - host);
+  run = {buffer, count, at, out, run.room - (out - run.out), next_free, previous, mask, width};
+}
+
 uint8_t decode(const LzwTable& table, SubBlocks& in, uint32_t first_index, uint32_t code_size, FarPtr output_ptr,
                uint32_t limit) {
   LzwOutput output(output_ptr);
+  uint8_t* host = nullptr;
+  const uint32_t held = pictures_output_run(output_ptr, limit, table.bytes(), &host);
+  // A copy of the table's handle the pixel stores cannot reach, kept in a register.
+  const LzwTable t = table;
   const uint32_t clear = 1u << code_size, end = clear + 1;
   const uint32_t roots = std::min(2 * (clear + 2), kTableEntries);
-  for (uint32_t e = 0; e < roots; ++e) table.set(e, kNoPrefix, (first_index + 10 + e) & 0xFFFFu, 1);
+  for (uint32_t e = 0; e < roots; ++e) t.set(e, kNoPrefix, (first_index + 10 + e) & 0xFFFFu, 1);
   uint32_t width = code_size + 1, mask = (1u << width) - 1, next_free = clear + 2, previous = clear;
-  uint32_t buffer = 0, bits = 0, out = 0;
+  uint32_t out = 0;
+  PicturesChunk chunk(in);
+  PicturesBits bits{0, 0, 0};
+  // Whether the next code may be a usual one: not after a clear code, nor with the table full. The
+  // run's bytes from out on.
+  bool usual = false;
+  uint32_t room = held;
   for (;;) {
-    while (bits < width) {
-      uint8_t byte = 0;
-      if (!in.next(&byte)) return kLzwBadCode;
-      buffer |= uint32_t{byte} << bits;
-      bits += 8;
+    if (usual) {
+      PicturesRun run{bits.buffer, bits.count, bits.at, out, room, next_free, previous, mask, width};
+      pictures_usual_codes(run, chunk.bytes(), chunk.end(), t.bytes(), host, clear);
+      bits = {run.buffer, run.count, run.at};
+      out = run.out;
+      room = run.room;
+      next_free = run.next_free;
+      previous = run.previous;
+      mask = run.mask;
+      width = run.width;
     }
-    const uint32_t code = buffer & mask, read_width = width;
+    bits = chunk.need(bits, width);
+    if (bits.count == kPicturesNoBits) return kLzwBadCode;
+    const uint32_t code = static_cast<uint32_t>(bits.buffer) & mask, read_width = width;
     if (code > next_free) return kLzwBadCode;
     if (code == end) return kLzwEnd;
     if (code == clear) {
@@ -241,28 +436,40 @@ uint8_t decode(const LzwTable& table, SubBlocks& in, uint32_t first_index, uint3
       next_free = clear + 2;
       previous = clear;
     } else if (previous == clear) {
-      const uint32_t n = table.length(code);
+      const uint32_t n = t.length(code);
       if (out + n > limit) return kLzwOverrunAfterClear;
-      if (n != 0) output.write_string(table, code, out, n);
+      if (n != 0) {
+        // In the run's host bytes when they hold the string, else through the output's spans.
+        if (out + n <= held) t.write_string(code, host + out, n);
+        else output.write_string(t, code, out, n);
+      }
       out += n;
       previous = code;
     } else {
       if (next_free >= kTableEntries) return kLzwBadCode;
-      table.set(next_free, 2 * previous, table.value(next_free), table.length(previous) + 1u);
+      t.set_prefix_length(next_free, 2 * previous, t.length(previous) + 1u);
       uint32_t n = 0;
       uint8_t first = 0;
       if (code < next_free) {
-        n = table.length(code);
+        n = t.length(code);
         if (out + n > limit) return kLzwOverrunKnown;
-        first = n != 0 ? output.write_string(table, code, out, n) : output.read(out);
+        if (out + n <= held && n != 0) first = t.write_string(code, host + out, n);
+        else first = n != 0 ? output.write_string(t, code, out, n) : output.read(out);
       } else {
-        n = table.length(previous) + 1u;
+        // Read after the entry is made: the entry may be the previous code's own.
+        n = t.length(previous) + 1u;
         if (out + n > limit) return kLzwOverrunDefined;
-        if (n - 1 != 0) output.write_string(table, previous, out, n - 1);
-        output.write(out + n - 1, output.read(out));
-        first = output.read(out);
+        if (out + n <= held) {
+          if (n - 1 != 0) t.write_string(previous, host + out, n - 1);
+          host[out + n - 1] = host[out];
+          first = host[out];
+        } else {
+          if (n - 1 != 0) output.write_string(t, previous, out, n - 1);
+          output.write(out + n - 1, output.read(out));
+          first = output.read(out);
+        }
       }
-      table.set_value(next_free, first);
+      t.set_value(next_free, first);
       out += n;
       ++next_free;
       if (next_free > mask && width != kMaxCodeBits) {
@@ -271,9 +478,11 @@ uint8_t decode(const LzwTable& table, SubBlocks& in, uint32_t first_index, uint3
       }
       previous = code;
     }
+    room = out < held ? held - out : 0;
+    usual = previous != clear && next_free < kTableEntries;
     // The code leaves the buffer at the width it was read with; a change applies to the next one.
-    buffer >>= read_width;
-    bits -= read_width;
+    bits.buffer >>= read_width;
+    bits.count -= read_width;
   }
 }
 

@@ -212,6 +212,29 @@ TEST_F(GrDitherTest, PicturesOfTheFourHundredsAnd5591DropTheErrorInsideTheirArea
   }
 }
 
+// At the first pump the game makes the grey's red word 1,000, past what a byte holds.
+int32_t redden_grey_at_first_pump(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+  if (++g_pumps == 1) vm_write16(gg_addr(gg::g_picPaletteColors, kGrey - 10), 1000);
+  return 0;
+}
+
+TEST_F(GrDitherTest, AnErrorPastTheWeightTablesIsReadWhereTheGamesArithmeticPutsIt) {
+  // Inside picture 402's area the colour is the palette's own, unclamped: a red of 1,000 leaves an
+  // error of at least 745, whose share lies past its 512-entry table. It is read through the checked
+  // reads, at the table's offset plus twice 1,001 and more: past the table's block, a fault of the
+  // machine where the host bytes behind the table were once read.
+  gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
+  gg_set_word(gg::g_artConversionDialogActive, 1);
+  const uint32_t key = VM_FN(PumpArtworkConversionMessages)->address;
+  const uint8_t flag = kVmHookOnEntry;
+  ASSERT_EQ(vm_set_call_hooks(&key, &flag, 1, redden_grey_at_first_pump), 0);
+  auto picture = grey(470, 315);
+  picture[0][469] = 11;  // the key, entry 1: the grey is dithered
+  const CapturedFault f = capture_fault([&] { dither(picture, 402); });
+  EXPECT_EQ(f.kind, kVmFaultLimit);
+  EXPECT_EQ(g_pumps, 221u) << "the first row of the area";
+}
+
 TEST_F(GrDitherTest, Picture200KeepsItsLegendColoursAndLastRow) {
   gg_set_word(gg::g_ditherErrorDiffusionEnabled, 0);
   std::vector<std::vector<uint8_t>> picture(400, std::vector<uint8_t>(640, 10 + 12));
@@ -332,6 +355,96 @@ TEST_F(GrDitherTest, WholePicturesDitherToTheirKnownPixels) {
     EXPECT_EQ(h, c.hash) << "kernel " << c.kernel << (c.pump_changes ? " with the pump's changes" : "");
   }
   EXPECT_EQ(g_pumps_seen, kH);
+}
+
+// What the machine holds when the matching's blocks are about to be freed: the data segments of the
+// dithering and the colour matching (the stack among them) and the three blocks.
+std::vector<uint8_t> g_dither_state;
+std::vector<uint8_t> g_dither_rows_state;
+int32_t keep_dither_state(uint16_t, uint8_t, const FunctionRecord* record, uint32_t, uint16_t, uint16_t sp) {
+  const auto keep_in = [](std::vector<uint8_t>& to, FarPtr p, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) to.push_back(static_cast<uint8_t>(vm_read8(vm_far_add(p, i))));
+  };
+  // After each row: the candidate count and what the row's calls left below the stack pointer.
+  if (record == VM_FN(PumpArtworkConversionMessages)) {
+    keep_in(g_dither_rows_state, gg_addr(gg::g_candidateCount), 2);
+    keep_in(g_dither_rows_state, vm_far(kVmDataSelector, sp - 512u), 512);
+  }
+  if (record != VM_FN(FreeColorMatchBuffers)) return 0;
+  g_dither_state.clear();
+  const auto keep = [&](FarPtr p, uint32_t n) { keep_in(g_dither_state, p, n); };
+  for (const uint16_t segment : {kVmDataSelector, gg::g_squareTable.segment, gg::g_ditherErrorRows.segment})
+    keep(vm_far(segment, 0), vm_descriptor(segment)->limit + 1u);
+  keep(gg_read32(gg::g_colorCellTable, 0), 40000);
+  keep(gg_read32(gg::g_colorCellSplitFlags, 0), 20000);
+  keep(gg_read32(gg::g_colorCandidateCache, 0), 60000);
+  return 0;
+}
+
+// The colours whose cells already hold their lists are matched without FindNearestPaletteColor's
+// calls, all but each row's last, while no probe watches the function; with a probe on it every call
+// is made. Both leave the same pixels, error rows, cells, cache, candidate count and stack, after
+// each row (the conversion dialog's pump between rows) and at the end: serpentine rows, a kernel
+// reaching two rows down, a picture wide and varied enough to split cells.
+TEST_F(GrDitherTest, MatchesWorkedOutWithoutTheirCallsLeaveTheMachineAsTheCallsDo) {
+  constexpr uint8_t kVga16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                     {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                     {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  constexpr uint32_t kW = 300, kH = 40;
+  uint32_t matches = 0;
+  const auto run = [&](bool watched) {
+    for (uint32_t i = 0; i < 16; ++i)
+      for (uint32_t c = 0; c < 3; ++c) vm_write8(gg_addr(gg::g_vga16Palette, i) + c, kVga16[i][c]);
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint8_t rgb[3] = {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(200 - i), static_cast<uint8_t>(i * 13)};
+      for (uint32_t c = 0; c < 3; ++c) vm_write8(palette_ + 4 * i + c, rgb[c]);
+    }
+    set_kernel(1, 3, 42, {{8, 1, 0}, {4, 2, 0}, {2, -2, 1}, {4, -1, 1}, {8, 0, 1}, {4, 1, 1}, {2, 0, 2}});
+    gg_set_word(gg::g_ditherKernelIndex, 1);
+    gg_set_word(gg::g_ditherSerpentine, 1);
+    gg_write16(gg::g_colorCellSplitThreshold, 0, 3);
+    gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
+    gg_set_word(gg::g_artConversionDialogActive, 1);
+    const uint32_t keys[] = {VM_FN(FreeColorMatchBuffers)->address, VM_FN(PumpArtworkConversionMessages)->address,
+                             VM_FN(FindNearestPaletteColor)->address};
+    const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry};
+    matches = 0;
+    static uint32_t* counted = nullptr;
+    counted = &matches;
+    EXPECT_EQ(vm_set_call_hooks(keys, flags, watched ? 3 : 2,
+                                [](uint16_t i, uint8_t e, const FunctionRecord* r, uint32_t a, uint16_t bp, uint16_t sp) {
+                                  if (r == VM_FN(FindNearestPaletteColor)) ++*counted;
+                                  return keep_dither_state(i, e, r, a, bp, sp);
+                                }),
+              0);
+    std::vector<std::vector<uint8_t>> picture(kH, std::vector<uint8_t>(kW));
+    for (uint32_t y = 0; y < kH; ++y)
+      for (uint32_t x = 0; x < kW; ++x) picture[y][x] = static_cast<uint8_t>(10 + (x * 3 + y * 5) / 4 + ((x * y) % 11));
+    g_dither_state.clear();
+    g_dither_rows_state.clear();
+    dither(picture, 128);
+    vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(g_dither_rows_state.size(), kH * 514u);
+    std::vector<uint8_t> state = g_dither_rows_state;
+    state.insert(state.end(), g_dither_state.begin(), g_dither_state.end());
+    for (const auto& row : raw_) state.insert(state.end(), row.begin(), row.end());
+    state.push_back(static_cast<uint8_t>(vm_regs.sp));
+    state.push_back(static_cast<uint8_t>(vm_regs.sp >> 8));
+    return state;
+  };
+  const std::vector<uint8_t> unwatched = run(false);
+  // The same machine again from its start.
+  TearDown();
+  SetUp();
+  const std::vector<uint8_t> watched = run(true);
+  EXPECT_EQ(matches, kW * kH) << "with the probe every pixel's colour is FindNearestPaletteColor's call";
+  ASSERT_EQ(unwatched.size(), watched.size());
+  ASSERT_GT(unwatched.size(), 120000u);
+  size_t first = 0;
+  while (first < unwatched.size() && unwatched[first] == watched[first]) ++first;
+  EXPECT_EQ(first, unwatched.size()) << "the first byte that differs";
+  EXPECT_GT(gg_word(gg::g_colorCellNextFree), 4096) << "cells were split";
 }
 
 TEST_F(GrDitherTest, RotatingMovesTheFirstRowPointerBehindTheOthers) {

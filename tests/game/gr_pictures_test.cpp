@@ -156,6 +156,12 @@ TEST_F(GrPicturesTest, ThirdPartyGifsDecodeToGiftopnmsPixels) {
 TEST_F(GrPicturesTest, StreamsBuiltCodeByCodeDecodeAndStopAsTheirCodesSay) {
   // Code size 2: roots 0-3 (pixels first index + 10 + root), clear 4, end 5, the table from 6.
   const uint8_t p = 10;  // first index 0
+  // Twenty roots more after the codes, then the end code.
+  const auto with_tail = [](std::vector<uint32_t> codes) {
+    codes.insert(codes.end(), 20, 3);
+    codes.push_back(257);
+    return codes;
+  };
   struct Case {
     const char* what;
     uint8_t code_size;
@@ -179,6 +185,11 @@ TEST_F(GrPicturesTest, StreamsBuiltCodeByCodeDecodeAndStopAsTheirCodesSay) {
       {"rows follow each other directly", 2, {4, 1, 2, 3, 0, 5}, 2, 2, kLzwEnd, {p + 1, p + 2, p + 3, p}},
       {"no end code: the data's end (nine whole bytes)", 8, {256, 1, 2, 3, 4, 5, 6, 7}, 8, 1, kLzwBadCode,
        {11, 12, 13, 14, 15, 16, 17}},
+      // Long streams, where the usual codes run many at a time: the end code and an overrun in
+      // their midst stop them just the same.
+      {"the end code with more data after it", 8, with_tail({256, 1, 2, 257}), 4, 1, kLzwEnd, {11, 12}},
+      {"an overrun by one pixel with more data after it", 8, with_tail({256, 1, 2, 3, 4, 5, 6, 7, 258}), 8, 1,
+       kLzwOverrunKnown, {11, 12, 13, 14, 15, 16, 17}},
   };
   for (const Case& c : cases) {
     const Decoded d = decode(rsc_lzw_sub_blocks(c.code_size, c.codes), 0, c.code_size, c.width, c.rows);

@@ -293,7 +293,7 @@ void dos_city_draw_happiness(DosEngine* e, const DosCitySnapshot* s, int32_t dra
 
 void dos_city_improvement_picture(DosEngine* e, int32_t a, int32_t x, int32_t y) {
   DosCityModule& m = e->city;
-  if (dos_front_screen(e)->double_size) {
+  if (dos_double_front(e)) {
     const DosPiece* piece = dos_base_picture(e, a);
     if (piece != nullptr) {
       dos_draw_picture_clipped(e, &m.city_port, x, y, piece);

@@ -221,7 +221,7 @@ void dos_cityview_draw_cell_pc98(DosEngine* e, DosSurface* surface, const DosCit
 
 void dos_cityview_compose(DosEngine* e, int32_t reveal) {
   DosScreen* screen = dos_front_screen(e);
-  if (screen->double_size) {
+  if (dos_double_front(e)) {
     dos_cityview_compose_pc98(e, reveal);
     return;
   }

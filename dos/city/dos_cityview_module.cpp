@@ -421,7 +421,7 @@ void dos_cityview_end(DosEngine* e, uint64_t time) {
     dos_cityview_report(e, "cityview_end", "O19:0FEE", time, 0);
   } else {
     DosScreen* front = dos_front_screen(e);
-    if (front->double_size && s.over_city_screen)
+    if (dos_double_front(e) && s.over_city_screen)
       dos_palette_copy_range(e, &front->palette, &dos_back_screen(e)->palette, 0, 255);
     if (front->vga)
       dos_cityview_close(e, time, "cityview_end", "O19:0FCF", s.over_city_screen);

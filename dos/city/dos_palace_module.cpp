@@ -293,7 +293,7 @@ void dos_palace_start(DosEngine* e, int32_t mode, const CallEvent* ev) {
   pal_clear_page0(e, front);
   dos_palette_copy_range(e, &front->palette, &dos_back_screen(e)->palette, 0, 255);
   if (front->vga && back != nullptr) dos_palette_from_picture_range(e, &front->palette, back);
-  if (front->double_size)
+  if (dos_double_front(e))
     dos_palace_pc98_palette(e, front, e->palace.cached_set != kDosPalaceNoSet ? e->palace.cached_set : 0);
   pal_show_page1(e, front);
   v.saved_flag_25 = static_cast<uint8_t>(dos_replica_active(e, kPalScreenDialog));
@@ -315,15 +315,15 @@ void dos_palace_end(DosEngine* e, uint64_t time) {
   if (v.mode == 0) return;
   if (dos_seq_running(&e->palace.player)) dos_seq_finish(&e->palace.player, time);
   DosScreen* front = dos_front_screen(e);
-  if ((v.mode == 1 && !front->vga) || front->double_size) {
+  if ((v.mode == 1 && !front->vga) || dos_double_front(e)) {
     pal_clear_page0(e, front);
     dos_mark_screen_dirty(e);
   }
   dos_set_replica_active(e, kPalScreenDialog, v.saved_flag_25);
   dos_set_replica_active(e, kPalScreenView, v.saved_flag_104);
   dos_set_replica_active(e, kPalScreenImprove, 0);
-  dos_request_return_fade(e, front->double_size ? 0 : 1);
-  if (front->double_size)
+  dos_request_return_fade(e, dos_closing_fade_kind(e));
+  if (dos_double_front(e))
     pal_report(e, "palace_end", "OVL17 1000:03B2", time, 0);
   else
     pal_report(e, "palace_end", v.mode == 1 ? "O17:07DC" : "R:0403:0826", time, 1);

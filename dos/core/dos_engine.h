@@ -57,6 +57,9 @@ struct PresentationOps;
 
 inline constexpr int32_t kDosInstances = 3;
 
+// The reset reads the values of the look the instance's flags name (DosEngine::look: instance 0
+// takes the EGA or PC-98 row when start-up sets those flags); what the instance is stays its own row
+// (DosEngine::style: its index, whether it follows the setters, its lazy sheets and count hook).
 struct DosInstanceStyle {
   int32_t index;              // 0 DOS VGA, 1 DOS EGA, 2 PC-98
   int32_t refresh_ticks;      // display refresh in PIT ticks of 1,193,182 Hz
@@ -103,7 +106,8 @@ struct DosWatchState {
 };
 
 struct DosEngine {
-  const DosInstanceStyle* style;
+  const DosInstanceStyle* style;  // the instance's own row
+  const DosInstanceStyle* look;   // the row of the look its EGA and PC-98 flags name
   const PresentationOps* presentation;  // the instance's own "dos" record
   DosWatchState watch;
   DosElements elements;
@@ -174,6 +178,11 @@ struct DosEngine {
   // The spaceship screen (dos/leader/dos_space_module.h).
   DosSpaceModule space;
 };
+
+// The row of kDosInstanceStyles whose look the two flags name: PC-98 over EGA over VGA.
+inline const DosInstanceStyle* dos_look_style(int32_t ega, int32_t pc98) {
+  return &kDosInstanceStyles[pc98 ? 2 : ega ? 1 : 0];
+}
 
 // A record in its state at program start: all zero but its style and the probes.
 void dos_engine_init(DosEngine* engine, int32_t index);

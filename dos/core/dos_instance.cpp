@@ -134,7 +134,7 @@ void dos_engine_reset(DosEngine* e) {
   }
   dos_engine_reset_screens(e);
   const Pc98Picture* base = nullptr;
-  if (e->pc98_style && dos_data_pc98_present()) {
+  if (e->look->base_pictures && dos_data_pc98_present()) {
     const int32_t n = dos_pc98_index("BASE.PIC");
     base = n >= 0 ? dos_pc98_picture_at(static_cast<uint32_t>(n)) : nullptr;
   }
@@ -145,8 +145,8 @@ void dos_engine_reset(DosEngine* e) {
     dos_base_pictures_clear(e);
   }
   dos_set_extra_colours(e, base);
-  dos_set_refresh_ticks(e, e->pc98_style ? 21147u : e->ega_style ? 19886u : 17024u);
-  dos_set_tick_stretch(e, e->pc98_style ? 0 : 7);
+  dos_set_refresh_ticks(e, static_cast<uint32_t>(e->look->refresh_ticks));
+  dos_set_tick_stretch(e, e->look->tick_stretch);
   dos_screens_reset(e);
   dos_bitmaps_reset(e);
   dos_setup_reset(e);

@@ -241,7 +241,7 @@ void dos_leader_count_absorbed(DosEngine*) {}
 int32_t dos_leader_palette_shift(const DosEngine* e) {
   const DosLeaderState& s = e->leader;
   if (s.phase != kDosLeaderShowing || !s.pc98_loaded) return 0;
-  return e->frame.front.double_size ? s.pc98_series + 5 : 0;
+  return dos_double_front(e) ? s.pc98_series + 5 : 0;
 }
 
 // ---- the derived values

@@ -41,8 +41,6 @@ constexpr NewsFrameOp kNewsFrameDouble[7] = {{1, 0, 0, 640, 200, 0}, {1, 1, 1, 6
                                              {1, 0, 70, 640, 1, 1},   {1, 1, 1, 1, 70, 1},   {1, 638, 1, 1, 70, 1},
                                              {1, 0, 194, 640, 1, 1}};
 
-bool news_double(DosEngine* e) { return dos_base_picture_set(e) != nullptr; }
-
 // (Re)allocates a surface when its size or scale differs from what is needed.
 void news_surface(DosSurface* s, int32_t w, int32_t h, bool dbl) {
   const uint8_t scale = dbl ? 2 : 1;
@@ -170,7 +168,7 @@ void dos_news_place_overlays(DosEngine* e, int32_t x, int32_t y) {
 void dos_news_build_overlays(DosEngine* e) {
   DosNewsModule& m = e->news;
   DosNewsState& s = m.state;
-  const bool dbl = news_double(e);
+  const bool dbl = dos_base_pieces_look(e) != 0;
   const int32_t k = dbl ? 2 : 1;
   news_surface(&m.page_surface, 320 * k, 100 * k, dbl);
   news_surface(&m.strip_surface, 320 * k, 11 * k, dbl);

@@ -253,7 +253,7 @@ void dos_space_open(DosEngine* e, uint64_t t) {
   DosScreen* front = dos_front_screen(e);
   DosScreen* back = dos_back_screen(e);
   if (front != nullptr && back != nullptr) dos_palette_copy_range(e, &front->palette, &back->palette, 0, 255);
-  if (front != nullptr && front->double_size) {
+  if (dos_double_front(e)) {
     dos_pc98_palette_from16b(e, &front->palette, kSpcPc98Levels);
   } else if (front != nullptr && front->vga) {
     const DosPicture* docker = e->space.source.picture != nullptr ? e->space.source.picture(kSpcDocker) : nullptr;
@@ -289,8 +289,8 @@ void dos_space_end(DosEngine* e, uint64_t t) {
     dos_set_replica_active(e, kSpcScreenChosen, 0);
     dos_set_replica_active(e, kSpcScreenDialog, s.saved_25);
     if (s.saved_97 >= 0) dos_set_replica_active(e, kSpcScreenCity, s.saved_97);
-    const bool pc98 = dos_space_double(e);
-    dos_request_return_fade(e, pc98 ? 0 : 1);
+    const bool pc98 = dos_double_front(e);
+    dos_request_return_fade(e, dos_closing_fade_kind(e));
     if (pc98)
       dos_space_report(e, "space_end", "OVL18 0150", t, 0);
     else
@@ -347,9 +347,4 @@ void dos_space_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_
   dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
 }
 
-int32_t dos_space_double(const DosEngine* e) {
-  const DosScreen* front = dos_front_screen(const_cast<DosEngine*>(e));
-  return front != nullptr && front->double_size ? 1 : 0;
-}
-
-int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && dos_space_double(e) ? 16 : 0; }
+int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && dos_double_front(e) ? 16 : 0; }

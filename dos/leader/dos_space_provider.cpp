@@ -75,8 +75,7 @@ int32_t dos_space_provider_make(DosEngine* e, uint8_t kind, uint16_t id, int32_t
     }
   }
   if (tag == kDosSpaceNoTag) return 0;
-  const DosScreen* front = dos_front_screen(e);
-  const bool pc98 = front != nullptr && front->double_size;
+  const bool pc98 = dos_double_front(e);
   const int32_t w = dos_size_to_dos(host_width), h = dos_size_to_dos(host_height);
   out->units = 1;
   out->width = w > 1 ? w : 1;
@@ -187,10 +186,9 @@ int32_t spf_filter(DosReplayDraw* request, DosBitmapEntry* entry, void* data) {
 }  // namespace
 
 int32_t dos_space_colour(DosEngine* e, int32_t c) {
-  const DosScreen* front = dos_front_screen(e);
   const int32_t low = c & 0xFF;
   if (low < 16 || low > 23) return low;
-  if (front != nullptr && front->double_size) return (dos_nation_colour(e, low - 16) - 16) & 0xFF;
+  if (dos_double_front(e)) return (dos_nation_colour(e, low - 16) - 16) & 0xFF;
   return e->space.source.table_word != nullptr ? e->space.source.table_word(0, static_cast<uint32_t>(low - 16)) & 0xFF
                                                : low;
 }
@@ -210,7 +208,7 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
   const int32_t tag = dos_space_bitmap_tag(e, entry);
   if (tag == kDosSpaceArriveTag) return 0;
   if (s.window == 0 || tag != kDosSpacePortTag) return spf_chain(e, request, entry);
-  const bool pc98 = dos_front_screen(e) != nullptr && dos_front_screen(e)->double_size;
+  const bool pc98 = dos_double_front(e);
   switch (request->place) {
     case kSpfTopBand:
     case kSpfPanel: request->a[4] = static_cast<int16_t>(dos_space_colour(e, request->a[4])); return 1;

@@ -148,7 +148,7 @@ int32_t dos_preskin_show(DosEngine* engine, const DosMenuRecord* content, const 
 int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_new) {
   const bool layer2 = box->layer == 2;
   DosScreen* screen = layer2 ? dos_back_screen(engine) : dos_front_screen(engine);
-  const bool dbl = dos_front_screen(engine)->double_size != 0;
+  const bool dbl = dos_double_front(engine) != 0;
   DosMenuRecord* c = &box->content;
   int32_t count = c->line_count + c->item_count;
   if (count <= 0) {

@@ -317,7 +317,6 @@ void rdlg_build_purchase(DosEngine* e, DosReplicaDialog* r, DosMenuRecord* m) {
 
 // ---- the surface kinds: their surface, port and overlay item
 
-bool rdlg_double(const DosEngine* e) { return e->frame.front.double_size != 0; }
 
 // The record's surface at (x, y), w x h DOS pixels at the scale, cleared; -1 without memory.
 int32_t rdlg_alloc(DosEngine* e, DosReplicaDialog* r, int32_t x, int32_t y, int32_t w, int32_t h, int32_t scale) {
@@ -508,7 +507,7 @@ void rdlg_build_stack(DosEngine* e, DosReplicaDialog* r) {
   const int32_t n = r->unit_count;
   if (n == 0) return;
   const int32_t top = 96 - 8 * n;
-  const bool twice = rdlg_double(e);
+  const bool twice = dos_double_front(e) != 0;
   if (rdlg_alloc(e, r, 100, top, 123, 16 * n + 8, twice ? 2 : 1) != 0) return;
   DosPort port = rdlg_port(r);
   int32_t name_colour = 15, home_colour = 14;
@@ -570,7 +569,7 @@ void rdlg_build_note(DosEngine* e, DosReplicaDialog* r) {
   const int32_t lines = rdlg_note_text(&s, &paired);
   if (lines < 0) return;
   const int32_t h = 6 * lines + 10;
-  if (rdlg_alloc(e, r, 56, 16, 209, h + 1, rdlg_double(e) ? 2 : 1) != 0) return;
+  if (rdlg_alloc(e, r, 56, 16, 209, h + 1, dos_front_scale(e)) != 0) return;
   char title[40];
   rdlg_first_line(e, kRdlgNoteTitle, 0, 39, title);
   const bool error = r->note_kind == 2;

@@ -230,7 +230,7 @@ void dos_aplay_nuke_frame(DosEngine* e, const CallEvent* c) {
     dos_aplay_count(e, kAplayNukeUnread);
     return;
   }
-  if (e->frame.front.double_size) {
+  if (dos_double_front(e)) {
     if (!dos_aplay_nuke(e, b.frame_index)) {
       dos_aplay_count(e, kAplayNukePicMissing);
       return;

@@ -268,14 +268,14 @@ void dos_saves_close(DosEngine* e) { state(e).showing = state(e).pressed = 0; }
 
 int32_t dos_saves_showing(DosEngine* e) { return state(e).showing; }
 int32_t dos_saves_mode(DosEngine* e) { return state(e).mode; }
-int32_t dos_saves_scale(DosEngine* e) { return dos_front_screen(e)->double_size ? 2 : 1; }
+int32_t dos_saves_scale(DosEngine* e) { return dos_front_scale(e); }
 
 int32_t dos_saves_open(DosEngine* e) {
   DosSavesState& s = state(e);
   if (s.mode == 0) return 0;
   fill_slots(e);
   DosScreen* front = dos_front_screen(e);
-  const bool twice = front->double_size != 0;
+  const bool twice = dos_double_front(e) != 0;
   const bool saving = s.mode == 2;
   if ((saving || twice) && !s.page_saved) save_page(e);
   DosPort* port = dos_screen_port(front, 0);

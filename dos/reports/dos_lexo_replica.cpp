@@ -306,7 +306,7 @@ void dos_lexo_index(DosEngine* e, uint64_t time) {
   DosLexoState& s = m.state;
   DosScreen* front = dos_front_screen(e);
   dos_lexo_load_context(e, &m.context, -1);
-  dos_lexo_build_index(&m.context, s.category, s.index_start, front->double_size, &s.index);
+  dos_lexo_build_index(&m.context, s.category, s.index_start, dos_double_front(e), &s.index);
   dos_palette_copy_range(e, &front->palette, &dos_back_screen(e)->palette, 0, 255);
   dos_lexo_draw_index(e, front, &m.context, &s.index);
   dos_mark_screen_dirty(e);

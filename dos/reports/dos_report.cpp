@@ -252,7 +252,7 @@ int32_t rep_claim(uint8_t kind, uint16_t id, int32_t host_width, int32_t host_he
   out->units = 1;
   out->width = dos_size_to_dos(host_width) < 1 ? 1 : dos_size_to_dos(host_width);
   out->height = dos_size_to_dos(host_height) < 1 ? 1 : dos_size_to_dos(host_height);
-  out->surface_scale = dos_front_screen(e)->double_size ? 2 : 1;
+  out->surface_scale = dos_front_scale(e);
   *out_data = marker;
   return 1;
 }
@@ -431,7 +431,7 @@ void dos_report_open(DosEngine* e, const CallEvent* ev) {
   }
   s->colour = static_cast<uint8_t>(rep_arg_word(e, ev, ev->hook == kRepOpenBlank ? 0 : 2) & 0xFF);
   if (s->kind->colour >= 0) s->colour = static_cast<uint8_t>(s->kind->colour);
-  if (dos_front_screen(e)->double_size) {
+  if (dos_double_front(e)) {
     if (s->kind->screen == 72 && s->colour < 16) s->colour = kDosReportPc98Colours[s->colour];
     if (s->kind->screen == 75) s->colour = 6;
     dos_replay_set_enabled(e, 1);

@@ -111,7 +111,7 @@ void rows_portrait(DosEngine* e, DosPort* port, uint16_t tile) {
     uint8_t b[2]{};
     if (e->report.readers.read(gg::g_advisorShapes.base() + 2 * i, b, 2) != 2) return;
     if ((b[0] | b[1] << 8) != tile) continue;
-    if (dos_front_screen(e)->double_size) {
+    if (dos_double_front(e)) {
       const DosPiece* piece = dos_base_picture_hi(e, static_cast<int32_t>((dos_report_player_flag(e) ? 185 : 181) + i));
       if (piece != nullptr) {
         dos_draw_picture_clipped(e, port, 278, 2, piece);

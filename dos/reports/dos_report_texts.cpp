@@ -139,7 +139,7 @@ int32_t rep_text_op_b(DosEngine* e, const RepTextRow& row, DosReplayDraw* r, Dos
     case 10: a[2] = static_cast<int16_t>(dos_report_argument_colour(e, a[2])); break;
     case 18:
       rep_text_port(&port, entry, r->font);
-      if (dos_front_screen(e)->double_size && port.scale == 2) {
+      if (dos_double_front(e) && port.scale == 2) {
         dos_draw_text_half(e, &port, r->text, 2 * row.a + 1, 2 * a[1], 1);
         dos_draw_text_plain(e, &port, r->text, row.a, a[1], 0);
       } else {
@@ -215,7 +215,7 @@ void rep_text_pc98(DosEngine* e, DosReplayDraw* r) {
 
 int32_t dos_report_nation_colour(DosEngine* e, int32_t nation) {
   if (nation < 0 || nation > 7) return 15;
-  if (dos_front_screen(e)->double_size) return dos_nation_colour(e, nation) & 15;
+  if (dos_double_front(e)) return dos_nation_colour(e, nation) & 15;
   return e->report.readers.table_word(0, static_cast<uint32_t>(nation));
 }
 
@@ -237,7 +237,7 @@ int32_t dos_report_text_hook(DosReplayDraw* r, DosBitmapEntry* entry, void* data
     keep = rep_text_op_a(e, *row, r, entry);
   else if (const RepTextRow* row_b = rep_text_row(kRepTableB, std::size(kRepTableB), r->place))
     keep = rep_text_op_b(e, *row_b, r, entry);
-  if (keep && dos_front_screen(e)->double_size) rep_text_pc98(e, r);
+  if (keep && dos_double_front(e)) rep_text_pc98(e, r);
   return keep;
 }
 

@@ -69,7 +69,7 @@ MuxField mux_field(const char* name, const DosEngine* e, const T* member) {
 #define WDM_FIELD(m) mux_field(#m, e, &e->m)
 std::vector<MuxField> mux_fields() {
   const DosEngine* e = dos_instance(0);
-  return {WDM_FIELD(style),   WDM_FIELD(presentation), WDM_FIELD(watch),     WDM_FIELD(elements),
+  return {WDM_FIELD(style),   WDM_FIELD(look),         WDM_FIELD(presentation), WDM_FIELD(watch),     WDM_FIELD(elements),
           WDM_FIELD(ega_style), WDM_FIELD(pc98_style), WDM_FIELD(probes),    WDM_FIELD(draw),
           WDM_FIELD(frame),   WDM_FIELD(screens),      WDM_FIELD(timing),    WDM_FIELD(seq),
           WDM_FIELD(blink),   WDM_FIELD(core_draw),    WDM_FIELD(input),     WDM_FIELD(click),

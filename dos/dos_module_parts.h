@@ -2,8 +2,8 @@
 // frame, busy), and the services of the drawing room the entries ask: the bitmap cache, the
 // pointer, BASE.PIC, the EGA style sheets and the extra colours (the palette cycles and the return
 // fade are dos/draw/dos_cycle.h and dos_fade.h).
-// Every part notes its name in the instance's DosModuleAnswers::parts, which the entries' order tests
-// read.
+// The entries tell the instance's part listener (dos/core/dos_part_listener.h) each part they hand an
+// event to.
 #pragma once
 #include <cstdint>
 
@@ -160,9 +160,6 @@ void dos_space_message(DosEngine* engine, const WindowEvent* event);
 void dos_space_call(DosEngine* engine, const CallEvent* event);
 void dos_space_frame(DosEngine* engine, uint64_t time);
 int32_t dos_space_busy(DosEngine* engine);
-
-// How a part notes its name, shared by the rooms' sources.
-#define DOS_PART_NOTE(e, name) dos_part_log(&(e)->answers.parts, name)
 
 // ---- the screens' picture rectangles the element hooks cut (x, y, width, height in the picture)
 struct DosPieceRect {

@@ -211,7 +211,6 @@ constexpr DosBitmapProviderDesc kPalProvider{1, pal_claim, pal_absorb_drawing, p
 }  // namespace
 
 void dos_palace_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_palace_reset");
   dos_palace_source_fill(&e->palace_source);
   DosPalaceModule& m = e->palace;
   m.cached_set = kDosPalaceNoSet;
@@ -231,7 +230,6 @@ void dos_palace_set_observer(DosEngine* e, DosStepObserver observer, void* data)
 }
 
 void dos_palace_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_palace_message");
   pal_advance(e, ev->virtual_us);
   DosPalaceVisit& v = pal_visit(e);
   if ((ev->kind == kWinEvCreated || ev->kind == kWinEvDestroyed) && ev->handle != 0 && ev->handle == v.window) {
@@ -250,7 +248,6 @@ void dos_palace_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_palace_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_palace_call");
   pal_advance(e, ev->virtual_us);
   if (ev->phase == 1)
     pal_entry(e, ev);
@@ -259,12 +256,10 @@ void dos_palace_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_palace_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_palace_frame");
   pal_advance(e, time);
 }
 
 int32_t dos_palace_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_palace_busy");
   return e->palace.visit.mode != 0 && e->palace.visit.busy ? 1 : 0;
 }
 

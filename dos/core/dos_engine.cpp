@@ -37,7 +37,6 @@ void dos_engine_init(DosEngine* engine, int32_t index) {
   engine->probes = DosProbeQueries{dos_probe_hook_flags, dos_probe_find_callsite};
   dos_timing_init(engine);
   dos_corewatch_reset(engine);
-  dos_module_answers_clear(&engine->answers);
   dos_city_sources_init(engine);
   engine->input_core = DosInputCoreQueries{dos_core_menu_bar_open, core_active_window, core_focus_window};
 }

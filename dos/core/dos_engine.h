@@ -18,6 +18,7 @@
 #include "dos/core/draw/dos_click_point.h"
 #include "dos/core/input/dos_input_context.h"
 #include "dos/core/input/dos_input_script.h"
+#include "dos/core/dos_part_listener.h"
 #include "dos/dos_module_answers.h"
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_boxes.h"
@@ -124,11 +125,15 @@ struct DosEngine {
   // The text, box and menu layer: the drop-down text builder and the menus' help footer.
   DosCoreDrawState core_draw;
   // Input on DOS screens: the press records and input serial, the click points' region and
-  // rectangles, the core watch's font slots, and the answers of the screen modules not built yet.
+  // rectangles and the core watch's font slots.
   DosInputState input;
   DosClickState click;
   DosCoreWatch corewatch;
-  DosModuleAnswers answers;
+  // The routing's tests' scripted answers of the screen modules and their record of the calls; none in
+  // the program, which answers "nothing shows" (dos/dos_module_answers.h).
+  DosModuleAnswers* answers;
+  // Who hears the parts the entries hand their events to: none in the program (dos_part_listener.h).
+  DosPartListener parts_heard;
   DosCoverState covers;  // the menu-bar and box module's covers and boxes
   DosBoxState boxes;
   DosBarState bar;  // the DOS menu bar (dos/menus/dos_bar.h)

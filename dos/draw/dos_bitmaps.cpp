@@ -388,7 +388,6 @@ void dos_bitmaps_hide_top(DosEngine* e) {
 }
 
 void dos_bitmaps_set_top(DosEngine* e, uint16_t window) {
-  DOS_PART_NOTE(e, "dos_bitmaps_set_top");
   DosBitmapCache* c = cache(e);
   if (window != c->top_handle) {
     dos_bitmaps_hide_top(e);
@@ -406,7 +405,6 @@ void dos_bitmaps_set_top(DosEngine* e, uint16_t window) {
 // ---- the engine's entries
 
 void dos_bitmaps_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_bitmaps_reset");
   DosBitmapCache* c = cache(e);
   c->resetting = 1;
   c->top_entry = nullptr;  // forgotten: nothing is drawn back to the front screen
@@ -442,7 +440,6 @@ void dos_bitmaps_free(DosEngine* e) {
 }
 
 void dos_bitmaps_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_bitmaps_message");
   DosBitmapCache* c = cache(e);
   make_tables(c);
   const uint16_t h = ev->handle;
@@ -503,7 +500,6 @@ void dos_bitmaps_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_bitmaps_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_bitmaps_call");
   DosBitmapCache* c = cache(e);
   if (ev->hook == kDosHookPortDataToBitmap) {
     if (ev->phase == 1) {

@@ -160,7 +160,6 @@ void spc_exit(DosEngine* e, const CallEvent* ev) {
 }  // namespace
 
 void dos_space_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_space_reset");
   DosSpaceModule& m = e->space;
   spc_install_defaults(&m.source);
   spc_clear_state(e);
@@ -185,7 +184,6 @@ void dos_space_set_observer(DosEngine* e, DosStepObserver observer, void* data) 
 }
 
 void dos_space_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_space_message");
   dos_arrive_message(e, ev);
   DosSpaceState& s = spc_state(e);
   const uint16_t h = ev->handle;
@@ -218,7 +216,6 @@ void dos_space_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_space_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_space_call");
   if (dos_seq_running(&e->space.arrive_player)) dos_seq_advance(&e->space.arrive_player, ev->virtual_us);
   if (dos_seq_running(&e->space.star_player)) dos_seq_advance(&e->space.star_player, ev->virtual_us);
   if (e->space.arrive.armed || ev->hook == kSpcArrival) {
@@ -234,7 +231,6 @@ void dos_space_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_space_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_space_frame");
   if (dos_seq_running(&e->space.screen_player)) dos_seq_advance(&e->space.screen_player, time);
   if (dos_seq_running(&e->space.arrive_player)) dos_seq_advance(&e->space.arrive_player, time);
   if (dos_seq_running(&e->space.star_player)) dos_seq_advance(&e->space.star_player, time);
@@ -242,7 +238,6 @@ void dos_space_frame(DosEngine* e, uint64_t time) {
 }
 
 int32_t dos_space_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_space_busy");
   return e->space.arrive.active;
 }
 

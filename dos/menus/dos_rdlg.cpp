@@ -837,7 +837,6 @@ void dos_rdlg_set_providers(DosEngine* e, const DosRdlgProviders* p) {
 }
 
 void dos_rdlg_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_rdlg_reset");
   DosRdlgState& s = e->rdlg;
   for (DosReplicaDialog& r : s.records) dos_surface_free(&r.surface);
   const DosMapDrawHook hook = s.draw_hook;
@@ -851,7 +850,6 @@ void dos_rdlg_reset(DosEngine* e) {
 }
 
 void dos_rdlg_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_rdlg_message");
   switch (ev->kind) {
     case kWinEvDialogCreated: rdlg_recognise(e, ev); break;
     case kWinEvDestroyed:
@@ -899,7 +897,6 @@ void dos_rdlg_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_rdlg_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_rdlg_call");
   if (ev->phase != 1) return;
   DosRdlgState& s = e->rdlg;
   switch (ev->hook) {
@@ -956,7 +953,6 @@ void dos_rdlg_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_rdlg_invalidate(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_rdlg_invalidate");
   for (DosReplicaDialog& r : e->rdlg.records) {
     if (r.kind == kDosRdlgFree || !r.shown || r.closed) continue;
     if (r.dirty || !r.built) {
@@ -974,7 +970,6 @@ void dos_rdlg_invalidate(DosEngine* e) {
 
 // The text entry's caret blinks while its edit control has the focus.
 void dos_rdlg_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_rdlg_frame");
   for (DosReplicaDialog& r : e->rdlg.records) {
     if (r.kind != kDosRdlgTextEntry || !r.built || r.surface.pixels == nullptr) continue;
     const uint8_t on = r.edit_control != 0 && core_focus_window() == r.edit_control && dos_blink_on(e, &r.blink, time);
@@ -986,7 +981,6 @@ void dos_rdlg_frame(DosEngine* e, uint64_t time) {
 }
 
 void dos_rdlg_set_draw_hook(DosEngine* e, DosMapDrawHook hook) {
-  DOS_PART_NOTE(e, "dos_rdlg_set_draw_hook");
   e->rdlg.draw_hook = hook;
 }
 

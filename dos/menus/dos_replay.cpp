@@ -502,7 +502,6 @@ void dos_replay_set_read_ops(DosEngine* e, const DosReplayReadOps* ops) {
 }
 
 int32_t dos_replay_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_replay_reset");
   replay_ready(e);
   DosReplayState* s = replay_of(e);
   s->count = 0;
@@ -518,7 +517,6 @@ int32_t dos_replay_reset(DosEngine* e) {
 }
 
 void dos_replay_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_replay_call");
   replay_ready(e);
   if (ev->phase == 1) {
     replay_entry(e, ev);

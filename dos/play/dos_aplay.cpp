@@ -317,7 +317,7 @@ int32_t dos_aplay_default_placement(DosEngine* e, uint16_t window, DosWindowPlac
 
 // ---- entries
 
-void dos_aplay_module_reset(DosEngine* e) {
+void dos_aplay_reset(DosEngine* e) {
   DosAplayModule& m = aplay_of(e);
   if (!m.readers.read) dos_aplay_set_readers(e, nullptr);
   if (!m.sources.text || !m.sources.picture || !m.sources.word)
@@ -340,7 +340,7 @@ void dos_aplay_module_reset(DosEngine* e) {
   aplay_register_rules(e);
 }
 
-void dos_aplay_module_call(DosEngine* e, const CallEvent* c) {
+void dos_aplay_call(DosEngine* e, const CallEvent* c) {
   DosAplayModule& m = aplay_of(e);
   const uint32_t ra = c->return_address;
   if (c->phase == 1) {
@@ -439,7 +439,7 @@ void dos_aplay_module_call(DosEngine* e, const CallEvent* c) {
   }
 }
 
-void dos_aplay_module_message(DosEngine* e, const WindowEvent* w) {
+void dos_aplay_message(DosEngine* e, const WindowEvent* w) {
   if (w->kind != kCoreEventDraw || !w->draw) return;
   const DrawRecord* d = w->draw;
   if (d->kind != kDrawTextOut && d->kind != kDrawText) return;
@@ -455,7 +455,7 @@ void dos_aplay_module_message(DosEngine* e, const WindowEvent* w) {
   }
 }
 
-void dos_aplay_module_invalidate(DosEngine* e) {
+void dos_aplay_invalidate(DosEngine* e) {
   DosAplayModule& m = aplay_of(e);
   DosWindowPlacement p{};
   uint16_t h = 0;
@@ -483,7 +483,7 @@ int32_t dos_aplay_module_panels_ready(DosEngine* e, uint32_t bits) {
   return 1;
 }
 
-void dos_aplay_module_set_zoom(DosEngine* e, int32_t on, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void dos_aplay_set_zoom(DosEngine* e, int32_t on, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   DosAplayModule& m = aplay_of(e);
   DosAplayZoom z{on, left, top, right, bottom};
   if (on == 0 || left >= right || top >= bottom) z = DosAplayZoom{};

@@ -227,7 +227,6 @@ void dos_saves_set_files(DosEngine* e, const DosSavesFiles* files) {
 }
 
 void dos_saves_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_saves_reset");
   DosSavesState& s = state(e);
   const DosSavesFiles overrides = s.overrides;
   s.mode = s.drawn = s.showing = s.pressed = s.page_saved = 0;
@@ -244,7 +243,6 @@ void dos_saves_reset(DosEngine* e) {
 }
 
 void dos_saves_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_saves_call");
   DosSavesState& s = state(e);
   if (ev == nullptr) return;
   int32_t kind = 0;

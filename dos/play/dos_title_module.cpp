@@ -496,7 +496,7 @@ uint64_t dos_title_frame_time(const DosEngine* e, uint64_t start, uint32_t n) {
   return start + (ticks * 1000000u + (kDosPitHz - 1)) / kDosPitHz;
 }
 
-void dos_title_module_reset(DosEngine* e) {
+void dos_title_reset(DosEngine* e) {
   DosTitleModule& m = e->title;
   const DosStepObserver keep_observer = m.observer;
   void* keep_data = m.observer_data;
@@ -564,9 +564,9 @@ void dos_title_module_reset(DosEngine* e) {
   dos_input_reset(e);
 }
 
-void dos_title_module_call(DosEngine* e, const CallEvent* ev) {
+void dos_title_call(DosEngine* e, const CallEvent* ev) {
   const uint64_t t = ev->virtual_us;
-  dos_title_advance(e, t);
+  dos_title_frame(e, t);
   if (ev->phase == 1)
     entry(e, ev, t);
   else if (ev->phase == 2)
@@ -574,8 +574,8 @@ void dos_title_module_call(DosEngine* e, const CallEvent* ev) {
   dos_title_setup_step(e, t, 1);
 }
 
-void dos_title_module_message(DosEngine* e, const WindowEvent* w) {
-  dos_title_advance(e, w->virtual_us);
+void dos_title_message(DosEngine* e, const WindowEvent* w) {
+  dos_title_frame(e, w->virtual_us);
   DosTitleState& r = e->title.record;
   if (w->kind == kWinEvDestroyed && w->handle != 0 && w->handle == r.intro_dialog) r.intro_dialog = 0;
   track_window(e, *w);
@@ -584,7 +584,7 @@ void dos_title_module_message(DosEngine* e, const WindowEvent* w) {
   dos_title_setup_step(e, w->virtual_us, 1);
 }
 
-void dos_title_advance(DosEngine* e, uint64_t t) {
+void dos_title_frame(DosEngine* e, uint64_t t) {
   DosTitleModule& m = e->title;
   for (;;) {
     uint64_t a = 0;

@@ -399,7 +399,6 @@ void dos_report_set_observer(DosEngine* e, DosStepObserver observer, void* data)
 }
 
 void dos_report_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_report_reset");
   DosReportModule& m = e->report;
   DosReportReaders& r = m.readers;
   if (r.read == nullptr) r.read = rep_default_read;
@@ -479,7 +478,6 @@ void dos_report_end(DosEngine* e, uint64_t time) {
 }
 
 void dos_report_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_report_message");
   DosReportState* s = &e->report.state;
   e->report.last_time = ev->virtual_us;
   if (ev->kind == kCoreEventBitmap) {
@@ -509,7 +507,6 @@ void dos_report_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_report_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_report_call");
   DosReportState* s = &e->report.state;
   e->report.last_time = ev->virtual_us;
   if (dos_seq_running(&e->report.player)) dos_seq_advance(&e->report.player, ev->virtual_us);
@@ -527,12 +524,10 @@ void dos_report_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_report_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_report_frame");
   if (dos_seq_running(&e->report.player)) dos_seq_advance(&e->report.player, time);
 }
 
 int32_t dos_report_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_report_busy");
   const DosReportState& s = e->report.state;
   return rep_active(e) && (s.shown || s.quiet) && !s.awaiting_click ? 1 : 0;
 }

@@ -258,7 +258,7 @@ void dos_rule_select(DosEngine* engine, const DosInputRule* rule, const DosEvent
       }
       break;
     case 6:
-      dos_title_advance(engine, time);
+      dos_title_frame(engine, time);
       dos_custom_next(engine, time);
       break;
     default: break;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/host_input.h"
+#include "dos/dos_map_source.h"  // DosMapDrawHook
 #include "host/host_rect.h"
 
 struct CallEvent;
@@ -70,11 +71,6 @@ void dos_rdlg_message(DosEngine* engine, const WindowEvent* event);
 void dos_rdlg_call(DosEngine* engine, const CallEvent* event);
 void dos_rdlg_invalidate(DosEngine* engine);
 void dos_rdlg_frame(DosEngine* engine, uint64_t time);
-// The unit painter the replica dialogs' stack list draws its rows' pictures with: the unit (nation,
-// slot) at (x, y) of the surface, inside the clip rectangle.
-struct DosSurface;
-using DosMapDrawHook = void (*)(int32_t nation, int32_t unit, DosSurface* surface, int32_t x, int32_t y,
-                                const Rect* clip);
 void dos_rdlg_set_draw_hook(DosEngine* engine, DosMapDrawHook hook);
 // The screen replay's parts are whole (dos/menus/dos_replay.h).
 int32_t dos_replay_reset(DosEngine* engine);

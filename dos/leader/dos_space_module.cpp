@@ -117,7 +117,7 @@ void spc_entry(DosEngine* e, const CallEvent* ev) {
       if (s.showing && (ev->return_address == 0x1070055E || ev->return_address == 0x10700716))
         dos_space_draw_tile(e, ev);
       break;
-    case 233:
+    case kHookFrameRectDoubleDevice:
       if (s.showing && ev->return_address == 0x1070068A) {
         s.frame_x = static_cast<int16_t>(dos_call_arg_word(e, ev, 0));
         s.frame_y = static_cast<int16_t>(dos_call_arg_word(e, ev, 1));

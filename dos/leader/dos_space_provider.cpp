@@ -172,7 +172,6 @@ namespace {
 
 constexpr uint32_t kSpfTopBand = 0x10700413, kSpfPanel = 0x1070075C, kSpfFrame = 0x1070068A,
                    kSpfLeftLine = 0x10700770, kSpfBottomLine = 0x10700786;
-constexpr uint16_t kSpfFrameHook = 233;
 
 int32_t spf_chain(DosEngine* e, DosReplayDraw* request, DosBitmapEntry* entry) {
   if (e->space.chained == nullptr) return 1;
@@ -213,7 +212,7 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
     case kSpfTopBand:
     case kSpfPanel: request->a[4] = static_cast<int16_t>(dos_space_colour(e, request->a[4])); return 1;
     case kSpfFrame:
-      if (request->probe == kSpfFrameHook && s.frame_pending) {
+      if (request->probe == kHookFrameRectDoubleDevice && s.frame_pending) {
         int32_t column = 0, row = 0;
         dos_space_grid(s.frame_x, s.frame_y, &column, &row);
         DosPort port{};

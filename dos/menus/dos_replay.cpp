@@ -23,9 +23,23 @@
 #include "present/probe_tables.h"
 
 const DosReplayOpRow kDosReplayOpTable[kDosReplayOps] = {
-    {204, 1, 1, 0},  {232, 2, 1, 0}, {233, 3, 1, 0}, {95, 4, 0, 0},  {97, 5, 0, 0},   {98, 6, 1, 0},
-    {99, 7, 0, 1},   {100, 7, 1, 2}, {103, 8, 0, 0}, {101, 9, 0, 1}, {102, 9, 0, 2},  {205, 10, 1, 0},
-    {190, 11, 0, 0}, {26, 12, 0, 0}, {70, 13, 0, 0}, {45, 14, 0, 0}, {206, 15, 1, 0},
+    {kHookFillRectLogical, 1, 1, 0},
+    {kHookFrameRectLogical, 2, 1, 0},
+    {kHookFrameRectDoubleDevice, 3, 1, 0},
+    {kHookDrawScreenLine, 4, 0, 0},
+    {kHookDrawTextAtPortXY, 5, 0, 0},
+    {kHookDrawScreenText, 6, 1, 0},
+    {kHookDrawShadowedScreenText, 7, 0, 1},
+    {kHookDrawScreenTextWithShadow, 7, 1, 2},
+    {kHookDrawCenteredScreenText, 8, 0, 0},
+    {kHookDrawCenteredShadowedScreenText, 9, 0, 1},
+    {kHookDrawCenteredScreenTextWithShadow, 9, 0, 2},
+    {kHookDrawShapeAndFlush, 10, 1, 0},
+    {kHookDrawMapSprite, 11, 0, 0},
+    {kHookDrawImprovementIconLogical, 12, 0, 0},
+    {kHookDrawTextInRect, 13, 0, 0},
+    {kHookTextBoxDraw, 14, 0, 0},
+    {kHookFlushSquareToWindow, 15, 1, 0},
 };
 
 namespace {

@@ -121,9 +121,15 @@ void aplay_register_rules(DosEngine* e) {
     DosRuleResolveFn resolve;
   };
   static constexpr RuleRow kRows[kDosAplayRules] = {
-      {225, aplay_resolve_arg_port}, {223, aplay_resolve_arg_port}, {224, aplay_resolve_world_map},
-      {227, aplay_resolve_arg_port}, {62, aplay_resolve_status},    {63, aplay_resolve_palace},
-      {211, aplay_resolve_status},   {179, aplay_resolve_offscreen}, {179, aplay_resolve_map},
+      {kHookDrawSmTiles, aplay_resolve_arg_port},
+      {kHookRedrawSmMap, aplay_resolve_arg_port},
+      {kHookPlotSmMapSquare, aplay_resolve_world_map},
+      {kHookRedrawStatusWindow, aplay_resolve_arg_port},
+      {kHookDrawStatusQorPanels, aplay_resolve_status},
+      {kHookDrawMiniPalace, aplay_resolve_palace},
+      {kHookDrawUnitInfoPanel, aplay_resolve_status},
+      {kHookAnimateNuclearExplosion, aplay_resolve_offscreen},
+      {kHookAnimateNuclearExplosion, aplay_resolve_map},
   };
   DosProbeRule rules[kDosAplayRules] = {};
   for (int32_t i = 0; i < kDosAplayRules; ++i) {
@@ -345,35 +351,35 @@ void dos_aplay_call(DosEngine* e, const CallEvent* c) {
   const uint32_t ra = c->return_address;
   if (c->phase == 1) {
     switch (c->hook) {
-      case 62:
+      case kHookDrawStatusQorPanels:
         m.nation_staging = DosNationPanel{};
         m.nest_nation += 1;
         aplay_refresh_back_bitmap(e);
         break;
-      case 63:
+      case kHookDrawMiniPalace:
         m.nest_palace += 1;
         m.palace_x_base = static_cast<int16_t>(dos_aplay_arg(e, c, 2, nullptr));
         break;
-      case 93:
+      case kHookCopyPortToWindow:
         if (ra == kDosAplayWatchTable[kAplayWatchNukeCopy].return_address) dos_aplay_nuke_frame(e, c);
         break;
-      case 125:
+      case kHookDrawUnit:
         if (ra == kDosAplayWatchTable[kAplayWatchBlinkDraw].return_address && e->blink.active) {
           dos_aplay_blink_apply(e, 2);
           dos_unit_blink_stop(e);
         }
         break;
-      case 167:
+      case kHookDrawTile:
         if (ra == kDosAplayWatchTable[kAplayWatchNukeTile].return_address) dos_aplay_nuke_count(e);
         dos_aplay_note_tile(e, c);
         break;
-      case 179:
+      case kHookAnimateNuclearExplosion:
         dos_aplay_nuke_start(e);
         break;
-      case 183:
+      case kHookBlinkActiveUnitUntilInput:
         dos_aplay_blink_start(e, c);
         break;
-      case 211: {
+      case kHookDrawUnitInfoPanel: {
         m.unit_staging = DosUnitPanel{};
         m.unit_staging.nation = static_cast<int16_t>(dos_aplay_arg(e, c, 0, nullptr));
         m.unit_staging.unit = static_cast<int16_t>(dos_aplay_arg(e, c, 1, nullptr));
@@ -382,17 +388,17 @@ void dos_aplay_call(DosEngine* e, const CallEvent* c) {
         aplay_refresh_back_bitmap(e);
         break;
       }
-      case 216:
+      case kHookRestoreMapAfterDialog:
         dos_aplay_return_to_map(e, c->virtual_us);
         break;
-      case 224:
+      case kHookPlotSmMapSquare:
         m.plot.pending = 1;
         m.plot.x = static_cast<int16_t>(dos_aplay_arg(e, c, 0, nullptr));
         m.plot.y = static_cast<int16_t>(dos_aplay_arg(e, c, 1, nullptr));
         m.plot.colour = static_cast<uint8_t>(dos_aplay_arg(e, c, 2, nullptr) & 0xFF);
         m.plot.return_address = ra;
         break;
-      case 227:
+      case kHookRedrawStatusWindow:
         m.nest_redraw += 1;
         break;
       default:
@@ -402,35 +408,35 @@ void dos_aplay_call(DosEngine* e, const CallEvent* c) {
   }
   if (c->phase != 2) return;
   switch (c->hook) {
-    case 62:
+    case kHookDrawStatusQorPanels:
       aplay_nest_down(&m.nest_nation);
       dos_aplay_finish_nation_panel(e);
       dos_aplay_redraw_status(e);
       break;
-    case 63:
+    case kHookDrawMiniPalace:
       aplay_nest_down(&m.nest_palace);
       break;
-    case 179:
+    case kHookAnimateNuclearExplosion:
       dos_aplay_nuke_end(e, c->virtual_us);
       break;
-    case 183:
+    case kHookBlinkActiveUnitUntilInput:
       if (e->blink.active) {
         dos_aplay_blink_apply(e, 2);
         dos_unit_blink_stop(e);
       }
       break;
-    case 211:
+    case kHookDrawUnitInfoPanel:
       aplay_nest_down(&m.nest_unit);
       dos_aplay_read_unit_panel(e);
       dos_aplay_redraw_status(e);
       break;
-    case 224:
+    case kHookPlotSmMapSquare:
       dos_aplay_plot_square(e);
       break;
-    case 225:
+    case kHookDrawSmTiles:
       dos_aplay_read_small_map(e);
       break;
-    case 227:
+    case kHookRedrawStatusWindow:
       aplay_nest_down(&m.nest_redraw);
       dos_aplay_redraw_status(e);
       break;

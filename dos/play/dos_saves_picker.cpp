@@ -14,13 +14,13 @@
 #include "host/host_api.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
 // The DOS program's tables of the picker's texts.
 constexpr int32_t kFameRanks = 36, kLoadHeading = 38, kSlotTexts = 39, kSaveHeading = 40;
 constexpr int32_t kEventMissing = 2, kEventOrder = 22;
-constexpr uint16_t kLoadProbe = 130, kSaveProbe = 74;
 constexpr uint32_t kLoadReturn = 0x11E00807, kSaveReturn = 0x1198017D;
 constexpr uint16_t kLoadScreen = 4, kSaveScreen = 29;
 constexpr int32_t kMenuX = 48, kLoadMenuY = 65, kSaveMenuY = 33;
@@ -75,7 +75,7 @@ int32_t read_file(DosSavesState& s, const char* name, void* buffer, uint32_t siz
 }
 
 bool site_matches(const DosSavesState& s, const CallEvent* ev, int32_t which) {
-  static constexpr uint16_t kProbes[2] = {kLoadProbe, kSaveProbe};
+  static constexpr uint16_t kProbes[2] = {kHookLoadGameFromFileDialog, kHookShowSaveFileDialog};
   static constexpr uint32_t kReturns[2] = {kLoadReturn, kSaveReturn};
   if (ev->hook != kProbes[which]) return false;
   return s.sites[which] >= 0 ? ev->site == s.sites[which] : ev->return_address == kReturns[which];
@@ -238,8 +238,8 @@ void dos_saves_reset(DosEngine* e) {
   s.free_name[0] = s.heading[0] = s.last[0] = 0;
   s.palette = DosPalette{};
   s.overrides = overrides;
-  s.sites[0] = e->probes.find_callsite ? e->probes.find_callsite(kLoadProbe, kLoadReturn) : -1;
-  s.sites[1] = e->probes.find_callsite ? e->probes.find_callsite(kSaveProbe, kSaveReturn) : -1;
+  s.sites[0] = e->probes.find_callsite ? e->probes.find_callsite(kHookLoadGameFromFileDialog, kLoadReturn) : -1;
+  s.sites[1] = e->probes.find_callsite ? e->probes.find_callsite(kHookShowSaveFileDialog, kSaveReturn) : -1;
 }
 
 void dos_saves_call(DosEngine* e, const CallEvent* ev) {

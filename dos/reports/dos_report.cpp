@@ -30,12 +30,22 @@
 #include "present/probe_tables.h"
 
 const DosReportKind kDosReportKindTable[kDosReportKinds] = {
-    {67, 17, 0, "O14:186F", -1},  {68, 9, 0, "O14:03AD", -1},   {69, 12, 0, "O14:0D43", 1},
-    {70, 16, 0, "O14:15F4", -1},  {71, 11, 0, "O14:07F1", -1},  {72, 8, 0, "O14:014B", -1},
-    {73, 157, 0, "O12:080D", 3},  {74, 59, 0, "O3:09AC", 3},    {75, 32, 1, "O20:0CA9", 3},
-    {76, 155, 0, "O12:0000", 0},  {77, 159, 0, "O12:0D6D", 1},  {123, 158, 0, "O12:09E2", 3},
-    {122, 156, 0, "O12:0573", 8}, {103, 148, 0, "O9:0000", 0},  {120, 58, 0, "O3:065D", 15},
-    {114, 152, 1, "O9:0DDE", 0},
+    {67, kHookShowCityStatus, 0, "O14:186F", -1},
+    {68, kHookShowMilitaryReport, 0, "O14:03AD", -1},
+    {69, kHookShowIntelligenceAdvisor, 0, "O14:0D43", 1},
+    {70, kHookShowAttitudeAdvisor, 0, "O14:15F4", -1},
+    {71, kHookShowTradeReport, 0, "O14:07F1", -1},
+    {72, kHookShowScienceReport, 0, "O14:014B", -1},
+    {73, kHookShowWondersOfTheWorld, 0, "O12:080D", 3},
+    {74, kHookShowTopFiveCities, 0, "O3:09AC", 3},
+    {75, kHookShowQorvaniaScore, 1, "O20:0CA9", 3},
+    {76, kHookShowWorldMap, 0, "O12:0000", 0},
+    {77, kHookShowDemographicsReport, 0, "O12:0D6D", 1},
+    {123, kHookShowHistorianReport, 0, "O12:09E2", 3},
+    {122, kHookShowPowerGraph, 0, "O12:0573", 8},
+    {103, kHookRunReplayMenu, 0, "O9:0000", 0},
+    {120, kHookShowQorvaniaRatingRanking, 0, "O3:065D", 15},
+    {114, kHookShowConquerorEnding, 1, "O9:0DDE", 0},
 };
 
 const uint8_t kDosReportPc98Colours[16] = {0, 10, 8, 14, 4, 10, 3, 2, 1, 9, 6, 6, 4, 7, 5, 13};

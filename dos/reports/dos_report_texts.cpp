@@ -195,9 +195,10 @@ void rep_text_pc98(DosEngine* e, DosReplayDraw* r) {
   DosReportState& s = e->report.state;
   int16_t* a = r->a;
   const uint16_t screen = s.kind->screen;
-  if (screen == 71 && r->probe >= 97 && r->probe <= 103 && (a[2] == 10 || a[2] == 14))
+  const bool text_call = r->probe >= kHookDrawTextAtPortXY && r->probe <= kHookDrawCenteredScreenText;
+  if (screen == 71 && text_call && (a[2] == 10 || a[2] == 14))
     a[2] = kDosReportPc98Colours[a[2]];
-  if (screen == 75 && r->probe == 204) {
+  if (screen == 75 && r->probe == kHookFillRectLogical) {
     if (a[4] == 8) a[4] = 1;
     else if (a[4] == 11) a[4] = 13;
   }

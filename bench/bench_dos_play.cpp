@@ -96,7 +96,7 @@ BENCHMARK(BM_DosBirthWholeStory)->Arg(0)->Arg(2)->UseManualTime();
 }  // namespace
 
 #include "dos/core/dos_engine.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "dos/core/dos_ops.h"
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_ega.h"
-#include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_menu_stats.h"
 #include "dos/play/dos_saves.h"
 #include "dos/reports/dos_lexo.h"
 #include "dos/draw/dos_style_sheets.h"

@@ -72,7 +72,7 @@ void dos_rdlg_call(DosEngine* engine, const CallEvent* event);
 void dos_rdlg_invalidate(DosEngine* engine);
 void dos_rdlg_frame(DosEngine* engine, uint64_t time);
 void dos_rdlg_set_draw_hook(DosEngine* engine, DosMapDrawHook hook);
-// The screen replay's parts are whole (dos/menus/dos_replay.h).
+// The screen replay's parts are whole (dos/menus/dos_screen_replay.h).
 int32_t dos_replay_reset(DosEngine* engine);
 void dos_replay_call(DosEngine* engine, const CallEvent* event);
 

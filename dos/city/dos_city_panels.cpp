@@ -8,7 +8,7 @@
 #include "dos/city/dos_city_screen.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"

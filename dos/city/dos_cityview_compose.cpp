@@ -8,7 +8,7 @@
 #include "dos/city/dos_cityview.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_pc98_set.h"

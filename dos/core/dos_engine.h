@@ -24,7 +24,7 @@
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/menus/dos_rdlg.h"
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
@@ -40,7 +40,7 @@
 #include "dos/draw/dos_pointer.h"
 #include "dos/draw/dos_style_sheets.h"
 // The play screen module: the small map, the status panel, the blink and the blast.
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 // The Qorlexicon module: its readers and data context.
 #include "dos/reports/dos_lexo.h"
 #include "dos/reports/dos_report.h"
@@ -138,7 +138,7 @@ struct DosEngine {
   DosBoxState boxes;
   DosBarState bar;  // the DOS menu bar (dos/menus/dos_bar.h)
   DosDescriptionState descriptions;
-  DosReplayState replay;  // the screen replay (dos/menus/dos_replay.h)
+  DosReplayState replay;  // the screen replay (dos/menus/dos_screen_replay.h)
   DosRdlgState rdlg;      // the replica dialogs (dos/menus/dos_rdlg.h)
   DosInputCoreQueries input_core;
   // The expected-input script of the action plans; it and its counters outlive the engine reset.
@@ -178,7 +178,7 @@ struct DosEngine {
   DosCityViewModule cityview;
   // The palace: its visit, reveal player, observer, cached sprite set and PC-98 kinds (dos/city/dos_palace.h).
   DosPalaceModule palace;
-  // The play screen module (dos/play/dos_aplay.h).
+  // The play screen module (dos/play/dos_play_overlays.h).
   DosAplayModule aplay;
   // The spaceship screen (dos/leader/dos_space_module.h).
   DosSpaceModule space;

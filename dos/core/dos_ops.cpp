@@ -5,7 +5,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_instance.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/input/dos_input_route.h"
 #include "dos/core/input/dos_input_script.h"
 #include "dos/core/seq/dos_unit_blink.h"

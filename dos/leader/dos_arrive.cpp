@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dos/city/dos_palace.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
 #include "dos/draw/dos_ega.h"

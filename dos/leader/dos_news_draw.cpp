@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/draw/dos_base_pieces.h"

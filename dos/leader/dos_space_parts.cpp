@@ -5,7 +5,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_bitmaps.h"

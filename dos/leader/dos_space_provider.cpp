@@ -7,7 +7,7 @@
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/leader/dos_arrive.h"
 #include "dos/leader/dos_space_module.h"
 #include "w16/gdi/w16_draw_record.h"

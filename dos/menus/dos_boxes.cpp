@@ -1,7 +1,7 @@
 // The box records: showing and updating a box from its content, laying it out and drawing it into
 // its surface, its overlay on layer 1 or 2, focusing a row and finding the item under a point.
 #include "dos/menus/dos_boxes.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 
 #include <algorithm>
 #include <cstring>

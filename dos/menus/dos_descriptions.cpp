@@ -7,7 +7,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/menus/dos_boxes.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "dos/core/dos_instance.h"
 #include "present/diag/core_tick_stats.h"

@@ -9,7 +9,7 @@
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
-#include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_menu_stats.h"
 #include "dos/menus/dos_rdlg.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"

@@ -10,7 +10,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/draw/dos_piece.h"
@@ -516,7 +516,7 @@ void rdlg_build_stack(DosEngine* e, DosReplicaDialog* r) {
     home_colour = 21;
   } else {
     DosScreen* screen = dos_present_mode(e) == 1 ? &e->frame.front : &e->frame.back;
-    dos_fill_box_scheme(e, screen, &port, 100, top, 120, 16 * n + 5, 3);
+    dos_fill_grey_box(e, screen, &port, 100, top, 120, 16 * n + 5, 3);
   }
   for (int32_t i = 0; i < n; ++i) {
     const DosStackRow& row = r->units[i];

@@ -8,7 +8,7 @@
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/leader/dos_custom.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "dos/play/dos_birth.h"
 #include "dos/play/dos_title.h"
 #include "dos/play/dos_title_module.h"
@@ -50,7 +50,7 @@ int32_t dos_birth_running(DosEngine* e) {
 
 // The setup pages' parts (dos/play/dos_setup.h).
 
-// The play screen module's parts (dos/play/dos_aplay.h).
+// The play screen module's parts (dos/play/dos_play_overlays.h).
 int32_t dos_aplay_panels_ready(DosEngine* e, int32_t bits) {
   return dos_aplay_module_panels_ready(e, static_cast<uint32_t>(bits));
 }

@@ -2,7 +2,7 @@
 // through, the context gathered from both, and the index page drawn on a DOS screen.
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/reports/dos_lexo.h"

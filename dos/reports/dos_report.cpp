@@ -17,7 +17,7 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_leader.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/reports/dos_graph.h"
 #include "dos/reports/dos_report_text.h"
 #include "dos/reports/dos_reports.h"

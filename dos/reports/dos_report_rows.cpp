@@ -2,7 +2,7 @@
 // status lines' pen, the advisor's portrait and the historian's miniature palace.
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
 #include "dos/core/seq/dos_elements.h"
@@ -11,7 +11,7 @@
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_world_map.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_report_text.h"
 #include "game/game_globals.h"

@@ -2,14 +2,14 @@
 // the call site that draws them; the pen that writes a value after its label; the title.
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_world_map.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_report_text.h"
 #include "game/game_globals.h"

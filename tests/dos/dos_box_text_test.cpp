@@ -10,7 +10,7 @@
 #include "dos/menus/dos_box_text.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_descriptions.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_input_fixture.h"

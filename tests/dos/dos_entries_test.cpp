@@ -12,7 +12,7 @@
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_cycle.h"
 #include "dos/draw/dos_fade.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "dos_engine_fixture.h"
 #include "dos_input_fixture.h"
 #include "formats/dos/dos_data.h"

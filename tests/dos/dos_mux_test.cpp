@@ -11,8 +11,8 @@
 #include "dos/core/dos_mux.h"
 #include "dos/core/dos_ops.h"
 #include "dos/dos_routines.h"
-#include "dos/menus/dos_preskin_stats.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/menus/dos_menu_stats.h"
+#include "dos/play/dos_play_overlays.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos_bitmaps_fixture.h"
 #include "dos_draw_fixture.h"
 #include "game/game_globals.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/play/dos_default_sources.h"
 #include "dos/play/dos_setup.h"
 #include "dos/play/dos_title.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dos/core/dos_engine.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/menus/dos_menu_record.h"
 #include "formats/dos/dos_data.h"

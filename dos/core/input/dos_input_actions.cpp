@@ -14,7 +14,7 @@
 #include "dos/core/input/dos_input_rules.h"
 #include "dos/city/dos_city.h"
 #include "dos/leader/dos_leader.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
 #include "formats/dos/dos_data.h"

@@ -13,7 +13,7 @@
 #include "dos/leader/dos_arrive.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/menus/dos_boxes.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
 #include "host/host_input.h"

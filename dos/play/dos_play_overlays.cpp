@@ -1,5 +1,5 @@
 // The play screen module's entries, readers, overlay elements, zoom rectangle and statistics line.
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_base_pieces.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "game/game_globals.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // whenever it has a replica for the layer or window (the planner: a list to plan on; the probe always).
 // Without one they answer from the answers record the routing's tests install, or "nothing shows" in
 // a running program (there is no replica to answer for).
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/draw/dos_style_sheets.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "formats/dos/dos_picture.h"
 #include "game/game_globals.h"
 #include "present/probe.h"

@@ -1,7 +1,7 @@
 // The screen replay's capture: the items of the watched drawing calls with their brackets and
 // targets, the side records the redraw needs (untruncated strings, text boxes, scale results), the
 // point checks, the counters and the "replay" line; and the box anchor of a core window.
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 
 #include <cstring>
 

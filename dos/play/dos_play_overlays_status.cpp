@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/seq/dos_elements.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "present/pres_translit.h"
 
 namespace {

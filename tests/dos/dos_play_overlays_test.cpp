@@ -10,7 +10,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/dos_module_parts.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
 #include "support/dos_edition.h"

@@ -5,7 +5,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_base_pieces.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "w16/gdi/w16_draw_record.h"

@@ -54,7 +54,7 @@
 // The spaceship screen and its arrival.
 #include "dos/leader/dos_space_module.h"
 
-struct PresentationOps;
+struct DosEntries;
 
 inline constexpr int32_t kDosInstances = 3;
 
@@ -109,7 +109,7 @@ struct DosWatchState {
 struct DosEngine {
   const DosInstanceStyle* style;  // the instance's own row
   const DosInstanceStyle* look;   // the row of the look its EGA and PC-98 flags name
-  const PresentationOps* presentation;  // the instance's own "dos" record
+  const DosEntries* entries;  // what the multiplexer hands each event on to (dos_instance.h)
   DosWatchState watch;
   DosElements elements;
   uint8_t ega_style;

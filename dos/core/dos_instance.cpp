@@ -106,6 +106,25 @@ void map_palette_cycles(DosEngine* e) {
 
 }  // namespace
 
+const DosEntries kDosEntries{
+    dos_available,
+    dos_engine_reset,
+    dos_engine_message,
+    dos_engine_call,
+    [](DosEngine* e, const uint8_t*, int32_t width, int32_t height, const uint8_t*, const Rect* damage) {
+      dos_engine_invalidate(e, width, height, damage);
+    },
+    dos_engine_frame,
+    dos_engine_follows_core_frames,
+    dos_engine_surface_with_damage,
+    dos_engine_surface,
+    dos_engine_pointer_image,
+    dos_engine_picture,
+    dos_engine_screen_kind,
+    dos_engine_birth_running,
+    dos_engine_in_game,
+};
+
 int32_t dos_available(DosEngine*, const char** reason) {
   if (dos_data_status() == 0) return 1;
   if (reason) *reason = dos_data_error_text();

@@ -17,6 +17,7 @@
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "w16/gdi/w16_draw_record.h"
 #include "support/game_world.h"
 #include "support/machine_fixture.h"
@@ -454,10 +455,20 @@ TEST_F(DosAplayTest, NineRulesUnderItsName) {
   rules = 0;
   for (int32_t i = 0; i < e->bitmaps.rule_count; ++i) rules += e->bitmaps.rules[i].provider == slot + 1;
   EXPECT_EQ(rules, kDosAplayRules) << "a reset registers them again in place";
+  // Each drawing function whose calls the module mirrors follows its target: the small map's, the
+  // status window's, the palace's and the blast's.
+  for (const uint16_t hook : {kHookDrawSmTiles, kHookRedrawSmMap, kHookPlotSmMapSquare, kHookRedrawStatusWindow,
+                              kHookDrawStatusQorPanels, kHookDrawMiniPalace, kHookDrawUnitInfoPanel,
+                              kHookAnimateNuclearExplosion}) {
+    int32_t followed = 0;
+    for (int32_t i = 0; i < e->bitmaps.rule_count; ++i)
+      followed += e->bitmaps.rules[i].provider == slot + 1 && e->bitmaps.rules[i].rule.code == hook;
+    EXPECT_GE(followed, 1) << "hook " << hook;
+  }
   // The palace's resolver names the status window only inside the nation panels.
   const DosProbeRule* palace = nullptr;
   for (int32_t i = 0; i < e->bitmaps.rule_count; ++i)
-    if (e->bitmaps.rules[i].rule.code == 63) palace = &e->bitmaps.rules[i].rule;
+    if (e->bitmaps.rules[i].rule.code == kHookDrawMiniPalace) palace = &e->bitmaps.rules[i].rule;
   ASSERT_NE(palace, nullptr);
   CallEvent c{};
   uint8_t kind = 0;

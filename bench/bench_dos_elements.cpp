@@ -68,7 +68,6 @@ void BM_DosMuxCallThreeInstances(benchmark::State& state) {
     c.phase = static_cast<uint8_t>(3 - c.phase);
     dos_mux_call(&c);
   });
-  for (int32_t i = 0; i < kDosInstances; ++i) dos_instance(i)->answers.parts.count = 0;
 }
 BENCHMARK(BM_DosMuxCallThreeInstances)->UseManualTime();
 
@@ -85,7 +84,6 @@ void BM_DosMuxCallThreeAgainstOne(benchmark::State& state) {
   };
   bench_beside(state, "x_one", [&] { call(1); }, [&] { call(7); });
   dos_mux_set_engines(1, 0);
-  for (int32_t i = 0; i < kDosInstances; ++i) dos_instance(i)->answers.parts.count = 0;
 }
 BENCHMARK(BM_DosMuxCallThreeAgainstOne)->UseManualTime();
 

@@ -16,7 +16,7 @@
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
 #include "dos/dos_module_parts.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
 #include "machine/vm_blocks.h"

@@ -96,7 +96,7 @@ BENCHMARK(BM_DosBirthWholeStory)->Arg(0)->Arg(2)->UseManualTime();
 }  // namespace
 
 #include "dos/core/dos_engine.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void BM_DosSmallMapReadAndDraw(benchmark::State& state) {
   DosAplayReaders readers{bench_play_read, bench_play_place, bench_play_block, nullptr};
   dos_aplay_set_readers(e, &readers);
   dos_aplay_set_data_sources(e, nullptr, nullptr, bench_play_word);
-  dos_aplay_module_reset(e);
+  dos_aplay_reset(e);
   constexpr size_t kRead = 4000 + 4000 + 512 + 3584;
   std::vector<uint8_t> from(kRead, 1), to(kRead);
   const uint32_t before = dos_aplay_counters(e)[kAplaySmDraws];

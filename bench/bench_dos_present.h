@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dos/core/dos_engine.h"
+#include "dos/core/dos_instance.h"
 #include "dos/core/dos_mux.h"
 #include "dos/core/dos_ops.h"
 #include "dos/core/surface/dos_surface.h"
@@ -47,14 +48,14 @@ inline double bench_dos_present_frame(const uint8_t* pixels, const uint8_t* pale
   p->windows_s += bench_dos_seconds_since(t);
   for (int32_t i = 0; i < kDosInstances; ++i) {
     DosEngine* e = dos_instance(i);
-    const PresentationOps* dos = e->presentation;
+    const DosEntries* dos = e->entries;
     DosScreen* front = dos_front_screen(e);
     DosSurface* page = &front->pages[front->shown_page < kDosPages ? front->shown_page : 0];
     dos_dirty_flush(page, Rect{0, 0, page->width, page->height});
     d = Rect{0, 0, width, height};
-    dos->invalidate(pixels, width, height, palette, &d);
-    dos->frame(now);
-    if (dos->surface_with_damage(&taken) == nullptr) p->blank = true;
+    dos->invalidate(e, pixels, width, height, palette, &d);
+    dos->frame(e, now);
+    if (dos->surface_with_damage(e, &taken) == nullptr) p->blank = true;
     p->dos_s[i] += bench_dos_seconds_since(t);
   }
   ++p->frames;

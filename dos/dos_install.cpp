@@ -4,7 +4,7 @@
 #include "dos/core/dos_ops.h"
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_ega.h"
-#include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_menu_stats.h"
 #include "dos/play/dos_saves.h"
 #include "dos/reports/dos_lexo.h"
 #include "dos/draw/dos_style_sheets.h"
@@ -97,6 +97,19 @@ void dos_install_routines() {
     return dos_style_sheets_build_ega(dos_instance(0), &binding, main_colours, second_colours, failing_sheet);
   };
   r.style_sheet_table = vga_sheet_sources;
+  // The data set reaches the sheets through the table's slots, which tests replace and restore.
+  static constexpr DosSheetBuilders kTableSheets{
+      [] { dos_routines.style_sheets_reset(); },
+      [](const DosPicture* const* pictures, const uint16_t* main_colours, const uint16_t* second_colours,
+         int32_t* failing_sheet) {
+        return dos_routines.style_sheets_build_vga(pictures, main_colours, second_colours, failing_sheet);
+      },
+      [](const DosPicture* const* pictures, const uint16_t* main_colours, const uint16_t* second_colours,
+         int32_t* failing_sheet) {
+        return dos_routines.style_sheets_build_ega(pictures, main_colours, second_colours, failing_sheet);
+      },
+      [](int32_t* count) { return dos_routines.style_sheet_table(count); }};
+  dos_data_set_sheet_builders(&kTableSheets);
   r.dos_preskin_boxes_flags = [](Rect* rects, uint8_t* flags, int32_t n) {
     return shown()->preskin_boxes_flags(shown()->engine, rects, flags, n);
   };

@@ -24,3 +24,9 @@ struct DosMapSource {
 };
 // The city screen's name for it.
 using DosCityMapSource = DosMapSource;
+
+// The unit painter the replica dialogs' stack list draws its rows' pictures with (ops slot 52): the
+// unit (nation, slot) at (x, y) of the surface, inside the clip rectangle.
+struct DosSurface;
+using DosMapDrawHook = void (*)(int32_t nation, int32_t unit, DosSurface* surface, int32_t x, int32_t y,
+                                const Rect* clip);

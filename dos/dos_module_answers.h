@@ -1,8 +1,7 @@
-// What the input routing keeps of the screen modules, one record per instance (DosEngine::answers):
-// the log of the modules' entry parts, the calls of their input operations, and what the replica
-// dialogs answer for a layer or window their module holds no replica for. Every field starts as
-// "nothing shows", and a running program leaves the replica dialogs' fields so (there is no replica
-// to answer for); the routing's tests script them.
+// What the input routing's tests script of the screen modules, installed on an instance by
+// tests/support/dos_modules_double.h (DosEngine::answers): the calls of the modules' input operations,
+// and what the replica dialogs answer for a layer or window their module holds no replica for. A
+// running program installs none and is answered "nothing shows" (there is no replica to answer for).
 #pragma once
 #include <climits>
 #include <cstdint>
@@ -53,26 +52,12 @@ struct DosModuleCall {
 inline constexpr int32_t kDosModuleCallsMax = 16;
 inline constexpr int32_t kDosScriptItemsMax = 16;
 
-// The names of the screen modules' entry parts in the order the engine called them, the first
-// kDosPartLogMax kept.
-inline constexpr int32_t kDosPartLogMax = 512;
-struct DosPartLog {
-  const char* names[kDosPartLogMax];
-  int32_t count;  // every call, also those past the kept ones
-};
-inline void dos_part_log(DosPartLog* log, const char* name) {
-  if (log->count < kDosPartLogMax) log->names[log->count] = name;
-  if (log->count < INT32_MAX) ++log->count;
-}
-
 struct DosModuleAnswers {
   // menus: the replica dialogs, by layer 1 and 2
   uint8_t dialog_type[3];
   uint16_t dialog_window[3];
   uint8_t dialog_ready[3];
   int32_t dialog_row, dialog_item;  // under every point, row -1 none
-  // the parts the entries fan out to, in order
-  DosPartLog parts;
   // What the routing last asked a module to select, until the modules keep their own highlights:
   // 1 a replica dialog, 2 a DOS box, 4 the title menu; 0 nothing (the setup pages keep their own).
   int32_t selected_by;
@@ -94,10 +79,10 @@ struct DosModuleAnswers {
   int16_t choice_box_x, choice_box_y;
 };
 
-// Notes the call in the record while there is room.
+// Notes the call in an installed record while there is room.
 inline void dos_module_note(DosModuleAnswers* answers, const char* routine, int32_t a = 0, int32_t b = 0,
                             int32_t c = 0, int32_t d = 0) {
-  if (answers->call_count >= kDosModuleCallsMax) return;
+  if (answers == nullptr || answers->call_count >= kDosModuleCallsMax) return;
   answers->calls[answers->call_count++] = DosModuleCall{routine, {a, b, c, d}};
 }
 
@@ -105,4 +90,14 @@ inline void dos_module_answers_clear(DosModuleAnswers* answers) {
   *answers = DosModuleAnswers{};
   answers->dialog_row = -1;
   answers->dialog_item = -1;
+}
+
+// The installed record, or the one of "nothing shows" a running program is answered from.
+inline const DosModuleAnswers& dos_module_answers_of(const DosModuleAnswers* installed) {
+  static const DosModuleAnswers nothing_shows = [] {
+    DosModuleAnswers a;
+    dos_module_answers_clear(&a);
+    return a;
+  }();
+  return installed != nullptr ? *installed : nothing_shows;
 }

@@ -2,12 +2,13 @@
 // frame, busy), and the services of the drawing room the entries ask: the bitmap cache, the
 // pointer, BASE.PIC, the EGA style sheets and the extra colours (the palette cycles and the return
 // fade are dos/draw/dos_cycle.h and dos_fade.h).
-// Every part notes its name in the instance's DosModuleAnswers::parts, which the entries' order tests
-// read.
+// The entries tell the instance's part listener (dos/core/dos_part_listener.h) each part they hand an
+// event to.
 #pragma once
 #include <cstdint>
 
 #include "host/host_input.h"
+#include "dos/dos_map_source.h"  // DosMapDrawHook
 #include "host/host_rect.h"
 
 struct CallEvent;
@@ -70,13 +71,8 @@ void dos_rdlg_message(DosEngine* engine, const WindowEvent* event);
 void dos_rdlg_call(DosEngine* engine, const CallEvent* event);
 void dos_rdlg_invalidate(DosEngine* engine);
 void dos_rdlg_frame(DosEngine* engine, uint64_t time);
-// The unit painter the replica dialogs' stack list draws its rows' pictures with: the unit (nation,
-// slot) at (x, y) of the surface, inside the clip rectangle.
-struct DosSurface;
-using DosMapDrawHook = void (*)(int32_t nation, int32_t unit, DosSurface* surface, int32_t x, int32_t y,
-                                const Rect* clip);
 void dos_rdlg_set_draw_hook(DosEngine* engine, DosMapDrawHook hook);
-// The screen replay's parts are whole (dos/menus/dos_replay.h).
+// The screen replay's parts are whole (dos/menus/dos_screen_replay.h).
 int32_t dos_replay_reset(DosEngine* engine);
 void dos_replay_call(DosEngine* engine, const CallEvent* event);
 
@@ -160,9 +156,6 @@ void dos_space_message(DosEngine* engine, const WindowEvent* event);
 void dos_space_call(DosEngine* engine, const CallEvent* event);
 void dos_space_frame(DosEngine* engine, uint64_t time);
 int32_t dos_space_busy(DosEngine* engine);
-
-// How a part notes its name, shared by the rooms' sources.
-#define DOS_PART_NOTE(e, name) dos_part_log(&(e)->answers.parts, name)
 
 // ---- the screens' picture rectangles the element hooks cut (x, y, width, height in the picture)
 struct DosPieceRect {

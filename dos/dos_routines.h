@@ -1,27 +1,30 @@
-// What the lower layers call of the DOS engine's drawing: the style sheets that the DOS data set
-// builds from its pictures. The DOS engine fills it once at start-up; until then every slot holds
-// its least working body (no sheets, every build succeeds).
+// What the other folders call of the DOS look: the instances as the presentation controller, the
+// window layers and the zoom layer reach them, the saved-game services, the end-of-game readers, the
+// Qorlexicon's and the palace's shared rules, and the style sheets the data set builds (which it
+// reaches through dos_data_set_sheet_builders). dos_install_routines fills it once at start-up; until
+// then every slot holds its least working body.
 #pragma once
 #include <cstdint>
 
-#include "dos/core/dos_ops.h"
+#include "dos/core/dos_ops.h"                // the instances' operation tables (shown_ops, current_ops)
 #include "dos/dos_birth_state.h"             // the Birth report mux_birth_state fills
-#include "dos/core/surface/dos_surface.h"  // the surfaces the instances hand out are read by field
-#include "dos/core/seq/dos_unit_blink.h"        // the blink record the zoom layer follows
-#include "dos/core/surface/dos_frame.h"         // the overlay items the zoom layer hands in
-#include "dos/dos_map_source.h"               // the world-map routines the zoom layer hands in
+#include "dos/dos_map_source.h"              // the world-map routines the zoom layer hands in
+#include "formats/dos/dos_sheet_builders.h"  // the style sheets the data set has built
 #include "host/host_files.h"
 #include "host/host_input.h"
+// The records the table's callers read by field (the slots themselves only name them): the surfaces
+// the instances hand out, the blink the zoom layer follows and the overlay items it hands in, the
+// bitmap cache's providers, rules and overlays (which hold the probes' call events and w16's drawing
+// records), the pieces' clipping answer and the palace's and leader's picture rectangles.
+#include "dos/core/seq/dos_unit_blink.h"
+#include "dos/core/surface/dos_overlay_item.h"
+#include "dos/core/surface/dos_surface.h"
+#include "dos/dos_module_parts.h"
+#include "dos/draw/dos_bitmaps.h"
+#include "dos/draw/dos_piece.h"
 
 struct DosPicture;
 struct PresentationOps;
-
-// What the data set needs of one sheet descriptor: the picture it is cut from (0 SP299.PIC,
-// 1 TER257.PIC, 2 SP257.PIC, 3 SPRITES.PIC, 4 TORCH.PIC) and its type.
-struct DosSheetSource {
-  uint8_t source;
-  uint8_t type;
-};
 
 // Until dos_install_routines fills the table (dos/draw's sheets of the DOS VGA instance): no sheets,
 // and every build succeeds.

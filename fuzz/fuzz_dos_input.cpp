@@ -86,7 +86,7 @@ void fuzz_input_dropdown(DosEngine* engine, FuzzBytes& in, const DosMenu* menu) 
 }
 
 void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
-  DosModuleAnswers& a = engine->answers;
+  DosModuleAnswers& a = *engine->answers;
   dos_module_answers_clear(&a);
   engine->setup.active = engine->setup.shown = engine->setup.list_valid = 0;
   engine->boxes = DosBoxState{};
@@ -334,6 +334,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < 2; ++i) {
       engines[i] = new DosEngine;
       dos_engine_init(engines[i], i * 2);
+      // The routing's scripted answers, as its tests install them.
+      engines[i]->answers = new DosModuleAnswers;
       dos_engine_reset_screens(engines[i]);
       engines[i]->input_core = DosInputCoreQueries{[] { return sequence_core().menu_bar_open; },
                                                    [] { return sequence_core().active_window; },
@@ -344,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
   DosEngine* eng = engine;
   std::memset(&eng->input, 0, sizeof eng->input);
-  dos_module_answers_clear(&eng->answers);
+  dos_module_answers_clear(eng->answers);
   for (uint16_t vk : {16, 17, 18}) eng->input.keys[vk].active = static_cast<uint8_t>(in.take(1) & 1);
   // A box of some window, maybe, and its dialog's Escape row from a description.
   const auto box_key = static_cast<uint16_t>(in.take(1));

@@ -10,7 +10,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_bitmaps.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "fuzz_bytes.h"
 #include "game/game_globals.h"
 #include "machine/vm_blocks.h"

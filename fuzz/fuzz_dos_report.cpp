@@ -11,7 +11,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_bitmaps.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/reports/dos_report.h"
 #include "fuzz_bytes.h"
 #include "fuzz_game_memory.h"

@@ -62,7 +62,7 @@ struct SetupFuzzData {
       dos_engine_init(engines[i], i);
       dos_frame_ready(engines[i]);
       dos_engine_reset_screens(engines[i]);
-      dos_setup_module_reset(engines[i]);
+      dos_setup_reset(engines[i]);
       const DosSetupReaders readers{fuzz_first, fuzz_next, fuzz_window, fuzz_edit, fuzz_setup_read};
       dos_setup_set_readers(engines[i], &readers);
     }

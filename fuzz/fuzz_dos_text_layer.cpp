@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos/core/dos_engine.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_files.h"
 #include "present/pres_surface.h"

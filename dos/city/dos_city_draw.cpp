@@ -6,7 +6,7 @@
 #include "dos/city/dos_city_screen.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
@@ -127,7 +127,7 @@ int32_t dos_city_read_snapshot(DosEngine* e, DosCitySnapshot* s, int32_t city) {
 
 void dos_city_bind_ports(DosEngine* e) {
   DosScreen* front = dos_front_screen(e);
-  dos_port_init(&e->city.city_port, &front->pages[0], front->double_size ? 2 : 1);
+  dos_port_init(&e->city.city_port, &front->pages[0], dos_front_scale(e));
   e->city.icon_port = dos_screen_port(front, 2);
 }
 

@@ -8,7 +8,7 @@
 #include "dos/city/dos_city_screen.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
@@ -293,7 +293,7 @@ void dos_city_draw_happiness(DosEngine* e, const DosCitySnapshot* s, int32_t dra
 
 void dos_city_improvement_picture(DosEngine* e, int32_t a, int32_t x, int32_t y) {
   DosCityModule& m = e->city;
-  if (dos_front_screen(e)->double_size) {
+  if (dos_double_front(e)) {
     const DosPiece* piece = dos_base_picture(e, a);
     if (piece != nullptr) {
       dos_draw_picture_clipped(e, &m.city_port, x, y, piece);

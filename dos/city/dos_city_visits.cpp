@@ -215,7 +215,6 @@ int32_t dos_city_reset_module(DosEngine* e) {
 }
 
 void dos_city_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_city_reset");
   dos_city_reset_module(e);
 }
 
@@ -225,13 +224,11 @@ void dos_city_set_observer(DosEngine* e, DosStepObserver observer, void* data) {
 }
 
 void dos_city_set_map_source(DosEngine* e, const DosMapSource* source) {
-  DOS_PART_NOTE(e, "dos_city_set_map_source");
   e->city.map = source != nullptr ? *source : DosMapSource{};
   e->city.map_set = source != nullptr ? 1 : 0;
 }
 
 void dos_city_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_city_message");
   DosCityVisit* v = &e->city.visit;
   e->city.last_time = ev->virtual_us;
   if (!v->active) return;
@@ -251,7 +248,6 @@ void dos_city_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_city_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_city_call");
   DosCityVisit* v = &e->city.visit;
   e->city.last_time = ev->virtual_us;
   if (ev->hook != kHookCompositeTileToBuffer) {
@@ -275,7 +271,6 @@ void dos_city_end(DosEngine* e, uint64_t time) {
 }
 
 void dos_city_watch(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_city_watch");
   DosCityVisit* v = &e->city.visit;
   if (!v->active) return;
   const int32_t answer = city_walk(e, v->showing);
@@ -295,7 +290,6 @@ void dos_city_watch(DosEngine* e, uint64_t time) {
 }
 
 void dos_city_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_city_frame");
   DosCityVisit* v = &e->city.visit;
   if (!v->active || !v->showing || !v->drawn) return;
   if (v->submode != 0) {
@@ -325,7 +319,6 @@ void dos_city_frame(DosEngine* e, uint64_t time) {
 }
 
 int32_t dos_city_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_city_busy");
   const DosCityVisit& v = e->city.visit;
   return v.active && v.showing && v.submode != 0 ? 1 : 0;
 }

@@ -7,7 +7,7 @@
 #include "dos/city/dos_cityview.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/draw/dos_page_picture.h"
@@ -95,7 +95,8 @@ void dos_cityview_anim_start(DosEngine* e, const CallEvent* ev, int32_t kind, in
 void dos_cityview_anim_frame(DosEngine* e, int32_t n) {
   DosCityViewState& s = e->cityview.state;
   DosScreen* front = dos_front_screen(e);
-  const bool pc98 = front->double_size != 0;
+  const bool pc98 = dos_double_front(e) != 0;
+  const int32_t scale = dos_front_scale(e);
   const int32_t kind = s.anim_kind;
   int32_t base = kind == 1 ? (80 * n - 800) / 16 : kind == 2 ? (80 * n - 760) / 16 : (6720 - 80 * n) / 16;
   int16_t dx[4], dy[4];
@@ -119,13 +120,13 @@ void dos_cityview_anim_frame(DosEngine* e, int32_t n) {
     const int32_t h = kind == 1 ? 7 - i : i;
     int32_t x = 0, y = 0, frame = 0;
     if (kind == 1) {
-      x = base - (pc98 ? 96 : 48) * h;
+      x = base - 48 * scale * h;
       frame = n % 10;
-      y = pc98 ? 264 : 132;
+      y = 132 * scale;
     } else {
       x = base + (kind == 2 ? dx[h] : (3 * dx[h]) / 2);
       frame = (n + 3 * h) % 10;
-      y = (pc98 ? 264 : 132) + dy[h];
+      y = 132 * scale + dy[h];
     }
     if (pc98) {
       if (x < -95 || x > 639 || sheet == nullptr) continue;
@@ -173,7 +174,7 @@ void dos_cityview_found_start(DosEngine* e, const CallEvent* ev) {
 
 void dos_cityview_found_draw(DosEngine* e, uint64_t time) {
   DosScreen* front = dos_front_screen(e);
-  if (front->double_size) {
+  if (dos_double_front(e)) {
     dos_cityview_found_draw_pc98(e, time);
     return;
   }
@@ -220,7 +221,7 @@ void dos_cityview_settlers_frame(DosEngine* e, int32_t x0) {
   static constexpr int16_t kPc98[4][2] = {{0, 246}, {80, 240}, {40, 266}, {120, 260}};
   for (int32_t k = 0; k < 4; ++k) {
     const int32_t frame = (x0 + k) % 4;
-    if (front->double_size)
+    if (dos_double_front(e))
       dos_cityview_draw_sprite(e, work,
                                {"SETTLERS.SPC", static_cast<uint16_t>(frame), static_cast<int16_t>(x0 + kPc98[k][0]),
                                 kPc98[k][1]});

@@ -8,7 +8,7 @@
 #include "dos/city/dos_cityview.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_pc98_set.h"
@@ -221,7 +221,7 @@ void dos_cityview_draw_cell_pc98(DosEngine* e, DosSurface* surface, const DosCit
 
 void dos_cityview_compose(DosEngine* e, int32_t reveal) {
   DosScreen* screen = dos_front_screen(e);
-  if (screen->double_size) {
+  if (dos_double_front(e)) {
     dos_cityview_compose_pc98(e, reveal);
     return;
   }

@@ -311,7 +311,6 @@ int32_t dos_cityview_active(const DosEngine* e) {
 }
 
 void dos_cityview_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_cityview_reset");
   DosCityViewModule& m = e->cityview;
   if (m.readers.read == nullptr) m.readers = DosCityViewReaders{cv_default_read, cv_default_picture, cv_default_word};
   std::memset(&m.state, 0, sizeof m.state);
@@ -330,12 +329,10 @@ void dos_cityview_set_observer(DosEngine* e, DosStepObserver observer, void* dat
 }
 
 void dos_cityview_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_cityview_frame");
   cv_advance(e, time);
 }
 
 void dos_cityview_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_cityview_message");
   cv_advance(e, ev->virtual_us);
   DosCityViewState& s = cv_state(e);
   const uint64_t t = ev->virtual_us;
@@ -369,7 +366,6 @@ void dos_cityview_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_cityview_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_cityview_call");
   cv_advance(e, ev->virtual_us);
   if (ev->phase == 1)
     cv_entry(e, ev);
@@ -378,7 +374,6 @@ void dos_cityview_call(DosEngine* e, const CallEvent* ev) {
 }
 
 int32_t dos_cityview_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_cityview_busy");
   const DosCityViewState& s = cv_state(e);
   return (s.found_active && s.found_drawn) || s.anim_running ? 1 : 0;
 }
@@ -421,7 +416,7 @@ void dos_cityview_end(DosEngine* e, uint64_t time) {
     dos_cityview_report(e, "cityview_end", "O19:0FEE", time, 0);
   } else {
     DosScreen* front = dos_front_screen(e);
-    if (front->double_size && s.over_city_screen)
+    if (dos_double_front(e) && s.over_city_screen)
       dos_palette_copy_range(e, &front->palette, &dos_back_screen(e)->palette, 0, 255);
     if (front->vga)
       dos_cityview_close(e, time, "cityview_end", "O19:0FCF", s.over_city_screen);

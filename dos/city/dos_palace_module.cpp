@@ -211,7 +211,6 @@ constexpr DosBitmapProviderDesc kPalProvider{1, pal_claim, pal_absorb_drawing, p
 }  // namespace
 
 void dos_palace_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_palace_reset");
   dos_palace_source_fill(&e->palace_source);
   DosPalaceModule& m = e->palace;
   m.cached_set = kDosPalaceNoSet;
@@ -231,7 +230,6 @@ void dos_palace_set_observer(DosEngine* e, DosStepObserver observer, void* data)
 }
 
 void dos_palace_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_palace_message");
   pal_advance(e, ev->virtual_us);
   DosPalaceVisit& v = pal_visit(e);
   if ((ev->kind == kWinEvCreated || ev->kind == kWinEvDestroyed) && ev->handle != 0 && ev->handle == v.window) {
@@ -250,7 +248,6 @@ void dos_palace_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_palace_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_palace_call");
   pal_advance(e, ev->virtual_us);
   if (ev->phase == 1)
     pal_entry(e, ev);
@@ -259,12 +256,10 @@ void dos_palace_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_palace_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_palace_frame");
   pal_advance(e, time);
 }
 
 int32_t dos_palace_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_palace_busy");
   return e->palace.visit.mode != 0 && e->palace.visit.busy ? 1 : 0;
 }
 
@@ -293,7 +288,7 @@ void dos_palace_start(DosEngine* e, int32_t mode, const CallEvent* ev) {
   pal_clear_page0(e, front);
   dos_palette_copy_range(e, &front->palette, &dos_back_screen(e)->palette, 0, 255);
   if (front->vga && back != nullptr) dos_palette_from_picture_range(e, &front->palette, back);
-  if (front->double_size)
+  if (dos_double_front(e))
     dos_palace_pc98_palette(e, front, e->palace.cached_set != kDosPalaceNoSet ? e->palace.cached_set : 0);
   pal_show_page1(e, front);
   v.saved_flag_25 = static_cast<uint8_t>(dos_replica_active(e, kPalScreenDialog));
@@ -315,15 +310,15 @@ void dos_palace_end(DosEngine* e, uint64_t time) {
   if (v.mode == 0) return;
   if (dos_seq_running(&e->palace.player)) dos_seq_finish(&e->palace.player, time);
   DosScreen* front = dos_front_screen(e);
-  if ((v.mode == 1 && !front->vga) || front->double_size) {
+  if ((v.mode == 1 && !front->vga) || dos_double_front(e)) {
     pal_clear_page0(e, front);
     dos_mark_screen_dirty(e);
   }
   dos_set_replica_active(e, kPalScreenDialog, v.saved_flag_25);
   dos_set_replica_active(e, kPalScreenView, v.saved_flag_104);
   dos_set_replica_active(e, kPalScreenImprove, 0);
-  dos_request_return_fade(e, front->double_size ? 0 : 1);
-  if (front->double_size)
+  dos_request_return_fade(e, dos_closing_fade_kind(e));
+  if (dos_double_front(e))
     pal_report(e, "palace_end", "OVL17 1000:03B2", time, 0);
   else
     pal_report(e, "palace_end", v.mode == 1 ? "O17:07DC" : "R:0403:0826", time, 1);

@@ -8,7 +8,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/draw/dos_sheet.h"
 #include "dos/dos_module_parts.h"

@@ -33,26 +33,30 @@ void dos_engine_init(DosEngine* engine, int32_t index) {
   engine->style = &kDosInstanceStyles[index >= 0 && index < kDosInstances ? index : 0];
   engine->ega_style = engine->style->ega_style;
   engine->pc98_style = engine->style->pc98_style;
+  engine->look = dos_look_style(engine->ega_style, engine->pc98_style);
   engine->probes = DosProbeQueries{dos_probe_hook_flags, dos_probe_find_callsite};
   dos_timing_init(engine);
   dos_corewatch_reset(engine);
-  dos_module_answers_clear(&engine->answers);
   dos_city_sources_init(engine);
   engine->input_core = DosInputCoreQueries{dos_core_menu_bar_open, core_active_window, core_focus_window};
 }
 
 void dos_set_ega_style(DosEngine* engine, int32_t flag) {
-  if (engine->style->style_settable) engine->ega_style = flag != 0 ? 1 : 0;
+  if (!engine->style->style_settable) return;
+  engine->ega_style = flag != 0 ? 1 : 0;
+  engine->look = dos_look_style(engine->ega_style, engine->pc98_style);
 }
 
 void dos_set_pc98_style(DosEngine* engine, int32_t flag) {
-  if (engine->style->style_settable) engine->pc98_style = flag != 0 ? 1 : 0;
+  if (!engine->style->style_settable) return;
+  engine->pc98_style = flag != 0 ? 1 : 0;
+  engine->look = dos_look_style(engine->ega_style, engine->pc98_style);
 }
 
 void dos_engine_reset_screens(DosEngine* engine) {
   dos_surface_reset(engine);
-  dos_screen_set_double(dos_front_screen(engine), engine->pc98_style);
-  dos_set_sixteen_colours(engine, engine->ega_style || engine->pc98_style ? 1 : 0);
+  dos_screen_set_double(dos_front_screen(engine), engine->look->double_front);
+  dos_set_sixteen_colours(engine, engine->look->sixteen_colours);
 }
 
 void dos_engine_install_count_hook(DosEngine* engine) {

@@ -18,12 +18,13 @@
 #include "dos/core/draw/dos_click_point.h"
 #include "dos/core/input/dos_input_context.h"
 #include "dos/core/input/dos_input_script.h"
+#include "dos/core/dos_part_listener.h"
 #include "dos/dos_module_answers.h"
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/menus/dos_rdlg.h"
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
@@ -39,7 +40,7 @@
 #include "dos/draw/dos_pointer.h"
 #include "dos/draw/dos_style_sheets.h"
 // The play screen module: the small map, the status panel, the blink and the blast.
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 // The Qorlexicon module: its readers and data context.
 #include "dos/reports/dos_lexo.h"
 #include "dos/reports/dos_report.h"
@@ -53,10 +54,13 @@
 // The spaceship screen and its arrival.
 #include "dos/leader/dos_space_module.h"
 
-struct PresentationOps;
+struct DosEntries;
 
 inline constexpr int32_t kDosInstances = 3;
 
+// The reset reads the values of the look the instance's flags name (DosEngine::look: instance 0
+// takes the EGA or PC-98 row when start-up sets those flags); what the instance is stays its own row
+// (DosEngine::style: its index, whether it follows the setters, its lazy sheets and count hook).
 struct DosInstanceStyle {
   int32_t index;              // 0 DOS VGA, 1 DOS EGA, 2 PC-98
   int32_t refresh_ticks;      // display refresh in PIT ticks of 1,193,182 Hz
@@ -103,8 +107,9 @@ struct DosWatchState {
 };
 
 struct DosEngine {
-  const DosInstanceStyle* style;
-  const PresentationOps* presentation;  // the instance's own "dos" record
+  const DosInstanceStyle* style;  // the instance's own row
+  const DosInstanceStyle* look;   // the row of the look its EGA and PC-98 flags name
+  const DosEntries* entries;  // what the multiplexer hands each event on to (dos_instance.h)
   DosWatchState watch;
   DosElements elements;
   uint8_t ega_style;
@@ -120,16 +125,20 @@ struct DosEngine {
   // The text, box and menu layer: the drop-down text builder and the menus' help footer.
   DosCoreDrawState core_draw;
   // Input on DOS screens: the press records and input serial, the click points' region and
-  // rectangles, the core watch's font slots, and the answers of the screen modules not built yet.
+  // rectangles and the core watch's font slots.
   DosInputState input;
   DosClickState click;
   DosCoreWatch corewatch;
-  DosModuleAnswers answers;
+  // The routing's tests' scripted answers of the screen modules and their record of the calls; none in
+  // the program, which answers "nothing shows" (dos/dos_module_answers.h).
+  DosModuleAnswers* answers;
+  // Who hears the parts the entries hand their events to: none in the program (dos_part_listener.h).
+  DosPartListener parts_heard;
   DosCoverState covers;  // the menu-bar and box module's covers and boxes
   DosBoxState boxes;
   DosBarState bar;  // the DOS menu bar (dos/menus/dos_bar.h)
   DosDescriptionState descriptions;
-  DosReplayState replay;  // the screen replay (dos/menus/dos_replay.h)
+  DosReplayState replay;  // the screen replay (dos/menus/dos_screen_replay.h)
   DosRdlgState rdlg;      // the replica dialogs (dos/menus/dos_rdlg.h)
   DosInputCoreQueries input_core;
   // The expected-input script of the action plans; it and its counters outlive the engine reset.
@@ -169,11 +178,16 @@ struct DosEngine {
   DosCityViewModule cityview;
   // The palace: its visit, reveal player, observer, cached sprite set and PC-98 kinds (dos/city/dos_palace.h).
   DosPalaceModule palace;
-  // The play screen module (dos/play/dos_aplay.h).
+  // The play screen module (dos/play/dos_play_overlays.h).
   DosAplayModule aplay;
   // The spaceship screen (dos/leader/dos_space_module.h).
   DosSpaceModule space;
 };
+
+// The row of kDosInstanceStyles whose look the two flags name: PC-98 over EGA over VGA.
+inline const DosInstanceStyle* dos_look_style(int32_t ega, int32_t pc98) {
+  return &kDosInstanceStyles[pc98 ? 2 : ega ? 1 : 0];
+}
 
 // A record in its state at program start: all zero but its style and the probes.
 void dos_engine_init(DosEngine* engine, int32_t index);

@@ -27,6 +27,9 @@
 #include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
+// Hands an event to one part of the screen modules, the instance's part listener told its name first.
+#define DOS_HAND(e, part, ...) (dos_part_heard((e)->parts_heard, #part), part((e)__VA_OPT__(, ) __VA_ARGS__))
+
 namespace {
 
 constexpr uint32_t kTitleLoadReturn = 0x11E00807;  // RunIntroAndTitleMenu's call of the load dialog
@@ -77,7 +80,7 @@ void return_fade_check(DosEngine* e, uint64_t time) {
 }
 
 void end_of_event(DosEngine* e, uint64_t time) {
-  dos_city_watch(e, time);
+  DOS_HAND(e, dos_city_watch, time);
   dos_watch_bitmaps(e);
   dos_watch_windows(e);
   dos_window_watch(e);
@@ -85,15 +88,15 @@ void end_of_event(DosEngine* e, uint64_t time) {
 
 // The run of the screen modules' call parts that entries and exits share, in their order.
 void screen_modules_call(DosEngine* e, const CallEvent* ev) {
-  dos_preskin_call(e, ev);
-  dos_saves_call(e, ev);
-  dos_aplay_call(e, ev);
-  dos_report_call(e, ev);
-  dos_palace_call(e, ev);
-  dos_leader_call(e, ev);
-  dos_city_call(e, ev);
-  dos_space_call(e, ev);
-  dos_cityview_call(e, ev);
+  DOS_HAND(e, dos_preskin_call, ev);
+  DOS_HAND(e, dos_saves_call, ev);
+  DOS_HAND(e, dos_aplay_call, ev);
+  DOS_HAND(e, dos_report_call, ev);
+  DOS_HAND(e, dos_palace_call, ev);
+  DOS_HAND(e, dos_leader_call, ev);
+  DOS_HAND(e, dos_city_call, ev);
+  DOS_HAND(e, dos_space_call, ev);
+  DOS_HAND(e, dos_cityview_call, ev);
 }
 
 void map_palette_cycles(DosEngine* e) {
@@ -102,6 +105,25 @@ void map_palette_cycles(DosEngine* e) {
 }
 
 }  // namespace
+
+const DosEntries kDosEntries{
+    dos_available,
+    dos_engine_reset,
+    dos_engine_message,
+    dos_engine_call,
+    [](DosEngine* e, const uint8_t*, int32_t width, int32_t height, const uint8_t*, const Rect* damage) {
+      dos_engine_invalidate(e, width, height, damage);
+    },
+    dos_engine_frame,
+    dos_engine_follows_core_frames,
+    dos_engine_surface_with_damage,
+    dos_engine_surface,
+    dos_engine_pointer_image,
+    dos_engine_picture,
+    dos_engine_screen_kind,
+    dos_engine_birth_running,
+    dos_engine_in_game,
+};
 
 int32_t dos_available(DosEngine*, const char** reason) {
   if (dos_data_status() == 0) return 1;
@@ -126,7 +148,7 @@ void dos_engine_reset(DosEngine* e) {
   }
   dos_engine_reset_screens(e);
   const Pc98Picture* base = nullptr;
-  if (e->pc98_style && dos_data_pc98_present()) {
+  if (e->look->base_pictures && dos_data_pc98_present()) {
     const int32_t n = dos_pc98_index("BASE.PIC");
     base = n >= 0 ? dos_pc98_picture_at(static_cast<uint32_t>(n)) : nullptr;
   }
@@ -137,33 +159,33 @@ void dos_engine_reset(DosEngine* e) {
     dos_base_pictures_clear(e);
   }
   dos_set_extra_colours(e, base);
-  dos_set_refresh_ticks(e, e->pc98_style ? 21147u : e->ega_style ? 19886u : 17024u);
-  dos_set_tick_stretch(e, e->pc98_style ? 0 : 7);
+  dos_set_refresh_ticks(e, static_cast<uint32_t>(e->look->refresh_ticks));
+  dos_set_tick_stretch(e, e->look->tick_stretch);
   dos_screens_reset(e);
-  dos_bitmaps_reset(e);
-  dos_setup_reset(e);
-  dos_replay_reset(e);
+  DOS_HAND(e, dos_bitmaps_reset);
+  DOS_HAND(e, dos_setup_reset);
+  DOS_HAND(e, dos_replay_reset);
   dos_elements_reset(e);
-  dos_saves_reset(e);
-  dos_preskin_reset(e);
-  dos_aplay_reset(e);
-  dos_report_reset(e);
-  dos_palace_reset(e);
-  dos_leader_reset(e);
-  dos_city_reset(e);
-  dos_space_reset(e);
-  dos_cityview_reset(e);
-  dos_rdlg_reset(e);
-  dos_lexo_reset(e);
-  dos_news_reset(e);
+  DOS_HAND(e, dos_saves_reset);
+  DOS_HAND(e, dos_preskin_reset);
+  DOS_HAND(e, dos_aplay_reset);
+  DOS_HAND(e, dos_report_reset);
+  DOS_HAND(e, dos_palace_reset);
+  DOS_HAND(e, dos_leader_reset);
+  DOS_HAND(e, dos_city_reset);
+  DOS_HAND(e, dos_space_reset);
+  DOS_HAND(e, dos_cityview_reset);
+  DOS_HAND(e, dos_rdlg_reset);
+  DOS_HAND(e, dos_lexo_reset);
+  DOS_HAND(e, dos_news_reset);
   dos_corewatch_reset(e);
-  dos_pointer_reset(e);
+  DOS_HAND(e, dos_pointer_reset);
   dos_screen_build_ega_map(e, dos_front_screen(e));
   dos_screen_build_ega_map(e, dos_back_screen(e));
   map_palette_cycles(e);
   w->pointer_valid = 0;
   w->pointer_generation = 0;
-  dos_title_reset(e);
+  DOS_HAND(e, dos_title_reset);
   dos_update_pointer(e);
 }
 
@@ -181,24 +203,24 @@ void dos_engine_message(DosEngine* e, const WindowEvent* ev) {
     }
   }
   dos_screens_message(e, ev);
-  dos_title_message(e, ev);
-  dos_setup_message(e, ev);
-  dos_report_message(e, ev);
-  dos_palace_message(e, ev);
-  dos_leader_message(e, ev);
-  dos_city_message(e, ev);
-  dos_space_message(e, ev);
-  dos_cityview_message(e, ev);
-  dos_lexo_message(e, ev);
-  dos_news_message(e, ev);
-  dos_bitmaps_message(e, ev);
-  dos_preskin_message(e, ev);
-  dos_rdlg_message(e, ev);
-  dos_aplay_message(e, ev);
+  DOS_HAND(e, dos_title_message, ev);
+  DOS_HAND(e, dos_setup_message, ev);
+  DOS_HAND(e, dos_report_message, ev);
+  DOS_HAND(e, dos_palace_message, ev);
+  DOS_HAND(e, dos_leader_message, ev);
+  DOS_HAND(e, dos_city_message, ev);
+  DOS_HAND(e, dos_space_message, ev);
+  DOS_HAND(e, dos_cityview_message, ev);
+  DOS_HAND(e, dos_lexo_message, ev);
+  DOS_HAND(e, dos_news_message, ev);
+  DOS_HAND(e, dos_bitmaps_message, ev);
+  DOS_HAND(e, dos_preskin_message, ev);
+  DOS_HAND(e, dos_rdlg_message, ev);
+  DOS_HAND(e, dos_aplay_message, ev);
   end_of_event(e, ev->virtual_us);
   if (ev->kind == kWinEvCursor) {
     CoreCursorInfo info{};
-    dos_set_pointer_shape(e, core_cursor_info(&info) ? info.cursor : 0);
+    DOS_HAND(e, dos_set_pointer_shape, core_cursor_info(&info) ? info.cursor : 0);
   }
   return_fade_check(e, ev->virtual_us);
   dos_update_pointer(e);
@@ -238,24 +260,24 @@ void dos_engine_call(DosEngine* e, const CallEvent* ev) {
   }
   if (entry) {
     dos_screens_call(e, ev);
-    dos_title_call(e, ev);
+    DOS_HAND(e, dos_title_call, ev);
     dos_corewatch_call(e, *ev);
-    dos_replay_call(e, ev);
-    dos_bitmaps_call(e, ev);
+    DOS_HAND(e, dos_replay_call, ev);
+    DOS_HAND(e, dos_bitmaps_call, ev);
     dos_elements_call(e, ev);
     screen_modules_call(e, ev);
-    dos_news_call(e, ev);
-    dos_rdlg_call(e, ev);
-    dos_lexo_call(e, ev);
+    DOS_HAND(e, dos_news_call, ev);
+    DOS_HAND(e, dos_rdlg_call, ev);
+    DOS_HAND(e, dos_lexo_call, ev);
     if (ev->hook == kHookCyclePaletteColors && !dos_return_fade_pending(e) && !dos_sixteen_colours(e))
       dos_cycles_step(e, dos_colour_cycles(e), &dos_back_screen(e)->palette);
   } else {
-    dos_title_frame(e, ev->virtual_us);
-    dos_bitmaps_call(e, ev);
-    dos_replay_call(e, ev);
+    DOS_HAND(e, dos_title_frame, ev->virtual_us);
+    DOS_HAND(e, dos_bitmaps_call, ev);
+    DOS_HAND(e, dos_replay_call, ev);
     screen_modules_call(e, ev);
-    dos_lexo_call(e, ev);
-    dos_news_call(e, ev);
+    DOS_HAND(e, dos_lexo_call, ev);
+    DOS_HAND(e, dos_news_call, ev);
     dos_elements_call(e, ev);
     dos_corewatch_call(e, *ev);
     if (ev->hook == kHookWdwMapOpen) {
@@ -263,10 +285,10 @@ void dos_engine_call(DosEngine* e, const CallEvent* ev) {
       dos_screen_build_ega_map(e, dos_back_screen(e));
       dos_front_screen(e)->textured = 1;
       map_palette_cycles(e);
-      if (dos_title_phase(e) == 1) dos_aplay_map_palette(e);
+      if (dos_title_phase(e) == 1) DOS_HAND(e, dos_aplay_map_palette);
     }
     dos_screens_call(e, ev);
-    dos_title_call(e, ev);
+    DOS_HAND(e, dos_title_call, ev);
   }
   end_of_event(e, ev->virtual_us);
   return_fade_check(e, ev->virtual_us);
@@ -281,26 +303,28 @@ void dos_engine_invalidate(DosEngine* e, int32_t width, int32_t height, const Re
   if (r.y1 > height) r.y1 = height;
   dos_note_host_frame(e, pres_windows_frame_ref());
   dos_invalidate_rect(e, r);
-  dos_aplay_invalidate(e);
-  dos_rdlg_invalidate(e);
-  dos_news_invalidate(e);
-  dos_preskin_set_client_anchor(e, pres_layers_on());
-  dos_preskin_invalidate(e);
+  DOS_HAND(e, dos_aplay_invalidate);
+  DOS_HAND(e, dos_rdlg_invalidate);
+  DOS_HAND(e, dos_news_invalidate);
+  const int32_t anchor = pres_layers_on();
+  dos_part_heard(e->parts_heard, "dos_preskin_set_client_anchor", anchor ? 1 : 0);
+  dos_preskin_set_client_anchor(e, anchor);
+  DOS_HAND(e, dos_preskin_invalidate);
   dos_window_watch(e);
   dos_update_pointer(e);
 }
 
 void dos_engine_frame(DosEngine* e, uint64_t t) {
-  dos_title_frame(e, t);
+  DOS_HAND(e, dos_title_frame, t);
   dos_return_fade_frame(e, &dos_back_screen(e)->palette, t);
-  dos_palace_frame(e, t);
-  dos_space_frame(e, t);
-  dos_aplay_frame(e, t);
-  dos_city_frame(e, t);
-  dos_cityview_frame(e, t);
-  dos_rdlg_frame(e, t);
-  dos_report_frame(e, t);
-  dos_news_frame(e, t);
+  DOS_HAND(e, dos_palace_frame, t);
+  DOS_HAND(e, dos_space_frame, t);
+  DOS_HAND(e, dos_aplay_frame, t);
+  DOS_HAND(e, dos_city_frame, t);
+  DOS_HAND(e, dos_cityview_frame, t);
+  DOS_HAND(e, dos_rdlg_frame, t);
+  DOS_HAND(e, dos_report_frame, t);
+  DOS_HAND(e, dos_news_frame, t);
   dos_window_watch(e);
   dos_update_pointer(e);
 }
@@ -356,12 +380,14 @@ int32_t dos_host_flag() { return host_modern_verify(); }
 
 void dos_update_pointer(DosEngine* e) {
   bool hide = e->watch.frame_held != 0;
-  if (!hide && dos_title_busy(e) && !dos_saves_showing(e)) hide = true;
+  if (!hide && DOS_HAND(e, dos_title_busy) && !dos_saves_showing(e)) hide = true;
   if (!hide)
-    hide = dos_report_busy(e) || dos_palace_busy(e) || dos_city_busy(e) || dos_space_busy(e) ||
-           dos_cityview_busy(e) || dos_leader_busy(e) || dos_lexo_busy(e) || dos_news_busy(e);
+    hide = DOS_HAND(e, dos_report_busy) || DOS_HAND(e, dos_palace_busy) || DOS_HAND(e, dos_city_busy) ||
+           DOS_HAND(e, dos_space_busy) || DOS_HAND(e, dos_cityview_busy) || DOS_HAND(e, dos_leader_busy) ||
+           DOS_HAND(e, dos_lexo_busy) || DOS_HAND(e, dos_news_busy);
+  dos_part_heard(e->parts_heard, "dos_set_pointer_hidden", hide ? 1 : 0);
   dos_set_pointer_hidden(e, hide ? 1 : 0);
-  dos_pointer_update(e);
+  DOS_HAND(e, dos_pointer_update);
 }
 
 int32_t dos_window_accounted(DosEngine* e, uint16_t h) {
@@ -512,3 +538,5 @@ void dos_watch_bitmaps(DosEngine* e) {
   }
   dos_bitmaps_set_top(e, 0);
 }
+
+#undef DOS_HAND

@@ -11,6 +11,27 @@ struct DosEngine;
 struct CallEvent;
 struct WindowEvent;
 
+// The entries as the multiplexer hands them on to an instance (DosEngine::entries): the "dos" record's
+// routines, each taking the instance. All instances share kDosEntries; a test may hand one of its own.
+struct DosEntries {
+  int32_t (*available)(DosEngine* engine, const char** reason);
+  void (*reset)(DosEngine* engine);
+  void (*message)(DosEngine* engine, const WindowEvent* event);
+  void (*call)(DosEngine* engine, const CallEvent* event);
+  void (*invalidate)(DosEngine* engine, const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
+                     const Rect* damage);
+  void (*frame)(DosEngine* engine, uint64_t virtual_us);
+  int32_t (*follows_core_frames)(DosEngine* engine);
+  Surface* (*surface_with_damage)(DosEngine* engine, Rect* damage);
+  Surface* (*surface)(DosEngine* engine);
+  int32_t (*pointer_image)(DosEngine* engine, PointerImage* out, int32_t* changed);
+  int32_t (*picture)(DosEngine* engine, uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette);
+  uint8_t (*screen_kind)(DosEngine* engine);
+  int32_t (*birth_running)(DosEngine* engine);  // null: 0
+  int32_t (*in_game)(DosEngine* engine);        // null: 0
+};
+extern const DosEntries kDosEntries;
+
 int32_t dos_available(DosEngine* engine, const char** reason);
 void dos_engine_reset(DosEngine* engine);
 void dos_engine_message(DosEngine* engine, const WindowEvent* event);

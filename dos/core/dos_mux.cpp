@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dos/core/dos_engine.h"
+#include "dos/core/dos_instance.h"
 #include "dos/dos_routines.h"
 
 namespace {
@@ -21,7 +22,7 @@ DosMux& mux() {
 
 bool enabled(int32_t i) { return i >= 0 && i < kDosInstances && ((mux().enabled_mask >> i) & 1) != 0; }
 
-const PresentationOps* record_of(const DosEngineOps* ops) { return ops->engine->presentation; }
+const DosEntries* entries_of(const DosEngineOps* ops) { return ops->engine->entries; }
 
 // Each enabled instance's entry in index order, the current pointer on it meanwhile.
 template <typename F>
@@ -30,10 +31,13 @@ void broadcast_entry(F&& f) {
   for (int32_t i = 0; i < kDosInstances; ++i) {
     if (!enabled(i)) continue;
     m.current = dos_engine_ops(i);
-    f(record_of(m.current));
+    f(m.current->engine, entries_of(m.current));
     m.current = dos_engine_ops(m.current_index);
   }
 }
+
+const DosEntries* shown_entries() { return entries_of(mux().shown); }
+DosEngine* shown_engine() { return mux().shown->engine; }
 
 template <typename F>
 void broadcast_op(F&& f) {
@@ -174,37 +178,40 @@ void dos_mux_set_map_source(const DosMapSource* source) {
   broadcast_op([source](const DosEngineOps* o) { o->city_set_map_source(o->engine, source); });
 }
 
-int32_t dos_mux_available(const char** reason) { return record_of(dos_engine_ops(0))->available(reason); }
+int32_t dos_mux_available(const char** reason) {
+  const DosEngineOps* o = dos_engine_ops(0);
+  return entries_of(o)->available(o->engine, reason);
+}
 
 void dos_mux_reset() {
-  broadcast_entry([](const PresentationOps* r) { r->reset(); });
+  broadcast_entry([](DosEngine* e, const DosEntries* r) { r->reset(e); });
   mux().damage_pending = mux().pointer_pending = 0;
 }
 
 void dos_mux_message(const WindowEvent* event) {
-  broadcast_entry([event](const PresentationOps* r) { r->on_window_event(event); });
+  broadcast_entry([event](DosEngine* e, const DosEntries* r) { r->message(e, event); });
 }
 
 void dos_mux_call(const CallEvent* event) {
-  broadcast_entry([event](const PresentationOps* r) { r->on_call(event); });
+  broadcast_entry([event](DosEngine* e, const DosEntries* r) { r->call(e, event); });
 }
 
 void dos_mux_invalidate(const uint8_t* a, int32_t width, int32_t height, const uint8_t* b, const Rect* rect) {
-  broadcast_entry([&](const PresentationOps* r) {
+  broadcast_entry([&](DosEngine* e, const DosEntries* r) {
     Rect copy = rect ? *rect : Rect{0, 0, 0, 0};
-    r->invalidate(a, width, height, b, &copy);
+    r->invalidate(e, a, width, height, b, &copy);
   });
 }
 
 void dos_mux_frame(uint64_t virtual_us) {
-  broadcast_entry([virtual_us](const PresentationOps* r) { r->frame(virtual_us); });
+  broadcast_entry([virtual_us](DosEngine* e, const DosEntries* r) { r->frame(e, virtual_us); });
 }
 
-int32_t dos_mux_follows_core_frames() { return record_of(mux().shown)->follows_core_frames(); }
+int32_t dos_mux_follows_core_frames() { return shown_entries()->follows_core_frames(shown_engine()); }
 
 Surface* dos_mux_surface_with_damage(Rect* damage) {
   DosMux& m = mux();
-  Surface* s = record_of(m.shown)->surface_with_damage(damage);
+  Surface* s = entries_of(m.shown)->surface_with_damage(m.shown->engine, damage);
   if (m.damage_pending && s != nullptr) {
     if (damage) *damage = Rect{0, 0, s->width, s->height};
     m.damage_pending = 0;
@@ -212,11 +219,11 @@ Surface* dos_mux_surface_with_damage(Rect* damage) {
   return s;
 }
 
-Surface* dos_mux_surface() { return record_of(mux().shown)->surface(); }
+Surface* dos_mux_surface() { return shown_entries()->surface(shown_engine()); }
 
 int32_t dos_mux_pointer_image(PointerImage* out, int32_t* changed) {
   DosMux& m = mux();
-  const int32_t result = record_of(m.shown)->pointer_image(out, changed);
+  const int32_t result = entries_of(m.shown)->pointer_image(m.shown->engine, out, changed);
   if (m.pointer_pending) {
     if (changed) *changed = 1;
     m.pointer_pending = 0;
@@ -225,17 +232,17 @@ int32_t dos_mux_pointer_image(PointerImage* out, int32_t* changed) {
 }
 
 int32_t dos_mux_picture(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) {
-  return record_of(mux().shown)->picture(pixels, width, height, palette);
+  return shown_entries()->picture(shown_engine(), pixels, width, height, palette);
 }
 
-uint8_t dos_mux_screen_kind() { return record_of(mux().shown)->screen_kind(); }
+uint8_t dos_mux_screen_kind() { return shown_entries()->screen_kind(shown_engine()); }
 
 int32_t dos_mux_birth_running() {
-  const PresentationOps* r = record_of(mux().shown);
-  return r->keep_native_aspect ? r->keep_native_aspect() : 0;
+  const DosEntries* r = shown_entries();
+  return r->birth_running ? r->birth_running(shown_engine()) : 0;
 }
 
 int32_t dos_mux_in_game() {
-  const PresentationOps* r = record_of(mux().shown);
-  return r->in_gameplay ? r->in_gameplay() : 0;
+  const DosEntries* r = shown_entries();
+  return r->in_game ? r->in_game(shown_engine()) : 0;
 }

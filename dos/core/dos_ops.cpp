@@ -1,11 +1,11 @@
-// The three instances, their "dos" records and their operation tables: one source serves the three,
-// each record's routines bound to its instance by index.
+// The three instances and their operation tables: one source serves the three, each table's
+// entry 0 its instance; the entries the multiplexer hands on are the instances' shared kDosEntries.
 #include "dos/core/dos_ops.h"
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_instance.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/input/dos_input_route.h"
 #include "dos/core/input/dos_input_script.h"
 #include "dos/core/seq/dos_unit_blink.h"
@@ -19,33 +19,6 @@ namespace {
 
 DosEngine g_instances[kDosInstances];
 bool g_ready = false;
-
-template <int I>
-struct DosRecord {
-  static DosEngine* e() { return dos_instance(I); }
-  static int32_t available(const char** reason) { return dos_available(e(), reason); }
-  static void reset() { dos_engine_reset(e()); }
-  static void message(const WindowEvent* ev) { dos_engine_message(e(), ev); }
-  static void call(const CallEvent* ev) { dos_engine_call(e(), ev); }
-  static void invalidate(const uint8_t*, int32_t w, int32_t h, const uint8_t*, const Rect* r) {
-    dos_engine_invalidate(e(), w, h, r);
-  }
-  static void frame(uint64_t t) { dos_engine_frame(e(), t); }
-  static int32_t follows() { return dos_engine_follows_core_frames(e()); }
-  static Surface* surface_with_damage(Rect* d) { return dos_engine_surface_with_damage(e(), d); }
-  static Surface* surface() { return dos_engine_surface(e()); }
-  static int32_t pointer(PointerImage* out, int32_t* changed) { return dos_engine_pointer_image(e(), out, changed); }
-  static int32_t picture(uint8_t** p, int32_t* w, int32_t* h, uint8_t* pal) { return dos_engine_picture(e(), p, w, h, pal); }
-  static uint8_t screen_kind() { return dos_engine_screen_kind(e()); }
-  static int32_t birth_running() { return dos_engine_birth_running(e()); }
-  static int32_t in_game() { return dos_engine_in_game(e()); }
-  static constexpr PresentationOps record{"dos",     available, reset,   message,     call,         invalidate,
-                                          frame,     follows,   surface_with_damage, surface, pointer, picture,
-                                          screen_kind, birth_running, in_game};
-};
-
-const PresentationOps* const kRecords[kDosInstances] = {&DosRecord<0>::record, &DosRecord<1>::record,
-                                                         &DosRecord<2>::record};
 
 constexpr DosEngineOps ops_for(DosEngine* engine) {
   return DosEngineOps{
@@ -131,7 +104,7 @@ void ready() {
   g_ready = true;
   for (int32_t i = 0; i < kDosInstances; ++i) {
     dos_engine_init(&g_instances[i], i);
-    g_instances[i].presentation = kRecords[i];
+    g_instances[i].entries = &kDosEntries;
   }
 }
 

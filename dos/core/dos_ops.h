@@ -4,13 +4,18 @@
 #pragma once
 #include <cstdint>
 
-#include "dos/dos_module_parts.h"
-#include "dos/draw/dos_bitmaps.h"
-#include "dos/draw/dos_piece.h"
+#include "dos/dos_map_source.h"  // DosMapSource, DosMapDrawHook
 #include "host/host_input.h"
 #include "host/host_rect.h"
 
+// The slots' types are only named here: a caller that reads one by field includes its header.
 struct DosEngine;
+struct DosCovered;
+struct DosPiece;
+struct DosOverlayCall;
+struct DosBitmapEntry;
+struct DosBitmapProviderDesc;
+struct DosProbeRule;
 struct DosStyleSheetSet;
 struct DosPort;
 struct DosSurface;

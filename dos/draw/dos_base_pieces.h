@@ -32,6 +32,9 @@ struct DosBasePieces {
 int32_t dos_base_pictures_cut(DosEngine* engine, int32_t* failing_row);
 void dos_base_pictures_clear(DosEngine* engine);
 const DosStyleSheetSet* dos_base_picture_set(DosEngine* engine);  // ops slot 68
+// The one question of the PC-98 pieces' look: 1 while BASE.PIC's pieces are cut, when the menu bar,
+// the play screen's overlays and the newspaper draw in the PC-98 set's colours and at double size.
+int32_t dos_base_pieces_look(DosEngine* engine);
 const DosPiece* dos_base_picture(DosEngine* engine, int32_t n);
 const DosPiece* dos_base_picture_hi(DosEngine* engine, int32_t n);
 int32_t dos_nation_colour(DosEngine* engine, int32_t nation);  // ops slot 67

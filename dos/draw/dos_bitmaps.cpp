@@ -389,7 +389,6 @@ void dos_bitmaps_hide_top(DosEngine* e) {
 }
 
 void dos_bitmaps_set_top(DosEngine* e, uint16_t window) {
-  DOS_PART_NOTE(e, "dos_bitmaps_set_top");
   DosBitmapCache* c = cache(e);
   if (window != c->top_handle) {
     dos_bitmaps_hide_top(e);
@@ -407,7 +406,6 @@ void dos_bitmaps_set_top(DosEngine* e, uint16_t window) {
 // ---- the engine's entries
 
 void dos_bitmaps_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_bitmaps_reset");
   DosBitmapCache* c = cache(e);
   c->resetting = 1;
   c->top_entry = nullptr;  // forgotten: nothing is drawn back to the front screen
@@ -443,7 +441,6 @@ void dos_bitmaps_free(DosEngine* e) {
 }
 
 void dos_bitmaps_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_bitmaps_message");
   DosBitmapCache* c = cache(e);
   make_tables(c);
   const uint16_t h = ev->handle;
@@ -504,7 +501,6 @@ void dos_bitmaps_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_bitmaps_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_bitmaps_call");
   DosBitmapCache* c = cache(e);
   if (ev->hook == kHookGR_PortDataToBitmap) {
     if (ev->phase == 1) {

@@ -55,6 +55,8 @@ void clear_fade(DosFadeState& f) {
 
 // ---- the return-to-map fade
 
+int32_t dos_closing_fade_kind(const DosEngine* engine) { return dos_double_front(engine) ? 0 : 1; }
+
 void dos_request_return_fade(DosEngine* engine, int32_t kind) {
   const int32_t k = kind == kDosFadeFromBlack || kind == kDosFadeFromPalette ? kind : kDosFadeNone;
   engine->fade.request = k + 1;

@@ -57,6 +57,9 @@ struct DosFadeState {
 // ---- the return-to-map fade
 // Kinds 1 and 2 are kept as they are, any other as kind 0; a later request replaces an earlier one.
 void dos_request_return_fade(DosEngine* engine, int32_t kind);
+// The kind a whole screen asks for as it closes: the palette fade (1), none on the doubled look,
+// which redraws the map.
+int32_t dos_closing_fade_kind(const DosEngine* engine);
 // The requested kind; -1 when nothing is requested.
 int32_t dos_return_fade_kind(const DosEngine* engine);
 // Starts the requested fade on palette from other's colours (palette's own when none) and takes the

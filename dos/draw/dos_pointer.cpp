@@ -43,7 +43,6 @@ uint32_t dos_pointer_pixel(const uint8_t rgb8[768], uint8_t colour) {
 }
 
 void dos_pointer_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_pointer_reset");
   DosPointerState* s = &e->pointer;
   host_free(s->pixels);
   host_free(s->copy);
@@ -51,19 +50,16 @@ void dos_pointer_reset(DosEngine* e) {
 }
 
 void dos_set_pointer_shape(DosEngine* e, uint16_t cursor) {
-  DOS_PART_NOTE(e, "dos_set_pointer_shape");
   e->pointer.cursor = cursor;
 }
 
 void dos_set_pointer_hidden(DosEngine* e, int32_t flag) {
-  DOS_PART_NOTE(e, flag ? "dos_set_pointer_hidden(1)" : "dos_set_pointer_hidden(0)");
   e->pointer.hidden = flag ? 1 : 0;
 }
 
 const DosPointerImage* dos_pointer_image(DosEngine* e) { return e->pointer.valid ? &e->pointer.image : nullptr; }
 
 void dos_pointer_update(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_pointer_update");
   DosPointerState* s = &e->pointer;
   const int32_t mode = dos_present_mode(e);
   int32_t number = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dos/city/dos_palace.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
 #include "dos/draw/dos_ega.h"
@@ -104,7 +104,7 @@ void arv_start(DosEngine* e, uint64_t t) {
   if (front == nullptr) return;
   if (back != nullptr) dos_palette_copy_range(e, &front->palette, &back->palette, 0, 255);
   DosSpaceModule& m = e->space;
-  if (front->double_size) {
+  if (dos_double_front(e)) {
     DosScreen* own = &m.arrive_screen;
     if (!m.arrive_screen_allocated) {
       dos_screen_init(e, own);
@@ -357,7 +357,7 @@ int32_t dos_arrive_step(DosSequencePlayer* p, int32_t) {
         dos_screen_picture_to_page1(e, dos_arrive_target(e), arv_picture(e, kArvSpacest));
         dos_seq_report(p, "arrive_spacest", "O2:11FF", 0);
       } else {
-        a.direct = front->double_size;
+        a.direct = dos_double_front(e);
         dos_palace_draw(e, front, &a.palace_sections, 1);
         dos_seq_report(p, "arrive_sad", "O2:1356", 1);
       }
@@ -429,7 +429,7 @@ void dos_arrive_wait(DosEngine* e, uint64_t t) {
 
 void dos_arrive_end(DosEngine* e, uint64_t t) {
   DosArriveState& a = arv(e);
-  const bool pc98 = dos_space_double(e);
+  const bool pc98 = dos_double_front(e);
   if (a.active) {
     DosSequencePlayer* p = &e->space.arrive_player;
     if (dos_seq_running(p)) dos_seq_key(p, t);
@@ -446,7 +446,7 @@ void dos_arrive_end(DosEngine* e, uint64_t t) {
     dos_set_replica_active(e, kArvScreenArrival, a.saved_active[2]);
     dos_set_replica_active(e, kArvScreenDialog, a.saved_active[0]);
     dos_set_replica_active(e, kArvScreenPalace, a.saved_active[1]);
-    dos_request_return_fade(e, pc98 ? 0 : 1);
+    dos_request_return_fade(e, dos_closing_fade_kind(e));
     if (pc98)
       dos_space_report(e, "arrive_end", "OVL04 08D2", t, 0);
     else
@@ -459,7 +459,7 @@ void dos_arrive_end(DosEngine* e, uint64_t t) {
 DosScreen* dos_arrive_target(DosEngine* e) {
   DosScreen* front = dos_front_screen(e);
   const DosSpaceModule& m = e->space;
-  if (front != nullptr && front->double_size && m.arrive_screen_allocated && !m.arrive.direct)
+  if (dos_double_front(e) && m.arrive_screen_allocated && !m.arrive.direct)
     return &e->space.arrive_screen;
   return front;
 }

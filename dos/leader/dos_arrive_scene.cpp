@@ -4,7 +4,7 @@
 // nothing of the game: the arrival decides when each routine runs and on which screen.
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_pixels.h"

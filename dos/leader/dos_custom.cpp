@@ -8,7 +8,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/seq/dos_timing.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/core/surface/dos_surface.h"

@@ -7,8 +7,8 @@
 
 void dos_leader_note_box(DosEngine* engine, int32_t x, int32_t y, int32_t first_row, int32_t items, int32_t,
                          int32_t) {
-  dos_module_note(&engine->answers, "dos_leader_note_box", x, y, first_row, items);
+  dos_module_note(engine->answers, "dos_leader_note_box", x, y, first_row, items);
 }
 int32_t dos_arrive_palette_shift(const DosEngine* engine) { return dos_space_palette_shift(engine); }
-void dos_custom_key(DosEngine* engine, int32_t key) { dos_module_note(&engine->answers, "dos_custom_key", key); }
+void dos_custom_key(DosEngine* engine, int32_t key) { dos_module_note(engine->answers, "dos_custom_key", key); }
 

@@ -95,7 +95,6 @@ uint16_t dos_leader_word(const DosEngine* e, uint32_t address, uint32_t delta, i
 }
 
 void dos_leader_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_leader_reset");
   DosLeaderState& s = e->leader;
   if (s.readers.read == nullptr)
     s.readers = DosLeaderReaders{dos_leader_default_read, dos_leader_default_picture, lead_table_word, lead_table_byte};
@@ -115,7 +114,6 @@ void dos_leader_set_observer(DosEngine* e, DosStepObserver observer, void* data)
 }
 
 void dos_leader_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_leader_message");
   DosLeaderState& s = e->leader;
   if (ev->handle == 0) return;
   if (ev->kind == kWinEvDialogCreated && ev->create.template_id == kLeadTemplate) {
@@ -130,7 +128,6 @@ void dos_leader_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_leader_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_leader_call");
   DosLeaderState& s = e->leader;
   if (ev->phase == 1) {
     if (ev->hook == kLeadLoadScreen && ev->return_address == kLeadLoadSite) {
@@ -154,7 +151,6 @@ void dos_leader_call(DosEngine* e, const CallEvent* ev) {
 }
 
 int32_t dos_leader_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_leader_busy");
   return e->leader.busy;
 }
 
@@ -241,7 +237,7 @@ void dos_leader_count_absorbed(DosEngine*) {}
 int32_t dos_leader_palette_shift(const DosEngine* e) {
   const DosLeaderState& s = e->leader;
   if (s.phase != kDosLeaderShowing || !s.pc98_loaded) return 0;
-  return e->frame.front.double_size ? s.pc98_series + 5 : 0;
+  return dos_double_front(e) ? s.pc98_series + 5 : 0;
 }
 
 // ---- the derived values

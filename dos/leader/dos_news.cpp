@@ -205,7 +205,6 @@ void dos_news_free(DosEngine* e) {
 // ---- the engine's parts
 
 void dos_news_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_news_reset");
   DosNewsModule& m = e->news;
   if (m.sources.read == nullptr)
     m.sources = DosNewsSources{dos_leader_default_read, dos_leader_default_picture, dos_default_table,
@@ -222,7 +221,6 @@ void dos_news_reset(DosEngine* e) {
 }
 
 void dos_news_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_news_call");
   DosNewsModule& m = e->news;
   DosNewsState& s = m.state;
   news_advance(e, ev->virtual_us);
@@ -262,7 +260,6 @@ void dos_news_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_news_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_news_message");
   DosNewsModule& m = e->news;
   DosNewsState& s = m.state;
   news_advance(e, ev->virtual_us);
@@ -299,7 +296,6 @@ void dos_news_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_news_invalidate(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_news_invalidate");
   const DosNewsState& s = e->news.state;
   if (s.state != kDosNewsPaper || !s.over_map || !s.shown) return;
   int32_t x = 0, y = 0;
@@ -307,12 +303,10 @@ void dos_news_invalidate(DosEngine* e) {
 }
 
 void dos_news_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_news_frame");
   news_advance(e, time);
 }
 
 int32_t dos_news_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_news_busy");
   const uint8_t state = e->news.state.state;
   return state == kDosNewsPaper || state == kDosNewsDiscovery ? 1 : 0;
 }

@@ -111,7 +111,7 @@ int32_t dos_news_draw_discovery(DosEngine* e, DosScreen* front, const DosPicture
                                 const char* text, const DosPicture* cell_picture, const DosNewsCell* cell) {
   DosPort* port = dos_screen_port(front, 0);
   if (port == nullptr) return 0;
-  const Pc98Picture* pc98 = front->double_size && picture != nullptr ? dos_pc98_picture_for(picture) : nullptr;
+  const Pc98Picture* pc98 = dos_double_front(e) && picture != nullptr ? dos_pc98_picture_for(picture) : nullptr;
   dos_fill_rect(e, port, 0, 0, 320, 200, 0);
   if (pc98 != nullptr) {
     dos_page_show_picture_raw(e, front, 0, pc98, 1, 1);
@@ -128,7 +128,7 @@ int32_t dos_news_draw_discovery(DosEngine* e, DosScreen* front, const DosPicture
     e->news.box_scheme = 0;
   }
   if (cell != nullptr && cell_picture != nullptr) {
-    const Pc98Picture* icons = front->double_size ? dos_pc98_picture_for(cell_picture) : nullptr;
+    const Pc98Picture* icons = dos_double_front(e) ? dos_pc98_picture_for(cell_picture) : nullptr;
     if (icons == nullptr) {
       dos_news_draw_cell(e, port, cell_picture, cell);
     } else if (icons->pixels != nullptr && cell->sx >= 0 && cell->sy >= 0 && cell->dx >= 0 && cell->dy >= 0) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/draw/dos_base_pieces.h"
@@ -41,7 +41,13 @@ constexpr NewsFrameOp kNewsFrameDouble[7] = {{1, 0, 0, 640, 200, 0}, {1, 1, 1, 6
                                              {1, 0, 70, 640, 1, 1},   {1, 1, 1, 1, 70, 1},   {1, 638, 1, 1, 70, 1},
                                              {1, 0, 194, 640, 1, 1}};
 
-bool news_double(DosEngine* e) { return dos_base_picture_set(e) != nullptr; }
+// The masthead in the single-size look (0) and on the PC-98 pieces' doubled overlays (1): its ink, its
+// paper and its frame.
+struct NewsMasthead {
+  uint16_t ink, paper;
+  const NewsFrameOp (&frame)[7];
+};
+constexpr NewsMasthead kNewsMastheads[2] = {{0, 15, kNewsFrameSingle}, {16, 31, kNewsFrameDouble}};
 
 // (Re)allocates a surface when its size or scale differs from what is needed.
 void news_surface(DosSurface* s, int32_t w, int32_t h, bool dbl) {
@@ -170,8 +176,8 @@ void dos_news_place_overlays(DosEngine* e, int32_t x, int32_t y) {
 void dos_news_build_overlays(DosEngine* e) {
   DosNewsModule& m = e->news;
   DosNewsState& s = m.state;
-  const bool dbl = news_double(e);
-  const int32_t k = dbl ? 2 : 1;
+  const bool dbl = dos_base_pieces_look(e) != 0;
+  const int32_t k = dbl ? 2 : 1;  // the overlays' scale
   news_surface(&m.page_surface, 320 * k, 100 * k, dbl);
   news_surface(&m.strip_surface, 320 * k, 11 * k, dbl);
   DosPort port;
@@ -222,11 +228,12 @@ void dos_news_build_overlays(DosEngine* e) {
 int32_t dos_news_draw_masthead(DosEngine* e, DosPort* port, const DosNewsPage* page, const DosPiece* edge,
                                uint32_t* random) {
   const bool dbl = port->scale == 2;
-  const uint16_t c = dbl ? 16 : 0;
-  const uint16_t paper = dbl ? 31 : 15;
+  const NewsMasthead& look = kNewsMastheads[dbl ? 1 : 0];
+  const uint16_t c = look.ink;
+  const uint16_t paper = look.paper;
   port->font = 4;
   port->background = paper;
-  for (const NewsFrameOp& op : dbl ? kNewsFrameDouble : kNewsFrameSingle) {
+  for (const NewsFrameOp& op : look.frame) {
     const uint16_t colour = op.ink ? c : paper;
     if (dbl)
       dos_fill_pixels(e, port, op.a, op.b, op.c, op.d, colour);

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/leader/dos_news.h"
 #include "dos/menus/dos_menu_record.h"

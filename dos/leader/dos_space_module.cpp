@@ -117,7 +117,7 @@ void spc_entry(DosEngine* e, const CallEvent* ev) {
       if (s.showing && (ev->return_address == 0x1070055E || ev->return_address == 0x10700716))
         dos_space_draw_tile(e, ev);
       break;
-    case 233:
+    case kHookFrameRectDoubleDevice:
       if (s.showing && ev->return_address == 0x1070068A) {
         s.frame_x = static_cast<int16_t>(dos_call_arg_word(e, ev, 0));
         s.frame_y = static_cast<int16_t>(dos_call_arg_word(e, ev, 1));
@@ -160,7 +160,6 @@ void spc_exit(DosEngine* e, const CallEvent* ev) {
 }  // namespace
 
 void dos_space_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_space_reset");
   DosSpaceModule& m = e->space;
   spc_install_defaults(&m.source);
   spc_clear_state(e);
@@ -185,7 +184,6 @@ void dos_space_set_observer(DosEngine* e, DosStepObserver observer, void* data) 
 }
 
 void dos_space_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_space_message");
   dos_arrive_message(e, ev);
   DosSpaceState& s = spc_state(e);
   const uint16_t h = ev->handle;
@@ -218,7 +216,6 @@ void dos_space_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_space_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_space_call");
   if (dos_seq_running(&e->space.arrive_player)) dos_seq_advance(&e->space.arrive_player, ev->virtual_us);
   if (dos_seq_running(&e->space.star_player)) dos_seq_advance(&e->space.star_player, ev->virtual_us);
   if (e->space.arrive.armed || ev->hook == kSpcArrival) {
@@ -234,7 +231,6 @@ void dos_space_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_space_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_space_frame");
   if (dos_seq_running(&e->space.screen_player)) dos_seq_advance(&e->space.screen_player, time);
   if (dos_seq_running(&e->space.arrive_player)) dos_seq_advance(&e->space.arrive_player, time);
   if (dos_seq_running(&e->space.star_player)) dos_seq_advance(&e->space.star_player, time);
@@ -242,7 +238,6 @@ void dos_space_frame(DosEngine* e, uint64_t time) {
 }
 
 int32_t dos_space_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_space_busy");
   return e->space.arrive.active;
 }
 
@@ -253,7 +248,7 @@ void dos_space_open(DosEngine* e, uint64_t t) {
   DosScreen* front = dos_front_screen(e);
   DosScreen* back = dos_back_screen(e);
   if (front != nullptr && back != nullptr) dos_palette_copy_range(e, &front->palette, &back->palette, 0, 255);
-  if (front != nullptr && front->double_size) {
+  if (dos_double_front(e)) {
     dos_pc98_palette_from16b(e, &front->palette, kSpcPc98Levels);
   } else if (front != nullptr && front->vga) {
     const DosPicture* docker = e->space.source.picture != nullptr ? e->space.source.picture(kSpcDocker) : nullptr;
@@ -289,8 +284,8 @@ void dos_space_end(DosEngine* e, uint64_t t) {
     dos_set_replica_active(e, kSpcScreenChosen, 0);
     dos_set_replica_active(e, kSpcScreenDialog, s.saved_25);
     if (s.saved_97 >= 0) dos_set_replica_active(e, kSpcScreenCity, s.saved_97);
-    const bool pc98 = dos_space_double(e);
-    dos_request_return_fade(e, pc98 ? 0 : 1);
+    const bool pc98 = dos_double_front(e);
+    dos_request_return_fade(e, dos_closing_fade_kind(e));
     if (pc98)
       dos_space_report(e, "space_end", "OVL18 0150", t, 0);
     else
@@ -347,9 +342,4 @@ void dos_space_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_
   dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
 }
 
-int32_t dos_space_double(const DosEngine* e) {
-  const DosScreen* front = dos_front_screen(const_cast<DosEngine*>(e));
-  return front != nullptr && front->double_size ? 1 : 0;
-}
-
-int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && dos_space_double(e) ? 16 : 0; }
+int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && dos_double_front(e) ? 16 : 0; }

@@ -140,8 +140,6 @@ uint16_t dos_space_port_handle(DosEngine* engine);
 void dos_space_stop_stars(DosEngine* engine, uint64_t time);
 // A report of the module's own (not a player's) to its observer.
 void dos_space_report(DosEngine* engine, const char* name, DosPlaceMark mark, uint64_t time, int32_t value);
-// 1 on the PC-98 look's double-size front screen.
-int32_t dos_space_double(const DosEngine* engine);
 
 // ---- the star field (dos_space_stars.cpp)
 struct DosPort;

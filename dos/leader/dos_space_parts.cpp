@@ -5,7 +5,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_bitmaps.h"
@@ -54,7 +54,7 @@ void dos_space_draw_tile(DosEngine* e, const CallEvent* ev) {
   if (n < 0) return;
   DosPort port{};
   dos_bitmap_port(&port, entry);
-  const bool pc98 = dos_front_screen(e) != nullptr && dos_front_screen(e)->double_size;
+  const bool pc98 = dos_double_front(e);
   int32_t px = 0, py = 0;
   if (ev->return_address == kSptAtFixed) {
     n = kSptFixedPart;
@@ -112,8 +112,7 @@ void dos_space_launch_label(DosEngine* e, uint64_t time) {
     port.font = 1;
     dos_draw_text_plain(e, &port, text, 256, 190, 0);
   }
-  const DosScreen* front = dos_front_screen(e);
-  if (front != nullptr && front->double_size)
+  if (dos_double_front(e))
     dos_frame_rect(e, &port, 484, 376, 152, 18, 0);
   else
     dos_frame_box(e, &port, 242, 188, 76, 9, 0);

@@ -7,7 +7,7 @@
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/leader/dos_arrive.h"
 #include "dos/leader/dos_space_module.h"
 #include "w16/gdi/w16_draw_record.h"
@@ -75,8 +75,7 @@ int32_t dos_space_provider_make(DosEngine* e, uint8_t kind, uint16_t id, int32_t
     }
   }
   if (tag == kDosSpaceNoTag) return 0;
-  const DosScreen* front = dos_front_screen(e);
-  const bool pc98 = front != nullptr && front->double_size;
+  const bool pc98 = dos_double_front(e);
   const int32_t w = dos_size_to_dos(host_width), h = dos_size_to_dos(host_height);
   out->units = 1;
   out->width = w > 1 ? w : 1;
@@ -173,7 +172,6 @@ namespace {
 
 constexpr uint32_t kSpfTopBand = 0x10700413, kSpfPanel = 0x1070075C, kSpfFrame = 0x1070068A,
                    kSpfLeftLine = 0x10700770, kSpfBottomLine = 0x10700786;
-constexpr uint16_t kSpfFrameHook = 233;
 
 int32_t spf_chain(DosEngine* e, DosReplayDraw* request, DosBitmapEntry* entry) {
   if (e->space.chained == nullptr) return 1;
@@ -187,10 +185,9 @@ int32_t spf_filter(DosReplayDraw* request, DosBitmapEntry* entry, void* data) {
 }  // namespace
 
 int32_t dos_space_colour(DosEngine* e, int32_t c) {
-  const DosScreen* front = dos_front_screen(e);
   const int32_t low = c & 0xFF;
   if (low < 16 || low > 23) return low;
-  if (front != nullptr && front->double_size) return (dos_nation_colour(e, low - 16) - 16) & 0xFF;
+  if (dos_double_front(e)) return (dos_nation_colour(e, low - 16) - 16) & 0xFF;
   return e->space.source.table_word != nullptr ? e->space.source.table_word(0, static_cast<uint32_t>(low - 16)) & 0xFF
                                                : low;
 }
@@ -210,12 +207,12 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
   const int32_t tag = dos_space_bitmap_tag(e, entry);
   if (tag == kDosSpaceArriveTag) return 0;
   if (s.window == 0 || tag != kDosSpacePortTag) return spf_chain(e, request, entry);
-  const bool pc98 = dos_front_screen(e) != nullptr && dos_front_screen(e)->double_size;
+  const bool pc98 = dos_double_front(e);
   switch (request->place) {
     case kSpfTopBand:
     case kSpfPanel: request->a[4] = static_cast<int16_t>(dos_space_colour(e, request->a[4])); return 1;
     case kSpfFrame:
-      if (request->probe == kSpfFrameHook && s.frame_pending) {
+      if (request->probe == kHookFrameRectDoubleDevice && s.frame_pending) {
         int32_t column = 0, row = 0;
         dos_space_grid(s.frame_x, s.frame_y, &column, &row);
         DosPort port{};

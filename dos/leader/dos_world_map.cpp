@@ -6,7 +6,7 @@
 #include "dos/core/seq/dos_elements.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/reports/dos_graph.h"
-#include "dos/reports/dos_replay.h"
+#include "dos/reports/dos_history_replay.h"
 #include "game/game_globals.h"
 
 namespace {

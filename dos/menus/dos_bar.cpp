@@ -5,7 +5,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_menu_bar.h"
 #include "dos/core/input/dos_input_context.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/menus/dos_bar.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "present/core_snapshot.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "dos/core/surface/dos_frame.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_descriptions.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/play/dos_title.h"
 
 namespace {

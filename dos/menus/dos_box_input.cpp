@@ -5,7 +5,7 @@
 #include "dos/core/dos_instance.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_descriptions.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "formats/dos/dos_data.h"
 #include "present/pres_translit.h"
 

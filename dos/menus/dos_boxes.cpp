@@ -1,7 +1,7 @@
 // The box records: showing and updating a box from its content, laying it out and drawing it into
 // its surface, its overlay on layer 1 or 2, focusing a row and finding the item under a point.
 #include "dos/menus/dos_boxes.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -148,7 +148,8 @@ int32_t dos_preskin_show(DosEngine* engine, const DosMenuRecord* content, const 
 int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_new) {
   const bool layer2 = box->layer == 2;
   DosScreen* screen = layer2 ? dos_back_screen(engine) : dos_front_screen(engine);
-  const bool dbl = dos_front_screen(engine)->double_size != 0;
+  const bool dbl = dos_double_front(engine) != 0;
+  const int32_t scale = dos_front_scale(engine);
   DosMenuRecord* c = &box->content;
   int32_t count = c->line_count + c->item_count;
   if (count <= 0) {
@@ -163,9 +164,9 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
   DosPort port;
   dos_port_init(&port, &screen->pages[0], 1);
   if (dbl) {
-    dos_surface_alloc(&measure, 2 * kDosW, 2 * kDosH, 0);
-    measure.scale = 2;
-    if (measure.pixels) dos_port_init(&port, &measure, 2);
+    dos_surface_alloc(&measure, scale * kDosW, scale * kDosH, 0);
+    measure.scale = static_cast<uint8_t>(scale);
+    if (measure.pixels) dos_port_init(&port, &measure, scale);
   }
   port.font = c->font;
   DosMenu m;
@@ -207,7 +208,7 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
   const int32_t w = r - l, h = b - t;
   const int32_t ox = m.left - l, oy = m.top - t;
 
-  const int32_t sw = dbl ? 2 * w : w, sh = dbl ? 2 * h : h;
+  const int32_t sw = scale * w, sh = scale * h;
   DosSurface* s = &box->surface;
   if (!is_new && s->pixels && (s->width != sw || s->height != sh)) {
     dos_overlay_touch(engine, c->key, box->layer, Rect{0, 0, s->width, s->height});
@@ -220,7 +221,7 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
     forget(engine, box);
     return -1;
   }
-  s->scale = dbl ? 2 : 1;
+  s->scale = static_cast<uint8_t>(scale);
   std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * static_cast<size_t>(s->height));
 
   if (!layer2) {

@@ -8,7 +8,7 @@
 #include "dos/core/draw/dos_menu.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/menus/dos_menu_record.h"
-#include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_menu_stats.h"
 
 struct DosEngine;
 

@@ -7,7 +7,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/menus/dos_boxes.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "dos/core/dos_instance.h"
 #include "present/diag/core_tick_stats.h"
@@ -24,7 +24,6 @@ constexpr uint32_t kCityReturn = 0x10306291;
 constexpr uint8_t kTagCity = 18;
 constexpr uint8_t kTagPlaced = 1;
 constexpr uint8_t kTagAdvisor = 17;
-constexpr uint16_t kProbeLoadText = 191, kProbeSubstitute = 193, kProbeShowText = 229, kProbeMenuZ = 230;
 constexpr uint8_t kProbeEntry = 1, kProbeExit = 2;
 constexpr uint32_t kCaptureTag = 8, kCaptureKeyRead = 25;
 constexpr int16_t kPlacedX = 100, kPlacedY = 80;
@@ -146,25 +145,25 @@ void dos_capture_substituted(DosEngine* engine, const char params[kDosCapturePar
 
 void dos_descriptions_call(DosEngine* engine, const CallEvent* ev) {
   const bool entry = ev->phase == kProbeEntry, exit = ev->phase == kProbeExit;
-  if (ev->hook == kProbeMenuZ && entry) {
+  if (ev->hook == kHookMenuZ && entry) {
     char text[kDosDescriptionText];
     const uint32_t n = core_read_string(core_call_farptr(*ev, 2), text, sizeof text);
     int32_t ok = 0;
     const uint16_t picture = core_read16(gg::g_messagePicture.base(), &ok);
     dos_menu_dialog_enter(engine, core_call_arg16(*ev, 4), core_call_arg16(*ev, 5), text, n,
                           ok ? static_cast<int32_t>(picture) : -1);
-  } else if (ev->hook == kProbeMenuZ && exit) {
+  } else if (ev->hook == kHookMenuZ && exit) {
     dos_menu_dialog_leave(engine);
-  } else if (ev->hook == kProbeShowText && entry) {
+  } else if (ev->hook == kHookShowTextDialog && entry) {
     dos_text_dialog_enter(engine, ev->site, core_call_arg16(*ev, 2), core_call_arg16(*ev, 3), ev->return_address);
-  } else if (ev->hook == kProbeShowText && exit) {
+  } else if (ev->hook == kHookShowTextDialog && exit) {
     dos_text_dialog_leave(engine);
-  } else if (ev->hook == kProbeLoadText && entry) {
+  } else if (ev->hook == kHookLoadTextResource && entry) {
     char tag[kCaptureTag + 1] = {}, key[kCaptureKeyRead + 1] = {};
     core_read_string(core_call_farptr(*ev, 0), tag, sizeof tag);
     core_read_string(core_call_farptr(*ev, 2), key, sizeof key);
     dos_capture_load(engine, tag, key);
-  } else if (ev->hook == kProbeSubstitute && exit) {
+  } else if (ev->hook == kHookSubstituteTextTokens && exit) {
     char params[kDosCaptureParams][kDosCaptureParam] = {};
     core_read_block(gg::g_textSubstParams.base(), params, sizeof params);
     char message[kDosCapturedText + 1];

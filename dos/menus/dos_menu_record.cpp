@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "formats/dos/dos_data.h"
 #include "present/core_snapshot.h"
 #include "present/pres_translit.h"

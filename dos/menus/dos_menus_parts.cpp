@@ -9,7 +9,7 @@
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
-#include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_menu_stats.h"
 #include "dos/menus/dos_rdlg.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
@@ -45,7 +45,6 @@ bool parts_menu_cover_open(const DosEngine* e, int32_t level) {
 }  // namespace
 
 void dos_preskin_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_preskin_reset");
   dos_boxes_reset(e);
   dos_preskin_bar_remove(e);
   e->bar = DosBarState{};
@@ -55,7 +54,6 @@ void dos_preskin_reset(DosEngine* e) {
 }
 
 void dos_preskin_message(DosEngine* e, const WindowEvent* event) {
-  DOS_PART_NOTE(e, "dos_preskin_message");
   e->bar.last_event_time = event->virtual_us;
   if (event->kind == kWinEvShown && e->bar.hold_state != 0) dos_preskin_hold_end(e);
   if (event->kind >= kWinEvMenuTracking && event->kind <= kWinEvPopupClosed) {
@@ -66,7 +64,6 @@ void dos_preskin_message(DosEngine* e, const WindowEvent* event) {
 }
 
 void dos_preskin_call(DosEngine* e, const CallEvent* event) {
-  DOS_PART_NOTE(e, "dos_preskin_call");
   e->bar.last_event_time = event->virtual_us;
   dos_descriptions_call(e, event);
 }
@@ -74,7 +71,6 @@ void dos_preskin_call(DosEngine* e, const CallEvent* event) {
 // The core may have drawn over the bar, closed a popup or moved a window since the last event; a
 // held drop-down has its second to run out in; a closing cover goes once no core window is over it.
 void dos_preskin_invalidate(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_preskin_invalidate");
   if (e->bar.hold_state != 0) dos_preskin_dropdown_sync(e, e->bar.last_event_time);
   dos_preskin_bar_sync(e);
   dos_preskin_follow_anchors(e);
@@ -100,7 +96,6 @@ void dos_preskin_invalidate(DosEngine* e) {
 }
 
 void dos_preskin_set_client_anchor(DosEngine* e, int32_t flag) {
-  DOS_PART_NOTE(e, flag ? "dos_preskin_set_client_anchor(1)" : "dos_preskin_set_client_anchor(0)");
   e->boxes.client_anchor = flag ? 1 : 0;
 }
 

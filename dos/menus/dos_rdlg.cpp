@@ -10,7 +10,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/draw/dos_piece.h"
@@ -316,7 +316,6 @@ void rdlg_build_purchase(DosEngine* e, DosReplicaDialog* r, DosMenuRecord* m) {
 
 // ---- the surface kinds: their surface, port and overlay item
 
-bool rdlg_double(const DosEngine* e) { return e->frame.front.double_size != 0; }
 
 // The record's surface at (x, y), w x h DOS pixels at the scale, cleared; -1 without memory.
 int32_t rdlg_alloc(DosEngine* e, DosReplicaDialog* r, int32_t x, int32_t y, int32_t w, int32_t h, int32_t scale) {
@@ -507,7 +506,7 @@ void rdlg_build_stack(DosEngine* e, DosReplicaDialog* r) {
   const int32_t n = r->unit_count;
   if (n == 0) return;
   const int32_t top = 96 - 8 * n;
-  const bool twice = rdlg_double(e);
+  const bool twice = dos_double_front(e) != 0;
   if (rdlg_alloc(e, r, 100, top, 123, 16 * n + 8, twice ? 2 : 1) != 0) return;
   DosPort port = rdlg_port(r);
   int32_t name_colour = 15, home_colour = 14;
@@ -517,7 +516,7 @@ void rdlg_build_stack(DosEngine* e, DosReplicaDialog* r) {
     home_colour = 21;
   } else {
     DosScreen* screen = dos_present_mode(e) == 1 ? &e->frame.front : &e->frame.back;
-    dos_fill_box_scheme(e, screen, &port, 100, top, 120, 16 * n + 5, 3);
+    dos_fill_grey_box(e, screen, &port, 100, top, 120, 16 * n + 5, 3);
   }
   for (int32_t i = 0; i < n; ++i) {
     const DosStackRow& row = r->units[i];
@@ -569,7 +568,7 @@ void rdlg_build_note(DosEngine* e, DosReplicaDialog* r) {
   const int32_t lines = rdlg_note_text(&s, &paired);
   if (lines < 0) return;
   const int32_t h = 6 * lines + 10;
-  if (rdlg_alloc(e, r, 56, 16, 209, h + 1, rdlg_double(e) ? 2 : 1) != 0) return;
+  if (rdlg_alloc(e, r, 56, 16, 209, h + 1, dos_front_scale(e)) != 0) return;
   char title[40];
   rdlg_first_line(e, kRdlgNoteTitle, 0, 39, title);
   const bool error = r->note_kind == 2;
@@ -837,7 +836,6 @@ void dos_rdlg_set_providers(DosEngine* e, const DosRdlgProviders* p) {
 }
 
 void dos_rdlg_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_rdlg_reset");
   DosRdlgState& s = e->rdlg;
   for (DosReplicaDialog& r : s.records) dos_surface_free(&r.surface);
   const DosMapDrawHook hook = s.draw_hook;
@@ -851,7 +849,6 @@ void dos_rdlg_reset(DosEngine* e) {
 }
 
 void dos_rdlg_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_rdlg_message");
   switch (ev->kind) {
     case kWinEvDialogCreated: rdlg_recognise(e, ev); break;
     case kWinEvDestroyed:
@@ -899,7 +896,6 @@ void dos_rdlg_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_rdlg_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_rdlg_call");
   if (ev->phase != 1) return;
   DosRdlgState& s = e->rdlg;
   switch (ev->hook) {
@@ -956,7 +952,6 @@ void dos_rdlg_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_rdlg_invalidate(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_rdlg_invalidate");
   for (DosReplicaDialog& r : e->rdlg.records) {
     if (r.kind == kDosRdlgFree || !r.shown || r.closed) continue;
     if (r.dirty || !r.built) {
@@ -974,7 +969,6 @@ void dos_rdlg_invalidate(DosEngine* e) {
 
 // The text entry's caret blinks while its edit control has the focus.
 void dos_rdlg_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_rdlg_frame");
   for (DosReplicaDialog& r : e->rdlg.records) {
     if (r.kind != kDosRdlgTextEntry || !r.built || r.surface.pixels == nullptr) continue;
     const uint8_t on = r.edit_control != 0 && core_focus_window() == r.edit_control && dos_blink_on(e, &r.blink, time);
@@ -986,7 +980,6 @@ void dos_rdlg_frame(DosEngine* e, uint64_t time) {
 }
 
 void dos_rdlg_set_draw_hook(DosEngine* e, DosMapDrawHook hook) {
-  DOS_PART_NOTE(e, "dos_rdlg_set_draw_hook");
   e->rdlg.draw_hook = hook;
 }
 

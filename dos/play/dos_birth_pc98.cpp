@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/seq/dos_seq.h"
 #include "dos/core/seq/dos_timing.h"
 #include "dos/core/surface/dos_surface.h"

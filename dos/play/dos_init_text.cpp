@@ -7,7 +7,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_fade.h"
@@ -120,7 +120,7 @@ int32_t dos_init_text_build(DosEngine* e, const DosInitRecord* r) {
 void dos_init_text_draw(DosEngine* e, const DosInitRecord* r) {
   DosScreen* screen = dos_front_screen(e);
   DosPort* port = screen->port;
-  const bool twice = screen->double_size != 0;
+  const bool twice = dos_double_front(e) != 0;
   dos_setup_load_diffs(e, screen);
   port->font = 1;
   if (!dos_init_text_build(e, r)) dos_data_count(kInitFileEvent);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/seq/dos_seq.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_ega.h"

@@ -8,34 +8,13 @@
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/leader/dos_custom.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "dos/play/dos_birth.h"
 #include "dos/play/dos_title.h"
 #include "dos/play/dos_title_module.h"
 #include "dos/reports/dos_reports.h"
 
-void dos_title_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_title_reset");
-  dos_title_module_reset(e);
-}
-
-void dos_title_message(DosEngine* e, const WindowEvent* w) {
-  DOS_PART_NOTE(e, "dos_title_message");
-  dos_title_module_message(e, w);
-}
-
-void dos_title_call(DosEngine* e, const CallEvent* c) {
-  DOS_PART_NOTE(e, "dos_title_call");
-  dos_title_module_call(e, c);
-}
-
-void dos_title_frame(DosEngine* e, uint64_t t) {
-  DOS_PART_NOTE(e, "dos_title_frame");
-  dos_title_advance(e, t);
-}
-
 int32_t dos_title_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_title_busy");
   const DosTitleModule& m = e->title;
   if (dos_seq_running(&m.intro_player) || dos_seq_running(&m.birth_player) || dos_seq_running(&m.birth_player2) ||
       dos_custom_busy(e) || dos_fame_waiting(e))
@@ -50,12 +29,10 @@ int32_t dos_title_phase(DosEngine* e) { return dos_title_last_choice(e) == 1 ? 1
 int32_t dos_title_value(DosEngine* e) { return dos_title_intro_opening(e); }
 
 void dos_title_count_press(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_title_count_press");
   e->title.press_count += 1;
 }
 
 void dos_title_set_enabled(DosEngine* e, int32_t flag) {
-  DOS_PART_NOTE(e, "dos_title_set_enabled");
   e->title.keys_enabled = flag ? 1 : 0;
 }
 
@@ -72,44 +49,8 @@ int32_t dos_birth_running(DosEngine* e) {
 }
 
 // The setup pages' parts (dos/play/dos_setup.h).
-void dos_setup_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_setup_reset");
-  dos_setup_module_reset(e);
-}
-void dos_setup_message(DosEngine* e, const WindowEvent* w) {
-  DOS_PART_NOTE(e, "dos_setup_message");
-  dos_setup_module_message(e, w);
-}
 
-// The play screen module's parts (dos/play/dos_aplay.h).
-void dos_aplay_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_aplay_reset");
-  dos_aplay_module_reset(e);
-}
-void dos_aplay_message(DosEngine* e, const WindowEvent* w) {
-  DOS_PART_NOTE(e, "dos_aplay_message");
-  dos_aplay_module_message(e, w);
-}
-void dos_aplay_call(DosEngine* e, const CallEvent* c) {
-  DOS_PART_NOTE(e, "dos_aplay_call");
-  dos_aplay_module_call(e, c);
-}
-void dos_aplay_invalidate(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_aplay_invalidate");
-  dos_aplay_module_invalidate(e);
-}
-void dos_aplay_frame(DosEngine* e, uint64_t t) {
-  DOS_PART_NOTE(e, "dos_aplay_frame");
-  dos_aplay_module_frame(e, t);
-}
-void dos_aplay_map_palette(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_aplay_map_palette");
-  dos_aplay_module_map_palette(e);
-}
-void dos_aplay_set_zoom(DosEngine* e, int32_t on, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  DOS_PART_NOTE(e, "dos_aplay_set_zoom");
-  dos_aplay_module_set_zoom(e, on, left, top, right, bottom);
-}
+// The play screen module's parts (dos/play/dos_play_overlays.h).
 int32_t dos_aplay_panels_ready(DosEngine* e, int32_t bits) {
   return dos_aplay_module_panels_ready(e, static_cast<uint32_t>(bits));
 }

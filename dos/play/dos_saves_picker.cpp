@@ -14,13 +14,13 @@
 #include "host/host_api.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
 // The DOS program's tables of the picker's texts.
 constexpr int32_t kFameRanks = 36, kLoadHeading = 38, kSlotTexts = 39, kSaveHeading = 40;
 constexpr int32_t kEventMissing = 2, kEventOrder = 22;
-constexpr uint16_t kLoadProbe = 130, kSaveProbe = 74;
 constexpr uint32_t kLoadReturn = 0x11E00807, kSaveReturn = 0x1198017D;
 constexpr uint16_t kLoadScreen = 4, kSaveScreen = 29;
 constexpr int32_t kMenuX = 48, kLoadMenuY = 65, kSaveMenuY = 33;
@@ -75,7 +75,7 @@ int32_t read_file(DosSavesState& s, const char* name, void* buffer, uint32_t siz
 }
 
 bool site_matches(const DosSavesState& s, const CallEvent* ev, int32_t which) {
-  static constexpr uint16_t kProbes[2] = {kLoadProbe, kSaveProbe};
+  static constexpr uint16_t kProbes[2] = {kHookLoadGameFromFileDialog, kHookShowSaveFileDialog};
   static constexpr uint32_t kReturns[2] = {kLoadReturn, kSaveReturn};
   if (ev->hook != kProbes[which]) return false;
   return s.sites[which] >= 0 ? ev->site == s.sites[which] : ev->return_address == kReturns[which];
@@ -227,7 +227,6 @@ void dos_saves_set_files(DosEngine* e, const DosSavesFiles* files) {
 }
 
 void dos_saves_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_saves_reset");
   DosSavesState& s = state(e);
   const DosSavesFiles overrides = s.overrides;
   s.mode = s.drawn = s.showing = s.pressed = s.page_saved = 0;
@@ -239,12 +238,11 @@ void dos_saves_reset(DosEngine* e) {
   s.free_name[0] = s.heading[0] = s.last[0] = 0;
   s.palette = DosPalette{};
   s.overrides = overrides;
-  s.sites[0] = e->probes.find_callsite ? e->probes.find_callsite(kLoadProbe, kLoadReturn) : -1;
-  s.sites[1] = e->probes.find_callsite ? e->probes.find_callsite(kSaveProbe, kSaveReturn) : -1;
+  s.sites[0] = e->probes.find_callsite ? e->probes.find_callsite(kHookLoadGameFromFileDialog, kLoadReturn) : -1;
+  s.sites[1] = e->probes.find_callsite ? e->probes.find_callsite(kHookShowSaveFileDialog, kSaveReturn) : -1;
 }
 
 void dos_saves_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_saves_call");
   DosSavesState& s = state(e);
   if (ev == nullptr) return;
   int32_t kind = 0;
@@ -268,14 +266,14 @@ void dos_saves_close(DosEngine* e) { state(e).showing = state(e).pressed = 0; }
 
 int32_t dos_saves_showing(DosEngine* e) { return state(e).showing; }
 int32_t dos_saves_mode(DosEngine* e) { return state(e).mode; }
-int32_t dos_saves_scale(DosEngine* e) { return dos_front_screen(e)->double_size ? 2 : 1; }
+int32_t dos_saves_scale(DosEngine* e) { return dos_front_scale(e); }
 
 int32_t dos_saves_open(DosEngine* e) {
   DosSavesState& s = state(e);
   if (s.mode == 0) return 0;
   fill_slots(e);
   DosScreen* front = dos_front_screen(e);
-  const bool twice = front->double_size != 0;
+  const bool twice = dos_double_front(e) != 0;
   const bool saving = s.mode == 2;
   if ((saving || twice) && !s.page_saved) save_page(e);
   DosPort* port = dos_screen_port(front, 0);

@@ -233,7 +233,7 @@ void dos_setup_set_report(DosEngine* e, DosSetupReport report, void* data) {
   e->setup.report_data = data;
 }
 
-void dos_setup_module_reset(DosEngine* e) {
+void dos_setup_reset(DosEngine* e) {
   DosSetupModule& m = e->setup;
   setup_state_clear(m);
   m.screen = nullptr;
@@ -248,7 +248,7 @@ void dos_setup_module_reset(DosEngine* e) {
   if (dos_bitmaps_add_provider(e, "setup", &kSetupProvider, e) < 0) dos_data_count(kSetupProviderEvent);
 }
 
-void dos_setup_module_message(DosEngine* e, const WindowEvent* w) {
+void dos_setup_message(DosEngine* e, const WindowEvent* w) {
   DosSetupModule& m = e->setup;
   if (w->kind == 1 || w->kind == 3) {
     setup_untrack(m, w->handle);

@@ -144,8 +144,8 @@ struct DosSetupModule {
 
 // ---- the pages (dos_setup.cpp)
 int32_t dos_setup_same_page(const DosSetupPage* a, const DosSetupPage* b);
-void dos_setup_module_reset(DosEngine* engine);
-void dos_setup_module_message(DosEngine* engine, const WindowEvent* event);
+void dos_setup_reset(DosEngine* engine);
+void dos_setup_message(DosEngine* engine, const WindowEvent* event);
 void dos_setup_begin(DosEngine* engine, const DosTitleState* state, uint64_t time);
 void dos_setup_start(DosEngine* engine, DosScreen* screen, int32_t step, int32_t row, uint64_t time);
 void dos_setup_event(DosEngine* engine, const DosTitleState* state, uint64_t time, int32_t phase);

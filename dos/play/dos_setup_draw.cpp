@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dos/core/dos_engine.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_page_picture.h"

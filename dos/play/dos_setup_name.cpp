@@ -6,7 +6,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_primitives.h"

@@ -19,7 +19,7 @@ int32_t dos_intro_stage(const DosEngine*, const DosSequencePlayer* player) {
 int32_t dos_title_waiting(const DosEngine* engine) { return dos_title_birth_waiting(engine); }
 int32_t dos_title_enabled(const DosEngine* engine) { return engine->title.keys_enabled; }
 int32_t dos_title_key(DosEngine* engine, uint64_t time, int32_t row) {
-  dos_title_advance(engine, time);
+  dos_title_frame(engine, time);
   return dos_setup_pick_row(engine, row, time);
 }
 

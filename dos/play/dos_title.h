@@ -10,7 +10,7 @@ struct DosMenu;
 struct DosSequencePlayer;
 
 // Advances the title module's sequence players to the time (nothing to advance yet).
-void dos_title_advance(DosEngine* engine, uint64_t time);
+void dos_title_frame(DosEngine* engine, uint64_t time);
 const DosTitleState* dos_title_state(const DosEngine* engine);
 // 1 while the intro and title replica is up.
 int32_t dos_title_menu_up(const DosEngine* engine);

@@ -97,8 +97,8 @@ void dos_title_menu_show(DosEngine* e, int32_t row, uint8_t state, const char* n
   DosPort* port = screen->port;
   m.menu.disabled_mask = 0;
   m.menu.checked_mask = 0;
-  m.menu.fixed_rows = screen->double_size ? 1 : 0;
-  dos_menu_layout(e, &m.menu, screen, port, m.lines, lines, 100, screen->double_size ? 120 : 140);
+  m.menu.fixed_rows = dos_double_front(e) ? 1 : 0;
+  dos_menu_layout(e, &m.menu, screen, port, m.lines, lines, 100, dos_double_front(e) ? 120 : 140);
   dos_menu_draw(e, screen, port, &m.menu, m.lines);
   if (row < 0 || row >= m.menu.item_count) row = -1;
   dos_menu_select(e, port, &m.menu, row);
@@ -233,9 +233,9 @@ void dos_title_load_fill(DosEngine* e, uint64_t t) {
 }
 
 void dos_title_box(DosEngine* e, uint64_t t) {
-  dos_module_note(&e->answers, "dos_title_box");
+  dos_module_note(e->answers, "dos_title_box");
   if (!intro_up(e)) return;
-  dos_title_advance(e, t);
+  dos_title_frame(e, t);
   DosTitleMenu& m = title_menu_of(e);
   if (!intro_up(e) || e->title.record.title_choice >= 0) return;
   if (m.menu_state == 3)
@@ -245,10 +245,12 @@ void dos_title_box(DosEngine* e, uint64_t t) {
 }
 
 int32_t dos_title_pick_row(DosEngine* e, uint64_t t, int32_t row) {
-  dos_title_advance(e, t);
+  dos_title_frame(e, t);
   // The routing's trace, which its tests read.
-  e->answers.selected_by = 4;
-  e->answers.selected_item = row;
+  if (e->answers != nullptr) {
+    e->answers->selected_by = 4;
+    e->answers->selected_item = row;
+  }
   DosTitleMenu& m = title_menu_of(e);
   if (!intro_up(e) || m.menu_state != 1 || row < 0 || row >= m.menu.item_count ||
       game_polls_title(e->title.record))
@@ -259,8 +261,8 @@ int32_t dos_title_pick_row(DosEngine* e, uint64_t t, int32_t row) {
 }
 
 void dos_title_queue_key(DosEngine* e, uint64_t t, int32_t key) {
-  dos_title_advance(e, t);
-  dos_module_note(&e->answers, "dos_title_queue_key", key);
+  dos_title_frame(e, t);
+  dos_module_note(e->answers, "dos_title_queue_key", key);
   DosTitleModule& m = e->title;
   if (dos_seq_running(&m.intro_player))
     dos_seq_queue_due(&m.intro_player, t, static_cast<uint16_t>(key));

@@ -23,11 +23,28 @@
 #include "present/probe.h"
 
 const DosTitleWatch kDosTitleWatchTable[kDosTitleWatches] = {
-    {71, 0x11E00044},  {83, 0x11E000A5},  {69, 0x11E008D7},  {71, 0x11E006C5},  {230, 0x11E00729},
-    {230, 0x10E80528}, {130, 0x11E00807}, {118, 0x11E00826}, {56, 0x11E00847},  {82, 0x11E00889},
-    {84, 0x11E00114},  {82, 0x11E001AA},  {84, 0x11E001E8},  {109, 0x11E0020A}, {72, 0x11E00217},
-    {203, 0x12200AA5}, {69, 0x11E0094E},  {71, 0x11080290},  {71, 0x10E80067},  {71, 0x10E810BE},
-    {234, 0x10E8056F}, {56, 0x108006E5},
+    {kHookGR_DialogOpen, 0x11E00044},
+    {kHookCreateSequencePlayer, 0x11E000A5},
+    {kHookSetGameCursor, 0x11E008D7},
+    {kHookGR_DialogOpen, 0x11E006C5},
+    {kHookMenuZ, 0x11E00729},
+    {kHookMenuZ, 0x10E80528},
+    {kHookLoadGameFromFileDialog, 0x11E00807},
+    {kHookCustomizeWorldDialog, 0x11E00826},
+    {kHookShowHallOfFame, 0x11E00847},
+    {kHookSeekSequence, 0x11E00889},
+    {kHookDestroySequencePlayer, 0x11E00114},
+    {kHookSeekSequence, 0x11E001AA},
+    {kHookDestroySequencePlayer, 0x11E001E8},
+    {kHookRunNewGameSetup, 0x11E0020A},
+    {kHookGR_DialogClose, 0x11E00217},
+    {kHookIsKeyPending, 0x12200AA5},
+    {kHookSetGameCursor, 0x11E0094E},
+    {kHookGR_DialogOpen, 0x11080290},
+    {kHookGR_DialogOpen, 0x10E80067},
+    {kHookGR_DialogOpen, 0x10E810BE},
+    {kHookRunTextInputDialog, 0x10E8056F},
+    {kHookShowHallOfFame, 0x108006E5},
 };
 
 namespace {
@@ -206,16 +223,16 @@ void entry(DosEngine* e, const CallEvent* ev, uint64_t t) {
   DosTitleModule& m = e->title;
   DosTitleState& r = m.record;
   switch (ev->hook) {
-    case 71:
+    case kHookGR_DialogOpen:
       m.last_dialog = 0;
       m.last_template = 0;
       m.intro_dialog_opening = dos_title_matches(e, ev, 0) ? 1 : 0;
       break;
-    case 198: set_state(e, 0, t); return;
-    case 83:
+    case kHookRunIntroAndTitleMenu: set_state(e, 0, t); return;
+    case kHookCreateSequencePlayer:
       if (dos_title_matches(e, ev, 1)) return start_intro(e, t);
       break;
-    case 69:
+    case kHookSetGameCursor:
       if (dos_title_matches(e, ev, 2)) {
         if (m.intro_player.state == kDosSeqIdle)
           dos_data_count(kDosTitleProblem);
@@ -224,7 +241,7 @@ void entry(DosEngine* e, const CallEvent* ev, uint64_t t) {
         return;
       }
       break;
-    case 230: return menu_entry(e, ev, t);
+    case kHookMenuZ: return menu_entry(e, ev, t);
     default: break;
   }
   if (dos_title_matches(e, ev, 6)) {
@@ -253,7 +270,7 @@ void entry(DosEngine* e, const CallEvent* ev, uint64_t t) {
     start_birth(e, t);
   } else if (dos_title_matches(e, ev, 16)) {
     skip_in_birth(e, t);
-  } else if (ev->hook == 117) {
+  } else if (ev->hook ==kHookBeginWorldCreation) {
     r.world_creating = 1;
   } else if (dos_title_matches(e, ev, 12)) {
     birth_movie_gone(e, t);
@@ -299,8 +316,8 @@ void exit_(DosEngine* e, const CallEvent* ev, uint64_t t) {
   DosTitleModule& m = e->title;
   DosTitleState& r = m.record;
   switch (ev->hook) {
-    case 71: return exit_dialog_open(e, ev, t);
-    case 230:
+    case kHookGR_DialogOpen: return exit_dialog_open(e, ev, t);
+    case kHookMenuZ:
       r.in_menu = 0;
       r.menu_polling = 0;
       if (dos_title_matches(e, ev, 4)) {
@@ -317,9 +334,9 @@ void exit_(DosEngine* e, const CallEvent* ev, uint64_t t) {
         m.last_setup_is_menu = 1;
       }
       return;
-    case 130:
-    case 118:
-    case 56:
+    case kHookLoadGameFromFileDialog:
+    case kHookCustomizeWorldDialog:
+    case kHookShowHallOfFame:
       if (dos_title_matches(e, ev, 6)) {
         r.load_result = call_result(e);
         if (r.load_result == 0xFFFF)
@@ -332,31 +349,31 @@ void exit_(DosEngine* e, const CallEvent* ev, uint64_t t) {
       } else if (dos_title_matches(e, ev, 8)) {
         set_state(e, 2, t);
       }
-      if (ev->hook == 56 && dos_fame_showing(e)) {
+      if (ev->hook ==kHookShowHallOfFame && dos_fame_showing(e)) {
         dos_fame_end(e, t);
         dos_title_update_screens(e);
       }
       return;
-    case 117:
+    case kHookBeginWorldCreation:
       r.world_creating = 0;
       r.world_created = 1;
       m.birth_data.world_ready = 1;
       dos_seq_key(&m.birth_player, t);
       return;
-    case 109:
+    case kHookRunNewGameSetup:
       if (dos_title_matches(e, ev, 13)) {
         set_state(e, 9, t);
         dos_title_birth_check(e);
       }
       return;
-    case 234:
+    case kHookRunTextInputDialog:
       if (dos_title_matches(e, ev, 20)) {
         r.text_input_active = 0;
         r.text_input_result = call_result(e);
         m.last_setup_is_menu = 0;
       }
       return;
-    case 198:
+    case kHookRunIntroAndTitleMenu:
       set_state(e, 9, t);
       dos_title_leave(e, t);
       return;
@@ -496,7 +513,7 @@ uint64_t dos_title_frame_time(const DosEngine* e, uint64_t start, uint32_t n) {
   return start + (ticks * 1000000u + (kDosPitHz - 1)) / kDosPitHz;
 }
 
-void dos_title_module_reset(DosEngine* e) {
+void dos_title_reset(DosEngine* e) {
   DosTitleModule& m = e->title;
   const DosStepObserver keep_observer = m.observer;
   void* keep_data = m.observer_data;
@@ -564,9 +581,9 @@ void dos_title_module_reset(DosEngine* e) {
   dos_input_reset(e);
 }
 
-void dos_title_module_call(DosEngine* e, const CallEvent* ev) {
+void dos_title_call(DosEngine* e, const CallEvent* ev) {
   const uint64_t t = ev->virtual_us;
-  dos_title_advance(e, t);
+  dos_title_frame(e, t);
   if (ev->phase == 1)
     entry(e, ev, t);
   else if (ev->phase == 2)
@@ -574,8 +591,8 @@ void dos_title_module_call(DosEngine* e, const CallEvent* ev) {
   dos_title_setup_step(e, t, 1);
 }
 
-void dos_title_module_message(DosEngine* e, const WindowEvent* w) {
-  dos_title_advance(e, w->virtual_us);
+void dos_title_message(DosEngine* e, const WindowEvent* w) {
+  dos_title_frame(e, w->virtual_us);
   DosTitleState& r = e->title.record;
   if (w->kind == kWinEvDestroyed && w->handle != 0 && w->handle == r.intro_dialog) r.intro_dialog = 0;
   track_window(e, *w);
@@ -584,7 +601,7 @@ void dos_title_module_message(DosEngine* e, const WindowEvent* w) {
   dos_title_setup_step(e, w->virtual_us, 1);
 }
 
-void dos_title_advance(DosEngine* e, uint64_t t) {
+void dos_title_frame(DosEngine* e, uint64_t t) {
   DosTitleModule& m = e->title;
   for (;;) {
     uint64_t a = 0;

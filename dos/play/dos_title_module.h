@@ -173,9 +173,9 @@ int32_t dos_birth_replicable(const DosEngine* engine);
 void dos_title_setup_report(void* engine, const char* name, const char* place, int32_t value, uint64_t time);
 
 // The engine parts, and the module's own steps the parts and the advance run.
-void dos_title_module_reset(DosEngine* engine);
-void dos_title_module_call(DosEngine* engine, const CallEvent* event);
-void dos_title_module_message(DosEngine* engine, const WindowEvent* event);
+void dos_title_reset(DosEngine* engine);
+void dos_title_call(DosEngine* engine, const CallEvent* event);
+void dos_title_message(DosEngine* engine, const WindowEvent* event);
 void dos_title_update_screens(DosEngine* engine);
 void dos_title_birth_check(DosEngine* engine);
 void dos_title_setup_step(DosEngine* engine, uint64_t time, int32_t phase);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dos/core/surface/dos_surface.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_piece.h"

@@ -2,7 +2,7 @@
 // through, the context gathered from both, and the index page drawn on a DOS screen.
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/reports/dos_lexo.h"
@@ -84,6 +84,16 @@ int32_t dos_lexo_load_context(DosEngine* engine, DosLexoContext* context, int32_
   return 1;
 }
 
+namespace {
+
+// The index page's colours in the 256- and 16-colour DOS looks (0) and the PC-98 look (1).
+struct LexoIndexColours {
+  uint16_t ground, paper, title, label;
+};
+constexpr LexoIndexColours kLexoIndexColours[2] = {{14, 15, 10, 12}, {5, 13, 6, 4}};
+
+}  // namespace
+
 void dos_lexo_draw_index(DosEngine* engine, DosScreen* screen, const DosLexoContext* context,
                          const DosLexoIndex* index) {
   if (!engine || !screen || !index) return;
@@ -91,16 +101,17 @@ void dos_lexo_draw_index(DosEngine* engine, DosScreen* screen, const DosLexoCont
   if (!port) return;
   port->font = 1;
   const bool pc98 = index->pc98 != 0;
-  dos_fill_rect(engine, port, 0, 0, 320, 200, pc98 ? 5 : 14);
-  dos_fill_rect(engine, port, 60, 2, 200, 9, pc98 ? 13 : 15);
+  const LexoIndexColours& c = kLexoIndexColours[pc98 ? 1 : 0];
+  dos_fill_rect(engine, port, 0, 0, 320, 200, c.ground);
+  dos_fill_rect(engine, port, 60, 2, 200, 9, c.paper);
   const char* const* texts = context ? context->texts : nullptr;
   if (texts && texts[1]) dos_draw_text_centred(engine, port, texts[1], 161, 4, 0);
-  if (texts && texts[2]) dos_draw_text_centred(engine, port, texts[2], 160, 3, pc98 ? 6 : 10);
-  if (texts && texts[3]) dos_draw_text_plain(engine, port, texts[3], 286, 4, pc98 ? 4 : 12);
+  if (texts && texts[2]) dos_draw_text_centred(engine, port, texts[2], 160, 3, c.title);
+  if (texts && texts[3]) dos_draw_text_plain(engine, port, texts[3], 286, 4, c.label);
   // PC-98 columns of 22 rows cannot hold all advances or improvements on one page.
   const bool more_label = index->category == -1 || (pc98 && (index->category == 0 || index->category == 1));
-  if (texts && texts[4] && more_label) dos_draw_text_plain(engine, port, texts[4], 8, 4, pc98 ? 4 : 12);
-  dos_fill_rect(engine, port, 2, 14, 316, 184, pc98 ? 13 : 15);
+  if (texts && texts[4] && more_label) dos_draw_text_plain(engine, port, texts[4], 8, 4, c.label);
+  dos_fill_rect(engine, port, 2, 14, 316, 184, c.paper);
   const int32_t count = index->count < kDosLexoSlots ? index->count : kDosLexoSlots;
   for (int32_t s = 0; s < count; ++s) {
     char name[kDosLexoNameBytes];

@@ -95,6 +95,17 @@ int32_t dos_name_compare(const char* a, const char* b) {
   }
 }
 
+namespace {
+
+// The index's rows in the DOS looks (0) and the PC-98 look (1): their height, the last row's y and
+// how many a column holds.
+struct LexoIndexRows {
+  int32_t height, last_y, per_column;
+};
+constexpr LexoIndexRows kLexoIndexRows[2] = {{7, 192, 26}, {8, 187, 22}};
+
+}  // namespace
+
 void dos_lexo_build_index(const DosLexoContext* context, int32_t category, int32_t start, int32_t pc98,
                           DosLexoIndex* index) {
   if (!index) return;
@@ -103,8 +114,8 @@ void dos_lexo_build_index(const DosLexoContext* context, int32_t category, int32
   index->start = static_cast<int16_t>(start);
   index->pc98 = pc98 ? 1 : 0;
   index->column_width = static_cast<int16_t>(category > 0 ? 150 : 100);
-  const int32_t row_height = pc98 ? 8 : 7;
-  const int32_t last_row = pc98 ? 187 : 192;
+  const int32_t row_height = kLexoIndexRows[index->pc98].height;
+  const int32_t last_row = kLexoIndexRows[index->pc98].last_y;
   const int32_t first = index->start;
   int32_t x = kLexoIndexLeft, y = kLexoIndexTop, n = 0;
   char previous[kDosLexoNameBytes];
@@ -164,9 +175,10 @@ int32_t dos_lexo_index_hit(const DosLexoIndex* index, int32_t right, int32_t x, 
   const int32_t width = index->column_width > 0 ? index->column_width : 1;
   const int32_t column = (x - kLexoIndexLeft) / width;
   if (y < kLexoIndexTop) return column == 0 ? 2 : 3;
-  const int32_t rows = index->pc98 ? 22 : 26;
+  const LexoIndexRows& look = kLexoIndexRows[index->pc98 ? 1 : 0];
+  const int32_t rows = look.per_column;
   // A press below a column's last row counts on into the next column, as the DOS program's did.
-  const int32_t row = (y - kLexoIndexTop) / (index->pc98 ? 8 : 7);
+  const int32_t row = (y - kLexoIndexTop) / look.height;
   const int32_t position = row + column * rows;
   if (position < 0 || position >= index->count) return 0;
   if (slot) *slot = position;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_palette.h"

@@ -189,7 +189,6 @@ void lexo_page_left(DosEngine* e, const CallEvent* ev) {
 }  // namespace
 
 void dos_lexo_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_lexo_reset");
   DosLexoModule& m = e->lexo;
   m.context = DosLexoContext{};
   DosLexoReaders& r = m.readers;
@@ -236,7 +235,6 @@ int32_t dos_lexo_plain_screen(const DosScreen* screen) {
 }
 
 void dos_lexo_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_lexo_message");
   DosLexoState& s = e->lexo.state;
   if (ev->kind == kWinEvDialogCreated && ev->handle != 0 && ev->create.template_id == kLexoTemplate) {
     if (s.entry_active)
@@ -250,7 +248,6 @@ void dos_lexo_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_lexo_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_lexo_call");
   DosLexoState& s = e->lexo.state;
   const bool entry = ev->phase == 1, exit = ev->phase == 2;
   switch (ev->hook) {
@@ -275,7 +272,6 @@ void dos_lexo_call(DosEngine* e, const CallEvent* ev) {
 }
 
 int32_t dos_lexo_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_lexo_busy");
   const DosLexoState& s = e->lexo.state;
   return s.page_shown && !s.page_facts ? 1 : 0;
 }
@@ -306,7 +302,7 @@ void dos_lexo_index(DosEngine* e, uint64_t time) {
   DosLexoState& s = m.state;
   DosScreen* front = dos_front_screen(e);
   dos_lexo_load_context(e, &m.context, -1);
-  dos_lexo_build_index(&m.context, s.category, s.index_start, front->double_size, &s.index);
+  dos_lexo_build_index(&m.context, s.category, s.index_start, dos_double_front(e), &s.index);
   dos_palette_copy_range(e, &front->palette, &dos_back_screen(e)->palette, 0, 255);
   dos_lexo_draw_index(e, front, &m.context, &s.index);
   dos_mark_screen_dirty(e);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_primitives.h"
 #include "game/game_globals.h"
@@ -81,7 +81,7 @@ void dos_rating_draw(DosEngine* engine, DosScreen* back, DosPort* given, uint32_
     }
     port.font = 7;
     dos_fill_background(engine, back, &port, 80, 4, 160, 27);
-    dos_frame_box2(engine, &port, 80, 4, 159, 26, 11, 8);
+    dos_frame_box_two_tone(engine, &port, 80, 4, 159, 26, 11, 8);
   }
   if (score == 0) {
     rating_text(engine, &port, texts->headings[0], 6, 15);

@@ -17,7 +17,7 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_leader.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/reports/dos_graph.h"
 #include "dos/reports/dos_report_text.h"
 #include "dos/reports/dos_reports.h"
@@ -30,12 +30,22 @@
 #include "present/probe_tables.h"
 
 const DosReportKind kDosReportKindTable[kDosReportKinds] = {
-    {67, 17, 0, "O14:186F", -1},  {68, 9, 0, "O14:03AD", -1},   {69, 12, 0, "O14:0D43", 1},
-    {70, 16, 0, "O14:15F4", -1},  {71, 11, 0, "O14:07F1", -1},  {72, 8, 0, "O14:014B", -1},
-    {73, 157, 0, "O12:080D", 3},  {74, 59, 0, "O3:09AC", 3},    {75, 32, 1, "O20:0CA9", 3},
-    {76, 155, 0, "O12:0000", 0},  {77, 159, 0, "O12:0D6D", 1},  {123, 158, 0, "O12:09E2", 3},
-    {122, 156, 0, "O12:0573", 8}, {103, 148, 0, "O9:0000", 0},  {120, 58, 0, "O3:065D", 15},
-    {114, 152, 1, "O9:0DDE", 0},
+    {67, kHookShowCityStatus, 0, "O14:186F", -1},
+    {68, kHookShowMilitaryReport, 0, "O14:03AD", -1},
+    {69, kHookShowIntelligenceAdvisor, 0, "O14:0D43", 1},
+    {70, kHookShowAttitudeAdvisor, 0, "O14:15F4", -1},
+    {71, kHookShowTradeReport, 0, "O14:07F1", -1},
+    {72, kHookShowScienceReport, 0, "O14:014B", -1},
+    {73, kHookShowWondersOfTheWorld, 0, "O12:080D", 3},
+    {74, kHookShowTopFiveCities, 0, "O3:09AC", 3},
+    {75, kHookShowQorvaniaScore, 1, "O20:0CA9", 3},
+    {76, kHookShowWorldMap, 0, "O12:0000", 0},
+    {77, kHookShowDemographicsReport, 0, "O12:0D6D", 1},
+    {123, kHookShowHistorianReport, 0, "O12:09E2", 3},
+    {122, kHookShowPowerGraph, 0, "O12:0573", 8},
+    {103, kHookRunReplayMenu, 0, "O9:0000", 0},
+    {120, kHookShowQorvaniaRatingRanking, 0, "O3:065D", 15},
+    {114, kHookShowConquerorEnding, 1, "O9:0DDE", 0},
 };
 
 const uint8_t kDosReportPc98Colours[16] = {0, 10, 8, 14, 4, 10, 3, 2, 1, 9, 6, 6, 4, 7, 5, 13};
@@ -241,7 +251,7 @@ int32_t rep_claim(uint8_t kind, uint16_t id, int32_t host_width, int32_t host_he
   out->units = 1;
   out->width = dos_size_to_dos(host_width) < 1 ? 1 : dos_size_to_dos(host_width);
   out->height = dos_size_to_dos(host_height) < 1 ? 1 : dos_size_to_dos(host_height);
-  out->surface_scale = dos_front_screen(e)->double_size ? 2 : 1;
+  out->surface_scale = dos_front_scale(e);
   *out_data = marker;
   return 1;
 }
@@ -388,7 +398,6 @@ void dos_report_set_observer(DosEngine* e, DosStepObserver observer, void* data)
 }
 
 void dos_report_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_report_reset");
   DosReportModule& m = e->report;
   DosReportReaders& r = m.readers;
   if (r.read == nullptr) r.read = rep_default_read;
@@ -420,7 +429,7 @@ void dos_report_open(DosEngine* e, const CallEvent* ev) {
   }
   s->colour = static_cast<uint8_t>(rep_arg_word(e, ev, ev->hook == kHookOpenBlankReportScreen ? 0 : 2) & 0xFF);
   if (s->kind->colour >= 0) s->colour = static_cast<uint8_t>(s->kind->colour);
-  if (dos_front_screen(e)->double_size) {
+  if (dos_double_front(e)) {
     if (s->kind->screen == 72 && s->colour < 16) s->colour = kDosReportPc98Colours[s->colour];
     if (s->kind->screen == 75) s->colour = 6;
     dos_replay_set_enabled(e, 1);
@@ -468,7 +477,6 @@ void dos_report_end(DosEngine* e, uint64_t time) {
 }
 
 void dos_report_message(DosEngine* e, const WindowEvent* ev) {
-  DOS_PART_NOTE(e, "dos_report_message");
   DosReportState* s = &e->report.state;
   e->report.last_time = ev->virtual_us;
   if (ev->kind == kCoreEventBitmap) {
@@ -498,7 +506,6 @@ void dos_report_message(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_report_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_report_call");
   DosReportState* s = &e->report.state;
   e->report.last_time = ev->virtual_us;
   if (dos_seq_running(&e->report.player)) dos_seq_advance(&e->report.player, ev->virtual_us);
@@ -516,12 +523,10 @@ void dos_report_call(DosEngine* e, const CallEvent* ev) {
 }
 
 void dos_report_frame(DosEngine* e, uint64_t time) {
-  DOS_PART_NOTE(e, "dos_report_frame");
   if (dos_seq_running(&e->report.player)) dos_seq_advance(&e->report.player, time);
 }
 
 int32_t dos_report_busy(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_report_busy");
   const DosReportState& s = e->report.state;
   return rep_active(e) && (s.shown || s.quiet) && !s.awaiting_click ? 1 : 0;
 }

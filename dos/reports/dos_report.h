@@ -9,7 +9,7 @@
 #include "dos/draw/dos_sheet.h"
 #include "dos/reports/dos_conquest.h"
 #include "dos/reports/dos_rating.h"
-#include "dos/reports/dos_replay.h"
+#include "dos/reports/dos_history_replay.h"
 
 struct DosEngine;
 struct DosPicture;

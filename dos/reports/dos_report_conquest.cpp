@@ -52,7 +52,7 @@ void conq_start(DosEngine* e, const CallEvent* ev) {
   DosConquestState& c = m.conquest;
   c.active = 1;
   c.leader = -1;
-  if (dos_front_screen(e)->double_size) m.state.fade = 0;
+  if (dos_double_front(e)) m.state.fade = 0;
   dos_conquest_trophies_clear(&c.trophies);
 }
 
@@ -70,7 +70,7 @@ void conq_leader(DosEngine* e, const CallEvent* ev) {
   const int32_t leader = m.readers.table_byte(kConqTableLeader, static_cast<uint32_t>(id));
   c.leader = static_cast<int16_t>(leader);
   const DosScreen* front = dos_front_screen(e);
-  if (front->double_size) {
+  if (dos_double_front(e)) {
     c.nation = static_cast<int16_t>(n);
     uint32_t size = 0;
     const uint8_t* data = dos_pc98_file("SLAM2.SPC", &size);
@@ -104,7 +104,7 @@ void conq_final(DosEngine* e, const CallEvent* ev) {
   DosConquestState& c = m.conquest;
   dos_seq_finish(&m.player, ev->virtual_us);
   DosScreen* front = dos_front_screen(e);
-  if (front->double_size)
+  if (dos_double_front(e))
     dos_conquest_text_pc98(e, front, c.final_text[0], c.final_text[1], 1);
   else
     dos_conquest_final_text(e, front, c.final_text[0], c.final_text[1]);

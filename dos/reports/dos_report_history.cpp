@@ -36,7 +36,7 @@ uint32_t hist_graph_colour(uint32_t n) {
 uint32_t hist_world_colour(uint32_t n) {
   DosEngine* e = hist_engine;
   const uint32_t colour = hist_graph_colour(n);
-  return e != nullptr && n <= 7 && dos_front_screen(e)->double_size ? kDosReportPc98Colours[colour & 15] : colour;
+  return e != nullptr && n <= 7 && dos_double_front(e) ? kDosReportPc98Colours[colour & 15] : colour;
 }
 
 bool hist_shown(const DosEngine* e, uint16_t screen) {
@@ -53,7 +53,7 @@ void hist_rating(DosEngine* e) {
   DosPort* port = dos_screen_port(front, 0);
   const uint32_t border = dos_named_counter_next(e, "border");
   if (port == nullptr) return;
-  if (!front->double_size) dos_report_load_government(e);
+  if (!dos_double_front(e)) dos_report_load_government(e);
   DosRatingTexts& texts = e->report.rating_texts;
   std::memset(&texts, 0, sizeof texts);
   // A text that does not read stays empty; the page is drawn all the same.
@@ -215,7 +215,7 @@ void dos_report_world(DosEngine* e, uint64_t) {
   if (w != nullptr && dos_bitmap_data(e, w) == &e->report.window_marker) {
     DosPort port{};
     dos_bitmap_port(&port, w);
-    squares = front->double_size && port.scale == 2 ? dos_world_map_draw2x(e, &e->report.world, &port)
+    squares = dos_double_front(e) && port.scale == 2 ? dos_world_map_draw2x(e, &e->report.world, &port)
                                                     : dos_world_map_draw(e, &e->report.world, swatches, &port);
     if (s.shown) {
       const DosSurface* surface = w->surface;
@@ -228,7 +228,7 @@ void dos_report_world(DosEngine* e, uint64_t) {
   } else {
     DosPort* page = dos_screen_port(front, 0);
     if (page == nullptr) return;
-    squares = front->double_size && page->scale == 2 ? dos_world_map_draw2x(e, &e->report.world, page)
+    squares = dos_double_front(e) && page->scale == 2 ? dos_world_map_draw2x(e, &e->report.world, page)
                                                      : dos_world_map_draw(e, &e->report.world, swatches, page);
     dos_mark_screen_dirty(e);
   }

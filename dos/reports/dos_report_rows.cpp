@@ -2,7 +2,7 @@
 // status lines' pen, the advisor's portrait and the historian's miniature palace.
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
 #include "dos/core/seq/dos_elements.h"
@@ -11,7 +11,7 @@
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_world_map.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_report_text.h"
 #include "game/game_globals.h"
@@ -110,7 +110,7 @@ void rows_portrait(DosEngine* e, DosPort* port, uint16_t tile) {
     uint8_t b[2]{};
     if (e->report.readers.read(gg::g_advisorShapes.base() + 2 * i, b, 2) != 2) return;
     if ((b[0] | b[1] << 8) != tile) continue;
-    if (dos_front_screen(e)->double_size) {
+    if (dos_double_front(e)) {
       const DosPiece* piece = dos_base_picture_hi(e, static_cast<int32_t>((dos_report_player_flag(e) ? 185 : 181) + i));
       if (piece != nullptr) {
         dos_draw_picture_clipped(e, port, 278, 2, piece);

@@ -2,14 +2,14 @@
 // the call site that draws them; the pen that writes a value after its label; the title.
 #include <cstring>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_world_map.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_report_text.h"
 #include "game/game_globals.h"
@@ -139,7 +139,7 @@ int32_t rep_text_op_b(DosEngine* e, const RepTextRow& row, DosReplayDraw* r, Dos
     case 10: a[2] = static_cast<int16_t>(dos_report_argument_colour(e, a[2])); break;
     case 18:
       rep_text_port(&port, entry, r->font);
-      if (dos_front_screen(e)->double_size && port.scale == 2) {
+      if (dos_double_front(e) && port.scale == 2) {
         dos_draw_text_half(e, &port, r->text, 2 * row.a + 1, 2 * a[1], 1);
         dos_draw_text_plain(e, &port, r->text, row.a, a[1], 0);
       } else {
@@ -195,9 +195,10 @@ void rep_text_pc98(DosEngine* e, DosReplayDraw* r) {
   DosReportState& s = e->report.state;
   int16_t* a = r->a;
   const uint16_t screen = s.kind->screen;
-  if (screen == 71 && r->probe >= 97 && r->probe <= 103 && (a[2] == 10 || a[2] == 14))
+  const bool text_call = r->probe >= kHookDrawTextAtPortXY && r->probe <= kHookDrawCenteredScreenText;
+  if (screen == 71 && text_call && (a[2] == 10 || a[2] == 14))
     a[2] = kDosReportPc98Colours[a[2]];
-  if (screen == 75 && r->probe == 204) {
+  if (screen == 75 && r->probe == kHookFillRectLogical) {
     if (a[4] == 8) a[4] = 1;
     else if (a[4] == 11) a[4] = 13;
   }
@@ -215,7 +216,7 @@ void rep_text_pc98(DosEngine* e, DosReplayDraw* r) {
 
 int32_t dos_report_nation_colour(DosEngine* e, int32_t nation) {
   if (nation < 0 || nation > 7) return 15;
-  if (dos_front_screen(e)->double_size) return dos_nation_colour(e, nation) & 15;
+  if (dos_double_front(e)) return dos_nation_colour(e, nation) & 15;
   return e->report.readers.table_word(0, static_cast<uint32_t>(nation));
 }
 
@@ -237,7 +238,7 @@ int32_t dos_report_text_hook(DosReplayDraw* r, DosBitmapEntry* entry, void* data
     keep = rep_text_op_a(e, *row, r, entry);
   else if (const RepTextRow* row_b = rep_text_row(kRepTableB, std::size(kRepTableB), r->place))
     keep = rep_text_op_b(e, *row_b, r, entry);
-  if (keep && dos_front_screen(e)->double_size) rep_text_pc98(e, r);
+  if (keep && dos_double_front(e)) rep_text_pc98(e, r);
   return keep;
 }
 

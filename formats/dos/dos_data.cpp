@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos/dos_routines.h"
 #include "formats/dos/dos_reason.h"
 #include "host/host_api.h"
 #include "host/host_bytes.h"
@@ -60,6 +59,18 @@ struct DosDiagnostics {
   DosCountHook hook;
 };
 
+void no_sheets_reset() {}
+int32_t no_sheets_build(const DosPicture* const*, const uint16_t*, const uint16_t*, int32_t* failing_sheet) {
+  if (failing_sheet) *failing_sheet = -1;
+  return 0;
+}
+const DosSheetSource* no_sheet_table(int32_t* count) {
+  if (count) *count = 0;
+  return nullptr;
+}
+constexpr DosSheetBuilders kNoSheetBuilders{no_sheets_reset, no_sheets_build, no_sheets_build, no_sheet_table};
+const DosSheetBuilders* g_sheet_builders = &kNoSheetBuilders;
+
 DosDataSet g_set{false, kDosNotFound, -1, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}};
 DosDiagnostics g_diag{};
 
@@ -69,7 +80,7 @@ const char* source_text() {
 }
 
 void free_contents() {
-  dos_routines.style_sheets_reset();
+  g_sheet_builders->reset();
   for (int32_t i = 0; i < kDosFileCount; ++i) {
     host_free(g_set.file_data[i]);
     host_free(g_set.pixels[i]);
@@ -253,13 +264,13 @@ int32_t open_sheets() {
   dos_data_bind(&binding, main_colours, second_colours);
   g_set.status = kDosNotFound;
   int32_t sheet = -1;
-  int32_t code = dos_routines.style_sheets_build_vga(binding.pictures, main_colours, second_colours, &sheet);
+  int32_t code = g_sheet_builders->build_vga(binding.pictures, main_colours, second_colours, &sheet);
   if (code == kDosDecoded) {
-    code = dos_routines.style_sheets_build_ega(binding.pictures, main_colours, second_colours, &sheet);
+    code = g_sheet_builders->build_ega(binding.pictures, main_colours, second_colours, &sheet);
   }
   if (code == kDosDecoded) return kDosUsable;
   int32_t count = 0;
-  const DosSheetSource* sheets = dos_routines.style_sheet_table(&count);
+  const DosSheetSource* sheets = g_sheet_builders->table(&count);
   int32_t source = 2;
   if (sheets && sheet >= 0 && sheet < count && sheets[sheet].source <= 4 && sheets[sheet].type != 2) {
     source = sheets[sheet].source;
@@ -561,6 +572,9 @@ void dos_data_reset_counters() {
 }
 
 void dos_data_set_count_hook(DosCountHook hook) { g_diag.hook = hook; }
+void dos_data_set_sheet_builders(const DosSheetBuilders* builders) {
+  g_sheet_builders = builders ? builders : &kNoSheetBuilders;
+}
 
 const char* dos_data_decode_error_text(int32_t code) { return dos_reason_text(code); }
 

@@ -8,6 +8,7 @@
 #include "formats/dos/dos_exe.h"
 #include "formats/dos/dos_files.h"
 #include "formats/dos/dos_picture.h"
+#include "formats/dos/dos_sheet_builders.h"
 #include "formats/dos/dos_text.h"
 
 enum DosDataStatus : int32_t {

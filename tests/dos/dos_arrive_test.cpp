@@ -11,7 +11,7 @@
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/leader/dos_arrive.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/play/dos_default_sources.h"
 #include "formats/dos/dos_files.h"
 #include "tests/dos/dos_golden.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dos/menus/dos_bar.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos_engine_fixture.h"
 #include "support/ne_writer.h"
 #include "w16/user/w16_frame_paint.h"

@@ -8,7 +8,7 @@
 #include "dos/core/draw/dos_box.h"
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_covers.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/menus/dos_descriptions.h"
 #include "game/game_globals.h"
 #include "machine/vm_memory.h"

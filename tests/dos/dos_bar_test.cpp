@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/menus/dos_bar.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos_engine_fixture.h"
 #include "support/dos_modules_double.h"
 

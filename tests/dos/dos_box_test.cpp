@@ -21,7 +21,7 @@ TEST_F(DosBox, GreyBoxIsPlainBeforeTheMapWindowAndTexturedAfter) {
   DosScreen* screen = vga.front();
   ASSERT_EQ(dos_screen_build_ega_map(vga, screen), 1);
   DosPort* port = vga.port();
-  dos_fill_box_scheme(vga, screen, port, 10, 10, 40, 20, 7);
+  dos_fill_grey_box(vga, screen, port, 10, 10, 40, 20, 7);
   EXPECT_EQ(dos_draw_count(port->surface, 12, 12, 38, 18, 7), 38 * 18);
   EXPECT_EQ(port->background, 7);
   EXPECT_EQ(dos_draw_pixel(port->surface, 10, 10), 0);   // the outline
@@ -29,7 +29,7 @@ TEST_F(DosBox, GreyBoxIsPlainBeforeTheMapWindowAndTexturedAfter) {
   EXPECT_EQ(dos_draw_pixel(port->surface, 50, 11), 8);   // right edge, dark (w + 3 wide from x)
   EXPECT_EQ(dos_draw_pixel(port->surface, 52, 10), 0);
   screen->textured = 1;
-  dos_fill_box_scheme(vga, screen, port, 10, 10, 40, 20, 7);
+  dos_fill_grey_box(vga, screen, port, 10, 10, 40, 20, 7);
   DosPort* sprites = dos_screen_port(screen, 2);
   EXPECT_EQ(dos_draw_pixel(port->surface, 12, 12), dos_port_get_pixel(sprites, 289, 121));
   EXPECT_LT(dos_draw_count(port->surface, 12, 12, 38, 18, 7), 38 * 18);

@@ -10,7 +10,7 @@
 #include "dos/menus/dos_box_text.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_descriptions.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_input_fixture.h"
@@ -375,6 +375,9 @@ uint32_t box_text_audience(uint32_t address, void* buffer, int32_t n) {
 uint8_t box_text_leader_code(int32_t table, uint32_t offset) { return table == 78 && offset == 5 ? 2 : 0; }
 
 TEST_F(DosBoxText, OverTheLeaderScreenTheLeadersFontInRowsOfEightAndItsDialogInTheSlot) {
+  DosModuleAnswers noted{};  // where the leader box's note lands
+  dos_module_answers_clear(&noted);
+  engine->answers = &noted;
   const uint16_t d = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
   create("BUTTON", "Peace", kDosInChild, 10, 50, 80, 20, d, 500);
   create("BUTTON", "War", kDosInChild, 10, 80, 80, 20, d, 501);
@@ -393,7 +396,6 @@ TEST_F(DosBoxText, OverTheLeaderScreenTheLeadersFontInRowsOfEightAndItsDialogInT
   EXPECT_EQ(box->content.short_rows, 1);
   EXPECT_EQ(box->content.free_position, 1);
   EXPECT_EQ(box->menu.fixed_rows, 1) << "rows of 8";
-  const DosModuleAnswers& noted = engine->answers;
   ASSERT_GE(noted.call_count, 1);
   EXPECT_STREQ(noted.calls[noted.call_count - 1].routine, "dos_leader_note_box");
   EXPECT_EQ(noted.calls[noted.call_count - 1].args[3], 2) << "its two items";
@@ -411,6 +413,7 @@ TEST_F(DosBoxText, OverTheLeaderScreenTheLeadersFontInRowsOfEightAndItsDialogInT
   EXPECT_EQ(box->content.font, 3);
   engine->leader.readers = saved;
   engine->leader.window = 0;
+  engine->answers = nullptr;
 }
 
 }  // namespace

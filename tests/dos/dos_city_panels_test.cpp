@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dos/city/dos_city_screen.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
 #include "tests/dos/dos_city_fixture.h"

@@ -13,7 +13,7 @@
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_graph.h"
 #include "dos/reports/dos_rating.h"
-#include "dos/reports/dos_replay.h"
+#include "dos/reports/dos_history_replay.h"
 #include "dos_draw_fixture.h"
 #include "dos_endgame_fixture.h"
 #include "dos_golden.h"

@@ -10,7 +10,7 @@
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_graph.h"
 #include "dos/reports/dos_rating.h"
-#include "dos/reports/dos_replay.h"
+#include "dos/reports/dos_history_replay.h"
 #include "dos_endgame_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// One instance's entries: the reset's steps and the modules' fan-out orders from the parts' call
-// log, the styles' constants after the reset, the hold flags of the call entry, the watches over
+// One instance's entries: the reset's steps and the modules' fan-out orders as a part listener hears
+// them, the styles' constants after the reset, the hold flags of the call entry, the watches over
 // w16 windows, and the pointer image's change after a reset.
 #include <gtest/gtest.h>
 
@@ -12,23 +12,17 @@
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_cycle.h"
 #include "dos/draw/dos_fade.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "dos_engine_fixture.h"
 #include "dos_input_fixture.h"
 #include "formats/dos/dos_data.h"
 #include "machine/vm_regs.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
+#include "support/dos_part_recorder.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
-
-std::vector<std::string> dos_ent_log(DosEngine* e) {
-  std::vector<std::string> out;
-  const DosPartLog& log = e->answers.parts;
-  for (int32_t i = 0; i < log.count && i < kDosPartLogMax; ++i) out.emplace_back(log.names[i]);
-  return out;
-}
 
 // The names of the log that end with the suffix, in order.
 std::vector<std::string> dos_ent_only(const std::vector<std::string>& log, const std::string& suffix) {
@@ -38,7 +32,6 @@ std::vector<std::string> dos_ent_only(const std::vector<std::string>& log, const
   return out;
 }
 
-void dos_ent_clear(DosEngine* e) { e->answers.parts.count = 0; }
 
 }  // namespace
 
@@ -55,6 +48,7 @@ TEST(DosEntries, ResetOrderAndStyles) {
   const Want want[3] = {{17024, 7, 0, 0}, {19886, 7, 0, 1}, {21147, 0, 1, 1}};
   for (int32_t i = 0; i < kDosInstances; ++i) {
     DosTestEngine e(i);
+    DosPartRecorder parts(e);
     dos_set_ega_style(e, 1);  // the EGA and PC-98 instances keep their own style
     dos_set_pc98_style(e, 1);
     if (i == 0) {
@@ -62,7 +56,7 @@ TEST(DosEntries, ResetOrderAndStyles) {
       dos_set_pc98_style(e, 0);
     }
     dos_engine_reset(e);
-    const std::vector<std::string> log = dos_ent_log(e);
+    const std::vector<std::string> log = parts.heard();
     EXPECT_EQ(dos_ent_only(log, "_reset"), resets) << "instance " << i;
     EXPECT_EQ(dos_refresh_ticks(e), want[i].ticks);
     EXPECT_EQ(e->timing.tick_stretch, want[i].stretch);
@@ -81,21 +75,22 @@ TEST(DosEntries, ResetOrderAndStyles) {
 
 TEST(DosEntries, CallFanOutOrders) {
   DosTestEngine e(0);
+  DosPartRecorder parts(e);
   dos_engine_reset(e);
-  dos_ent_clear(e);
+  parts.clear();
   CallEvent c = dos_test_call(5, 1);
   dos_engine_call(e, &c);
-  EXPECT_EQ(dos_ent_only(dos_ent_log(e), "_call"),
+  EXPECT_EQ(dos_ent_only(parts.heard(), "_call"),
             (std::vector<std::string>{"dos_title_call", "dos_replay_call", "dos_bitmaps_call", "dos_preskin_call",
                                       "dos_saves_call", "dos_aplay_call", "dos_report_call", "dos_palace_call",
                                       "dos_leader_call", "dos_city_call", "dos_space_call", "dos_cityview_call",
                                       "dos_news_call", "dos_rdlg_call", "dos_lexo_call"}));
-  EXPECT_TRUE(dos_ent_only(dos_ent_log(e), "_frame").empty()) << "no title frame on an entry";
+  EXPECT_TRUE(dos_ent_only(parts.heard(), "_frame").empty()) << "no title frame on an entry";
   for (uint8_t phase : {2, 0, 7}) {
-    dos_ent_clear(e);
+    parts.clear();
     c = dos_test_call(5, phase);
     dos_engine_call(e, &c);
-    const std::vector<std::string> log = dos_ent_log(e);
+    const std::vector<std::string> log = parts.heard();
     EXPECT_EQ(log.front(), "dos_title_frame") << int{phase};
     EXPECT_EQ(dos_ent_only(log, "_call"),
               (std::vector<std::string>{"dos_bitmaps_call", "dos_replay_call", "dos_preskin_call", "dos_saves_call",
@@ -136,45 +131,46 @@ TEST(DosEntries, CallFanOutOrders) {
 
 TEST(DosEntries, MessageInvalidateAndFrameOrders) {
   DosTestEngine e(0);
+  DosPartRecorder parts(e);
   dos_engine_reset(e);
-  dos_ent_clear(e);
+  parts.clear();
   WindowEvent w{};
   w.kind = 5;
   dos_engine_message(e, &w);
-  EXPECT_EQ(dos_ent_only(dos_ent_log(e), "_message"),
+  EXPECT_EQ(dos_ent_only(parts.heard(), "_message"),
             (std::vector<std::string>{"dos_title_message", "dos_setup_message", "dos_report_message",
                                       "dos_palace_message", "dos_leader_message", "dos_city_message",
                                       "dos_space_message", "dos_cityview_message", "dos_lexo_message",
                                       "dos_news_message", "dos_bitmaps_message", "dos_preskin_message",
                                       "dos_rdlg_message", "dos_aplay_message"}));
-  dos_ent_clear(e);
+  parts.clear();
   dos_engine_frame(e, 1000);
-  EXPECT_EQ(dos_ent_only(dos_ent_log(e), "_frame"),
+  EXPECT_EQ(dos_ent_only(parts.heard(), "_frame"),
             (std::vector<std::string>{"dos_title_frame", "dos_palace_frame",
                                       "dos_space_frame", "dos_aplay_frame", "dos_city_frame", "dos_cityview_frame",
                                       "dos_rdlg_frame", "dos_report_frame", "dos_news_frame"}));
-  dos_ent_clear(e);
+  parts.clear();
   const Rect r{-5, -5, 900, 900};
   dos_engine_invalidate(e, 640, 480, &r);
-  std::vector<std::string> inv = dos_ent_log(e);
+  std::vector<std::string> inv = parts.heard();
   inv.resize(5);
   EXPECT_EQ(inv, (std::vector<std::string>{"dos_aplay_invalidate", "dos_rdlg_invalidate", "dos_news_invalidate",
                                            "dos_preskin_set_client_anchor(0)", "dos_preskin_invalidate"}));
   // The pointer hides while a module is busy, the busy ones asked in their order.
-  dos_ent_clear(e);
+  parts.clear();
   e->city.visit.active = e->city.visit.showing = 1;  // the city, a cursor open
   e->city.visit.submode = 'a';
   dos_update_pointer(e);
-  EXPECT_EQ(dos_ent_log(e), (std::vector<std::string>{"dos_title_busy", "dos_report_busy", "dos_palace_busy",
+  EXPECT_EQ(parts.heard(), (std::vector<std::string>{"dos_title_busy", "dos_report_busy", "dos_palace_busy",
                                                       "dos_city_busy", "dos_set_pointer_hidden(1)",
                                                       "dos_pointer_update"}));
   e->city.visit = DosCityVisit{};
   e->title.load_filled = 1;  // a loaded game not yet in play keeps the title busy
   e->title.record.state = 2;
   e->saves.showing = 1;
-  dos_ent_clear(e);
+  parts.clear();
   dos_update_pointer(e);
-  EXPECT_EQ(dos_ent_log(e)[dos_ent_log(e).size() - 2], "dos_set_pointer_hidden(0)")
+  EXPECT_EQ(parts.heard()[parts.heard().size() - 2], "dos_set_pointer_hidden(0)")
       << "the title's sequence leaves the pointer over the saved-game picker";
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_title_module.h"
 #include "dos/reports/dos_fame.h"

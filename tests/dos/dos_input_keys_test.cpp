@@ -26,7 +26,7 @@ TEST_F(DosInputKeys, ThePc98ReplicaPointsAreHalvedDownward) {
                         {engine, 639, 399, 639, 399}};
   InputEvent out[4];
   for (const Case& c : cases) {
-    DosModuleAnswers& answers = c.engine->answers;
+    DosModuleAnswers& answers = *c.engine->answers;
     answers.dialog_type[1] = 1;
     answers.dialog_window[1] = 0x66;
     answers.dialog_ready[1] = 1;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos_input_fixture.h"
 #include "present/pres_controller.h"
 

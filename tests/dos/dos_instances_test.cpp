@@ -2,9 +2,14 @@
 // script that drives the three records interleaved and finds each in a state of its own.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "dos/core/dos_engine.h"
+#include "dos/core/dos_instance.h"
+#include "dos/core/seq/dos_timing.h"
+#include "dos/core/surface/dos_surface.h"
+#include "dos/dos_module_parts.h"
 #include "dos_engine_fixture.h"
 #include "formats/dos/dos_data.h"
 #include "present/core_events.h"
@@ -55,6 +60,35 @@ TEST(DosInstances, ResetScreensFollowsTheStyle) {
   dos_set_ega_style(e, 1);
   dos_engine_reset_screens(e);
   EXPECT_EQ(dos_front_screen(e)->vga, 0);
+}
+
+// Instance 0 set to another look by start-up's setters resets to that look's row, the PC-98 look over
+// the EGA one; the fixed instances keep their own row whatever the setters say.
+TEST(DosInstances, TheResetReadsTheRowOfTheLookTheFlagsName) {
+  struct Case {
+    int32_t index, ega, pc98;
+    uint32_t ticks;
+    int32_t stretch, double_front, sixteen;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 17024, 7, 0, 0}, {0, 1, 0, 19886, 7, 0, 1}, {0, 0, 1, 21147, 0, 1, 1}, {0, 1, 1, 21147, 0, 1, 1},
+      {1, 0, 1, 19886, 7, 0, 1}, {2, 1, 0, 21147, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    DosTestEngine e(c.index);
+    dos_set_ega_style(e, c.ega);
+    dos_set_pc98_style(e, c.pc98);
+    dos_engine_reset(e);
+    const std::string what = "instance " + std::to_string(c.index) + " ega " + std::to_string(c.ega) + " pc98 " +
+                             std::to_string(c.pc98);
+    EXPECT_EQ(dos_refresh_ticks(e), c.ticks) << what;
+    EXPECT_EQ(e->timing.tick_stretch, c.stretch) << what;
+    EXPECT_EQ(dos_double_front(e), c.double_front) << what;
+    EXPECT_EQ(dos_front_scale(e), c.double_front ? 2 : 1) << what;
+    EXPECT_EQ(dos_sixteen_colours(e), c.sixteen) << what;
+    EXPECT_EQ(e->look->index, c.double_front ? 2 : c.sixteen ? 1 : 0) << what;
+    EXPECT_EQ(e->style->index, c.index) << what << ": what the instance is stays its own";
+  }
 }
 
 namespace {

@@ -18,7 +18,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/play/dos_intro.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_seq_fixture.h"

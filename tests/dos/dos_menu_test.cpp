@@ -9,7 +9,7 @@
 
 #include "dos/core/draw/dos_box.h"
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"

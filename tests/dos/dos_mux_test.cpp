@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "dos/core/dos_engine.h"
+#include "dos/core/dos_instance.h"
 #include "dos/core/dos_mux.h"
 #include "dos/core/dos_ops.h"
 #include "dos/dos_routines.h"
-#include "dos/menus/dos_preskin_stats.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/menus/dos_menu_stats.h"
+#include "dos/play/dos_play_overlays.h"
 
 namespace {
 
@@ -20,22 +21,23 @@ std::vector<int32_t> dos_mux_seen;  // the current index each instance's entry s
 Surface dos_mux_surface_fake{};
 int32_t dos_mux_give_surface = 1;
 
-template <int I>
+// One fake of the entries for the three instances: a frame notes its instance and the current one.
 struct DosMuxFake {
-  static void frame(uint64_t) { dos_mux_seen.push_back(I * 10 + dos_mux_current_ops()->engine->style->index); }
-  static Surface* with_damage(Rect* d) {
+  static void frame(DosEngine* e, uint64_t) {
+    dos_mux_seen.push_back(e->style->index * 10 + dos_mux_current_ops()->engine->style->index);
+  }
+  static Surface* with_damage(DosEngine*, Rect* d) {
     if (d) *d = Rect{1, 2, 3, 4};
     return dos_mux_give_surface ? &dos_mux_surface_fake : nullptr;
   }
-  static int32_t pointer(PointerImage*, int32_t* changed) {
+  static int32_t pointer(DosEngine*, PointerImage*, int32_t* changed) {
     if (changed) *changed = 0;
     return 1;
   }
-  static PresentationOps record() {
-    PresentationOps r{};
-    r.name = "dos";
+  static DosEntries entries() {
+    DosEntries r{};
     r.frame = frame;
-    r.reset = [] {};
+    r.reset = [](DosEngine*) {};
     r.surface_with_damage = with_damage;
     r.pointer_image = pointer;
     return r;
@@ -45,12 +47,10 @@ struct DosMuxFake {
 class DosMuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    records_[0] = DosMuxFake<0>::record();
-    records_[1] = DosMuxFake<1>::record();
-    records_[2] = DosMuxFake<2>::record();
+    fake_ = DosMuxFake::entries();
     for (int32_t i = 0; i < kDosInstances; ++i) {
-      saved_[i] = dos_instance(i)->presentation;
-      dos_instance(i)->presentation = &records_[i];
+      saved_[i] = dos_instance(i)->entries;
+      dos_instance(i)->entries = &fake_;
     }
     dos_mux_init();
     dos_mux_seen.clear();
@@ -59,11 +59,11 @@ class DosMuxTest : public ::testing::Test {
     dos_mux_give_surface = 1;
   }
   void TearDown() override {
-    for (int32_t i = 0; i < kDosInstances; ++i) dos_instance(i)->presentation = saved_[i];
+    for (int32_t i = 0; i < kDosInstances; ++i) dos_instance(i)->entries = saved_[i];
     dos_mux_init();
   }
-  PresentationOps records_[kDosInstances];
-  const PresentationOps* saved_[kDosInstances];
+  DosEntries fake_{};
+  const DosEntries* saved_[kDosInstances];
 };
 
 }  // namespace
@@ -192,8 +192,8 @@ TEST_F(DosMuxTest, EmptySlotsAnswerZero) {
   dos_mux_set_engines(1, 0);
   EXPECT_EQ(dos_mux_birth_running(), 0);
   EXPECT_EQ(dos_mux_in_game(), 0);
-  records_[0].keep_native_aspect = [] { return 1; };
-  records_[0].in_gameplay = [] { return 1; };
+  fake_.birth_running = [](DosEngine*) { return int32_t{1}; };
+  fake_.in_game = [](DosEngine*) { return int32_t{1}; };
   EXPECT_EQ(dos_mux_birth_running(), 1);
   EXPECT_EQ(dos_mux_in_game(), 1);
 }

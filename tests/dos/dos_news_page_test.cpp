@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "formats/dos/dos_picture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_piece.h"
 #include "tests/dos/dos_golden.h"
 #include "tests/dos/dos_palace_fixture.h"

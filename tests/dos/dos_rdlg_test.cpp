@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_style_sheets.h"
 #include "dos/menus/dos_boxes.h"
@@ -20,7 +20,7 @@
 #include "dos/core/input/dos_input_actions.h"
 #include "dos/core/input/dos_input_script.h"
 #include "dos/dos_module_parts.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "present/core_snapshot.h"
 #include "support/fnt_writer.h"
 #include "w16/gdi/w16_font.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos_golden.h"
 #include "dos_replay_fixture.h"
 

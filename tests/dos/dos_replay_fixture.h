@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos_bitmaps_fixture.h"
 #include "dos_draw_fixture.h"
 #include "game/game_globals.h"
@@ -81,10 +81,9 @@ class DosReplayTest : public DosBitmapsTest {
     ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
     arrange_game();
   }
-  // The game's memory cleared, the fakes' answers and the cache and replay as after a reset.
+  // The game's memory cleared, and the cache and replay as after a reset.
   void arrange_game() {
     dos_bitmaps_reset(e_);
-    e_->answers = DosModuleAnswers{};
     e_->news.state.state = kDosNewsOff;
     for (uint16_t selector : {uint16_t{0x1420}, uint16_t{0x1408}, uint16_t{0x1260}, uint16_t{0x12B0}})
       vm_define_selector(selector, kDescScratch, nullptr, 0, 0x10000);

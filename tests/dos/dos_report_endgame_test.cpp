@@ -15,7 +15,7 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_report.h"
-#include "dos/reports/dos_replay.h"
+#include "dos/reports/dos_history_replay.h"
 #include "formats/dos/dos_picture.h"
 #include "present/probe_tables.h"
 #include "support/dos_edition.h"

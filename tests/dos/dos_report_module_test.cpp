@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/seq/dos_elements.h"
 #include "dos/core/surface/dos_surface.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_piece.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/play/dos_default_sources.h"
 #include "dos/play/dos_setup.h"
 #include "dos/play/dos_title.h"
@@ -59,7 +59,7 @@ class DosSetupTest : public DosDrawTest {
   static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(8)); }
   void SetUp() override {
     DosDrawTest::SetUp();
-    dos_setup_module_reset(engine);
+    dos_setup_reset(engine);
     dos_setup_set_report(engine, record_report, &reports);
   }
   DosSetupModule& m() { return engine->setup; }
@@ -187,7 +187,7 @@ TEST_F(DosSetupTest, WindowsAreClaimedWithTheirMarkers) {
   for (uint16_t i = 0; i < 5; ++i) {
     w.handle = static_cast<uint16_t>(0x2100 + 2 * i);
     w.create.template_id = templates[i];
-    dos_setup_module_message(engine, &w);
+    dos_setup_message(engine, &w);
   }
   EXPECT_EQ(m().tracked_count, 3) << "135 only while the custom world runs; 150 never";
   DosBitmapClaim claim{};
@@ -200,7 +200,7 @@ TEST_F(DosSetupTest, WindowsAreClaimedWithTheirMarkers) {
   EXPECT_EQ(dos_setup_provider(2, 0x2106, 640, 480, 0, &claim, &data, engine.get()), 0);
   w.kind = 1;
   w.handle = 0x2102;
-  dos_setup_module_message(engine, &w);
+  dos_setup_message(engine, &w);
   EXPECT_EQ(dos_setup_provider(2, 0x2102, 640, 480, 0, &claim, &data, engine.get()), 0)
       << "a recreated handle is dropped";
   w.kind = 2;
@@ -208,7 +208,7 @@ TEST_F(DosSetupTest, WindowsAreClaimedWithTheirMarkers) {
   const uint32_t seq = dos_data_counter(22);
   for (uint16_t i = 0; i < 7; ++i) {
     w.handle = static_cast<uint16_t>(0x2200 + 2 * i);
-    dos_setup_module_message(engine, &w);
+    dos_setup_message(engine, &w);
   }
   EXPECT_EQ(m().tracked_count, 8);
   EXPECT_EQ(dos_data_counter(22), seq + 1) << "the ninth is not tracked";
@@ -394,7 +394,7 @@ TEST_F(DosSetupTest, TheIntroDialogAndTheHallOfFameAreClaimedWithTheSecondMarker
   w.kind = 2;
   w.handle = 0x2500;
   w.create.template_id = 148;
-  dos_setup_module_message(engine, &w);
+  dos_setup_message(engine, &w);
   DosBitmapClaim claim{};
   void* data = nullptr;
   ASSERT_EQ(dos_setup_provider(2, 0x2500, 16, 16, 0, &claim, &data, engine.get()), 1);
@@ -405,7 +405,7 @@ TEST_F(DosSetupTest, TheIntroDialogAndTheHallOfFameAreClaimedWithTheSecondMarker
   ASSERT_EQ(dos_setup_provider(2, 0x2502, 16, 16, 0, &claim, &data, engine.get()), 1);
   EXPECT_EQ(data, &m().markers[1]);
   w.kind = 3;
-  dos_setup_module_message(engine, &w);
+  dos_setup_message(engine, &w);
   EXPECT_EQ(m().intro_window, 0);
 }
 
@@ -423,7 +423,7 @@ TEST_F(DosSetupTest, ADifficultyOutsideTheFiveDrawsNoPortrait) {
 
 TEST_F(DosSetupTest, TheTitleModuleForwardsTheReportsAsKind2) {
   std::vector<DosSeqRecorded> seen;
-  dos_title_module_reset(engine);
+  dos_title_reset(engine);
   dos_set_step_observer(engine, dos_seq_record, &seen);
   DosTitleState t = setup_menu(0, 0);
   dos_setup_begin(engine, &t, 0);
@@ -459,7 +459,7 @@ TEST(DosSetupClosed, WithoutTheDataSetNothingIsAskedAndNoListIsBuilt) {
   EXPECT_EQ(dos_data_counter(2), file);
   DosDrawEngine engine(0);
   std::vector<SetupReport> reports;
-  dos_setup_module_reset(engine);
+  dos_setup_reset(engine);
   dos_setup_set_report(engine, record_report, &reports);
   DosTitleState t = setup_menu(0, 0);
   dos_setup_begin(engine, &t, 0);
@@ -524,7 +524,7 @@ TEST_F(DosSetupGolden, TheSetupPagesAndTheTextBoxOnEachCanvas) {
   const char* const kInstances[3] = {"vga", "ega", "pc98"};
   for (int32_t i = 0; i < 3; ++i) {
     DosDrawEngine engine(i);
-    dos_setup_module_reset(engine);
+    dos_setup_reset(engine);
     DosSetupReaders readers{core_first_child, core_next_sibling, core_window_info, golden_edit, golden_read};
     dos_setup_set_readers(engine, &readers);
     const std::string prefix = std::string("setup_") + kInstances[i] + "_";

@@ -8,7 +8,7 @@
 #include "dos/core/input/dos_input_context.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/draw/dos_fade.h"
 #include "present/probe_tables.h"
 #include "w16/gdi/w16_draw_record.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"

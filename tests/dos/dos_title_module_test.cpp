@@ -430,7 +430,7 @@ TEST_F(DosTitleModuleTest, MilestonesRunAscendingListAFirstOnEqualTimes) {
   engine->title.intro_player.state = kDosSeqRunning;
   engine->title.birth_player.state = kDosSeqRunning;
   title_fsm_fired.clear();
-  dos_title_advance(engine, dos_title_frame_time(engine, 0, 25));
+  dos_title_frame(engine, dos_title_frame_time(engine, 0, 25));
   EXPECT_EQ(title_fsm_fired, (std::vector<uint32_t>{2005, 1010, 1010, 1020, 2020}));
   EXPECT_EQ(dos_title_set_milestones(engine, nullptr, 0, title_fsm_milestone, nullptr), 0u);
 }
@@ -698,7 +698,7 @@ TEST_F(DosTitleIntroTest, TheIntroEndsInTheTitleScreenWithItsMenuBoxOnEachInstan
     dos_input_context(engine, 1, 1000, &c);
     EXPECT_EQ(c.kind, CTX_INTRO_PAN) << index;
     EXPECT_EQ(c.core_state, CORE_INTRO);
-    dos_title_advance(engine, 200000000);
+    dos_title_frame(engine, 200000000);
     EXPECT_EQ(dos_intro_title_shown(engine), 1) << index;
     EXPECT_EQ(engine->title.title_step_count, static_cast<uint32_t>(dos_intro_area(&engine->title.intro_player).title_frame));
     const std::vector<TitleMenuReport> want = {{"title", -1}, {"title_box", 0}};
@@ -718,7 +718,7 @@ TEST_F(DosTitleIntroTest, APreselectedRowDefersTheBoxUntilTheScriptAsks) {
   DosDrawEngine engine(0);
   intro_start(engine);
   dos_title_queue_key(engine, 2000000, 'E');
-  dos_title_advance(engine, 200000000);
+  dos_title_frame(engine, 200000000);
   EXPECT_EQ(dos_intro_preselect(engine), 2);
   EXPECT_EQ(reports, (std::vector<TitleMenuReport>{{"title", 2}})) << "no box yet";
   EXPECT_EQ(engine->title.title_menu.menu_state, 3);
@@ -731,7 +731,7 @@ TEST_F(DosTitleIntroTest, TheMenusChoiceAndTheBirthEndTheIntroOnThePageShown) {
   // The EGA intro stopped mid-scroll by the Birth: the shown page comes back into page 0.
   DosDrawEngine engine(1);
   intro_start(engine);
-  dos_title_advance(engine, 5000000);
+  dos_title_frame(engine, 5000000);
   DosScreen* s = engine.front();
   ASSERT_TRUE(dos_seq_running(&engine->title.intro_player));
   const int32_t shown = s->shown_page;
@@ -807,7 +807,7 @@ TEST_F(DosTitleIntroTest, TheAnswersFollowTheIntroAndTheBirth) {
   // The intro to its title menu, the new game chosen.
   call(1, 1, 1000);
   for (uint64_t t = 1000; t <= 200000000; t += 1000000) {
-    dos_title_advance(engine, t);
+    dos_title_frame(engine, t);
     sample(t);
   }
   call(3, 1, 200000000);
@@ -824,11 +824,11 @@ TEST_F(DosTitleIntroTest, TheAnswersFollowTheIntroAndTheBirth) {
   const DosSequencePlayer& birth = engine->title.birth_player;
   uint64_t t = kBirth + 1000;
   for (; t < kBirth + 600000000 && !dos_birth_finished(&birth); t += 14286) {
-    dos_title_advance(engine, t);
+    dos_title_frame(engine, t);
     sample(t);
   }
   ASSERT_TRUE(dos_birth_finished(&birth)) << "the Birth did not end";
-  dos_title_advance(engine, t + 1000000);
+  dos_title_frame(engine, t + 1000000);
   sample(t + 1000000);
   const std::vector<TitleAnswers> want = {
       {0, 0, 0, CTX_NONE},              // the game's start: nothing to hold yet
@@ -856,7 +856,7 @@ TEST_F(DosTitleIntroTest, AnAbandonedBirthShowsNoPicturesThoughItsPlayerKeepsOne
                                   title_fsm_site(11), 1000);
   dos_title_call(engine, &birth);
   uint64_t t = 1000;
-  for (; t < 600000000 && dos_birth_running(engine) == 0; t += 14286) dos_title_advance(engine, t);
+  for (; t < 600000000 && dos_birth_running(engine) == 0; t += 14286) dos_title_frame(engine, t);
   ASSERT_EQ(dos_birth_running(engine), 1) << "no picture came";
   // A menu the Birth does not expect drops the replicas; the stopped player keeps its picture flag.
   CallEvent menu = dos_test_call(230, 1, 0x10000000, -1, t);

@@ -1,5 +1,5 @@
 // The DOS screen modules and the core's window manager as the input routing's tests script them:
-// the instance's answers record cleared to "nothing shows", and scripted answers for the core's
+// an answers record installed on the instance, cleared to "nothing shows", and scripted answers for the core's
 // open menu bar, active window and focus window, restored to the core readers when it ends.
 #pragma once
 #include <cstdint>
@@ -135,7 +135,9 @@ inline DosBoxRecord* dos_test_box(DosEngine* engine, uint16_t key, uint8_t kind,
 class DosModulesDouble {
  public:
   explicit DosModulesDouble(DosEngine* engine) : engine_(engine) {
-    dos_module_answers_clear(&engine->answers);
+    dos_module_answers_clear(&answers_);
+    saved_answers_ = engine->answers;
+    engine->answers = &answers_;
     dos_core_script() = DosCoreScript{};
     saved_ = engine->input_core;
     engine->input_core = DosInputCoreQueries{[] { return dos_core_script().menu_bar_open; },
@@ -146,14 +148,14 @@ class DosModulesDouble {
     engine_->input_core = saved_;
     // The script outlives the double; a window left active here would be seen by the next test's engine.
     dos_core_script() = DosCoreScript{};
-    dos_module_answers_clear(&engine_->answers);
+    engine_->answers = saved_answers_;
     engine_->boxes = DosBoxState{};
     engine_->bar = DosBarState{};
     engine_->covers.bar_shown = 0;
   }
   DosModulesDouble(const DosModulesDouble&) = delete;
   DosModulesDouble& operator=(const DosModulesDouble&) = delete;
-  DosModuleAnswers& answers() { return engine_->answers; }
+  DosModuleAnswers& answers() { return answers_; }
   DosTitleState& title() { return engine_->title.record; }
   DosTitleModule& title_module() { return engine_->title; }
   // The title menu replica up with a copy of the menu, or in a state of its own.
@@ -187,7 +189,7 @@ class DosModulesDouble {
   // The calls noted of one routine, in order.
   int32_t calls_of(const char* routine, DosModuleCall* last = nullptr) const {
     int32_t n = 0;
-    const DosModuleAnswers& a = engine_->answers;
+    const DosModuleAnswers& a = answers_;
     for (int32_t i = 0; i < a.call_count; ++i)
       if (std::strcmp(a.calls[i].routine, routine) == 0) {
         ++n;
@@ -231,6 +233,8 @@ class DosModulesDouble {
  private:
   DosEngine* engine_;
   DosInputCoreQueries saved_;
+  DosModuleAnswers answers_;
+  DosModuleAnswers* saved_answers_ = nullptr;
 };
 
 // A bitmap-cache entry of a screen module's own, at DOS size w x h, marked with the module's marker.

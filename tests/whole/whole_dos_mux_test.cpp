@@ -31,13 +31,14 @@
 #include <memory>
 
 #include "dos/core/dos_engine.h"
+#include "dos/core/dos_instance.h"
 #include "dos/core/dos_mux.h"
 #include "dos/core/dos_ops.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/menus/dos_preskin_stats.h"
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_menu_stats.h"
+#include "dos/menus/dos_screen_replay.h"
 #include "dos/core/seq/dos_seq.h"
 #include "game/ai/ai_leaders.h"
 #include "game/cities/cities_turn.h"
@@ -69,7 +70,7 @@ MuxField mux_field(const char* name, const DosEngine* e, const T* member) {
 #define WDM_FIELD(m) mux_field(#m, e, &e->m)
 std::vector<MuxField> mux_fields() {
   const DosEngine* e = dos_instance(0);
-  return {WDM_FIELD(style),   WDM_FIELD(presentation), WDM_FIELD(watch),     WDM_FIELD(elements),
+  return {WDM_FIELD(style),   WDM_FIELD(look),         WDM_FIELD(entries), WDM_FIELD(watch),     WDM_FIELD(elements),
           WDM_FIELD(ega_style), WDM_FIELD(pc98_style), WDM_FIELD(probes),    WDM_FIELD(draw),
           WDM_FIELD(frame),   WDM_FIELD(screens),      WDM_FIELD(timing),    WDM_FIELD(seq),
           WDM_FIELD(blink),   WDM_FIELD(core_draw),    WDM_FIELD(input),     WDM_FIELD(click),
@@ -119,8 +120,8 @@ constexpr int32_t kMuxMaxRanges = 64, kMuxMaxFaults = 16;
 constexpr uint32_t kMuxCallSample = 64;
 
 struct MuxWatch {
-  const PresentationOps* real[kDosInstances] = {};
-  PresentationOps wrapped[kDosInstances];
+  const DosEntries* real[kDosInstances] = {};
+  DosEntries wrapped[kDosInstances];
   MuxRange ranges[kMuxMaxRanges];  // the running entry's: the other instances' pages
   int32_t range_count = 0;
   MuxRange held[kMuxMaxRanges];  // read-only now (size 0: let go by the fault handler)
@@ -471,52 +472,53 @@ void mux_check_lines(int32_t i) {
   }
 }
 
-template <int I>
+// The entries every instance hands on go through the guard, the instance being its index.
 struct MuxGuard {
   template <typename F>
-  static void around(const char* entry, F&& f, bool calls = false) {
-    ++g_watch.entries[I];
+  static void around(DosEngine* e, const char* entry, F&& f, bool calls = false) {
+    const int32_t i = e->style->index;
+    ++g_watch.entries[i];
     // Guarding costs two page-protection changes of some megabytes: every reset, frame and core
     // frame is guarded, and one call event in kMuxCallSample (the same one for the three).
-    const bool guarded = !calls || g_watch.entries[I] % kMuxCallSample == 0;
+    const bool guarded = !calls || g_watch.entries[i] % kMuxCallSample == 0;
     if (!guarded) {
-      mux_let_go(I, nullptr, 0);
-      f(g_watch.real[I]);
-      mux_check_closed(I, entry);
+      mux_let_go(i, nullptr, 0);
+      f(g_watch.real[i]);
+      mux_check_closed(i, entry);
       return;
     }
-    ++g_watch.guarded[I];
-    mux_take(I);
-    f(g_watch.real[I]);
-    mux_compare(I, entry);
-    mux_check_closed(I, entry);
+    ++g_watch.guarded[i];
+    mux_take(i);
+    f(g_watch.real[i]);
+    mux_compare(i, entry);
+    mux_check_closed(i, entry);
   }
-  static void reset() {
-    around("reset", [](const PresentationOps* r) { r->reset(); });
+  static void reset(DosEngine* e) {
+    around(e, "reset", [e](const DosEntries* r) { r->reset(e); });
   }
-  static void message(const WindowEvent* ev) {
-    ++g_watch.window_events[I];
-    around("window event", [ev](const PresentationOps* r) { r->on_window_event(ev); });
+  static void message(DosEngine* e, const WindowEvent* ev) {
+    ++g_watch.window_events[e->style->index];
+    around(e, "window event", [e, ev](const DosEntries* r) { r->message(e, ev); });
   }
-  static void call(const CallEvent* ev) {
-    around("call event", [ev](const PresentationOps* r) { r->on_call(ev); }, true);
+  static void call(DosEngine* e, const CallEvent* ev) {
+    around(e, "call event", [e, ev](const DosEntries* r) { r->call(e, ev); }, true);
   }
-  static void invalidate(const uint8_t* a, int32_t w, int32_t h, const uint8_t* b, const Rect* rect) {
-    around("invalidation", [&](const PresentationOps* r) { r->invalidate(a, w, h, b, rect); });
+  static void invalidate(DosEngine* e, const uint8_t* a, int32_t w, int32_t h, const uint8_t* b, const Rect* rect) {
+    around(e, "invalidation", [&](const DosEntries* r) { r->invalidate(e, a, w, h, b, rect); });
   }
-  static void frame(uint64_t us) {
-    around("frame", [us](const PresentationOps* r) { r->frame(us); });
+  static void frame(DosEngine* e, uint64_t us) {
+    around(e, "frame", [e, us](const DosEntries* r) { r->frame(e, us); });
   }
-  static void install() {
-    g_watch.real[I] = dos_instance(I)->presentation;
-    PresentationOps& w = g_watch.wrapped[I];
-    w = *g_watch.real[I];
+  static void install(int32_t i) {
+    g_watch.real[i] = dos_instance(i)->entries;
+    DosEntries& w = g_watch.wrapped[i];
+    w = *g_watch.real[i];
     w.reset = reset;
-    w.on_window_event = message;
-    w.on_call = call;
+    w.message = message;
+    w.call = call;
     w.invalidate = invalidate;
     w.frame = frame;
-    dos_instance(I)->presentation = &w;
+    dos_instance(i)->entries = &w;
   }
 };
 
@@ -593,9 +595,7 @@ class WholeDosMux : public WholeDosRun {
     g_screens = MuxScreenWatch{};
     g_watch.fields = mux_fields();
     g_watch.recorder = &present_;
-    MuxGuard<0>::install();
-    MuxGuard<1>::install();
-    MuxGuard<2>::install();
+    for (int32_t i = 0; i < kDosInstances; ++i) MuxGuard::install(i);
     g_run.on_begin = mux_listen;
     g_run.on_turn = mux_ask_screens;
     struct sigaction a {};
@@ -609,7 +609,7 @@ class WholeDosMux : public WholeDosRun {
     mux_let_go(kDosInstances, nullptr, 0);
     if (segv_set_) sigaction(SIGSEGV, &g_mux_old_segv, nullptr);
     for (int32_t i = 0; i < kDosInstances; ++i)
-      if (g_watch.real[i] != nullptr) dos_instance(i)->presentation = g_watch.real[i];
+      if (g_watch.real[i] != nullptr) dos_instance(i)->entries = g_watch.real[i];
     WholeDosRun::TearDown();
   }
 
@@ -717,7 +717,7 @@ void shown_listen() {
         if (s == nullptr) return;
         for (int32_t i = 0; i < kDosInstances; ++i) {
           Rect hidden{};
-          if (i != dos_mux_shown_index()) dos_instance(i)->presentation->surface_with_damage(&hidden);
+          if (i != dos_mux_shown_index()) dos_instance(i)->entries->surface_with_damage(dos_instance(i), &hidden);
         }
         const bool whole = d.x0 <= 0 && d.y0 <= 0 && d.x1 >= s->width && d.y1 >= s->height;
         g_shown.pictures.push_back(ShownPicture{turn, dos_mux_shown_index(), d, whole, d.x1 <= d.x0 || d.y1 <= d.y0});

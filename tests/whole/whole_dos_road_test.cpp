@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/core/dos_engine.h"
+#include "dos/core/dos_instance.h"
 #include "dos/core/dos_mux.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/leader/dos_leader_module.h"
@@ -143,7 +144,7 @@ class WholeDosRoad : public WholeDosRun {
       whole_dos_hand_on_core_frame(g_road.recorder, &g_road.core_frames);
       dos_mux_presentation()->frame(w16_virtual_us());
       for (int32_t i = 0; i < kDosInstances; ++i) {
-        const Surface* s = dos_instance(i)->presentation->surface();
+        const Surface* s = dos_instance(i)->entries->surface(dos_instance(i));
         if (s == nullptr) continue;
         g_road.ports[i][0] = dos_instance(i)->city.visit.port_bitmap_1;
         g_road.ports[i][1] = dos_instance(i)->city.visit.port_bitmap_2;

@@ -31,20 +31,20 @@ void dos_frame_box(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32
   dos_draw_line(engine, port, x, y, x, y + h, colour);
 }
 
-void dos_frame_box2(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t a,
-                    int32_t b) {
+void dos_frame_box_two_tone(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h,
+                            int32_t a, int32_t b) {
   dos_draw_line(engine, port, x, y, x + w, y, b);
   dos_draw_line(engine, port, x + w, y, x + w, y + h, b);
   dos_draw_line(engine, port, x, y + h, x + w, y + h, a);
   dos_draw_line(engine, port, x, y + 1, x, y + h, a);
 }
 
-void dos_fill_box_scheme(DosEngine* engine, DosScreen* screen, DosPort* port, int32_t x, int32_t y, int32_t w,
-                         int32_t h, int32_t colour) {
+void dos_fill_grey_box(DosEngine* engine, DosScreen* screen, DosPort* port, int32_t x, int32_t y, int32_t w,
+                       int32_t h, int32_t colour) {
   if (colour == 7 && screen->textured) dos_fill_background(engine, screen, port, x + 1, y + 1, w, h);
   else dos_fill_rect(engine, port, x + 1, y + 1, w, h, colour);
   port->background = static_cast<uint16_t>(colour & 0xFF);
-  dos_frame_box2(engine, port, x + 1, y + 1, w, h, 15, 8);
+  dos_frame_box_two_tone(engine, port, x + 1, y + 1, w, h, 15, 8);
   dos_frame_box(engine, port, x, y, w + 2, h + 2, 0);
 }
 
@@ -66,7 +66,7 @@ void dos_fill_background(DosEngine* engine, DosScreen* screen, DosPort* port, in
 
 void dos_draw_panel(DosEngine* engine, DosScreen* screen, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h) {
   dos_fill_background(engine, screen, port, x, y, w, h);
-  dos_frame_box2(engine, port, x, y, w - 1, h - 1, 15, 8);
+  dos_frame_box_two_tone(engine, port, x, y, w - 1, h - 1, 15, 8);
 }
 
 void dos_draw_tiled_border(DosEngine* engine, DosScreen* screen, DosPort* port, uint32_t* random_state) {

@@ -7,7 +7,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "formats/dos/dos_data.h"
 
@@ -118,7 +118,7 @@ void dos_menu_draw(DosEngine* engine, DosScreen* screen, DosPort* port, DosMenu*
   if (has_caption(menu))
     dos_caption_box(engine, screen, port, menu);
   else if (menu->framed)
-    dos_fill_box_scheme(engine, screen, port, menu->left, menu->top, menu->right - menu->left, menu->bottom - menu->top,
+    dos_fill_grey_box(engine, screen, port, menu->left, menu->top, menu->right - menu->left, menu->bottom - menu->top,
                         7);
   char help[kDosHelpTextBytes];
   if (menu->footer && dos_menu_help_text(engine, help)) {

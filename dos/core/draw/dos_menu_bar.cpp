@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dos/core/dos_engine.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/menus/dos_menu_record.h"
 #include "formats/dos/dos_data.h"
@@ -79,7 +79,7 @@ int32_t dos_bar_surface_prepare(DosEngine* engine, DosSurface* surface, int32_t 
   if (w <= 0 || h <= 0) return -1;
   if (!surface->pixels) dos_surface_alloc(surface, w, h, 0);
   else if (surface->width != w || surface->height != h) dos_surface_resize(surface, w, h);
-  const bool base = dos_base_picture_set(engine) != nullptr;
+  const bool base = dos_base_pieces_look(engine) != 0;
   surface->screen_colours = base ? 0 : 1;
   if (!surface->pixels) {
     dos_data_count(kDosCountNoMemory);
@@ -185,7 +185,7 @@ int32_t dos_menu_items_from_text(DosMenuRecord* record, const DosTextBuilder* bu
 int32_t dos_build_dropdown(DosEngine* engine, int32_t n, const DosMenuInfo* info, DosMenuRecord* record) {
   if (n < 0 || n > 5) return -1;
   const Dropdown& d = kDropdowns[n];
-  record->x = dos_base_picture_set(engine) != nullptr ? d.x_base : d.x_plain;
+  record->x = dos_base_pieces_look(engine) ? d.x_base : d.x_plain;
   record->y = d.y;
   DosTextBuilder* builder = &engine->core_draw.builder;
   dos_text_builder_clear(builder);

@@ -6,7 +6,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_box.h"
 #include "dos/core/draw/dos_menu.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
 #include "formats/dos/dos_data.h"
 
@@ -97,7 +97,7 @@ void dos_caption_box(DosEngine* engine, DosScreen* screen, DosPort* port, const 
   char text[kDosCaptionBytes];
   const bool has_text = dos_menu_caption_text(menu->caption - 1, text, sizeof text) >= 0;
   const int32_t span = menu->bottom - menu->top;
-  dos_fill_box_scheme(engine, screen, port, menu->left - 42, menu->top - 8, menu->right - menu->left + 42,
+  dos_fill_grey_box(engine, screen, port, menu->left - 42, menu->top - 8, menu->right - menu->left + 42,
                       dos_caption_box_height(span), 7);
   if (menu->caption > 3) {
     DosPort* sprites = dos_screen_port(screen, 2);

@@ -14,7 +14,7 @@
 #include "dos/core/input/dos_input_rules.h"
 #include "dos/city/dos_city.h"
 #include "dos/leader/dos_leader.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
 #include "formats/dos/dos_data.h"
@@ -258,7 +258,7 @@ void dos_rule_select(DosEngine* engine, const DosInputRule* rule, const DosEvent
       }
       break;
     case 6:
-      dos_title_advance(engine, time);
+      dos_title_frame(engine, time);
       dos_custom_next(engine, time);
       break;
     default: break;

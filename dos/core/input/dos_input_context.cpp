@@ -13,7 +13,7 @@
 #include "dos/leader/dos_arrive.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/menus/dos_boxes.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
 #include "host/host_input.h"
@@ -170,7 +170,7 @@ void dos_input_context(DosEngine* engine, int32_t space, uint64_t time, DosInput
 }
 
 void dos_context_replica(DosEngine* engine, uint64_t time, DosInputContext* c) {
-  dos_title_advance(engine, time);
+  dos_title_frame(engine, time);
   const DosTitleState* t = dos_title_state(engine);
   c->kind = CTX_NONE;
   c->menu = nullptr;
@@ -191,7 +191,7 @@ void dos_context_replica(DosEngine* engine, uint64_t time, DosInputContext* c) {
 }
 
 void dos_context_overlay(DosEngine* engine, uint64_t time, DosInputContext* c) {
-  dos_title_advance(engine, time);
+  dos_title_frame(engine, time);
   c->kind = CTX_PASS;
   c->core_state = CORE_WAIT;
   if (engine->input_core.menu_bar_open()) {

@@ -12,7 +12,7 @@
 #include "dos/core/input/dos_input_rules.h"
 #include "dos/core/input/dos_input_script.h"
 #include "dos/core/surface/dos_surface.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "present/core_read.h"
 

@@ -10,7 +10,7 @@
 #include "dos/core/draw/dos_menu.h"
 #include "dos/leader/dos_space.h"
 #include "dos/menus/dos_boxes.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "host/host_input.h"
 
 namespace {

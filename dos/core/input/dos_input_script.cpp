@@ -9,7 +9,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/input/dos_input_route.h"
-#include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "formats/dos/dos_data.h"
 

@@ -269,6 +269,9 @@ DosScreen* dos_front_screen(DosEngine* engine) {
   return &engine->frame.front;
 }
 
+int32_t dos_double_front(const DosEngine* engine) { return engine->frame.front.double_size != 0 ? 1 : 0; }
+int32_t dos_front_scale(const DosEngine* engine) { return dos_double_front(engine) ? 2 : 1; }
+
 DosScreen* dos_back_screen(DosEngine* engine) {
   dos_frame_ready(engine);
   return &engine->frame.back;

@@ -94,6 +94,11 @@ void dos_screen_set_double(DosScreen* screen, int32_t on);
 // ---- the instance's screens (each after the initial-state check)
 DosScreen* dos_front_screen(DosEngine* engine);
 DosScreen* dos_back_screen(DosEngine* engine);
+// The one question the screens ask of the doubled look (the PC-98 look's 640 x 400 front screen),
+// and the scale they draw at on it: 2 there, 1 on the single-size front screen.
+// A question only: it leaves an instance whose screens are not made yet as it is (single size).
+int32_t dos_double_front(const DosEngine* engine);
+int32_t dos_front_scale(const DosEngine* engine);
 int32_t dos_screen_scale(DosEngine* engine);
 void dos_set_default_screen(DosEngine* engine, DosScreen* screen);
 DosPaletteCycles* dos_colour_cycles(DosEngine* engine);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "dos/dos_routines.h"
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_reason.h"
 #include "host/host_bytes.h"
@@ -34,7 +33,7 @@ class DosData : public ::testing::Test {
     dos_data_close();
     dos_data_reset_counters();
     dos_data_set_count_hook(nullptr);
-    dos_routines = DosRoutines{};
+    dos_data_set_sheet_builders(nullptr);
     options_routines = OptionsRoutines{};
   }
   // Leaves a row checked by size alone, so a changed file reaches the decoding steps.
@@ -213,14 +212,18 @@ TEST_F(DosData, StyleSheetFailureNamesTheSheetsPicture) {
     sheets[1] = {c.source, c.type};
     static int32_t failing;
     failing = c.sheet;
-    dos_routines.style_sheet_table = [](int32_t* count) -> const DosSheetSource* {
-      *count = 2;
-      return sheets;
-    };
-    dos_routines.style_sheets_build_ega = [](const DosPicture* const*, const uint16_t*, const uint16_t*, int32_t* sheet) {
-      *sheet = failing;
-      return 9;
-    };
+    static const DosSheetBuilders failing_ega{
+        [] {},
+        [](const DosPicture* const*, const uint16_t*, const uint16_t*, int32_t*) { return 0; },
+        [](const DosPicture* const*, const uint16_t*, const uint16_t*, int32_t* sheet) {
+          *sheet = failing;
+          return 9;
+        },
+        [](int32_t* count) -> const DosSheetSource* {
+          *count = 2;
+          return sheets;
+        }};
+    dos_data_set_sheet_builders(&failing_ega);
     EXPECT_EQ(dos_data_open(), 6);
     EXPECT_EQ(dos_data_failed_file(), c.failed);
     EXPECT_NE(std::string(dos_data_error_text()).find("cannot be decoded (the shape cut)."), std::string::npos);
@@ -233,13 +236,20 @@ TEST_F(DosData, SheetsAreBuiltFromTheBoundPicturesAndColours) {
   static uint16_t main_seen[8], second_seen[8];
   static int resets = 0;
   resets = 0;
-  dos_routines.style_sheets_reset = [] { ++resets; };
-  dos_routines.style_sheets_build_vga = [](const DosPicture* const* p, const uint16_t* m, const uint16_t* s, int32_t*) {
-    std::memcpy(seen, p, sizeof(seen));
-    std::memcpy(main_seen, m, sizeof(main_seen));
-    std::memcpy(second_seen, s, sizeof(second_seen));
-    return 0;
-  };
+  static const DosSheetBuilders seeing{
+      [] { ++resets; },
+      [](const DosPicture* const* p, const uint16_t* m, const uint16_t* s, int32_t*) {
+        std::memcpy(seen, p, sizeof(seen));
+        std::memcpy(main_seen, m, sizeof(main_seen));
+        std::memcpy(second_seen, s, sizeof(second_seen));
+        return 0;
+      },
+      [](const DosPicture* const*, const uint16_t*, const uint16_t*, int32_t*) { return 0; },
+      [](int32_t* count) -> const DosSheetSource* {
+        *count = 0;
+        return nullptr;
+      }};
+  dos_data_set_sheet_builders(&seeing);
   ASSERT_EQ(dos_data_open(), 0);
   EXPECT_EQ(seen[0], dos_data_picture(kSp299));
   EXPECT_EQ(seen[1], dos_data_picture(kTer257));

@@ -1,5 +1,5 @@
 // The play screen module's entries, readers, overlay elements, zoom rectangle and statistics line.
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -121,9 +121,15 @@ void aplay_register_rules(DosEngine* e) {
     DosRuleResolveFn resolve;
   };
   static constexpr RuleRow kRows[kDosAplayRules] = {
-      {225, aplay_resolve_arg_port}, {223, aplay_resolve_arg_port}, {224, aplay_resolve_world_map},
-      {227, aplay_resolve_arg_port}, {62, aplay_resolve_status},    {63, aplay_resolve_palace},
-      {211, aplay_resolve_status},   {179, aplay_resolve_offscreen}, {179, aplay_resolve_map},
+      {kHookDrawSmTiles, aplay_resolve_arg_port},
+      {kHookRedrawSmMap, aplay_resolve_arg_port},
+      {kHookPlotSmMapSquare, aplay_resolve_world_map},
+      {kHookRedrawStatusWindow, aplay_resolve_arg_port},
+      {kHookDrawStatusQorPanels, aplay_resolve_status},
+      {kHookDrawMiniPalace, aplay_resolve_palace},
+      {kHookDrawUnitInfoPanel, aplay_resolve_status},
+      {kHookAnimateNuclearExplosion, aplay_resolve_offscreen},
+      {kHookAnimateNuclearExplosion, aplay_resolve_map},
   };
   DosProbeRule rules[kDosAplayRules] = {};
   for (int32_t i = 0; i < kDosAplayRules; ++i) {
@@ -317,7 +323,7 @@ int32_t dos_aplay_default_placement(DosEngine* e, uint16_t window, DosWindowPlac
 
 // ---- entries
 
-void dos_aplay_module_reset(DosEngine* e) {
+void dos_aplay_reset(DosEngine* e) {
   DosAplayModule& m = aplay_of(e);
   if (!m.readers.read) dos_aplay_set_readers(e, nullptr);
   if (!m.sources.text || !m.sources.picture || !m.sources.word)
@@ -340,40 +346,40 @@ void dos_aplay_module_reset(DosEngine* e) {
   aplay_register_rules(e);
 }
 
-void dos_aplay_module_call(DosEngine* e, const CallEvent* c) {
+void dos_aplay_call(DosEngine* e, const CallEvent* c) {
   DosAplayModule& m = aplay_of(e);
   const uint32_t ra = c->return_address;
   if (c->phase == 1) {
     switch (c->hook) {
-      case 62:
+      case kHookDrawStatusQorPanels:
         m.nation_staging = DosNationPanel{};
         m.nest_nation += 1;
         aplay_refresh_back_bitmap(e);
         break;
-      case 63:
+      case kHookDrawMiniPalace:
         m.nest_palace += 1;
         m.palace_x_base = static_cast<int16_t>(dos_aplay_arg(e, c, 2, nullptr));
         break;
-      case 93:
+      case kHookCopyPortToWindow:
         if (ra == kDosAplayWatchTable[kAplayWatchNukeCopy].return_address) dos_aplay_nuke_frame(e, c);
         break;
-      case 125:
+      case kHookDrawUnit:
         if (ra == kDosAplayWatchTable[kAplayWatchBlinkDraw].return_address && e->blink.active) {
           dos_aplay_blink_apply(e, 2);
           dos_unit_blink_stop(e);
         }
         break;
-      case 167:
+      case kHookDrawTile:
         if (ra == kDosAplayWatchTable[kAplayWatchNukeTile].return_address) dos_aplay_nuke_count(e);
         dos_aplay_note_tile(e, c);
         break;
-      case 179:
+      case kHookAnimateNuclearExplosion:
         dos_aplay_nuke_start(e);
         break;
-      case 183:
+      case kHookBlinkActiveUnitUntilInput:
         dos_aplay_blink_start(e, c);
         break;
-      case 211: {
+      case kHookDrawUnitInfoPanel: {
         m.unit_staging = DosUnitPanel{};
         m.unit_staging.nation = static_cast<int16_t>(dos_aplay_arg(e, c, 0, nullptr));
         m.unit_staging.unit = static_cast<int16_t>(dos_aplay_arg(e, c, 1, nullptr));
@@ -382,17 +388,17 @@ void dos_aplay_module_call(DosEngine* e, const CallEvent* c) {
         aplay_refresh_back_bitmap(e);
         break;
       }
-      case 216:
+      case kHookRestoreMapAfterDialog:
         dos_aplay_return_to_map(e, c->virtual_us);
         break;
-      case 224:
+      case kHookPlotSmMapSquare:
         m.plot.pending = 1;
         m.plot.x = static_cast<int16_t>(dos_aplay_arg(e, c, 0, nullptr));
         m.plot.y = static_cast<int16_t>(dos_aplay_arg(e, c, 1, nullptr));
         m.plot.colour = static_cast<uint8_t>(dos_aplay_arg(e, c, 2, nullptr) & 0xFF);
         m.plot.return_address = ra;
         break;
-      case 227:
+      case kHookRedrawStatusWindow:
         m.nest_redraw += 1;
         break;
       default:
@@ -402,35 +408,35 @@ void dos_aplay_module_call(DosEngine* e, const CallEvent* c) {
   }
   if (c->phase != 2) return;
   switch (c->hook) {
-    case 62:
+    case kHookDrawStatusQorPanels:
       aplay_nest_down(&m.nest_nation);
       dos_aplay_finish_nation_panel(e);
       dos_aplay_redraw_status(e);
       break;
-    case 63:
+    case kHookDrawMiniPalace:
       aplay_nest_down(&m.nest_palace);
       break;
-    case 179:
+    case kHookAnimateNuclearExplosion:
       dos_aplay_nuke_end(e, c->virtual_us);
       break;
-    case 183:
+    case kHookBlinkActiveUnitUntilInput:
       if (e->blink.active) {
         dos_aplay_blink_apply(e, 2);
         dos_unit_blink_stop(e);
       }
       break;
-    case 211:
+    case kHookDrawUnitInfoPanel:
       aplay_nest_down(&m.nest_unit);
       dos_aplay_read_unit_panel(e);
       dos_aplay_redraw_status(e);
       break;
-    case 224:
+    case kHookPlotSmMapSquare:
       dos_aplay_plot_square(e);
       break;
-    case 225:
+    case kHookDrawSmTiles:
       dos_aplay_read_small_map(e);
       break;
-    case 227:
+    case kHookRedrawStatusWindow:
       aplay_nest_down(&m.nest_redraw);
       dos_aplay_redraw_status(e);
       break;
@@ -439,7 +445,7 @@ void dos_aplay_module_call(DosEngine* e, const CallEvent* c) {
   }
 }
 
-void dos_aplay_module_message(DosEngine* e, const WindowEvent* w) {
+void dos_aplay_message(DosEngine* e, const WindowEvent* w) {
   if (w->kind != kCoreEventDraw || !w->draw) return;
   const DrawRecord* d = w->draw;
   if (d->kind != kDrawTextOut && d->kind != kDrawText) return;
@@ -455,7 +461,7 @@ void dos_aplay_module_message(DosEngine* e, const WindowEvent* w) {
   }
 }
 
-void dos_aplay_module_invalidate(DosEngine* e) {
+void dos_aplay_invalidate(DosEngine* e) {
   DosAplayModule& m = aplay_of(e);
   DosWindowPlacement p{};
   uint16_t h = 0;
@@ -483,7 +489,7 @@ int32_t dos_aplay_module_panels_ready(DosEngine* e, uint32_t bits) {
   return 1;
 }
 
-void dos_aplay_module_set_zoom(DosEngine* e, int32_t on, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void dos_aplay_set_zoom(DosEngine* e, int32_t on, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   DosAplayModule& m = aplay_of(e);
   DosAplayZoom z{on, left, top, right, bottom};
   if (on == 0 || left >= right || top >= bottom) z = DosAplayZoom{};

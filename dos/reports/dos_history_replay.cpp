@@ -1,11 +1,11 @@
 // The history replay's decoding, readers and drawing.
-#include "dos/reports/dos_replay.h"
+#include "dos/reports/dos_history_replay.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"

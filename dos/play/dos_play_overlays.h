@@ -206,14 +206,14 @@ enum : int32_t {
 extern const DosAplayWatch kDosAplayWatchTable[kDosAplayWatches];
 
 // ---- entries (the engine's parts call these)
-void dos_aplay_module_reset(DosEngine* engine);
-void dos_aplay_module_message(DosEngine* engine, const WindowEvent* event);
-void dos_aplay_module_call(DosEngine* engine, const CallEvent* event);
-void dos_aplay_module_invalidate(DosEngine* engine);
-void dos_aplay_module_frame(DosEngine* engine, uint64_t time);
-void dos_aplay_module_set_zoom(DosEngine* engine, int32_t on, int32_t left, int32_t top, int32_t right,
+void dos_aplay_reset(DosEngine* engine);
+void dos_aplay_message(DosEngine* engine, const WindowEvent* event);
+void dos_aplay_call(DosEngine* engine, const CallEvent* event);
+void dos_aplay_invalidate(DosEngine* engine);
+void dos_aplay_frame(DosEngine* engine, uint64_t time);
+void dos_aplay_set_zoom(DosEngine* engine, int32_t on, int32_t left, int32_t top, int32_t right,
                                int32_t bottom);
-void dos_aplay_module_map_palette(DosEngine* engine);
+void dos_aplay_map_palette(DosEngine* engine);
 int32_t dos_aplay_module_panels_ready(DosEngine* engine, uint32_t bits);
 const char* dos_aplay_stats(DosEngine* engine);
 // Frees the module's three surfaces; a record about to go away.

@@ -210,7 +210,7 @@ int32_t dos_replay_bracket(int16_t x, int16_t y, int32_t dialog, int32_t city_ti
 const char* dos_replay_stats(DosEngine* engine);
 const DosReplayCounters* dos_replay_counters(const DosEngine* engine);
 
-// ---- the redraw (dos_replay_draw.cpp)
+// ---- the redraw (dos_screen_replay_draw.cpp)
 void dos_replay_draw(DosEngine* engine, DosReplayItem* item, DosBitmapEntry* entry, const DosOverlaySummary* summary);
 int16_t dos_replay_to_units(const DosReplayContext* context, const DosReplayItem* item, int32_t v, int32_t axis);
 void dos_replay_point(const DosReplayContext* context, const DosReplayItem* item, int32_t x, int32_t y, int32_t* out_x,

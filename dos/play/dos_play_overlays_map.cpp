@@ -5,7 +5,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_base_pieces.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "game/game_globals.h"
 
 namespace {
@@ -75,7 +75,7 @@ void dos_aplay_read_small_map(DosEngine* e) {
   }
   static DosSmallMap scratch;  // a whole map: kept off the stack
   scratch = DosSmallMap{};
-  scratch.pc98_colours = dos_base_picture_set(e) ? 1 : 0;
+  scratch.pc98_colours = static_cast<uint8_t>(dos_base_pieces_look(e));
   uint16_t w[9] = {};
   const FarPtr words[9] = {gg::g_smMapScale.base(),
                            gg::g_smMapViewFrame.base(),

@@ -10,13 +10,14 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/dos_module_parts.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
 #include "support/dos_edition.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "w16/gdi/w16_draw_record.h"
 #include "support/game_world.h"
 #include "support/machine_fixture.h"
@@ -124,7 +125,7 @@ class DosAplayTest : public MachineTest {
     r.busy = aplay_test_busy;
     dos_aplay_set_readers(e, &r);
     dos_aplay_set_data_sources(e, aplay_test_text, aplay_test_picture, aplay_test_word);
-    dos_aplay_module_reset(e);
+    dos_aplay_reset(e);
     dos_set_refresh_ticks(e, static_cast<uint32_t>(e->style->refresh_ticks));
     e->aplay.draw_note = aplay_test_note;
     e->aplay.draw_note_data = &notes_;
@@ -141,7 +142,7 @@ class DosAplayTest : public MachineTest {
     c.site = -1;
     c.virtual_us = time;
     c.args = vm_far(kArgSel, 0);
-    dos_aplay_module_call(e, &c);
+    dos_aplay_call(e, &c);
   }
   // The small map's words: scale, view frame, view left and top, the viewer's bit.
   void small_map_words(int16_t scale, int16_t fl, int16_t ft, int16_t fr, int16_t fb, int16_t vl, int16_t vt) {
@@ -176,7 +177,7 @@ class DosAplayTest : public MachineTest {
     WindowEvent w{};
     w.kind = kCoreEventDraw;
     w.draw = &d;
-    dos_aplay_module_message(e, &w);
+    dos_aplay_message(e, &w);
   }
 
   std::unique_ptr<GameWorld> world_;
@@ -191,13 +192,13 @@ TEST_F(DosAplayTest, ElementsFollowTheCoreWindows) {
   aplay_windows()[kSmallMapWindow] = aplay_placement(400, 20, 80, 50);
   aplay_windows()[kStatusWindow] = aplay_placement(400, 100, 160, 330);
   small_map_words(1, 0, 0, 20, 15, 0, 0);
-  dos_aplay_module_invalidate(e);
+  dos_aplay_invalidate(e);
   EXPECT_EQ(counters(e)[kAplayElemSets], 0u) << "nothing mirrored yet";
   call(e, 225, 2);
   call(e, 211, 1, {1, 128});
   call(e, 211, 2);
   EXPECT_EQ(dos_aplay_module_panels_ready(e, 3), 0) << "not before the invalidate";
-  dos_aplay_module_invalidate(e);
+  dos_aplay_invalidate(e);
   ASSERT_TRUE(dos_aplay_element(e, 0)->active);
   ASSERT_TRUE(dos_aplay_element(e, 1)->active);
   EXPECT_EQ(dos_aplay_element(e, 0)->item.key, kSmallMapWindow);
@@ -205,27 +206,27 @@ TEST_F(DosAplayTest, ElementsFollowTheCoreWindows) {
   EXPECT_EQ(dos_aplay_element(e, 1)->item.scale, 2);
   EXPECT_EQ(dos_aplay_module_panels_ready(e, 3), 1);
   EXPECT_EQ(counters(e)[kAplayElemSets], 2u);
-  dos_aplay_module_invalidate(e);
-  dos_aplay_module_invalidate(e);
+  dos_aplay_invalidate(e);
+  dos_aplay_invalidate(e);
   EXPECT_EQ(counters(e)[kAplayElemSets], 2u) << "idle invalidates change nothing";
   // Minimised, then restored without a new drawing of the core.
   const uint32_t draws = counters(e)[kAplayStatusDraws];
   aplay_windows()[kStatusWindow].minimised = 1;
-  dos_aplay_module_invalidate(e);
+  dos_aplay_invalidate(e);
   EXPECT_FALSE(dos_aplay_element(e, 1)->active);
   EXPECT_EQ(counters(e)[kAplayElemRemoves], 1u);
   EXPECT_EQ(dos_aplay_module_panels_ready(e, 2), 0);
   aplay_windows()[kStatusWindow].minimised = 0;
-  dos_aplay_module_invalidate(e);
+  dos_aplay_invalidate(e);
   EXPECT_TRUE(dos_aplay_element(e, 1)->active);
   EXPECT_EQ(counters(e)[kAplayStatusDraws], draws);
   // A window cut into more pieces than an overlay carries stays the core's own.
   aplay_windows()[kSmallMapWindow].visible_count = -1;
-  dos_aplay_module_invalidate(e);
+  dos_aplay_invalidate(e);
   EXPECT_FALSE(dos_aplay_element(e, 0)->active);
   // A moved window replaces the item.
   aplay_windows()[kStatusWindow].left = 300;
-  dos_aplay_module_invalidate(e);
+  dos_aplay_invalidate(e);
   EXPECT_EQ(dos_aplay_element(e, 1)->item.x, 300);
   EXPECT_EQ(e->frame.overlay_count, 1);
 }
@@ -237,13 +238,13 @@ TEST_F(DosAplayTest, ZoomNestingAndTheStatisticsLine) {
   for (const char* key : kDosAplayCounterKeys) want += std::string(" ") + key + " 0";
   EXPECT_EQ(fresh, want);
   EXPECT_LT(fresh.size(), 640u);
-  dos_aplay_module_set_zoom(e, 1, 10, 10, 10, 20);
+  dos_aplay_set_zoom(e, 1, 10, 10, 10, 20);
   EXPECT_EQ(dos_aplay_small_map_record(e)->zoom_on, 0) << "an empty rectangle is off";
   EXPECT_EQ(counters(e)[kAplayZoomSets], 0u);
-  dos_aplay_module_set_zoom(e, 1, 10, 10, 40000, 20);
+  dos_aplay_set_zoom(e, 1, 10, 10, 40000, 20);
   EXPECT_EQ(dos_aplay_small_map_record(e)->zoom_right, 32767);
   EXPECT_EQ(counters(e)[kAplayZoomSets], 1u);
-  dos_aplay_module_set_zoom(e, 1, 10, 10, 40000, 20);
+  dos_aplay_set_zoom(e, 1, 10, 10, 40000, 20);
   EXPECT_EQ(counters(e)[kAplayZoomSets], 1u);
   // Exits without their entries leave the nesting at 0.
   for (uint16_t hook : {62, 63, 211, 227}) call(e, hook, 2);
@@ -450,14 +451,24 @@ TEST_F(DosAplayTest, NineRulesUnderItsName) {
   int32_t rules = 0;
   for (int32_t i = 0; i < e->bitmaps.rule_count; ++i) rules += e->bitmaps.rules[i].provider == slot + 1;
   EXPECT_EQ(rules, kDosAplayRules);
-  dos_aplay_module_reset(e);
+  dos_aplay_reset(e);
   rules = 0;
   for (int32_t i = 0; i < e->bitmaps.rule_count; ++i) rules += e->bitmaps.rules[i].provider == slot + 1;
   EXPECT_EQ(rules, kDosAplayRules) << "a reset registers them again in place";
+  // Each drawing function whose calls the module mirrors follows its target: the small map's, the
+  // status window's, the palace's and the blast's.
+  for (const uint16_t hook : {kHookDrawSmTiles, kHookRedrawSmMap, kHookPlotSmMapSquare, kHookRedrawStatusWindow,
+                              kHookDrawStatusQorPanels, kHookDrawMiniPalace, kHookDrawUnitInfoPanel,
+                              kHookAnimateNuclearExplosion}) {
+    int32_t followed = 0;
+    for (int32_t i = 0; i < e->bitmaps.rule_count; ++i)
+      followed += e->bitmaps.rules[i].provider == slot + 1 && e->bitmaps.rules[i].rule.code == hook;
+    EXPECT_GE(followed, 1) << "hook " << hook;
+  }
   // The palace's resolver names the status window only inside the nation panels.
   const DosProbeRule* palace = nullptr;
   for (int32_t i = 0; i < e->bitmaps.rule_count; ++i)
-    if (e->bitmaps.rules[i].rule.code == 63) palace = &e->bitmaps.rules[i].rule;
+    if (e->bitmaps.rules[i].rule.code == kHookDrawMiniPalace) palace = &e->bitmaps.rules[i].rule;
   ASSERT_NE(palace, nullptr);
   CallEvent c{};
   uint8_t kind = 0;
@@ -554,11 +565,11 @@ TEST_F(DosAplayStatusTest, EndOfTurnLinesAndTheirBlink) {
     EXPECT_EQ(dos_aplay_unit_panel(e)->blink_byte, 7) << index;
     const uint64_t ticks = uint64_t{dos_refresh_ticks(e)};
     auto frame_time = [&](uint64_t k) { return (k * ticks * 1000000u + 1193181u) / 1193182u; };
-    dos_aplay_module_frame(e, frame_time(10) - 1);
+    dos_aplay_frame(e, frame_time(10) - 1);
     EXPECT_EQ(dos_aplay_unit_panel(e)->blink_byte, 7) << index;
-    dos_aplay_module_frame(e, frame_time(10));
+    dos_aplay_frame(e, frame_time(10));
     EXPECT_EQ(dos_aplay_unit_panel(e)->blink_byte, 0) << index;
-    dos_aplay_module_frame(e, frame_time(20));
+    dos_aplay_frame(e, frame_time(20));
     EXPECT_EQ(dos_aplay_unit_panel(e)->blink_byte, 7) << index;
     EXPECT_EQ(counters(e)[kAplayBlinkPhases], 3u) << index;
     // The core's own blink text is ignored while the module blinks.
@@ -582,19 +593,19 @@ TEST_F(DosAplayTest, UnitBlinkOnTheSmallMap) {
   EXPECT_EQ(dos_aplay_small_map_record(e)->cells[2][2], 15);
   const uint64_t ticks = uint64_t{dos_refresh_ticks(e)};
   auto frame_time = [&](uint64_t k) { return (k * ticks * 1000000u + 1193181u) / 1193182u; };
-  dos_aplay_module_frame(e, frame_time(10));
+  dos_aplay_frame(e, frame_time(10));
   EXPECT_EQ(dos_aplay_small_map_record(e)->cells[2][2], 1) << "an ocean square";
   EXPECT_EQ(dos_surface_get_pixel(dos_aplay_small_map_surface(e), 2, 2), 1);
-  dos_aplay_module_frame(e, frame_time(20));
+  dos_aplay_frame(e, frame_time(20));
   EXPECT_EQ(dos_aplay_small_map_record(e)->cells[2][2], 15);
   // A menu open keeps phase 2; the first frame after it restarts the count.
   aplay_test_busy_flag = 1;
-  dos_aplay_module_frame(e, frame_time(21));
+  dos_aplay_frame(e, frame_time(21));
   EXPECT_EQ(dos_aplay_small_map_record(e)->cells[2][2], 1);
-  dos_aplay_module_frame(e, frame_time(35));
+  dos_aplay_frame(e, frame_time(35));
   EXPECT_EQ(e->blink.phase, 2);
   aplay_test_busy_flag = 0;
-  dos_aplay_module_frame(e, frame_time(36));
+  dos_aplay_frame(e, frame_time(36));
   EXPECT_EQ(dos_aplay_small_map_record(e)->cells[2][2], 15);
   // The unit's last drawing ends the blink in phase 2.
   vm_write16(vm_far(kArgSel, 0), 0);
@@ -628,24 +639,24 @@ TEST_F(DosAplayTest, MapPaletteByGovernment) {
   world_->human(2);
   DosEngine* e = make(0);
   vm_write16(gg::g_government.base() + 4, 3);
-  dos_aplay_module_map_palette(e);
+  dos_aplay_map_palette(e);
   EXPECT_EQ(counters(e)[kAplayPalBack], 1u) << "government 3";
   GameWorld::learn(2, 20);
-  dos_aplay_module_map_palette(e);
+  dos_aplay_map_palette(e);
   EXPECT_EQ(counters(e)[kAplayPalSame], 1u) << "government 3 either way, now in place";
   // A difference inside the cycle range only is the same palette.
   e->frame.back.palette.rgb[3 * 100] ^= 1;
-  dos_aplay_module_map_palette(e);
+  dos_aplay_map_palette(e);
   EXPECT_EQ(counters(e)[kAplayPalSame], 2u);
   e->frame.back.palette.rgb[3 * 130] ^= 1;
-  dos_aplay_module_map_palette(e);
+  dos_aplay_map_palette(e);
   EXPECT_EQ(counters(e)[kAplayPalBack], 2u);
   vm_write16(gg::g_government.base() + 4, 6);
-  dos_aplay_module_map_palette(e);
+  dos_aplay_map_palette(e);
   EXPECT_EQ(counters(e)[kAplayPalNone], 1u) << "government 6 with advance 20";
   aplay_pictures().erase(145);
   vm_write16(gg::g_government.base() + 4, 3);
-  dos_aplay_module_map_palette(e);
+  dos_aplay_map_palette(e);
   EXPECT_EQ(counters(e)[kAplayPalNone], 2u) << "no base palette";
   // Sixteen colours: counted, and a requested fade becomes kind 0 at the return to the map.
   DosEngine* ega = make(1);
@@ -715,7 +726,7 @@ TEST_F(DosAplayTest, NuclearBlastFramesPaletteAndReturn) {
     }
     // A minimised map window clears the element; the next frame after restoring brings it back.
     aplay_windows()[kMapWindow].minimised = 1;
-    dos_aplay_module_invalidate(e);
+    dos_aplay_invalidate(e);
     EXPECT_FALSE(dos_aplay_element(e, 2)->active);
     aplay_windows()[kMapWindow].minimised = 0;
     call(e, 167, 1, {0}, 0x11B80E78u);
@@ -893,8 +904,8 @@ TEST_F(DosAplayDataTest, GoldensOverTheHostFrame) {
     text(e, "Qorvan Militia");
     text(e, "Moves: 1");
     call(e, 211, 2);
-    dos_aplay_module_set_zoom(e, 1, 60, 30, 90, 50);
-    dos_aplay_module_invalidate(e);
+    dos_aplay_set_zoom(e, 1, 60, 30, 90, 50);
+    dos_aplay_invalidate(e);
     ASSERT_TRUE(dos_aplay_element(e, 0)->active && dos_aplay_element(e, 1)->active) << index;
     DosTestHost host(640, 480, 3);
     dos_compose_host_overlays(e, host);

@@ -1,5 +1,5 @@
 // The "preskin" and "preskin2" lines and the figures of the module's last boxes they print.
-#include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_menu_stats.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The text layer: every glyph pixel goes through dos_port_plot, collected into one dirty rectangle
 // per call. The loops over texts from outside are bounded, so a damaged text cannot hang a frame.
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/draw/dos_style_sheets.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "formats/dos/dos_picture.h"
 #include "game/game_globals.h"
 #include "present/probe.h"
@@ -101,7 +101,7 @@ void dos_aplay_blink_apply(DosEngine* e, int32_t phase) {
   dos_aplay_count(e, kAplayBlinkPhases);
 }
 
-void dos_aplay_module_frame(DosEngine* e, uint64_t time) {
+void dos_aplay_frame(DosEngine* e, uint64_t time) {
   if (!e->blink.active) return;
   const int32_t busy = e->aplay.readers.busy ? e->aplay.readers.busy() : 0;
   if (dos_unit_blink_phase(e, time, busy)) dos_aplay_blink_apply(e, e->blink.phase);
@@ -123,7 +123,7 @@ void dos_aplay_mirror_core_blink(DosEngine* e, uint32_t colour) {
   if (m.status_allocated) dos_aplay_draw_status(e, &m.status_surface, &m.nation, &m.unit);
 }
 
-void dos_aplay_module_map_palette(DosEngine* e) {
+void dos_aplay_map_palette(DosEngine* e) {
   DosAplayModule& m = e->aplay;
   uint16_t human = 0;
   const int32_t human_read = dos_aplay_read_word(e, gg::g_humanPlayer.base(), &human);
@@ -163,7 +163,7 @@ void dos_aplay_module_map_palette(DosEngine* e) {
 }
 
 void dos_aplay_return_to_map(DosEngine* e, uint64_t time) {
-  dos_aplay_module_map_palette(e);
+  dos_aplay_map_palette(e);
   if (dos_sixteen_colours(e) && dos_return_fade_kind(e) != -1) dos_request_return_fade(e, 0);
   dos_return_fade_start(e, &e->frame.back.palette, &e->frame.front.palette, time);
 }
@@ -230,7 +230,7 @@ void dos_aplay_nuke_frame(DosEngine* e, const CallEvent* c) {
     dos_aplay_count(e, kAplayNukeUnread);
     return;
   }
-  if (e->frame.front.double_size) {
+  if (dos_double_front(e)) {
     if (!dos_aplay_nuke(e, b.frame_index)) {
       dos_aplay_count(e, kAplayNukePicMissing);
       return;
@@ -293,7 +293,7 @@ void dos_aplay_nuke_end(DosEngine* e, uint64_t time) {
   if (m.blast.palette_set) {
     static DosPalette before;
     before = e->frame.back.palette;
-    dos_aplay_module_map_palette(e);
+    dos_aplay_map_palette(e);
     dos_request_return_fade(e, 2);
     dos_return_fade_start(e, &e->frame.back.palette, &before, time);
     dos_aplay_count(e, kAplayNukeReturns);

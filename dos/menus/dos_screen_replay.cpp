@@ -1,7 +1,7 @@
 // The screen replay's capture: the items of the watched drawing calls with their brackets and
 // targets, the side records the redraw needs (untruncated strings, text boxes, scale results), the
 // point checks, the counters and the "replay" line; and the box anchor of a core window.
-#include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_screen_replay.h"
 
 #include <cstring>
 
@@ -23,9 +23,23 @@
 #include "present/probe_tables.h"
 
 const DosReplayOpRow kDosReplayOpTable[kDosReplayOps] = {
-    {204, 1, 1, 0},  {232, 2, 1, 0}, {233, 3, 1, 0}, {95, 4, 0, 0},  {97, 5, 0, 0},   {98, 6, 1, 0},
-    {99, 7, 0, 1},   {100, 7, 1, 2}, {103, 8, 0, 0}, {101, 9, 0, 1}, {102, 9, 0, 2},  {205, 10, 1, 0},
-    {190, 11, 0, 0}, {26, 12, 0, 0}, {70, 13, 0, 0}, {45, 14, 0, 0}, {206, 15, 1, 0},
+    {kHookFillRectLogical, 1, 1, 0},
+    {kHookFrameRectLogical, 2, 1, 0},
+    {kHookFrameRectDoubleDevice, 3, 1, 0},
+    {kHookDrawScreenLine, 4, 0, 0},
+    {kHookDrawTextAtPortXY, 5, 0, 0},
+    {kHookDrawScreenText, 6, 1, 0},
+    {kHookDrawShadowedScreenText, 7, 0, 1},
+    {kHookDrawScreenTextWithShadow, 7, 1, 2},
+    {kHookDrawCenteredScreenText, 8, 0, 0},
+    {kHookDrawCenteredShadowedScreenText, 9, 0, 1},
+    {kHookDrawCenteredScreenTextWithShadow, 9, 0, 2},
+    {kHookDrawShapeAndFlush, 10, 1, 0},
+    {kHookDrawMapSprite, 11, 0, 0},
+    {kHookDrawImprovementIconLogical, 12, 0, 0},
+    {kHookDrawTextInRect, 13, 0, 0},
+    {kHookTextBoxDraw, 14, 0, 0},
+    {kHookFlushSquareToWindow, 15, 1, 0},
 };
 
 namespace {
@@ -503,7 +517,6 @@ void dos_replay_set_read_ops(DosEngine* e, const DosReplayReadOps* ops) {
 }
 
 int32_t dos_replay_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_replay_reset");
   replay_ready(e);
   DosReplayState* s = replay_of(e);
   s->count = 0;
@@ -519,7 +532,6 @@ int32_t dos_replay_reset(DosEngine* e) {
 }
 
 void dos_replay_call(DosEngine* e, const CallEvent* ev) {
-  DOS_PART_NOTE(e, "dos_replay_call");
   replay_ready(e);
   if (ev->phase == 1) {
     replay_entry(e, ev);

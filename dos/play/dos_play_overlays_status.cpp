@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "dos/core/draw/dos_box.h"
-#include "dos/core/draw/dos_text.h"
+#include "dos/core/draw/dos_text_layer.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/seq/dos_elements.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "present/pres_translit.h"
 
 namespace {
@@ -135,10 +135,21 @@ void status_nation_pc98(DosEngine* e, DosPort* port, const DosNationPanel* p) {
   }
 }
 
+// The unit panel's values in the DOS layout (0) and the PC-98 layout (1): the letters' colour over
+// the second nation's units and the others', the status bits that earn a letter, the text's ink and
+// the rows' left edge.
+struct StatusLayout {
+  int32_t letter_second, letter_other;
+  uint8_t work_bits;
+  int32_t ink, left;
+};
+constexpr StatusLayout kStatusLayouts[2] = {{9, 15, 0xC2, 0, 8}, {25, 29, 0xC3, 16, 4}};
+
 void status_icon(DosEngine* e, DosPort* port, const DosUnitEntry& u, int32_t nation, int32_t human, int32_t x,
                  int32_t y, bool pc98) {
   if (u.type > 27 || nation > 7 || nation < 0) return;
-  const int32_t c = pc98 ? (nation == 1 ? 25 : 29) : (nation == 1 ? 9 : 15);
+  const StatusLayout& layout = kStatusLayouts[pc98 ? 1 : 0];
+  const int32_t c = nation == 1 ? layout.letter_second : layout.letter_other;
   status_picture(e, port, x, y, kStatusUnitSheet, nation * 32 + u.type + 64);
   auto letter = [&](const char* l) {
     if (pc98) {
@@ -161,7 +172,7 @@ void status_icon(DosEngine* e, DosPort* port, const DosUnitEntry& u, int32_t nat
     letter("F");
   }
   if (nation == human && u.goto_x != 255) letter("G");
-  const uint8_t work = pc98 ? 0xC3 : 0xC2;
+  const uint8_t work = layout.work_bits;
   if ((u.status & work) && u.domain != 1) {
     const char* l = pc98 && (u.status & 1) ? "S" : status_work_letter(u);
     if (l) letter(l);
@@ -185,7 +196,8 @@ void status_unit(DosEngine* e, DosPort* port, const DosUnitPanel* u, int32_t bot
     dos_draw_panel(e, &e->frame.back, port, 0, 39, 80, bottom - 39);
   }
   if (!u->valid || u->nation > 7) return;
-  const int32_t ink = pc98 ? 16 : 0;
+  const StatusLayout& layout = kStatusLayouts[pc98 ? 1 : 0];
+  const int32_t ink = layout.ink;
   if (u->unit == 128) {
     const int32_t first = pc98 ? (u->blink_byte == 7 ? 29 : 16) : u->blink_byte;
     status_data_row(e, port, kStatusEndTurnTable, 0, 4, 66, first);
@@ -195,11 +207,11 @@ void status_unit(DosEngine* e, DosPort* port, const DosUnitPanel* u, int32_t bot
   }
   for (int32_t i = 0; i < u->text_count; ++i) {
     if (i == 2 && u->veteran)
-      status_data_row(e, port, kStatusVeteranTable, 0, pc98 ? 4 : 8, 57, ink);
+      status_data_row(e, port, kStatusVeteranTable, 0, layout.left, 57, ink);
     else
       status_core_text(e, port, u->texts[i], 4, 41 + 8 * i, ink);
   }
-  const int32_t left = pc98 ? 4 : 8;
+  const int32_t left = layout.left;
   int32_t x = left, y = 41 + 8 * u->text_count + 4;
   for (int32_t i = 0; i < u->stored_count && i < 2; ++i) {
     status_icon(e, port, u->stored[i], u->nation, u->human, x, y, pc98);

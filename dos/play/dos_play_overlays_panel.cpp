@@ -5,7 +5,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_base_pieces.h"
-#include "dos/play/dos_aplay.h"
+#include "dos/play/dos_play_overlays.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "w16/gdi/w16_draw_record.h"
@@ -127,9 +127,9 @@ void dos_aplay_size_status(DosEngine* e, int32_t w, int32_t h) {
   DosAplayModule& m = e->aplay;
   const int32_t W = w + 1 < 160 ? 80 : (w + 1) / 2;
   const int32_t H = h + 1 < 80 ? 40 : (h + 1) / 2;
-  const bool pc98 = dos_base_picture_set(e) != nullptr;
-  const int32_t pw = pc98 ? 2 * W : W, ph = pc98 ? 2 * H : H;
+  const bool pc98 = dos_base_pieces_look(e) != 0;
   const uint8_t scale = pc98 ? 2 : 1;
+  const int32_t pw = scale * W, ph = scale * H;
   DosSurface& s = m.status_surface;
   if (m.status_allocated && s.width == pw && s.height == ph && s.scale == scale) return;
   if (m.status_allocated)

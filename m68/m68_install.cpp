@@ -6,7 +6,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/m68_routines.h"
 #include "m68/scenes/m68_map.h"
-#include "m68/scenes/m68_scene_entries.h"
+#include "m68/scenes/m68_saves.h"
 #include "host/host_api.h"
 
 namespace {

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_phase.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
 #include "present/core_events.h"
+#include "present/pres_controller.h"
 #include "present/probe.h"
 
 namespace {
@@ -25,7 +27,7 @@ constexpr uint32_t kProcessCityScreenMode = 1;
 constexpr uint16_t kTitleFont = 1;
 constexpr int32_t kTitleTextBlock = 113, kTitleTextOffset = 10178;
 
-const M68SceneOps& row(M68Core* c, int32_t scene) { return c->scenes->rows[scene]; }
+const M68Screen& row(const M68Core* c, int32_t scene) { return m68_screen(c, scene); }
 
 void start_values(M68Edition* e, M68Core* c) {
   c->made = 1;
@@ -64,15 +66,26 @@ CallEvent presentation_copy(M68Edition* e, const CallEvent& event) {
   return copy;
 }
 
-void forget_map_view(M68Edition* e, M68Core* c) {
-  if (row(c, 5).forget_view != nullptr) row(c, 5).forget_view(e);
+void forget_map_view(M68Core* c) {
+  if (row(c, 5).forget_view != nullptr) row(c, 5).forget_view(c->states[5]);
 }
 
 int32_t module_active(M68Edition* e, M68Core* c, int32_t scene, uint64_t t) {
-  return row(c, scene).update != nullptr && row(c, scene).update(e, t) != 0;
+  return row(c, scene).update != nullptr && row(c, scene).update(e, c->states[scene], t) != 0;
 }
 
 }  // namespace
+
+M68ScreenHost m68_screen_host{pres_active_kind, m68_clock_now, [](const M68Edition* e) {
+                                 return m68_current_scene(m68_edition(e->traits->edition));
+                               }};
+
+const M68Screen& m68_screen(const M68Core* core, int32_t scene) {
+  static constexpr M68Screen kNoScreen{};
+  const M68Screen* screen = core->scenes->rows[scene];
+  return screen != nullptr ? *screen : kNoScreen;
+}
+void* m68_screen_state(M68Core* core, int32_t scene) { return core->states[scene]; }
 
 M68Core* m68_core(M68Edition* edition) {
   M68Core* c = edition->core;
@@ -90,10 +103,15 @@ int32_t m68_init(M68Edition* e, M68ReadRoutine read, void* context) {
   const char* title = m68_source_program_string(c->source, kTitleTextBlock, kTitleTextOffset, &title_length);
   const char* failed = nullptr;
   for (int32_t scene : kInitOrder) {
-    const M68SceneOps& r = row(c, scene);
-    if (r.init != nullptr && r.init(e, c->source) == 0) {
-      failed = r.name;
-      break;
+    const M68Screen& r = row(c, scene);
+    if (r.init != nullptr) {
+      void* state = r.state_size != 0 ? host_calloc(r.state_size) : nullptr;
+      if (r.init(e, state, c->source) == 0) {
+        host_free(state);
+        failed = r.name;
+        break;
+      }
+      c->states[scene] = state;
     }
     c->initialised[scene] = 1;
   }
@@ -120,7 +138,11 @@ void m68_release(M68Edition* e) {
   c->advisors_canvas = c->diplomacy_canvas = c->endings_canvas = nullptr;
   c->world_canvas = c->remaining_canvas = c->saves_canvas = nullptr;
   for (int32_t scene : kInitOrder) {
-    if (row(c, scene).release != nullptr) row(c, scene).release(e);
+    const M68Screen& r = row(c, scene);
+    void* state = c->states[scene];
+    if (r.release != nullptr && (state != nullptr || r.state_size == 0)) r.release(state);
+    host_free(state);
+    c->states[scene] = nullptr;
     c->initialised[scene] = 0;
   }
   m68_canvas_free(&c->briefing_canvas);
@@ -141,17 +163,17 @@ void m68_reset(M68Edition* e) {
   drop_tracked(c);
   m68_phase_reset(&c->phase);
   m68_input_reset(e);
-  if (row(c, 5).reset != nullptr) row(c, 5).reset(e);
-  forget_map_view(e, c);
+  if (row(c, 5).reset != nullptr) row(c, 5).reset(e, c->states[5]);
+  forget_map_view(c);
   // The city screen's reset also drops its composed screen, so that its next update composes anew.
   for (int32_t scene : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
-    if (row(c, scene).reset != nullptr) row(c, scene).reset(e);
+    if (row(c, scene).reset != nullptr) row(c, scene).reset(e, c->states[scene]);
     if (scene == 15) c->diplomacy_canvas = nullptr;
   }
   c->endings_canvas = c->world_canvas = c->remaining_canvas = c->saves_canvas = c->advisors_canvas = nullptr;
   m68_pointer_reset(e, &c->pointer);
-  if (row(c, 1).reset != nullptr) row(c, 1).reset(e);
-  if (row(c, 3).reset != nullptr) row(c, 3).reset(e);
+  if (row(c, 1).reset != nullptr) row(c, 1).reset(e, c->states[1]);
+  if (row(c, 3).reset != nullptr) row(c, 3).reset(e, c->states[3]);
   c->scene = 0;
   c->pending_damage = Rect{0, 0, 0, 0};
   c->title_highlight = 0;
@@ -180,9 +202,9 @@ void m68_on_message(M68Edition* e, const WindowEvent* event) {
   m68_track_window_event(e, &copy);
   m68_phase_on_message(&c->phase, &copy);
   for (int32_t scene : kMessageOrder) {
-    if (row(c, scene).on_message != nullptr) row(c, scene).on_message(e, &copy);
+    if (row(c, scene).on_message != nullptr) row(c, scene).on_message(c->states[scene], &copy);
   }
-  if (phase_before != 5 && c->phase.phase == 5) forget_map_view(e, c);
+  if (phase_before != 5 && c->phase.phase == 5) forget_map_view(c);
   m68_track_window_event_after(e, &copy);
 }
 
@@ -218,17 +240,17 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
   M68Canvas* a = m68_scene_canvas(e, c->scene);
   M68Canvas* b = a;
   if (entry && copy.hook == kM68HookShowTextDialog && copy.return_address == kM68RetRequestLeaderAudience21EF) {
-    a = c->phase.phase == 5 && module_active(e, c, 5, t) ? row(c, 5).canvas != nullptr ? row(c, 5).canvas(e) : nullptr
+    a = c->phase.phase == 5 && module_active(e, c, 5, t) ? row(c, 5).canvas != nullptr ? row(c, 5).canvas(c->states[5]) : nullptr
                                                          : nullptr;
   }
   if (entry && copy.hook == kM68HookPromptCityName && c->phase.phase == 5) {
     if (module_active(e, c, 7, t)) {
-      b = row(c, 7).canvas != nullptr ? row(c, 7).canvas(e) : nullptr;
+      b = row(c, 7).canvas != nullptr ? row(c, 7).canvas(c->states[7]) : nullptr;
     } else if (module_active(e, c, 5, t)) {
-      b = row(c, 5).canvas != nullptr ? row(c, 5).canvas(e) : nullptr;
+      b = row(c, 5).canvas != nullptr ? row(c, 5).canvas(c->states[5]) : nullptr;
     }
   }
-  if (row(c, 3).on_call != nullptr) row(c, 3).on_call(e, &copy, nullptr);
+  if (row(c, 3).on_call != nullptr) row(c, 3).on_call(c->states[3], &copy, nullptr);
   struct Step {
     int32_t scene;
     M68Canvas* backdrop;
@@ -236,14 +258,14 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
   const Step before[] = {{8, b}, {9, b}, {10, nullptr}, {11, b}, {12, b}, {13, nullptr}, {14, nullptr},
                          {15, a}, {16, b}, {17, b}, {18, b}, {19, nullptr}};
   for (const Step& s : before) {
-    if (row(c, s.scene).on_call != nullptr) row(c, s.scene).on_call(e, &copy, s.backdrop);
+    if (row(c, s.scene).on_call != nullptr) row(c, s.scene).on_call(c->states[s.scene], &copy, s.backdrop);
   }
   m68_phase_on_call(&c->phase, &copy);
-  if (row(c, 5).on_call != nullptr) row(c, 5).on_call(e, &copy, nullptr);
-  if (row(c, 7).on_call != nullptr) row(c, 7).on_call(e, &copy, nullptr);
+  if (row(c, 5).on_call != nullptr) row(c, 5).on_call(c->states[5], &copy, nullptr);
+  if (row(c, 7).on_call != nullptr) row(c, 7).on_call(c->states[7], &copy, nullptr);
 
   if (!entry && title_load != 0 && m68_game_reads.reg_ax() == 0xFFFF) c->load_hold = 0;
-  if (phase_before != 5 && c->phase.phase == 5) forget_map_view(e, c);
+  if (phase_before != 5 && c->phase.phase == 5) forget_map_view(c);
   const int32_t k = m68_tracked_window_index(e);
   if (k >= 0 && m68_call_ends_tracking(e, &copy) != 0) m68_settle_tracked_window(e, k, t);
 }
@@ -253,7 +275,7 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
   if (scene < 1 || scene > 20) return nullptr;
   M68Canvas* canvas = nullptr;
   switch (scene) {
-    case 2: canvas = row(c, 1).canvas != nullptr ? row(c, 1).canvas(e) : nullptr; break;
+    case 2: canvas = row(c, 1).canvas != nullptr ? row(c, 1).canvas(c->states[1]) : nullptr; break;
     case 6: canvas = &c->briefing_canvas; break;
     case 12: canvas = c->advisors_canvas; break;
     case 15: canvas = c->diplomacy_canvas; break;
@@ -270,7 +292,7 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
         canvas = c->frozen_valid != 0 ? &c->frozen_canvas : nullptr;
       }
       break;
-    default: canvas = row(c, scene).canvas != nullptr ? row(c, scene).canvas(e) : nullptr; break;
+    default: canvas = row(c, scene).canvas != nullptr ? row(c, scene).canvas(c->states[scene]) : nullptr; break;
   }
   if (canvas != nullptr && (scene <= 4 || scene == 6 || scene == 20)) canvas->full_screen = m68_canvas_full_screen(e, canvas);
   return canvas;

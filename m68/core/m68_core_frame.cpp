@@ -15,14 +15,16 @@ constexpr uint64_t kTickUs = 20000, kBlinkUs = 80000;
 constexpr uint32_t kTitleSite = 0x11E00044;  // RunIntroAndTitleMenu's GR_DialogOpen
 constexpr int32_t kMapTargetCursor = 133;
 
-const M68SceneOps& row(M68Core* c, int32_t scene) { return c->scenes->rows[scene]; }
+const M68Screen& row(const M68Core* c, int32_t scene) { return m68_screen(c, scene); }
 int32_t update(M68Edition* e, M68Core* c, int32_t scene, uint64_t t) {
-  return row(c, scene).update != nullptr ? row(c, scene).update(e, t) : 0;
+  return row(c, scene).update != nullptr ? row(c, scene).update(e, c->states[scene], t) : 0;
 }
-M68Canvas* canvas_of(M68Edition* e, M68Core* c, int32_t scene) {
-  return row(c, scene).canvas != nullptr ? row(c, scene).canvas(e) : nullptr;
+M68Canvas* canvas_of(M68Core* c, int32_t scene) {
+  return row(c, scene).canvas != nullptr ? row(c, scene).canvas(c->states[scene]) : nullptr;
 }
-int32_t flag(M68Edition* e, int32_t (*entry)(M68Edition*)) { return entry != nullptr ? entry(e) : 0; }
+int32_t flag(M68Core* c, int32_t scene, int32_t (*entry)(void*)) {
+  return entry != nullptr ? entry(c->states[scene]) : 0;
+}
 
 uint64_t whole_ticks(uint64_t from, uint64_t to) { return to > from ? (to - from) / kTickUs : 0; }
 
@@ -33,13 +35,13 @@ int32_t base_scene(M68Edition* e, M68Core* c, uint64_t t, int32_t* window_test) 
   switch (p.phase) {
     case 1:
     case 2: {
-      const M68SceneOps& intro = row(c, 1);
+      const M68Screen& intro = row(c, 1);
       if (c->intro_skipped == 0 && p.title_shown == 0) {
         update(e, c, 1, whole_ticks(p.intro_start, t));
       } else if (intro.draw_title != nullptr) {
-        intro.draw_title(e);
+        intro.draw_title(e, c->states[1]);
       }
-      if (flag(e, intro.finished) == 0) {
+      if (flag(c, 1, intro.finished) == 0) {
         *window_test = 0;
         return 1;
       }
@@ -49,7 +51,7 @@ int32_t base_scene(M68Edition* e, M68Core* c, uint64_t t, int32_t* window_test) 
         c->title_highlight = p.selection < 5 ? p.selection : -1;
       }
       if (c->title_drawn == 0 || c->title_drawn_highlight != c->title_highlight) {
-        m68_title_draw(canvas_of(e, c, 1), &c->title_list, c->title_highlight);
+        m68_title_draw(canvas_of(c, 1), &c->title_list, c->title_highlight);
         c->title_drawn_highlight = c->title_highlight;
         c->title_drawn = 1;
       }
@@ -63,9 +65,9 @@ int32_t base_scene(M68Edition* e, M68Core* c, uint64_t t, int32_t* window_test) 
         c->birth_start_seen = p.birth_start;
         c->birth_skipped = 0;
       }
-      const M68SceneOps& birth = row(c, 3);
+      const M68Screen& birth = row(c, 3);
       if (update(e, c, 3, whole_ticks(c->birth_start_seen, t)) != 0 &&
-          ((c->birth_skipped == 0 && p.birth_shown == 0 && flag(e, birth.finished) == 0) || p.phase == 3)) {
+          ((c->birth_skipped == 0 && p.birth_shown == 0 && flag(c, 3, birth.finished) == 0) || p.phase == 3)) {
         *window_test = 0;
         return 3;
       }
@@ -76,8 +78,8 @@ int32_t base_scene(M68Edition* e, M68Core* c, uint64_t t, int32_t* window_test) 
         block.edit_focused = static_cast<uint32_t>(blink);
         if (c->scene != 4 || static_cast<uint32_t>(p.change_counter) != c->setup_drawn_counter ||
             blink != c->setup_drawn_blink) {
-          const M68SceneOps& setup = row(c, 4);
-          if (setup.draw == nullptr || setup.draw(e, &block) == 0) {
+          const M68Screen& setup = row(c, 4);
+          if (setup.draw == nullptr || setup.draw(e, c->states[4], &block) == 0) {
             c->show_preplay_snapshot = 0;
             c->preplay_gone_window = 0;
             return 0;
@@ -92,8 +94,8 @@ int32_t base_scene(M68Edition* e, M68Core* c, uint64_t t, int32_t* window_test) 
     }
     case 7:
       if (p.briefing_window != 0 && p.key_flushed != 0 && c->briefing_hold == 0) {
-        const M68SceneOps& briefing = row(c, 6);
-        if (c->scene == 6 || (briefing.draw != nullptr && briefing.draw(e, nullptr) != 0)) {
+        const M68Screen& briefing = row(c, 6);
+        if (c->scene == 6 || (briefing.draw != nullptr && briefing.draw(e, c->states[6], nullptr) != 0)) {
           *window_test = 0;
           return 6;
         }
@@ -164,21 +166,21 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
 
   // The modules, every one asked each time; a later one wins over what stands before it.
   int32_t s = b;
-  c->endings_canvas = update(e, c, 16, t) != 0 ? canvas_of(e, c, 16) : nullptr;
+  c->endings_canvas = update(e, c, 16, t) != 0 ? canvas_of(c, 16) : nullptr;
   if (c->endings_canvas != nullptr) s = 16;
-  c->world_canvas = update(e, c, 17, t) != 0 ? canvas_of(e, c, 17) : nullptr;
+  c->world_canvas = update(e, c, 17, t) != 0 ? canvas_of(c, 17) : nullptr;
   if (c->world_canvas != nullptr) s = 17;
   if (update(e, c, 13, t) != 0) s = 13;
   if (update(e, c, 14, t) != 0) s = 14;
-  c->diplomacy_canvas = update(e, c, 15, t) != 0 ? canvas_of(e, c, 15) : nullptr;
+  c->diplomacy_canvas = update(e, c, 15, t) != 0 ? canvas_of(c, 15) : nullptr;
   if (c->diplomacy_canvas != nullptr) s = 15;
   if (update(e, c, 8, t) != 0) s = 8;
   if (update(e, c, 9, t) != 0) s = 9;
   if (update(e, c, 10, t) != 0) s = 10;
-  c->advisors_canvas = update(e, c, 12, t) != 0 ? canvas_of(e, c, 12) : nullptr;
+  c->advisors_canvas = update(e, c, 12, t) != 0 ? canvas_of(c, 12) : nullptr;
   if (c->advisors_canvas != nullptr) s = 12;
   if (update(e, c, 11, t) != 0) s = 11;
-  if (c->endings_canvas != nullptr && flag(e, row(c, 16).card_shown) != 0) s = 16;
+  if (c->endings_canvas != nullptr && flag(c, 16, row(c, 16).card_shown) != 0) s = 16;
 
   int32_t scene = s;
   int32_t taken = -1;
@@ -197,7 +199,7 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     }
   }
 
-  const M68SceneOps& remaining = row(c, 18);
+  const M68Screen& remaining = row(c, 18);
   if (remaining.frame_fields != nullptr) {
     // The game window the core shows itself, and what the dialogs' boxes lie over. The window under the
     // pre-play snapshot is the core's too: the set-up dialog between two of its menus keeps the last page.
@@ -215,11 +217,11 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     if (c->frozen_valid != 0 && m68_game_reads.menu_state(&tracked_menu) != 0 && tracked_menu.owner != 0 &&
         tracked_menu.owner == zoom_routines.zoom_view_map_window())
       chosen = &c->frozen_canvas;
-    remaining.frame_fields(e, shown_window, chosen, scene == 5 && flag(e, row(c, 5).menu_shown) != 0 ? 1 : 0);
+    remaining.frame_fields(c->states[18], shown_window, chosen, scene == 5 && flag(c, 5, row(c, 5).menu_shown) != 0 ? 1 : 0);
   }
   if (update(e, c, 18, t) != 0) {
-    c->remaining_canvas = canvas_of(e, c, 18);
-    if (c->remaining_canvas != nullptr && (scene == b || flag(e, remaining.box_open) != 0 || taken >= 0)) {
+    c->remaining_canvas = canvas_of(c, 18);
+    if (c->remaining_canvas != nullptr && (scene == b || flag(c, 18, remaining.box_open) != 0 || taken >= 0)) {
       scene = 18;
       if (taken >= 0) m68_untrack_window(e, taken);
     }
@@ -228,15 +230,15 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   }
 
   W16MenuState menu{};
-  if (m68_game_reads.menu_state(&menu) != 0 && flag(e, remaining.box_open) == 0) {
-    const bool map_menu = scene == 5 && flag(e, row(c, 5).menu_shown) != 0 && menu.open_count == 1 &&
+  if (m68_game_reads.menu_state(&menu) != 0 && flag(c, 18, remaining.box_open) == 0) {
+    const bool map_menu = scene == 5 && flag(c, 5, row(c, 5).menu_shown) != 0 && menu.open_count == 1 &&
                           menu.owner != 0 && menu.owner == zoom_routines.zoom_view_map_window();
     if (!map_menu) scene = 0;
   }
 
   const uint16_t active = m68_game_reads.active_window();
   bool done = false;
-  if (update(e, c, 19, t) != 0 && (c->saves_canvas = canvas_of(e, c, 19)) != nullptr) {
+  if (update(e, c, 19, t) != 0 && (c->saves_canvas = canvas_of(c, 19)) != nullptr) {
     c->scene_call_returned = 0;
     c->scene_end_window = 0;
     c->scene_end_hold = 0;
@@ -279,7 +281,7 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   int32_t hidden = scene == 1 || scene == 3 || scene == 12 ? 1 : 0;
   switch (scene) {
     case 5: case 7: case 10: case 11: case 14: case 16: case 17: case 18:
-      hidden = flag(e, row(c, scene).hides_pointer) != 0 ? 1 : 0;
+      hidden = flag(c, scene, row(c, scene).hides_pointer) != 0 ? 1 : 0;
       break;
     default: break;
   }

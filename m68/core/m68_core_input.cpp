@@ -21,9 +21,9 @@ int32_t m68_scene_event(M68Edition* e, int32_t n, const InputEvent* in, InputEve
     if (m68_canvas_point_to_local(canvas, &out->x, &out->y) != 0) return 1;
     if (!press(in->kind)) return 1;
     // The remaining dialogs take a press beside their own box or list (it closes them).
-    const M68SceneOps& remaining = c->scenes->rows[18];
-    const bool own = (remaining.box_open != nullptr && remaining.box_open(e) != 0) ||
-                     (remaining.list_open != nullptr && remaining.list_open(e) != 0);
+    const M68Screen& remaining = m68_screen(c, 18);
+    const bool own = (remaining.box_open != nullptr && remaining.box_open(c->states[18]) != 0) ||
+                     (remaining.list_open != nullptr && remaining.list_open(c->states[18]) != 0);
     return n == 18 && own ? 1 : 0;
   }
   if (press(in->kind)) return 0;
@@ -35,8 +35,8 @@ int32_t m68_scene_event(M68Edition* e, int32_t n, const InputEvent* in, InputEve
 M68MenuList* m68_scene_menu_list(M68Edition* e) {
   M68Core* c = m68_core(e);
   if (c->scene == 2) return &c->title_list;
-  const M68SceneOps& setup = c->scenes->rows[4];
-  return c->scene == 4 && setup.menu_list != nullptr ? setup.menu_list(e) : nullptr;
+  const M68Screen& setup = m68_screen(c, 4);
+  return c->scene == 4 && setup.menu_list != nullptr ? setup.menu_list(c->states[4]) : nullptr;
 }
 
 void m68_list_highlight(M68Edition* e, int32_t item) {

@@ -184,8 +184,8 @@ uint32_t m68_canvas_full_screen(M68Edition* e, const M68Canvas* canvas) {
   M68Core* c = core(e);
   if (canvas == nullptr) return 0;
   for (int32_t scene : {1, 3, 4}) {
-    const M68SceneOps& r = c->scenes->rows[scene];
-    if (r.canvas != nullptr && r.canvas(e) == canvas) return 1;
+    const M68Screen& r = m68_screen(c, scene);
+    if (r.canvas != nullptr && r.canvas(c->states[scene]) == canvas) return 1;
   }
   if (canvas == &c->briefing_canvas) return 1;
   if (canvas == &c->preplay_snapshot) return c->preplay_snapshot_valid != 0;
@@ -424,8 +424,8 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
     if (d < kM68Tracked) {
       c->track_slot[d] = -1;
       if (src == nullptr && a == kM68RetRunIntroAndTitleMenu0044 && c->phase.phase == 0 && c->initialised[1] != 0 &&
-          c->scenes->rows[1].canvas != nullptr) {
-        src = c->scenes->rows[1].canvas(e);
+          m68_screen(c, 1).canvas != nullptr) {
+        src = m68_screen(c, 1).canvas(c->states[1]);
       }
       const int32_t r = free_record(c);
       if (m68_dialog_is_tracked(a, id) != 0 && src != nullptr && r >= 0) {
@@ -505,8 +505,8 @@ int32_t m68_scene_full_screen(M68Edition* e) {
 int32_t m68_scene_rect(M68Edition* e, Rect* out) {
   M68Core* c = core(e);
   if (out == nullptr || c->scene < 7 || c->scene > 19) return 0;
-  const M68SceneOps& remaining = c->scenes->rows[18];
-  if (c->scene == 18 && remaining.box_open != nullptr && remaining.box_open(e) == 1) return 0;
+  const M68Screen& remaining = m68_screen(c, 18);
+  if (c->scene == 18 && remaining.box_open != nullptr && remaining.box_open(c->states[18]) == 1) return 0;
   const M68Canvas* canvas = m68_scene_canvas(e, c->scene);
   if (canvas == nullptr || canvas->pixels == nullptr || canvas->width == 0 || canvas->height == 0) return 0;
   if (canvas->backdrop == nullptr) {
@@ -523,8 +523,8 @@ int32_t m68_map_panel_rects(M68Edition* e, Rect* out) {
   if (out == nullptr) return 0;
   out[0] = out[1] = Rect{0, 0, 0, 0};
   if (c->scene != 5) return 0;
-  const M68SceneOps& map = c->scenes->rows[5];
-  const M68Canvas* canvas = map.canvas != nullptr ? map.canvas(e) : nullptr;
+  const M68Screen& map = m68_screen(c, 5);
+  const M68Canvas* canvas = map.canvas != nullptr ? map.canvas(c->states[5]) : nullptr;
   if (canvas == nullptr || canvas->drawn_mark == 0 || canvas->pixels == nullptr || canvas->width < 80 ||
       canvas->height < 58) {
     return 0;

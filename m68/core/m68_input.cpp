@@ -39,8 +39,9 @@ int32_t pass(const InputEvent* ev, InputEvent* out) {
 }
 
 bool scene_wants(M68Edition* e, int32_t n, const InputEvent* ev) {
-  const M68SceneOps& row = m68_core(e)->scenes->rows[n];
-  return row.wants_input != nullptr && row.wants_input(e, ev) != 0;
+  M68Core* c = m68_core(e);
+  const M68Screen& row = m68_screen(c, n);
+  return row.wants_input != nullptr && row.wants_input(c->states[n], ev) != 0;
 }
 
 int32_t scene_taking_input(M68Edition* e, const InputEvent* ev) {
@@ -50,8 +51,9 @@ int32_t scene_taking_input(M68Edition* e, const InputEvent* ev) {
 }
 
 int32_t scene_input(M68Edition* e, int32_t n, const InputEvent* ev, InputEvent* out, int32_t capacity) {
-  const M68SceneOps& row = m68_core(e)->scenes->rows[n];
-  return row.input != nullptr ? row.input(e, ev, out, capacity) : 0;
+  M68Core* c = m68_core(e);
+  const M68Screen& row = m68_screen(c, n);
+  return row.input != nullptr ? row.input(c->states[n], ev, out, capacity) : 0;
 }
 
 bool same_ascii(const char* a, const char* b) {
@@ -258,21 +260,24 @@ int32_t shared_press(M68Edition* e, const InputEvent* ev, InputEvent* out, int32
   if (!own_tag(e, ev) || ev->character == kOutsideMark || !active_kind(e)) return 0;
   if (c->scene != 5 && c->scene != 18) return 0;
   const int32_t other = c->scene == 5 ? 18 : 5;
-  const M68SceneOps& mine = c->scenes->rows[c->scene];
-  const M68SceneOps& theirs = c->scenes->rows[other];
+  const M68Screen& mine = m68_screen(c, c->scene);
+  const M68Screen& theirs = m68_screen(c, other);
+  void* mine_state = c->states[c->scene];
+  void* their_state = c->states[other];
   if (!scene_wants(e, other, ev) || mine.press_target == nullptr || theirs.press_target == nullptr ||
       mine.route_press == nullptr) {
     return 0;
   }
   uint16_t w1 = 0, w2 = 0;
   uint32_t s1 = 0, s2 = 0;
-  if (mine.press_target(e, ev, &w1, &s1) == 0 || theirs.press_target(e, ev, &w2, &s2) == 0 || w1 != w2 || s1 != s2) {
+  if (mine.press_target(mine_state, ev, &w1, &s1) == 0 || theirs.press_target(their_state, ev, &w2, &s2) == 0 ||
+      w1 != w2 || s1 != s2) {
     return 0;
   }
   InputEvent converted{};
   if (m68_scene_event(e, c->scene, ev, &converted) == 0) return 0;
-  const int32_t n = mine.route_press(e, &converted, out, capacity);
-  if (n != 0 && theirs.press_clear != nullptr) theirs.press_clear(e, ev);
+  const int32_t n = mine.route_press(mine_state, &converted, out, capacity);
+  if (n != 0 && theirs.press_clear != nullptr) theirs.press_clear(their_state, ev);
   return n;
 }
 
@@ -304,6 +309,21 @@ void m68_input_reset(M68Edition* e) {
   s.press_item = -1;
   s.choice = -1;
   s.setup_step = -1;
+}
+
+int32_t m68_click_window_inset(uint16_t window, InputEvent* out, int32_t capacity) {
+  W16WindowInfo info{};
+  W16Region region{};
+  if (out == nullptr || capacity < 3 || window == 0 || m68_game_reads.window_info(window, &info) == 0 ||
+      m68_game_reads.client_region(window, &region) == 0)
+    return 0;
+  const int32_t x = info.client_rect.left + 32, y = info.client_rect.top + 32;
+  for (int32_t i = 0; i < region.count; ++i) {
+    const W16Rect& r = region.rects[i];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+      return m68_make_click(static_cast<int16_t>(x), static_cast<int16_t>(y), out);
+  }
+  return 0;
 }
 
 int32_t m68_make_click(int16_t x, int16_t y, InputEvent* out) {
@@ -451,9 +471,9 @@ int32_t m68_poll_input(M68Edition* e, InputEvent* out, int32_t capacity) {
   if (e == nullptr || out == nullptr || capacity < 3) return 0;
   M68Core* c = m68_core(e);
   for (int32_t n : kIdleOrder) {
-    const M68SceneOps& row = c->scenes->rows[n];
+    const M68Screen& row = m68_screen(c, n);
     if (row.idle_input == nullptr) continue;
-    if (const int32_t count = row.idle_input(e, out, capacity)) return count;
+    if (const int32_t count = row.idle_input(c->states[n], out, capacity)) return count;
   }
   M68InputState& s = state(e);
   const GamePhaseRecord& p = c->phase;

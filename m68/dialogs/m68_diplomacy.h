@@ -69,8 +69,6 @@ struct M68DiplomacyModule {
   M68DiplomacyState state;
 };
 
-extern M68DialogHost m68_diplomacy_host;
-
 int32_t m68_diplomacy_init(M68DiplomacyModule* module, const EditionSource* source);
 void m68_diplomacy_release(M68DiplomacyModule* module);
 void m68_diplomacy_reset(M68DiplomacyModule* module);
@@ -111,3 +109,7 @@ int32_t m68_diplomacy_append_program_string(const M68DiplomacyModule* module, ch
                                             int32_t offset);
 int32_t m68_diplomacy_read_game_name(FarPtr address, char* out);
 int32_t m68_diplomacy_read_game_string(FarPtr address, char* out, int32_t size);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68DiplomacyScreen;

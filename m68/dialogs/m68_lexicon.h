@@ -58,11 +58,8 @@ struct M68LexiconModule {
   M68LexiconTracker track;
 };
 
-// The framework's and the game's answers the scene asks for; tests put their own.
+// The game's list box the index walks (beside m68_screen_host's answers); tests put their own.
 struct M68LexiconHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);
-  int32_t (*current_scene)(const M68Edition* edition);
   int32_t (*listbox_count)(uint16_t listbox);
   int32_t (*listbox_selection)(uint16_t listbox);
   int32_t (*listbox_text)(uint16_t listbox, int32_t item, char* buffer, int32_t size);
@@ -115,3 +112,7 @@ int32_t m68_lexicon_draw_wrapped(M68Canvas* canvas, const M68Font* font, const c
                                  int32_t y, int32_t colour);
 void m68_lexicon_draw_unit(M68Canvas* canvas, const M68LexiconState* state, int32_t nation, int32_t type, int32_t x,
                            int32_t y);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68LexiconScreen;

@@ -13,8 +13,6 @@
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/pres_translit.h"
 
 namespace {
@@ -701,53 +699,47 @@ int32_t m68_remaining_item_label(char* out, int32_t size, const CoreMenuItem* it
                        (item->flags & 0x0010) != 0 ? " >" : "");
 }
 
-// The core's row 18.
+// ---- the remaining dialogs' screen, scene 18
 namespace {
-M68RemainingModule* rem_row(M68Edition* e) { return m68_row_state<M68RemainingModule>(e, 18); }
-int32_t rem_init_for(M68Edition*, M68RemainingModule* m, const EditionSource* source) {
-  return m68_remaining_init(m, source);
-}
+M68RemainingModule* rem_of(void* context) { return static_cast<M68RemainingModule*>(context); }
 }  // namespace
 
-M68RemainingModule* m68_remaining_module(M68Edition* edition) { return rem_row(edition); }
+M68RemainingModule* m68_remaining_module(M68Edition* edition) {
+  return edition != nullptr ? rem_of(m68_core(edition)->states[18]) : nullptr;
+}
 
-int32_t m68_remaining_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68RemainingModule>(e, 18, source, rem_init_for, m68_remaining_release);
-}
-void m68_remaining_row_release(M68Edition* e) { m68_row_free<M68RemainingModule>(e, 18, m68_remaining_release); }
-void m68_remaining_row_reset(M68Edition* e) { m68_remaining_reset(rem_row(e)); }
-int32_t m68_remaining_row_update(M68Edition* e, uint64_t) { return m68_remaining_update(rem_row(e)); }
-M68Canvas* m68_remaining_row_canvas(M68Edition* e) { return m68_remaining_canvas(rem_row(e)); }
-void m68_remaining_row_on_message(M68Edition* e, const WindowEvent* event) {
-  m68_remaining_on_message(rem_row(e), event);
-}
-void m68_remaining_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
-  m68_remaining_on_call(rem_row(e), event, backdrop);
-}
-int32_t m68_remaining_row_hides_pointer(M68Edition* e) { return m68_remaining_hides_pointer(rem_row(e)); }
-int32_t m68_remaining_row_box_open(M68Edition* e) { return m68_remaining_box_open(rem_row(e)); }
-void m68_remaining_row_frame_fields(M68Edition* e, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
-  m68_remaining_frame_fields(rem_row(e), shown_window, chosen, map_menus);
-}
-int32_t m68_remaining_row_list_open(M68Edition* e) { return m68_remaining_list_open(rem_row(e)); }
-int32_t m68_remaining_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_remaining_wants_input(rem_row(e), event);
-}
-int32_t m68_remaining_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_remaining_input(rem_row(e), event, out, capacity);
-}
-int32_t m68_remaining_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_remaining_poll_input(rem_row(e), out, capacity);
-}
-int32_t m68_remaining_row_press_target(M68Edition* e, const InputEvent* event, uint16_t* window, uint32_t* serial) {
-  int32_t stamp = 0;
-  const int32_t found = m68_remaining_press_target(rem_row(e), event, window, &stamp);
-  *serial = static_cast<uint32_t>(stamp);
-  return found;
-}
-int32_t m68_remaining_row_route_press(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_remaining_route_press(rem_row(e), event, out, capacity);
-}
-void m68_remaining_row_press_clear(M68Edition* e, const InputEvent* event) {
-  m68_remaining_press_clear(rem_row(e), event);
-}
+constexpr M68Screen kM68RemainingScreen = {
+    .name = "remaining dialogs",
+    .state_size = sizeof(M68RemainingModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_remaining_init(rem_of(m), source); },
+    .release = [](void* m) { m68_remaining_release(rem_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_remaining_reset(rem_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t) { return m68_remaining_update(rem_of(m)); },
+    .canvas = [](void* m) { return m68_remaining_canvas(rem_of(m)); },
+    .on_message = [](void* m, const WindowEvent* event) { m68_remaining_on_message(rem_of(m), event); },
+    .on_call =
+        [](void* m, const CallEvent* event, M68Canvas* backdrop) { m68_remaining_on_call(rem_of(m), event, backdrop); },
+    .hides_pointer = [](void* m) { return m68_remaining_hides_pointer(rem_of(m)); },
+    .box_open = [](void* m) { return m68_remaining_box_open(rem_of(m)); },
+    .list_open = [](void* m) { return m68_remaining_list_open(rem_of(m)); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_remaining_wants_input(rem_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_remaining_input(rem_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_remaining_poll_input(rem_of(m), out, capacity); },
+    .press_target =
+        [](void* m, const InputEvent* event, uint16_t* window, uint32_t* serial) {
+          int32_t stamp = 0;
+          const int32_t found = m68_remaining_press_target(rem_of(m), event, window, &stamp);
+          *serial = static_cast<uint32_t>(stamp);
+          return found;
+        },
+    .route_press = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_remaining_route_press(rem_of(m), event, out, capacity);
+    },
+    .press_clear = [](void* m, const InputEvent* event) { m68_remaining_press_clear(rem_of(m), event); },
+    .frame_fields =
+        [](void* m, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
+          m68_remaining_frame_fields(rem_of(m), shown_window, chosen, map_menus);
+        },
+};

@@ -285,3 +285,7 @@ int32_t m68_remaining_list_open(const M68RemainingModule* m);
 
 // The edition's module, null before its row was initialised.
 M68RemainingModule* m68_remaining_module(M68Edition* edition);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68RemainingScreen;

@@ -12,6 +12,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_production.h"
 #include "m68_core_fixture.h"
@@ -37,6 +38,7 @@ class ProductionTest : public M68EditionTest {
   std::unique_ptr<M68OpenedSource> opened;
   M68ProductionModule* prod = nullptr;
   const M68ProductionHost saved_host = m68_production_host;
+  const M68ScreenHost saved_screen_host = m68_screen_host;
   InputEvent out[16] = {};
 
   void SetUp() override {
@@ -45,10 +47,9 @@ class ProductionTest : public M68EditionTest {
     prod_clock = 0;
     prod_texts.clear();
     prod_selection = 0;
+    m68_screen_host = M68ScreenHost{[] { return prod_kind; }, [](const M68Edition*) { return prod_clock; },
+                                    [](const M68Edition*) { return prod_scene; }};
     m68_production_host = M68ProductionHost{
-        [] { return prod_kind; },
-        [](const M68Edition*) { return prod_clock; },
-        [](const M68Edition*) { return prod_scene; },
         [](uint16_t box) { return box == kProdList ? static_cast<int32_t>(prod_texts.size()) : -1; },
         [](uint16_t box, int32_t i, char* buffer, int32_t size) {
           if (box != kProdList || i < 0 || i >= static_cast<int32_t>(prod_texts.size())) return -1;
@@ -82,6 +83,7 @@ class ProductionTest : public M68EditionTest {
     host_free(prod);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
     m68_production_host = saved_host;
+    m68_screen_host = saved_screen_host;
   }
   M68ProductionState& st() { return prod->state; }
   M68ProductionScene& sc() const { return prod->scene; }

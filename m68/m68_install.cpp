@@ -49,7 +49,7 @@ int32_t poll_input(int32_t n, InputEvent* out, int32_t capacity) { return m68_po
 // The map scene of an edition while it shows scene 5, else null.
 M68MapModule* shown_map(int32_t n) {
   M68Edition* e = edition(n);
-  return e != nullptr && m68_current_scene(e) == 5 ? m68_map_module(e) : nullptr;
+  return e != nullptr && m68_current_scene(e) == kM68SceneMap ? m68_map_module(e) : nullptr;
 }
 int32_t map_shown(int32_t n) { return shown_map(n) != nullptr ? 1 : 0; }
 int32_t map_zoom(int32_t n, int32_t level, int32_t anchored, int32_t x, int32_t y, char* message) {

@@ -20,9 +20,16 @@ namespace {
 
 // The modules in the order m68_init initialises them (and m68_release releases them); the save
 // and load menus come last.
-constexpr int32_t kInitOrder[] = {1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+constexpr int32_t kInitOrder[] = {kM68SceneIntro,     kM68SceneBirth,         kM68SceneSetup,      kM68SceneMap,
+                                  kM68SceneCity,      kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial,
+                                  kM68SceneLexicon,   kM68SceneAdvisors,      kM68SceneSpaceship,  kM68ScenePalace,
+                                  kM68SceneDiplomacy, kM68SceneEndings,       kM68SceneWorld,      kM68SceneRemaining,
+                                  kM68SceneSaves};
 // The modules that follow window events, in their order.
-constexpr int32_t kMessageOrder[] = {5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+constexpr int32_t kMessageOrder[] = {kM68SceneMap,      kM68SceneCity,      kM68SceneCommonDialogs, kM68SceneProduction,
+                                     kM68SceneAerial,   kM68SceneLexicon,   kM68SceneAdvisors,      kM68SceneSpaceship,
+                                     kM68ScenePalace,   kM68SceneDiplomacy, kM68SceneEndings,       kM68SceneWorld,
+                                     kM68SceneRemaining};
 constexpr uint32_t kProcessCityScreenMode = 1;
 constexpr uint16_t kTitleFont = 1;
 constexpr int32_t kTitleTextBlock = 113, kTitleTextOffset = 10178;
@@ -67,7 +74,7 @@ CallEvent presentation_copy(M68Edition* e, const CallEvent& event) {
 }
 
 void forget_map_view(M68Core* c) {
-  if (row(c, 5).forget_view != nullptr) row(c, 5).forget_view(c->states[5]);
+  if (row(c, kM68SceneMap).forget_view != nullptr) row(c, kM68SceneMap).forget_view(c->states[kM68SceneMap]);
 }
 
 int32_t module_active(M68Edition* e, M68Core* c, int32_t scene, uint64_t t) {
@@ -76,9 +83,8 @@ int32_t module_active(M68Edition* e, M68Core* c, int32_t scene, uint64_t t) {
 
 }  // namespace
 
-M68ScreenHost m68_screen_host{pres_active_kind, m68_clock_now, [](const M68Edition* e) {
-                                 return m68_current_scene(m68_edition(e->traits->edition));
-                               }};
+M68ScreenHost m68_screen_host{pres_active_kind, m68_clock_now,
+                              [](const M68Edition* e) { return m68_current_scene(m68_edition(e->traits->edition)); }};
 
 const M68Screen& m68_screen(const M68Core* core, int32_t scene) {
   static constexpr M68Screen kNoScreen{};
@@ -163,18 +169,20 @@ void m68_reset(M68Edition* e) {
   drop_tracked(c);
   m68_phase_reset(&c->phase);
   m68_input_reset(e);
-  if (row(c, 5).reset != nullptr) row(c, 5).reset(e, c->states[5]);
+  if (row(c, kM68SceneMap).reset != nullptr) row(c, kM68SceneMap).reset(e, c->states[kM68SceneMap]);
   forget_map_view(c);
   // The city screen's reset also drops its composed screen, so that its next update composes anew.
-  for (int32_t scene : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
+  for (int32_t scene : {kM68SceneCity, kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial, kM68SceneLexicon,
+                        kM68SceneAdvisors, kM68SceneSpaceship, kM68ScenePalace, kM68SceneDiplomacy, kM68SceneEndings,
+                        kM68SceneWorld, kM68SceneRemaining, kM68SceneSaves}) {
     if (row(c, scene).reset != nullptr) row(c, scene).reset(e, c->states[scene]);
-    if (scene == 15) c->diplomacy_canvas = nullptr;
+    if (scene == kM68SceneDiplomacy) c->diplomacy_canvas = nullptr;
   }
   c->endings_canvas = c->world_canvas = c->remaining_canvas = c->saves_canvas = c->advisors_canvas = nullptr;
   m68_pointer_reset(e, &c->pointer);
-  if (row(c, 1).reset != nullptr) row(c, 1).reset(e, c->states[1]);
-  if (row(c, 3).reset != nullptr) row(c, 3).reset(e, c->states[3]);
-  c->scene = 0;
+  if (row(c, kM68SceneIntro).reset != nullptr) row(c, kM68SceneIntro).reset(e, c->states[kM68SceneIntro]);
+  if (row(c, kM68SceneBirth).reset != nullptr) row(c, kM68SceneBirth).reset(e, c->states[kM68SceneBirth]);
+  c->scene = kM68SceneGame;
   c->pending_damage = Rect{0, 0, 0, 0};
   c->title_highlight = 0;
   c->birth_skipped = c->intro_skipped = 0;
@@ -224,10 +232,11 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
     }
   }
   if (entry) {
-    const int32_t city_screen = copy.hook == kM68HookProcessCity &&
-                                (m68_game_reads.call_arg16(copy, 1) == kProcessCityScreenMode || c->scene == 7);
+    const int32_t city_screen =
+        copy.hook == kM68HookProcessCity &&
+        (m68_game_reads.call_arg16(copy, 1) == kProcessCityScreenMode || c->scene == kM68SceneCity);
     if (m68_is_scene_call(copy.hook) != 0 || title_load != 0 || city_screen != 0) {
-      const int32_t was_city = c->scene == 7;
+      const int32_t was_city = c->scene == kM68SceneCity;
       m68_frame_at(e, t);
       m68_freeze_canvas(e, m68_scene_canvas(e, c->scene), m68_game_reads.active_window());
       if (copy.hook == kM68HookProcessCity && was_city) c->scene_end_hold = c->frozen_valid;
@@ -240,17 +249,19 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
   M68Canvas* a = m68_scene_canvas(e, c->scene);
   M68Canvas* b = a;
   if (entry && copy.hook == kM68HookShowTextDialog && copy.return_address == kM68RetRequestLeaderAudience21EF) {
-    a = c->phase.phase == 5 && module_active(e, c, 5, t) ? row(c, 5).canvas != nullptr ? row(c, 5).canvas(c->states[5]) : nullptr
-                                                         : nullptr;
+    a = c->phase.phase == 5 && module_active(e, c, kM68SceneMap, t)
+            ? row(c, kM68SceneMap).canvas != nullptr ? row(c, kM68SceneMap).canvas(c->states[kM68SceneMap]) : nullptr
+            : nullptr;
   }
   if (entry && copy.hook == kM68HookPromptCityName && c->phase.phase == 5) {
-    if (module_active(e, c, 7, t)) {
-      b = row(c, 7).canvas != nullptr ? row(c, 7).canvas(c->states[7]) : nullptr;
-    } else if (module_active(e, c, 5, t)) {
-      b = row(c, 5).canvas != nullptr ? row(c, 5).canvas(c->states[5]) : nullptr;
+    if (module_active(e, c, kM68SceneCity, t)) {
+      b = row(c, kM68SceneCity).canvas != nullptr ? row(c, kM68SceneCity).canvas(c->states[kM68SceneCity]) : nullptr;
+    } else if (module_active(e, c, kM68SceneMap, t)) {
+      b = row(c, kM68SceneMap).canvas != nullptr ? row(c, kM68SceneMap).canvas(c->states[kM68SceneMap]) : nullptr;
     }
   }
-  if (row(c, 3).on_call != nullptr) row(c, 3).on_call(c->states[3], &copy, nullptr);
+  if (row(c, kM68SceneBirth).on_call != nullptr)
+    row(c, kM68SceneBirth).on_call(c->states[kM68SceneBirth], &copy, nullptr);
   struct Step {
     int32_t scene;
     M68Canvas* backdrop;
@@ -261,8 +272,8 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
     if (row(c, s.scene).on_call != nullptr) row(c, s.scene).on_call(c->states[s.scene], &copy, s.backdrop);
   }
   m68_phase_on_call(&c->phase, &copy);
-  if (row(c, 5).on_call != nullptr) row(c, 5).on_call(c->states[5], &copy, nullptr);
-  if (row(c, 7).on_call != nullptr) row(c, 7).on_call(c->states[7], &copy, nullptr);
+  if (row(c, kM68SceneMap).on_call != nullptr) row(c, kM68SceneMap).on_call(c->states[kM68SceneMap], &copy, nullptr);
+  if (row(c, kM68SceneCity).on_call != nullptr) row(c, kM68SceneCity).on_call(c->states[kM68SceneCity], &copy, nullptr);
 
   if (!entry && title_load != 0 && m68_game_reads.reg_ax() == 0xFFFF) c->load_hold = 0;
   if (phase_before != 5 && c->phase.phase == 5) forget_map_view(c);
@@ -272,18 +283,21 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
 
 M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
   M68Core* c = m68_core(e);
-  if (scene < 1 || scene > 20) return nullptr;
+  if (scene < kM68SceneIntro || scene > kM68SceneTrackedWindow) return nullptr;
   M68Canvas* canvas = nullptr;
   switch (scene) {
-    case 2: canvas = row(c, 1).canvas != nullptr ? row(c, 1).canvas(c->states[1]) : nullptr; break;
-    case 6: canvas = &c->briefing_canvas; break;
-    case 12: canvas = c->advisors_canvas; break;
-    case 15: canvas = c->diplomacy_canvas; break;
-    case 16: canvas = c->endings_canvas; break;
-    case 17: canvas = c->world_canvas; break;
-    case 18: canvas = c->remaining_canvas; break;
-    case 19: canvas = c->saves_canvas; break;
-    case 20:
+    case kM68SceneTitleMenu:
+      canvas =
+          row(c, kM68SceneIntro).canvas != nullptr ? row(c, kM68SceneIntro).canvas(c->states[kM68SceneIntro]) : nullptr;
+      break;
+    case kM68SceneBriefing: canvas = &c->briefing_canvas; break;
+    case kM68SceneAdvisors: canvas = c->advisors_canvas; break;
+    case kM68SceneDiplomacy: canvas = c->diplomacy_canvas; break;
+    case kM68SceneEndings: canvas = c->endings_canvas; break;
+    case kM68SceneWorld: canvas = c->world_canvas; break;
+    case kM68SceneRemaining: canvas = c->remaining_canvas; break;
+    case kM68SceneSaves: canvas = c->saves_canvas; break;
+    case kM68SceneTrackedWindow:
       if (c->shown_tracked >= 0) {
         canvas = &c->tracked[c->shown_tracked].snapshot;
       } else if (c->scene20_shows_snapshot != 0) {
@@ -294,7 +308,8 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
       break;
     default: canvas = row(c, scene).canvas != nullptr ? row(c, scene).canvas(c->states[scene]) : nullptr; break;
   }
-  if (canvas != nullptr && (scene <= 4 || scene == 6 || scene == 20)) canvas->full_screen = m68_canvas_full_screen(e, canvas);
+  if (canvas != nullptr && (scene <= kM68SceneSetup || scene == kM68SceneBriefing || scene == kM68SceneTrackedWindow))
+    canvas->full_screen = m68_canvas_full_screen(e, canvas);
   return canvas;
 }
 

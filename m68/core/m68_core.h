@@ -17,12 +17,11 @@
 struct EditionSource;
 struct M68Core;
 
-// Scene numbers: 0 the game's own screen, 1 intro, 2 title menu, 3 Birth images, 4 setup, 5 main
-// map, 6 briefing, 7 city screen, 8 common dialogs, 9 production menu, 10 aerial city view,
-// 11 Qorlexicon, 12 advisor reports, 13 spaceship, 14 palace, 15 diplomatic audiences, 16 endings
-// and newspaper, 17 World reports, 18 remaining dialogs, 19 save and load menus, 20 a game window
-// over a frozen picture.
-inline constexpr int32_t kM68SceneCount = 21;
+// The scene numbers, kM68Scene<name> (m68_scenes.def).
+#define M68_SCENE(number, name, text) inline constexpr int32_t kM68Scene##name = number;
+#include "m68/core/m68_scenes.def"
+#undef M68_SCENE
+inline constexpr int32_t kM68SceneCount = kM68SceneTrackedWindow + 1;
 inline constexpr int32_t kM68Tracked = 8;
 
 // One screen of the look as the core drives it: the record its module defines in its own file,
@@ -43,16 +42,16 @@ struct M68Screen {
   void (*on_message)(void* context, const WindowEvent* event) = nullptr;
   void (*on_call)(void* context, const CallEvent* event, M68Canvas* backdrop) = nullptr;
   int32_t (*hides_pointer)(void* context) = nullptr;
-  int32_t (*finished)(void* context) = nullptr;                  // intro, Birth: the sequence has ended
+  int32_t (*finished)(void* context) = nullptr;                      // intro, Birth: the sequence has ended
   void (*draw_title)(M68Edition* edition, void* context) = nullptr;  // intro: the title picture instead of the sequence
   // Setup: draws the block's screen; the briefing (scene 6): draws the core's briefing canvas, block
   // null. 0 on failure.
   int32_t (*draw)(M68Edition* edition, void* context, const M68SetupBlock* block) = nullptr;
-  int32_t (*card_shown)(void* context) = nullptr;     // endings: the end card wins over every scene
-  int32_t (*box_open)(void* context) = nullptr;       // remaining dialogs: a box of its own
-  int32_t (*list_open)(void* context) = nullptr;      // remaining dialogs: a list with a known list box
-  void (*forget_view)(void* context) = nullptr;       // map: drawn, origin set, zoom changed 0, last unit -1
-  int32_t (*menu_shown)(void* context) = nullptr;     // map: drawn, its drop-down mirrors the game's popup
+  int32_t (*card_shown)(void* context) = nullptr;      // endings: the end card wins over every scene
+  int32_t (*box_open)(void* context) = nullptr;        // remaining dialogs: a box of its own
+  int32_t (*list_open)(void* context) = nullptr;       // remaining dialogs: a list with a known list box
+  void (*forget_view)(void* context) = nullptr;        // map: drawn, origin set, zoom changed 0, last unit -1
+  int32_t (*menu_shown)(void* context) = nullptr;      // map: drawn, its drop-down mirrors the game's popup
   M68MenuList* (*menu_list)(void* context) = nullptr;  // setup: its menu list while the list is active, else null
   // Input: 1 while the scene takes the event; its events for one (prepared by m68_scene_event);
   // those it writes while the game idles.

@@ -23,8 +23,13 @@ constexpr uint16_t kOutsideMark = 1;
 
 // The scenes with input entries of their own, in the order they are asked for an event and while
 // the game idles (the production menu and the aerial view swap places between the two).
-constexpr int32_t kInputOrder[] = {18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 5};
-constexpr int32_t kIdleOrder[] = {18, 17, 16, 15, 14, 12, 11, 9, 10, 8, 7, 5};
+constexpr int32_t kInputOrder[] = {kM68SceneRemaining, kM68SceneWorld,      kM68SceneEndings,       kM68SceneDiplomacy,
+                                   kM68ScenePalace,    kM68SceneSpaceship,  kM68SceneAdvisors,      kM68SceneLexicon,
+                                   kM68SceneAerial,    kM68SceneProduction, kM68SceneCommonDialogs, kM68SceneCity,
+                                   kM68SceneMap};
+constexpr int32_t kIdleOrder[] = {kM68SceneRemaining, kM68SceneWorld,         kM68SceneEndings, kM68SceneDiplomacy,
+                                  kM68ScenePalace,    kM68SceneAdvisors,      kM68SceneLexicon, kM68SceneProduction,
+                                  kM68SceneAerial,    kM68SceneCommonDialogs, kM68SceneCity,    kM68SceneMap};
 
 M68InputState& state(M68Edition* e) { return m68_core(e)->input; }
 GamePhaseRecord& phase(M68Edition* e) { return m68_core(e)->phase; }
@@ -83,7 +88,7 @@ bool blocked_key(M68Edition* e, const InputEvent* ev, int32_t scene) {
   W16WindowInfo focus{};
   const uint16_t f = m68_game_reads.focus_window();
   const bool edit = f != 0 && m68_game_reads.window_info(f, &focus) != 0 && same_ascii(focus.class_name, "EDIT");
-  return !edit && scene == 5 && k == kVkAlt;
+  return !edit && scene == kM68SceneMap && k == kVkAlt;
 }
 
 bool control_usable(uint16_t control) {
@@ -131,7 +136,7 @@ int32_t list_input(M68Edition* e, int32_t scene, M68MenuList* list, const InputE
                    int32_t capacity) {
   M68InputState& s = state(e);
   GamePhaseRecord& p = phase(e);
-  const bool nation_menu = scene == 4 && p.setup.setup_step == 2;
+  const bool nation_menu = scene == kM68SceneSetup && p.setup.setup_step == 2;
   if (ev->kind == kInputLeftDown) {
     s.press_pending = 1;
     s.press_window = static_cast<uint16_t>(p.menu_window);
@@ -185,7 +190,7 @@ int32_t list_input(M68Edition* e, int32_t scene, M68MenuList* list, const InputE
 int32_t menu_scene_input(M68Edition* e, int32_t scene, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68InputState& s = state(e);
   if (M68MenuList* list = m68_scene_menu_list(e)) return list_input(e, scene, list, ev, out, capacity);
-  if (scene != 4 || phase(e).text_input_open == 0) return 0;
+  if (scene != kM68SceneSetup || phase(e).text_input_open == 0) return 0;
   if (ev->kind == kInputKeyDown) {
     s.key_route[key(ev)] = kRouteName;
     s.key_window[key(ev)] = static_cast<uint16_t>(phase(e).edit_handle);
@@ -198,36 +203,36 @@ int32_t menu_scene_input(M68Edition* e, int32_t scene, const InputEvent* ev, Inp
 int32_t shown_scene_input(M68Edition* e, int32_t scene, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68InputState& s = state(e);
   GamePhaseRecord& p = phase(e);
-  if (scene == 20) {
+  if (scene == kM68SceneTrackedWindow) {
     if (ev->kind == kInputKeyDown) s.key_eaten[key(ev)] = 1;
     if (ev->kind == kInputLeftDown) {
       s.press_pending = 1;
-      s.press_scene = 20;
+      s.press_scene = kM68SceneTrackedWindow;
       s.press_item = -1;
     }
     return 0;
   }
-  if (scene == 5) {
-    const int32_t n = scene_input(e, 5, ev, out, capacity);
+  if (scene == kM68SceneMap) {
+    const int32_t n = scene_input(e, kM68SceneMap, ev, out, capacity);
     if (ev->kind == kInputKeyDown && n == 1 && out[0].kind == kInputKeyDown && out[0].vk == ev->vk) {
       s.key_route[key(ev)] = kRouteMap;
       s.key_window[key(ev)] = zoom_routines.zoom_view_map_window();
     }
     return n;
   }
-  if (scene >= 7 && scene <= 18) return scene_input(e, scene, ev, out, capacity);
-  if (scene == 6) {
-    if (!story_key_or_press(e, ev, 6)) return 0;
+  if (scene >= kM68SceneCity && scene <= kM68SceneRemaining) return scene_input(e, scene, ev, out, capacity);
+  if (scene == kM68SceneBriefing) {
+    if (!story_key_or_press(e, ev, kM68SceneBriefing)) return 0;
     if (p.key_flushed == 0 || s.briefing_close_sent != 0) return 0;
     s.briefing_close_sent = 1;
     return m68_make_key(out, capacity, kVkEnter, 0x1C, kVkEnter);
   }
-  if (scene == 1 || scene == 3) {
+  if (scene == kM68SceneIntro || scene == kM68SceneBirth) {
     if (!story_key_or_press(e, ev, scene)) return 0;
-    if (scene == 3 && p.world_created == 0) return 0;
+    if (scene == kM68SceneBirth && p.world_created == 0) return 0;
     m68_story_skip_mark(e);
-    int32_t& sent = scene == 3 ? s.birth_skip_sent : s.intro_skip_sent;
-    if (p.phase != (scene == 3 ? 3 : 1) || sent != 0) return 0;
+    int32_t& sent = scene == kM68SceneBirth ? s.birth_skip_sent : s.intro_skip_sent;
+    if (p.phase != (scene == kM68SceneBirth ? 3 : 1) || sent != 0) return 0;
     sent = 1;
     return escape_pair(out, capacity);
   }
@@ -239,8 +244,8 @@ int32_t routed_repeat(M68Edition* e, const InputEvent* ev, InputEvent* out, int3
   M68InputState& s = state(e);
   const uint8_t k = key(ev);
   if (s.key_route[k] == kRouteMap) {
-    if (m68_core(e)->scene == 5 && s.key_window[k] == zoom_routines.zoom_view_map_window()) {
-      return scene_input(e, 5, ev, out, capacity);
+    if (m68_core(e)->scene == kM68SceneMap && s.key_window[k] == zoom_routines.zoom_view_map_window()) {
+      return scene_input(e, kM68SceneMap, ev, out, capacity);
     }
     return 0;
   }
@@ -258,8 +263,8 @@ int32_t routed_repeat(M68Edition* e, const InputEvent* ev, InputEvent* out, int3
 int32_t shared_press(M68Edition* e, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68Core* c = m68_core(e);
   if (!own_tag(e, ev) || ev->character == kOutsideMark || !active_kind(e)) return 0;
-  if (c->scene != 5 && c->scene != 18) return 0;
-  const int32_t other = c->scene == 5 ? 18 : 5;
+  if (c->scene != kM68SceneMap && c->scene != kM68SceneRemaining) return 0;
+  const int32_t other = c->scene == kM68SceneMap ? kM68SceneRemaining : kM68SceneMap;
   const M68Screen& mine = m68_screen(c, c->scene);
   const M68Screen& theirs = m68_screen(c, other);
   void* mine_state = c->states[c->scene];
@@ -388,7 +393,7 @@ int32_t m68_click_control(uint16_t control, InputEvent* out, int32_t capacity) {
 }
 
 int32_t m68_menu_choice_index(M68Edition* e, int32_t item) {
-  return m68_core(e)->scene == 4 && phase(e).setup.setup_step == 2 ? item + 1 : item;
+  return m68_core(e)->scene == kM68SceneSetup && phase(e).setup.setup_step == 2 ? item + 1 : item;
 }
 
 void m68_schedule_choice(M68Edition* e, int32_t item, int32_t trigger) {
@@ -398,7 +403,7 @@ void m68_schedule_choice(M68Edition* e, int32_t item, int32_t trigger) {
   s.trigger = trigger;
   s.step = 0;
   s.window = 0;
-  s.menu_kind = m68_core(e)->scene == 2 ? 1 : 2;
+  s.menu_kind = m68_core(e)->scene == kM68SceneTitleMenu ? 1 : 2;
   s.setup_step = p.setup.setup_step;
   s.deadline_us = m68_clock_now(e) + kM68ChoiceTimeoutUs;
   if (p.menu_polled != 0 && p.menu_kind == s.menu_kind) s.window = static_cast<uint16_t>(p.menu_window);
@@ -482,7 +487,8 @@ int32_t m68_poll_input(M68Edition* e, InputEvent* out, int32_t capacity) {
   if (s.choice < 0) return 0;
   const bool setup = s.menu_kind == 2;
   const bool dropped = !active_kind(e) || (setup && (p.phase != 4 || p.setup.setup_step != s.setup_step)) ||
-                       (!setup && p.phase != 1 && p.phase != 2) || c->scene == 0 || m68_clock_now(e) > s.deadline_us ||
+                       (!setup && p.phase != 1 && p.phase != 2) || c->scene == kM68SceneGame ||
+                       m68_clock_now(e) > s.deadline_us ||
                        (s.window != 0 && s.window != static_cast<uint16_t>(p.menu_window));
   if (dropped) {
     s.choice = -1;

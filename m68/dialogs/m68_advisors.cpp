@@ -337,7 +337,8 @@ int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, I
   if (module == nullptr || event == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   M68AdvisorsFollow& f = module->follow;
   if (m68_report_release(f.keys_down, &f.buttons, event) != 0) return 0;
-  if (event->target != adv_traits(module).screen_kind || m68_screen_host.current_scene(module->state.art.edition) != 12 ||
+  if (event->target != adv_traits(module).screen_kind ||
+      m68_screen_host.current_scene(module->state.art.edition) != kM68SceneAdvisors ||
       m68_advisors_canvas(module) == nullptr || m68_report_press(f.keys_down, &f.buttons, event) == 0)
     return 0;
   M68AdvisorsReport& r = adv_level(module);
@@ -371,7 +372,7 @@ int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, I
 
 int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int32_t capacity) {
   if (module == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
-  if (!adv_own_kind(module) || m68_screen_host.current_scene(module->state.art.edition) != 12 ||
+  if (!adv_own_kind(module) || m68_screen_host.current_scene(module->state.art.edition) != kM68SceneAdvisors ||
       m68_advisors_canvas(module) == nullptr)
     return 0;
   M68AdvisorsReport& r = adv_level(module);
@@ -413,10 +414,14 @@ constexpr M68Screen kM68AdvisorsScreen = {
     },
     .canvas = [](void* m) { return m68_advisors_canvas(advisors_of(m)); },
     .on_message = [](void* m, const WindowEvent* event) { m68_advisors_on_message(advisors_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) { m68_advisors_on_call(advisors_of(m), event, backdrop); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_advisors_on_call(advisors_of(m), event, backdrop);
+    },
     .wants_input = [](void* m, const InputEvent* event) { return m68_advisors_wants_input(advisors_of(m), event); },
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_advisors_input(advisors_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_advisors_poll_input(advisors_of(m), out, capacity); },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_advisors_poll_input(advisors_of(m), out, capacity);
+    },
 };

@@ -3,7 +3,7 @@
 // in the edition's look when the game copies a finished page. The player's next key or click closes
 // the report with Escape; on the intelligence list a nation key or button chooses that nation. At
 // most two reports are followed at once (a dossier opened from the intelligence list). One source
-// for both editions; each edition's core keeps its M68AdvisorsModule in states[12].
+// for both editions; each edition's core keeps its M68AdvisorsModule in states[kM68SceneAdvisors].
 #pragma once
 #include <cstdint>
 

@@ -59,7 +59,9 @@ bool cd_depths_match(const M68DialogsTracker& t) {
 bool cd_own_kind(const M68DialogsModule* m) {
   return m->state.edition != nullptr && m68_screen_host.active_kind() == m->state.edition->traits->kind;
 }
-bool cd_shown(const M68DialogsModule* m) { return m68_screen_host.current_scene(m->state.edition) == 8; }
+bool cd_shown(const M68DialogsModule* m) {
+  return m68_screen_host.current_scene(m->state.edition) == kM68SceneCommonDialogs;
+}
 bool cd_disabled(const M68DialogsModule* m, int32_t item) {
   return item >= 0 && item < 32 && (m->state.choices.disabled_items >> item & 1u) != 0;
 }
@@ -571,10 +573,14 @@ constexpr M68Screen kM68CommonDialogsScreen = {
     .update = [](M68Edition*, void* m, uint64_t) { return m68_dialogs_update(dialogs_of(m)); },
     .canvas = [](void* m) { return m != nullptr ? &dialogs_of(m)->state.canvas : nullptr; },
     .on_message = [](void* m, const WindowEvent* event) { m68_dialogs_on_message(dialogs_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) { m68_dialogs_on_call(dialogs_of(m), event, backdrop); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_dialogs_on_call(dialogs_of(m), event, backdrop);
+    },
     .wants_input = [](void* m, const InputEvent* event) { return m68_dialogs_wants_input(dialogs_of(m), event); },
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_dialogs_input(dialogs_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_dialogs_poll_input(dialogs_of(m), out, capacity); },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_dialogs_poll_input(dialogs_of(m), out, capacity);
+    },
 };

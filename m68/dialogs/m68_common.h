@@ -3,7 +3,7 @@
 // the scene shows a box in the edition's look over the picture that was on screen when it opened,
 // with the edition's wording and the game's numbers and names, and answers the game by clicking the
 // choice's control and then the dialog's button, each in its own poll. One source for both
-// editions; each edition's core keeps its M68DialogsModule in states[8].
+// editions; each edition's core keeps its M68DialogsModule in states[kM68SceneCommonDialogs].
 #pragma once
 #include <cstdint>
 

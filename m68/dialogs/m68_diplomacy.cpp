@@ -40,7 +40,9 @@ bool dp_listed(uint32_t site, const uint32_t* sites, size_t n) {
 bool dp_own_kind(const M68DiplomacyModule* m) {
   return m->scene.edition != nullptr && m68_screen_host.active_kind() == m->scene.edition->traits->kind;
 }
-bool dp_shown(const M68DiplomacyModule* m) { return m68_screen_host.current_scene(m->scene.edition) == 15; }
+bool dp_shown(const M68DiplomacyModule* m) {
+  return m68_screen_host.current_scene(m->scene.edition) == kM68SceneDiplomacy;
+}
 uint64_t dp_now(const M68DiplomacyModule* m) { return m68_screen_host.clock_now(m->scene.edition); }
 int32_t dp_items(const M68DiplomacyModule* m) { return m->scene.menu.item_count; }
 bool dp_disabled(const M68DiplomacyModule* m, int32_t item) {
@@ -696,11 +698,15 @@ constexpr M68Screen kM68DiplomacyScreen = {
     .canvas = [](void* r) { return r != nullptr ? dp_screen(r)->shown : nullptr; },
     .on_message = [](void* r, const WindowEvent* event) { m68_diplomacy_on_message(dp_module(r), event); },
     .on_call =
-        [](void* r, const CallEvent* event, M68Canvas* capture) { m68_diplomacy_on_call(dp_module(r), event, capture); },
+        [](void* r, const CallEvent* event, M68Canvas* capture) {
+          m68_diplomacy_on_call(dp_module(r), event, capture);
+        },
     .wants_input = [](void* r, const InputEvent* event) { return m68_diplomacy_wants_input(dp_module(r), event); },
     .input = [](void* r, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_diplomacy_input(dp_module(r), event, out, capacity);
     },
     .idle_input =
-        [](void* r, InputEvent* out, int32_t capacity) { return m68_diplomacy_poll_input(dp_module(r), out, capacity); },
+        [](void* r, InputEvent* out, int32_t capacity) {
+          return m68_diplomacy_poll_input(dp_module(r), out, capacity);
+        },
 };

@@ -2,7 +2,7 @@
 // leader's court (its look by government, rank and identity) with the leader's face animated as the
 // game asks, the leader's messages in the edition's words where it has them, the player's answers
 // clicked into the game's own dialog, and the fades at an audience's end. One source for both
-// editions; each edition's core keeps its M68DiplomacyModule in states[15].
+// editions; each edition's core keeps its M68DiplomacyModule in states[kM68SceneDiplomacy].
 #pragma once
 #include <cstdint>
 

@@ -29,7 +29,7 @@ const M68EditionTraits& lex_traits(const M68LexiconModule* m) { return *m->state
 bool lex_own_kind(const M68LexiconModule* m) { return m68_screen_host.active_kind() == lex_traits(m).kind; }
 uint64_t lex_now(const M68LexiconModule* m) { return m68_screen_host.clock_now(m->state.art.edition); }
 bool lex_scene_shown(const M68LexiconModule* m) {
-  return m68_screen_host.current_scene(m->state.art.edition) == 11;
+  return m68_screen_host.current_scene(m->state.art.edition) == kM68SceneLexicon;
 }
 
 int32_t lex_return(InputEvent* out, int32_t room) { return m68_make_key(out, room, 13, 28, 13); }
@@ -170,7 +170,7 @@ void lex_follow_lone_entry(M68LexiconModule* m, const CallEvent* e, M68Canvas* c
   t.active_at_entry = m68_game_reads.active_window();
   if (canvas == nullptr) return;
   m68_canvas_restore(&m->state.shown, canvas);
-  if (m68_screen_host.current_scene(m->state.art.edition) == 15) {
+  if (m68_screen_host.current_scene(m->state.art.edition) == kM68SceneDiplomacy) {
     t.backdrop_fade = 1;
     m68_canvas_restore(&m->state.backdrop, canvas);
     std::memcpy(t.backdrop_palette, canvas->palette, sizeof t.backdrop_palette);
@@ -610,11 +610,15 @@ constexpr M68Screen kM68LexiconScreen = {
     },
     .canvas = [](void* m) { return m != nullptr ? &lexicon_of(m)->state.shown : nullptr; },
     .on_message = [](void* m, const WindowEvent* event) { m68_lexicon_on_message(lexicon_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) { m68_lexicon_on_call(lexicon_of(m), event, backdrop); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_lexicon_on_call(lexicon_of(m), event, backdrop);
+    },
     .hides_pointer = [](void* m) { return m68_lexicon_hides_pointer(lexicon_of(m)); },
     .wants_input = [](void* m, const InputEvent* event) { return m68_lexicon_wants_input(lexicon_of(m), event); },
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_lexicon_input(lexicon_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_lexicon_poll_input(lexicon_of(m), out, capacity); },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_lexicon_poll_input(lexicon_of(m), out, capacity);
+    },
 };

@@ -3,7 +3,7 @@
 // edition's own tables and strings; keys and clicks on it drive the game's own list box to the
 // chosen entry and press its button; a key or click on an entry page sends Return to the game's
 // entry window, and closing fades the page out before the game is told. One source for both
-// editions; each edition's core keeps its M68LexiconModule in states[11].
+// editions; each edition's core keeps its M68LexiconModule in states[kM68SceneLexicon].
 #pragma once
 #include <cstdint>
 

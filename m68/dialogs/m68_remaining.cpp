@@ -705,7 +705,7 @@ M68RemainingModule* rem_of(void* context) { return static_cast<M68RemainingModul
 }  // namespace
 
 M68RemainingModule* m68_remaining_module(M68Edition* edition) {
-  return edition != nullptr ? rem_of(m68_core(edition)->states[18]) : nullptr;
+  return edition != nullptr ? rem_of(m68_core(edition)->states[kM68SceneRemaining]) : nullptr;
 }
 
 constexpr M68Screen kM68RemainingScreen = {
@@ -726,7 +726,9 @@ constexpr M68Screen kM68RemainingScreen = {
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_remaining_input(rem_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_remaining_poll_input(rem_of(m), out, capacity); },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_remaining_poll_input(rem_of(m), out, capacity);
+    },
     .press_target =
         [](void* m, const InputEvent* event, uint16_t* window, uint32_t* serial) {
           int32_t stamp = 0;

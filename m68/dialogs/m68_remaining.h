@@ -2,7 +2,7 @@
 // other scene takes, redrawn in the edition's look over a picture of what lay behind it. The scene
 // follows the game through its calls and window events into M68RemainingTrack, chooses each frame
 // which box the active game window needs, and draws it with the box toolkit below. One source for
-// both editions; each edition's core keeps its M68RemainingModule in states[18], allocated once
+// both editions; each edition's core keeps its M68RemainingModule in states[kM68SceneRemaining], allocated once
 // with its state and tracking record; the canvases that are not needed at once are made on first use.
 #pragma once
 #include <cstdint>

@@ -38,7 +38,7 @@ bool rin_tagged(const M68RemainingModule* m, const InputEvent* ev) {
 }
 bool rin_scene_shown(const M68RemainingModule* m) {
   const M68Edition* e = rin_edition(m);
-  return e != nullptr && m68_current_scene(const_cast<M68Edition*>(e)) == 18;
+  return e != nullptr && m68_current_scene(const_cast<M68Edition*>(e)) == kM68SceneRemaining;
 }
 bool rin_window_active(const M68RemainingModule* m) {
   return m68_window_is_active(static_cast<uint16_t>(m->track.window)) != 0;

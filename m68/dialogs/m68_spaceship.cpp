@@ -386,7 +386,7 @@ int32_t m68_spaceship_input(M68SpaceshipModule* module, const InputEvent* event,
   M68SpaceshipTracker& t = module->track;
   if (m68_report_release(t.keys_down, &t.buttons, event) != 0) return 0;
   if (event->target != ship_traits(module).screen_kind ||
-      m68_screen_host.current_scene(module->state.art.edition) != 13 || !ship_own_kind(module) ||
+      m68_screen_host.current_scene(module->state.art.edition) != kM68SceneSpaceship || !ship_own_kind(module) ||
       (m68_spaceship_shown(module) == 0 && m68_spaceship_closing(module) == 0) ||
       m68_report_press(t.keys_down, &t.buttons, event) == 0)
     return 0;
@@ -407,7 +407,9 @@ M68SpaceshipModule* spaceship_of(void* context) { return static_cast<M68Spaceshi
 constexpr M68Screen kM68SpaceshipScreen = {
     .name = "spaceship screen",
     .state_size = sizeof(M68SpaceshipModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_spaceship_init(spaceship_of(m), source); },
+    .init = [](M68Edition*, void* m, const EditionSource* source) {
+      return m68_spaceship_init(spaceship_of(m), source);
+    },
     .release = [](void* m) { m68_spaceship_release(spaceship_of(m)); },
     .reset = [](M68Edition*, void* m) { m68_spaceship_reset(spaceship_of(m)); },
     .update = [](M68Edition*, void* m, uint64_t t) { return m68_spaceship_update(spaceship_of(m), t); },

@@ -3,7 +3,7 @@
 // once the game copies its picture the scene shows it with twenty moving stars, turns a key or
 // click into a click on the game's window (or on its launch button for "l" and the launch box), and
 // fades to black when the screen closes. One source for both editions; each edition's core keeps
-// its M68SpaceshipModule in states[13].
+// its M68SpaceshipModule in states[kM68SceneSpaceship].
 #pragma once
 #include <cstdint>
 

@@ -354,11 +354,14 @@ constexpr M68Screen kM68WorldScreen = {
     },
     .canvas = [](void* m) { return m68_world_canvas(world_of(m)); },
     .on_message = [](void* m, const WindowEvent* event) { m68_world_on_message(world_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) { m68_world_on_call(world_of(m), event, backdrop); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_world_on_call(world_of(m), event, backdrop);
+    },
     .hides_pointer = [](void* m) { return m68_world_hides_pointer(world_of(m)); },
     .wants_input = [](void* m, const InputEvent* event) { return m68_world_wants_input(world_of(m), event); },
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_world_input(world_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_world_poll_input(world_of(m), out, capacity); },
+    .idle_input =
+        [](void* m, InputEvent* out, int32_t capacity) { return m68_world_poll_input(world_of(m), out, capacity); },
 };

@@ -3,7 +3,7 @@
 // through the report calls and shown when the game copies its page or waits. The player's next key
 // or click closes the report with Escape, after a fade of the page on the score report. At most two
 // reports are followed at once. One source for both editions; each edition's core keeps its
-// M68WorldModule in states[17].
+// M68WorldModule in states[kM68SceneWorld].
 #pragma once
 #include <cstdint>
 

@@ -63,7 +63,7 @@ bool aer_window_usable(uint16_t window) {
 }
 
 bool aer_own_kind(const M68AerialModule* m) { return m68_screen_host.active_kind() == m->edition->traits->kind; }
-bool aer_scene_shown(const M68AerialModule* m) { return m68_screen_host.current_scene(m->edition) == 10; }
+bool aer_scene_shown(const M68AerialModule* m) { return m68_screen_host.current_scene(m->edition) == kM68SceneAerial; }
 
 // Advance a of the nation (at most 7), or -1 when the word cannot be read.
 int32_t aer_knows(uint32_t nation, int32_t advance) {
@@ -831,5 +831,7 @@ constexpr M68Screen kM68AerialScreen = {
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_aerial_input(aerial_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_aerial_poll_input(aerial_of(m), out, capacity); },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_aerial_poll_input(aerial_of(m), out, capacity);
+    },
 };

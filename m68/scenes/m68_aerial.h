@@ -4,7 +4,7 @@
 // over the view (founding, capture, disorder, celebration). When the game waits for a key or click
 // the player's input is held until the picture reaches a fitting point and then answered with the
 // Escape pair or a click on the game's window. One source for both editions; each edition's core
-// keeps its M68AerialModule in states[10].
+// keeps its M68AerialModule in states[kM68SceneAerial].
 #pragma once
 #include <cstdint>
 

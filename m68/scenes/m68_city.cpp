@@ -552,5 +552,6 @@ constexpr M68Screen kM68CityScreen = {
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_city_input(city_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_city_poll_input(city_of(m), out, capacity); },
+    .idle_input =
+        [](void* m, InputEvent* out, int32_t capacity) { return m68_city_poll_input(city_of(m), out, capacity); },
 };

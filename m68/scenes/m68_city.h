@@ -4,7 +4,7 @@
 // when the game copies its window to the screen, composes a 320 x 200 page, and turns clicks and
 // keys on it into the game's own keys and clicks, with three keyboard selection modes and a sell
 // that scrolls the game's list. One source for both editions; each edition's core keeps its
-// M68CityModule in states[7].
+// M68CityModule in states[kM68SceneCity].
 #pragma once
 #include <cstdint>
 

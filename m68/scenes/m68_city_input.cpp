@@ -336,7 +336,8 @@ int32_t m68_city_poll_input(M68CityModule* module, InputEvent* out, int32_t capa
   W16WindowInfo info{};
   const M68Edition* edition = module->scene.art.edition;
   if (st.active == 0 || st.drawn == 0 || st.nesting != 0 || st.game_list_valid == 0 || st.window != st.request_window ||
-      m68_screen_host.active_kind() != edition->traits->kind || m68_screen_host.current_scene(edition) != 7 ||
+      m68_screen_host.active_kind() != edition->traits->kind ||
+      m68_screen_host.current_scene(edition) != kM68SceneCity ||
       !ci_window_ready(st.window) || ci_now(module) >= st.deadline) {
     st.pending_sell = -1;
     return 0;

@@ -487,7 +487,7 @@ int32_t m68_endings_hides_pointer(const M68EndingsModule* m) { return m != nullp
 namespace {
 
 bool en_offers(M68EndingsModule* m) {
-  return m68_screen_host.current_scene(m->edition) == 16 &&
+  return m68_screen_host.current_scene(m->edition) == kM68SceneEndings &&
          m68_endings_update(m, m68_screen_host.clock_now(m->edition)) != nullptr;
 }
 
@@ -588,12 +588,16 @@ constexpr M68Screen kM68EndingsScreen = {
     .update = [](M68Edition*, void* m, uint64_t t) { return m68_endings_update(endings_of(m), t) != nullptr ? 1 : 0; },
     .canvas = [](void* m) { return m != nullptr ? &endings_of(m)->scene.shown : nullptr; },
     .on_message = [](void* m, const WindowEvent* event) { m68_endings_on_message(endings_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* canvas) { m68_endings_on_call(endings_of(m), event, canvas); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* canvas) {
+      m68_endings_on_call(endings_of(m), event, canvas);
+    },
     .hides_pointer = [](void* m) { return m68_endings_hides_pointer(endings_of(m)); },
     .card_shown = [](void* m) { return m68_endings_card_shown(endings_of(m)); },
     .wants_input = [](void* m, const InputEvent* event) { return m68_endings_wants_input(endings_of(m), event); },
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_endings_input(endings_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_endings_poll_input(endings_of(m), out, capacity); },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_endings_poll_input(endings_of(m), out, capacity);
+    },
 };

@@ -3,7 +3,7 @@
 // the replay of a finished game and the conquest ending) redrawn in the edition's look while the
 // game's window for them is in front. The scene follows the game's calls step by step, keeps its
 // own palace for the arrival's second picture and answers the game's waits with an Escape pair.
-// One source for both editions; each edition's core keeps its M68EndingsModule in states[16].
+// One source for both editions; each edition's core keeps its M68EndingsModule in states[kM68SceneEndings].
 #pragma once
 #include <cstdint>
 

@@ -552,7 +552,7 @@ int32_t m68_render_label(M68MapModule* module, const char* text, uint32_t colour
 }
 
 M68MapModule* m68_map_module(M68Edition* edition) {
-  return edition != nullptr ? static_cast<M68MapModule*>(m68_core(edition)->states[5]) : nullptr;
+  return edition != nullptr ? static_cast<M68MapModule*>(m68_core(edition)->states[kM68SceneMap]) : nullptr;
 }
 
 // ---- the main map's screen, scene 5
@@ -580,7 +580,8 @@ constexpr M68Screen kM68MapScreen = {
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_map_input(map_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_map_poll_input(map_of(m), out, capacity); },
+    .idle_input =
+        [](void* m, InputEvent* out, int32_t capacity) { return m68_map_poll_input(map_of(m), out, capacity); },
     .press_target =
         [](void* m, const InputEvent* event, uint16_t* window, uint32_t* serial) {
           int32_t s = 0;

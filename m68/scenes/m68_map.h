@@ -1,7 +1,7 @@
 // Scene 5, the main map: the game's world, status window and menu bar in the edition's look. The
 // scene follows the game through its calls and window events into M68MapState, keeps its view of
 // the world in M68MapScene and draws a frame only when something it shows has changed. One source
-// for both editions; each edition's core keeps its M68MapModule in states[5].
+// for both editions; each edition's core keeps its M68MapModule in states[kM68SceneMap].
 #pragma once
 #include <cstdint>
 

@@ -432,7 +432,9 @@ M68PalaceModule* palace_of(void* context) { return static_cast<M68PalaceModule*>
 constexpr M68Screen kM68PalaceScreen = {
     .name = "palace screen",
     .state_size = sizeof(M68PalaceModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_palace_module_init(palace_of(m), source); },
+    .init = [](M68Edition*, void* m, const EditionSource* source) {
+      return m68_palace_module_init(palace_of(m), source);
+    },
     .release = [](void* m) { m68_palace_module_release(palace_of(m)); },
     .reset = [](M68Edition*, void* m) { m68_palace_reset(palace_of(m)); },
     .update = [](M68Edition*, void* m, uint64_t t) {
@@ -447,5 +449,7 @@ constexpr M68Screen kM68PalaceScreen = {
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_palace_input(palace_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_palace_poll_input(palace_of(m), out, capacity); },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_palace_poll_input(palace_of(m), out, capacity);
+    },
 };

@@ -2,7 +2,7 @@
 // runs its palace reward or shows the palace from the status window, with the reward's announcement
 // from king.txt, the section and style choice screens, the dissolve from the old palace to the
 // improved one and the closing fade. The scene answers the game's waits with the keys they expect.
-// One source for both editions; each edition's core keeps its M68PalaceModule in states[14].
+// One source for both editions; each edition's core keeps its M68PalaceModule in states[kM68ScenePalace].
 //
 // The picture half (m68_palace_init, _release, _check_layout, _build and the choice screens) works
 // on an M68PalaceScene alone, so that another scene (the endings) can keep a palace of its own.

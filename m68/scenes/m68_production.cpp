@@ -132,7 +132,7 @@ int32_t prod_arrow(InputEvent* out, uint16_t vk, uint16_t scan) {
 bool prod_own_kind(const M68ProductionModule* m) { return m68_screen_host.active_kind() == m->edition->traits->kind; }
 
 bool prod_shown(const M68ProductionModule* m, const InputEvent* e) {
-  return m68_production_visible(m) != 0 && m68_screen_host.current_scene(m->edition) == 9 &&
+  return m68_production_visible(m) != 0 && m68_screen_host.current_scene(m->edition) == kM68SceneProduction &&
          e->target == m->edition->traits->screen_kind;
 }
 
@@ -487,7 +487,7 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
   M68ProductionState& st = module->state;
   if (st.target < 0) return 0;
   const uint64_t now = prod_now(module);
-  if (m68_production_visible(module) == 0 || m68_screen_host.current_scene(module->edition) != 9 ||
+  if (m68_production_visible(module) == 0 || m68_screen_host.current_scene(module->edition) != kM68SceneProduction ||
       !prod_own_kind(module) || now >= st.deadline) {
     st.target = -1;
     return 0;
@@ -536,16 +536,22 @@ M68ProductionModule* production_of(void* context) { return static_cast<M68Produc
 constexpr M68Screen kM68ProductionScreen = {
     .name = "production menu",
     .state_size = sizeof(M68ProductionModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_production_init(production_of(m), source); },
+    .init = [](M68Edition*, void* m, const EditionSource* source) {
+      return m68_production_init(production_of(m), source);
+    },
     .release = [](void* m) { m68_production_release(production_of(m)); },
     .reset = [](M68Edition*, void* m) { m68_production_reset(production_of(m)); },
     .update = [](M68Edition*, void* m, uint64_t) { return m68_production_update(production_of(m)); },
     .canvas = [](void* m) { return m != nullptr ? &production_of(m)->scene.shown : nullptr; },
     .on_message = [](void* m, const WindowEvent* event) { m68_production_on_message(production_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) { m68_production_on_call(production_of(m), event, backdrop); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_production_on_call(production_of(m), event, backdrop);
+    },
     .wants_input = [](void* m, const InputEvent* event) { return m68_production_wants_input(production_of(m), event); },
     .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
       return m68_production_input(production_of(m), event, out, capacity);
     },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) { return m68_production_poll_input(production_of(m), out, capacity); },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_production_poll_input(production_of(m), out, capacity);
+    },
 };

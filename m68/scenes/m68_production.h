@@ -3,7 +3,7 @@
 // screen, in the edition's names, paged when long. The player's choice is carried out on the
 // game's own dialog: its list box brought to the choice with arrow keys, one per list notification,
 // then the dialog's button pressed. One source for both editions; each edition's core keeps its
-// M68ProductionModule in states[9].
+// M68ProductionModule in states[kM68SceneProduction].
 #pragma once
 #include <cstdint>
 

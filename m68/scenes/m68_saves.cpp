@@ -534,7 +534,7 @@ M68Canvas* m68_saves_canvas(M68SavesScene* s) { return s != nullptr && s->shown 
 // ---- the save and load menus' screen, scene 19, and the routine table's saved-game slots
 namespace {
 M68SavesScene* saves_of(void* context) { return static_cast<M68SavesScene*>(context); }
-M68SavesScene* saves(M68Edition* e) { return e != nullptr ? saves_of(m68_core(e)->states[19]) : nullptr; }
+M68SavesScene* saves(M68Edition* e) { return e != nullptr ? saves_of(m68_core(e)->states[kM68SceneSaves]) : nullptr; }
 }  // namespace
 
 constexpr M68Screen kM68SavesScreen = {

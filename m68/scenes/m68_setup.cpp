@@ -206,5 +206,6 @@ constexpr M68Screen kM68SetupScreen = {
     .release = [](void* s) { m68_setup_release(setup(s)); },
     .canvas = [](void* s) { return setup(s) != nullptr ? &setup(s)->canvas : nullptr; },
     .draw = [](M68Edition* e, void* s, const M68SetupBlock* block) { return m68_setup_draw(e, setup(s), block); },
-    .menu_list = [](void* s) { return setup(s) != nullptr && setup(s)->list_active != 0 ? &setup(s)->menu_list : nullptr; },
+    .menu_list =
+        [](void* s) { return setup(s) != nullptr && setup(s)->list_active != 0 ? &setup(s)->menu_list : nullptr; },
 };

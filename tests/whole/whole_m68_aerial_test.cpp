@@ -50,7 +50,8 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
     aer_ = static_cast<M68AerialModule*>(host_calloc(sizeof(M68AerialModule)));
     ASSERT_EQ(m68_aerial_init(aer_, opened_->source), 1);
     whole_aer_kind = m68_edition(GetParam())->traits->kind;
-    m68_screen_host = M68ScreenHost{[] { return whole_aer_kind; }, saved_host_.clock_now, [](const M68Edition*) { return 10; }};
+    m68_screen_host =
+        M68ScreenHost{[] { return whole_aer_kind; }, saved_host_.clock_now, [](const M68Edition*) { return 10; }};
     ASSERT_EQ(probe_add_listener(ProbeListener{&WholeM68Aerial::on_window, &WholeM68Aerial::on_aer_call, this}), 0);
     gg_set_word(gg::g_currentCity, kCity);
   }

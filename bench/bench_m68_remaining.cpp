@@ -19,6 +19,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_remaining.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "support/edition_m68.h"
 
 namespace {
@@ -173,10 +174,10 @@ void BM_M68RemainingMenu24Choices(benchmark::State& state) {
   const uint16_t args[6] = {0x0040, 0x1500, 0x0100, 0x1500, 10, 20};
   std::memcpy(b.game.args, args, sizeof args);
   CallEvent e{};
-  e.hook = kM68HookMenuZ;
+  e.hook = kHookMenuZ;
   e.phase = 1;
   m68_remaining_on_call(b.rem, &e, nullptr);
-  e.hook = kM68HookIsKeyPending;
+  e.hook = kHookIsKeyPending;
   e.return_address = kM68RetMenuZ0AA5;
   m68_remaining_on_call(b.rem, &e, nullptr);
   b.rem->track.menus[0].selected = 20;

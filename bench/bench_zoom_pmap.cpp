@@ -16,6 +16,7 @@
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_tiles.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "support/dos_engine_recorder.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/dos/zoom_pmap.h"
@@ -72,7 +73,7 @@ void BM_PmapMirrorSquare(benchmark::State& state) {
       for (uint32_t i = 0; const uint16_t v : {uint16_t{12}, uint16_t{11}, uint16_t{64}, uint16_t{32}})
         vm_write16(vm_far_add(args, 2 * i++), v);
       CallEvent call{};
-      call.hook = kPmapHookDrawMapTile, call.phase = 1, call.args = args;
+      call.hook = kHookDrawMapTile, call.phase = 1, call.args = args;
       const auto start = std::chrono::steady_clock::now();
       for (auto _ : state) {
         pmap_draw_map_tile(&call, entry, 1, nullptr);

@@ -14,6 +14,7 @@
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       dos_bitmaps_message(e, &ev);
     } else if (op == 3 || op == 4) {
       CallEvent c{};
-      c.hook = static_cast<uint16_t>(in.take(1) & 1 ? kDosHookPortDataToBitmap : 5 + in.take(1) % 3);
+      c.hook = static_cast<uint16_t>(in.take(1) & 1 ? kHookGR_PortDataToBitmap : 5 + in.take(1) % 3);
       c.phase = static_cast<uint8_t>(op == 3 ? 1 : 2);
       c.return_address = in.take(1) % 6;
       c.site = static_cast<int16_t>(in.take(1) % 5) - 1;

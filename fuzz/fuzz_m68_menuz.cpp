@@ -16,6 +16,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_remaining.h"
 #include "fuzz_m68_remaining.h"
+#include "present/probe_tables.h"
 #include "support/edition_m68.h"
 
 namespace {
@@ -110,14 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m68_remaining_reset(m);
 
   CallEvent e{};
-  e.hook = kM68HookMenuZ;
+  e.hook = kHookMenuZ;
   e.phase = 1;
   m68_remaining_on_call(m, &e, nullptr);
   const M68RemainingMenu& menu = m->track.menus[0];
   menuz_check(menu.item_count >= 0 && menu.item_count <= kM68RemainingItems);
   menuz_check(std::memchr(menu.title, 0, sizeof menu.title) != nullptr);
   for (const auto& item : menu.items) menuz_check(std::memchr(item, 0, sizeof item) != nullptr);
-  e.hook = kM68HookIsKeyPending;
+  e.hook = kHookIsKeyPending;
   e.return_address = kM68RetMenuZ0AA5;
   m68_remaining_on_call(m, &e, nullptr);
   menuz_check(menu.selected >= 0);
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   menuz_check(m->track.hit_count >= 0 && m->track.hit_count <= kM68RemainingHits);
   for (int32_t i = 0; i < m->track.hit_count; ++i)
     menuz_check(m->track.hits[i].kind >= kM68HitChoice && m->track.hits[i].kind <= kM68HitHelp);
-  e.hook = kM68HookMenuZ;
+  e.hook = kHookMenuZ;
   e.phase = 2;
   m68_remaining_on_call(m, &e, nullptr);
   m68_game_reads = saved;

@@ -9,11 +9,14 @@
 
 #include "host/host_input.h"
 #include "host/host_present.h"
-#include "machine/vm_frame.h"
 
-// Only pointers and references cross the table, so the machine, which sees nothing of w16,
-// can include it too.
+// Only pointers and references cross the table, so the machine, which sees nothing of w16, and the
+// host, which sees nothing of the machine, can include it too. The call-report callback's type is
+// restated as machine/vm_frame.h has it: a file that sees both would not compile if they parted.
 struct DrawRecord;
+struct FunctionRecord;
+using VmCallHook = int32_t (*)(uint16_t hook_index, uint8_t event, const FunctionRecord* record,
+                               uint32_t return_address, uint16_t bp, uint16_t sp);
 struct Rect;
 struct W16Rect;
 struct GameWindowList;

@@ -9,6 +9,16 @@ inline constexpr uint32_t kProbeHookCount = 235;
 inline constexpr uint32_t kProbeCallSiteCount = 104;
 inline constexpr uint16_t kProbeUnusedHook = 147;
 
+// Every hook number by its function's name (kHookShowHallOfFame, kHook_ErrorMessage): code that
+// watches one function names it through these, never through the bare number.
+enum ProbeHookNumber : uint16_t {
+#define PROBE_HOOK(number, function, address, flags) kHook##function = number,
+#define PROBE_HOOK_UNUSED(number)
+#include "present/probe_hooks.def"
+#undef PROBE_HOOK
+#undef PROBE_HOOK_UNUSED
+};
+
 struct ProbeHook {
   uint32_t address;   // selector:offset of the watched function; 0 for an unused index
   uint32_t reserved;  // always 0

@@ -15,16 +15,10 @@
 #include "dos/draw/dos_primitives.h"
 #include "present/core_events.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kCityProbeProcessCity = 21;
-constexpr uint16_t kCityProbeDialogOpen = 71;
-constexpr uint16_t kCityProbePortOpen = 91;
-constexpr uint16_t kCityProbePromptName = 114;
-constexpr uint16_t kCityProbeDrawTile = 167;
-constexpr uint16_t kCityProbeCompositeTile = 168;
-constexpr uint16_t kCityProbeShowView = 170;
 constexpr uint32_t kCityDialogReturn = 0x103000F8;
 constexpr uint32_t kCityPortReturn1 = 0x103001A0;
 constexpr uint32_t kCityPortReturn2 = 0x103001C8;
@@ -85,8 +79,8 @@ void city_visit_start(DosEngine* e, const CallEvent* ev) {
 void city_call_entry(DosEngine* e, const CallEvent* ev) {
   DosCityVisit* v = &e->city.visit;
   switch (ev->hook) {
-    case kCityProbeProcessCity: city_visit_start(e, ev); break;
-    case kCityProbePortOpen:
+    case kHookProcessCity: city_visit_start(e, ev); break;
+    case kHookGR_PortOpen:
       if (!v->active) break;
       if (ev->return_address == kCityPortReturn1) {
         v->port_pointer_1 = city_arg_far(e, ev, 0);
@@ -96,14 +90,14 @@ void city_call_entry(DosEngine* e, const CallEvent* ev) {
         v->port_pending = 2;
       }
       break;
-    case kCityProbeDrawTile:
+    case kHookDrawTile:
       if (v->active && v->showing) {
         const uint16_t bitmap = city_port_bitmap(e, city_arg_far(e, ev, 1));
         if (bitmap != 0 && (bitmap == v->port_bitmap_1 || bitmap == v->port_bitmap_2)) v->tile_pending = 1;
       }
       break;
-    case kCityProbePromptName:
-    case kCityProbeShowView:
+    case kHookPromptCityName:
+    case kHookShowCityView:
       if (v->active) v->fade_wanted = 1;
       break;
     default: break;
@@ -114,16 +108,16 @@ void city_call_exit(DosEngine* e, const CallEvent* ev) {
   DosCityVisit* v = &e->city.visit;
   if (!v->active) return;
   switch (ev->hook) {
-    case kCityProbeProcessCity:
+    case kHookProcessCity:
       if (v->nesting > 0)
         v->nesting -= 1;
       else
         dos_city_end(e, ev->virtual_us);
       break;
-    case kCityProbeDialogOpen:
+    case kHookGR_DialogOpen:
       if (ev->return_address == kCityDialogReturn) v->window_armed = 0;
       break;
-    case kCityProbePortOpen: {
+    case kHookGR_PortOpen: {
       const int32_t place = ev->return_address == kCityPortReturn1 ? 1 : ev->return_address == kCityPortReturn2 ? 2 : 0;
       if (place == 0) break;
       const uint16_t bitmap = city_port_bitmap(e, place == 1 ? v->port_pointer_1 : v->port_pointer_2);
@@ -260,7 +254,7 @@ void dos_city_call(DosEngine* e, const CallEvent* ev) {
   DOS_PART_NOTE(e, "dos_city_call");
   DosCityVisit* v = &e->city.visit;
   e->city.last_time = ev->virtual_us;
-  if (ev->hook != kCityProbeCompositeTile) {
+  if (ev->hook != kHookCompositeTileToBuffer) {
     v->tile_pending = 0;
     v->tile_bitmap_count = 0;
     std::memset(v->tile_bitmaps, 0, sizeof v->tile_bitmaps);

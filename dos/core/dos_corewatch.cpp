@@ -6,6 +6,7 @@
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "w16/user/w16_observer_queries.h"
 
 namespace {
@@ -14,8 +15,6 @@ constexpr FarPtr kGraf = 0x14209960;         // g_graf, the current GR port
 constexpr FarPtr kScreenPort = 0x14202990;   // g_pScreenPort
 constexpr FarPtr kPlayerQorIds = 0x12D84454; // g_playerQorId, a word a leader
 constexpr FarPtr kLeaderQor = 0x13780058;    // g_leaderQor
-constexpr uint16_t kHookSetQorFont = 208;
-constexpr uint16_t kHookSetTextFontSizeColor = 42;
 
 struct FontPlaceRule {
   int16_t font;

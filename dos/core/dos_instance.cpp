@@ -24,19 +24,11 @@
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
 
-constexpr uint16_t kHookWaitKeyOrClick = 30;
-constexpr uint16_t kHookDrawStatusPanels = 62;
-constexpr uint16_t kHookNewGameSetup = 109;
-constexpr uint16_t kHookLoadGameDialog = 130;
-constexpr uint16_t kHookBlinkActiveUnit = 183;
-constexpr uint16_t kHookUnitInfoPanel = 211;
-constexpr uint16_t kHookMapOpen = 215;
-constexpr uint16_t kHookCyclePalette = 222;
-constexpr uint16_t kHookSmallMap = 225;
 constexpr uint32_t kTitleLoadReturn = 0x11E00807;  // RunIntroAndTitleMenu's call of the load dialog
 constexpr uint32_t kMapWindowPort = 0x12B00004;
 constexpr uint32_t kWorldMapWindowPort = 0x12B0001C;
@@ -74,7 +66,7 @@ int32_t replica_of(const DosEngine* e, const DosScreenEntry* s) {
 
 // The title menu's own call of the load dialog: by its call-site record when the table has it.
 int32_t title_menu_load(const DosEngine* e, const CallEvent* ev) {
-  const int16_t site = e->probes.find_callsite(kHookLoadGameDialog, kTitleLoadReturn);
+  const int16_t site = e->probes.find_callsite(kHookLoadGameFromFileDialog, kTitleLoadReturn);
   if (site >= 0) return ev->site == site;
   return ev->return_address == kTitleLoadReturn;
 }
@@ -215,12 +207,12 @@ void dos_engine_message(DosEngine* e, const WindowEvent* ev) {
 void dos_engine_call(DosEngine* e, const CallEvent* ev) {
   DosWatchState* w = &e->watch;
   const bool entry = ev->phase == 1;
-  if (ev->hook == kHookNewGameSetup && entry) {
+  if (ev->hook == kHookRunNewGameSetup && entry) {
     await_map(w);
     w->hold_through_setup = 0;
     w->hold_armed = 0;
   }
-  if (ev->hook == kHookLoadGameDialog && title_menu_load(e, ev)) {
+  if (ev->hook == kHookLoadGameFromFileDialog && title_menu_load(e, ev)) {
     if (entry) {
       w->hold_through_setup = 0;
       w->hold_armed = dos_present_mode(e) == 1 ? 1 : 0;
@@ -235,14 +227,14 @@ void dos_engine_call(DosEngine* e, const CallEvent* ev) {
       await_map(w);
     }
   }
-  if ((ev->hook == kHookBlinkActiveUnit || ev->hook == kHookWaitKeyOrClick) && entry && w->hold_armed &&
+  if ((ev->hook == kHookBlinkActiveUnitUntilInput || ev->hook == kHookWaitForKeyOrClick) && entry && w->hold_armed &&
       dos_title_state(e)->state == 9) {
     w->await_map = 0;
     w->hold_armed = 0;
   }
   if (!entry) {
-    if (ev->hook == kHookSmallMap) w->panels_drawn |= 1;
-    if (ev->hook == kHookDrawStatusPanels || ev->hook == kHookUnitInfoPanel) w->panels_drawn |= 2;
+    if (ev->hook == kHookDrawSmTiles) w->panels_drawn |= 1;
+    if (ev->hook == kHookDrawStatusQorPanels || ev->hook == kHookDrawUnitInfoPanel) w->panels_drawn |= 2;
   }
   if (entry) {
     dos_screens_call(e, ev);
@@ -255,7 +247,7 @@ void dos_engine_call(DosEngine* e, const CallEvent* ev) {
     dos_news_call(e, ev);
     dos_rdlg_call(e, ev);
     dos_lexo_call(e, ev);
-    if (ev->hook == kHookCyclePalette && !dos_return_fade_pending(e) && !dos_sixteen_colours(e))
+    if (ev->hook == kHookCyclePaletteColors && !dos_return_fade_pending(e) && !dos_sixteen_colours(e))
       dos_cycles_step(e, dos_colour_cycles(e), &dos_back_screen(e)->palette);
   } else {
     dos_title_frame(e, ev->virtual_us);
@@ -266,7 +258,7 @@ void dos_engine_call(DosEngine* e, const CallEvent* ev) {
     dos_news_call(e, ev);
     dos_elements_call(e, ev);
     dos_corewatch_call(e, *ev);
-    if (ev->hook == kHookMapOpen) {
+    if (ev->hook == kHookWdwMapOpen) {
       dos_screen_build_ega_map(e, dos_front_screen(e));
       dos_screen_build_ega_map(e, dos_back_screen(e));
       dos_front_screen(e)->textured = 1;

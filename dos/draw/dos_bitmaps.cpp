@@ -13,6 +13,7 @@
 #include "present/core_events.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -505,7 +506,7 @@ void dos_bitmaps_message(DosEngine* e, const WindowEvent* ev) {
 void dos_bitmaps_call(DosEngine* e, const CallEvent* ev) {
   DOS_PART_NOTE(e, "dos_bitmaps_call");
   DosBitmapCache* c = cache(e);
-  if (ev->hook == kDosHookPortDataToBitmap) {
+  if (ev->hook == kHookGR_PortDataToBitmap) {
     if (ev->phase == 1) {
       if (c->conversion_count >= kDosBitmapConversions) {
         dos_data_count(kNoteBracketDeep);

@@ -7,6 +7,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "host/host_rect.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "w16/gdi/w16_draw_record.h"
 
 struct DosEngine;
@@ -23,7 +24,6 @@ inline constexpr int32_t kDosOverlayText = 512;
 inline constexpr int32_t kDosDeferredBlits = 8;
 inline constexpr uint8_t kDosBitmapKindBitmap = 1;
 inline constexpr uint8_t kDosBitmapKindWindow = 2;
-inline constexpr uint16_t kDosHookPortDataToBitmap = 90;
 
 // Rule flags.
 inline constexpr uint8_t kDosRuleFollow = 1;  // binds to a target and records its drawing

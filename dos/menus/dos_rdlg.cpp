@@ -26,11 +26,10 @@
 #include "present/core_snapshot.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kRdlgProbeTextBoxSetup = 43, kRdlgProbeNote = 106, kRdlgProbeProduction = 144,
-                   kRdlgProbeStackList = 187, kRdlgProbeLoadText = 191, kRdlgProbeShowText = 229;
 constexpr uint32_t kRdlgFromAdvice = 0x10E007E1, kRdlgFromError = 0x10E00842, kRdlgFromProcessCity = 0x10305CD4,
                    kRdlgFromStackDialog = 0x11C0334F;
 constexpr int32_t kRdlgCountNoMemory = 9, kRdlgCountFull = 21;
@@ -904,7 +903,7 @@ void dos_rdlg_call(DosEngine* e, const CallEvent* ev) {
   if (ev->phase != 1) return;
   DosRdlgState& s = e->rdlg;
   switch (ev->hook) {
-    case kRdlgProbeTextBoxSetup: {
+    case kHookTextBoxSetup: {
       DosReplicaDialog* r = dos_rdlg_record(e, s.note_handle);
       if (s.note_handle == 0 || r == nullptr || s.note_message_length != 0) break;
       if (core_read_block(gg::g_textSubstParams.base(), s.note_params, sizeof s.note_params) == sizeof s.note_params)
@@ -914,18 +913,18 @@ void dos_rdlg_call(DosEngine* e, const CallEvent* ev) {
       rdlg_rebuild_pass(e, ev->virtual_us);
       break;
     }
-    case kRdlgProbeNote:
+    case kHookShowTextNoteDialog:
       s.note_armed = dos_custom_state(e) != 0               ? 0
                      : ev->return_address == kRdlgFromAdvice ? 1
                      : ev->return_address == kRdlgFromError  ? 2
                                                              : 0;
       s.note_return = ev->return_address;
       break;
-    case kRdlgProbeProduction:
+    case kHookChooseCityProduction:
       s.production_owner = static_cast<int16_t>(core_call_arg16(*ev, 0));
       s.production_city = static_cast<int16_t>(core_call_arg16(*ev, 1));
       break;
-    case kRdlgProbeStackList:
+    case kHookDrawUnitStackList:
       s.stack_nation = static_cast<int16_t>(core_call_arg16(*ev, 0));
       s.stack_first = static_cast<int16_t>(core_call_arg16(*ev, 1));
       if (ev->return_address == kRdlgFromStackDialog) {
@@ -936,7 +935,7 @@ void dos_rdlg_call(DosEngine* e, const CallEvent* ev) {
         if (r.kind == kDosRdlgStack && r.shown) r.dirty = 1;
       rdlg_rebuild_pass(e, ev->virtual_us);
       break;
-    case kRdlgProbeLoadText: {
+    case kHookLoadTextResource: {
       if (s.note_handle == 0 || dos_rdlg_record(e, s.note_handle) == nullptr || s.note_capture.state != 0) break;
       char tag[9], key[26];
       core_read_string(core_call_farptr(*ev, 0), tag, sizeof tag);
@@ -944,7 +943,7 @@ void dos_rdlg_call(DosEngine* e, const CallEvent* ev) {
       dos_text_capture_begin(&s.note_capture, tag, key);
       break;
     }
-    case kRdlgProbeShowText: {
+    case kHookShowTextDialog: {
       std::memset(&s.purchase, 0, sizeof s.purchase);
       if (ev->return_address != kRdlgFromProcessCity) break;
       char text[257];

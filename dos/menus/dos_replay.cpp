@@ -20,6 +20,7 @@
 #include "game/game_globals.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
+#include "present/probe_tables.h"
 
 const DosReplayOpRow kDosReplayOpTable[kDosReplayOps] = {
     {204, 1, 1, 0},  {232, 2, 1, 0}, {233, 3, 1, 0}, {95, 4, 0, 0},  {97, 5, 0, 0},   {98, 6, 1, 0},
@@ -321,7 +322,7 @@ void replay_push(DosEngine* e, const CallEvent* ev, const DosReplayOpRow* row) {
 void replay_entry(DosEngine* e, const CallEvent* ev) {
   DosReplayState* s = replay_of(e);
   switch (ev->hook) {
-    case kDosReplayHookTextBoxSetup: {
+    case kHookTextBoxSetup: {
       if (s->setup_count >= kDosReplayBoxCalls) return;
       DosReplayBoxCall* c = &s->setups[s->setup_count++];
       std::memset(c, 0, sizeof *c);
@@ -330,7 +331,7 @@ void replay_entry(DosEngine* e, const CallEvent* ev) {
       replay_read_rect(e, replay_arg_far(e, ev, 2), c->rect);
       return;
     }
-    case kDosReplayHookTextBoxClose: {
+    case kHookTextBoxDrawAndClose: {
       if (s->close_count >= kDosReplayBoxCalls) return;
       DosReplayBoxCall* c = &s->closes[s->close_count++];
       std::memset(c, 0, sizeof *c);
@@ -338,20 +339,20 @@ void replay_entry(DosEngine* e, const CallEvent* ev) {
       c->id = static_cast<uint16_t>(replay_arg(e, ev, 0));
       return;
     }
-    case kDosReplayHookTruncate:
+    case kHookTruncateStringToLogicalWidth:
       replay_note_truncation(e, ev);
       return;
-    case kDosReplayHookScaleX:
-    case kDosReplayHookScaleY: {
+    case kHookScaleLogicalX:
+    case kHookScaleLogicalY: {
       if (s->count == 0) return;
       DosReplayItem* item = &s->items[s->count - 1];
       const int32_t n = item->scale_count < kDosReplayScales ? item->scale_count++ : kDosReplayScales - 1;
       const int16_t v = replay_arg(e, ev, 0);
       item->scales[n] = DosReplayScale{v, static_cast<int16_t>(dos_logical_to_host(v)),
-                                       static_cast<uint8_t>(ev->hook == kDosReplayHookScaleY)};
+                                       static_cast<uint8_t>(ev->hook == kHookScaleLogicalY)};
       return;
     }
-    case kDosReplayHookMapPoint: {
+    case kHookMapLogicalPointToPort: {
       if (s->count == 0) return;
       DosReplayItem* item = &s->items[s->count - 1];
       if (!item->row->check || item->check_state != 0) return;
@@ -369,14 +370,14 @@ void replay_entry(DosEngine* e, const CallEvent* ev) {
 void replay_exit(DosEngine* e, const CallEvent* ev) {
   DosReplayState* s = replay_of(e);
   switch (ev->hook) {
-    case kDosReplayHookTextBoxSetup: {
+    case kHookTextBoxSetup: {
       const int32_t k = replay_find_call(s->setups, s->setup_count, ev->return_address);
       if (k < 0) return;
       s->setup_count = k;
       replay_store_text_box(s, s->ops.return_value(), s->setups[k]);
       return;
     }
-    case kDosReplayHookTextBoxClose: {
+    case kHookTextBoxDrawAndClose: {
       const int32_t k = replay_find_call(s->closes, s->close_count, ev->return_address);
       if (k < 0) return;
       s->close_count = k;
@@ -384,7 +385,7 @@ void replay_exit(DosEngine* e, const CallEvent* ev) {
         if (b.serial != 0 && b.id == s->closes[k].id) b.serial = 0;
       return;
     }
-    case kDosReplayHookMapPoint: {
+    case kHookMapLogicalPointToPort: {
       if (s->count == 0) return;
       DosReplayItem* item = &s->items[s->count - 1];
       if (item->check_state != 1 || item->check_place != ev->return_address) return;

@@ -10,6 +10,7 @@
 
 #include "dos/core/surface/dos_surface.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 struct DosEngine;
 struct DosBitmapEntry;
@@ -31,12 +32,6 @@ inline constexpr int32_t kDosReplayCounterCount = 28;
 inline constexpr int32_t kDosReplayStatsBytes = 1024;
 
 // The side probes the replay follows beside its drawing table.
-inline constexpr uint16_t kDosReplayHookTextBoxSetup = 43;
-inline constexpr uint16_t kDosReplayHookTextBoxClose = 44;
-inline constexpr uint16_t kDosReplayHookTruncate = 194;
-inline constexpr uint16_t kDosReplayHookScaleX = 209;
-inline constexpr uint16_t kDosReplayHookScaleY = 210;
-inline constexpr uint16_t kDosReplayHookMapPoint = 231;
 
 // One watched drawing function.
 struct DosReplayOpRow {

@@ -21,11 +21,11 @@
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "w16/user/w16_observer_queries.h"
 
 namespace {
 
-constexpr uint16_t kLexoHookEntry = 19, kLexoHookSection = 40, kLexoHookPage = 41, kLexoHookCopyPort = 93;
 constexpr uint32_t kLexoFromProduction = 0x11701C69;  // inside ChooseCityProduction
 constexpr uint32_t kLexoPageCopySite = 0x10681B4E;    // inside ShowLexoEntry
 constexpr uint16_t kLexoTemplate = 130;
@@ -254,19 +254,19 @@ void dos_lexo_call(DosEngine* e, const CallEvent* ev) {
   DosLexoState& s = e->lexo.state;
   const bool entry = ev->phase == 1, exit = ev->phase == 2;
   switch (ev->hook) {
-    case kLexoHookEntry:
+    case kHookShowQorlexiconEntry:
       if (entry) lexo_entry_start(e, ev);
       if (exit) dos_lexo_end(e, ev->virtual_us);
       break;
-    case kLexoHookSection:
+    case kHookShowQorlexiconSection:
       if (entry) lexo_section_start(e, ev);
       if (exit) dos_lexo_section_end(e, ev->virtual_us);
       break;
-    case kLexoHookPage:
+    case kHookShowLexoEntry:
       if (entry) dos_lexo_page(e, ev);
       if (exit) lexo_page_left(e, ev);
       break;
-    case kLexoHookCopyPort:
+    case kHookCopyPortToWindow:
       if (entry && ev->return_address == kLexoPageCopySite && s.page_shown && !s.page_facts && !s.turn_pending)
         dos_lexo_turn(e, ev->virtual_us);
       break;

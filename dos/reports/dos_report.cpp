@@ -27,6 +27,7 @@
 #include "present/core_events.h"
 #include "present/probe.h"
 #include "present/core_read.h"
+#include "present/probe_tables.h"
 
 const DosReportKind kDosReportKindTable[kDosReportKinds] = {
     {67, 17, 0, "O14:186F", -1},  {68, 9, 0, "O14:03AD", -1},   {69, 12, 0, "O14:0D43", 1},
@@ -41,18 +42,6 @@ const uint8_t kDosReportPc98Colours[16] = {0, 10, 8, 14, 4, 10, 3, 2, 1, 9, 6, 6
 
 namespace {
 
-constexpr uint16_t kRepOpenHeader = 5;
-constexpr uint16_t kRepOpenBlank = 154;
-constexpr uint16_t kRepClose = 7;
-constexpr uint16_t kRepCasualties = 10;
-constexpr uint16_t kRepHallOfFame = 57;
-constexpr uint16_t kRepDialogOpen = 71;
-constexpr uint16_t kRepPortOpen = 91;
-constexpr uint16_t kRepPollClick = 116;
-constexpr uint16_t kRepCompositeTile = 168;
-constexpr uint16_t kRepLabelBox = 27;
-constexpr uint16_t kRepTitle = 101;
-constexpr uint16_t kRepAnimatePalette = 214;
 constexpr uint16_t kRepTemplate = 148;
 constexpr uint32_t kRepSrcCopy = 0xCC0020;
 constexpr uint32_t kRepHumanPlayer = gg::g_humanPlayer.base();
@@ -161,8 +150,8 @@ void rep_call_entry(DosEngine* e, const CallEvent* ev) {
     rep_choose_kind(e, row, ev);
     return;
   }
-  if (ev->hook == kRepOpenHeader || ev->hook == kRepOpenBlank) dos_report_load_government(e);
-  if (ev->hook == kRepHallOfFame) {
+  if (ev->hook == kHookOpenReportScreenWithHeader || ev->hook == kHookOpenBlankReportScreen) dos_report_load_government(e);
+  if (ev->hook == kHookInsertHallOfFameEntry) {
     DosScreen* back = dos_back_screen(e);
     dos_return_fade_abandon(e, &back->palette, ev->virtual_us);
     dos_palette_copy_range(e, &dos_front_screen(e)->palette, &back->palette, 0, 255);
@@ -170,20 +159,20 @@ void rep_call_entry(DosEngine* e, const CallEvent* ev) {
   if (!rep_active(e)) return;
   if (dos_report_rows_call(e, ev)) return;
   switch (ev->hook) {
-    case kRepOpenHeader:
-    case kRepOpenBlank: dos_report_open(e, ev); return;
-    case kRepClose: s->awaiting_click = 0; break;
-    case kRepCasualties:
+    case kHookOpenReportScreenWithHeader:
+    case kHookOpenBlankReportScreen: dos_report_open(e, ev); return;
+    case kHookCloseReportScreen: s->awaiting_click = 0; break;
+    case kHookDrawCasualtyReport:
       if (s->kind->screen == 68 && s->shown) s->colour = 4;
       break;
-    case kRepPortOpen:
+    case kHookGR_PortOpen:
       if (rep_site_in(ev->return_address, kRepPortSites, std::size(kRepPortSites)))
         s->port_pointer = dos_report_arg_far(e, ev, 0);
       return;
-    case kRepPollClick:
+    case kHookPollMouseClick:
       if (ev->return_address == 0x10181646 && s->shown && !s->nested && !s->awaiting_click) s->awaiting_click = 1;
       break;
-    case kRepAnimatePalette:
+    case kHookAnimatePaletteFromGrPort:
       if (ev->return_address == 0x10182519 && s->shown) s->portrait = 1;
       break;
     default: break;
@@ -197,10 +186,10 @@ void rep_call_exit(DosEngine* e, const CallEvent* ev) {
   if (!rep_active(e)) return;
   if (dos_report_rows_call(e, ev)) return;
   switch (ev->hook) {
-    case kRepDialogOpen:
+    case kHookGR_DialogOpen:
       if (rep_site_in(ev->return_address, kRepDialogSites, std::size(kRepDialogSites))) s->open_pending = 0;
       return;
-    case kRepPortOpen:
+    case kHookGR_PortOpen:
       if (rep_site_in(ev->return_address, kRepPortSites, std::size(kRepPortSites))) {
         if (s->port_pointer != 0) {
           int16_t handle = 0;
@@ -429,7 +418,7 @@ void dos_report_open(DosEngine* e, const CallEvent* ev) {
     s->awaiting_click = 0;
     s->fade = 1;
   }
-  s->colour = static_cast<uint8_t>(rep_arg_word(e, ev, ev->hook == kRepOpenBlank ? 0 : 2) & 0xFF);
+  s->colour = static_cast<uint8_t>(rep_arg_word(e, ev, ev->hook == kHookOpenBlankReportScreen ? 0 : 2) & 0xFF);
   if (s->kind->colour >= 0) s->colour = static_cast<uint8_t>(s->kind->colour);
   if (dos_front_screen(e)->double_size) {
     if (s->kind->screen == 72 && s->colour < 16) s->colour = kDosReportPc98Colours[s->colour];
@@ -513,7 +502,7 @@ void dos_report_call(DosEngine* e, const CallEvent* ev) {
   DosReportState* s = &e->report.state;
   e->report.last_time = ev->virtual_us;
   if (dos_seq_running(&e->report.player)) dos_seq_advance(&e->report.player, ev->virtual_us);
-  if (ev->hook != kRepCompositeTile) {
+  if (ev->hook != kHookCompositeTileToBuffer) {
     s->tile_drawn = 0;
     s->refused_count = 0;
     std::memset(s->refused, 0, sizeof s->refused);
@@ -523,7 +512,7 @@ void dos_report_call(DosEngine* e, const CallEvent* ev) {
     rep_call_entry(e, ev);
   else if (ev->phase == 2)
     rep_call_exit(e, ev);
-  if (ev->hook == kRepLabelBox || ev->hook == kRepTitle) dos_report_texts_call(e, ev);
+  if (ev->hook == kHookDrawBeveledLabelBox || ev->hook == kHookDrawCenteredShadowedScreenText) dos_report_texts_call(e, ev);
 }
 
 void dos_report_frame(DosEngine* e, uint64_t time) {

@@ -11,10 +11,10 @@
 #include "dos/reports/dos_report.h"
 #include "formats/dos/dos_picture.h"
 #include "game/game_globals.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kConqDialogOpen = 71, kConqCopyPort = 93, kConqTitle = 101, kConqLeader = 153;
 constexpr uint32_t kConqStart = 0x1180154B;
 constexpr uint32_t kConqLeaderText1 = 0x11801E31, kConqLeaderText2 = 0x11801E86, kConqFinalText1 = 0x118016D9,
                    kConqFinalText2 = 0x11801722;
@@ -253,21 +253,21 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
 void dos_report_conquest_call(DosEngine* e, const CallEvent* ev) {
   DosReportModule& m = e->report;
   if (m.state.kind == nullptr || m.state.kind->screen != 114 || ev->phase != 1) return;
-  if (ev->hook == kConqDialogOpen && ev->return_address == kConqStart) {
+  if (ev->hook == kHookGR_DialogOpen && ev->return_address == kConqStart) {
     conq_start(e, ev);
     return;
   }
   DosConquestState& c = m.conquest;
   if (!c.active) return;
   switch (ev->hook) {
-    case kConqTitle:
+    case kHookDrawCenteredShadowedScreenText:
       if (ev->return_address == kConqLeaderText1) conq_text(e, ev, c.leader_text[0]);
       if (ev->return_address == kConqLeaderText2) conq_text(e, ev, c.leader_text[1]);
       if (ev->return_address == kConqFinalText1) conq_text(e, ev, c.final_text[0]);
       if (ev->return_address == kConqFinalText2) conq_text(e, ev, c.final_text[1]);
       return;
-    case kConqLeader: conq_leader(e, ev); return;
-    case kConqCopyPort:
+    case kHookShowConqueredQorLeader: conq_leader(e, ev); return;
+    case kHookCopyPortToWindow:
       if (ev->return_address == kConqTextReady || ev->return_address == kConqDissolveReady) {
         (ev->return_address == kConqTextReady ? c.text_ready : c.dissolve_ready) = 1;
         dos_seq_key(&m.player, ev->virtual_us);

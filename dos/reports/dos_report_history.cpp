@@ -10,11 +10,10 @@
 #include "dos/reports/dos_graph.h"
 #include "dos/reports/dos_report.h"
 #include "game/game_globals.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kHistClose = 7, kHistDialogOpen = 71, kHistCopyPort = 93, kHistPollClick = 116,
-                   kHistPlayReplay = 150, kHistReplayLine = 151;
 constexpr uint32_t kHistRatingDialog = 0x1080077C, kHistReplayDialog = 0x118001D9, kHistReplayPoll = 0x11800DCD,
                    kHistTerritoryCopy = 0x11801361;
 
@@ -175,30 +174,30 @@ void dos_report_history(DosEngine* e, const CallEvent* ev) {
   if (s.kind == nullptr || ev->phase != 1) return;
   switch (s.kind->screen) {
     case 120:
-      if (ev->hook == kHistDialogOpen && ev->return_address == kHistRatingDialog) hist_rating(e);
+      if (ev->hook == kHookGR_DialogOpen && ev->return_address == kHistRatingDialog) hist_rating(e);
       return;
     case 122:
-      if (ev->hook == kHistClose) hist_graph(e);
+      if (ev->hook == kHookCloseReportScreen) hist_graph(e);
       return;
     case 103: break;
     default: return;
   }
   switch (ev->hook) {
-    case kHistDialogOpen:
+    case kHookGR_DialogOpen:
       if (ev->return_address == kHistReplayDialog) hist_replay_dialog(e);
       return;
-    case kHistPlayReplay: hist_play(e); return;
-    case kHistPollClick:
+    case kHookPlayReplay: hist_play(e); return;
+    case kHookPollMouseClick:
       if (ev->return_address == kHistReplayPoll && s.shown && s.position >= 0) {
         hist_territory(e);
         s.position = s.cursor;
         hist_decode(e);
       }
       return;
-    case kHistCopyPort:
+    case kHookCopyPortToWindow:
       if (ev->return_address == kHistTerritoryCopy && s.shown) hist_territory(e);
       return;
-    case kHistReplayLine: hist_line(e); return;
+    case kHookShowReplayLine: hist_line(e); return;
     default: return;
   }
 }

@@ -16,11 +16,10 @@
 #include "dos/reports/dos_report_text.h"
 #include "game/game_globals.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kRowsProcessCity = 21, kRowsMiniPalace = 63, kRowsScreenText = 98, kRowsCentredText = 103,
-                   kRowsDrawTile = 167, kRowsTruncate = 194;
 constexpr uint32_t kRowsCitySites[] = {0x1018214D, 0x10180D25, 0x10181E35, 0x10800BED,
                                        0x1040137B, 0x11880F0D, 0x118813BA};
 constexpr uint32_t kRowsPeopleSites[] = {0x10308391, 0x103083E4, 0x10308455, 0x103084A5};
@@ -182,7 +181,7 @@ int32_t dos_report_rows_call(DosEngine* e, const CallEvent* ev) {
   if (s.kind == nullptr) return 0;
   const bool entry = ev->phase == 1;
   switch (ev->hook) {
-    case kRowsProcessCity:
+    case kHookProcessCity:
       if (!rows_in(ev->return_address, kRowsCitySites, std::size(kRowsCitySites))) return 0;
       if (entry) {
         rows_city(e, ev);
@@ -191,25 +190,25 @@ int32_t dos_report_rows_call(DosEngine* e, const CallEvent* ev) {
         s.saved_97 = -1;
       }
       return 1;
-    case kRowsScreenText:
+    case kHookDrawScreenText:
       if (!entry) return 0;
       rows_screen_text(e, ev);
       return ev->return_address == 0x10181E6C || ev->return_address == 0x10182287 ||
              ev->return_address == 0x101822F1 || ev->return_address == 0x101823EE;
-    case kRowsCentredText:
+    case kHookDrawCenteredScreenText:
       if (entry && ev->return_address == 0x10800BE2 && s.shown)
         s.row_y = static_cast<int16_t>(static_cast<int16_t>(dos_report_arg(e, ev, 3)) - 3);
       return 0;
-    case kRowsTruncate:
+    case kHookTruncateStringToLogicalWidth:
       if (!entry || ev->return_address != 0x101823DA) return 0;
       dos_report_string(e, dos_report_arg_far(e, ev, 0), s.status);
       s.status_width = static_cast<int16_t>(dos_report_arg(e, ev, 2));
       s.status_pending = 1;
       return 1;
-    case kRowsDrawTile:
+    case kHookDrawTile:
       if (entry) rows_tile(e, ev);
       return 0;
-    case kRowsMiniPalace:
+    case kHookDrawMiniPalace:
       if (entry) {
         if (s.kind->screen == 123 && s.shown) {
           s.palace_capture = 1;

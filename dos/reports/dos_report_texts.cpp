@@ -14,6 +14,7 @@
 #include "dos/reports/dos_report_text.h"
 #include "game/game_globals.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ constexpr RepTextRow kRepTableB[] = {
 static_assert(std::size(kRepTableB) == 19);
 
 constexpr uint32_t kRepTitleSite = 0x10180234;
-constexpr uint16_t kRepHookLabel = 27, kRepHookTitle = 101;
 constexpr uint32_t kRepPc98PenSites[] = {0x10181852, 0x10181A63, 0x10181AAF, 0x10181B11, 0x10181BA5};
 
 const RepTextRow* rep_text_row(const RepTextRow* table, size_t count, uint32_t place) {
@@ -262,7 +262,7 @@ int32_t dos_report_pen_text(DosEngine* e, DosBitmapEntry* entry, const DrawRecor
 void dos_report_texts_call(DosEngine* e, const CallEvent* ev) {
   DosReportState& s = e->report.state;
   if (s.kind == nullptr) return;
-  if (ev->hook == kRepHookLabel) {
+  if (ev->hook == kHookDrawBeveledLabelBox) {
     if (ev->phase == 1 && s.shown) {
       s.label_pending = 1;
       s.label_colour = static_cast<uint8_t>(dos_report_argument_colour(e, dos_report_arg(e, ev, 6)));
@@ -271,7 +271,7 @@ void dos_report_texts_call(DosEngine* e, const CallEvent* ev) {
     }
     return;
   }
-  if (ev->hook != kRepHookTitle || ev->return_address != kRepTitleSite) return;
+  if (ev->hook != kHookDrawCenteredShadowedScreenText || ev->return_address != kRepTitleSite) return;
   if (ev->phase == 1) {
     if (!s.shown) return;
     dos_report_string(e, dos_report_arg_far(e, ev, 0), s.title);

@@ -1,3 +1,4 @@
+#include "present/probe_tables.h"
 // The places of the game the 68000-edition core and its phase tracker compare: the hook rows of the
 // watched functions (present/probe_tables.cpp's order) and the return addresses of the calls they
 // wait for, each named by the function that holds the call and the return address's offset.
@@ -5,31 +6,6 @@
 #include <cstdint>
 
 // Hook rows.
-inline constexpr uint16_t kM68HookShowAboutBox = 3, kM68HookShowScienceReport = 8, kM68HookShowMilitaryReport = 9,
-                          kM68HookShowTradeReport = 11, kM68HookShowIntelligenceAdvisor = 12,
-                          kM68HookShowQorDossier = 13, kM68HookShowNestedQorDossier = 14,
-                          kM68HookShowAttitudeAdvisor = 16, kM68HookShowCityStatus = 17,
-                          kM68HookShowQorlexiconEntry = 19, kM68HookProcessCity = 21, kM68HookWaitForKeyOrClick = 30,
-                          kM68HookShowQorvaniaScore = 32, kM68HookShowQorlexiconSection = 40,
-                          kM68HookTextBoxSetup = 43, kM68HookTextBoxDrawAndClose = 44, kM68HookRunLexoModalLoop = 46,
-                          kM68HookShowHallOfFame = 56, kM68HookShowQorvaniaRatingRanking = 58,
-                          kM68HookShowTopFiveCities = 59, kM68HookSetGameCursor = 69, kM68HookGrDialogOpen = 71,
-                          kM68HookGrDialogClose = 72, kM68HookSeekSequence = 82, kM68HookCreateSequencePlayer = 83,
-                          kM68HookDestroySequencePlayer = 84, kM68HookCopyPortToWindow = 93,
-                          kM68HookShowTextNoteDialog = 106, kM68HookRunNewGameSetup = 109,
-                          kM68HookPromptCityName = 114, kM68HookRunTextEntryDialog = 115,
-                          kM68HookBeginWorldCreation = 117, kM68HookCustomizeWorldDialog = 118,
-                          kM68HookLoadGameFromFileDialog = 130, kM68HookShowNewspaper = 131,
-                          kM68HookRequestLeaderAudience = 137, kM68HookChooseCityProduction = 144,
-                          kM68HookRunModalDialogLoop = 145, kM68HookCompleteResearch = 146,
-                          kM68HookRunReplayMenu = 148, kM68HookShowConquerorEnding = 152,
-                          kM68HookShowWorldMap = 155, kM68HookShowPowerGraph = 156,
-                          kM68HookShowWondersOfTheWorld = 157, kM68HookShowHistorianReport = 158,
-                          kM68HookShowDemographicsReport = 159, kM68HookShowUnitStackDialog = 186,
-                          kM68HookDrawUnitStackList = 187, kM68HookShowSpaceshipArrival = 195,
-                          kM68HookShowQorvaniaDestroyed = 196, kM68HookRunIntroAndTitleMenu = 198,
-                          kM68HookIsKeyPending = 203, kM68HookFlushInputEvents = 212, kM68HookWdwMapOpen = 215,
-                          kM68HookShowTextDialog = 229, kM68HookMenuZ = 230, kM68HookRunTextInputDialog = 234;
 
 // Return addresses (segment:offset of the instruction after the call).
 inline constexpr uint32_t kM68RetRunIntroAndTitleMenu0044 = 0x11E00044;  // GR_DialogOpen (dialog 148)

@@ -15,6 +15,7 @@
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -222,9 +223,9 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
   const CallEvent copy = presentation_copy(e, *event);
   const uint64_t t = copy.virtual_us;
   const int32_t phase_before = c->phase.phase;
-  const int32_t title_load = m68_call_is(&copy, kM68HookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807);
+  const int32_t title_load = m68_call_is(&copy, kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807);
   const int32_t entry = copy.phase == 1;
-  if (copy.hook == kM68HookWdwMapOpen && copy.return_address == kM68RetWinMain0210) {
+  if (copy.hook == kHookWdwMapOpen && copy.return_address == kM68RetWinMain0210) {
     if (entry) {
       ++c->map_open_depth;
     } else if (c->map_open_depth > 0) {
@@ -233,13 +234,13 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
   }
   if (entry) {
     const int32_t city_screen =
-        copy.hook == kM68HookProcessCity &&
+        copy.hook == kHookProcessCity &&
         (m68_game_reads.call_arg16(copy, 1) == kProcessCityScreenMode || c->scene == kM68SceneCity);
     if (m68_is_scene_call(copy.hook) != 0 || title_load != 0 || city_screen != 0) {
       const int32_t was_city = c->scene == kM68SceneCity;
       m68_frame_at(e, t);
       m68_freeze_canvas(e, m68_scene_canvas(e, c->scene), m68_game_reads.active_window());
-      if (copy.hook == kM68HookProcessCity && was_city) c->scene_end_hold = c->frozen_valid;
+      if (copy.hook == kHookProcessCity && was_city) c->scene_end_hold = c->frozen_valid;
     }
   }
   m68_track_call(e, &copy, title_load);
@@ -248,12 +249,12 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
   // a city's name prompt on the city screen, else the map.
   M68Canvas* a = m68_scene_canvas(e, c->scene);
   M68Canvas* b = a;
-  if (entry && copy.hook == kM68HookShowTextDialog && copy.return_address == kM68RetRequestLeaderAudience21EF) {
+  if (entry && copy.hook == kHookShowTextDialog && copy.return_address == kM68RetRequestLeaderAudience21EF) {
     a = c->phase.phase == 5 && module_active(e, c, kM68SceneMap, t)
             ? row(c, kM68SceneMap).canvas != nullptr ? row(c, kM68SceneMap).canvas(c->states[kM68SceneMap]) : nullptr
             : nullptr;
   }
-  if (entry && copy.hook == kM68HookPromptCityName && c->phase.phase == 5) {
+  if (entry && copy.hook == kHookPromptCityName && c->phase.phase == 5) {
     if (module_active(e, c, kM68SceneCity, t)) {
       b = row(c, kM68SceneCity).canvas != nullptr ? row(c, kM68SceneCity).canvas(c->states[kM68SceneCity]) : nullptr;
     } else if (module_active(e, c, kM68SceneMap, t)) {

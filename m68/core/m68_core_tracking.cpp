@@ -12,6 +12,7 @@
 #include "m68/core/m68_source.h"
 #include "present/core_events.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
@@ -160,13 +161,13 @@ int32_t m68_call_ends_tracking(M68Edition* e, const CallEvent* event) {
   const M68TrackedWindow* active = k >= 0 ? &c->tracked[k] : nullptr;
   const uint32_t a = event->return_address;
   if (event->phase == 2) {
-    if (event->hook == kM68HookDrawUnitStackList && a == kM68RetShowUnitStackDialog32A4) return 1;
-    if (event->hook == kM68HookTextBoxSetup && active != nullptr && active->dialog_id == 135) return 1;
-    if (event->hook == kM68HookTextBoxDrawAndClose && a == kM68RetShowTextNoteDialog0655 && active != nullptr &&
+    if (event->hook == kHookDrawUnitStackList && a == kM68RetShowUnitStackDialog32A4) return 1;
+    if (event->hook == kHookTextBoxSetup && active != nullptr && active->dialog_id == 135) return 1;
+    if (event->hook == kHookTextBoxDrawAndClose && a == kM68RetShowTextNoteDialog0655 && active != nullptr &&
         active->dialog_id == 135 && active->open_site == kM68RetShowTextNoteDialog03C7) {
       return 1;
     }
-    if (event->hook == kM68HookCopyPortToWindow) {
+    if (event->hook == kHookCopyPortToWindow) {
       bool site = false;
       for (uint32_t s : kCopyPortSites) site = site || s == a;
       if (!site) return 0;
@@ -177,9 +178,9 @@ int32_t m68_call_ends_tracking(M68Edition* e, const CallEvent* event) {
     return 0;
   }
   if (event->phase != 1) return 0;
-  if (event->hook == kM68HookIsKeyPending && a == kM68RetMenuZ0AA5) return 1;
-  if (event->hook == kM68HookRunModalDialogLoop && a == kM68RetChooseCityProduction1C27) return 1;
-  return event->hook == kM68HookWaitForKeyOrClick || event->hook == kM68HookRunLexoModalLoop ? 1 : 0;
+  if (event->hook == kHookIsKeyPending && a == kM68RetMenuZ0AA5) return 1;
+  if (event->hook == kHookRunModalDialogLoop && a == kM68RetChooseCityProduction1C27) return 1;
+  return event->hook == kHookWaitForKeyOrClick || event->hook == kHookRunLexoModalLoop ? 1 : 0;
 }
 
 uint32_t m68_canvas_full_screen(M68Edition* e, const M68Canvas* canvas) {
@@ -420,7 +421,7 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
   M68Core* c = core(e);
   const uint32_t a = ev->return_address;
   const bool entry = ev->phase == 1;
-  if (ev->hook == kM68HookGrDialogOpen && entry) {
+  if (ev->hook == kHookGR_DialogOpen && entry) {
     const int32_t d = c->track_depth++;
     const uint16_t id = m68_game_reads.call_arg16(*ev, 0);
     M68Canvas* src = m68_scene_canvas(e, c->scene);
@@ -444,7 +445,7 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
         }
       }
     }
-  } else if (ev->hook == kM68HookGrDialogOpen) {
+  } else if (ev->hook == kHookGR_DialogOpen) {
     if (c->track_depth > 0) {
       const int32_t d = --c->track_depth;
       if (d < kM68Tracked) {
@@ -460,10 +461,10 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
       }
     }
   }
-  const bool menu_site = ev->hook == kM68HookMenuZ && (a == kM68RetRunNewGameSetup0528 || a == kM68RetIntroMovieCallback0729);
-  const bool text_site = ev->hook == kM68HookRunTextInputDialog && a == kM68RetRunNewGameSetup056F;
-  const bool snapshot = (entry && ev->hook == kM68HookRunNewGameSetup && a == kM68RetRunIntroAndTitleMenu020A) ||
-                        (entry && ev->hook == kM68HookDestroySequencePlayer && a == kM68RetRunIntroAndTitleMenu01E8) ||
+  const bool menu_site = ev->hook == kHookMenuZ && (a == kM68RetRunNewGameSetup0528 || a == kM68RetIntroMovieCallback0729);
+  const bool text_site = ev->hook == kHookRunTextInputDialog && a == kM68RetRunNewGameSetup056F;
+  const bool snapshot = (entry && ev->hook == kHookRunNewGameSetup && a == kM68RetRunIntroAndTitleMenu020A) ||
+                        (entry && ev->hook == kHookDestroySequencePlayer && a == kM68RetRunIntroAndTitleMenu01E8) ||
                         (!entry && (menu_site || text_site));
   if (snapshot) {
     m68_snapshot_preplay(e);
@@ -478,12 +479,12 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
     if (ok != 0 && w != 0) c->preplay_window = w;
   }
   if (!entry) {
-    if (ev->hook == kM68HookWaitForKeyOrClick && a == kM68RetRunNewGameSetup1256) {
+    if (ev->hook == kHookWaitForKeyOrClick && a == kM68RetRunNewGameSetup1256) {
       if (c->scene == kM68SceneBriefing) {
         m68_freeze_canvas(e, &c->briefing_canvas, 0);
         c->briefing_hold = c->frozen_valid;
       }
-    } else if (ev->hook != kM68HookGrDialogOpen && m68_is_scene_call(ev->hook) != 0 && c->scene >= kM68SceneCity &&
+    } else if (ev->hook != kHookGR_DialogOpen && m68_is_scene_call(ev->hook) != 0 && c->scene >= kM68SceneCity &&
                c->scene <= kM68SceneRemaining && c->frozen_valid != 0 &&
                m68_game_reads.active_window() == c->scene_window) {
       c->scene_call_returned = 1;

@@ -11,6 +11,7 @@
 #include "present/core_events.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -87,32 +88,32 @@ void setup_answer(GamePhaseRecord* r, int32_t result) {
 }
 
 void on_entry(GamePhaseRecord* r, const CallEvent* e) {
-  if (e->hook == kM68HookWaitForKeyOrClick && e->return_address == kM68RetRunNewGameSetup1256) {
+  if (e->hook == kHookWaitForKeyOrClick && e->return_address == kM68RetRunNewGameSetup1256) {
     r->key_wait = 1;
     r->key_flushed = 0;
     bump(r);
-  } else if (m68_call_is(e, kM68HookCreateSequencePlayer, kM68RetRunIntroAndTitleMenu00A5)) {
+  } else if (m68_call_is(e, kHookCreateSequencePlayer, kM68RetRunIntroAndTitleMenu00A5)) {
     set_phase(r, 1);
     r->intro_start = e->virtual_us;
     r->title_shown = 0;
-  } else if (m68_call_is(e, kM68HookSetGameCursor, kM68RetIntroMovieCallback08D7)) {
+  } else if (m68_call_is(e, kHookSetGameCursor, kM68RetIntroMovieCallback08D7)) {
     r->title_shown = 1;
     bump(r);
-  } else if (m68_call_is(e, kM68HookSeekSequence, kM68RetRunIntroAndTitleMenu01AA)) {
+  } else if (m68_call_is(e, kHookSeekSequence, kM68RetRunIntroAndTitleMenu01AA)) {
     set_phase(r, 3);
     r->birth_start = e->virtual_us;
     r->birth_shown = 0;
     r->world_created = 0;
-  } else if (m68_call_is(e, kM68HookSetGameCursor, kM68RetBirthMovieCallback094E)) {
+  } else if (m68_call_is(e, kHookSetGameCursor, kM68RetBirthMovieCallback094E)) {
     r->birth_shown = 1;
     bump(r);
-  } else if (m68_call_is(e, kM68HookRunNewGameSetup, kM68RetRunIntroAndTitleMenu020A)) {
+  } else if (m68_call_is(e, kHookRunNewGameSetup, kM68RetRunIntroAndTitleMenu020A)) {
     set_phase(r, 4);
-  } else if (m68_call_is(e, kM68HookGrDialogClose, kM68RetRunIntroAndTitleMenu0217)) {
+  } else if (m68_call_is(e, kHookGR_DialogClose, kM68RetRunIntroAndTitleMenu0217)) {
     set_phase(r, 5);
-  } else if (e->hook == kM68HookMenuZ) {
-    r->menu_kind = m68_call_is(e, kM68HookMenuZ, kM68RetIntroMovieCallback0729)  ? 1
-                   : m68_call_is(e, kM68HookMenuZ, kM68RetRunNewGameSetup0528) ? 2
+  } else if (e->hook == kHookMenuZ) {
+    r->menu_kind = m68_call_is(e, kHookMenuZ, kM68RetIntroMovieCallback0729)  ? 1
+                   : m68_call_is(e, kHookMenuZ, kM68RetRunNewGameSetup0528) ? 2
                                                                                  : 3;
     r->control_count = 0;
     r->menu_window = 0;
@@ -121,60 +122,60 @@ void on_entry(GamePhaseRecord* r, const CallEvent* e) {
     r->menu_polled = 0;
     r->selection = -1;
     bump(r);
-  } else if (m68_call_is(e, kM68HookIsKeyPending, kM68RetMenuZ0AA5)) {
+  } else if (m68_call_is(e, kHookIsKeyPending, kM68RetMenuZ0AA5)) {
     if (r->menu_open != 0) poll(r);
-  } else if (m68_call_is(e, kM68HookRunTextInputDialog, kM68RetRunNewGameSetup056F)) {
+  } else if (m68_call_is(e, kHookRunTextInputDialog, kM68RetRunNewGameSetup056F)) {
     r->text_input_open = 1;
     r->selection_seen = 0;
     r->edit_handle = 0;
     r->setup.setup_step = r->last_setup_step == 2 && r->last_setup_answer == 0 ? 3 : 4;
     bump(r);
-  } else if (m68_call_is(e, kM68HookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807) ||
-             m68_call_is(e, kM68HookCustomizeWorldDialog, kM68RetIntroMovieCallback0826) ||
-             m68_call_is(e, kM68HookShowHallOfFame, kM68RetIntroMovieCallback0847)) {
+  } else if (m68_call_is(e, kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807) ||
+             m68_call_is(e, kHookCustomizeWorldDialog, kM68RetIntroMovieCallback0826) ||
+             m68_call_is(e, kHookShowHallOfFame, kM68RetIntroMovieCallback0847)) {
     set_phase(r, 6);
   }
 }
 
 void on_exit(GamePhaseRecord* r, const CallEvent* e) {
-  if (m68_call_is(e, kM68HookFlushInputEvents, kM68RetWaitForKeyOrClick0C3D)) {
+  if (m68_call_is(e, kHookFlushInputEvents, kM68RetWaitForKeyOrClick0C3D)) {
     if (r->key_wait == 1) {
       r->key_flushed = 1;
       bump(r);
     }
-  } else if (e->hook == kM68HookWaitForKeyOrClick && e->return_address == kM68RetRunNewGameSetup1256) {
+  } else if (e->hook == kHookWaitForKeyOrClick && e->return_address == kM68RetRunNewGameSetup1256) {
     r->key_wait = 0;
     r->key_flushed = 0;
     bump(r);
-  } else if (m68_call_is(e, kM68HookGrDialogOpen, kM68RetIntroMovieCallback06C5)) {
+  } else if (m68_call_is(e, kHookGR_DialogOpen, kM68RetIntroMovieCallback06C5)) {
     set_phase(r, 2);
-  } else if (m68_call_is(e, kM68HookMenuZ, kM68RetIntroMovieCallback0729)) {
+  } else if (m68_call_is(e, kHookMenuZ, kM68RetIntroMovieCallback0729)) {
     r->title_choice = result_word();
     r->title_shown = 1;
     r->menu_open = r->menu_polled = 0;
     bump(r);
-  } else if (m68_call_is(e, kM68HookMenuZ, kM68RetRunNewGameSetup0528)) {
+  } else if (m68_call_is(e, kHookMenuZ, kM68RetRunNewGameSetup0528)) {
     setup_answer(r, result_word());
     r->menu_open = r->menu_polled = 0;
     bump(r);
-  } else if (e->hook == kM68HookMenuZ) {
+  } else if (e->hook == kHookMenuZ) {
     r->menu_open = r->menu_polled = 0;
     bump(r);
-  } else if (e->hook == kM68HookBeginWorldCreation) {
+  } else if (e->hook == kHookBeginWorldCreation) {
     r->world_created = 1;
     bump(r);
-  } else if (m68_call_is(e, kM68HookRunTextInputDialog, kM68RetRunNewGameSetup056F)) {
+  } else if (m68_call_is(e, kHookRunTextInputDialog, kM68RetRunNewGameSetup056F)) {
     if (r->setup.setup_step == 3) std::memcpy(r->setup.committed_name, r->setup.name_text, sizeof r->setup.name_text);
     r->last_setup_step = -1;
     r->text_input_open = r->selection_seen = 0;
     bump(r);
-  } else if (e->hook == kM68HookRunNewGameSetup || e->hook == kM68HookRunIntroAndTitleMenu) {
+  } else if (e->hook == kHookRunNewGameSetup || e->hook == kHookRunIntroAndTitleMenu) {
     set_phase(r, 5);
-  } else if (m68_call_is(e, kM68HookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807)) {
+  } else if (m68_call_is(e, kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807)) {
     if (result_word() == -1) set_phase(r, 2);
-  } else if (m68_call_is(e, kM68HookCustomizeWorldDialog, kM68RetIntroMovieCallback0826)) {
+  } else if (m68_call_is(e, kHookCustomizeWorldDialog, kM68RetIntroMovieCallback0826)) {
     if (result_word() == 0) set_phase(r, 2);
-  } else if (m68_call_is(e, kM68HookShowHallOfFame, kM68RetIntroMovieCallback0847)) {
+  } else if (m68_call_is(e, kHookShowHallOfFame, kM68RetIntroMovieCallback0847)) {
     set_phase(r, 2);
   }
 }

@@ -16,13 +16,11 @@
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 
 namespace {
 
 // Hook rows of the calls the scene follows.
-constexpr uint16_t kAdvHookHeader = 6, kAdvHookCasualties = 10, kAdvHookProcessCity = 21, kAdvHookWait = 30,
-                   kAdvHookCopyPort = 93, kAdvHookClamp = 189, kAdvHookFlush = 212, kAdvHookName = 213;
-constexpr uint16_t kAdvHookNestedDossier = 14;
 constexpr uint16_t kAdvReportSegment = 0x1018;
 constexpr uint32_t kAdvRetBulbStep = 0x101804A9, kAdvRetNestedDossier = 0x1018170C,
                    kAdvRetIntelligenceShow = 0x1018163E, kAdvRetFlushInWait = 0x10380C3D;
@@ -98,7 +96,7 @@ void adv_push(M68AdvisorsModule* m, const CallEvent* e, const AdvKind& k, M68Can
 void adv_pop(M68AdvisorsModule* m, const CallEvent* e) {
   M68AdvisorsFollow& f = m->follow;
   if (m68_report_pop(f, e->hook) == 0) return;
-  if (e->hook == kAdvHookNestedDossier && e->return_address == kAdvRetNestedDossier && f.depth == 1 &&
+  if (e->hook == kHookShowNestedQorDossier && e->return_address == kAdvRetNestedDossier && f.depth == 1 &&
       f.levels[0].kind == kM68AdvisorsIntelligence)
     f.levels[0].dossier_returned = 1;
   adv_clear_level(&adv_level(m));
@@ -148,37 +146,37 @@ void adv_follow(M68AdvisorsModule* m, const CallEvent* e) {
   M68AdvisorsReport& r = adv_level(m);
   const bool entry = e->phase == 1;
   switch (e->hook) {
-    case kAdvHookCasualties:
+    case kHookDrawCasualtyReport:
       if (entry) r.kind = kM68AdvisorsCasualties;
       return;
-    case kAdvHookHeader:
+    case kHookDrawReportHeader:
       if (entry) m68_advisors_restart_page(m);
       return;
-    case kAdvHookName:
+    case kHookGetIndCString:
       if (entry && adv_in_report_code(e)) {
         r.name_list = static_cast<int16_t>(m68_game_reads.call_arg16(*e, 0));
         r.name_index = static_cast<int16_t>(m68_game_reads.call_arg16(*e, 1));
       }
       return;
-    case kAdvHookClamp:
+    case kHookClampInt:
       if (!entry && e->return_address == kAdvRetBulbStep) r.bulb_step = static_cast<int16_t>(m68_game_reads.reg_ax());
       return;
-    case kAdvHookProcessCity:
+    case kHookProcessCity:
       if (!entry && adv_returns_to(e, kCitySites, 3) &&
           m68_advisors_read_city(m, static_cast<int16_t>(m68_game_reads.call_arg16(*e, 0))) == 0)
         r.valid = 0;
       return;
-    case kAdvHookCopyPort:
+    case kHookCopyPortToWindow:
       if (!entry && adv_returns_to(e, kShowSites, 6) && m68_game_reads.call_arg32(*e, 0) == gg::g_reportPort.base())
         adv_show_page(m, e);
       return;
-    case kAdvHookWait:
+    case kHookWaitForKeyOrClick:
       if (!adv_returns_to(e, kWaitSites, 5)) return;
       r.awaiting_input = 0;
       r.in_wait = entry ? 1 : 0;
       if (entry) r.input_sent = 0;
       return;
-    case kAdvHookFlush:
+    case kHookFlushInputEvents:
       if (!entry && e->return_address == kAdvRetFlushInWait && r.in_wait != 0) r.awaiting_input = 1;
       return;
     default:

@@ -11,13 +11,11 @@
 #include "m68/dialogs/m68_report_scenes.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
 
-constexpr uint16_t kAdvpTextAtPen = 96, kAdvpText = 98, kAdvpShadowed = 99, kAdvpCentredShadowed = 101,
-                   kAdvpCentred = 103, kAdvpLine = 95, kAdvpFill = 204, kAdvpSprite = 190, kAdvpPortrait = 18,
-                   kAdvpPeople = 25, kAdvpIcon = 26, kAdvpNationBox = 27;
 
 M68AdvisorsReport& advp_level(M68AdvisorsModule* m) { return m->follow.levels[m->follow.depth]; }
 M68Canvas* advp_page(M68AdvisorsModule* m) { return &m->state.page[m->follow.depth]; }
@@ -185,11 +183,11 @@ void m68_advisors_replay_text(M68AdvisorsModule* module, const CallEvent* e) {
     advp_give_up(module);
     return;
   }
-  const bool at_pen = e->hook == kAdvpTextAtPen;
+  const bool at_pen = e->hook == kHookDrawTextAtPen;
   int32_t x = at_pen ? r.pen_x : advp_arg(e, 2), y = at_pen ? r.pen_y : advp_arg(e, 3);
   int32_t colour = m68_advisors_colour(module, advp_arg(e, at_pen ? 2 : 4));
-  const bool centred = e->hook == kAdvpCentredShadowed || e->hook == kAdvpCentred;
-  const bool shadow = e->hook == kAdvpShadowed;
+  const bool centred = e->hook == kHookDrawCenteredShadowedScreenText || e->hook == kHookDrawCenteredScreenText;
+  const bool shadow = e->hook == kHookDrawShadowedScreenText;
   const char* name = m68_advisors_name_text(module, r.name_list, r.name_index);
   switch (e->return_address) {
     case 0x10180234:  // the header's main line: the scene drew its own title
@@ -349,23 +347,23 @@ void m68_advisors_draw_nation_box(M68AdvisorsModule* module, const CallEvent* e)
 void m68_advisors_draw_call(M68AdvisorsModule* module, const CallEvent* e) {
   M68AdvisorsReport& r = advp_level(module);
   switch (e->hook) {
-    case kAdvpTextAtPen:
-    case kAdvpText:
-    case kAdvpShadowed:
-    case kAdvpCentredShadowed:
-    case kAdvpCentred:
+    case kHookDrawTextAtPen:
+    case kHookDrawScreenText:
+    case kHookDrawShadowedScreenText:
+    case kHookDrawCenteredShadowedScreenText:
+    case kHookDrawCenteredScreenText:
       m68_advisors_replay_text(module, e);
       return;
-    case kAdvpLine:
+    case kHookDrawScreenLine:
       advp_draw_line(module, e);
       return;
-    case kAdvpFill:
+    case kHookFillRectLogical:
       if (e->return_address == 0x1018051A) advp_research_bar(module, e);
       return;
-    case kAdvpSprite:
+    case kHookDrawMapSprite:
       advp_sprite(module, e);
       return;
-    case kAdvpPortrait: {
+    case kHookDrawAdvisorPortrait: {
       const int32_t p = e->return_address == 0x101804F7   ? 3
                         : e->return_address == 0x10180962 ? 0
                         : e->return_address == 0x10180C52 ? 1
@@ -373,7 +371,7 @@ void m68_advisors_draw_call(M68AdvisorsModule* module, const CallEvent* e) {
       if (p >= 0 && m68_advisors_draw_portrait(module, p) == 0) advp_give_up(module);
       return;
     }
-    case kAdvpPeople:
+    case kHookDrawCityPeopleRow:
       if (e->return_address != 0x10181EA0) return;
       if (r.size < 1) {
         advp_give_up(module);
@@ -381,10 +379,10 @@ void m68_advisors_draw_call(M68AdvisorsModule* module, const CallEvent* e) {
       }
       m68_advisors_draw_people(module);
       return;
-    case kAdvpIcon:
+    case kHookDrawImprovementIconLogical:
       if (e->return_address == 0x10181F10) advp_draw_icon(module, e);
       return;
-    case kAdvpNationBox:
+    case kHookDrawBeveledLabelBox:
       if (e->return_address == 0x101815FE) m68_advisors_draw_nation_box(module, e);
       return;
     default:

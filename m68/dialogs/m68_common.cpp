@@ -16,6 +16,7 @@
 #include "m68/scenes/m68_map.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -340,10 +341,10 @@ void m68_dialogs_on_call(M68DialogsModule* module, const CallEvent* event, M68Ca
   M68DialogsTracker& t = module->track;
   const bool entry = event->phase == 1;
   switch (event->hook) {
-    case kM68HookCompleteResearch:
+    case kHookCompleteResearch:
       t.research_list = entry ? m68_far_add(event->args, static_cast<uint16_t>(-88)) : 0;
       return;
-    case kM68HookShowTextDialog:
+    case kHookShowTextDialog:
       if (entry) {
         ++t.text_depth;
         const CdKind* k = cd_kind_of_site(event->return_address);
@@ -366,7 +367,7 @@ void m68_dialogs_on_call(M68DialogsModule* module, const CallEvent* event, M68Ca
       }
       if (t.text_depth > 0) --t.text_depth;
       return;
-    case kM68HookMenuZ:
+    case kHookMenuZ:
       if (entry) {
         ++t.menu_depth;
         if (t.kind != kM68DialogsNone && t.text_depth == t.dialog_depth && t.ready == 0 &&
@@ -386,7 +387,7 @@ void m68_dialogs_on_call(M68DialogsModule* module, const CallEvent* event, M68Ca
       }
       if (t.menu_depth > 0) --t.menu_depth;
       return;
-    case kM68HookIsKeyPending: {
+    case kHookIsKeyPending: {
       if (!entry || event->return_address != kM68RetMenuZ0AA5 || t.list_built == 0 ||
           t.menu_depth != t.menu_begin_depth)
         return;

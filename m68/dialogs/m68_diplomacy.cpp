@@ -17,12 +17,10 @@
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kDpHookEnd = 136, kDpHookRequest = 137, kDpHookLoad = 138, kDpHookClose = 139,
-                   kDpHookFrame = 140, kDpHookMessage = 141, kDpHookRandom = 188, kDpHookKingText = 192,
-                   kDpHookKeyPending = 203, kDpHookTextDialog = 229, kDpHookMenuZ = 230;
 constexpr uint32_t kDpRetGreetingRandom = 0x11602389, kDpRetMessageMenu = 0x1160337D;
 constexpr uint16_t kDpLeaderTemplate = 142, kDpOk = 101, kDpChoiceBase = 500;
 constexpr uint32_t kDpMessageSites[] = {
@@ -311,7 +309,7 @@ void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M
   const uint32_t site = event->return_address;
   const bool with_capture = capture != nullptr && capture->pixels != nullptr;
   switch (event->hook) {
-    case kDpHookRequest:
+    case kHookRequestLeaderAudience:
       if (entry) {
         if (t.request_depth == 0 && t.screen_open == 0) {
           t.fade = 0;
@@ -326,7 +324,7 @@ void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M
         if (--t.request_depth == 0 && t.screen_open == 0) t.has_backdrop = 0;
       }
       return;
-    case kDpHookLoad:
+    case kHookLoadLeaderScreen:
       if (entry) {
         t.fade = t.answered_faded = t.audience_shown = 0;
         t.loading = 1;
@@ -348,16 +346,16 @@ void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M
         ++t.generation;
       }
       return;
-    case kDpHookEnd:
-    case kDpHookClose:
+    case kHookEndLeaderAudience:
+    case kHookCloseLeaderScreen:
       if (!entry) return;
       if (t.fade == kM68DiplomacyFadedOut) t.fade = 0;
-      if (event->hook == kDpHookEnd && t.answered_faded == 0 && t.screen_open != 0 && t.pictures_ready != 0 &&
+      if (event->hook == kHookEndLeaderAudience && t.answered_faded == 0 && t.screen_open != 0 && t.pictures_ready != 0 &&
           t.audience_shown != 0 && m68_window_is_active(t.leader_window) != 0 && t.request_window != 0)
         m68_diplomacy_start_fade(module, kM68DiplomacyFadeClosing, event->virtual_us, t.request_window);
       dp_close_screen(t);
       return;
-    case kDpHookFrame: {
+    case kHookDrawLeaderAnimationFrame: {
       if (!entry || t.screen_open == 0 || t.pictures_ready == 0) return;
       int32_t ok = 1;
       const int32_t disabled = m68_read16_ok(gg::g_leaderAnimDisabled.base(), &ok);
@@ -378,13 +376,13 @@ void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M
       t.anim_pending = 1;
       return;
     }
-    case kDpHookRandom:
+    case kHookRandomBelow:
       if (exit && site == kDpRetGreetingRandom) t.greeting = m68_game_reads.reg_ax();
       return;
-    case kDpHookKingText:
+    case kHookLoadKingText:
       if (entry || exit) dp_load_king_text(module, event, entry);
       return;
-    case kDpHookTextDialog:
+    case kHookShowTextDialog:
       if (entry) {
         ++t.dialog_depth;
         if (t.mode == 0 && t.request_depth > 0 && site == kM68RetRequestLeaderAudience21EF) {
@@ -405,7 +403,7 @@ void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M
         if (t.dialog_depth > 0) --t.dialog_depth;
       }
       return;
-    case kDpHookMessage:
+    case kHookShowLeaderMessage:
       if (entry) {
         ++t.message_depth;
         if (t.mode == 0 && t.screen_open != 0 && t.pictures_ready != 0 &&
@@ -422,7 +420,7 @@ void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M
         if (t.message_depth > 0) --t.message_depth;
       }
       return;
-    case kDpHookMenuZ:
+    case kHookMenuZ:
       if (entry) {
         ++t.menu_depth;
         m68_diplomacy_cancel_click(module);
@@ -445,7 +443,7 @@ void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M
         if (t.menu_depth > 0) --t.menu_depth;
       }
       return;
-    case kDpHookKeyPending:
+    case kHookIsKeyPending:
       if (entry && site == kM68RetMenuZ0AA5 && t.menu_ready != 0 && t.menu_depth == t.menu_open_depth)
         dp_key_poll(module);
       return;

@@ -17,10 +17,10 @@
 #include "present/core_snapshot.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kLexHookLoneEntry = 19, kLexHookSection = 40, kLexHookEntry = 41, kLexHookModal = 46;
 constexpr uint32_t kLexRetFromProduction = 0x11701C69, kLexRetFirstLoop = 0x1068125C, kLexRetSecondLoop = 0x10681B6F;
 constexpr uint16_t kLexDialogTemplate = 130, kLexListId = 103, kLexOpenId = 101, kLexCloseId = 102;
 constexpr uint64_t kLexChoiceLife = 5000000;
@@ -347,10 +347,10 @@ void m68_lexicon_on_call(M68LexiconModule* module, const CallEvent* event, M68Ca
   if (module == nullptr || event == nullptr || module->state.art.edition == nullptr) return;
   if (canvas != nullptr && canvas->pixels == nullptr) canvas = nullptr;
   switch (event->hook) {
-    case kLexHookSection: lex_follow_section(module, event, canvas); return;
-    case kLexHookLoneEntry: lex_follow_lone_entry(module, event, canvas); return;
-    case kLexHookEntry: lex_follow_entry(module, event); return;
-    case kLexHookModal: lex_follow_modal(module, event); return;
+    case kHookShowQorlexiconSection: lex_follow_section(module, event, canvas); return;
+    case kHookShowQorlexiconEntry: lex_follow_lone_entry(module, event, canvas); return;
+    case kHookShowLexoEntry: lex_follow_entry(module, event); return;
+    case kHookRunLexoModalLoop: lex_follow_modal(module, event); return;
     default: return;
   }
 }

@@ -14,10 +14,10 @@
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kRemHookShowLeaderMessage = 141;
 constexpr uint32_t kRemRetSetGovernment = 0x116807E8;        // ShowTextDialog
 constexpr uint32_t kRemRetCompleteResearchText = 0x11702874;  // ShowTextDialog
 constexpr uint32_t kRemRetCompleteResearchWait = 0x11702664;  // WaitForKeyOrClick
@@ -364,7 +364,7 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
   M68RemainingState& s = m->state;
   const bool entry = e->phase == 1, exit = e->phase == 2;
   switch (e->hook) {
-    case kM68HookShowTextDialog:
+    case kHookShowTextDialog:
       if (entry) {
         const int32_t level = t.text_dialog_depth++;
         if (level < kM68RemainingLevels) {
@@ -376,7 +376,7 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         rem_fall(&t.text_dialog_depth);
       }
       break;
-    case kM68HookGrDialogOpen:
+    case kHookGR_DialogOpen:
       if (entry) {
         const int32_t d = t.dialog_depth++;
         if (d < kM68RemainingLevels) {
@@ -392,7 +392,7 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         --t.dialog_depth;
       }
       break;
-    case kM68HookPromptCityName:
+    case kHookPromptCityName:
       if (entry) {
         if (t.entry_depth == 0) {
           t.entry_cache_valid = 0;
@@ -405,7 +405,7 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         if (t.entry_depth == 0) t.entry_backdrop_ok = s.cache_kept = t.shown = 0;
       }
       break;
-    case kRemHookShowLeaderMessage:
+    case kHookShowLeaderMessage:
       if (entry) {
         ++t.leader_depth;
         if (e->return_address == kRemRetHoldAudience) t.audience_leader_depth = t.leader_depth;
@@ -414,7 +414,7 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         rem_fall(&t.leader_depth);
       }
       break;
-    case kM68HookMenuZ:
+    case kHookMenuZ:
       if (entry) {
         rem_read_menu(m, e, shown);
       } else if (exit) {
@@ -424,11 +424,11 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         t.press_hit = t.action.item = -1;
       }
       break;
-    case kM68HookIsKeyPending:
+    case kHookIsKeyPending:
       if (entry && e->return_address == kM68RetMenuZ0AA5 && t.menu_depth >= 1 && t.menu_depth <= kM68RemainingLevels)
         rem_refresh_menu(t.menus[t.menu_depth - 1]);
       break;
-    case kM68HookCustomizeWorldDialog:
+    case kHookCustomizeWorldDialog:
       if (entry) {
         ++t.world_depth;
         t.world_choices = m68_game_reads.call_arg32(*e, 0);
@@ -440,7 +440,7 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         t.action.item = -1;
       }
       break;
-    case kM68HookCompleteResearch:
+    case kHookCompleteResearch:
       if (entry) {
         if (t.research_depth == 0) rem_capture_shown(m, shown);
         ++t.research_depth;
@@ -451,11 +451,11 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         t.research_wait = t.fade_running = 0;
       }
       break;
-    case kM68HookWaitForKeyOrClick:
+    case kHookWaitForKeyOrClick:
       if (entry && t.research_depth > 0 && e->return_address == kRemRetCompleteResearchWait) t.research_wait = 1;
       if (exit) t.research_wait = 0;
       break;
-    case kM68HookShowUnitStackDialog:
+    case kHookShowUnitStackDialog:
       if (entry) {
         t.stack_arg0 = rem_arg16s(e, 0);
         t.stack_arg1 = rem_arg16s(e, 1);
@@ -463,10 +463,10 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         rem_capture_shown(m, shown);
       }
       break;
-    case kM68HookDrawUnitStackList:
+    case kHookDrawUnitStackList:
       if (exit) t.stack_result = static_cast<int16_t>(m68_game_reads.reg_ax());
       break;
-    case kM68HookShowTextNoteDialog:
+    case kHookShowTextNoteDialog:
       if (entry) {
         const int32_t n = t.note_depth++;
         if (n < kM68RemainingLevels) {
@@ -488,7 +488,7 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         }
       }
       break;
-    case kM68HookTextBoxSetup:
+    case kHookTextBoxSetup:
       if (entry) rem_store_text(m, e);
       break;
     default:

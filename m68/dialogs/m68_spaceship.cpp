@@ -16,12 +16,10 @@
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kShipHookOpen = 47, kShipHookClose = 48, kShipHookEvaluate = 49, kShipHookPump = 50,
-                   kShipHookCopyPort = 93, kShipHookText = 98, kShipHookCentredText = 103, kShipHookTile = 167,
-                   kShipHookFill = 204, kShipHookFrame = 233;
 constexpr uint32_t kShipRetTopBand = 0x10700413, kShipRetSideBands = 0x1070075C, kShipRetPartTile = 0x1070055E,
                    kShipRetSecondTile = 0x10700716, kShipRetFrame = 0x1070068A, kShipRetCopy = 0x10700DC2,
                    kShipRetPump = 0x10700E48;
@@ -67,7 +65,7 @@ bool ship_follow_drawing(M68SpaceshipModule* m, const CallEvent* e) {
   M68Canvas* d = &m->state.drawing;
   auto arg = [e](uint32_t n) { return static_cast<int16_t>(m68_game_reads.call_arg16(*e, n)); };
   switch (e->hook) {
-    case kShipHookFill: {
+    case kHookFillRectLogical: {
       const uint8_t colour = m->state.art.primary[t.nation];
       if (e->return_address == kShipRetTopBand) {
         m68_fill(d, 0, 0, 320, 8, colour);
@@ -78,7 +76,7 @@ bool ship_follow_drawing(M68SpaceshipModule* m, const CallEvent* e) {
       }
       return true;
     }
-    case kShipHookTile: {
+    case kHookDrawTile: {
       if (e->return_address != kShipRetPartTile && e->return_address != kShipRetSecondTile) return true;
       if (m68_game_reads.call_arg32(*e, 1) != gg::g_spaceshipPort.base()) return false;
       const int32_t part = ship_part_of(m68_game_reads.call_arg16(*e, 0));
@@ -94,7 +92,7 @@ bool ship_follow_drawing(M68SpaceshipModule* m, const CallEvent* e) {
       ship_draw_part(m, part, ship_x(x), ship_y(y));
       return true;
     }
-    case kShipHookFrame: {
+    case kHookFrameRectDoubleDevice: {
       if (e->return_address != kShipRetFrame) return true;
       const int32_t x = arg(0), y = arg(1), w = arg(2), h = arg(3);
       if (x < 0 || x % 24 != 0 || y < 20 || (y - 20) % 24 != 0 || (w != 24 && w != 48) || (h != 24 && h != 48))
@@ -102,14 +100,14 @@ bool ship_follow_drawing(M68SpaceshipModule* m, const CallEvent* e) {
       m68_spaceship_frame_rect(d, ship_x(x), ship_y(y), 16 * w / 24 - 1, 16 * h / 24 - 1, 12);
       return true;
     }
-    case kShipHookText:
-    case kShipHookCentredText: {
+    case kHookDrawScreenText:
+    case kHookDrawCenteredScreenText: {
       if (e->return_address >> 16 != kShipSegment) return true;
       char text[kM68GameStringOut];
       if (m68_read_game_string(m68_game_reads.call_arg32(*e, 0), text) == 0) return false;
       const int32_t x = arg(2), y = arg(3), colour = arg(4);
       if (x == 160) {
-        if (e->hook != kShipHookCentredText || y != 1) return false;
+        if (e->hook != kHookDrawCenteredScreenText || y != 1) return false;
         ship_text(m, text, 160, 1, 0, true);
         return true;
       }
@@ -258,7 +256,7 @@ void m68_spaceship_on_call(M68SpaceshipModule* module, const CallEvent* event) {
   M68SpaceshipTracker& t = module->track;
   M68SpaceshipState& s = module->state;
   const bool entry = event->phase == 1;
-  if (event->hook == kShipHookOpen && entry) {
+  if (event->hook == kHookOpenSpaceshipScreen && entry) {
     t.closing = 0;
     t.close_window = 0;
     t.open_active = m68_game_reads.active_window();
@@ -267,7 +265,7 @@ void m68_spaceship_on_call(M68SpaceshipModule* module, const CallEvent* event) {
     t.click_sent = t.stars_valid = t.waiting = t.drawing_ok = t.picture_ready = 0;
     return;
   }
-  if (event->hook == kShipHookClose && entry) {
+  if (event->hook == kHookCloseSpaceshipScreen && entry) {
     const bool closing = ship_own_kind(module) && m68_spaceship_shown(module) != 0;
     t.closing = closing ? 1 : 0;
     t.close_window = closing ? t.window : 0;
@@ -280,7 +278,7 @@ void m68_spaceship_on_call(M68SpaceshipModule* module, const CallEvent* event) {
     return;
   }
   if (t.screen_open == 0) return;
-  if (event->hook == kShipHookEvaluate) {
+  if (event->hook == kHookEvaluateAndShowSpaceship) {
     if (!entry) {
       t.waiting = t.evaluating = 0;
       return;
@@ -301,10 +299,10 @@ void m68_spaceship_on_call(M68SpaceshipModule* module, const CallEvent* event) {
     t.drawing_ok = 0;
     return;
   }
-  if (event->hook == kShipHookCopyPort && !entry && event->return_address == kShipRetCopy &&
+  if (event->hook == kHookCopyPortToWindow && !entry && event->return_address == kShipRetCopy &&
       m68_game_reads.call_arg32(*event, 0) == gg::g_spaceshipPort.base()) {
     ship_picture_done(module);
-  } else if (event->hook == kShipHookPump && event->return_address == kShipRetPump) {
+  } else if (event->hook == kHookPumpSpaceshipWindowMessage && event->return_address == kShipRetPump) {
     if (entry) {
       t.waiting = 1;
     } else {

@@ -17,11 +17,10 @@
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kWldHookHeader = 6, kWldHookTruncate = 194, kWldHookFill = 204, kWldHookWait = 30,
-                   kWldHookCopyPort = 93, kWldHookFlush = 212, kWldHookScore = 32, kWldHookRating = 58;
 constexpr uint32_t kWldRetTruncateWonder = 0x11880D57, kWldRetFlushInWait = 0x10380C3D;
 constexpr uint16_t kWldReportTemplate = 148;
 
@@ -64,8 +63,8 @@ bool wld_window_is_active(uint16_t window) { return m68_window_is_active(window)
 bool wld_condition(const CallEvent* e) {
   const int16_t first = static_cast<int16_t>(m68_game_reads.call_arg16(*e, 0));
   const int16_t second = static_cast<int16_t>(m68_game_reads.call_arg16(*e, 1));
-  if (e->hook == kWldHookScore) return second != 0;
-  if (e->hook != kWldHookRating) return true;
+  if (e->hook == kHookShowQorvaniaScore) return second != 0;
+  if (e->hook != kHookShowQorvaniaRatingRanking) return true;
   int32_t ok = 1;
   const int16_t difficulty = static_cast<int16_t>(m68_game_reads.read16(gg::g_difficultyLevel.base(), &ok));
   return ok != 0 && (dos_routines.rating_rank(first, second, difficulty, nullptr) & 0x8000) == 0;
@@ -128,18 +127,18 @@ void wld_follow(M68WorldModule* m, const CallEvent* e) {
   M68WorldReport& r = wld_level(m);
   const bool entry = e->phase == 1;
   switch (e->hook) {
-    case kWldHookHeader:
+    case kHookDrawReportHeader:
       if (entry && r.kind == kM68WorldScore) {
         m68_world_restart_page(m);
         if (!wld_score_title(m)) r.valid = 0;
       }
       return;
-    case kWldHookTruncate:
+    case kHookTruncateStringToLogicalWidth:
       if (entry && e->return_address == kWldRetTruncateWonder && r.kind == kM68WorldWonders &&
           !wld_game_string(m68_game_reads.call_arg32(*e, 0), r.text, sizeof r.text))
         r.valid = 0;
       return;
-    case kWldHookFill:
+    case kHookFillRectLogical:
       // Every fill the wonders report makes begins its page again.
       if (entry && r.page_open != 0 && r.kind == kM68WorldWonders && e->return_address >> 16 == 0x1188) {
         m68_world_restart_page(m);
@@ -147,10 +146,10 @@ void wld_follow(M68WorldModule* m, const CallEvent* e) {
       }
       m68_world_draw_call(m, e);
       return;
-    case kWldHookCopyPort:
+    case kHookCopyPortToWindow:
       if (!entry && wld_returns_to(e, kShowSites, 3)) wld_show_page(m);
       return;
-    case kWldHookWait:
+    case kHookWaitForKeyOrClick:
       if (!wld_returns_to(e, kWaitSites, 4)) return;
       if (entry) {
         if (r.kind == kM68WorldPowerGraph) m68_world_draw_power_graph(m);
@@ -166,7 +165,7 @@ void wld_follow(M68WorldModule* m, const CallEvent* e) {
       }
       r.awaiting_input = 0;
       return;
-    case kWldHookFlush:
+    case kHookFlushInputEvents:
       if (!entry && e->return_address == kWldRetFlushInWait && r.in_wait != 0) r.awaiting_input = 1;
       return;
     default:
@@ -268,7 +267,7 @@ void m68_world_on_call(M68WorldModule* module, const CallEvent* event, M68Canvas
   if (const WldKind* k = wld_starting(event->hook)) {
     // A score or rating call remembers whether its entry was followed, so that its exit undoes
     // exactly that even when its condition reads otherwise by then.
-    const bool conditional = event->hook == kWldHookScore || event->hook == kWldHookRating;
+    const bool conditional = event->hook == kHookShowQorvaniaScore || event->hook == kHookShowQorvaniaRatingRanking;
     if (event->phase == 1) {
       const bool followed = !conditional || wld_condition(event);
       if (conditional) {

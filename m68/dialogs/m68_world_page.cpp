@@ -14,12 +14,10 @@
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/dialogs/m68_world.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kWpText = 98, kWpShadowed = 99, kWpCentredShadowed = 101, kWpCentred = 103, kWpLine = 95,
-                   kWpFill = 204, kWpFrame = 232, kWpIcon = 26, kWpPeople = 25, kWpCitizen = 33,
-                   kWpPalace = 63, kWpTile = 167, kWpProcessCity = 21;
 
 M68WorldReport& wp_level(M68WorldModule* m) { return m->follow.levels[m->follow.depth]; }
 M68Canvas* wp_page(M68WorldModule* m) { return &m->state.page[m->follow.depth]; }
@@ -209,8 +207,8 @@ void m68_world_replay_text(M68WorldModule* module, const CallEvent* e) {
     return;
   }
   int32_t x = wp_arg(e, 2), y = wp_arg(e, 3), colour = wp_colour(module, wp_arg(e, 4)), font = 1, limit = 0;
-  bool centred = e->hook == kWpCentredShadowed || e->hook == kWpCentred;
-  bool shadow = e->hook == kWpShadowed || e->hook == kWpCentredShadowed;
+  bool centred = e->hook == kHookDrawCenteredShadowedScreenText || e->hook == kHookDrawCenteredScreenText;
+  bool shadow = e->hook == kHookDrawShadowedScreenText || e->hook == kHookDrawCenteredShadowedScreenText;
   const char* shown = text;
   switch (e->return_address) {
     case 0x10180234:  // the report header's main line
@@ -296,34 +294,34 @@ void m68_world_draw_people(M68WorldModule* module, int32_t city, int32_t y, int3
 void m68_world_draw_call(M68WorldModule* module, const CallEvent* e) {
   M68WorldReport& r = wp_level(module);
   const bool entry = e->phase == 1;
-  if (e->hook == kWpProcessCity) {
+  if (e->hook == kHookProcessCity) {
     if (!entry && e->return_address == 0x10800BED) wp_top_five_title(module, e);
     return;
   }
-  if (e->hook == kWpPalace && r.kind == kM68WorldHistorian) {
+  if (e->hook == kHookDrawMiniPalace && r.kind == kM68WorldHistorian) {
     wp_palace(module, e);
     return;
   }
   if (!entry) return;
-  if (e->hook == kWpTile) {
+  if (e->hook == kHookDrawTile) {
     if (r.palace_depth > 0) wp_palace_tile(module, e);
     return;
   }
   if (r.page_open == 0 || r.kind == kM68WorldMap || r.kind == kM68WorldHallOfFame) return;
   const uint16_t segment = wp_segment(e);
   switch (e->hook) {
-    case kWpText:
-    case kWpShadowed:
-    case kWpCentredShadowed:
-    case kWpCentred:
+    case kHookDrawScreenText:
+    case kHookDrawShadowedScreenText:
+    case kHookDrawCenteredShadowedScreenText:
+    case kHookDrawCenteredScreenText:
       if (segment == 0x1018 || segment == 0x1040 || segment == 0x1080 || segment == 0x1188)
         m68_world_replay_text(module, e);
       return;
-    case kWpFill:
+    case kHookFillRectLogical:
       if (r.kind == kM68WorldScore && (e->return_address == 0x10401AE9 || e->return_address == 0x10401B34))
         wp_fill(module, wp_arg(e, 2), wp_arg(e, 3), wp_arg(e, 4), wp_arg(e, 5), wp_colour(module, wp_arg(e, 6)));
       return;
-    case kWpLine:
+    case kHookDrawScreenLine:
       if (segment != 0x1188) return;
       if (r.kind == kM68WorldPowerGraph && e->return_address == 0x11880844) {
         m68_world_draw_line(module, wp_arg(e, 0), wp_arg(e, 1), wp_arg(e, 2), 192, 0);
@@ -331,17 +329,17 @@ void m68_world_draw_call(M68WorldModule* module, const CallEvent* e) {
         m68_world_draw_line(module, wp_arg(e, 0), wp_arg(e, 1), wp_arg(e, 2), wp_arg(e, 3), wp_colour(module, wp_arg(e, 4)));
       }
       return;
-    case kWpFrame:
+    case kHookFrameRectLogical:
       wp_frame(module, e);
       return;
-    case kWpIcon:
+    case kHookDrawImprovementIconLogical:
       wp_icon(module, e);
       return;
-    case kWpPeople:
+    case kHookDrawCityPeopleRow:
       if (r.kind == kM68WorldTopFive && e->return_address == 0x10800C5F)
         m68_world_draw_people(module, wp_arg(e, 0), r.row_y + 10, wp_arg(e, 3));
       return;
-    case kWpCitizen:
+    case kHookDrawScoreCitizenIcon:
       if (r.kind == kM68WorldScore) wp_citizen_icon(module, e);
       return;
     default:

@@ -14,13 +14,10 @@
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kAerHookShow = 170, kAerHookRoad = 171, kAerHookHouse = 172, kAerHookBuilding = 173,
-                   kAerHookCitizens = 174, kAerHookCapture = 175, kAerHookDisorder = 176, kAerHookCelebration = 177,
-                   kAerHookFounding = 181, kAerHookText = 101, kAerHookDialogOpen = 71, kAerHookCopyPort = 93,
-                   kAerHookWait = 30, kAerHookKeyPending = 203, kAerHookFlush = 212;
 constexpr uint32_t kAerRetDialogOpen = 0x11B00A3B, kAerRetCitizens = 0x11B01016, kAerRetCaption1 = 0x11B01068,
                    kAerRetCaption2 = 0x11B010AC, kAerRetComplete = 0x11B010FE, kAerRetWait = 0x11B01135,
                    kAerRetFlush = 0x10380C3D, kAerRetTitle = 0x11B81698, kAerRetFoundingShown = 0x11B816DC,
@@ -172,14 +169,14 @@ void aer_building_piece(M68AerialModule* m, const CallEvent& e) {
     return;
   }
   const int32_t x = 8 * (2 * c + (r & 1)), y = 8 * r;
-  if (e.hook == kAerHookRoad) {
+  if (e.hook == kHookDrawCityViewRoadTile) {
     if (k > 15) {
       st.drawable = 0;
       return;
     }
     aer_piece(m, "citypix1.pic", 24 * (k & 7), 8 * (k / 8) + 81 - (st.owner_knows_58 != 0 ? 0 : 16), 24, 8, x - 5,
               y + 50);
-  } else if (e.hook == kAerHookHouse) {
+  } else if (e.hook == kHookDrawCityViewHouse) {
     const int32_t s = m68_game_reads.call_arg16(e, 3);
     if (k > 3 || s > 4) {
       st.drawable = 0;
@@ -382,7 +379,7 @@ void aer_event_branch(M68AerialModule* m, const CallEvent& e) {
   M68AerialScene& sc = m->scene;
   M68AerialState& st = m->state;
   const bool founding = st.event == 4;
-  if (e.hook == kAerHookText && e.phase == 1 && e.return_address == kAerRetTitle && founding) {
+  if (e.hook == kHookDrawCenteredShadowedScreenText && e.phase == 1 && e.return_address == kAerRetTitle && founding) {
     char text[512];
     const int32_t n = aer_read_text(e, 256, text, sizeof text);
     if (n < 0) {
@@ -392,7 +389,7 @@ void aer_event_branch(M68AerialModule* m, const CallEvent& e) {
     const M68Font* font = m68_source_font(sc.source, 6);
     const int32_t w = m68_text_width(m->edition, font, text, n);
     m68_canvas_draw_text(&sc.work, font, static_cast<int16_t>(160 - w / 2), 4, text, n, 0, 0, 0);
-  } else if (e.hook == kAerHookCopyPort && e.phase == 2) {
+  } else if (e.hook == kHookCopyPortToWindow && e.phase == 2) {
     if (founding && e.return_address == kAerRetFoundingShown) {
       aer_take(&sc.snapshot, &sc.work);
       aer_take(&sc.shown, &sc.snapshot);
@@ -401,10 +398,10 @@ void aer_event_branch(M68AerialModule* m, const CallEvent& e) {
       if (st.clock_running == 0) st.clock_running = 1, st.clock_start = e.virtual_us;
       st.presented = st.drawable;
     }
-  } else if (e.hook == kAerHookKeyPending && e.phase == 1) {
+  } else if (e.hook == kHookIsKeyPending && e.phase == 1) {
     for (const uint32_t r : kAerRetKeyPending)
       if (e.return_address == r && st.answered == 0) st.game_waits = 1;
-  } else if (e.hook == kAerHookFlush && e.phase == 2 && founding && e.return_address == kAerRetFoundingFlush) {
+  } else if (e.hook == kHookFlushInputEvents && e.phase == 2 && founding && e.return_address == kAerRetFoundingFlush) {
     st.game_waits = st.clock_running = 1;
     st.clock_start = e.virtual_us;
   }
@@ -412,10 +409,10 @@ void aer_event_branch(M68AerialModule* m, const CallEvent& e) {
 
 int32_t aer_event_of(uint16_t hook) {
   switch (hook) {
-    case kAerHookCapture: return 1;
-    case kAerHookDisorder: return 2;
-    case kAerHookCelebration: return 3;
-    case kAerHookFounding: return 4;
+    case kHookPlayCityCaptureAnimation: return 1;
+    case kHookPlayCivilDisorderAnimation: return 2;
+    case kHookPlayCelebrationAnimation: return 3;
+    case kHookShowCityFoundedAnimation: return 4;
     default: return 0;
   }
 }
@@ -526,7 +523,7 @@ void m68_aerial_on_call(M68AerialModule* module, const CallEvent* e) {
   if (module == nullptr || e == nullptr || module->edition == nullptr) return;
   if (m68_aerial_event_call(module, e) != 0) return;
   M68AerialState& st = module->state;
-  if (e->hook == kAerHookShow) {
+  if (e->hook == kHookShowCityView) {
     if (e->phase == 1) {
       aer_show_entry(module, *e);
     } else if (e->phase == 2 && st.nesting > 0) {
@@ -540,32 +537,32 @@ void m68_aerial_on_call(M68AerialModule* module, const CallEvent* e) {
     return;
   }
   switch (e->hook) {
-    case kAerHookDialogOpen:
+    case kHookGR_DialogOpen:
       if (e->phase == 2 && e->return_address == kAerRetDialogOpen)
         st.drawable = st.window != 0 ? aer_compose_background(module) : 0;
       break;
-    case kAerHookRoad:
-    case kAerHookHouse:
-    case kAerHookBuilding:
+    case kHookDrawCityViewRoadTile:
+    case kHookDrawCityViewHouse:
+    case kHookDrawCityViewBuilding:
       if (e->phase == 1) aer_building_piece(module, *e);
       break;
-    case kAerHookCitizens:
+    case kHookDrawCityViewCitizens:
       if (e->phase == 1 && e->return_address == kAerRetCitizens) {
         aer_draw_rows(module);
         if (st.count == -1) aer_draw_people(module);
       }
       break;
-    case kAerHookText:
+    case kHookDrawCenteredShadowedScreenText:
       if (e->phase == 1 && (e->return_address == kAerRetCaption1 || e->return_address == kAerRetCaption2))
         aer_caption(module, *e);
       break;
-    case kAerHookCopyPort:
+    case kHookCopyPortToWindow:
       if (e->phase == 2 && e->return_address == kAerRetComplete) aer_complete(module, e->virtual_us);
       break;
-    case kAerHookWait:
+    case kHookWaitForKeyOrClick:
       if (e->phase == 1 && e->return_address == kAerRetWait) st.wait_seen = 1;
       break;
-    case kAerHookFlush:
+    case kHookFlushInputEvents:
       if (e->phase == 2 && e->return_address == kAerRetFlush && st.wait_seen != 0) st.game_waits = 1;
       break;
     default:

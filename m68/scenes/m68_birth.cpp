@@ -14,6 +14,7 @@
 #include "m68/core/m68_source.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -116,14 +117,14 @@ void m68_birth_reset(M68BirthScene* s) {
 
 void m68_birth_on_call(M68BirthScene* s, const CallEvent* event) {
   if (s == nullptr || event == nullptr || s->source == nullptr || event->phase != 1) return;
-  if (m68_call_is(event, kM68HookSeekSequence, kM68RetRunIntroAndTitleMenu01AA)) {
+  if (m68_call_is(event, kHookSeekSequence, kM68RetRunIntroAndTitleMenu01AA)) {
     m68_birth_reset(s);
     s->started = 1;
     s->script_valid = m68_birth_read_script(s, event);
     s->finished = s->script_valid != 0 ? 0 : 1;
-  } else if (s->started != 0 && m68_call_is(event, kM68HookSetGameCursor, kM68RetBirthMovieCallback094E)) {
+  } else if (s->started != 0 && m68_call_is(event, kHookSetGameCursor, kM68RetBirthMovieCallback094E)) {
     s->skipped = 1;
-  } else if (m68_call_is(event, kM68HookDestroySequencePlayer, kM68RetRunIntroAndTitleMenu01E8)) {
+  } else if (m68_call_is(event, kHookDestroySequencePlayer, kM68RetRunIntroAndTitleMenu01E8)) {
     s->finished = 1;
     s->started = s->script_valid = 0;
     s->player = 0;

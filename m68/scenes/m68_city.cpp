@@ -14,13 +14,11 @@
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
 
-constexpr uint16_t kCityHookProcessCity = 21, kCityHookAddYields = 22, kCityHookSquareYield = 23,
-                   kCityHookHappiness = 24, kCityHookImprovementList = 28, kCityHookDialogOpen = 71,
-                   kCityHookCopyPort = 93;
 constexpr uint32_t kCityRetHappiness[5] = {0x1030381A, 0x1030386E, 0x10303AD6, 0x10303DA3, 0x10303EC0};
 constexpr uint32_t kCityRetDialogOpen = 0x103000F8, kCityRetCopyPort = 0x1030571A;
 constexpr uint16_t kCityTemplate = 148;
@@ -191,7 +189,7 @@ void m68_city_on_call(M68CityModule* module, const CallEvent* e) {
   if (module == nullptr || e == nullptr || module->scene.art.edition == nullptr) return;
   M68CityState& st = module->state;
   const bool entry = e->phase == 1;
-  if (e->hook == kCityHookProcessCity) {
+  if (e->hook == kHookProcessCity) {
     if (entry && st.active == 0) {
       if (m68_city_arg(e, 1) != 1) return;
       city_clear_follow(&st, true);
@@ -214,7 +212,7 @@ void m68_city_on_call(M68CityModule* module, const CallEvent* e) {
   if (st.active == 0) return;
   const bool this_city = static_cast<int16_t>(m68_city_arg(e, 0)) == st.city;
   switch (e->hook) {
-    case kCityHookHappiness: {
+    case kHookNormalizeCityHappiness: {
       if (entry || !this_city) return;
       int32_t row = -1;
       for (int32_t r = 0; r < 5; ++r)
@@ -228,7 +226,7 @@ void m68_city_on_call(M68CityModule* module, const CallEvent* e) {
       if (ok != 0) st.rows_mask |= 1 << row;
       return;
     }
-    case kCityHookImprovementList: {
+    case kHookDrawCityImprovementList: {
       if (entry || !this_city) return;
       int32_t ok = 1;
       const uint32_t first_at = m68_city_arg_far(e, 1), count_at = m68_city_arg_far(e, 3);
@@ -247,7 +245,7 @@ void m68_city_on_call(M68CityModule* module, const CallEvent* e) {
       st.game_list_valid = ok;
       return;
     }
-    case kCityHookAddYields: {
+    case kHookAddWorkedSquareYields: {
       if (!entry) {
         st.yield_square = -1;
         return;
@@ -261,17 +259,17 @@ void m68_city_on_call(M68CityModule* module, const CallEvent* e) {
       }
       return;
     }
-    case kCityHookSquareYield: {
+    case kHookGetSquareYield: {
       const uint16_t kind = m68_city_arg(e, 2), ax = m68_game_reads.reg_ax();
       if (entry || st.yield_square < 0 || kind > 2 || ax > 99) return;
       st.square_yields[st.yield_square][kind] = static_cast<int16_t>(ax);
       st.yield_masks[st.yield_square] = static_cast<uint8_t>(st.yield_masks[st.yield_square] | 1 << kind);
       return;
     }
-    case kCityHookDialogOpen:
+    case kHookGR_DialogOpen:
       if (!entry && e->return_address == kCityRetDialogOpen) st.waiting = 0;
       return;
-    case kCityHookCopyPort: {
+    case kHookCopyPortToWindow: {
       if (entry || e->return_address != kCityRetCopyPort || st.nesting != 0 ||
           m68_city_arg_far(e, 0) != gg::g_cityScreenPort.base())
         return;

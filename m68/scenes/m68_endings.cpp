@@ -16,13 +16,10 @@
 #include "m68/scenes/m68_map.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kEnHookMovieCallback = 4, kEnHookPortrait = 18, kEnHookBrush = 67, kEnHookTextInRect = 70,
-                   kEnHookPicRead = 88, kEnHookScreenText = 98, kEnHookShadowedText = 101,
-                   kEnHookCentredText = 103, kEnHookPalaceView = 134, kEnHookPlayReplay = 150,
-                   kEnHookConqueredLeader = 153, kEnHookRandom = 188, kEnHookIndString = 213;
 constexpr uint32_t kEnRetPicRead = 0x10B00F45, kEnRetMovieText = 0x10B01280, kEnRetMovieCopy = 0x10B010DC;
 constexpr uint32_t kEnRetRandom = 0x113801CD, kEnRetPortrait = 0x11380250, kEnRetNewsCopy = 0x11380608;
 constexpr uint16_t kEnNewsSegment = 0x1138;
@@ -74,14 +71,14 @@ void en_begin_call(M68EndingsModule* m, const CallEvent& e, M68Canvas* canvas) {
   M68EndingsState& st = m->state;
   int32_t ok = 1;
   switch (e.hook) {
-    case kM68HookShowAboutBox:
+    case kHookShowAboutBox:
       m68_endings_begin(m, 6, canvas);
       st.await_window = 1;
       m68_endings_about_card(m, &sc.work);
       m68_canvas_restore(&sc.back, &sc.work);
       m68_endings_publish(m);
       break;
-    case kM68HookShowNewspaper:
+    case kHookShowNewspaper:
       m68_endings_begin(m, 1, canvas);
       st.await_window = 1;
       st.kind = static_cast<int16_t>(m68_game_reads.call_arg16(e, 0));
@@ -91,7 +88,7 @@ void en_begin_call(M68EndingsModule* m, const CallEvent& e, M68Canvas* canvas) {
         st.ok = 0;
       m68_endings_newspaper_page(m);
       break;
-    case kM68HookShowSpaceshipArrival:
+    case kHookShowSpaceshipArrival:
       m68_endings_begin(m, 2, canvas);
       st.blink = -1;
       st.await_window = 1;
@@ -101,24 +98,24 @@ void en_begin_call(M68EndingsModule* m, const CallEvent& e, M68Canvas* canvas) {
       if (ok == 0 || st.arriving < 1 || st.arriving > 7 || st.human < 1 || st.human > 7) st.ok = 0;
       m68_endings_arrival_begin(m);
       break;
-    case kM68HookShowQorvaniaDestroyed:
+    case kHookShowQorvaniaDestroyed:
       m68_endings_begin(m, 3, canvas);
       st.await_window = 1;
       m68_endings_blit(m, &sc.back, "arch.pix", 0, 0, kM68ScreenWidth, kM68ScreenHeight, 0, 0, 0);
       if (const M68Picture* p = m68_source_picture(sc.art.source, "arch.pix")) m68_canvas_set_palette(&sc.back, p->palette);
       break;
-    case kM68HookShowConquerorEnding:
+    case kHookShowConquerorEnding:
       m68_endings_begin(m, 5, canvas);
       st.await_window = 1;
       for (int32_t& s : st.slots) s = -1;
       st.cabinet_slot = st.current_record = -1;
       m68_endings_cabinet_draw(m);
       break;
-    case kM68HookRunReplayMenu:
+    case kHookRunReplayMenu:
       m68_endings_begin(m, 4, canvas);
       st.await_window = 1;
       break;
-    case kEnHookPlayReplay: {
+    case kHookPlayReplay: {
       if (st.mode == 5) break;
       if (st.mode != 4) m68_endings_begin(m, 4, canvas);
       st.kind = m68_read16_ok(gg::g_replayMode.base(), &ok);
@@ -136,24 +133,24 @@ void en_begin_call(M68EndingsModule* m, const CallEvent& e, M68Canvas* canvas) {
 }
 
 bool en_begins(uint16_t hook) {
-  return hook == kM68HookShowAboutBox || hook == kM68HookShowNewspaper || hook == kM68HookShowSpaceshipArrival ||
-         hook == kM68HookShowQorvaniaDestroyed || hook == kM68HookShowConquerorEnding ||
-         hook == kM68HookRunReplayMenu || hook == kEnHookPlayReplay;
+  return hook == kHookShowAboutBox || hook == kHookShowNewspaper || hook == kHookShowSpaceshipArrival ||
+         hook == kHookShowQorvaniaDestroyed || hook == kHookShowConquerorEnding ||
+         hook == kHookRunReplayMenu || hook == kHookPlayReplay;
 }
 
 void en_end_call(M68EndingsModule* m, const CallEvent& e) {
   M68EndingsState& st = m->state;
   switch (e.hook) {
-    case kM68HookShowAboutBox:
+    case kHookShowAboutBox:
       if (st.mode == 6) m68_endings_end(m);
       break;
-    case kM68HookShowNewspaper:
-    case kM68HookShowSpaceshipArrival:
-    case kM68HookShowConquerorEnding: m68_endings_end(m); break;
-    case kM68HookRunReplayMenu:
+    case kHookShowNewspaper:
+    case kHookShowSpaceshipArrival:
+    case kHookShowConquerorEnding: m68_endings_end(m); break;
+    case kHookRunReplayMenu:
       if (st.mode == 4) m68_endings_end(m);
       break;
-    case kM68HookShowQorvaniaDestroyed:
+    case kHookShowQorvaniaDestroyed:
       if (st.mode == 3 && st.ok != 0 && st.destruction_loaded != 0 && st.all_lines_shown == 0) {
         st.window = st.previous_window;
         st.game_left = 1;
@@ -167,8 +164,8 @@ void en_end_call(M68EndingsModule* m, const CallEvent& e) {
 }
 
 bool en_ends(uint16_t hook) {
-  return hook == kM68HookShowAboutBox || hook == kM68HookShowNewspaper || hook == kM68HookShowSpaceshipArrival ||
-         hook == kM68HookShowConquerorEnding || hook == kM68HookRunReplayMenu || hook == kM68HookShowQorvaniaDestroyed;
+  return hook == kHookShowAboutBox || hook == kHookShowNewspaper || hook == kHookShowSpaceshipArrival ||
+         hook == kHookShowConquerorEnding || hook == kHookRunReplayMenu || hook == kHookShowQorvaniaDestroyed;
 }
 
 void en_copy_port(M68EndingsModule* m, const CallEvent& e) {
@@ -227,21 +224,21 @@ void en_copy_port(M68EndingsModule* m, const CallEvent& e) {
 void en_waits(M68EndingsModule* m, const CallEvent& e) {
   M68EndingsState& st = m->state;
   const uint32_t r = e.return_address;
-  if (e.hook == kM68HookWaitForKeyOrClick && en_is_wait_site(r)) {
+  if (e.hook == kHookWaitForKeyOrClick && en_is_wait_site(r)) {
     if (e.phase == 1) {
       st.wait_active = 1, st.wait_site = r, st.wait_pending = 0, st.escape_sent = 0;
     } else if (e.phase == 2) {
       st.wait_pending = st.wait_active = 0, st.wait_site = 0;
     }
-  } else if (e.hook == kM68HookFlushInputEvents && e.phase == 2) {
+  } else if (e.hook == kHookFlushInputEvents && e.phase == 2) {
     if ((r == kM68RetWaitForKeyOrClick0C3D && st.wait_active != 0) || (r == kEnFlushArrival && st.mode != 2) ||
         r == kEnFlushTicks || r == kEnFlushReplay)
       st.wait_pending = 1, st.escape_sent = 0;
-  } else if (e.hook == kM68HookIsKeyPending && e.phase == 1) {
+  } else if (e.hook == kHookIsKeyPending && e.phase == 1) {
     if (((st.mode == 3 && r == kEnPendingDestroyed) || (st.mode == 4 && r == kEnPendingReplay)) &&
         st.escape_sent == 0)
       st.wait_pending = 1;
-  } else if (e.hook == kEnHookMovieCallback && e.phase == 1) {
+  } else if (e.hook == kHookAboutMovieCallback && e.phase == 1) {
     if (st.mode == 6 && st.escape_sent == 0 && st.wait_active == 0) st.wait_pending = 1;
   }
 }
@@ -286,30 +283,30 @@ void en_dispatch(M68EndingsModule* m, const CallEvent& e) {
   const uint32_t r = e.return_address;
   const bool entry = e.phase == 1, exit = e.phase == 2;
   if (st.mode == 6) {
-    if (e.hook == kEnHookPicRead && entry && r == kEnRetPicRead) {
+    if (e.hook == kHookGR_PicRead && entry && r == kEnRetPicRead) {
       m68_endings_about_card(m, &sc.back);
-    } else if (e.hook == kEnHookTextInRect && entry && r == kEnRetMovieText) {
+    } else if (e.hook == kHookDrawTextInRect && entry && r == kEnRetMovieText) {
       m68_endings_movie_text(m, &e);
     }
   } else if (st.mode == 1) {
-    if (e.hook == kEnHookRandom && exit && r == kEnRetRandom) {
+    if (e.hook == kHookRandomBelow && exit && r == kEnRetRandom) {
       if (st.random_count < 16) st.random_bits[st.random_count] = static_cast<uint8_t>(m68_game_reads.reg_ax() & 1);
       if (++st.random_count == 32) m68_endings_newspaper_page(m);
-    } else if ((e.hook == kEnHookTextInRect || e.hook == kEnHookScreenText || e.hook == kEnHookCentredText) &&
+    } else if ((e.hook == kHookDrawTextInRect || e.hook == kHookDrawScreenText || e.hook == kHookDrawCenteredScreenText) &&
                entry && (r >> 16) == kEnNewsSegment) {
       m68_endings_newspaper_text(m, &e);
-    } else if (e.hook == kEnHookPortrait && entry && r == kEnRetPortrait) {
+    } else if (e.hook == kHookDrawAdvisorPortrait && entry && r == kEnRetPortrait) {
       st.column = static_cast<int16_t>(m68_game_reads.call_arg16(e, 2));
       m68_endings_government_picture(m, st.column);
     }
   } else if (st.mode == 2) {
-    if (e.hook == kEnHookIndString && entry && r == kEnRetArrivalText && st.line_count == 0) {
+    if (e.hook == kHookGetIndCString && entry && r == kEnRetArrivalText && st.line_count == 0) {
       if (m68_endings_load_section(m, st.arriving == st.human ? "SPACE" : "SPACE2") != 0) {
         st.text_loaded = 1;
         st.arrival_start = e.virtual_us;
         m68_endings_arrival_step(m, e.virtual_us);
       }
-    } else if (e.hook == kEnHookPalaceView && exit && r == kEnRetArrivalPalace) {
+    } else if (e.hook == kHookOpenPalaceView && exit && r == kEnRetArrivalPalace) {
       m68_endings_palace_picture(m);
       st.second_ready = 1;
       st.second_ready_time = e.virtual_us;
@@ -317,7 +314,7 @@ void en_dispatch(M68EndingsModule* m, const CallEvent& e) {
       st.previous_window = 0;
     }
   } else if (st.mode == 3) {
-    if (e.hook == kEnHookIndString && entry && r == kEnRetDestroyedText) {
+    if (e.hook == kHookGetIndCString && entry && r == kEnRetDestroyedText) {
       if (st.destruction_loaded == 0) {
         if (m68_endings_load_section(m, "ARCH") == 0) return;
         st.destruction_loaded = 1;
@@ -328,16 +325,16 @@ void en_dispatch(M68EndingsModule* m, const CallEvent& e) {
       st.wait_pending = st.escape_sent = 0;
     }
   } else if (st.mode == 4) {
-    if (e.hook == kEnHookBrush && entry) m68_endings_replay_colour(m, &e);
-    else if (e.hook == kEnHookScreenText && entry && r == kEnRetReplayLine) m68_endings_replay_line(m, &e);
-  } else if (st.mode == 5 && e.hook == kEnHookShadowedText && entry) {
+    if (e.hook == kHookCreateBrushForColorIndex && entry) m68_endings_replay_colour(m, &e);
+    else if (e.hook == kHookDrawScreenText && entry && r == kEnRetReplayLine) m68_endings_replay_line(m, &e);
+  } else if (st.mode == 5 && e.hook == kHookDrawCenteredShadowedScreenText && entry) {
     if ((r == kEnRetLeaderText1 || r == kEnRetLeaderText2) && st.current_record >= 0)
       en_read_into(m, e, st.records[st.current_record].text[r == kEnRetLeaderText1 ? 0 : 1]);
     else if (r == kEnRetFinalText1 || r == kEnRetFinalText2)
       en_read_into(m, e, st.final_texts[r == kEnRetFinalText1 ? 0 : 1]);
   }
   if (st.mode == 0 || st.ok == 0) return;
-  if (e.hook == kM68HookCopyPortToWindow && exit) en_copy_port(m, e);
+  if (e.hook == kHookCopyPortToWindow && exit) en_copy_port(m, e);
   if (st.mode == 0 || st.ok == 0) return;
   en_waits(m, e);
 }
@@ -435,7 +432,7 @@ void m68_endings_on_call(M68EndingsModule* m, const CallEvent* e, M68Canvas* can
     return;
   }
   if (m->state.mode == 0 || m->state.ok == 0) return;
-  if (e->hook == kEnHookConqueredLeader) {
+  if (e->hook == kHookShowConqueredQorLeader) {
     if (m->state.mode == 5) en_conquered_leader(m, *e);
     return;
   }

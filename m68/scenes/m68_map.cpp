@@ -16,15 +16,13 @@
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
 #include "present/pres_window_list.h"
+#include "present/probe_tables.h"
 #include "w16/gdi/w16_draw_record.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
 
 // Hook rows and the calls the scene waits for.
-constexpr uint16_t kHookResolveCombat = 36, kHookDrawStatusPanels = 62, kHookDrawMiniPalace = 63,
-                   kHookCopyPort = 93, kHookDrawUnitAt = 126, kHookPlaySound = 132, kHookDrawTile = 167,
-                   kHookNuclear = 179, kHookBlink = 183, kHookUnitMove = 185, kHookUnitPanel = 211;
 constexpr uint32_t kRetNuclearSound = 0x11B80CD5, kRetCombatAttacker = 0x1050093F, kRetCombatHitTile = 0x10500AEF,
                    kRetCombatAttackerCopy = 0x1050095D, kRetCombatHitCopy = 0x10500B0D,
                    kRetUnitMoveCopy = 0x11C02F65;
@@ -174,7 +172,7 @@ void panel_entry(M68MapState* s, const CallEvent* e) {
       }
       return;
     }
-    case kHookBlink: {
+    case kHookBlinkActiveUnitUntilInput: {
       s->blink_nation = arg16(e, 0);
       s->blink_unit = arg16(e, 1);
       s->blinking = s->blink_nation >= 0 && s->blink_nation <= 7 && s->blink_unit >= 0 && s->blink_unit <= 128;
@@ -182,9 +180,9 @@ void panel_entry(M68MapState* s, const CallEvent* e) {
       ++s->change;
       return;
     }
-    case kHookDrawStatusPanels:
-    case kHookUnitPanel: {
-      const bool unit = e->hook == kHookUnitPanel;
+    case kHookDrawStatusQorPanels:
+    case kHookDrawUnitInfoPanel: {
+      const bool unit = e->hook == kHookDrawUnitInfoPanel;
       M68StatusPanel& p = unit ? s->drawing_unit : s->drawing_status;
       clear_panel(&p);
       ++(unit ? s->unit_nesting : s->status_nesting);
@@ -224,11 +222,11 @@ void panel_exit(M68MapState* s, const CallEvent* e) {
     case kHookDrawUnitAt:
       if (s->unit_draw_nesting > 0) --s->unit_draw_nesting;
       return;
-    case kHookBlink:
+    case kHookBlinkActiveUnitUntilInput:
       ++s->change;
       s->blinking = 0;
       return;
-    case kHookDrawStatusPanels: {
+    case kHookDrawStatusQorPanels: {
       if (s->status_nesting > 0) --s->status_nesting;
       int32_t ok = 1;
       s->drawing_status.peace = static_cast<int16_t>(m68_game_reads.read16(kPeaceTurns, &ok));
@@ -237,7 +235,7 @@ void panel_exit(M68MapState* s, const CallEvent* e) {
       ++s->change;
       return;
     }
-    case kHookUnitPanel:
+    case kHookDrawUnitInfoPanel:
       if (s->unit_nesting > 0) --s->unit_nesting;
       s->drawing_unit.valid = 1;
       s->shown_unit = s->drawing_unit;
@@ -347,8 +345,8 @@ void m68_map_on_call(M68MapModule* module, const CallEvent* e) {
   if (module == nullptr || e == nullptr) return;
   M68MapState* s = &module->state;
   if (e->hook == kHookResolveCombat) on_combat(s, e);
-  if (e->hook == kHookNuclear) on_blast(s, e);
-  if (e->hook == kHookPlaySound && e->phase == 1 && e->return_address == kRetNuclearSound && s->blast_armed == 1 &&
+  if (e->hook == kHookAnimateNuclearExplosion) on_blast(s, e);
+  if (e->hook == kHookPlaySoundEffect && e->phase == 1 && e->return_address == kRetNuclearSound && s->blast_armed == 1 &&
       s->blast_x >= 0 && s->blast_x <= 79 && s->blast_y >= 0 && s->blast_y <= 49) {
     s->blast = 1;
     s->blast_start = e->virtual_us;
@@ -361,7 +359,7 @@ void m68_map_on_call(M68MapModule* module, const CallEvent* e) {
       if (i >= 32 && i <= 39) s->combat_wait = 2;
     }
   }
-  if (e->hook == kHookCopyPort && e->phase == 2) {
+  if (e->hook == kHookCopyPortToWindow && e->phase == 2) {
     if ((s->combat_wait == 1 && e->return_address == kRetCombatAttackerCopy) ||
         (s->combat_wait == 2 && e->return_address == kRetCombatHitCopy))
       on_combat_copy(s, e);
@@ -371,7 +369,7 @@ void m68_map_on_call(M68MapModule* module, const CallEvent* e) {
       ++s->change;
     }
   }
-  if (e->hook == kHookUnitMove) on_unit_move(s, e);
+  if (e->hook == kHookAnimateUnitMove) on_unit_move(s, e);
   if (e->phase == 1) panel_entry(s, e);
   if (e->phase == 2) panel_exit(s, e);
 }

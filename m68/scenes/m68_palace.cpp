@@ -13,11 +13,10 @@
 #include "m68/core/m68_source.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kPalHookImprovement = 133, kPalHookTextDialog = 229, kPalHookMenuZ = 230, kPalHookKeyPending = 203,
-                   kPalHookView = 134, kPalHookCopyPort = 93, kPalHookWait = 30, kPalHookFlush = 212;
 constexpr uint32_t kPalRetAnnouncement = 0x1158004A, kPalRetAnnouncementMenu = 0x12200130,
                    kPalRetAnnouncementPoll = 0x12200AA5, kPalRetViewBefore = 0x11580054, kPalRetViewAfter = 0x115808A5,
                    kPalRetViewStatus = 0x1218022A, kPalRetViewDrawn = 0x11581227, kPalRetFlush = 0x10380C3D;
@@ -265,10 +264,10 @@ void m68_palace_on_call(M68PalaceModule* module, const CallEvent* e) {
   if (module == nullptr || e == nullptr || module->edition == nullptr) return;
   M68PalaceState& st = module->state;
   switch (e->hook) {
-    case kPalHookImprovement: pal_improvement(module, *e); return;
-    case kPalHookTextDialog: pal_text_dialog(module, *e); return;
-    case kPalHookMenuZ: pal_menu(module, *e); return;
-    case kPalHookKeyPending:
+    case kHookRunPalaceImprovement: pal_improvement(module, *e); return;
+    case kHookShowTextDialog: pal_text_dialog(module, *e); return;
+    case kHookMenuZ: pal_menu(module, *e); return;
+    case kHookIsKeyPending:
       if (e->phase == 1 && e->return_address == kPalRetAnnouncementPoll && st.announcement != 0 && st.ready != 0 &&
           st.announcement_menu_depth != 0 && st.menu_depth == st.announcement_menu_depth &&
           st.announcement_drawn == 0) {
@@ -278,19 +277,19 @@ void m68_palace_on_call(M68PalaceModule* module, const CallEvent* e) {
         st.input_sent = 0;
       }
       return;
-    case kPalHookView: pal_view(module, *e); return;
+    case kHookOpenPalaceView: pal_view(module, *e); return;
     default: break;
   }
   if (st.shown == 0 || st.ready == 0 || st.announcement != 0) return;
-  if (e->hook == kPalHookCopyPort) {
+  if (e->hook == kHookCopyPortToWindow) {
     if (e->phase == 2 && e->return_address == kPalRetViewDrawn && st.dissolve_pending != 0) {
       st.dissolve_pending = 0;
       st.dissolve_running = 1;
       m68_dissolve_start(module->edition, &st.dissolve, m68_screen_host.clock_now(module->edition));
     }
-  } else if (e->hook == kPalHookWait) {
+  } else if (e->hook == kHookWaitForKeyOrClick) {
     pal_wait(module, *e);
-  } else if (e->hook == kPalHookFlush) {
+  } else if (e->hook == kHookFlushInputEvents) {
     if (e->phase == 2 && e->return_address == kPalRetFlush && st.waiting != 0) st.wait_flushed = 1;
   }
 }

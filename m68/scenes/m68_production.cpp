@@ -19,10 +19,10 @@
 #include "present/core_snapshot.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kProdHookChoose = 144, kProdHookLoop = 145;
 constexpr uint32_t kProdRetLoop = 0x11701C27;
 constexpr uint16_t kProdListBoxId = 104;
 constexpr int32_t kProdWidest = 237, kProdHeadingWidest = 229;
@@ -196,7 +196,7 @@ void m68_production_reset(M68ProductionModule* module) {
 void m68_production_on_call(M68ProductionModule* module, const CallEvent* e, M68Canvas* canvas) {
   if (module == nullptr || e == nullptr || module->edition == nullptr) return;
   M68ProductionState& st = module->state;
-  if (e->hook == kProdHookChoose) {
+  if (e->hook == kHookChooseCityProduction) {
     if (e->phase == 1) {
       if (st.nesting++ != 0) return;
       st.nation = m68_game_reads.call_arg16(*e, 0);
@@ -220,7 +220,7 @@ void m68_production_on_call(M68ProductionModule* module, const CallEvent* e, M68
     }
     return;
   }
-  if (e->hook != kProdHookLoop || e->return_address != kProdRetLoop || st.nesting != 1) return;
+  if (e->hook != kHookRunModalDialogLoop || e->return_address != kProdRetLoop || st.nesting != 1) return;
   prod_clear_schedule(st);
   if (e->phase != 1) {
     st.ready = 0;

@@ -17,10 +17,10 @@
 #include "m68/scenes/m68_briefing.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kHookShowSaveFileDialog = 74;
 constexpr uint32_t kRetSaveGameAsDialog017D = 0x1198017D, kRetRunReplayMenu00AC = 0x118000AC;
 constexpr uint8_t kVkBack = 8, kVkTab = 9, kVkEnter = 13, kVkEscape = 27, kVkSpace = 32, kVkEnd = 35, kVkHome = 36;
 constexpr uint8_t kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkDelete = 46;
@@ -426,7 +426,7 @@ void m68_saves_reset(M68SavesScene* s) {
 
 void m68_saves_on_call(M68SavesScene* s, const CallEvent* event) {
   if (s == nullptr || event == nullptr) return;
-  const bool load = m68_call_is(event, kM68HookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807) != 0;
+  const bool load = m68_call_is(event, kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807) != 0;
   const bool save = m68_call_is(event, kHookShowSaveFileDialog, kRetSaveGameAsDialog017D) != 0;
   const bool replay = m68_call_is(event, kHookShowSaveFileDialog, kRetRunReplayMenu00AC) != 0;
   if (!load && !save && !replay) return;

@@ -12,13 +12,11 @@
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
 
-constexpr uint16_t kObsPicRead = 88, kObsRenderTile = 128, kObsReplaceColour = 163, kObsFillRect = 164,
-                   kObsOverlay = 166, kObsComposite = 168, kObsPortDraw = 169, kObsPlotSmall = 224,
-                   kObsDrawSmall = 225;
 constexpr int32_t kObsStackSize = 16;
 
 struct ProvCallRecord {
@@ -520,31 +518,31 @@ void obs_small_map() {
 
 bool obs_watched(uint16_t hook) {
   switch (hook) {
-    case kObsPicRead:
-    case kObsRenderTile:
-    case kObsReplaceColour:
-    case kObsFillRect:
-    case kObsOverlay:
-    case kObsComposite:
-    case kObsPortDraw: return true;
+    case kHookGR_PicRead:
+    case kHookRenderTileFromKey:
+    case kHookReplaceTileColor:
+    case kHookFillTileRect:
+    case kHookOverlayTile:
+    case kHookCompositeTileToBuffer:
+    case kHookDrawTileToPortPixels: return true;
     default: return false;
   }
 }
 
 void obs_push(const CallEvent& event) {
-  if (event.hook == kObsReplaceColour) {
+  if (event.hook == kHookReplaceTileColor) {
     prov_note_replace(static_cast<uint8_t>(core_call_arg16(event, 1)), static_cast<uint8_t>(core_call_arg16(event, 2)));
     prov_count(kProvReplacesNoted);
   }
   ProvCallRecord rec{};
   rec.hook = event.hook;
   for (uint32_t k = 0; k < 8; ++k) rec.args[k] = core_call_arg16(event, k);
-  if (event.hook == kObsPicRead) rec.far_a = core_call_farptr(event, 2);
-  if (event.hook == kObsComposite) {
+  if (event.hook == kHookGR_PicRead) rec.far_a = core_call_farptr(event, 2);
+  if (event.hook == kHookCompositeTileToBuffer) {
     rec.far_a = core_call_farptr(event, 0);
     rec.far_b = core_call_farptr(event, 2);
   }
-  if (event.hook == kObsPortDraw) rec.far_b = core_call_farptr(event, 1);
+  if (event.hook == kHookDrawTileToPortPixels) rec.far_b = core_call_farptr(event, 1);
   rec.scale_num = static_cast<int16_t>(core_read16(gg::g_tileScaleNum.base()));
   rec.scale_den = static_cast<int16_t>(core_read16(gg::g_tileScaleDen.base()));
   rec.no_clip = static_cast<int16_t>(core_read16(gg::g_tileDrawNoClip.base()));
@@ -563,13 +561,13 @@ void obs_pop_and_run(uint16_t hook) {
   const ProvCallRecord rec = obs_stack.records[at];
   obs_stack.depth = at;
   switch (hook) {
-    case kObsPicRead: obs_pic_read(rec); break;
-    case kObsRenderTile: obs_render_tile(rec); break;
-    case kObsReplaceColour: obs_replace_colour(rec); break;
-    case kObsFillRect: obs_fill_rect(rec); break;
-    case kObsOverlay: obs_overlay(rec); break;
-    case kObsComposite: obs_composite(rec); break;
-    case kObsPortDraw: obs_port_draw(rec); break;
+    case kHookGR_PicRead: obs_pic_read(rec); break;
+    case kHookRenderTileFromKey: obs_render_tile(rec); break;
+    case kHookReplaceTileColor: obs_replace_colour(rec); break;
+    case kHookFillTileRect: obs_fill_rect(rec); break;
+    case kHookOverlayTile: obs_overlay(rec); break;
+    case kHookCompositeTileToBuffer: obs_composite(rec); break;
+    case kHookDrawTileToPortPixels: obs_port_draw(rec); break;
     default: break;
   }
 }
@@ -578,7 +576,7 @@ void obs_pop_and_run(uint16_t hook) {
 
 void pack_prov_observe(const CallEvent& event) {
   if (prov_tagging_on() == 0) return;
-  if (event.hook == kObsPlotSmall || event.hook == kObsDrawSmall) {
+  if (event.hook == kHookPlotSmMapSquare || event.hook == kHookDrawSmTiles) {
     if (event.phase == 2) obs_small_map();
     return;
   }

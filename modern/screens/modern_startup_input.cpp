@@ -12,6 +12,7 @@
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "w16/gdi/w16_region.h"
 #include "w16/user/w16_observer_queries.h"
 
@@ -27,7 +28,6 @@ constexpr uint16_t kMsinOk = 101, kMsinCancel = 102, kMsinFirstRadio = 803;
 
 // The game's calls that open its side dialogs, each by the call site in its title menu (the save
 // dialog by its call in the game's menu).
-constexpr uint16_t kMsinHookCustom = 118, kMsinHookFame = 56, kMsinHookLoad = 130, kMsinHookSave = 74;
 constexpr uint32_t kMsinCustomReturn = 0x11E00826, kMsinFameReturn = 0x11E00847;
 constexpr uint32_t kMsinLoadReturn = 0x11E00807, kMsinSaveReturn = 0x1198017D;
 constexpr uint16_t kMsinTemplateCustom = 143, kMsinTemplateFame = 148;
@@ -619,15 +619,15 @@ void modern_startup_input_on_call(const CallEvent& event) {
   auto at = [&event, entry](uint16_t hook, uint32_t site) {
     return event.hook == hook && (event.return_address == site || (!entry && event.return_address == 0));
   };
-  if (at(kMsinHookCustom, kMsinCustomReturn)) {
+  if (at(kHookCustomizeWorldDialog, kMsinCustomReturn)) {
     in.custom_call = entry ? 1 : 0;
     if (!entry) s.custom_window = 0;
-  } else if (at(kMsinHookFame, kMsinFameReturn)) {
+  } else if (at(kHookShowHallOfFame, kMsinFameReturn)) {
     in.fame_call = entry ? 1 : 0;
     if (!entry) s.fame_window = 0;
-  } else if (at(kMsinHookLoad, kMsinLoadReturn) || at(kMsinHookSave, kMsinSaveReturn)) {
+  } else if (at(kHookLoadGameFromFileDialog, kMsinLoadReturn) || at(kHookShowSaveFileDialog, kMsinSaveReturn)) {
     if (entry) {
-      in.saves_mode = event.hook == kMsinHookLoad ? 1 : 2;
+      in.saves_mode = event.hook == kHookLoadGameFromFileDialog ? 1 : 2;
     } else if (in.saves_mode != 0) {
       in.saves_mode = 0;
       modern_saves_finish();

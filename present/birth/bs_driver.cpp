@@ -12,10 +12,10 @@
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kBsHookSeek = 82, kBsHookCursor = 69, kBsHookDestroy = 84;
 constexpr uint32_t kBsSeekReturn = 0x11E001AA, kBsSkipReturn = 0x11E0094E, kBsEndReturn = 0x11E001E8;
 constexpr int32_t kBsFirstCaptionAt = kBsCaptionStartAt + 1;
 
@@ -100,15 +100,15 @@ int32_t bs_running() { return (bs_rec.state == kBsStart || bs_rec.state == kBsOn
 
 void bs_on_call(const CallEvent& e) {
   if (e.phase != 1) return;
-  if (e.hook == kBsHookSeek && e.return_address == kBsSeekReturn) {
+  if (e.hook == kHookSeekSequence && e.return_address == kBsSeekReturn) {
     bs_start(e);
     return;
   }
   if (!bs_running()) return;
-  if (e.hook == kBsHookCursor && e.return_address == kBsSkipReturn) {
+  if (e.hook == kHookSetGameCursor && e.return_address == kBsSkipReturn) {
     if (bs_rec.state == kBsStart) bs_stop();
     else if (bs_rec.state == kBsOn) bs_rec.state = kBsHold;
-  } else if (e.hook == kBsHookDestroy && e.return_address == kBsEndReturn) {
+  } else if (e.hook == kHookDestroySequencePlayer && e.return_address == kBsEndReturn) {
     if (bs_rec.state == kBsStart) bs_stop();
     else bs_rec.state = kBsDone;
   }

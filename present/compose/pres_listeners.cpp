@@ -6,12 +6,12 @@
 #include "present/pres_controller.h"
 #include "present/pres_siblings.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
 
-constexpr uint32_t kListenHooks = 235;
-constexpr uint16_t kListenAdvanceMovie = 86;
+constexpr uint32_t kListenHooks = kProbeHookCount;
 constexpr uint16_t kListenEventDamage = 22;  // a rectangle of the game screen was drawn
 constexpr uint16_t kListenEventBitmap = 23;  // a bitmap was created, changed or deleted
 
@@ -85,7 +85,7 @@ void pres_filter_call(void* context, const CallEvent& event) {
     if (row == 1) return;
     if (listen_at_painter_site(event)) return;
   }
-  if (event.hook == kListenAdvanceMovie && pres_ctl.own_clock) {
+  if (event.hook == kHookAdvanceMovie && pres_ctl.own_clock) {
     const bool active = ops == pres_effective_ops();
     const bool birth = ops == pres_ctl.registry[kKindDos] && ops != nullptr && bs_running();
     if (!active && !birth) return;

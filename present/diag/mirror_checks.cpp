@@ -12,14 +12,12 @@
 #include "present/pres_controller.h"
 #include "present/probe.h"
 #include "present/diag/mirror_state.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 MirrorState g_mirror{};
 
 namespace {
-
-// The watched functions by hook number.
-constexpr uint16_t kHookTileCacheInsert = 121, kHookTileCacheLookup = 122, kHookDrawMapTile = 124;
 
 // The tile-cache calls DrawMapTile makes itself.
 constexpr uint32_t kLookupFromDrawMapTile = 0x11100579, kInsertFromDrawMapTile = 0x111005B8;

@@ -12,11 +12,10 @@
 #include "present/core_snapshot.h"
 #include "present/diag/mirror_state.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kHookDrawUnit = 125, kHookRedrawMapSquare = 127, kHookRedrawMapRect = 217,
-                   kHookDrawTilesToPort = 219, kHookDrawCityLabels = 221;
 constexpr uint32_t kOwnLabelsReturn = 0x12081B69;  // DrawTilesToPort's own DrawCityLabels
 
 // The GrPort's and the window port's fields, and the client rectangle of a window's data block.

@@ -4,6 +4,7 @@
 #include "game/game_globals.h"
 #include "present/core_read.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "sound/out/snd_out.h"
 #include "sound/snes/snd_snes.h"
 #include "sound/st/snd_st.h"
@@ -12,7 +13,6 @@ int32_t snd_st_pending = -1;
 int32_t snd_snes_pending = -1;
 
 namespace {
-constexpr uint16_t kHookPlaySoundEffect = 132;
 constexpr uint8_t kPhaseEntry = 1;
 constexpr uint16_t kSoundOptionBit = 0x10;
 // The words at offsets 8 (A) and 6 (B) of the sixteen 10-byte entries of g_qorAttributes.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dos_bitmaps_fixture.h"
+#include "present/probe_tables.h"
 #include "w16/gdi/w16_bitmap.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
@@ -219,7 +220,7 @@ TEST_F(DosBitmapsSwapTest, ABitmapSwappedDuringAConversionKeepsItsEntries) {
   DosBitmapEntry* v0 = get(1, first, 0);
   DosBitmapEntry* v1 = get(1, first, 1);
   ASSERT_TRUE(v0 && v1);
-  call(kDosHookPortDataToBitmap, 1, 0x10B80101, port_call(0x10, 0x100, dc, first));
+  call(kHookGR_PortDataToBitmap, 1, 0x10B80101, port_call(0x10, 0x100, dc, first));
   EXPECT_EQ(cache()->conversion_count, 1);
   // The game makes a new bitmap for the port and deletes the old one.
   ASSERT_NE(SelectObject(dc, second), 0);
@@ -230,7 +231,7 @@ TEST_F(DosBitmapsSwapTest, ABitmapSwappedDuringAConversionKeepsItsEntries) {
   EXPECT_EQ(find(1, second, 1), v1);
   EXPECT_EQ(v0->handle, second);
   EXPECT_EQ(cache()->conversions[0].bitmap, 0);
-  call(kDosHookPortDataToBitmap, 2, 0x10B80101);
+  call(kHookGR_PortDataToBitmap, 2, 0x10B80101);
   EXPECT_EQ(cache()->conversion_count, 0);
   EXPECT_EQ(p.take().size(), 2u) << "two claims, nothing released";
 
@@ -238,8 +239,8 @@ TEST_F(DosBitmapsSwapTest, ABitmapSwappedDuringAConversionKeepsItsEntries) {
   ASSERT_NE(SelectObject(dc, first), 0);
   bitmap_event(kCoreBitmapCreated, first, 64, 32);
   ASSERT_NE(get(1, first), nullptr);
-  for (uint32_t i = 0; i < 4; ++i) call(kDosHookPortDataToBitmap, 1, 0x10B80200 + i, port_call(0x20, 0x200, 0, 0));
-  call(kDosHookPortDataToBitmap, 1, 0x10B80300, port_call(0x30, 0x300, dc, first));
+  for (uint32_t i = 0; i < 4; ++i) call(kHookGR_PortDataToBitmap, 1, 0x10B80200 + i, port_call(0x20, 0x200, 0, 0));
+  call(kHookGR_PortDataToBitmap, 1, 0x10B80300, port_call(0x30, 0x300, dc, first));
   EXPECT_EQ(note(kBmNoteBracketDeep), 1u);
   EXPECT_EQ(cache()->conversion_count, 4);
   ASSERT_NE(SelectObject(dc, second), 0);
@@ -248,12 +249,12 @@ TEST_F(DosBitmapsSwapTest, ABitmapSwappedDuringAConversionKeepsItsEntries) {
   EXPECT_EQ(find(1, second), v0) << "the earlier entry of the new handle stays";
   EXPECT_NE(std::find(p.log.begin(), p.log.end(), "released " + std::to_string(first)), p.log.end());
   // An exit pops its own record and everything above it; an unknown exit changes nothing.
-  call(kDosHookPortDataToBitmap, 2, 0x10B80999);
+  call(kHookGR_PortDataToBitmap, 2, 0x10B80999);
   EXPECT_EQ(cache()->conversion_count, 4);
-  call(kDosHookPortDataToBitmap, 2, 0x10B80201);
+  call(kHookGR_PortDataToBitmap, 2, 0x10B80201);
   EXPECT_EQ(cache()->conversion_count, 1);
   // An argument that cannot be read records a port of nothing.
-  call(kDosHookPortDataToBitmap, 1, 0x10B80400, 0xDEAD0000);
+  call(kHookGR_PortDataToBitmap, 1, 0x10B80400, 0xDEAD0000);
   EXPECT_EQ(cache()->conversion_count, 2);
   EXPECT_EQ(cache()->conversions[1].dc, 0);
   DeleteDC(dc);

@@ -20,6 +20,7 @@
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "support/dos_world_map.h"
 #include "support/game_world.h"
 #include "support/machine_fixture.h"
@@ -28,8 +29,6 @@
 
 inline constexpr uint16_t kCityArgs = 0xFC00;
 inline constexpr uint16_t kCityPort1 = 0xFD00, kCityPort2 = 0xFD40, kCityPortTile = 0xFD80;
-inline constexpr uint16_t kCityHookProcess = 21, kCityHookDialog = 71, kCityHookPort = 91, kCityHookPrompt = 114,
-                          kCityHookTile = 167, kCityHookComposite = 168, kCityHookView = 170;
 inline constexpr uint32_t kCityAtDialog = 0x103000F8, kCityAtPort1 = 0x103001A0, kCityAtPort2 = 0x103001C8;
 
 struct CityStep {
@@ -110,10 +109,10 @@ class DosCityTest : public MachineTest {
 
   // The city and its visit: ProcessCity entered for it, its dialog opened, created and shown.
   void open_visit(uint16_t city, uint16_t window_handle = 0x300, uint64_t time = 1000) {
-    call(kCityHookProcess, 1, 0x10000010, {city, 1}, time);
-    call(kCityHookDialog, 1, kCityAtDialog, {}, time);
+    call(kHookProcessCity, 1, 0x10000010, {city, 1}, time);
+    call(kHookGR_DialogOpen, 1, kCityAtDialog, {}, time);
     window(kWinEvDialogCreated, window_handle, 148, time);
-    call(kCityHookDialog, 2, kCityAtDialog, {}, time);
+    call(kHookGR_DialogOpen, 2, kCityAtDialog, {}, time);
   }
   std::vector<std::string> step_names() const {
     std::vector<std::string> names;

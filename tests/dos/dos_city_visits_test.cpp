@@ -12,6 +12,7 @@
 #include "dos/draw/dos_primitives.h"
 #include "formats/dos/dos_data.h"
 #include "machine/vm_regs.h"
+#include "present/probe_tables.h"
 #include "tests/dos/dos_city_fixture.h"
 
 namespace {
@@ -19,12 +20,12 @@ namespace {
 using DosCityVisitsTest = DosCityTest;
 
 TEST_F(DosCityVisitsTest, ProcessCityOpensNestsAndEndsAVisitWithItsFadeKind) {
-  call(kCityHookProcess, 1, 0x10000010, {4, 0}, 10);
+  call(kHookProcessCity, 1, 0x10000010, {4, 0}, 10);
   EXPECT_FALSE(visit().active) << "word 0 at position 1 opens nothing";
   EXPECT_TRUE(city_steps().empty());
-  call(kCityHookProcess, 2, 0x10000010, {}, 11);
+  call(kHookProcessCity, 2, 0x10000010, {}, 11);
 
-  call(kCityHookProcess, 1, 0x10000010, {4, 1}, 20);
+  call(kHookProcessCity, 1, 0x10000010, {4, 1}, 20);
   ASSERT_TRUE(visit().active);
   EXPECT_EQ(visit().city, 4);
   EXPECT_EQ(visit().stack_index, dos_screen_stack_count(e()) - 1) << "the ProcessCity entry is on top";
@@ -35,13 +36,13 @@ TEST_F(DosCityVisitsTest, ProcessCityOpensNestsAndEndsAVisitWithItsFadeKind) {
   EXPECT_EQ(city_steps()[0].time, 20u);
   EXPECT_EQ(city_steps()[0].value, 4);
 
-  call(kCityHookProcess, 1, 0x10000010, {9, 1}, 30);
+  call(kHookProcessCity, 1, 0x10000010, {9, 1}, 30);
   EXPECT_EQ(visit().nesting, 1) << "inside a visit an entry only nests";
   EXPECT_EQ(visit().city, 4);
-  call(kCityHookProcess, 2, 0x10000010, {}, 31);
+  call(kHookProcessCity, 2, 0x10000010, {}, 31);
   EXPECT_TRUE(visit().active);
   EXPECT_EQ(visit().nesting, 0);
-  call(kCityHookProcess, 2, 0x10000010, {}, 40);
+  call(kHookProcessCity, 2, 0x10000010, {}, 40);
   EXPECT_FALSE(visit().active);
   EXPECT_EQ(visit().stack_index, -1);
   ASSERT_EQ(city_steps().size(), 2u);
@@ -50,52 +51,52 @@ TEST_F(DosCityVisitsTest, ProcessCityOpensNestsAndEndsAVisitWithItsFadeKind) {
   EXPECT_EQ(city_steps()[1].time, 40u);
   EXPECT_EQ(dos_return_fade_kind(e()), 0) << "no fade wish";
 
-  for (uint16_t wish : {kCityHookView, kCityHookPrompt}) {
-    call(kCityHookProcess, 1, 0x10000010, {4, 1}, 50);
+  for (uint16_t wish : {kHookShowCityView, kHookPromptCityName}) {
+    call(kHookProcessCity, 1, 0x10000010, {4, 1}, 50);
     call(wish, 1, 0x10000020, {}, 51);
     call(wish, 2, 0x10000020, {}, 52);
-    call(kCityHookProcess, 2, 0x10000010, {}, 53);
+    call(kHookProcessCity, 2, 0x10000010, {}, 53);
     EXPECT_EQ(dos_return_fade_kind(e()), 1) << "hook " << wish;
   }
 }
 
 TEST_F(DosCityVisitsTest, TheWindowIsTheFirstTemplate148DialogWhileArmed) {
-  call(kCityHookProcess, 1, 0x10000010, {2, 1});
+  call(kHookProcessCity, 1, 0x10000010, {2, 1});
   window(kWinEvDialogCreated, 0x200, 147);
   window(kWinEvDialogCreated, 0, 148);
   EXPECT_EQ(visit().window, 0) << "another template, or no handle";
   window(kWinEvDialogCreated, 0x210, 148);
   window(kWinEvDialogCreated, 0x220, 148);
   EXPECT_EQ(visit().window, 0x210) << "the first is kept";
-  call(kCityHookProcess, 2, 0x10000010, {});
+  call(kHookProcessCity, 2, 0x10000010, {});
 
-  call(kCityHookProcess, 1, 0x10000010, {2, 1});
-  call(kCityHookDialog, 1, 0x10300100, {});
-  call(kCityHookDialog, 2, 0x10300100, {});
+  call(kHookProcessCity, 1, 0x10000010, {2, 1});
+  call(kHookGR_DialogOpen, 1, 0x10300100, {});
+  call(kHookGR_DialogOpen, 2, 0x10300100, {});
   EXPECT_TRUE(visit().window_armed) << "only the exit from 1030:00F8 disarms";
-  call(kCityHookDialog, 1, kCityAtDialog, {});
-  call(kCityHookDialog, 2, kCityAtDialog, {});
+  call(kHookGR_DialogOpen, 1, kCityAtDialog, {});
+  call(kHookGR_DialogOpen, 2, kCityAtDialog, {});
   EXPECT_FALSE(visit().window_armed);
   window(kWinEvDialogCreated, 0x230, 148);
   EXPECT_EQ(visit().window, 0) << "after GR_DialogOpen left, a dialog is not taken";
 }
 
 TEST_F(DosCityVisitsTest, ThePortsTakeTheCreatedBitmapThenTheRecordsWord26) {
-  call(kCityHookProcess, 1, 0x10000010, {2, 1});
+  call(kHookProcessCity, 1, 0x10000010, {2, 1});
   const uint32_t p1 = port_record(kCityPort1, 0x51);
   const uint32_t p2 = port_record(kCityPort2, 0);
-  call(kCityHookPort, 1, kCityAtPort1, {lo(p1), hi(p1)});
+  call(kHookGR_PortOpen, 1, kCityAtPort1, {lo(p1), hi(p1)});
   EXPECT_EQ(visit().port_pending, 1);
   bitmap_created(0x41);
   EXPECT_EQ(visit().port_bitmap_1, 0x41) << "created while the call runs";
-  call(kCityHookPort, 2, kCityAtPort1, {});
+  call(kHookGR_PortOpen, 2, kCityAtPort1, {});
   EXPECT_EQ(visit().port_bitmap_1, 0x51) << "the record's word 26 wins on the exit";
   EXPECT_EQ(visit().port_pending, 0);
-  call(kCityHookPort, 1, kCityAtPort2, {lo(p2), hi(p2)});
+  call(kHookGR_PortOpen, 1, kCityAtPort2, {lo(p2), hi(p2)});
   bitmap_created(0x42);
-  call(kCityHookPort, 2, kCityAtPort2, {});
+  call(kHookGR_PortOpen, 2, kCityAtPort2, {});
   EXPECT_EQ(visit().port_bitmap_2, 0x42) << "a zero word 26 keeps the created bitmap";
-  call(kCityHookPort, 1, 0x10300200, {lo(p1), hi(p1)});
+  call(kHookGR_PortOpen, 1, 0x10300200, {lo(p1), hi(p1)});
   EXPECT_EQ(visit().port_pending, 0) << "another call place is ignored";
 
   // The claims: the ports with the port marker, nothing of another bitmap or variant.
@@ -115,12 +116,12 @@ TEST_F(DosCityVisitsTest, TileBitmapsOnlyDuringDrawTileOntoACityPortWhileShowing
   open_visit(2);
   ASSERT_TRUE(visit().showing);
   const uint32_t p1 = port_record(kCityPort1, 0x51);
-  call(kCityHookPort, 1, kCityAtPort1, {lo(p1), hi(p1)});
-  call(kCityHookPort, 2, kCityAtPort1, {});
+  call(kHookGR_PortOpen, 1, kCityAtPort1, {lo(p1), hi(p1)});
+  call(kHookGR_PortOpen, 2, kCityAtPort1, {});
   const uint32_t other = port_record(kCityPortTile, 0x99);
-  call(kCityHookTile, 1, 0x11A80100, {0, lo(other), hi(other)});
+  call(kHookDrawTile, 1, 0x11A80100, {0, lo(other), hi(other)});
   EXPECT_FALSE(visit().tile_pending) << "a tile onto another port";
-  call(kCityHookTile, 1, 0x11A80100, {0, lo(p1), hi(p1)});
+  call(kHookDrawTile, 1, 0x11A80100, {0, lo(p1), hi(p1)});
   EXPECT_TRUE(visit().tile_pending);
   for (uint16_t h = 0x61; h <= 0x65; ++h) bitmap_created(h);
   EXPECT_EQ(visit().tile_bitmap_count, 4) << "the fifth is dropped";
@@ -130,9 +131,9 @@ TEST_F(DosCityVisitsTest, TileBitmapsOnlyDuringDrawTileOntoACityPortWhileShowing
   const DosBitmapProvider* p = &e()->bitmaps.providers[dos_bitmaps_provider_slot(e(), "city", 0)];
   EXPECT_EQ(p->desc.claim(kDosBitmapKindBitmap, 0x62, 64, 64, 0, &claim, &data, p->data), -1);
   EXPECT_EQ(p->desc.claim(kDosBitmapKindBitmap, 0x65, 64, 64, 0, &claim, &data, p->data), 0);
-  call(kCityHookComposite, 1, 0x11A80200, {});
+  call(kHookCompositeTileToBuffer, 1, 0x11A80200, {});
   EXPECT_TRUE(visit().tile_pending) << "CompositeTileToBuffer keeps the tile";
-  call(kCityHookComposite + 1, 1, 0x11A80300, {});
+  call(kHookCompositeTileToBuffer + 1, 1, 0x11A80300, {});
   EXPECT_FALSE(visit().tile_pending);
   EXPECT_EQ(visit().tile_bitmap_count, 0);
   EXPECT_EQ(p->desc.claim(kDosBitmapKindBitmap, 0x62, 64, 64, 0, &claim, &data, p->data), 0);
@@ -148,8 +149,8 @@ TEST_F(DosCityVisitsTest, LosingTheWindowEndsNestedVisitsAndAResetReportsNothing
   world->city(2, 30, 20, 0, 3);
   world->human(0);
   open_visit(2, 0x300);
-  call(kCityHookProcess, 1, 0x10000010, {2, 1});
-  call(kCityHookProcess, 1, 0x10000010, {2, 1});
+  call(kHookProcessCity, 1, 0x10000010, {2, 1});
+  call(kHookProcessCity, 1, 0x10000010, {2, 1});
   EXPECT_EQ(visit().nesting, 2);
   EXPECT_EQ(dos_replica_active(e(), 97), 1);
   window(kWinEvDestroyed, 0x300, 0, 77);
@@ -221,7 +222,7 @@ TEST_F(DosCityVisitsTest, ShownFlagsAndBlankingThenSavedFlagsBack) {
     DosPalette* back = &dos_back_screen(e())->palette;
     for (int32_t i = 0; i < 768; ++i) back->rgb[i] = static_cast<uint8_t>(i * 7 & 63);
     std::memset(page()->pixels, 5, static_cast<size_t>(page()->pitch) * page()->height);
-    call(kCityHookProcess, 1, 0x10000010, {3, 1});
+    call(kHookProcessCity, 1, 0x10000010, {3, 1});
     EXPECT_EQ(visit().saved_flag_25, 1);
     EXPECT_EQ(visit().saved_flag_97, 0);
     ASSERT_TRUE(visit().showing) << index;
@@ -229,7 +230,7 @@ TEST_F(DosCityVisitsTest, ShownFlagsAndBlankingThenSavedFlagsBack) {
     EXPECT_EQ(dos_draw_count(page(), 0, 0, page()->width, page()->height, 0), page()->width * page()->height)
         << "page 0 blanked whole: " << page()->width << " x " << page()->height;
     EXPECT_EQ(std::memcmp(dos_front_screen(e())->palette.rgb, back->rgb, 768), 0) << "the back palette";
-    call(kCityHookPort + 50, 1, 0x10000020, {});  // any call; the stack gets a screen above on
+    call(kHookGR_PortOpen + 50, 1, 0x10000020, {});  // any call; the stack gets a screen above on
     e()->screens.entries[e()->screens.count++] = DosScreenEntry{&kDosScreenDefTable[66], 0, 0, 0, 0, -1};
     dos_city_watch(e(), 9);
     EXPECT_FALSE(visit().showing);
@@ -379,7 +380,7 @@ namespace {
 TEST_F(DosCityVisitsTest, TheTitleResetHandsTheEnginesObserverIn) {
   dos_engine_reset(e());
   dos_seq_set_engine_observer(e(), city_record_step, nullptr);
-  call(kCityHookProcess, 1, 0x10000010, {6, 1}, 70);
+  call(kHookProcessCity, 1, 0x10000010, {6, 1}, 70);
   ASSERT_EQ(step_names(), std::vector<std::string>{"city"});
   EXPECT_EQ(city_steps()[0].value, 6);
 }

@@ -5,6 +5,7 @@
 
 #include "dos/draw/dos_pc98_set.h"
 #include "formats/dos/dos_pc98.h"
+#include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "tests/dos/dos_cityview_fixture.h"
 #include "tests/dos/dos_golden.h"
@@ -31,7 +32,7 @@ TEST_F(DosCityViewDrawTest, TheLayoutTakesTheGridTheRecordTheStylesAndTheCounts)
   grid[0] = -2;
   grid[227] = 70;
   put_grid(grid);
-  call(kViewHookShow, 1, kViewAtCaller, {5, 0xFFFF}, 0);
+  call(kHookShowCityView, 1, kViewAtCaller, {5, 0xFFFF}, 0);
   DosCityViewLayout layout{};
   ASSERT_EQ(dos_cityview_read_layout(e(), &layout, 5), 1);
   EXPECT_EQ(layout.grid[0], -2);
@@ -267,7 +268,7 @@ TEST_F(DosCityViewDrawTest, Wonder7MovesTheRowOfImprovement19) {
   view_tables().wonder_rects[4 * 7 + 2] = 0;  // wonder 7's own picture stays out of the way
   for (int16_t owner : {int16_t{0}, int16_t{5}}) {
     gg_write16(gg::g_wonderCities, 7, static_cast<uint16_t>(owner));
-    call(kViewHookShow, 1, kViewAtCaller, {5, 0xFFFF}, 0);
+    call(kHookShowCityView, 1, kViewAtCaller, {5, 0xFFFF}, 0);
     finish_picture(0);
     const uint8_t piece = picture_pixel(kCitypix2, 201 + 1, 51 + 1);
     EXPECT_EQ(dos_draw_pixel(page1(), 1, 3) == piece, owner == 0) << owner;
@@ -341,11 +342,11 @@ TEST_F(DosCityViewDrawTest, AMessageTakesThePlaceOfTheTitlesAt80And8) {
   put_grid(open_grid());
   put_text("The city\ngrows.");
   show(5, -1, 0);
-  call(kViewHookText, 1, kViewAtSubtitle, {kViewText, kVmDataSelector, 160, 15}, 0);
+  call(kHookDrawCenteredShadowedScreenText, 1, kViewAtSubtitle, {kViewText, kVmDataSelector, 160, 15}, 0);
   EXPECT_EQ(view().message_present, 1);
   EXPECT_STREQ(view().message_text, "The city\ngrows.");
   EXPECT_EQ(view().subtitle_text[0], 0);
-  call(kViewHookText, 1, kViewAtSubtitle, {kViewText, kVmDataSelector, 160, 17}, 0);
+  call(kHookDrawCenteredShadowedScreenText, 1, kViewAtSubtitle, {kViewText, kVmDataSelector, 160, 17}, 0);
   EXPECT_STREQ(view().subtitle_text, "The city\ngrows.") << "y 17: the second title line";
   finish_picture(0);
   // The box replaces the hill from (80, 8) on, and nothing left of it.
@@ -378,60 +379,60 @@ TEST_F(DosCityViewDrawTest, AnimationFramesPlaceTheirFigures) {
   finish_picture(0);
   leave(1);
   DosSurface* shown = page();
-  call(kViewHookCapture, 1, kViewAtCaller, {}, 2);
+  call(kHookPlayCityCaptureAnimation, 1, kViewAtCaller, {}, 2);
   view().anim_sheet = 3344;
   const uint8_t background = dos_draw_pixel(shown, 0, 133);
-  call(kViewHookCopy, 1, kViewAtCapture, {}, 3);
+  call(kHookCopyPortToWindow, 1, kViewAtCapture, {}, 3);
   EXPECT_EQ(dos_draw_pixel(shown, 0, 133), background) << "frame 0: base -50, every figure clipped";
-  call(kViewHookCopy, 1, kViewAtCapture, {}, 4);
+  call(kHookCopyPortToWindow, 1, kViewAtCapture, {}, 4);
   EXPECT_EQ(dos_draw_pixel(shown, 0, 133), picture_pixel(kInvaders, 79 + 45, 3)) << "frame 1: base -45";
-  call(kViewHookCapture, 2, kViewAtCaller, {}, 5);
+  call(kHookPlayCityCaptureAnimation, 2, kViewAtCaller, {}, 5);
   // Disorder frames 9 and 10: bases -2 and 2.
-  call(kViewHookDisorder, 1, kViewAtCaller, {}, 6);
+  call(kHookPlayCivilDisorderAnimation, 1, kViewAtCaller, {}, 6);
   view().anim_sheet = 3342;
   view().anim_frame = 9;
-  call(kViewHookCopy, 1, kViewAtDisorder, {}, 7);
+  call(kHookCopyPortToWindow, 1, kViewAtDisorder, {}, 7);
   // Frame 9's part starts at source (80, 129): target 13 is its column 15 at base -2 (the last
   // coloured one of its cell), the transparent border at base -3.
   EXPECT_EQ(dos_draw_pixel(shown, 13, 133), picture_pixel(kRiot, 80 + 15, 130));
-  call(kViewHookCopy, 1, kViewAtDisorder, {}, 8);
+  call(kHookCopyPortToWindow, 1, kViewAtDisorder, {}, 8);
   EXPECT_EQ(dos_draw_pixel(shown, 16, 133), picture_pixel(kRiot, 1 + 14, 2)) << "frame 10 at base 2";
-  call(kViewHookDisorder, 2, kViewAtCaller, {}, 9);
+  call(kHookPlayCivilDisorderAnimation, 2, kViewAtCaller, {}, 9);
   // Celebration: from 420, five pixels a frame; frame 21 stands at 315.
-  call(kViewHookCelebration, 1, kViewAtCaller, {}, 10);
+  call(kHookPlayCelebrationAnimation, 1, kViewAtCaller, {}, 10);
   view().anim_sheet = 3340;
   view().anim_frame = 20;
   const uint8_t right = dos_draw_pixel(shown, 319, 133);
-  call(kViewHookCopy, 1, kViewAtCelebration, {}, 11);
+  call(kHookCopyPortToWindow, 1, kViewAtCelebration, {}, 11);
   EXPECT_EQ(dos_draw_pixel(shown, 319, 133), right) << "frame 20 at 320: outside";
-  call(kViewHookCopy, 1, kViewAtCelebration, {}, 12);
+  call(kHookCopyPortToWindow, 1, kViewAtCelebration, {}, 12);
   EXPECT_EQ(dos_draw_pixel(shown, 317, 133), picture_pixel(87, 79 * 1 + 1 + 2, 1 + 1)) << "frame 21 at 315";
-  call(kViewHookCelebration, 2, kViewAtCaller, {}, 13);
+  call(kHookPlayCelebrationAnimation, 2, kViewAtCaller, {}, 13);
 }
 
 TEST_F(DosCityViewDrawTest, Pc98FramesPastTheEndAreCountedNotCopied) {
   load_pc98();
   restart(2);
   const uint64_t t = backdrop();
-  call(kViewHookCapture, 1, kViewAtCaller, {}, t);
+  call(kHookPlayCityCaptureAnimation, 1, kViewAtCaller, {}, t);
   view().anim_sheet = 3344;
   view().anim_frame = 76;
   const int32_t generation = page()->generation;
-  call(kViewHookCopy, 1, kViewAtCapture, {}, t + 1);
+  call(kHookCopyPortToWindow, 1, kViewAtCapture, {}, t + 1);
   EXPECT_EQ(view().anim_frame, 77);
   EXPECT_EQ(page()->generation, generation) << "base 660: nothing copied";
   view().anim_frame = 75;
-  call(kViewHookCopy, 1, kViewAtCapture, {}, t + 2);
+  call(kHookCopyPortToWindow, 1, kViewAtCapture, {}, t + 2);
   EXPECT_NE(page()->generation, generation);
 }
 
 TEST_F(DosCityViewDrawTest, SettlersWalkOnePixelAndOneFrameAGameFrame) {
-  call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
-  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
-  call(kViewHookCopy, 1, kViewAtSettlers, {}, 1);
+  call(kHookShowCityFoundedAnimation, 1, kViewAtCaller, {3}, 0);
+  call(kHookCopyPortToWindow, 1, kViewAtFoundShow, {}, 0);
+  call(kHookCopyPortToWindow, 1, kViewAtSettlers, {}, 1);
   EXPECT_EQ(dos_draw_pixel(page(), 81, 121), picture_pixel(kSettlers, 2, 2)) << "the first at x 80, frame 0";
   EXPECT_EQ(dos_draw_pixel(page(), 94, 131), picture_pixel(kSettlers, 2, 18)) << "the second, frame 1";
-  call(kViewHookCopy, 1, kViewAtSettlers, {}, 2);
+  call(kHookCopyPortToWindow, 1, kViewAtSettlers, {}, 2);
   EXPECT_EQ(dos_draw_pixel(page(), 82, 121), picture_pixel(kSettlers, 2, 18)) << "one pixel on, frame 1";
   EXPECT_EQ(dos_draw_pixel(page(), 80, 121), picture_pixel(kHill, 80, 121)) << "the strip restored";
 }
@@ -482,7 +483,7 @@ TEST_F(DosCityViewDrawTest, GoldensOfAViewPerLook) {
     put_grid(golden_grid());
     put_text("QORTOWN");
     show(5, -1, 0);
-    call(kViewHookText, 1, kViewAtTitle, {kViewText, kVmDataSelector, 160, 2}, 0);
+    call(kHookDrawCenteredShadowedScreenText, 1, kViewAtTitle, {kViewText, kVmDataSelector, 160, 2}, 0);
     finish_picture(0);
     for (uint32_t f = 1; f <= 40; ++f) advance(frame_time(f));
     ASSERT_EQ(player()->step_number, 6) << index;
@@ -494,21 +495,21 @@ TEST_F(DosCityViewDrawTest, GoldensOfAViewPerLook) {
 TEST_F(DosCityViewDrawTest, GoldensOfAFoundingAndACelebrationFrame) {
   golden_world(*world);
   put_text("FOUNDED");
-  call(kViewHookFounded, 1, kViewAtCaller, {5}, 0);
-  call(kViewHookText, 1, kViewAtFoundTitle, {kViewText, kVmDataSelector, 160, 4}, 0);
-  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
-  for (int32_t k = 0; k < 30; ++k) call(kViewHookCopy, 1, kViewAtSettlers, {}, 1);
+  call(kHookShowCityFoundedAnimation, 1, kViewAtCaller, {5}, 0);
+  call(kHookDrawCenteredShadowedScreenText, 1, kViewAtFoundTitle, {kViewText, kVmDataSelector, 160, 4}, 0);
+  call(kHookCopyPortToWindow, 1, kViewAtFoundShow, {}, 0);
+  for (int32_t k = 0; k < 30; ++k) call(kHookCopyPortToWindow, 1, kViewAtSettlers, {}, 1);
   std::vector<uint32_t> pixels = view_picture(dos_front_screen(e()));
   dos_expect_golden(pixels.data(), page()->width, page()->height, "cityview_found.png");
-  call(kViewHookFounded, 2, kViewAtCaller, {}, 2);
+  call(kHookShowCityFoundedAnimation, 2, kViewAtCaller, {}, 2);
 
   put_grid(golden_grid());
   show(5, -2, 10);
   finish_picture(10);
   leave(11);
-  call(kViewHookCelebration, 1, kViewAtCaller, {}, 12);
-  call(kViewHookPicRead, 1, 0x11B00100, {3340, 0, 0, 0}, 12);
-  for (int32_t k = 0; k < 40; ++k) call(kViewHookCopy, 1, kViewAtCelebration, {}, 13);
+  call(kHookPlayCelebrationAnimation, 1, kViewAtCaller, {}, 12);
+  call(kHookGR_PicRead, 1, 0x11B00100, {3340, 0, 0, 0}, 12);
+  for (int32_t k = 0; k < 40; ++k) call(kHookCopyPortToWindow, 1, kViewAtCelebration, {}, 13);
   pixels = view_picture(dos_front_screen(e()));
   dos_expect_golden(pixels.data(), page()->width, page()->height, "cityview_celebration.png");
 }
@@ -566,7 +567,7 @@ TEST_F(DosCityViewDrawTest, Pc98CelebrationFiguresMoveTenPixelsAFrame) {
   load_pc98();
   restart(2);
   const uint64_t t = backdrop();
-  call(kViewHookCelebration, 1, kViewAtCaller, {}, t);
+  call(kHookPlayCelebrationAnimation, 1, kViewAtCaller, {}, t);
   view().anim_sheet = 3342;
   view_tables().anim_dx = {0, 200, 200, 200};  // the other three far to the right
   // The first figure's left edge: the first pixel of row 266 that differs from the clean row.
@@ -580,13 +581,13 @@ TEST_F(DosCityViewDrawTest, Pc98CelebrationFiguresMoveTenPixelsAFrame) {
   };
   // Frame n stands at 2 (420 - 5n - 210) = 420 - 10n.
   view().anim_frame = 20;
-  call(kViewHookCopy, 1, kViewAtCelebration, {}, t + 1);
+  call(kHookCopyPortToWindow, 1, kViewAtCelebration, {}, t + 1);
   const int32_t at20 = figure_x();
   EXPECT_GE(at20, 220);
   EXPECT_LE(at20, 223);
-  call(kViewHookCopy, 1, kViewAtCelebration, {}, t + 2);
+  call(kHookCopyPortToWindow, 1, kViewAtCelebration, {}, t + 2);
   EXPECT_EQ(figure_x(), at20 - 10);
-  call(kViewHookCelebration, 2, kViewAtCaller, {}, t + 3);
+  call(kHookPlayCelebrationAnimation, 2, kViewAtCaller, {}, t + 3);
 }
 
 }  // namespace

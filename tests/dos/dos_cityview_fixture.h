@@ -11,12 +11,10 @@
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
+#include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "tests/dos/dos_city_fixture.h"
 
-inline constexpr uint16_t kViewHookShow = 170, kViewHookCopy = 93, kViewHookText = 101, kViewHookPicRead = 88,
-                          kViewHookCapture = 175, kViewHookDisorder = 176, kViewHookCelebration = 177,
-                          kViewHookFounded = 181;
 inline constexpr uint32_t kViewAtDialog = 0x11B00A3B, kViewAtTitle = 0x11B01068, kViewAtSubtitle = 0x11B010AC,
                           kViewAtShow = 0x11B010FE, kViewAtCapture = 0x11B01EF4, kViewAtDisorder = 0x11B022C4,
                           kViewAtCelebration = 0x11B0261A, kViewAtFoundDialog = 0x11B8150D,
@@ -87,13 +85,13 @@ class DosCityViewTest : public DosCityTest {
   }
   // ShowCityView entered for the city and mode, its dialog created, the picture finished.
   void show(uint16_t city, int16_t mode, uint64_t time = 1000, uint16_t handle = 0x500) {
-    call(kViewHookShow, 1, kViewAtCaller, {city, static_cast<uint16_t>(mode)}, time);
-    call(kCityHookDialog, 1, kViewAtDialog, {}, time);
+    call(kHookShowCityView, 1, kViewAtCaller, {city, static_cast<uint16_t>(mode)}, time);
+    call(kHookGR_DialogOpen, 1, kViewAtDialog, {}, time);
     window(kWinEvDialogCreated, handle, 148, time);
-    call(kCityHookDialog, 2, kViewAtDialog, {}, time);
+    call(kHookGR_DialogOpen, 2, kViewAtDialog, {}, time);
   }
-  void finish_picture(uint64_t time = 1000) { call(kViewHookCopy, 1, kViewAtShow, {}, time); }
-  void leave(uint64_t time) { call(kViewHookShow, 2, kViewAtCaller, {}, time); }
+  void finish_picture(uint64_t time = 1000) { call(kHookCopyPortToWindow, 1, kViewAtShow, {}, time); }
+  void leave(uint64_t time) { call(kHookShowCityView, 2, kViewAtCaller, {}, time); }
   uint64_t frame_time(uint32_t frame) { return dos_seq_frame_time(player(), frame); }
   void advance(uint64_t time) { dos_engine_frame(e(), time); }
   std::vector<std::string> names_from(size_t first) const {
@@ -137,8 +135,8 @@ class DosCityViewTest : public DosCityTest {
   }
   // ShowCityFoundedAnimation entered for the city with its dialog created.
   void found(uint16_t city, uint16_t handle = 0x600, uint64_t time = 0) {
-    call(kViewHookFounded, 1, kViewAtCaller, {city}, time);
-    call(kCityHookDialog, 1, kViewAtFoundDialog, {}, time);
+    call(kHookShowCityFoundedAnimation, 1, kViewAtCaller, {city}, time);
+    call(kHookGR_DialogOpen, 1, kViewAtFoundDialog, {}, time);
     window(kWinEvDialogCreated, handle, 148, time);
   }
 

@@ -8,6 +8,7 @@
 #include "dos/draw/dos_fade.h"
 #include "formats/dos/dos_pc98.h"
 #include "present/core_read.h"
+#include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "tests/dos/dos_cityview_fixture.h"
 
@@ -146,7 +147,7 @@ TEST_F(DosCityViewModuleTest, AFailedLayoutShowsNothingAndEndsAt0FEE) {
     fail_at = std::string(c.what) == "a short grid" ? static_cast<uint32_t>(grid_at())
                                                    : gg::g_wonderCities.base() + 2 * 7;
     if (c.read != nullptr) e()->cityview.readers.read = c.read;
-    call(kViewHookShow, 1, kViewAtCaller, {c.city, 0xFFFF}, 0);
+    call(kHookShowCityView, 1, kViewAtCaller, {c.city, 0xFFFF}, 0);
     if (c.no_frame) view().view_frame = 0;
     finish_picture(0);
     EXPECT_EQ(view().view_composed, 0) << c.what;
@@ -164,7 +165,7 @@ TEST_F(DosCityViewModuleTest, ASecondViewEndsTheFirstBeforeItBegins) {
   show(3, -1, 0);
   finish_picture(0);
   city_steps().clear();
-  call(kViewHookShow, 1, kViewAtCaller, {3, 0xFFFF}, 50);
+  call(kHookShowCityView, 1, kViewAtCaller, {3, 0xFFFF}, 50);
   ASSERT_GE(city_steps().size(), 3u);
   EXPECT_EQ(names_from(0)[0], "abandon");
   EXPECT_EQ(names_from(0)[1], "cityview_end");
@@ -178,10 +179,10 @@ TEST_F(DosCityViewModuleTest, TheFoundingEndFadesToBlackThenTheViewFadesToHillPa
   put_grid(open_grid());
   put_text("NEW CITY");
   found(3);
-  call(kCityHookDialog, 2, kViewAtFoundDialog, {}, 0);
-  call(kViewHookText, 1, kViewAtFoundTitle, {kViewText, kVmDataSelector, 4}, 0);
+  call(kHookGR_DialogOpen, 2, kViewAtFoundDialog, {}, 0);
+  call(kHookDrawCenteredShadowedScreenText, 1, kViewAtFoundTitle, {kViewText, kVmDataSelector, 4}, 0);
   EXPECT_STREQ(view().found_text, "NEW CITY");
-  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
+  call(kHookCopyPortToWindow, 1, kViewAtFoundShow, {}, 0);
   EXPECT_EQ(view().found_drawn, 1);
   EXPECT_EQ(dos_cityview_busy(e()), 1) << "the founding picture hides the pointer";
   EXPECT_EQ(dos_replica_active(e(), 109), 1);
@@ -206,22 +207,22 @@ TEST_F(DosCityViewModuleTest, TheFoundingEndFadesToBlackThenTheViewFadesToHillPa
   EXPECT_EQ(names_from(0).back(), "hold");
   leave(frame_time(175));
   city_steps().clear();
-  call(kViewHookFounded, 2, kViewAtCaller, {}, frame_time(180));
+  call(kHookShowCityFoundedAnimation, 2, kViewAtCaller, {}, frame_time(180));
   EXPECT_EQ(step_names(), (std::vector<std::string>{"found_end"}));
   EXPECT_EQ(city_steps()[0].mark, "O22:1143") << "a view began: only the report";
 }
 
 TEST_F(DosCityViewModuleTest, AFoundingEndWithoutAViewBlacksThePaletteAndCloses) {
   put_text("X");
-  call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
+  call(kHookShowCityFoundedAnimation, 1, kViewAtCaller, {3}, 0);
   EXPECT_EQ(dos_cityview_busy(e()), 0);
-  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
+  call(kHookCopyPortToWindow, 1, kViewAtFoundShow, {}, 0);
   for (int32_t step = 0; step < 3; ++step) {
-    call(kViewHookCopy, 1, kViewAtSettlers, {}, 0);
+    call(kHookCopyPortToWindow, 1, kViewAtSettlers, {}, 0);
   }
   EXPECT_EQ(view().found_steps, 3);
   city_steps().clear();
-  call(kViewHookFounded, 2, kViewAtCaller, {}, 10);
+  call(kHookShowCityFoundedAnimation, 2, kViewAtCaller, {}, 10);
   ASSERT_EQ(step_names(), (std::vector<std::string>{"found_end"}));
   EXPECT_EQ(city_steps()[0].mark, "O22:113E");
   EXPECT_EQ(city_steps()[0].value, 2);
@@ -233,8 +234,8 @@ TEST_F(DosCityViewModuleTest, AFoundingEndWithoutAViewBlacksThePaletteAndCloses)
 TEST_F(DosCityViewModuleTest, ThePc98FoundingPictureFadesInAtOvl22) {
   load_pc98();
   restart(2);
-  call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
-  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
+  call(kHookShowCityFoundedAnimation, 1, kViewAtCaller, {3}, 0);
+  call(kHookCopyPortToWindow, 1, kViewAtFoundShow, {}, 0);
   EXPECT_EQ(view().seq_mode, 3);
   for (uint32_t f = 1; f <= 20; ++f) advance(frame_time(f));
   ASSERT_NE(find_step("cityview_fade_in", 15), nullptr);
@@ -248,7 +249,7 @@ TEST_F(DosCityViewModuleTest, ThePc98ViewAfterAFoundingFadesOutFirst) {
   world->city(3, 30, 20, 1, 4);
   put_grid(open_grid());
   found(3);
-  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
+  call(kHookCopyPortToWindow, 1, kViewAtFoundShow, {}, 0);
   for (uint32_t f = 1; f <= 20; ++f) advance(frame_time(f));
   city_steps().clear();
   window(kWinEvDestroyed, 0x600, 0, frame_time(21));
@@ -283,7 +284,7 @@ TEST_F(DosCityViewModuleTest, OverCityScreenOnlyWithTheCityReplicaNearestBelow) 
 
 // ---- the claims
 TEST_F(DosCityViewModuleTest, TheWindowIsClaimedOnlyAfterTemplate148WhileExpected) {
-  call(kViewHookShow, 1, kViewAtCaller, {3, 0xFFFF}, 0);
+  call(kHookShowCityView, 1, kViewAtCaller, {3, 0xFFFF}, 0);
   EXPECT_EQ(dos_bitmap_get(e(), kDosBitmapKindWindow, 0x500, 0, 1) == nullptr ||
                 !dos_is_cityview_bitmap(e(), dos_bitmap_find(e(), kDosBitmapKindWindow, 0x500, 0)),
             true);
@@ -295,19 +296,19 @@ TEST_F(DosCityViewModuleTest, TheWindowIsClaimedOnlyAfterTemplate148WhileExpecte
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(dos_is_cityview_bitmap(e(), w), 1);
   EXPECT_EQ(dos_bitmap_units(w), 1);
-  call(kCityHookDialog, 2, kViewAtDialog, {});
+  call(kHookGR_DialogOpen, 2, kViewAtDialog, {});
   window(kWinEvDialogCreated, 0x520, 148);
   EXPECT_EQ(view().window, 0x510) << "no longer expected";
   EXPECT_EQ(dos_is_cityview_bitmap(e(), nullptr), 0);
 }
 
 TEST_F(DosCityViewModuleTest, PortsAndBitmapsFillTheirListsToTheirLimits) {
-  call(kViewHookShow, 1, kViewAtCaller, {3, 0xFFFF}, 0);
+  call(kHookShowCityView, 1, kViewAtCaller, {3, 0xFFFF}, 0);
   for (uint16_t k = 0; k < 9; ++k) {
     const uint32_t port = port_record(static_cast<uint16_t>(0xF000 + 0x40 * k), static_cast<uint16_t>(0x700 + k));
-    call(kCityHookPort, 1, 0x11B00200, {lo(port), hi(port)});
+    call(kHookGR_PortOpen, 1, 0x11B00200, {lo(port), hi(port)});
     bitmap_created(static_cast<uint16_t>(0x800 + k));
-    call(kCityHookPort, 2, 0x11B00200, {});
+    call(kHookGR_PortOpen, 2, 0x11B00200, {});
   }
   EXPECT_EQ(view().port_count, 8) << "the ninth port is dropped";
   EXPECT_EQ(view().claimed_count, 16) << "the seventeenth bitmap is dropped";
@@ -316,9 +317,9 @@ TEST_F(DosCityViewModuleTest, PortsAndBitmapsFillTheirListsToTheirLimits) {
   EXPECT_EQ(view().claimed_count, 16);
   // Calls from 11B8 are the founding code's, from 11A8 nobody's.
   const uint32_t other = port_record(0xF400, 0x900);
-  call(kCityHookPort, 1, 0x11A80200, {lo(other), hi(other)});
+  call(kHookGR_PortOpen, 1, 0x11A80200, {lo(other), hi(other)});
   EXPECT_EQ(view().watched_port, 0u);
-  call(kCityHookPort, 1, 0x11B80200, {lo(other), hi(other)});
+  call(kHookGR_PortOpen, 1, 0x11B80200, {lo(other), hi(other)});
   EXPECT_EQ(view().watched_port, static_cast<uint32_t>(other));
   // A claimed bitmap, and a blit between it and another on either side, are absorbed.
   DosBitmapEntry* mine = dos_bitmap_get(e(), kDosBitmapKindBitmap, 0x800, 0, 1);
@@ -345,28 +346,28 @@ TEST_F(DosCityViewModuleTest, PortsAndBitmapsFillTheirListsToTheirLimits) {
 TEST_F(DosCityViewModuleTest, TheAnimationsBusyAndTheirOwnCalls) {
   world->city(3, 30, 20, 1, 4);
   put_grid(open_grid());
-  call(kViewHookCapture, 1, kViewAtCaller, {}, 0);
-  call(kViewHookCapture, 2, kViewAtCaller, {}, 1);
+  call(kHookPlayCityCaptureAnimation, 1, kViewAtCaller, {}, 0);
+  call(kHookPlayCityCaptureAnimation, 2, kViewAtCaller, {}, 1);
   EXPECT_EQ(step_names(), (std::vector<std::string>{"anim", "anim_end"})) << "without a composed view";
   EXPECT_EQ(dos_return_fade_kind(e()), -1) << "no fade asked";
   show(3, -2, 10);
   finish_picture(10);
   leave(11);
   city_steps().clear();
-  call(kViewHookCapture, 1, kViewAtCaller, {}, 20);
+  call(kHookPlayCityCaptureAnimation, 1, kViewAtCaller, {}, 20);
   EXPECT_EQ(dos_cityview_busy(e()), 1);
   EXPECT_EQ(dos_replica_active(e(), 111), 1);
-  call(kViewHookPicRead, 1, 0x11A00100, {3344, 0, 0, 0}, 21);
+  call(kHookGR_PicRead, 1, 0x11A00100, {3344, 0, 0, 0}, 21);
   EXPECT_EQ(view().anim_sheet, 0) << "not the city-view code";
-  call(kViewHookPicRead, 1, 0x11B00100, {3339, 0, 0, 0}, 21);
+  call(kHookGR_PicRead, 1, 0x11B00100, {3339, 0, 0, 0}, 21);
   EXPECT_EQ(view().anim_sheet, 0) << "not a figures sheet";
-  call(kViewHookPicRead, 1, 0x11B00100, {3344, 0, 0, 0}, 21);
-  call(kViewHookPicRead, 1, 0x11B00100, {3340, 0, 0, 0}, 21);
+  call(kHookGR_PicRead, 1, 0x11B00100, {3344, 0, 0, 0}, 21);
+  call(kHookGR_PicRead, 1, 0x11B00100, {3340, 0, 0, 0}, 21);
   EXPECT_EQ(view().anim_sheet, 3344) << "the first accepted";
-  call(kViewHookCopy, 1, kViewAtCapture, {}, 22);
-  call(kViewHookCopy, 1, kViewAtCapture, {}, 23);
+  call(kHookCopyPortToWindow, 1, kViewAtCapture, {}, 22);
+  call(kHookCopyPortToWindow, 1, kViewAtCapture, {}, 23);
   EXPECT_EQ(view().anim_frame, 2);
-  call(kViewHookCapture, 2, kViewAtCaller, {}, 30);
+  call(kHookPlayCityCaptureAnimation, 2, kViewAtCaller, {}, 30);
   EXPECT_EQ(step_names(), (std::vector<std::string>{"anim", "anim_end"}));
   EXPECT_EQ(city_steps()[0].mark, "O19:167B");
   EXPECT_EQ(city_steps()[1].value, 2);
@@ -380,7 +381,7 @@ TEST_F(DosCityViewModuleTest, TheViewReadyDuringTheBlackFadeGoesOnWhenTheFadeEnd
   world->city(3, 30, 20, 1, 4);
   put_grid(open_grid());
   found(3);
-  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
+  call(kHookCopyPortToWindow, 1, kViewAtFoundShow, {}, 0);
   window(kWinEvDestroyed, 0x600, 0, 0);
   show(3, -3, frame_time(10));
   finish_picture(frame_time(10));
@@ -422,7 +423,7 @@ TEST_F(DosCityViewModuleTest, AWindowCreatedWithTheViewsHandleEndsItLikeItsDestr
 TEST_F(DosCityViewModuleTest, AModeMinus2ViewWithoutItsWindowEndsAtTheExit) {
   world->city(3, 30, 20, 1, 4);
   put_grid(open_grid());
-  call(kViewHookShow, 1, kViewAtCaller, {3, 0xFFFE}, 0);
+  call(kHookShowCityView, 1, kViewAtCaller, {3, 0xFFFE}, 0);
   finish_picture(0);
   city_steps().clear();
   leave(10);

@@ -24,6 +24,7 @@
 #include "formats/dos/dos_pc98.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
+#include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "support/game_world.h"
 #include "tests/dos/dos_draw_fixture.h"
@@ -31,8 +32,6 @@
 #include "w16/user/w16_user_fixture.h"
 
 inline constexpr uint16_t kNewsArgs = 0xFC00, kNewsTexts = 0xFA00;
-inline constexpr uint16_t kNewsHookDialog = 71, kNewsHookCopy = 93, kNewsHookText = 98, kNewsHookCentred = 103,
-                          kNewsHookPaper = 131, kNewsHookResearch = 146, kNewsHookLoad = 191;
 inline constexpr uint32_t kNewsAtDiscovery = 0x11702472, kNewsAtResearch = 0x117026A0, kNewsAtShow = 0x11380608,
                           kNewsAtTitle = 0x1138049B, kNewsAtTop = 0x113805C7, kNewsAtKing = 0x113805B2,
                           kNewsAtCabinet = 0x1138020F, kNewsAtCorner = 0x113804E3, kNewsAtGovt = 0x10E83363;
@@ -138,10 +137,10 @@ class DosNewsTest : public W16UserTest {
   }
   // The newspaper's start with its dialog made (template 148).
   void open_paper(int16_t argument, uint16_t dialog, uint32_t at = 0x10000100, uint64_t time = 1000) {
-    call(kNewsHookPaper, 1, at, {static_cast<uint16_t>(argument)}, time);
+    call(kHookShowNewspaper, 1, at, {static_cast<uint16_t>(argument)}, time);
     window(kWinEvDialogCreated, dialog, 148, time);
   }
-  void close_paper(uint64_t time = 5000) { call(kNewsHookPaper, 2, 0x10000100, {}, time); }
+  void close_paper(uint64_t time = 5000) { call(kHookShowNewspaper, 2, 0x10000100, {}, time); }
   // A screen of the game's stack, kind 1, with its replica active.
   void replica_below(uint16_t id) {
     DosScreenStack& s = e()->screens;

@@ -12,6 +12,7 @@
 #include "dos/draw/dos_fade.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "formats/dos/dos_picture.h"
+#include "present/probe_tables.h"
 #include "tests/dos/dos_golden.h"
 #include "tests/dos/dos_news_fixture.h"
 #include "w16/gdi/w16_screen.h"
@@ -39,13 +40,13 @@ class DosNewsLook : public DosNewsTest {
   uint16_t dialog_window() { return create("STATIC", "", kWsPopup | kWsVisible, 90, 70, 400, 250); }
   // The newspaper's texts as the game draws them, then its page copied to the window.
   void texts_and_show(uint64_t time = 2000) {
-    draw_text(kNewsHookCentred, kNewsAtTop, "THE QORVANIA HERALD");
-    draw_text(kNewsHookCentred, kNewsAtTitle, "NEWS");
-    draw_text(kNewsHookText, kNewsAtCorner, "5c");
-    draw_text(kNewsHookText, 0x1138053A, "Right");
-    draw_text(kNewsHookText, 0x11380565, "Left");
-    draw_text(kNewsHookCentred, kNewsAtCabinet, "THE NEW CABINET");
-    call(kNewsHookCopy, 1, kNewsAtShow, {}, time);
+    draw_text(kHookDrawCenteredScreenText, kNewsAtTop, "THE QORVANIA HERALD");
+    draw_text(kHookDrawCenteredScreenText, kNewsAtTitle, "NEWS");
+    draw_text(kHookDrawScreenText, kNewsAtCorner, "5c");
+    draw_text(kHookDrawScreenText, 0x1138053A, "Right");
+    draw_text(kHookDrawScreenText, 0x11380565, "Left");
+    draw_text(kHookDrawCenteredScreenText, kNewsAtCabinet, "THE NEW CABINET");
+    call(kHookCopyPortToWindow, 1, kNewsAtShow, {}, time);
   }
   const DosOverlayItem* item(uint16_t key) {
     for (int32_t i = 0; i < e()->frame.overlay_count; ++i)
@@ -190,7 +191,7 @@ TEST_F(DosNewsLook, OverTheMapTheOverlaysFollowTheMapWindow) {
   // A second copy while shown draws nothing.
   news_steps().clear();
   const uint32_t generation = static_cast<uint32_t>(e()->news.page_surface.generation);
-  call(kNewsHookCopy, 1, kNewsAtShow, {}, 2500);
+  call(kHookCopyPortToWindow, 1, kNewsAtShow, {}, 2500);
   EXPECT_EQ(step("news_shown"), nullptr);
   EXPECT_EQ(static_cast<uint32_t>(e()->news.page_surface.generation), generation);
 
@@ -208,7 +209,7 @@ TEST_F(DosNewsLook, OverTheMapTheOverlaysFollowTheMapWindow) {
   EXPECT_EQ(st().shown, 0);
   dos_engine_invalidate(e(), 800, 600, nullptr);
   EXPECT_EQ(item(0xFF40), nullptr) << "not shown: not placed";
-  call(kNewsHookCopy, 1, kNewsAtShow, {}, 3000);
+  call(kHookCopyPortToWindow, 1, kNewsAtShow, {}, 3000);
   ASSERT_NE(item(0xFF40), nullptr);
   EXPECT_EQ(item(0xFF40)->x, 40);
 
@@ -224,7 +225,7 @@ TEST_F(DosNewsLook, OverTheMapTheOverlaysFollowTheMapWindow) {
 }
 
 TEST_F(DosNewsLook, TheCabinetsAdvisorsAndCaptions) {
-  call(kNewsHookPaper, 1, kNewsAtGovt, {0xFFFE}, 1000);
+  call(kHookShowNewspaper, 1, kNewsAtGovt, {0xFFFE}, 1000);
   window(kWinEvDialogCreated, 0x680, 148);
   texts_and_show();
   const DosSurface* s = page();
@@ -268,8 +269,8 @@ class DosNewsDiscovery : public DosNewsLook {
     vm_write16(gg::g_researchTarget.base(), static_cast<uint16_t>(target));
     message("Roman know the art of Masonry.");
     discovery_pieces();
-    call(kNewsHookResearch, 1, 0x10000200, {1}, time);
-    call(kNewsHookDialog, 1, kNewsAtDiscovery, {dialog}, time);
+    call(kHookCompleteResearch, 1, 0x10000200, {1}, time);
+    call(kHookGR_DialogOpen, 1, kNewsAtDiscovery, {dialog}, time);
   }
 };
 
@@ -308,7 +309,7 @@ TEST_F(DosNewsDiscovery, WithoutTheDosSentenceTheGamesMessageIsWrappedInFontSix)
   for (const std::string& text : {words, words + "\nend"}) {
     start(0);
     message(text);
-    call(kNewsHookDialog, 1, kNewsAtDiscovery, {146}, 1000);
+    call(kHookGR_DialogOpen, 1, kNewsAtDiscovery, {146}, 1000);
     const std::string got = e()->news.discovery_text;
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back(), '\n');
@@ -426,7 +427,7 @@ TEST_F(DosNewsLook, ThePc98PageComesBackAfterTheReplicaNewspaperAndTheDiscovery)
       EXPECT_NE(pixels(page()), before);
       close_paper();
     } else {
-      call(kNewsHookDialog, 1, kNewsAtDiscovery, {146}, 1000);
+      call(kHookGR_DialogOpen, 1, kNewsAtDiscovery, {146}, 1000);
       window(kWinEvDialogCreated, 0x6A1, 146);
       EXPECT_NE(pixels(page()), before);
       window(kWinEvDestroyed, 0x6A1);
@@ -461,7 +462,7 @@ TEST_F(DosNewsDiscovery, GoldensOfEachLook) {
     close_paper();
     // The cabinet.
     start(look);
-    call(kNewsHookPaper, 1, kNewsAtGovt, {0xFFFE}, 1000);
+    call(kHookShowNewspaper, 1, kNewsAtGovt, {0xFFFE}, 1000);
     window(kWinEvDialogCreated, 0x6B1, 148);
     texts_and_show();
     test_palette();

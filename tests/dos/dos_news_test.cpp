@@ -10,6 +10,7 @@
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_fade.h"
 #include "present/pres_translit.h"
+#include "present/probe_tables.h"
 #include "tests/dos/dos_news_fixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ using DosNewsStates = DosNewsTest;
 TEST_F(DosNewsStates, TheCabinetMarksItsScreensClaimsItsWindowAndEndsWithTheCall) {
   replica_below(97);  // whatever lies below, -2 is the cabinet
   dos_set_replica_active(e(), 25, 1);  // a replica of the dialog's own before it
-  call(kNewsHookPaper, 1, kNewsAtGovt, {0xFFFE}, 1000);
+  call(kHookShowNewspaper, 1, kNewsAtGovt, {0xFFFE}, 1000);
   EXPECT_EQ(dos_news_state(e()), kDosNewsCabinet);
   EXPECT_EQ(st().waiting, 1);
   EXPECT_EQ(st().page.cabinet, 1);
@@ -88,7 +89,7 @@ TEST_F(DosNewsStates, ANewspaperIsDrawnIntoAnActiveReplicaAndOverThePlainMapAsOv
     EXPECT_EQ(dos_news_waiting(e()), c.replica ? 1 : 0) << "only a window of its own waits";
     EXPECT_EQ(step("news")->mark, "O21:0000");
     EXPECT_EQ(step("news")->value, 101);
-    call(kNewsHookCopy, 1, kNewsAtShow, {}, 2000);
+    call(kHookCopyPortToWindow, 1, kNewsAtShow, {}, 2000);
     ASSERT_NE(step("news_shown"), nullptr);
     EXPECT_EQ(step("news_shown")->value, c.over_map);
     EXPECT_EQ(pixels(page()) != before, c.replica) << "drawn into the front page over the replica only";
@@ -101,9 +102,9 @@ TEST_F(DosNewsStates, ANewspaperIsDrawnIntoAnActiveReplicaAndOverThePlainMapAsOv
 }
 
 TEST_F(DosNewsStates, TheDiscoveryStartsOnItsDialogAndANewspaperEndsItFirst) {
-  call(kNewsHookDialog, 1, 0x11700656, {146}, 500);
+  call(kHookGR_DialogOpen, 1, 0x11700656, {146}, 500);
   EXPECT_EQ(dos_news_state(e()), kDosNewsOff) << "another call site";
-  call(kNewsHookDialog, 1, kNewsAtDiscovery, {147}, 1000);
+  call(kHookGR_DialogOpen, 1, kNewsAtDiscovery, {147}, 1000);
   EXPECT_EQ(dos_news_state(e()), kDosNewsDiscovery);
   EXPECT_EQ(st().variant2, 1);
   EXPECT_EQ(st().expected_dialog, 147);
@@ -113,7 +114,7 @@ TEST_F(DosNewsStates, TheDiscoveryStartsOnItsDialogAndANewspaperEndsItFirst) {
   EXPECT_EQ(dos_replica_active(e(), 24), 1);
   EXPECT_EQ(step("news")->value, 24);
   EXPECT_EQ(step("news")->mark, "R:0ADE:1584");
-  call(kNewsHookDialog, 2, kNewsAtDiscovery, {}, 1000);
+  call(kHookGR_DialogOpen, 2, kNewsAtDiscovery, {}, 1000);
   EXPECT_EQ(st().waiting, 0) << "the dialog call has returned";
   window(kWinEvDialogCreated, 0x620, 147);
   EXPECT_EQ(st().window, 0) << "no longer waiting";
@@ -133,7 +134,7 @@ TEST_F(DosNewsStates, TheDiscoveryStartsOnItsDialogAndANewspaperEndsItFirst) {
 }
 
 TEST_F(DosNewsStates, TheCoveredWindowEndsTheModuleWhenItGoes) {
-  call(kNewsHookDialog, 1, kNewsAtDiscovery, {146}, 1000);
+  call(kHookGR_DialogOpen, 1, kNewsAtDiscovery, {146}, 1000);
   window(kWinEvDialogCreated, 0x640, 146);
   EXPECT_EQ(st().window, 0x640);
   window(kWinEvDestroyed, 0x641);
@@ -161,19 +162,19 @@ TEST_F(DosNewsStates, OnlyBitmapsMadeWhileItRunsAreRefused) {
 TEST_F(DosNewsStates, TheResearchNationLastsUntilCompleteResearchReturns) {
   discovery_pieces();
   message("Roman know the art of Masonry.");
-  call(kNewsHookResearch, 1, 0x10000200, {1});
-  call(kNewsHookPaper, 1, kNewsAtResearch, {0});
+  call(kHookCompleteResearch, 1, 0x10000200, {1});
+  call(kHookShowNewspaper, 1, kNewsAtResearch, {0});
   EXPECT_STREQ(st().page.body, "Roman sages find\nthe secret of Masonry!");
   close_paper();
-  call(kNewsHookPaper, 1, kNewsAtResearch, {0});
+  call(kHookShowNewspaper, 1, kNewsAtResearch, {0});
   EXPECT_STREQ(st().page.body, "Roman sages find\nthe secret of Masonry!") << "kept across newspapers";
   close_paper();
-  call(kNewsHookPaper, 1, 0x10000100, {0});
+  call(kHookShowNewspaper, 1, 0x10000100, {0});
   EXPECT_STREQ(st().page.body, "Roman know the art of Masonry.") << "another caller: the game's text";
   close_paper();
-  call(kNewsHookResearch, 2, 0x10000200);
+  call(kHookCompleteResearch, 2, 0x10000200);
   EXPECT_EQ(e()->news.research_nation, -1);
-  call(kNewsHookPaper, 1, kNewsAtResearch, {0});
+  call(kHookShowNewspaper, 1, kNewsAtResearch, {0});
   EXPECT_STREQ(st().page.body, "Roman know the art of Masonry.");
 }
 
@@ -202,11 +203,11 @@ TEST_F(DosNewsTexts, ConversionBreaksOnceForCrLfAndCutsAtAWholePiece) {
 
 TEST_F(DosNewsTexts, TheGamesTextsFillTheirSlotsAtTheirSites) {
   open_paper(0, 0x660);
-  draw_text(kNewsHookCentred, kNewsAtTitle, "THE TIMES");
-  draw_text(kNewsHookText, kNewsAtCorner, "10c");
-  draw_text(kNewsHookText, 0x11380566, "elsewhere");
-  draw_text(kNewsHookCentred, kNewsAtTop, "Line one\r\nand two");
-  draw_text(kNewsHookCentred, kNewsAtCabinet, "CABINET");
+  draw_text(kHookDrawCenteredScreenText, kNewsAtTitle, "THE TIMES");
+  draw_text(kHookDrawScreenText, kNewsAtCorner, "10c");
+  draw_text(kHookDrawScreenText, 0x11380566, "elsewhere");
+  draw_text(kHookDrawCenteredScreenText, kNewsAtTop, "Line one\r\nand two");
+  draw_text(kHookDrawCenteredScreenText, kNewsAtCabinet, "CABINET");
   EXPECT_STREQ(st().page.title, "THE TIMES");
   EXPECT_STREQ(st().page.corner, "10c");
   EXPECT_STREQ(st().page.right_line, "");
@@ -214,7 +215,7 @@ TEST_F(DosNewsTexts, TheGamesTextsFillTheirSlotsAtTheirSites) {
   EXPECT_STREQ(st().cabinet_title, "CABINET");
   EXPECT_STREQ(st().page.left_ornament, kDosNewsOrnaments[0]);
   EXPECT_STREQ(st().page.right_ornament, kDosNewsOrnaments[1]);
-  call(kNewsHookCentred, 1, kNewsAtTitle, {0, 0});
+  call(kHookDrawCenteredScreenText, 1, kNewsAtTitle, {0, 0});
   EXPECT_STREQ(st().page.title, "") << "a null pointer";
 }
 
@@ -237,9 +238,9 @@ TEST_F(DosNewsTexts, KingTxtGivesTheTopLineAndSuppressesTheGames) {
     texts_used_ = 0;
     open_paper(0, 0x670);
     const uint32_t tag = text(c.tag), key = text(c.key);
-    call(kNewsHookLoad, 1, kNewsAtKing, {lo(tag), hi(tag), lo(key), hi(key)});
+    call(kHookLoadTextResource, 1, kNewsAtKing, {lo(tag), hi(tag), lo(key), hi(key)});
     EXPECT_EQ(st().dos_top_line, c.suppressed) << c.tag << " " << c.key;
-    draw_text(kNewsHookCentred, kNewsAtTop, "The game's");
+    draw_text(kHookDrawCenteredScreenText, kNewsAtTop, "The game's");
     EXPECT_STREQ(st().page.top_line, c.top) << c.tag << " " << c.key;
   }
 }

@@ -12,10 +12,9 @@
 #include "dos/draw/dos_pc98_set.h"
 #include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
+#include "present/probe_tables.h"
 #include "tests/dos/dos_city_fixture.h"
 
-inline constexpr uint16_t kPalHookWait = 30, kPalHookDialog = 71, kPalHookPort = 91, kPalHookLabel = 99,
-                          kPalHookPrompt = 101, kPalHookImprove = 133, kPalHookView = 134, kPalHookText = 229;
 inline constexpr uint32_t kPalAtArrival = 0x11D806BB, kPalAtFirstView = 0x11580054, kPalAtReveal = 0x115808A5,
                           kPalAtOpening = 0x1158004A, kPalAtWaitSection = 0x11580266,
                           kPalAtWaitVariant = 0x11580838, kPalAtLabel = 0x1158016A, kPalAtPrompt = 0x115800A2,
@@ -117,29 +116,29 @@ class DosPalaceTest : public DosCityTest {
   // The improvement up to the wait for the section: started, the opening text, the first view with
   // its window 0x400 and port bitmap 0x2C4, the prompt.
   void to_section_wait(uint64_t time = 1000) {
-    call(kPalHookImprove, 1, 0x10000020, {}, time);
-    call(kPalHookText, 1, kPalAtOpening, {}, time);
+    call(kHookRunPalaceImprovement, 1, 0x10000020, {}, time);
+    call(kHookShowTextDialog, 1, kPalAtOpening, {}, time);
     window(kWinEvDialogCreated, 0x3F0, 136, time);
-    call(kPalHookText, 2, kPalAtOpening, {}, time);
-    call(kPalHookView, 1, kPalAtFirstView, {}, time);
-    call(kPalHookDialog, 1, kPalAtViewDialog, {}, time);
+    call(kHookShowTextDialog, 2, kPalAtOpening, {}, time);
+    call(kHookOpenPalaceView, 1, kPalAtFirstView, {}, time);
+    call(kHookGR_DialogOpen, 1, kPalAtViewDialog, {}, time);
     window(kWinEvDialogCreated, 0x400, 148, time);
-    call(kPalHookDialog, 2, kPalAtViewDialog, {}, time);
+    call(kHookGR_DialogOpen, 2, kPalAtViewDialog, {}, time);
     vm_write16(gg::g_palacePort.base() + 26, 0x2C4);
-    call(kPalHookPort, 2, kPalAtViewPort, {}, time);
-    call(kPalHookView, 2, kPalAtFirstView, {}, time);
-    call(kPalHookPrompt, 1, kPalAtPrompt, {}, time);
-    call(kPalHookWait, 1, kPalAtWaitSection, {}, time);
+    call(kHookGR_PortOpen, 2, kPalAtViewPort, {}, time);
+    call(kHookOpenPalaceView, 2, kPalAtFirstView, {}, time);
+    call(kHookDrawCenteredShadowedScreenText, 1, kPalAtPrompt, {}, time);
+    call(kHookWaitForKeyOrClick, 1, kPalAtWaitSection, {}, time);
   }
   void key_exit(uint32_t at, uint32_t key, uint64_t time = 2000) {
     world->click(0, 0, 0);
     palace_ax() = key;
-    call(kPalHookWait, 2, at, {}, time);
+    call(kHookWaitForKeyOrClick, 2, at, {}, time);
   }
   void click_exit(uint32_t at, int16_t x, int16_t y, uint64_t time = 2000) {
     world->click(1, x, y);
     palace_ax() = 0;
-    call(kPalHookWait, 2, at, {}, time);
+    call(kHookWaitForKeyOrClick, 2, at, {}, time);
   }
 
   Pc98Edition edition_;

@@ -9,6 +9,7 @@
 #include "dos/leader/dos_leader.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/reports/dos_reports.h"
+#include "present/probe_tables.h"
 #include "tests/dos/dos_palace_fixture.h"
 
 namespace {
@@ -30,19 +31,19 @@ class DosPalaceReplica : public DosPalaceTest {
   void to_reveal(uint64_t time) {
     to_section_wait();
     click_exit(kPalAtWaitSection, 200, 100);
-    call(kPalHookWait, 1, kPalAtWaitVariant, {}, 2100);
+    call(kHookWaitForKeyOrClick, 1, kPalAtWaitVariant, {}, 2100);
     key_exit(kPalAtWaitVariant, '2', 2200);
     window(kWinEvDestroyed, 0x400, 0, 2300);
     sections(palace_sections({{4, 1}, {5, 1}}, {{5, 1}}));
-    call(kPalHookView, 1, kPalAtReveal, {}, time);
-    call(kPalHookDialog, 1, kPalAtViewDialog, {}, time);
+    call(kHookOpenPalaceView, 1, kPalAtReveal, {}, time);
+    call(kHookGR_DialogOpen, 1, kPalAtViewDialog, {}, time);
     window(kWinEvDialogCreated, 0x410, 148, time);
-    call(kPalHookDialog, 2, kPalAtViewDialog, {}, time);
+    call(kHookGR_DialogOpen, 2, kPalAtViewDialog, {}, time);
   }
 };
 
 TEST_F(DosPalaceReplica, ImprovementThroughItsSteps) {
-  call(kPalHookImprove, 1, 0x10000020, {}, 1000);
+  call(kHookRunPalaceImprovement, 1, 0x10000020, {}, 1000);
   ASSERT_NE(step_named("palace"), nullptr);
   EXPECT_EQ(step_named("palace")->mark, "O17:0000");
   EXPECT_EQ(step_named("palace")->value, 124);
@@ -51,30 +52,30 @@ TEST_F(DosPalaceReplica, ImprovementThroughItsSteps) {
   EXPECT_EQ(dos_palace_phase(e()), 1);
   for (int32_t id : {25, 104, 124}) EXPECT_EQ(dos_replica_active(e(), id), 1) << id;
   EXPECT_EQ(std::memcmp(page(0)->pixels, page(1)->pixels, 320 * 200), 0) << "the palace shown at once";
-  call(kPalHookText, 1, kPalAtOpening, {}, 1000);
+  call(kHookShowTextDialog, 1, kPalAtOpening, {}, 1000);
   EXPECT_EQ(dos_palace_busy(e()), 0) << "the pointer for the opening text";
   window(kWinEvDialogCreated, 0x3F0, 136, 1000);
   int16_t x = 0, y = 0;
   EXPECT_EQ(dos_box_position_of(e(), 0x3F0, &x, &y), 1);
   EXPECT_EQ(x, 20);
   EXPECT_EQ(y, 16);
-  call(kPalHookText, 2, kPalAtOpening, {}, 1000);
+  call(kHookShowTextDialog, 2, kPalAtOpening, {}, 1000);
   window(kWinEvDialogCreated, 0x3F8, 145, 1000);
   EXPECT_EQ(dos_box_position_of(e(), 0x3F8, &x, &y), 0) << "after the opening text nothing is pinned";
-  call(kPalHookView, 1, kPalAtFirstView, {}, 1000);
+  call(kHookOpenPalaceView, 1, kPalAtFirstView, {}, 1000);
   EXPECT_EQ(pv().step, 1);
   window(kWinEvDialogCreated, 0x400, 148, 1000);
   EXPECT_EQ(dos_palace_window(e()), 0x400);
-  call(kPalHookDialog, 2, kPalAtViewDialog, {}, 1000);
+  call(kHookGR_DialogOpen, 2, kPalAtViewDialog, {}, 1000);
   window(kWinEvDialogCreated, 0x408, 148, 1000);
   EXPECT_EQ(dos_palace_window(e()), 0x400) << "the view's dialog was opened";
   vm_write16(gg::g_palacePort.base() + 26, 0x2C4);
-  call(kPalHookPort, 2, kPalAtViewPort, {}, 1000);
+  call(kHookGR_PortOpen, 2, kPalAtViewPort, {}, 1000);
   EXPECT_EQ(pv().port_bitmap, 0x2C4);
-  call(kPalHookPrompt, 1, kPalAtPrompt, {}, 1000);
+  call(kHookDrawCenteredShadowedScreenText, 1, kPalAtPrompt, {}, 1000);
   ASSERT_NE(step_named("palace_prompt"), nullptr);
   EXPECT_EQ(step_named("palace_prompt")->mark, "O17:0134");
-  call(kPalHookWait, 1, kPalAtWaitSection, {}, 1000);
+  call(kHookWaitForKeyOrClick, 1, kPalAtWaitSection, {}, 1000);
   EXPECT_EQ(pv().step, 2);
 
   key_exit(kPalAtWaitSection, '9');
@@ -91,7 +92,7 @@ TEST_F(DosPalaceReplica, ImprovementThroughItsSteps) {
   EXPECT_EQ(dos_palace_phase(e()), 2);
   EXPECT_EQ(dos_palace_busy(e()), 1);
   EXPECT_EQ(pixel(0, 302, 50), 9) << "the variant boxes";
-  call(kPalHookWait, 1, kPalAtWaitVariant, {}, 2100);
+  call(kHookWaitForKeyOrClick, 1, kPalAtWaitVariant, {}, 2100);
   EXPECT_EQ(pv().step, 4);
   EXPECT_EQ(dos_palace_busy(e()), 0);
   key_exit(kPalAtWaitVariant, '4', 2150);
@@ -107,7 +108,7 @@ TEST_F(DosPalaceReplica, ImprovementThroughItsSteps) {
 
   sections(palace_sections({{4, 1}, {5, 1}}, {{5, 1}}));
   const uint64_t t = 3'000'000;
-  call(kPalHookView, 1, kPalAtReveal, {}, t);
+  call(kHookOpenPalaceView, 1, kPalAtReveal, {}, t);
   EXPECT_EQ(pv().step, 6);
   ASSERT_NE(step_named("palace_reveal"), nullptr);
   EXPECT_EQ(step_named("palace_reveal")->value, 20);
@@ -154,14 +155,14 @@ TEST_F(DosPalaceReplica, SectionTenSkipsThePreview) {
   EXPECT_EQ(step_named("palace_choice")->value, 10);
   EXPECT_FALSE(reported("palace_preview"));
   EXPECT_EQ(pv().step, 5);
-  call(kPalHookWait, 1, kPalAtWaitVariant, {}, 2100);
+  call(kHookWaitForKeyOrClick, 1, kPalAtWaitVariant, {}, 2100);
   EXPECT_EQ(pv().step, 5) << "no variant wait follows";
 }
 
 TEST_F(DosPalaceReplica, LostWindowsAndFailedReads) {
   to_section_wait();
   click_exit(kPalAtWaitSection, 200, 100);
-  call(kPalHookWait, 1, kPalAtWaitVariant, {}, 2100);
+  call(kHookWaitForKeyOrClick, 1, kPalAtWaitVariant, {}, 2100);
   window(kWinEvDestroyed, 0x400, 0, 2150);
   EXPECT_EQ(dos_palace_showing(e()), 1) << "lost in step 4: forgotten";
   EXPECT_EQ(pv().step, 4);
@@ -174,7 +175,7 @@ TEST_F(DosPalaceReplica, LostWindowsAndFailedReads) {
   e()->palace_source.read = dos_palace_default_read;
   click_exit(kPalAtWaitVariant, 120, 50);
   EXPECT_EQ(pv().step, 5);
-  call(kPalHookView, 1, kPalAtReveal, {}, 3'000'000);
+  call(kHookOpenPalaceView, 1, kPalAtReveal, {}, 3'000'000);
   window(kWinEvDialogCreated, 0x410, 148, 3'000'000);
   window(kWinEvDestroyed, 0x410, 0, 3'100'000);
   EXPECT_EQ(dos_palace_showing(e()), 0) << "lost in step 6: the end";
@@ -185,15 +186,15 @@ TEST_F(DosPalaceReplica, LostWindowsAndFailedReads) {
   e()->palace_source.read = [](uint32_t address, void* buffer, uint32_t count) -> uint32_t {
     return address == gg::g_palaceSectionVariant.base() + 6 ? 0 : core_read_block(address, buffer, count);
   };
-  call(kPalHookImprove, 1, 0x10000020, {}, 5'000'000);
+  call(kHookRunPalaceImprovement, 1, 0x10000020, {}, 5'000'000);
   EXPECT_EQ(dos_palace_showing(e()), 0);
   EXPECT_TRUE(city_steps().empty());
 }
 
 TEST_F(DosPalaceReplica, ViewAloneAndTheArrivalsCall) {
-  call(kPalHookView, 1, kPalAtArrival, {}, 1000);
+  call(kHookOpenPalaceView, 1, kPalAtArrival, {}, 1000);
   EXPECT_EQ(dos_palace_showing(e()), 0) << "from the spaceship's arrival: nothing";
-  call(kPalHookView, 1, 0x10E00100, {}, 1000);
+  call(kHookOpenPalaceView, 1, 0x10E00100, {}, 1000);
   ASSERT_NE(step_named("palace"), nullptr);
   EXPECT_EQ(step_named("palace")->mark, "R:0403:0796");
   EXPECT_EQ(step_named("palace")->value, 104);
@@ -201,9 +202,9 @@ TEST_F(DosPalaceReplica, ViewAloneAndTheArrivalsCall) {
   EXPECT_EQ(dos_replica_active(e(), 124), 0);
   window(kWinEvDialogCreated, 0x420, 148, 1000);
   EXPECT_EQ(dos_palace_window(e()), 0x420);
-  call(kPalHookView, 2, kPalAtArrival, {}, 1000);
+  call(kHookOpenPalaceView, 2, kPalAtArrival, {}, 1000);
   EXPECT_EQ(dos_palace_busy(e()), 1) << "the arrival's exit leaves busy";
-  call(kPalHookView, 2, 0x10E00100, {}, 1000);
+  call(kHookOpenPalaceView, 2, 0x10E00100, {}, 1000);
   EXPECT_EQ(dos_palace_busy(e()), 0);
   window(kWinEvDestroyed, 0x420, 0, 2000);
   ASSERT_NE(step_named("palace_end"), nullptr);
@@ -225,10 +226,10 @@ TEST_F(DosPalaceReplica, EndPerLook) {
     begin(c.index);
     world->qor_id(0, 0);
     if (c.mode == 1) {
-      call(kPalHookImprove, 1, 0x10000020, {}, 1000);
-      call(kPalHookImprove, 2, 0x10000020, {}, 2000);
+      call(kHookRunPalaceImprovement, 1, 0x10000020, {}, 1000);
+      call(kHookRunPalaceImprovement, 2, 0x10000020, {}, 2000);
     } else {
-      call(kPalHookView, 1, 0x10E00100, {}, 1000);
+      call(kHookOpenPalaceView, 1, 0x10E00100, {}, 1000);
       window(kWinEvDialogCreated, 0x420, 148, 1000);
       window(kWinEvDestroyed, 0x420, 0, 2000);
     }
@@ -246,13 +247,13 @@ TEST_F(DosPalaceReplica, EndPerLook) {
 
 TEST_F(DosPalaceReplica, StartPalettes) {
   begin(0);
-  call(kPalHookImprove, 1, 0x10000020, {}, 1000);
+  call(kHookRunPalaceImprovement, 1, 0x10000020, {}, 1000);
   const DosPicture* back = dos_palace_default_picture(kDosPalaceBack);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(front()->palette.rgb[9], back->palette[9]) << "VGA: CBACK.PIC's chunk";
   begin(2);
   world->qor_id(0, 13);  // set 3
-  call(kPalHookImprove, 1, 0x10000020, {}, 1000);
+  call(kHookRunPalaceImprovement, 1, 0x10000020, {}, 1000);
   const Pc98Picture* j = dos_pc98_picture("JCASTLE.PIC");
   ASSERT_NE(j, nullptr);
   EXPECT_EQ(front()->palette.rgb[16], dos_pc98_component(j->palette[16]));
@@ -264,13 +265,13 @@ TEST_F(DosPalaceReplica, LabelsFromTheGamesCall) {
   const char label[] = "5";
   for (uint32_t i = 0; i < sizeof label; ++i) vm_write8(vm_far(kVmDataSelector, text_at + i), label[i]);
   std::vector<uint8_t> before(page(0)->pixels, page(0)->pixels + 320 * 200);
-  call(kPalHookLabel, 1, kPalAtLabel, {text_at, static_cast<uint16_t>(kVmDataSelector >> 0), 210, 60}, 1500);
+  call(kHookDrawShadowedScreenText, 1, kPalAtLabel, {text_at, static_cast<uint16_t>(kVmDataSelector >> 0), 210, 60}, 1500);
   std::vector<uint8_t> drawn(page(0)->pixels, page(0)->pixels + 320 * 200);
   std::memcpy(page(0)->pixels, before.data(), before.size());
   dos_palace_draw_label(e(), front(), "5", 210, 60);
   EXPECT_EQ(std::memcmp(page(0)->pixels, drawn.data(), drawn.size()), 0);
   EXPECT_NE(before, drawn);
-  call(kPalHookLabel, 1, 0x11580100, {text_at, static_cast<uint16_t>(kVmDataSelector), 20, 20}, 1500);
+  call(kHookDrawShadowedScreenText, 1, 0x11580100, {text_at, static_cast<uint16_t>(kVmDataSelector), 20, 20}, 1500);
   EXPECT_EQ(std::memcmp(page(0)->pixels, drawn.data(), drawn.size()), 0) << "another call place";
 }
 

@@ -17,6 +17,7 @@
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_replay.h"
 #include "formats/dos/dos_picture.h"
+#include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "present/core_read.h"
 #include "tests/dos/dos_golden.h"
@@ -95,7 +96,7 @@ TEST_F(DosReportHistory, ThePowerGraphsLinesAreDrawnIntoThePortAtTheClose) {
       for (uint32_t n = 0; n < 8; ++n) gg_write8(gg::g_powerHistory, 8 * row + n, static_cast<uint8_t>(10 * row + n));
     DosBitmapEntry* entry = open_with_port(kEndGraph);
     ASSERT_NE(entry, nullptr);
-    call(kRepHookClose, 1, kRepAtKind, {}, 900);
+    call(kHookCloseReportScreen, 1, kRepAtKind, {}, 900);
     const std::vector<CityStep> graph = steps_named("report_graph");
     ASSERT_EQ(graph.size(), 1u) << index;
     EXPECT_EQ(graph[0].mark, "O12:0733");
@@ -200,7 +201,7 @@ TEST_F(DosReportHistory, EachClickDrawsTheEventsTerritoryOnceAndStopsAfterTheLas
   const int32_t drawn = page_count(owner);
   EXPECT_GT(drawn, before) << "the territory in its owner's colour";
   EXPECT_EQ(st().territory_drawn, 1);
-  call(kRepHookPoll, 1, kEndReplayPoll);
+  call(kHookPollMouseClick, 1, kEndReplayPoll);
   EXPECT_EQ(st().position, 6);
   EXPECT_EQ(st().cursor, 8);
   EXPECT_EQ(st().event.type, 0);
@@ -209,16 +210,16 @@ TEST_F(DosReportHistory, EachClickDrawsTheEventsTerritoryOnceAndStopsAfterTheLas
   call(kEndCopy, 1, kEndTerritoryCopy);
   EXPECT_EQ(page_pixels(), plain) << "an event of another type draws no territory";
   EXPECT_EQ(st().territory_drawn, 0);
-  call(kRepHookPoll, 1, kEndReplayPoll);
+  call(kHookPollMouseClick, 1, kEndReplayPoll);
   EXPECT_EQ(st().position, 8);
   EXPECT_EQ(st().event.type, 9);
   EXPECT_EQ(st().event.args[2], 31);
   call(kEndCopy, 1, kEndTerritoryCopy);
   EXPECT_EQ(st().territory_drawn, 1) << "a taken city's territory too";
-  call(kRepHookPoll, 1, kEndReplayPoll);
+  call(kHookPollMouseClick, 1, kEndReplayPoll);
   EXPECT_EQ(st().position, -1) << "the log is exhausted";
   const std::vector<uint8_t> last = page_pixels();
-  call(kRepHookPoll, 1, kEndReplayPoll);
+  call(kHookPollMouseClick, 1, kEndReplayPoll);
   call(kEndCopy, 1, kEndTerritoryCopy);
   EXPECT_EQ(page_pixels(), last) << "nothing more is drawn";
 }
@@ -310,7 +311,7 @@ TEST_F(DosReportHistory, TheRatingLoadsTheBandOutsideThePc98AndTakesTheNextBorde
 
 TEST_F(DosReportHistory, NoPortBitmapOrAnotherEntryDrawsNoGraph) {
   open_report(kEndGraph);
-  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  call(kHookCloseReportScreen, 1, kRepAtKind, {}, 900);
   EXPECT_TRUE(steps_named("report_graph").empty()) << "no port bitmap";
   restart(0);
   open_report(kEndGraph);
@@ -320,7 +321,7 @@ TEST_F(DosReportHistory, NoPortBitmapOrAnotherEntryDrawsNoGraph) {
   // The handle's entry is someone else's.
   ASSERT_NE(dos_bitmap_create(e(), kDosBitmapKindBitmap, kRowsPortBitmap, 0, 1, 320, 200, 512, 320, 0, nullptr),
             nullptr);
-  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  call(kHookCloseReportScreen, 1, kRepAtKind, {}, 900);
   EXPECT_TRUE(steps_named("report_graph").empty()) << "not the report's port";
 }
 
@@ -329,13 +330,13 @@ TEST_F(DosReportHistory, AfterTheWindowsLossTheNextReplayStartsAgainAtTheLogsSta
   replay_log({0x00, 0x01, 0x00, 0x02, 0x00, 0x03}, 6);
   replay_open(0);
   call(kEndPlayReplay, 1, 0x11800200, {}, 2000);
-  call(kRepHookPoll, 1, kEndReplayPoll);
-  call(kRepHookPoll, 1, kEndReplayPoll);
+  call(kHookPollMouseClick, 1, kEndReplayPoll);
+  call(kHookPollMouseClick, 1, kEndReplayPoll);
   EXPECT_EQ(st().position, 4);
   call(kEndPlayReplay, 1, 0x11800200, {}, 2500);
   EXPECT_EQ(st().position, 0) << "every play starts at the log's start";
   EXPECT_EQ(st().cursor, 2);
-  call(kRepHookPoll, 1, kEndReplayPoll);
+  call(kHookPollMouseClick, 1, kEndReplayPoll);
   window(kWinEvDestroyed, 0x610);
   ASSERT_NE(st().kind, nullptr);
   EXPECT_EQ(st().kind->screen, 103) << "the kind stays";
@@ -422,7 +423,7 @@ TEST_F(DosReportHistoryGolden, ThePowerGraph) {
       gg_write8(gg::g_powerHistory, 8 * row + n, static_cast<uint8_t>(5 + row * (n + 2) / 4 + (row * n) % 9));
   DosBitmapEntry* entry = open_with_port(kEndGraph);
   ASSERT_NE(entry, nullptr);
-  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  call(kHookCloseReportScreen, 1, kRepAtKind, {}, 900);
   ASSERT_EQ(steps_named("report_graph").size(), 1u);
   golden(entry->surface, "report_graph_vga.png");
 }

@@ -11,12 +11,12 @@
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_reports.h"
 #include "formats/dos/dos_picture.h"
+#include "present/probe_tables.h"
 #include "support/dos_modules_double.h"
 #include "tests/dos/dos_city_fixture.h"
 
 namespace {
 
-constexpr uint16_t kRepHookHeader = 5, kRepHookBlank = 154, kRepHookClose = 7, kRepHookPoll = 116;
 constexpr uint32_t kRepAtKind = 0x10100000, kRepAtFrame = 0x10180010, kRepAtDialog = 0x10180058;
 
 // A 160 x 60 picture whose pixel (x, y) is (x + 2y) % 32, with an EGA map of pairs for colours 0-19.
@@ -58,7 +58,7 @@ class DosReportModule : public DosCityTest {
   // The kind's function entered, the report frame opened with the colour, its dialog created.
   void open_report(uint16_t hook, uint16_t colour = 2, uint16_t handle = 0x500, uint64_t time = 1000) {
     call(hook, 1, kRepAtKind, {}, time);
-    call(kRepHookHeader, 1, kRepAtFrame, {0, 0, colour}, time);
+    call(kHookOpenReportScreenWithHeader, 1, kRepAtFrame, {0, 0, colour}, time);
     call(71, 1, kRepAtDialog, {}, time);
     window(kWinEvDialogCreated, handle, 148, time);
     call(71, 2, kRepAtDialog, {}, time);

@@ -18,6 +18,7 @@
 #include "dos/reports/dos_reports.h"
 #include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
+#include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "tests/dos/dos_city_fixture.h"
 #include "tests/dos/dos_golden.h"
@@ -73,7 +74,7 @@ TEST_F(DosReportModule, AnotherKindsFunctionEndsTheShownReportFirst) {
 
 TEST_F(DosReportModule, ANestedWindowsLossGivesBackTheOuterReport) {
   open_report(17, 2, 0x500);
-  call(kRepHookHeader, 1, kRepAtFrame, {0, 0, 9});
+  call(kHookOpenReportScreenWithHeader, 1, kRepAtFrame, {0, 0, 9});
   window(kWinEvDialogCreated, 0x501, 148);
   EXPECT_EQ(st().window, 0x501);
   EXPECT_EQ(st().colour, 9);
@@ -96,7 +97,7 @@ TEST_F(DosReportModule, WondersWithNoneBuiltGoQuietAndOneBuiltShows) {
     for (uint32_t i = 0; i < 22; ++i) vm_write16(gg::g_wonderCities.base() + 2 * i, 0xFFFF);
     vm_write16(gg::g_wonderCities.base() + 2 * 21, static_cast<uint16_t>(built));
     call(157, 1, kRepAtKind);
-    call(kRepHookBlank, 1, kRepAtFrame, {5});
+    call(kHookOpenBlankReportScreen, 1, kRepAtFrame, {5});
     if (built == -1) {
       EXPECT_EQ(step_names(), std::vector<std::string>{"report_quiet"});
       EXPECT_EQ(city_steps()[0].value, 73);
@@ -113,7 +114,7 @@ TEST_F(DosReportModule, WondersWithNoneBuiltGoQuietAndOneBuiltShows) {
 
 TEST_F(DosReportModule, TheReplaysWindowLossKeepsTheKind) {
   call(148, 1, kRepAtKind);
-  call(kRepHookBlank, 1, kRepAtFrame, {7});
+  call(kHookOpenBlankReportScreen, 1, kRepAtFrame, {7});
   window(kWinEvDialogCreated, 0x610, 148);
   call(71, 2, 0x118001D9);
   window(kWinEvDestroyed, 0x610);
@@ -129,7 +130,7 @@ TEST_F(DosReportModule, TheReplaysWindowLossKeepsTheKind) {
 
 TEST_F(DosReportModule, OnlyTemplate148BeforeTheCreationCallsExitBecomesTheWindow) {
   call(17, 1, kRepAtKind);
-  call(kRepHookHeader, 1, kRepAtFrame, {0, 0, 2});
+  call(kHookOpenReportScreenWithHeader, 1, kRepAtFrame, {0, 0, 2});
   window(kWinEvDialogCreated, 0x520, 147);
   EXPECT_EQ(st().window, 0);
   call(71, 2, kRepAtDialog);
@@ -155,12 +156,12 @@ TEST_F(DosReportModule, ThePc98InstanceRemapsScienceAndScoreAndRunsTheReplayWhil
 
 TEST_F(DosReportModule, TheIntelligenceWaitIsClosingAndNotBusy) {
   open_report(12);
-  call(kRepHookPoll, 1, 0x10181000);
+  call(kHookPollMouseClick, 1, 0x10181000);
   EXPECT_EQ(dos_report_closing(e()), 0) << "another call site";
-  call(kRepHookPoll, 1, 0x10181646);
+  call(kHookPollMouseClick, 1, 0x10181646);
   EXPECT_EQ(dos_report_closing(e()), 1);
   EXPECT_EQ(dos_report_busy(e()), 0);
-  call(kRepHookClose, 1, 0x10181700);
+  call(kHookCloseReportScreen, 1, 0x10181700);
   EXPECT_EQ(dos_report_closing(e()), 0);
   EXPECT_EQ(dos_report_busy(e()), 1);
 }
@@ -226,7 +227,7 @@ TEST_F(DosReportModule, AFillTakesTheBackgroundAndShowsOnTheFrontScreen) {
 TEST_F(DosReportModule, QuietAndReplayKindsDropTheirDrawing) {
   for (uint32_t i = 1; i <= 21; ++i) vm_write16(gg::g_wonderCities.base() + 2 * i, 0xFFFF);
   call(157, 1, kRepAtKind);
-  call(kRepHookBlank, 1, kRepAtFrame, {5});
+  call(kHookOpenBlankReportScreen, 1, kRepAtFrame, {5});
   const DosBitmapProvider* p = provider();
   Entry window_entry(&e()->report.window_marker, 100, 100);
   DrawRecord line{};
@@ -378,7 +379,7 @@ TEST_F(DosReportModule, TheBandIsCopiedToPageTwoAndMappedThroughThePicturesPairs
     world->human(1);
     vm_write16(gg::g_government.base() + 2, 3);
     e()->report.readers.picture = rep_test_picture;
-    call(kRepHookBlank, 1, kRepAtFrame, {0});  // loads the band with no kind active
+    call(kHookOpenBlankReportScreen, 1, kRepAtFrame, {0});  // loads the band with no kind active
     DosSurface* page = &dos_back_screen(e())->pages[2];
     for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}, {3, 7}, {10, 0}, {159, 59}}) {
       const uint8_t c = picture.pixels[y * 160 + x];

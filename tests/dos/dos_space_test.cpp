@@ -10,6 +10,7 @@
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/menus/dos_replay.h"
 #include "dos/draw/dos_fade.h"
+#include "present/probe_tables.h"
 #include "w16/gdi/w16_draw_record.h"
 #include "dos/leader/dos_space.h"
 #include "dos/leader/dos_space_module.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-inline constexpr uint16_t kSpHookOpen = 47, kSpHookEvaluate = 49, kSpHookChosen = 53, kSpHookLaunch = 54,
-                          kSpHookDialog = 71, kSpHookPort = 91, kSpHookCopy = 93;
 inline constexpr uint32_t kSpAtDialog = 0x1070004C, kSpAtPort = 0x107000CC, kSpAtCopyView = 0x10700DC2,
                           kSpAtCopyAgain = 0x10700E8D;
 inline constexpr uint16_t kSpWindow = 0x500;
@@ -30,10 +29,10 @@ class DosSpaceScreen : public DosSpaceTest {
  protected:
   const DosSpaceState& sp() { return e()->space.state; }
   void open(uint16_t handle = kSpWindow, uint64_t time = 1000) {
-    call(kSpHookOpen, 1, 0x10000010, {}, time);
-    call(kSpHookDialog, 1, kSpAtDialog, {}, time);
+    call(kHookOpenSpaceshipScreen, 1, 0x10000010, {}, time);
+    call(kHookGR_DialogOpen, 1, kSpAtDialog, {}, time);
     window(kWinEvDialogCreated, handle, 148, time);
-    call(kSpHookDialog, 2, kSpAtDialog, {}, time);
+    call(kHookGR_DialogOpen, 2, kSpAtDialog, {}, time);
   }
   void child(uint16_t handle, uint16_t parent, uint16_t id, uint64_t time = 1100) {
     WindowEvent w{};
@@ -97,40 +96,40 @@ TEST_F(DosSpaceScreen, OpensAndEndsInEveryLook) {
 }
 
 TEST_F(DosSpaceScreen, OpensOnlyAtTheDialogsExitWhileArmedWithAWindow) {
-  call(kSpHookDialog, 2, kSpAtDialog, {}, 900);
+  call(kHookGR_DialogOpen, 2, kSpAtDialog, {}, 900);
   EXPECT_EQ(dos_space_showing(e()), 0) << "not armed";
   window(kWinEvDialogCreated, kSpWindow, 148, 950);
   EXPECT_EQ(sp().window, 0) << "a dialog created while not armed";
 
-  call(kSpHookOpen, 1, 0x10000010, {}, 1000);
+  call(kHookOpenSpaceshipScreen, 1, 0x10000010, {}, 1000);
   window(kWinEvDialogCreated, 0x4F0, 147, 1000);
   EXPECT_EQ(sp().window, 0) << "another template";
   window(kWinEvDialogCreated, kSpWindow, 148, 1000);
   EXPECT_EQ(sp().window, kSpWindow);
-  call(kSpHookDialog, 2, 0x1070004F, {}, 1000);
+  call(kHookGR_DialogOpen, 2, 0x1070004F, {}, 1000);
   EXPECT_EQ(dos_space_showing(e()), 0) << "another call site";
   EXPECT_EQ(sp().armed, 1);
-  call(kSpHookDialog, 2, kSpAtDialog, {}, 1000);
+  call(kHookGR_DialogOpen, 2, kSpAtDialog, {}, 1000);
   EXPECT_EQ(dos_space_showing(e()), 1);
 
   // Armed without a window: the exit disarms and opens nothing.
   window(kWinEvDestroyed, kSpWindow, 0, 1100);
-  call(kSpHookOpen, 1, 0x10000010, {}, 1200);
-  call(kSpHookDialog, 2, kSpAtDialog, {}, 1200);
+  call(kHookOpenSpaceshipScreen, 1, 0x10000010, {}, 1200);
+  call(kHookGR_DialogOpen, 2, kSpAtDialog, {}, 1200);
   EXPECT_EQ(sp().armed, 0);
   EXPECT_EQ(dos_space_showing(e()), 0);
 }
 
 TEST_F(DosSpaceScreen, EndsByANewEntryOrAWindowWithItsHandle) {
   open();
-  call(kSpHookOpen, 1, 0x10000010, {}, 1500);
+  call(kHookOpenSpaceshipScreen, 1, 0x10000010, {}, 1500);
   EXPECT_EQ(count("space_end"), 1);
   EXPECT_EQ(dos_space_showing(e()), 0);
   EXPECT_EQ(sp().armed, 1) << "armed again after the end";
 
   city_steps().clear();
   window(kWinEvDialogCreated, 0x510, 148, 1600);
-  call(kSpHookDialog, 2, kSpAtDialog, {}, 1600);
+  call(kHookGR_DialogOpen, 2, kSpAtDialog, {}, 1600);
   ASSERT_EQ(dos_space_showing(e()), 1);
   child(0x510, 0, 0, 1700);
   EXPECT_EQ(count("space_end"), 1) << "a window created with the screen's handle";
@@ -139,12 +138,12 @@ TEST_F(DosSpaceScreen, EndsByANewEntryOrAWindowWithItsHandle) {
 
   // An entry with no window known arms without an end.
   city_steps().clear();
-  call(kSpHookOpen, 1, 0x10000010, {}, 1800);
+  call(kHookOpenSpaceshipScreen, 1, 0x10000010, {}, 1800);
   EXPECT_EQ(count("space_end"), 0);
 }
 
 TEST_F(DosSpaceScreen, OpeningValueAndCityReplicaFollowTheScreenStack) {
-  call(kSpHookChosen, 1, 0x10000020, {}, 900);
+  call(kHookShowSpaceshipOfChosenNation, 1, 0x10000020, {}, 900);
   bool chosen = false;
   for (int32_t i = 0; i < dos_screen_stack_count(e()); ++i) chosen |= dos_screen_stack_at(e(), i)->id == 78;
   ASSERT_TRUE(chosen) << "ShowSpaceshipOfChosenNation puts screen 78 on the stack";
@@ -154,11 +153,11 @@ TEST_F(DosSpaceScreen, OpeningValueAndCityReplicaFollowTheScreenStack) {
   EXPECT_EQ(sp().saved_97, -1) << "no city screen on the stack";
   window(kWinEvDestroyed, kSpWindow, 0, 1500);
 
-  call(kCityHookProcess, 1, 0x10000010, {4, 1}, 1600);
-  call(kSpHookOpen, 1, 0x10000010, {}, 1700);
+  call(kHookProcessCity, 1, 0x10000010, {4, 1}, 1600);
+  call(kHookOpenSpaceshipScreen, 1, 0x10000010, {}, 1700);
   window(kWinEvDialogCreated, 0x510, 148, 1700);
   dos_set_replica_active(e(), 97, 0);
-  call(kSpHookDialog, 2, kSpAtDialog, {}, 1700);
+  call(kHookGR_DialogOpen, 2, kSpAtDialog, {}, 1700);
   EXPECT_EQ(sp().saved_97, 0);
   EXPECT_EQ(dos_replica_active(e(), 97), 1) << "the city screen under the ship is replaced";
   dos_space_end(e(), 1800);
@@ -185,13 +184,13 @@ TEST_F(DosSpaceScreen, PaletteAtOpening) {
 
 TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
   open();
-  call(kSpHookEvaluate, 1, 0x10000030, {3, 0xFFFF}, 1100);
+  call(kHookEvaluateAndShowSpaceship, 1, 0x10000030, {3, 0xFFFF}, 1100);
   EXPECT_EQ(sp().nation, 3);
   EXPECT_EQ(sp().mode, -1);
   vm_write16(gg::g_spaceshipPort.base() + 26, 0x2C4);
-  call(kSpHookPort, 2, 0x107000CF, {}, 1100);
+  call(kHookGR_PortOpen, 2, 0x107000CF, {}, 1100);
   EXPECT_EQ(sp().port_bitmap, 0) << "another call site";
-  call(kSpHookPort, 2, kSpAtPort, {}, 1100);
+  call(kHookGR_PortOpen, 2, kSpAtPort, {}, 1100);
   EXPECT_EQ(sp().port_bitmap, 0x2C4);
 
   child(0x520, kSpWindow, 998);
@@ -203,9 +202,9 @@ TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
   EXPECT_EQ(dos_space_launch_control(e()), 0) << "counted only while view-only";
   EXPECT_EQ(dos_space_view_only(e()), 0);
 
-  call(kSpHookCopy, 1, kSpAtCopyAgain, {}, 1200);
+  call(kHookCopyPortToWindow, 1, kSpAtCopyAgain, {}, 1200);
   EXPECT_EQ(dos_space_view_only(e()), 0) << "the second copy site leaves view_only";
-  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1200);
+  call(kHookCopyPortToWindow, 1, kSpAtCopyView, {}, 1200);
   EXPECT_EQ(dos_space_view_only(e()), 1);
   EXPECT_EQ(dos_space_launch_control(e()), 0x522);
   DosInputContext context{};
@@ -214,14 +213,14 @@ TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
   EXPECT_EQ(context.target_window, kSpWindow);
   EXPECT_EQ(context.launch_window, 0x522) << "the scene's control";
   EXPECT_EQ(context.core_state, CORE_READY);
-  call(kSpHookLaunch, 1, 0x10000040, {}, 1300);
+  call(kHookLaunchSpaceship, 1, 0x10000040, {}, 1300);
   EXPECT_EQ(dos_space_view_only(e()), 0);
   dos_input_context(e(), 1, 1300, &context);
   EXPECT_EQ(context.launch_window, 0) << "launched: no control";
   EXPECT_EQ(context.core_state, CORE_WAIT);
 
-  call(kSpHookEvaluate, 1, 0x10000030, {2, 15}, 1400);
-  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1400);
+  call(kHookEvaluateAndShowSpaceship, 1, 0x10000030, {2, 15}, 1400);
+  call(kHookCopyPortToWindow, 1, kSpAtCopyView, {}, 1400);
   EXPECT_EQ(dos_space_view_only(e()), 0) << "a mode of 15 is not view-only";
 
   window(kWinEvDestroyed, 0x522, 0, 1500);
@@ -231,13 +230,13 @@ TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
 
   // Reads that fail give 0.
   CallEvent c{};
-  c.hook = kSpHookEvaluate;
+  c.hook = kHookEvaluateAndShowSpaceship;
   c.phase = 1;
   c.args = 0xFFF00000u;
   dos_engine_call(e(), &c);
   EXPECT_EQ(sp().nation, 0);
   EXPECT_EQ(sp().mode, 0);
-  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1600);
+  call(kHookCopyPortToWindow, 1, kSpAtCopyView, {}, 1600);
   EXPECT_EQ(dos_space_view_only(e()), 0) << "a mode of 0 is not view-only";
 }
 
@@ -253,7 +252,7 @@ TEST_F(DosSpaceScreen, CornerAndLaunchKey) {
 
 TEST_F(DosSpaceScreen, ResetReturnsToIdleWithoutReports) {
   open();
-  call(kSpHookEvaluate, 1, 0x10000030, {3, 0xFFFF}, 1100);
+  call(kHookEvaluateAndShowSpaceship, 1, 0x10000030, {3, 0xFFFF}, 1100);
   city_steps().clear();
   dos_engine_reset(e());
   EXPECT_EQ(dos_space_showing(e()), 0);
@@ -409,7 +408,7 @@ class DosSpaceParts : public DosSpaceProvider {
     open();
     for (int32_t k = 0; k < 10; ++k) vm_write16(gg::g_spaceshipPartTiles.base() + 2 * k, kTile0 + k);
     DosBitmapEntry* port = port_entry();
-    call(kSpHookPort, 2, kSpAtPort, {}, 1000);
+    call(kHookGR_PortOpen, 2, kSpAtPort, {}, 1000);
     return port;
   }
   void tile(uint32_t at, uint16_t handle, int16_t x, int16_t y) {
@@ -631,9 +630,9 @@ class DosSpaceStarField : public DosSpaceParts {
     for (int32_t i = 0; i < 20; ++i) star(i, -100, -100);
   }
   void evaluate(uint16_t nation, int16_t mode, uint64_t time = 1100) {
-    call(kSpHookEvaluate, 1, 0x10000030, {nation, static_cast<uint16_t>(mode)}, time);
+    call(kHookEvaluateAndShowSpaceship, 1, 0x10000030, {nation, static_cast<uint16_t>(mode)}, time);
   }
-  void copy(uint64_t time = 1200, uint32_t at = kSpAtCopyView) { call(kSpHookCopy, 1, at, {}, time); }
+  void copy(uint64_t time = 1200, uint32_t at = kSpAtCopyView) { call(kHookCopyPortToWindow, 1, at, {}, time); }
   // The star player's time of frame n after its start at 1200.
   uint64_t at_frame(uint32_t n) {
     return e()->space.star_player.start_time + dos_seq_frame_time(&e()->space.star_player, n) -

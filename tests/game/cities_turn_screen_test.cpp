@@ -18,6 +18,7 @@
 #include "game/gr/gr_screen_text.h"
 #include "game/units/units_lifecycle.h"
 #include "game/gr/gr_ports.h"
+#include "present/probe_tables.h"
 #include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_defs.h"
 
@@ -88,7 +89,6 @@ TEST_F(CityScreenTurnTest, TheSetUpOpensInOrderAndTheTearDownGivesEverythingBack
 // The calls the presentations tell apart by where they return: the five happiness stages, on a
 // screen and in a turn without one, and the copy of the drawn screen to its window.
 TEST_F(CityScreenTurnTest, TheWatchedCallsReturnToTheirSites) {
-  constexpr uint16_t kHappinessHook = 24, kCopyPortHook = 93;
   const std::vector<uint32_t> stages{0x1030381A, 0x1030386E, 0x10303AD6, 0x10303DA3, 0x10303EC0};
   const auto returns = [&](uint16_t hook) {
     std::vector<uint32_t> out;
@@ -98,12 +98,12 @@ TEST_F(CityScreenTurnTest, TheWatchedCallsReturnToTheirSites) {
   };
   city(kHuman, 4);
   screen();
-  EXPECT_EQ(returns(kHappinessHook), stages);
-  const std::vector<uint32_t> copies = returns(kCopyPortHook);
+  EXPECT_EQ(returns(kHookNormalizeCityHappiness), stages);
+  const std::vector<uint32_t> copies = returns(kHookCopyPortToWindow);
   EXPECT_EQ(std::count(copies.begin(), copies.end(), 0x1030571Au), 1);
   call_(ProcessCity, VM_FN(ProcessCity), w(kScreenCity), w(0));
-  EXPECT_EQ(returns(kHappinessHook), stages);
-  EXPECT_TRUE(returns(kCopyPortHook).empty());
+  EXPECT_EQ(returns(kHookNormalizeCityHappiness), stages);
+  EXPECT_TRUE(returns(kHookCopyPortToWindow).empty());
 }
 
 TEST_F(CityScreenTurnTest, ATemplateThatDoesNotOpenReturnsOneAndDrawsNothing) {

@@ -11,6 +11,7 @@
 #include "m68/scenes/m68_birth.h"
 #include "m68_core_fixture.h"
 #include "m68_shared_source.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ class M68BirthTest : public M68EditionTest {
   }
   void at(int32_t position, FarPtr player = kBirthPlayer) { put_bytes(player + 22, le32(static_cast<uint32_t>(position))); }
   void start() {
-    const CallEvent e = m68_call(kM68HookSeekSequence, 1, kM68RetRunIntroAndTitleMenu01AA);
+    const CallEvent e = m68_call(kHookSeekSequence, 1, kM68RetRunIntroAndTitleMenu01AA);
     m68_birth_on_call(&scene, &e);
   }
   // Moves the movie and lets the scene follow it.
@@ -283,7 +284,7 @@ TEST_P(M68BirthTest, ASkipHoldsThePictureAndTheEndStopsFollowing) {
   movie(birth_script());
   start();
   ASSERT_EQ(follow(3500), 1);
-  const CallEvent skip = m68_call(kM68HookSetGameCursor, 1, kM68RetBirthMovieCallback094E);
+  const CallEvent skip = m68_call(kHookSetGameCursor, 1, kM68RetBirthMovieCallback094E);
   m68_birth_on_call(&scene, &skip);
   EXPECT_EQ(follow(5500), 1);
   EXPECT_EQ(scene.drawn_position, 3500);
@@ -293,7 +294,7 @@ TEST_P(M68BirthTest, ASkipHoldsThePictureAndTheEndStopsFollowing) {
   EXPECT_EQ(scene.finished, 0);
   EXPECT_EQ(follow(8901), 1);
   EXPECT_EQ(scene.finished, 1);
-  const CallEvent end = m68_call(kM68HookDestroySequencePlayer, 1, kM68RetRunIntroAndTitleMenu01E8);
+  const CallEvent end = m68_call(kHookDestroySequencePlayer, 1, kM68RetRunIntroAndTitleMenu01E8);
   m68_birth_on_call(&scene, &end);
   EXPECT_EQ(m68_birth_update(&scene), 0);
   EXPECT_EQ(scene.player, 0u);

@@ -17,6 +17,7 @@
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68_core_fixture.h"
 #include "present/core_events.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -105,18 +106,18 @@ class CommonTest : public M68EditionTest {
   // The game opens the dialog of the site over the picture on screen and enters its menu loop.
   void open_dialog(uint32_t site, const std::string& text, M68Canvas* backdrop) {
     game.string(kCommonText, text);
-    call(kM68HookShowTextDialog, 1, site, backdrop);
+    call(kHookShowTextDialog, 1, site, backdrop);
     game.args = {{0, kCommonWindowPtr & 0xFFFF}, {1, kCommonWindowPtr >> 16}, {2, kCommonText & 0xFFFF},
                  {3, kCommonText >> 16}};
-    call(kM68HookMenuZ, 1, kM68RetShowTextDialog0130);
+    call(kHookMenuZ, 1, kM68RetShowTextDialog0130);
   }
   void poll_keys(int16_t selection) {
     game.words[gg::g_menuSelection.base()] = static_cast<uint16_t>(selection);
-    call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+    call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   }
   // A research choice of the candidates, with their controls, polled once.
   void research(const std::vector<int32_t>& advances) {
-    call(kM68HookCompleteResearch, 1, 0, nullptr, kCommonArgs);
+    call(kHookCompleteResearch, 1, 0, nullptr, kCommonArgs);
     for (size_t i = 0; i < advances.size(); ++i)
       game.words[m68_far_add(kCommonArgs, static_cast<uint16_t>(-88 + 2 * static_cast<int32_t>(i)))] =
           static_cast<uint16_t>(advances[i]);
@@ -175,8 +176,8 @@ TEST_P(CommonTest, TheResearchChoiceScriptedThroughTheGamesCalls) {
   EXPECT_EQ(t().scheduled_item, -1);
 
   // The key's release after the dialog went is still the scene's.
-  call(kM68HookMenuZ, 2, 0);
-  call(kM68HookShowTextDialog, 2, 0);
+  call(kHookMenuZ, 2, 0);
+  call(kHookShowTextDialog, 2, 0);
   EXPECT_EQ(t().kind, kM68DialogsNone);
   EXPECT_EQ(m68_dialogs_update(m), 0);
   InputEvent release = ev(kInputKeyUp, 13);
@@ -201,9 +202,9 @@ TEST_P(CommonTest, AnAnswerNotCompletedIsDroppedAtFiveSeconds) {
 
 TEST_P(CommonTest, ADialogOverTheGamesOwnScreenAndOtherSitesAreNotFollowed) {
   game.words[gg::g_humanPlayer.base()] = 2;
-  call(kM68HookShowTextDialog, 1, kCommonSale, nullptr);
+  call(kHookShowTextDialog, 1, kCommonSale, nullptr);
   EXPECT_EQ(t().kind, kM68DialogsNone) << "no scene canvas: the game's own screen";
-  call(kM68HookShowTextDialog, 1, 0x10306292, behind.get());
+  call(kHookShowTextDialog, 1, 0x10306292, behind.get());
   EXPECT_EQ(t().kind, kM68DialogsNone);
   EXPECT_EQ(t().text_depth, 2);
 }
@@ -236,8 +237,8 @@ TEST_P(CommonTest, ResearchListsTheGameCannotBeShownWith) {
     m68_dialogs_reset(m);
     research(c.advances);
     EXPECT_EQ(t().list_built, c.built) << c.advances.size() << " candidates, the last " << c.advances.back();
-    call(kM68HookMenuZ, 2, 0);
-    call(kM68HookShowTextDialog, 2, 0);
+    call(kHookMenuZ, 2, 0);
+    call(kHookShowTextDialog, 2, 0);
   }
 }
 

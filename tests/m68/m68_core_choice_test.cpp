@@ -9,6 +9,7 @@
 #include "host/host_input.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68_core_rows.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class M68CoreChoice : public M68CoreTest {
   // The game opens a dialog from a GR_DialogOpen call site: its entry (first argument the template).
   void dialog_open(uint32_t site, uint16_t template_id) {
     game.args[0] = template_id;
-    call(kM68HookGrDialogOpen, 1, site);
+    call(kHookGR_DialogOpen, 1, site);
   }
   int32_t records_in_use() const {
     int32_t n = 0;
@@ -158,11 +159,11 @@ TEST_P(M68CoreChoice, WhichDialogsAreTracked) {
   frame();
   dialog_open(0x10200045, 131);
   EXPECT_EQ(records_in_use(), 0);
-  call(kM68HookGrDialogOpen, 2, 0x10200045);
+  call(kHookGR_DialogOpen, 2, 0x10200045);
   dialog_open(0x10200045, 130);
   EXPECT_EQ(records_in_use(), 1);
   // The call returns before its window was made: dropped at once.
-  call(kM68HookGrDialogOpen, 2, 0x10200045);
+  call(kHookGR_DialogOpen, 2, 0x10200045);
   EXPECT_EQ(records_in_use(), 0);
   EXPECT_EQ(c->track_depth, 0);
 }
@@ -177,7 +178,7 @@ TEST_P(M68CoreChoice, ListDialogIsRememberedUntilEitherWindowGoes) {
     message(m68_dialog_created(0x42, 131));
     EXPECT_EQ(c->list_dialog, 0x42);
     EXPECT_EQ(c->list_dialog_owner, 0x41);
-    call(kM68HookGrDialogOpen, 2, kM68RetRunListBoxDialog1934);
+    call(kHookGR_DialogOpen, 2, kM68RetRunListBoxDialog1934);
     EXPECT_EQ(records_in_use(), 1) << "the window exists: kept, closing";
     message(m68_window_event(kWinEvDestroyed, gone));
     EXPECT_EQ(c->list_dialog, gone == 0x42 ? 0 : 0x42);
@@ -197,10 +198,10 @@ TEST_P(M68CoreChoice, NinthNestedOpenIsCountedNotTracked) {
   EXPECT_EQ(c->track_depth, 9);
   EXPECT_EQ(records_in_use(), 8);
   for (int32_t level = 0; level < 8; ++level) EXPECT_EQ(c->track_slot[level], level);
-  for (int32_t i = 0; i < 9; ++i) call(kM68HookGrDialogOpen, 2, kM68RetShowTextDialog0102);
+  for (int32_t i = 0; i < 9; ++i) call(kHookGR_DialogOpen, 2, kM68RetShowTextDialog0102);
   EXPECT_EQ(c->track_depth, 0);
   EXPECT_EQ(records_in_use(), 0);
-  call(kM68HookGrDialogOpen, 2, kM68RetShowTextDialog0102);
+  call(kHookGR_DialogOpen, 2, kM68RetShowTextDialog0102);
   EXPECT_EQ(c->track_depth, 0) << "never below 0";
 }
 
@@ -210,7 +211,7 @@ TEST_P(M68CoreChoice, LoadFromTheTitleKeepsTheFrozenTitleWhileTheMapWindowsAreMa
   rec().finished[1] = 1;
   frame();
   ASSERT_EQ(c->scene, 2);
-  call(kM68HookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
+  call(kHookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
   EXPECT_EQ(c->load_hold, 1);
   EXPECT_EQ(c->frozen_valid, 1);
   EXPECT_EQ(c->phase.phase, 6);
@@ -228,7 +229,7 @@ TEST_P(M68CoreChoice, LoadFromTheTitleKeepsTheFrozenTitleWhileTheMapWindowsAreMa
   EXPECT_EQ(m68_game_window_shown(edition()), 0) << "another child of the map window";
   game.active = 0x61;
   game.ax = 0xFFFF;
-  call(kM68HookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807);
+  call(kHookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807);
   EXPECT_EQ(c->load_hold, 0);
   EXPECT_EQ(c->phase.phase, 2);
   EXPECT_EQ(m68_game_window_shown(edition()), 0);
@@ -242,7 +243,7 @@ TEST_P(M68CoreChoice, BriefingPictureStaysUntilTheMapShows) {
   game.active = 0x70;
   frame();
   ASSERT_EQ(c->scene, 6);
-  call(kM68HookWaitForKeyOrClick, 2, kM68RetRunNewGameSetup1256);
+  call(kHookWaitForKeyOrClick, 2, kM68RetRunNewGameSetup1256);
   EXPECT_EQ(c->briefing_hold, 1);
   message(m68_window_event(kWinEvDestroyed, 0x70));
   EXPECT_EQ(c->phase.phase, 5);
@@ -433,9 +434,9 @@ TEST_P(M68CoreSlots, TrackedDialogEndsWhenItWaitsForTheMenu) {
   rec().active[5] = 0;
   frame();
   ASSERT_EQ(c->scene, 20);
-  call(kM68HookIsKeyPending, 1, 0x11E80000);  // another site: still drawing
+  call(kHookIsKeyPending, 1, 0x11E80000);  // another site: still drawing
   EXPECT_EQ(records_in_use(), 1);
-  call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   EXPECT_EQ(records_in_use(), 0) << "drawn and waiting: the game's own dialog shows";
   EXPECT_EQ(c->scene, 0);
 }

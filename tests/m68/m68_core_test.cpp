@@ -6,6 +6,7 @@
 #include "m68/core/m68_call_sites.h"
 #include "m68_core_rows.h"
 #include "present/pres_advance.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_P(M68CoreLife, WindowEventsReachTheModulesInOrderInPresentationTime) {
   WindowEvent e = m68_window_event(kWinEvShown, 0x20);
   e.virtual_us = 5;
   message(e);
-  const CallEvent call = m68_call(kM68HookMenuZ, 1, kM68RetShowTextDialog0130, 5);
+  const CallEvent call = m68_call(kHookMenuZ, 1, kM68RetShowTextDialog0130, 5);
   m68_on_call(edition(), &call);
   const uint64_t after = host_clock_us();
   pres_set_timing(0, 0);
@@ -151,7 +152,7 @@ TEST_P(M68CoreLife, WindowEventsReachTheModulesInOrderInPresentationTime) {
 TEST_P(M68CoreLife, CallsReachBirthFirstThenTheDialogsTrackerMapAndCity) {
   ASSERT_EQ(open(), 1);
   rec().log.clear();
-  call(kM68HookDrawUnitStackList, 2, 0x11C032A4);
+  call(kHookDrawUnitStackList, 2, 0x11C032A4);
   EXPECT_EQ(rec().log, (std::vector<std::string>{"call 3", "call 8", "call 9", "call 10", "call 11", "call 12",
                                                  "call 13", "call 14", "call 15", "call 16", "call 17", "call 18",
                                                  "call 19", "call 5", "call 7"}));
@@ -163,13 +164,13 @@ TEST_P(M68CoreLife, LeaderAudienceTextOnAnInactiveMapGivesDiplomacyNoBackdrop) {
   rec().active[8] = 1;  // the common dialogs are shown
   frame();
   ASSERT_EQ(c->scene, 8);
-  call(kM68HookShowTextDialog, 1, kM68RetRequestLeaderAudience21EF);
+  call(kHookShowTextDialog, 1, kM68RetRequestLeaderAudience21EF);
   EXPECT_EQ(rec().backdrops[15], nullptr);
   for (int32_t s : {8, 9, 11, 12, 16, 17, 18}) EXPECT_EQ(rec().backdrops[s], &canvases[8]) << s;
   for (int32_t s : {3, 10, 13, 14, 19, 5, 7}) EXPECT_EQ(rec().backdrops[s], nullptr) << s;
   // With the map active the audience stands on the map.
   rec().active[5] = 1;
-  call(kM68HookShowTextDialog, 1, kM68RetRequestLeaderAudience21EF);
+  call(kHookShowTextDialog, 1, kM68RetRequestLeaderAudience21EF);
   EXPECT_EQ(rec().backdrops[15], &canvases[5]);
 }
 
@@ -177,10 +178,10 @@ TEST_P(M68CoreLife, CityNamePromptStandsOnTheCityScreen) {
   ASSERT_EQ(open(), 1);
   c->phase.phase = 5;
   rec().active[5] = rec().active[7] = 1;
-  call(kM68HookPromptCityName, 1, 0);
+  call(kHookPromptCityName, 1, 0);
   EXPECT_EQ(rec().backdrops[8], &canvases[7]);
   rec().active[7] = 0;
-  call(kM68HookPromptCityName, 1, 0);
+  call(kHookPromptCityName, 1, 0);
   EXPECT_EQ(rec().backdrops[8], &canvases[5]);
 }
 

@@ -20,6 +20,7 @@
 #include "m68_core_fixture.h"
 #include "m68_fixture.h"
 #include "present/core_events.h"
+#include "present/probe_tables.h"
 #include "w16/gdi/w16_draw_record.h"
 
 namespace {
@@ -28,9 +29,6 @@ constexpr uint16_t kEnTestWindow = 0x500, kEnTestMap = 0x300;
 constexpr FarPtr kEnTestArgs = vm_far(0x1420, 0x1000);
 constexpr FarPtr kEnTestWindowWord = vm_far(0x1420, 0x2000), kEnTestText = vm_far(0x1420, 0x3000),
                  kEnTestRect = vm_far(0x1420, 0x4000), kEnTestGraf = vm_far(0x1420, 0x5000);
-constexpr uint16_t kHookMovie = 4, kHookPortrait = 18, kHookBrush = 67, kHookTextInRect = 70, kHookPicRead = 88,
-                   kHookScreenText = 98, kHookShadowed = 101, kHookPlayReplay = 150, kHookLeader = 153,
-                   kHookRandom = 188, kHookIndString = 213;
 constexpr uint64_t kTick = 20000;
 
 int32_t en_test_kind = 2;
@@ -185,7 +183,7 @@ class EndingsTest : public M68EditionTest {
   }
   // A port copy to the screen's window.
   void copy_port(uint32_t ret, uint64_t us = 0) {
-    call(kM68HookCopyPortToWindow, 2, ret, {0, 0, lo(kEnTestWindowWord), hi(kEnTestWindowWord)}, us);
+    call(kHookCopyPortToWindow, 2, ret, {0, 0, lo(kEnTestWindowWord), hi(kEnTestWindowWord)}, us);
   }
   void text_call(uint16_t hook, uint32_t ret, const std::string& text, uint64_t us = 0) {
     game.string(kEnTestText, text);
@@ -208,52 +206,52 @@ class EndingsTest : public M68EditionTest {
   }
   void expect_escape(int32_t n) { m68_expect_escape(out, n); }
   void wait_at(uint32_t site) {
-    call(kM68HookWaitForKeyOrClick, 1, site);
-    call(kM68HookFlushInputEvents, 2, kM68RetWaitForKeyOrClick0C3D);
+    call(kHookWaitForKeyOrClick, 1, site);
+    call(kHookFlushInputEvents, 2, kM68RetWaitForKeyOrClick0C3D);
   }
   std::string golden(const char* what) const {
     return std::string("m68_endings_") + what + (atari() ? "_atarist.png" : "_amiga.png");
   }
   // The arrival begun for nation, its text loaded at us.
   void arrival(int32_t nation, uint64_t us) {
-    call(kM68HookShowSpaceshipArrival, 1, 0, {static_cast<uint16_t>(nation)});
+    call(kHookShowSpaceshipArrival, 1, 0, {static_cast<uint16_t>(nation)});
     copy_port(0x11D802F4);
-    call(kHookIndString, 1, 0x11D803E5, {}, us);
+    call(kHookGetIndCString, 1, 0x11D803E5, {}, us);
   }
   void destruction(uint64_t us) {
-    call(kM68HookShowQorvaniaDestroyed, 1, 0);
+    call(kHookShowQorvaniaDestroyed, 1, 0);
     copy_port(0x11D80946);
-    call(kHookIndString, 1, 0x11D80A96, {}, us);
+    call(kHookGetIndCString, 1, 0x11D80A96, {}, us);
   }
 };
 
 TEST_P(EndingsTest, ModesFollowTheGamesCalls) {
   // A newspaper exit ends a running conquest, and a running arrival.
-  call(kM68HookShowConquerorEnding, 1, 0);
+  call(kHookShowConquerorEnding, 1, 0);
   EXPECT_EQ(st().mode, 5);
   call(kHookPlayReplay, 1, 0);
   EXPECT_EQ(st().mode, 5) << "no replay begins during the conquest";
-  call(kM68HookShowNewspaper, 2, 0);
+  call(kHookShowNewspaper, 2, 0);
   EXPECT_EQ(st().mode, 0);
   arrival(2, 0);
   EXPECT_EQ(st().mode, 2);
-  call(kM68HookShowNewspaper, 2, 0);
+  call(kHookShowNewspaper, 2, 0);
   EXPECT_EQ(st().mode, 0);
   // A new entry replaces a mode; the About exit ends only its own.
-  call(kM68HookShowAboutBox, 1, 0);
+  call(kHookShowAboutBox, 1, 0);
   EXPECT_EQ(st().mode, 6);
-  call(kM68HookShowNewspaper, 1, 0, {0});
+  call(kHookShowNewspaper, 1, 0, {0});
   EXPECT_EQ(st().mode, 1);
-  call(kM68HookShowAboutBox, 2, 0);
+  call(kHookShowAboutBox, 2, 0);
   EXPECT_EQ(st().mode, 1);
 }
 
 TEST_P(EndingsTest, OnlyTheTimedEndingsWinOverOtherScenes) {
-  call(kM68HookShowNewspaper, 1, 0, {0xFFFE});
+  call(kHookShowNewspaper, 1, 0, {0xFFFE});
   copy_port(0x11380608);
   EXPECT_NE(update(1000), nullptr);
   EXPECT_EQ(m68_endings_card_shown(en), 0);
-  call(kM68HookShowAboutBox, 1, 0);
+  call(kHookShowAboutBox, 1, 0);
   copy_port(0x10B010DC);
   EXPECT_NE(update(1000), nullptr);
   EXPECT_EQ(m68_endings_card_shown(en), 0);
@@ -270,7 +268,7 @@ TEST_P(EndingsTest, OnlyTheTimedEndingsWinOverOtherScenes) {
   destroyed(kEnTestWindow);
   EXPECT_EQ(st().shown, 1);
   EXPECT_EQ(update(0), nullptr) << "no window";
-  call(kM68HookShowNewspaper, 1, 0, {0});
+  call(kHookShowNewspaper, 1, 0, {0});
   copy_port(0x11380608);
   destroyed(kEnTestWindow);
   EXPECT_EQ(st().shown, 0);
@@ -292,7 +290,7 @@ TEST_P(EndingsTest, SubstitutionTextsAreReadWithinTheirOwnBytes) {
 }
 
 TEST_P(EndingsTest, AboutCardAndMovie) {
-  call(kM68HookShowAboutBox, 1, 0);
+  call(kHookShowAboutBox, 1, 0);
   const WindowEvent created = m68_dialog_created(kEnTestWindow, 129);
   m68_endings_on_message(en, &created);
   EXPECT_EQ(st().window, kEnTestWindow);
@@ -300,7 +298,7 @@ TEST_P(EndingsTest, AboutCardAndMovie) {
   m68_expect_golden(m68_canvas_surface(&sc().shown), golden("about").c_str());
   // A movie picture is read into the back canvas; the port copy swaps it in.
   m68_fill(&sc().back, 0, 0, 320, 200, 3);
-  call(kHookPicRead, 1, 0x10B00F45);
+  call(kHookGR_PicRead, 1, 0x10B00F45);
   EXPECT_TRUE(same(sc().back, sc().work));
   m68_fill(&sc().back, 0, 0, 10, 10, 9);
   copy_port(0x10B010DC);
@@ -310,18 +308,18 @@ TEST_P(EndingsTest, AboutCardAndMovie) {
   for (const auto& [top, ok] : {std::pair{115, 1}, std::pair{116, 0}}) {
     game.string(kEnTestText, "Hello");
     game.words[vm_far_add(kEnTestRect, 2)] = static_cast<uint16_t>(top);
-    call(kHookTextInRect, 1, 0x10B01280, {lo(kEnTestText), hi(kEnTestText), lo(kEnTestRect), hi(kEnTestRect), 0});
+    call(kHookDrawTextInRect, 1, 0x10B01280, {lo(kEnTestText), hi(kEnTestText), lo(kEnTestRect), hi(kEnTestRect), 0});
     EXPECT_EQ(st().ok, ok) << top;
   }
 }
 
 TEST_P(EndingsTest, NewspaperPage) {
   game.string(gg::g_messageText.base(), "News of the day");
-  call(kM68HookShowNewspaper, 1, 0, {0});
+  call(kHookShowNewspaper, 1, 0, {0});
   const M68Picture* figures = picture("sp257.pix");
   for (int32_t i = 0; i < 32; ++i) {
     game.ax = static_cast<uint16_t>(i % 3 == 0 ? 1 : 2);
-    call(kHookRandom, 2, 0x113801CD);
+    call(kHookRandomBelow, 2, 0x113801CD);
     if (i == 30) EXPECT_TRUE(m68_has_piece(sc().work, figures, 176, 128, 20, 9, 20, 100)) << "not redrawn yet";
   }
   for (int32_t i = 0; i < 16; ++i)
@@ -330,30 +328,30 @@ TEST_P(EndingsTest, NewspaperPage) {
   game.words[vm_far_add(gg::g_qorKnownAdvances.base(), 12)] = 0x10;
   for (const auto& [government, name] : {std::pair{3, "govt3a.pix"}, std::pair{4, "govt2m.pix"}}) {
     game.words[vm_far_add(gg::g_government.base(), 2)] = static_cast<uint16_t>(government);
-    call(kHookPortrait, 1, 0x11380250, {0, 0, 1});
+    call(kHookDrawAdvisorPortrait, 1, 0x11380250, {0, 0, 1});
     EXPECT_TRUE(m68_has_piece(sc().work, picture(name), 40, 0, 40, 60, 100, 118)) << name;
   }
   game.words[vm_far_add(gg::g_government.base(), 2)] = 1;
-  call(kHookPortrait, 1, 0x11380250, {0, 0, 2});
-  text_call(kHookScreenText, 0x113802A8, "caption");
-  text_call(kHookTextInRect, 0x1138049B, "Times");
-  text_call(kHookScreenText, 0x113805C7, "Top line");
+  call(kHookDrawAdvisorPortrait, 1, 0x11380250, {0, 0, 2});
+  text_call(kHookDrawScreenText, 0x113802A8, "caption");
+  text_call(kHookDrawTextInRect, 0x1138049B, "Times");
+  text_call(kHookDrawScreenText, 0x113805C7, "Top line");
   // A text from another site of the newspaper is read, not drawn.
   M68TestCanvas before(edition(), 320, 200);
   m68_canvas_restore(before.get(), &sc().work);
-  text_call(kHookScreenText, 0x11380100, "elsewhere");
+  text_call(kHookDrawScreenText, 0x11380100, "elsewhere");
   EXPECT_TRUE(same(*before.get(), sc().work));
   EXPECT_EQ(st().ok, 1);
   copy_port(0x11380608);
   ASSERT_NE(update(0), nullptr);
   m68_expect_golden(m68_canvas_surface(&sc().shown), golden("newspaper").c_str());
-  call(kHookScreenText, 1, 0x11380100, {lo(kEnTestText + 0x800), hi(kEnTestText + 0x800)});
+  call(kHookDrawScreenText, 1, 0x11380100, {lo(kEnTestText + 0x800), hi(kEnTestText + 0x800)});
   EXPECT_EQ(st().ok, 0) << "an unreadable text gives up";
 }
 
 TEST_P(EndingsTest, NewspaperOfKindMinusTwoIsWhite) {
-  call(kM68HookShowNewspaper, 1, 0, {0xFFFE});
-  for (int32_t i = 0; i < 32; ++i) call(kHookRandom, 2, 0x113801CD);
+  call(kHookShowNewspaper, 1, 0, {0xFFFE});
+  for (int32_t i = 0; i < 32; ++i) call(kHookRandomBelow, 2, 0x113801CD);
   copy_port(0x11380608);
   ASSERT_NE(update(0), nullptr);
   int32_t other = 0;
@@ -364,7 +362,7 @@ TEST_P(EndingsTest, NewspaperOfKindMinusTwoIsWhite) {
 
 TEST_P(EndingsTest, ReplaySquaresAndTopLine) {
   game.words[gg::g_replayMode.base()] = 1;
-  call(kM68HookRunReplayMenu, 1, 0);
+  call(kHookRunReplayMenu, 1, 0);
   call(kHookPlayReplay, 1, 0);
   EXPECT_EQ(st().mode, 4);
   game.words[gg::g_graf.base()] = lo(kEnTestGraf);
@@ -380,22 +378,22 @@ TEST_P(EndingsTest, ReplaySquaresAndTopLine) {
     e.kind = 21, e.draw = &r;
     m68_endings_on_message(en, &e);
   };
-  call(kHookBrush, 1, 0x11800470, {41});
+  call(kHookCreateBrushForColorIndex, 1, 0x11800470, {41});
   EXPECT_EQ(st().fill_colour, 8);
   square(490, 304);
   for (int32_t y = 196; y < 200; ++y)
     for (int32_t x = 316; x < 320; ++x) EXPECT_EQ(px(sc().work, x, y), 8);
-  call(kHookBrush, 1, 0x11800470, {40});
+  call(kHookCreateBrushForColorIndex, 1, 0x11800470, {40});
   square(16, 22);
   EXPECT_EQ(px(sc().work, 0, 8), 1);
-  text_call(kHookScreenText, 0x11800F3E, "Replay of the year 1000");
+  text_call(kHookDrawScreenText, 0x11800F3E, "Replay of the year 1000");
   copy_port(0x11800514);
   ASSERT_NE(update(0), nullptr);
   m68_expect_golden(m68_canvas_surface(&sc().shown), golden("replay").c_str());
-  call(kHookBrush, 1, 0x11800470, {40});
+  call(kHookCreateBrushForColorIndex, 1, 0x11800470, {40});
   square(16, 16);
   EXPECT_EQ(st().ok, 0) << "row 0 is off the grid";
-  call(kHookBrush, 1, 0x11800470, {40});
+  call(kHookCreateBrushForColorIndex, 1, 0x11800470, {40});
 }
 
 TEST_P(EndingsTest, ReplayLineIsCutToFit) {
@@ -443,7 +441,7 @@ TEST_P(EndingsTest, ArrivalTextWaitsForTheApproach) {
 }
 
 TEST_P(EndingsTest, UpperShelfHeadsComeFromTheSecondRow) {
-  call(kM68HookShowConquerorEnding, 1, 0);
+  call(kHookShowConquerorEnding, 1, 0);
   st().slots[7] = 8;
   st().slots[0] = 3;
   st().phase = 2;
@@ -528,7 +526,7 @@ TEST_P(EndingsTest, DestructionLines) {
   update(held * kTick);
   EXPECT_EQ(st().all_lines_shown, 1);
   // The game left after the last line: the mode ends.
-  call(kM68HookShowQorvaniaDestroyed, 2, 0);
+  call(kHookShowQorvaniaDestroyed, 2, 0);
   EXPECT_EQ(st().mode, 0);
 }
 
@@ -541,7 +539,7 @@ TEST_P(EndingsTest, DestructionBangLinesAndHurry) {
   EXPECT_EQ(st().hurry + st().destruction_escape, 0);
   EXPECT_EQ(in(kInputKeyDown, 'K'), 0);
   EXPECT_EQ(st().hurry, 1);
-  call(kM68HookIsKeyPending, 1, 0x11D80C13);
+  call(kHookIsKeyPending, 1, 0x11D80C13);
   EXPECT_EQ(m68_endings_poll_input(en, out, 8), 0) << "lines still to come";
   update(200 * kTick);
   EXPECT_EQ(st().line, 3);
@@ -556,16 +554,16 @@ TEST_P(EndingsTest, DestructionBangLinesAndHurry) {
 }
 
 TEST_P(EndingsTest, ConquestCabinet) {
-  call(kM68HookShowConquerorEnding, 1, 0);
+  call(kHookShowConquerorEnding, 1, 0);
   copy_port(0x11801764 - 0x100);
   const int32_t want[9] = {0, 6, 1, 5, 2, 4, 3, 7, 13};
   for (int32_t i = 0; i < 9; ++i) {
     game.words[vm_far_add(gg::g_playerQorId.base(), 2)] = static_cast<uint16_t>(i);
-    call(kHookLeader, 1, 0, {1});
+    call(kHookShowConqueredQorLeader, 1, 0, {1});
     EXPECT_EQ(st().records[i].slot, want[i]) << i;
     EXPECT_EQ(st().records[i].leader, i);
     if (i > 0) {
-      call(kHookLeader, 2, 0);
+      call(kHookShowConqueredQorLeader, 2, 0);
       continue;
     }
     // The first leader's steps on the test clock.
@@ -578,8 +576,8 @@ TEST_P(EndingsTest, ConquestCabinet) {
     const int32_t in_ticks = 4 * m68_palette_top_level(edition(), sc().second.palette);
     update(t0 + static_cast<uint64_t>(out_ticks + in_ticks) * kTick);
     EXPECT_EQ(st().sequence_step, 3);
-    text_call(kHookShadowed, 0x11801E31, "Leader one");
-    text_call(kHookShadowed, 0x11801E86, "conquered");
+    text_call(kHookDrawCenteredShadowedScreenText, 0x11801E31, "Leader one");
+    text_call(kHookDrawCenteredShadowedScreenText, 0x11801E86, "conquered");
     copy_port(0x11801EBB, t0 + 100 * kTick);
     update(t0 + static_cast<uint64_t>(out_ticks + in_ticks + 239) * kTick);
     EXPECT_EQ(st().sequence_step, 3) << "240 ticks first";
@@ -598,14 +596,14 @@ TEST_P(EndingsTest, ConquestCabinet) {
     EXPECT_EQ(st().sequence_step, 0);
     EXPECT_EQ(st().animated, 1);
     EXPECT_TRUE(m68_has_piece(sc().shown, picture("slam1.pix"), 1, 133, 27, 33, 8, 49)) << "the head joined";
-    call(kHookLeader, 2, 0);
+    call(kHookShowConqueredQorLeader, 2, 0);
   }
 }
 
 TEST_P(EndingsTest, ConquestWithoutLeadersClosesWithItsCaptions) {
-  call(kM68HookShowConquerorEnding, 1, 0);
-  text_call(kHookShadowed, 0x118016D9, "The end");
-  text_call(kHookShadowed, 0x11801722, "of the story");
+  call(kHookShowConquerorEnding, 1, 0);
+  text_call(kHookDrawCenteredShadowedScreenText, 0x118016D9, "The end");
+  text_call(kHookDrawCenteredShadowedScreenText, 0x11801722, "of the story");
   EXPECT_EQ(in(kInputKeyDown, 'Q'), 0);
   copy_port(0x11801764);
   EXPECT_EQ(st().final_drawn, 1);
@@ -623,7 +621,7 @@ TEST_P(EndingsTest, ConquestWithoutLeadersClosesWithItsCaptions) {
 }
 
 TEST_P(EndingsTest, WaitsTakeOneEscapePair) {
-  call(kM68HookShowAboutBox, 1, 0);
+  call(kHookShowAboutBox, 1, 0);
   copy_port(0x10B010DC);
   wait_at(0x101000A6);
   EXPECT_EQ(in(kInputKeyDown, 16), 0) << "Shift alone";
@@ -645,7 +643,7 @@ TEST_P(EndingsTest, WaitsTakeOneEscapePair) {
   EXPECT_EQ(m68_endings_wants_input(en, &up), 1);
   EXPECT_EQ(m68_endings_input(en, &up, out, 8), 0);
   EXPECT_EQ(m68_endings_wants_input(en, &up), 0);
-  call(kM68HookIsKeyPending, 1, 0x11800DED);
+  call(kHookIsKeyPending, 1, 0x11800DED);
   expect_escape(in(kInputRightDown));
 }
 

@@ -5,6 +5,7 @@
 #include "game/game_globals.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68_core_fixture.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ class M68Phase : public ::testing::Test {
   void message(const WindowEvent& e) { m68_phase_on_message(&r, &e); }
   // The setup menu open with n controls, polled once with the selection at its value.
   void setup_menu(int32_t controls, int16_t selection) {
-    call(kM68HookMenuZ, 1, kM68RetRunNewGameSetup0528);
+    call(kHookMenuZ, 1, kM68RetRunNewGameSetup0528);
     game.window(0x40, "QOR");
     for (int32_t i = 0; i < controls; ++i) message(m68_created(static_cast<uint16_t>(0x50 + i), 0x40, 500 + i));
     game.words[gg::g_menuSelection.base()] = static_cast<uint16_t>(selection);
-    call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+    call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   }
   M68FakeGame game;
   GamePhaseRecord r{};
@@ -45,24 +46,24 @@ TEST_F(M68Phase, ResetGivesTheStartValuesAndTheTableTheSameThroughItsSlot) {
 }
 
 TEST_F(M68Phase, StartUpPhasesFollowTheCallSites) {
-  call(kM68HookCreateSequencePlayer, 1, kM68RetRunIntroAndTitleMenu00A5);
+  call(kHookCreateSequencePlayer, 1, kM68RetRunIntroAndTitleMenu00A5);
   EXPECT_EQ(r.phase, 1);
-  call(kM68HookGrDialogOpen, 2, kM68RetIntroMovieCallback06C5);
+  call(kHookGR_DialogOpen, 2, kM68RetIntroMovieCallback06C5);
   EXPECT_EQ(r.phase, 2);
-  call(kM68HookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
+  call(kHookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
   EXPECT_EQ(r.phase, 6);
-  call(kM68HookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807, 0);
+  call(kHookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807, 0);
   EXPECT_EQ(r.phase, 6) << "a load that returns 0 goes on loading";
-  call(kM68HookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807, 0xFFFF);
+  call(kHookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807, 0xFFFF);
   EXPECT_EQ(r.phase, 2) << "a cancelled load is back at the title";
-  call(kM68HookSeekSequence, 1, kM68RetRunIntroAndTitleMenu01AA);
+  call(kHookSeekSequence, 1, kM68RetRunIntroAndTitleMenu01AA);
   EXPECT_EQ(r.phase, 3);
-  call(kM68HookRunNewGameSetup, 1, kM68RetRunIntroAndTitleMenu020A);
+  call(kHookRunNewGameSetup, 1, kM68RetRunIntroAndTitleMenu020A);
   EXPECT_EQ(r.phase, 4);
   // Another site of a named call does nothing.
-  call(kM68HookSeekSequence, 1, 0x11E00889);
+  call(kHookSeekSequence, 1, 0x11E00889);
   EXPECT_EQ(r.phase, 4);
-  call(kM68HookRunNewGameSetup, 2, 0x12345678);
+  call(kHookRunNewGameSetup, 2, 0x12345678);
   EXPECT_EQ(r.phase, 5);
 }
 
@@ -74,13 +75,13 @@ TEST_F(M68Phase, SetupMenuLearnsItsStepAndHighlight) {
   EXPECT_EQ(r.setup.setup_highlight, 0);
   EXPECT_EQ(r.menu_polled, 1);
   game.words[gg::g_menuSelection.base()] = 3;
-  call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   EXPECT_EQ(r.setup.setup_highlight, 2);
   EXPECT_EQ(r.selection, 3);
   // A failed read changes nothing but the poll count.
   game.words.clear();
   const int32_t polls = r.poll_counter, counter = r.change_counter;
-  call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   EXPECT_EQ(r.poll_counter, polls + 1);
   EXPECT_EQ(r.change_counter, counter);
   EXPECT_EQ(r.selection, 3);
@@ -92,12 +93,12 @@ TEST_F(M68Phase, FewControlsTellDifficultyFromNationsByControl102) {
     m68_phase_reset(&r);
     game.windows.clear();
     game.children.clear();
-    call(kM68HookMenuZ, 1, kM68RetRunNewGameSetup0528);
+    call(kHookMenuZ, 1, kM68RetRunNewGameSetup0528);
     game.window(0x40, "QOR");
     message(m68_created(0x51, 0x40, 500));
     game.window(0x51, "BUTTON", 0x40, 500);
     game.window(0x52, "BUTTON", 0x40, 102, 1, static_cast<uint8_t>(enabled));
-    call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+    call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
     EXPECT_EQ(r.setup.setup_step, enabled);
   }
 }
@@ -112,7 +113,7 @@ TEST_F(M68Phase, NationAnswerSkipsTheNationsTaken) {
     m68_phase_reset(&r);
     r.setup.step1_answer = 2;
     setup_menu(7, -1);
-    call(kM68HookMenuZ, 2, kM68RetRunNewGameSetup0528, static_cast<uint16_t>(c.result));
+    call(kHookMenuZ, 2, kM68RetRunNewGameSetup0528, static_cast<uint16_t>(c.result));
     EXPECT_EQ(r.setup.step2_answer, c.answer);
     EXPECT_EQ(r.step2_zero, c.zero);
     EXPECT_EQ(r.last_setup_step, 2);
@@ -125,8 +126,8 @@ TEST_F(M68Phase, NameDialogIsStepThreeForACustomNationAndKeepsItsName) {
     SCOPED_TRACE(answer);
     m68_phase_reset(&r);
     setup_menu(7, -1);
-    call(kM68HookMenuZ, 2, kM68RetRunNewGameSetup0528, static_cast<uint16_t>(answer));
-    call(kM68HookRunTextInputDialog, 1, kM68RetRunNewGameSetup056F);
+    call(kHookMenuZ, 2, kM68RetRunNewGameSetup0528, static_cast<uint16_t>(answer));
+    call(kHookRunTextInputDialog, 1, kM68RetRunNewGameSetup056F);
     EXPECT_EQ(r.setup.setup_step, answer == 0 ? 3 : 4);
     message(m68_created(0x70, 0x60, 450));
     EXPECT_EQ(r.edit_handle, 0x70);
@@ -143,7 +144,7 @@ TEST_F(M68Phase, NameDialogIsStepThreeForACustomNationAndKeepsItsName) {
     EXPECT_EQ(r.setup.selection_low, 1);
     EXPECT_EQ(r.setup.selection_high, 4);
     EXPECT_EQ(r.selection_seen, 1);
-    call(kM68HookRunTextInputDialog, 2, kM68RetRunNewGameSetup056F);
+    call(kHookRunTextInputDialog, 2, kM68RetRunNewGameSetup056F);
     EXPECT_STREQ(r.setup.committed_name, answer == 0 ? "Qor an" : "");
     EXPECT_EQ(r.last_setup_step, -1);
     EXPECT_EQ(r.text_input_open, 0);
@@ -163,52 +164,52 @@ TEST_F(M68Phase, BriefingDestructionPlaysOnOnce) {
 }
 
 TEST_F(M68Phase, TitleMenuSelectionAndOtherMenus) {
-  call(kM68HookMenuZ, 1, kM68RetIntroMovieCallback0729);
+  call(kHookMenuZ, 1, kM68RetIntroMovieCallback0729);
   EXPECT_EQ(r.menu_kind, 1);
-  call(kM68HookMenuZ, 2, kM68RetIntroMovieCallback0729, 3);
+  call(kHookMenuZ, 2, kM68RetIntroMovieCallback0729, 3);
   EXPECT_EQ(r.title_choice, 3);
   EXPECT_EQ(r.title_shown, 1);
   // Any other MenuZ: kind 3, no setup field moves.
   r.setup.setup_step = 1;
   r.setup.setup_highlight = 2;
   const M68SetupBlock before = r.setup;
-  call(kM68HookMenuZ, 1, kM68RetShowTextDialog0130);
+  call(kHookMenuZ, 1, kM68RetShowTextDialog0130);
   EXPECT_EQ(r.menu_kind, 3);
   game.words[gg::g_menuSelection.base()] = 4;
-  call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
-  call(kM68HookMenuZ, 2, kM68RetShowTextDialog0130, 1);
+  call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  call(kHookMenuZ, 2, kM68RetShowTextDialog0130, 1);
   EXPECT_EQ(std::memcmp(&before, &r.setup, sizeof before), 0);
   EXPECT_EQ(r.last_setup_step, -1);
 }
 
 TEST_F(M68Phase, CallIsNeedsTheProbesSiteRecord) {
-  CallEvent e = m68_call(kM68HookMenuZ, 1, kM68RetRunNewGameSetup0528);
+  CallEvent e = m68_call(kHookMenuZ, 1, kM68RetRunNewGameSetup0528);
   ASSERT_GE(e.site, 0);
-  EXPECT_EQ(m68_call_is(&e, kM68HookMenuZ, kM68RetRunNewGameSetup0528), 1);
-  EXPECT_EQ(m68_call_is(&e, kM68HookMenuZ, kM68RetIntroMovieCallback0729), 0);
-  EXPECT_EQ(m68_call_is(&e, kM68HookIsKeyPending, kM68RetRunNewGameSetup0528), 0);
+  EXPECT_EQ(m68_call_is(&e, kHookMenuZ, kM68RetRunNewGameSetup0528), 1);
+  EXPECT_EQ(m68_call_is(&e, kHookMenuZ, kM68RetIntroMovieCallback0729), 0);
+  EXPECT_EQ(m68_call_is(&e, kHookIsKeyPending, kM68RetRunNewGameSetup0528), 0);
   e.site = -1;
-  EXPECT_EQ(m68_call_is(&e, kM68HookMenuZ, kM68RetRunNewGameSetup0528), 0);
-  EXPECT_EQ(m68_call_is(nullptr, kM68HookMenuZ, kM68RetRunNewGameSetup0528), 0);
+  EXPECT_EQ(m68_call_is(&e, kHookMenuZ, kM68RetRunNewGameSetup0528), 0);
+  EXPECT_EQ(m68_call_is(nullptr, kHookMenuZ, kM68RetRunNewGameSetup0528), 0);
   // Every site the tracker compares through the probes is one they hold.
   const struct {
     uint16_t hook;
     uint32_t ret;
-  } sites[] = {{kM68HookCreateSequencePlayer, kM68RetRunIntroAndTitleMenu00A5},
-               {kM68HookSetGameCursor, kM68RetIntroMovieCallback08D7},
-               {kM68HookSeekSequence, kM68RetRunIntroAndTitleMenu01AA},
-               {kM68HookSetGameCursor, kM68RetBirthMovieCallback094E},
-               {kM68HookRunNewGameSetup, kM68RetRunIntroAndTitleMenu020A},
-               {kM68HookGrDialogClose, kM68RetRunIntroAndTitleMenu0217},
-               {kM68HookMenuZ, kM68RetIntroMovieCallback0729},
-               {kM68HookMenuZ, kM68RetRunNewGameSetup0528},
-               {kM68HookIsKeyPending, kM68RetMenuZ0AA5},
-               {kM68HookRunTextInputDialog, kM68RetRunNewGameSetup056F},
-               {kM68HookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807},
-               {kM68HookCustomizeWorldDialog, kM68RetIntroMovieCallback0826},
-               {kM68HookShowHallOfFame, kM68RetIntroMovieCallback0847},
-               {kM68HookFlushInputEvents, kM68RetWaitForKeyOrClick0C3D},
-               {kM68HookGrDialogOpen, kM68RetIntroMovieCallback06C5}};
+  } sites[] = {{kHookCreateSequencePlayer, kM68RetRunIntroAndTitleMenu00A5},
+               {kHookSetGameCursor, kM68RetIntroMovieCallback08D7},
+               {kHookSeekSequence, kM68RetRunIntroAndTitleMenu01AA},
+               {kHookSetGameCursor, kM68RetBirthMovieCallback094E},
+               {kHookRunNewGameSetup, kM68RetRunIntroAndTitleMenu020A},
+               {kHookGR_DialogClose, kM68RetRunIntroAndTitleMenu0217},
+               {kHookMenuZ, kM68RetIntroMovieCallback0729},
+               {kHookMenuZ, kM68RetRunNewGameSetup0528},
+               {kHookIsKeyPending, kM68RetMenuZ0AA5},
+               {kHookRunTextInputDialog, kM68RetRunNewGameSetup056F},
+               {kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807},
+               {kHookCustomizeWorldDialog, kM68RetIntroMovieCallback0826},
+               {kHookShowHallOfFame, kM68RetIntroMovieCallback0847},
+               {kHookFlushInputEvents, kM68RetWaitForKeyOrClick0C3D},
+               {kHookGR_DialogOpen, kM68RetIntroMovieCallback06C5}};
   for (const auto& s : sites) {
     SCOPED_TRACE(kProbeHooks[s.hook].name);
     const CallEvent call = m68_call(s.hook, 1, s.ret);
@@ -220,18 +221,18 @@ TEST(M68CallSites, HookRowsNameTheirFunctions) {
   const struct {
     uint16_t row;
     const char* name;
-  } rows[] = {{kM68HookMenuZ, "MenuZ"},
-              {kM68HookShowTextDialog, "ShowTextDialog"},
-              {kM68HookIsKeyPending, "IsKeyPending"},
-              {kM68HookGrDialogOpen, "GR_DialogOpen"},
-              {kM68HookLoadGameFromFileDialog, "LoadGameFromFileDialog"},
-              {kM68HookRunTextInputDialog, "RunTextInputDialog"},
-              {kM68HookWaitForKeyOrClick, "WaitForKeyOrClick"},
-              {kM68HookWdwMapOpen, "WdwMapOpen"},
-              {kM68HookProcessCity, "ProcessCity"},
-              {kM68HookPromptCityName, "PromptCityName"},
-              {kM68HookDrawUnitStackList, "DrawUnitStackList"},
-              {kM68HookCopyPortToWindow, "CopyPortToWindow"}};
+  } rows[] = {{kHookMenuZ, "MenuZ"},
+              {kHookShowTextDialog, "ShowTextDialog"},
+              {kHookIsKeyPending, "IsKeyPending"},
+              {kHookGR_DialogOpen, "GR_DialogOpen"},
+              {kHookLoadGameFromFileDialog, "LoadGameFromFileDialog"},
+              {kHookRunTextInputDialog, "RunTextInputDialog"},
+              {kHookWaitForKeyOrClick, "WaitForKeyOrClick"},
+              {kHookWdwMapOpen, "WdwMapOpen"},
+              {kHookProcessCity, "ProcessCity"},
+              {kHookPromptCityName, "PromptCityName"},
+              {kHookDrawUnitStackList, "DrawUnitStackList"},
+              {kHookCopyPortToWindow, "CopyPortToWindow"}};
   for (const auto& r : rows) {
     ASSERT_NE(kProbeHooks[r.row].name, nullptr) << r.name;
     EXPECT_STREQ(kProbeHooks[r.row].name, r.name);

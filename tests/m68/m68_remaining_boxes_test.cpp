@@ -16,6 +16,7 @@
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68_remaining_fixture.h"
 #include "present/pres_controller.h"
+#include "present/probe_tables.h"
 #include "w16/kernel/w16_clock.h"
 
 namespace {
@@ -326,7 +327,7 @@ TEST_P(RemainingBoxTest, FiveLinesShareTheBoxSixMakeATextPage) {
   EXPECT_EQ(hits_of(kM68HitChoice).size(), 2u);
   EXPECT_TRUE(hits_of(kM68HitBack).empty());
   EXPECT_TRUE(hits_of(kM68HitMore).empty());
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
 
   live_menu(lines_text(6) + choices_text(2), 7, 2);
   ASSERT_EQ(m68_remaining_update(rem), 1);
@@ -369,7 +370,7 @@ TEST_P(RemainingBoxTest, ThirtySevenLinesMakeThreePagesEndingInChoicesOrOk) {
     ASSERT_EQ(m68_remaining_update(rem), 1);
     ASSERT_EQ(hits_of(kM68HitMore).size(), 1u);
     EXPECT_EQ(hits_of(kM68HitMore)[0]->x, 10 + 252);
-    call(kM68HookMenuZ, 2, 0);
+    call(kHookMenuZ, 2, 0);
   }
 }
 
@@ -385,7 +386,7 @@ TEST_P(RemainingBoxTest, TextPagesKeepTheirParityUnder15) {
     EXPECT_EQ(hits_of(kM68HitMore)[0]->y, top + 166);
     // The frame's corner: colour 0 with the box, the picture without it.
     EXPECT_EQ(canvas_at(10, top), y == 21 ? 5 : 0) << y;
-    call(kM68HookMenuZ, 2, 0);
+    call(kHookMenuZ, 2, 0);
   }
 }
 
@@ -395,7 +396,7 @@ TEST_P(RemainingBoxTest, ChoicePagesUnderTheRowBudget) {
   ASSERT_EQ(m68_remaining_update(rem), 1);
   EXPECT_EQ(hits_of(kM68HitChoice).size(), 12u);
   EXPECT_TRUE(hits_of(kM68HitMore).empty());
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   live_menu("One line" + choices_text(20), 7, 20);
   ASSERT_EQ(m68_remaining_update(rem), 1);
   std::vector<const M68RemainingHit*> rows = hits_of(kM68HitChoice);
@@ -441,7 +442,7 @@ TEST_P(RemainingBoxTest, ReportPicturesAndHeadings) {
   EXPECT_EQ(canvas_at(x + 5, y + 3), 11);
   EXPECT_EQ(canvas_at(x + 5 + hw - 1, y + 3), 11);
   EXPECT_GE(rows[0]->w + 3, hw + 8);
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   // Kind 4: the advisor picture's column 1, opaque, at (x - 40, y - 6).
   game.words[gg::g_humanPlayer.base()] = 2;
   game.words[m68_far_add(gg::g_government.base(), 4)] = 4;
@@ -494,18 +495,18 @@ TEST_P(RemainingBoxTest, TheTitleMenuBoxPlacesAndRefuses) {
   t().menus[0].y = 40;
   ASSERT_EQ(m68_remaining_update(rem), 1);
   EXPECT_EQ(canvas_at(30, 40), 0);
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   // A list 305 wide is not drawn as the title-menu box (and a 181 high one neither).
   std::string wide = "W";
   while (width(wide.c_str()) + 8 < 305) wide += "W";
   live_menu(wide + choices_text(1), -1, 1);
   EXPECT_EQ(m68_remaining_draw_choice_box(rem, &t().menus[0], font(1)), 0);
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   const int32_t lh = font(1)->y_size == 9 ? 8 : font(1)->y_size;
   const int32_t lines = (181 - 6 + lh - 1) / lh;  // lines x lh + 6 reaching 181
   live_menu(lines_text(1) + choices_text(lines - 1), -1, lines - 1);
   EXPECT_EQ(m68_remaining_draw_choice_box(rem, &t().menus[0], font(1)), (lines * lh + 6 <= 180) ? 1 : 0);
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   // Without items: one hit over the whole box for control 101.
   button(0x4F0, 101, "OK");
   live_menu("Only words", -1, 0);
@@ -558,7 +559,7 @@ TEST_P(RemainingBoxTest, TheChoicesBoxTakesAListUpTo304WideAnd180High) {
     live_menu(text + choices_text(1), -1, 1);
     ASSERT_EQ(t().menus[0].item_count, 1) << c.what;
     EXPECT_EQ(m68_remaining_draw_choice_box(rem, &t().menus[0], c.font), c.drawn) << c.what;
-    call(kM68HookMenuZ, 2, 0);
+    call(kHookMenuZ, 2, 0);
   }
   amiga_rsc_free_font(&fine);
 }
@@ -580,7 +581,7 @@ TEST_P(RemainingBoxTest, TheTextEntryWantsItsPrompt) {
   for (const bool prompt : {true, false}) {
     if (!prompt) reopen(files);
     M68TestCanvas shown(edition(), 320, 200);
-    call(kM68HookPromptCityName, 1, 0x10000000, {}, shown.get());
+    call(kHookPromptCityName, 1, 0x10000000, {}, shown.get());
     ASSERT_EQ(t().entry_backdrop_ok, 1);
     dialog(137, "Name");
     child(kBoxEdit, "EDIT", 103);
@@ -595,7 +596,7 @@ TEST_P(RemainingBoxTest, TheTextEntryWantsItsPrompt) {
 
 TEST_P(RemainingBoxTest, TheTextEntryRedrawsOnlyWhatChanged) {
   M68TestCanvas shown(edition(), 320, 200);
-  call(kM68HookPromptCityName, 1, 0x10000000, {}, shown.get());
+  call(kHookPromptCityName, 1, 0x10000000, {}, shown.get());
   ASSERT_EQ(t().entry_backdrop_ok, 1);
   M68RemainingWindow* slot = dialog(137, "Name");
   child(kBoxEdit, "EDIT", 103);
@@ -640,7 +641,7 @@ TEST_P(RemainingBoxTest, TheTextEntryRedrawsOnlyWhatChanged) {
 }
 
 TEST_P(RemainingBoxTest, WorldQuestionsUpToTheRowBeingAnswered) {
-  call(kM68HookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
+  call(kHookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
   M68RemainingWindow* slot = dialog(143);
   for (int32_t q = 0; q < 4; ++q) {
     game.window(static_cast<uint16_t>(0x490 + q * 3), "BUTTON", kRemDialog, static_cast<uint16_t>(803 + 4 * q));
@@ -680,7 +681,7 @@ TEST_P(RemainingBoxTest, TheAdvanceIconKeepsItsMiddleAtTheEdge) {
 
 TEST_P(RemainingBoxTest, TheResearchPictureOfEachEdition) {
   M68TestCanvas shown(edition(), 320, 200);
-  call(kM68HookCompleteResearch, 1, 0x10000000, {2}, shown.get());
+  call(kHookCompleteResearch, 1, 0x10000000, {2}, shown.get());
   game.words[gg::g_researchTarget.base()] = 12;
   game.words[m68_far_add(gg::g_qorKnownAdvances.base(), (2 * 5 + 1) * 2)] = 0;
   const std::string adjective = "Roman";
@@ -691,7 +692,7 @@ TEST_P(RemainingBoxTest, TheResearchPictureOfEachEdition) {
   EXPECT_EQ(t().box, kM68BoxResearch);
   EXPECT_EQ(m68_remaining_hides_pointer(rem), 1);
   EXPECT_TRUE(hits_of(kM68HitWhole).empty());
-  call(kM68HookWaitForKeyOrClick, 1, 0x11702664);
+  call(kHookWaitForKeyOrClick, 1, 0x11702664);
   ASSERT_EQ(m68_remaining_update(rem), 1);
   ASSERT_EQ(hits_of(kM68HitWhole).size(), 1u);
   EXPECT_EQ(hits_of(kM68HitWhole)[0]->w, 320);
@@ -710,7 +711,7 @@ TEST_P(RemainingBoxTest, TheResearchPictureOfEachEdition) {
 }
 
 TEST_P(RemainingBoxTest, TheAmigaFadesFromThePictureBehindIntoTheResearch) {
-  call(kM68HookCompleteResearch, 1, 0x10000000, {2});
+  call(kHookCompleteResearch, 1, 0x10000000, {2});
   game.words[gg::g_researchTarget.base()] = 12;
   m68_canvas_fill(&rem->state.backdrop, 0, 0, 320, 200, 9);
   dialog(147);
@@ -750,7 +751,7 @@ TEST_P(RemainingBoxTest, TheAdjectiveIsReadWithin64Bytes) {
     bool taken;
   } cases[] = {{31, true}, {40, true}, {63, true}, {64, false}};
   for (const Case& c : cases) {
-    call(kM68HookCompleteResearch, 1, 0x10000000, {2});
+    call(kHookCompleteResearch, 1, 0x10000000, {2});
     game.words[gg::g_researchTarget.base()] = 12;
     game.words[m68_far_add(gg::g_qorKnownAdvances.base(), (2 * 5 + 1) * 2)] = 0;
     const FarPtr entry = m68_far_add(gg::g_qorAdjectives.base(), 64);
@@ -761,7 +762,7 @@ TEST_P(RemainingBoxTest, TheAdjectiveIsReadWithin64Bytes) {
     ASSERT_EQ(m68_remaining_update(rem), 1) << c.length;
     EXPECT_EQ(slot->text_state, c.taken ? 0 : 1) << c.length;
     if (!c.taken) EXPECT_STREQ(slot->text, "The dialog's own words");
-    call(kM68HookCompleteResearch, 2, 0);
+    call(kHookCompleteResearch, 2, 0);
     m68_remaining_reset(rem);
   }
 }
@@ -906,21 +907,21 @@ TEST_P(RemainingBoxTest, GoldensOfTheDrawers) {
   for (M68Canvas& c : rem->state.list_backdrops) m68_canvas_fill(&c, 0, 0, 320, 200, 18);
   ASSERT_EQ(m68_remaining_update(rem), 1);
   golden("text_pages");
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   reset_palettes();
   live_menu("The trade report" + choices_text(3), 2, 3);
   for (M68Canvas& c : rem->state.list_backdrops) m68_canvas_fill(&c, 0, 0, 320, 200, 18);
   t().menus[0].selected = 1;
   ASSERT_EQ(m68_remaining_update(rem), 1);
   golden("choices_picture");
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   // The quit box.
   reset_palettes();
   live_menu("Are you sure you want to quit?_Keep playing_Yes, Quit", 0, 2);
   for (M68Canvas& c : rem->state.list_backdrops) m68_canvas_fill(&c, 0, 0, 320, 200, 18);
   ASSERT_EQ(m68_remaining_update(rem), 1);
   golden("quit");
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
   game.children[kRemDialog].clear();
   game.window(kRemDialog, "DIALOG");
@@ -929,30 +930,30 @@ TEST_P(RemainingBoxTest, GoldensOfTheDrawers) {
   M68TestCanvas shown(edition(), 320, 200);
   m68_canvas_set_palette(shown.get(), palette.data());
   m68_canvas_fill(shown.get(), 0, 0, 320, 200, 19);
-  call(kM68HookPromptCityName, 1, 0x10000000, {}, shown.get());
+  call(kHookPromptCityName, 1, 0x10000000, {}, shown.get());
   dialog(137, "Name");
   child(kBoxEdit, "EDIT", 103);
   game.edit.caret = game.edit.anchor = 8;
   message(m68_window_event(kWinEvEdit, kBoxEdit, 2));
   ASSERT_EQ(m68_remaining_update(rem), 1);
   golden("text_entry");
-  call(kM68HookPromptCityName, 2, 0x10000000);
+  call(kHookPromptCityName, 2, 0x10000000);
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
   game.children[kRemDialog].clear();
   game.window(kRemDialog, "DIALOG");
   // World customisation.
-  call(kM68HookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
+  call(kHookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
   M68RemainingWindow* world = dialog(143);
   for (int32_t q = 0; q < 4; ++q) game.words[vm_far(0x1500, static_cast<uint16_t>(0x0200 + 2 * q))] = 2;
   world->world_row = 1;
   ASSERT_EQ(m68_remaining_update(rem), 1);
   golden("world");
-  call(kM68HookCustomizeWorldDialog, 2, 0x10000000);
+  call(kHookCustomizeWorldDialog, 2, 0x10000000);
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
   game.window(kRemDialog, "DIALOG");
   // The research picture.
   reset_palettes();
-  call(kM68HookCompleteResearch, 1, 0x10000000, {2}, shown.get());
+  call(kHookCompleteResearch, 1, 0x10000000, {2}, shown.get());
   game.words[gg::g_researchTarget.base()] = 12;
   game.words[m68_far_add(gg::g_qorKnownAdvances.base(), (2 * 5 + 1) * 2)] = 0x10;
   game.string(m68_far_add(gg::g_qorAdjectives.base(), 64), "Roman");

@@ -17,6 +17,7 @@
 #include "m68/core/m68_core.h"
 #include "m68_core_fixture.h"
 #include "present/pres_controller.h"
+#include "present/probe_tables.h"
 
 constexpr uint16_t kRemDialog = 0x400, kRemMsgBox = 0x500, kRemDesktop = 0x10;
 constexpr FarPtr kRemText = vm_far(0x1500, 0x0100), kRemName = vm_far(0x1500, 0x0800),
@@ -161,13 +162,13 @@ class RemainingTest : public M68EditionTest {
   // MenuZ entered with that text for the dialog window.
   void menu_z(const std::string& text, uint32_t ret = 0x10000000) {
     game.string(kRemText, text);
-    call(kM68HookMenuZ, 1, ret, {0x0040, 0x1500, 0x0100, 0x1500, 10, 20});
+    call(kHookMenuZ, 1, ret, {0x0040, 0x1500, 0x0100, 0x1500, 10, 20});
   }
   void note(uint32_t site, const char* name, const char* topic) {
     game.string(kRemName, name);
     game.string(kRemTopic, topic);
     game.string(kRemTitle, "Title");
-    call(kM68HookShowTextNoteDialog, 1, site, {0x0800, 0x1500, 0x0900, 0x1500, 0x0A00, 0x1500});
+    call(kHookShowTextNoteDialog, 1, site, {0x0800, 0x1500, 0x0900, 0x1500, 0x0A00, 0x1500});
   }
   const M68Font* font(int32_t n) const { return m68_source_font(opened->source, n); }
   int32_t width(const char* text, int32_t n = 1) const {
@@ -291,7 +292,7 @@ class RemainingBoxTest : public RemainingTest {
       if (game.windows.count(static_cast<uint16_t>(0x480 + j)) == 0)
         game.window(static_cast<uint16_t>(0x480 + j), "BUTTON", kRemDialog, static_cast<uint16_t>(500 + j));
     game.words[gg::g_menuSelection.base()] = 0;
-    call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+    call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   }
   static std::string lines_text(int32_t n) {
     std::string s;

@@ -10,6 +10,7 @@
 #include "m68/dialogs/m68_remaining.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68_remaining_fixture.h"
+#include "present/probe_tables.h"
 #include "w16/kernel/w16_clock.h"
 
 namespace {
@@ -58,7 +59,7 @@ class RemainingInputTest : public RemainingBoxTest {
   }
   void key_polled(int32_t selection) {
     game.words[gg::g_menuSelection.base()] = static_cast<uint16_t>(selection);
-    call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+    call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   }
   bool clicked_at(int32_t x, int32_t y) const {
     return out[0].kind == kInputMouseMove && out[1].kind == kInputLeftDown && out[2].kind == kInputLeftUp &&
@@ -82,7 +83,7 @@ TEST_P(RemainingInputTest, AHeldKeyActsOnceAndItsReleaseIsEatenEvenAfterTheBoxCl
   t().action.item = -1;
   EXPECT_EQ(input(enter), 0);
   EXPECT_EQ(t().action.item, -1);
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   m68_remaining_update(rem);
   InputEvent up = ev(kInputKeyUp, 13);
   EXPECT_EQ(m68_remaining_wants_input(rem, &up), 1);
@@ -92,7 +93,7 @@ TEST_P(RemainingInputTest, AHeldKeyActsOnceAndItsReleaseIsEatenEvenAfterTheBoxCl
 
 TEST_P(RemainingInputTest, TypedKeysRepeatIntoTheGameUntilTheBoxChanges) {
   M68TestCanvas shown(edition(), 320, 200);
-  call(kM68HookPromptCityName, 1, 0x10000000, {}, shown.get());
+  call(kHookPromptCityName, 1, 0x10000000, {}, shown.get());
   dialog(137, "Name");
   child(kBoxEdit, "EDIT", 103);
   game.edit_window = kBoxEdit;
@@ -154,7 +155,7 @@ TEST_P(RemainingInputTest, ARightClickIsCancelExceptInAnAudiencesLeaderMessage) 
       EXPECT_TRUE(clicked_at(230, 160));
     }
     t().action.item = -1;
-    call(kM68HookMenuZ, 2, 0);
+    call(kHookMenuZ, 2, 0);
     message(m68_window_event(kWinEvDestroyed, kRemDialog));
     game.children[kRemDialog].clear();
     game.window(kRemDialog, "DIALOG");
@@ -290,7 +291,7 @@ TEST_P(RemainingInputTest, AClickBetweenCharactersPlacesTheCaret) {
 }
 
 TEST_P(RemainingInputTest, TheFourWorldQuestionsInOrderThenOk) {
-  call(kM68HookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
+  call(kHookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
   M68RemainingWindow* slot = dialog(143);
   ok_buttons();
   for (int32_t q = 0; q < 4; ++q) {

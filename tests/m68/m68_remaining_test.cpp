@@ -16,6 +16,7 @@
 #include "m68/scenes/m68_drop_down.h"
 #include "m68_core_fixture.h"
 #include "m68_remaining_fixture.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_P(RemainingTest, MenuTextsSplitIntoTitleAndChoices) {
     EXPECT_STREQ(m.title, c.title);
     EXPECT_EQ(m.x, 10);
     EXPECT_EQ(m.window, kRemDialog);
-    call(kM68HookMenuZ, 2, 0);
+    call(kHookMenuZ, 2, 0);
     EXPECT_EQ(t().menu_depth, 0);
     EXPECT_EQ(t().menus[0].parsed, 0);
   }
@@ -203,25 +204,25 @@ TEST_P(RemainingTest, MenuTextsSplitIntoTitleAndChoices) {
 
 TEST_P(RemainingTest, TheGovernmentTitleSplitsOnlyFromSetGovernment) {
   for (uint32_t site : {0x116807E8u, 0x11680800u}) {
-    call(kM68HookShowTextDialog, 1, site, {0, 0, 30, 40});
+    call(kHookShowTextDialog, 1, site, {0, 0, 30, 40});
     menu_z("Select type of Government..._ A_ B", kM68RetShowTextDialog0130);
     const bool split = site == 0x116807E8u;
     EXPECT_STREQ(t().menus[0].title, split ? "Select type of\nGovernment..." : "Select type of Government...");
     EXPECT_EQ(t().menus[0].x, 30);
     EXPECT_EQ(t().menus[0].y, 40);
-    call(kM68HookMenuZ, 2, 0);
-    call(kM68HookShowTextDialog, 2, site);
+    call(kHookMenuZ, 2, 0);
+    call(kHookShowTextDialog, 2, site);
   }
 }
 
 TEST_P(RemainingTest, KeyPollsMakeTheListLiveWithItsDisabledChoices) {
   menu_z("Pick_ A_ B");
   game.words[gg::g_menuSelection.base()] = 1;
-  call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   EXPECT_EQ(t().menus[0].live, 0);  // no choice controls yet
   game.window(0x410, "BUTTON", kRemDialog, 500);
   game.window(0x411, "BUTTON", kRemDialog, 501, 1, 0);
-  call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   EXPECT_EQ(t().menus[0].live, 1);
   EXPECT_EQ(t().menus[0].disabled_mask, 2u);
   EXPECT_EQ(t().menus[0].selected, 1);
@@ -230,11 +231,11 @@ TEST_P(RemainingTest, KeyPollsMakeTheListLiveWithItsDisabledChoices) {
 
 TEST_P(RemainingTest, DialogDepthsSlotsAndBackdrops) {
   M68TestCanvas shown(edition(), 320, 200);
-  for (int32_t i = 0; i < 9; ++i) call(kM68HookGrDialogOpen, 1, 0x10000000, {}, shown.get());
+  for (int32_t i = 0; i < 9; ++i) call(kHookGR_DialogOpen, 1, 0x10000000, {}, shown.get());
   EXPECT_EQ(t().dialog_depth, 9);
   message(m68_dialog_created(0x600, 200));
   EXPECT_EQ(m68_remaining_find_window(rem, 0x600)->own_backdrop, 0);
-  call(kM68HookGrDialogOpen, 2, 0x10000000);
+  call(kHookGR_DialogOpen, 2, 0x10000000);
   EXPECT_EQ(t().dialog_depth, 8);
   message(m68_dialog_created(0x601, 200));
   EXPECT_EQ(m68_remaining_find_window(rem, 0x601)->own_backdrop, 1);
@@ -259,12 +260,12 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   for (const Case& c : cases) {
     note(c.site, c.name, "Roads");
     EXPECT_EQ(t().notes[0].kind, c.kind) << c.name;
-    call(kM68HookShowTextNoteDialog, 2, c.site);
+    call(kHookShowTextNoteDialog, 2, c.site);
   }
   // A help note's window takes the topic's title in capitals and its text from help.txt; an advice
   // note the common title and the topic's line count.
   note(0x10E00048, "HLP", "Roads");
-  call(kM68HookGrDialogOpen, 1, kM68RetShowTextNoteDialog03C7);
+  call(kHookGR_DialogOpen, 1, kM68RetShowTextNoteDialog03C7);
   message(m68_dialog_created(0x620, 135));
   const M68RemainingWindow* help = m68_remaining_find_window(rem, 0x620);
   EXPECT_STREQ(help->title, "ROADS");
@@ -274,13 +275,13 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   // The note's TextBoxSetup leaves help.txt's text alone.
   game.string(kRemText, "The game's own words");
   game.window(0x620, "DIALOG");
-  call(kM68HookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
+  call(kHookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
   EXPECT_EQ(help->text_state, 2);
-  call(kM68HookGrDialogOpen, 2, kM68RetShowTextNoteDialog03C7);
-  call(kM68HookShowTextNoteDialog, 2, 0x10E00048);
+  call(kHookGR_DialogOpen, 2, kM68RetShowTextNoteDialog03C7);
+  call(kHookShowTextNoteDialog, 2, 0x10E00048);
 
   // An advice note inside another dialog: its window is the note's only when its own open made it.
-  call(kM68HookGrDialogOpen, 1, 0x10000000);
+  call(kHookGR_DialogOpen, 1, 0x10000000);
   note(0x10E007E1, "HLP", "SEVEN");
   message(m68_dialog_created(0x621, 135));
   const M68RemainingWindow* advice = m68_remaining_find_window(rem, 0x621);
@@ -288,18 +289,18 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   EXPECT_EQ(advice->topic_lines, 7);
   EXPECT_EQ(advice->note_kind, 1);
   EXPECT_EQ(t().note_window[0], 0);
-  call(kM68HookGrDialogOpen, 1, kM68RetShowTextNoteDialog03C7);
+  call(kHookGR_DialogOpen, 1, kM68RetShowTextNoteDialog03C7);
   message(m68_dialog_created(0x622, 135));
   EXPECT_EQ(t().note_window[0], 0x622);
   game.window(0x622, "DIALOG");
-  call(kM68HookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
+  call(kHookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
   const M68RemainingWindow* own = m68_remaining_find_window(rem, 0x622);
   EXPECT_EQ(own->text_state, 1);
   EXPECT_STREQ(own->text, "The game's own words");
   // From elsewhere, the text goes to the active window's slot.
   game.active = 0x621;
   game.string(kRemText, "Other words");
-  call(kM68HookTextBoxSetup, 1, 0x10000000, {0x0100, 0x1500});
+  call(kHookTextBoxSetup, 1, 0x10000000, {0x0100, 0x1500});
   EXPECT_STREQ(advice->text, "Other words");
 }
 
@@ -315,25 +316,25 @@ TEST_P(RemainingTest, TheListsPictureBehind) {
   m68_canvas_fill(&rem->state.canvas, 0, 0, 320, 200, 6);
   auto behind = [&](int32_t level) { return rem->state.list_backdrops[level].pixels[100 * 320 + 100]; };
   game.string(kRemText, "T_ a");
-  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, shown.get());
+  call(kHookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, shown.get());
   EXPECT_EQ(behind(0), 5);
   // The scene's own canvas behind the first level: the frozen backdrop instead; at a deeper level it stands.
-  call(kM68HookMenuZ, 2, 0);
-  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, &rem->state.canvas);
+  call(kHookMenuZ, 2, 0);
+  call(kHookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, &rem->state.canvas);
   EXPECT_EQ(behind(0), 9);
-  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, &rem->state.canvas);
+  call(kHookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, &rem->state.canvas);
   EXPECT_EQ(behind(1), 6);
-  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, nullptr);
+  call(kHookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, nullptr);
   EXPECT_EQ(behind(2), 9);
 }
 
 TEST_P(RemainingTest, ResearchWorldAndAudienceCalls) {
   // The research dialog: its argument, its wait, and the target read when its picture opens.
-  call(kM68HookCompleteResearch, 1, 0x10000000, {7});
+  call(kHookCompleteResearch, 1, 0x10000000, {7});
   EXPECT_EQ(t().research_arg, 7);
-  call(kM68HookWaitForKeyOrClick, 1, 0x11702664);
+  call(kHookWaitForKeyOrClick, 1, 0x11702664);
   EXPECT_EQ(t().research_wait, 1);
-  call(kM68HookWaitForKeyOrClick, 2, 0x11702664);
+  call(kHookWaitForKeyOrClick, 2, 0x11702664);
   EXPECT_EQ(t().research_wait, 0);
   message(m68_dialog_created(0x630, 147));
   EXPECT_EQ(t().research_target, -1);  // g_researchTarget unreadable
@@ -346,19 +347,19 @@ TEST_P(RemainingTest, ResearchWorldAndAudienceCalls) {
   EXPECT_EQ(t().fade_window, 0x631);
   message(m68_window_event(kWinEvDestroyed, 0x631));
   EXPECT_EQ(t().fade_running, 0);
-  call(kM68HookCompleteResearch, 2, 0x10000000);
+  call(kHookCompleteResearch, 2, 0x10000000);
   EXPECT_EQ(t().research_depth, 0);
   // The world customisation's answers and first choice.
-  call(kM68HookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
+  call(kHookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
   EXPECT_EQ(t().world_choices, vm_far(0x1500, 0x0200));
   EXPECT_EQ(t().choice, 1);
-  call(kM68HookCustomizeWorldDialog, 2, 0x10000000);
+  call(kHookCustomizeWorldDialog, 2, 0x10000000);
   EXPECT_EQ(t().world_depth, 0);
   // A leader's message inside an audience offers no Escape; outside one it does.
   call(141, 1, 0x11601C9B);
   menu_z("Well?_ Yes_ No", 0x1160337D);
   EXPECT_EQ(t().menus[0].no_escape, 1);
-  call(kM68HookMenuZ, 2, 0);
+  call(kHookMenuZ, 2, 0);
   call(141, 2, 0);
   EXPECT_EQ(t().audience_leader_depth, 0);
   call(141, 1, 0x10000000);
@@ -579,7 +580,7 @@ TEST_P(RemainingTest, UnitStackRowsAndPages) {
   game.windows[kRemDialog].client_rect = W16Rect{0, 0, 300, 460};
   game.active = kRemDialog;
   message(m68_dialog_created(kRemDialog, 141));
-  call(kM68HookShowUnitStackDialog, 1, 0x10000000, {1, 0});
+  call(kHookShowUnitStackDialog, 1, 0x10000000, {1, 0});
   auto rows = [&] {
     int32_t n = 0;
     for (int32_t i = 0; i < t().hit_count; ++i) n += t().hits[i].kind == kM68HitUnit ? 1 : 0;
@@ -609,7 +610,7 @@ TEST_P(RemainingTest, UnitStackRowsAndPages) {
   EXPECT_EQ(rows(), 10);
   EXPECT_EQ(hit_of(kM68HitMore), nullptr);
   // A nation out of range is not drawn.
-  call(kM68HookShowUnitStackDialog, 1, 0x10000000, {8, 0});
+  call(kHookShowUnitStackDialog, 1, 0x10000000, {8, 0});
   EXPECT_EQ(m68_remaining_update(rem), 0);
 }
 
@@ -826,15 +827,15 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
     world.units[2][11] = 200;
     game.windows[kRemDialog].client_rect = W16Rect{0, 0, 300, 460};
     game.active = kRemDialog;
-    call(kM68HookGrDialogOpen, 1, 0x10000000, {}, dialog.get());
+    call(kHookGR_DialogOpen, 1, 0x10000000, {}, dialog.get());
     message(m68_dialog_created(kRemDialog, 141));
-    call(kM68HookShowUnitStackDialog, 1, 0x10000000, {1, 0});
+    call(kHookShowUnitStackDialog, 1, 0x10000000, {1, 0});
     game.ax = 1;
-    call(kM68HookDrawUnitStackList, 2, kM68RetShowUnitStackDialog32A4);
+    call(kHookDrawUnitStackList, 2, kM68RetShowUnitStackDialog32A4);
     ASSERT_EQ(m68_remaining_update(rem), 1);
     golden("unit_stack");
     message(m68_window_event(kWinEvDestroyed, kRemDialog));
-    call(kM68HookGrDialogOpen, 2, 0x10000000);
+    call(kHookGR_DialogOpen, 2, 0x10000000);
   }
 
   // Three menu levels, the second item of each highlighted, one greyed and one checked.
@@ -890,7 +891,7 @@ TEST_P(RemainingTest, AnAdviceNoteOverTheMap) {
   constexpr uint16_t kNote = 0x630;
   m68_remaining_frame_fields(rem, 0, map.get(), 1);
   note(0x10E007E1, "HLP", "Roads");
-  call(kM68HookGrDialogOpen, 1, kM68RetShowTextNoteDialog03C7, {}, map.get());
+  call(kHookGR_DialogOpen, 1, kM68RetShowTextNoteDialog03C7, {}, map.get());
   game.window(kNote, "DIALOG", 0, 0, 0);
   game.windows[kNote].window_rect = W16Rect{100, 80, 540, 200};
   game.window(0x631, "RandomUser", kNote, 102);
@@ -901,8 +902,8 @@ TEST_P(RemainingTest, AnAdviceNoteOverTheMap) {
   game.button_styles[0x632] = 0;
   message(m68_dialog_created(kNote, 135));
   game.string(kRemText, "Roads speed movement. They cost work.");
-  call(kM68HookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
-  call(kM68HookGrDialogOpen, 2, kM68RetShowTextNoteDialog03C7);
+  call(kHookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
+  call(kHookGR_DialogOpen, 2, kM68RetShowTextNoteDialog03C7);
   game.windows[kNote].shown = 1;
   game.active = kNote;
   ASSERT_EQ(m68_remaining_update(rem), 1);

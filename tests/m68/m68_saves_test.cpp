@@ -14,11 +14,11 @@
 #include "m68_core_fixture.h"
 #include "m68_shared_source.h"
 #include "dos/dos_routines.h"
+#include "present/probe_tables.h"
 #include "support/dos_saves_folder.h"
 
 namespace {
 
-constexpr uint16_t kSavesHookSaveDialog = 74;
 constexpr uint32_t kSavesRetSaveGame = 0x1198017D, kSavesRetReplay = 0x118000AC;
 constexpr FarPtr kSavesReplayName = vm_far(0x3000, 0x0010);
 const char* const kSavesTitles[5] = {"CHIEF", "LORD", "PRINCE", "KING", "EMPEROR"};
@@ -81,14 +81,14 @@ class M68SavesTest : public M68EditionTest {
     const CallEvent e = m68_call(hook, phase, site);
     m68_saves_on_call(scene.get(), &e);
   }
-  void load() { call(kM68HookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807); }
-  void save() { call(kSavesHookSaveDialog, kSavesRetSaveGame); }
+  void load() { call(kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807); }
+  void save() { call(kHookShowSaveFileDialog, kSavesRetSaveGame); }
   void replay(const std::string& default_name) {
     for (size_t i = 0; i <= default_name.size(); ++i)
       game.bytes[kSavesReplayName + static_cast<uint32_t>(i)] = i < default_name.size() ? static_cast<uint8_t>(default_name[i]) : 0;
     game.args[4] = vm_off(kSavesReplayName);
     game.args[5] = vm_sel(kSavesReplayName);
-    call(kSavesHookSaveDialog, kSavesRetReplay);
+    call(kHookShowSaveFileDialog, kSavesRetReplay);
   }
   std::string line(int32_t n) const {
     const M68MenuLine& l = scene->list.lines[n];
@@ -377,12 +377,12 @@ TEST_P(M68SavesTest, TheCallsArmTheModeAndAStartWithoutStringsFails) {
   EXPECT_EQ(m68_saves_start(scene.get()), 0);
   load();
   EXPECT_EQ(scene->mode, 1);
-  call(kM68HookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807, 2);
+  call(kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807, 2);
   EXPECT_EQ(scene->mode, 0);
   save();
   EXPECT_EQ(scene->mode, 2);
   EXPECT_EQ(scene->replay_mode, 0);
-  call(kSavesHookSaveDialog, 0x11980100);  // another call site
+  call(kHookShowSaveFileDialog, 0x11980100);  // another call site
   EXPECT_EQ(scene->mode, 2);
   saves(2);
   ASSERT_EQ(m68_saves_start(scene.get()), 1);

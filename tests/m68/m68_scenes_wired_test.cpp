@@ -17,6 +17,7 @@
 #include "m68/scenes/m68_saves.h"
 #include "m68_core_fixture.h"
 #include "dos/dos_routines.h"
+#include "present/probe_tables.h"
 #include "support/dos_saves_folder.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST_F(M68ScenesWiredTest, TheLoadScreenThroughTheRoutineTable) {
   ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
   folder.put("ONE.SAV", 5, dos_save_old_image({}));
   EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 0);
-  call(kM68HookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
+  call(kHookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
   EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 1);
   EXPECT_EQ(m68_routines.saves_state(kM68Atarist), 0);
   ASSERT_EQ(m68_routines.saves_start(kM68Amiga), 1);
@@ -164,7 +165,7 @@ TEST_F(M68ScenesWiredTest, TheLoadScreenThroughTheRoutineTable) {
   EXPECT_EQ(m68_routines.saves_wants_key(kM68Amiga, &up), 1);
   m68_routines.saves_finish(kM68Amiga);
   EXPECT_EQ(m68_routines.saves_event(kM68Amiga, &down, name), -1);
-  call(kM68HookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807);
+  call(kHookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807);
   EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 0);
   m68_frame(edition(), 1100000);
   EXPECT_NE(m68_current_scene(edition()), 19);
@@ -204,7 +205,7 @@ TEST_F(M68ScenesWiredTest, TheBirthMovieChoosesSceneThree) {
   game.args[0] = vm_off(player);
   game.args[1] = vm_sel(player);
   game.args[2] = 1000;
-  call(kM68HookSeekSequence, 1, kM68RetRunIntroAndTitleMenu01AA);
+  call(kHookSeekSequence, 1, kM68RetRunIntroAndTitleMenu01AA);
   m68_frame(edition(), 1000000);
   EXPECT_EQ(m68_current_scene(edition()), 3);
   at(2501);
@@ -212,7 +213,7 @@ TEST_F(M68ScenesWiredTest, TheBirthMovieChoosesSceneThree) {
   const auto* birth = static_cast<M68BirthScene*>(m68_core(edition())->states[3]);
   ASSERT_NE(birth, nullptr);
   EXPECT_EQ(birth->drawn_position, 2500);
-  call(kM68HookDestroySequencePlayer, 1, kM68RetRunIntroAndTitleMenu01E8);
+  call(kHookDestroySequencePlayer, 1, kM68RetRunIntroAndTitleMenu01E8);
   m68_frame(edition(), 1200000);
   EXPECT_NE(m68_current_scene(edition()), 3);
 }

@@ -15,6 +15,7 @@
 #include "m68/scenes/m68_setup.h"
 #include "m68_core_fixture.h"
 #include "present/pres_controller.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class M68SetupRoadTest : public ::testing::Test {
     m68_install_routines();
     m68_reset(edition());
     ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
-    call(kM68HookRunNewGameSetup, 1, kM68RetRunIntroAndTitleMenu020A);
+    call(kHookRunNewGameSetup, 1, kM68RetRunIntroAndTitleMenu020A);
     // The set-up's dialog, made once for all its pages (the remaining dialogs scene knows it by its template).
     dialog(false);
     message(m68_dialog_created(kSetupRoadDialog, 144));
@@ -83,7 +84,7 @@ class M68SetupRoadTest : public ::testing::Test {
   // MenuZ entered on the set-up dialog's port (its first word the dialog's window), no choice made yet.
   void enter_menu() {
     port_argument();
-    call(kM68HookMenuZ, 1, kM68RetRunNewGameSetup0528);
+    call(kHookMenuZ, 1, kM68RetRunNewGameSetup0528);
   }
   void port_argument() {
     const FarPtr port = vm_far(0x3000, 0x0010);
@@ -93,7 +94,7 @@ class M68SetupRoadTest : public ::testing::Test {
   }
   void poll(uint16_t selection) {
     game.words[gg::g_menuSelection.base()] = selection;
-    call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+    call(kHookIsKeyPending, 1, kM68RetMenuZ0AA5);
   }
   // A key pressed and released on the presentation's picture; what reached the game.
   int32_t key(uint16_t vk) {
@@ -126,13 +127,13 @@ class M68SetupRoadTest : public ::testing::Test {
     poll(static_cast<uint16_t>(choice));
     ASSERT_EQ(frame(), 4);
     ASSERT_EQ(clicked(), centre(game.regions[kSetupRoadOk])) << "OK after the choice " << choice;
-    call(kM68HookMenuZ, 2, kM68RetRunNewGameSetup0528, result);
+    call(kHookMenuZ, 2, kM68RetRunNewGameSetup0528, result);
   }
   // The name dialog as the game opens it: its edit control holding the name offered, all selected.
   void name_dialog(const char* offered) {
     dialog(true);
     port_argument();
-    call(kM68HookRunTextInputDialog, 1, kM68RetRunNewGameSetup056F);
+    call(kHookRunTextInputDialog, 1, kM68RetRunNewGameSetup056F);
     game.window(kSetupRoadEdit, "EDIT", kSetupRoadDialog, 450);
     message(m68_created(kSetupRoadEdit, kSetupRoadDialog, 450));
     game.edit_window = kSetupRoadEdit;

@@ -16,6 +16,7 @@
 #include "present/birth/bs_store.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "support/dos_birth_recorder.h"
 #include "support/golden_png.h"
 #include "support/test_files.h"
@@ -26,7 +27,6 @@ namespace {
 using namespace whole_computer_game;
 
 constexpr uint64_t kVirtualLimitUs = 300'000'000;  // of w16's clock, far past the Birth's end
-constexpr uint16_t kDestroyHook = 84;
 constexpr uint32_t kBirthDestroyReturn = 0x11E001E8;  // the game's Birth over
 
 // A picture of the windows presentation's surface as it was shown at one step of the DOS story.
@@ -88,7 +88,7 @@ class WholeBirthTest : public WholeComputerGameTest {
     real_birth = real.birth_unavailable;
     services.birth_unavailable = [](int32_t wanted, const char** reason) {
       probe_add_listener(ProbeListener{nullptr, [](void*, const CallEvent& e) {
-        if (e.hook == kDestroyHook && e.phase == 1 && e.return_address == kBirthDestroyReturn)
+        if (e.hook == kHookDestroySequencePlayer && e.phase == 1 && e.return_address == kBirthDestroyReturn)
           g_birth.frames_after_game_birth = 1;
       }, nullptr});
       return real_birth(wanted, reason);

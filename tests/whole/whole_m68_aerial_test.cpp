@@ -15,10 +15,10 @@
 #include "m68/core/m68_core.h"
 #include "m68/m68_fixture.h"
 #include "m68/scenes/m68_aerial.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kWholeAerHookCopyPort = 93, kWholeAerHookFlush = 212, kWholeAerHookKeyPending = 203;
 constexpr uint32_t kWholeAerShownReturn = 0x11B010FE;  // ShowCityView's copy of the finished picture
 constexpr size_t kWholeAerPixels = 320 * 200;
 constexpr uint64_t kWholeAerTick = 20000;  // the scene's clock, in microseconds
@@ -72,21 +72,21 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
     auto* self = static_cast<WholeM68Aerial*>(context);
     M68AerialModule* m = self->aer_;
     m68_aerial_on_call(m, &e);
-    if (e.hook == kWholeAerHookFlush && e.phase == kVmHookEventLeave && m->state.event == 4 && self->founding_flush == 0)
+    if (e.hook == kHookFlushInputEvents && e.phase == kVmHookEventLeave && m->state.event == 4 && self->founding_flush == 0)
       self->founding_flush = e.virtual_us;
-    if (e.hook == kWholeAerHookKeyPending && e.phase == kVmHookEventEntry && m->state.event != 0 &&
+    if (e.hook == kHookIsKeyPending && e.phase == kVmHookEventEntry && m->state.event != 0 &&
         m->state.clock_running != 0 && self->at_key_test) {
       const std::function<void(M68AerialModule*)> look = std::move(self->at_key_test);
       self->at_key_test = nullptr;
       look(m);
       gg_set_word(gg::g_keyQueueCount, 1);  // the key the game tests for ends its animation here
     }
-    if (e.hook == kWholeAerHookCopyPort && e.phase == kVmHookEventLeave && e.return_address == kWholeAerShownReturn) {
+    if (e.hook == kHookCopyPortToWindow && e.phase == kVmHookEventLeave && e.return_address == kWholeAerShownReturn) {
       const M68AerialState& st = m->state;
       self->gathers.push_back(WholeAerGather{st.following, st.drawable, st.presented, st.people_drawn, e.virtual_us,
                                              self->pixels(m->scene.snapshot), self->pixels(m->scene.before)});
     }
-    if (e.hook == kWholeAerHookFlush && e.phase == kVmHookEventLeave && e.return_address == kWaitFlushReturn &&
+    if (e.hook == kHookFlushInputEvents && e.phase == kVmHookEventLeave && e.return_address == kWaitFlushReturn &&
         !self->gathers.empty()) {
       for (const uint64_t after : self->look_after) {
         WholeAerLook look{m68_aerial_update(m, self->gathers.back().at + after), false, false, m->state.dissolve_done,

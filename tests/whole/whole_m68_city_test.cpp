@@ -15,11 +15,11 @@
 #include "m68/m68_fixture.h"
 #include "m68/scenes/m68_city.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
 
-constexpr uint16_t kWholeCityHookSquareYield = 23, kWholeCityHookHappiness = 24, kWholeCityHookCopyPort = 93;
 constexpr uint32_t kWholeCityHappinessSites[5] = {0x1030381A, 0x1030386E, 0x10303AD6, 0x10303DA3, 0x10303EC0};
 
 struct WholeCityGather {
@@ -67,7 +67,7 @@ class WholeM68City : public CityScreenTurnTest {
     // An event lost, as those dispatched while the reentry flag is held are.
     if (self->lose && self->lose(e)) return;
     m68_city_on_call(self->scene_, &e);
-    if (e.hook == kWholeCityHookCopyPort && e.phase != kVmHookEventEntry &&
+    if (e.hook == kHookCopyPortToWindow && e.phase != kVmHookEventEntry &&
         self->scene_->state.generation != self->generation_) {
       if (self->sell_at_gather >= 0) self->scene_->state.pending_sell = self->sell_at_gather;
       const M68CityData& d = self->scene_->scene.data;
@@ -89,14 +89,14 @@ class WholeM68City : public CityScreenTurnTest {
   // The centre square's yield of this kind, always computed since the centre is always worked.
   std::function<bool(const CallEvent&)> centre_yield(uint16_t kind) const {
     return [this, kind](const CallEvent& e) {
-      return e.hook == kWholeCityHookSquareYield && e.phase != kVmHookEventEntry && scene_->state.yield_square == 20 &&
+      return e.hook == kHookGetSquareYield && e.phase != kVmHookEventEntry && scene_->state.yield_square == 20 &&
              m68_city_arg(&e, 2) == kind;
     };
   }
   // The return of the happiness stage's call (0 to 4).
   static std::function<bool(const CallEvent&)> happiness_stage(uint32_t stage) {
     return [stage](const CallEvent& e) {
-      return e.hook == kWholeCityHookHappiness && e.phase != kVmHookEventEntry &&
+      return e.hook == kHookNormalizeCityHappiness && e.phase != kVmHookEventEntry &&
              e.return_address == kWholeCityHappinessSites[stage];
     };
   }

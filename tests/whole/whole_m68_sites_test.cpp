@@ -17,11 +17,11 @@
 #include "m68/m68_fixture.h"
 #include "m68/scenes/m68_endings.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "support/edition_m68.h"
 
 namespace {
 
-constexpr uint16_t kWholeSitesHookSpeech = 141;
 constexpr uint32_t kWholeSitesHireList = 0x11601C9B;
 
 // The remaining dialogs scene beside an audience: it marks the speech that lists the nations to hire
@@ -50,7 +50,7 @@ class WholeM68AudienceSites : public AudienceTest {
   static void on_call(void* context, const CallEvent& e) {
     auto* self = static_cast<WholeM68AudienceSites*>(context);
     m68_remaining_on_call(self->scene_, &e, nullptr);
-    if (e.hook == kWholeSitesHookSpeech && e.phase == kVmHookEventEntry)
+    if (e.hook == kHookShowLeaderMessage && e.phase == kVmHookEventEntry)
       self->speeches_.push_back({e.return_address, self->scene_->track.leader_depth, self->scene_->track.audience_leader_depth});
   }
 
@@ -122,7 +122,7 @@ class WholeM68NewspaperSites : public StoryTest {
     auto* self = static_cast<WholeM68NewspaperSites*>(context);
     m68_endings_on_call(self->scene_, &e, nullptr);
     const M68EndingsState& st = self->scene_->state;
-    if (e.hook == kM68HookCopyPortToWindow && e.phase == kVmHookEventLeave && e.return_address >> 16 == 0x1138)
+    if (e.hook == kHookCopyPortToWindow && e.phase == kVmHookEventLeave && e.return_address >> 16 == 0x1138)
       self->copies_.push_back({st.mode, st.ok, st.shown, st.random_count});
   }
 

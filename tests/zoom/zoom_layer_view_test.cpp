@@ -9,6 +9,7 @@
 
 #include "present/core_events.h"
 #include "present/diag/speed_log.h"
+#include "present/probe_tables.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_world.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr uint16_t kViewMap = 0x0200;
 constexpr Rect kViewClient{80, 40, 560, 456};  // 480 x 416
-constexpr uint16_t kViewHookSetMapView = 123, kViewHookRedrawMapRect = 217, kViewHookBlink = 183,
-                   kViewHookProcessTurn = 60;
 
 uint64_t view_clock_now = 0;
 uint64_t view_clock() { return view_clock_now; }
@@ -155,7 +154,7 @@ TEST_F(ZoomLayerView, ViewUpdateReadsTheGlobalsAndALockedMapDropsAPendingCentreR
   ASSERT_EQ(zoom_set_level(1, 0, 0, 0, nullptr), 0);
   game.args = {0, 70, 10};
   game.set_view(70, 7, 10, -3, 15, 11);
-  zoom_on_call(game.call(kViewHookSetMapView, 1));
+  zoom_on_call(game.call(kHookSetMapViewAndRedraw, 1));
   ASSERT_EQ(zoom_follow_state()->centre_request, 1);
   EXPECT_EQ(zoom_follow_state()->centre_x, 77);
   EXPECT_EQ(zoom_follow_state()->centre_y, 15);
@@ -166,7 +165,7 @@ TEST_F(ZoomLayerView, ViewUpdateReadsTheGlobalsAndALockedMapDropsAPendingCentreR
   EXPECT_EQ(zoom_view()->generation, 0) << "the view is left alone";
 
   game.set16(gg::g_mapWindowLocked.base(), 0);
-  zoom_on_call(game.call(kViewHookSetMapView, 1));
+  zoom_on_call(game.call(kHookSetMapViewAndRedraw, 1));
   zoom_view_update();
   const ZoomMapView& v = *zoom_view();
   EXPECT_EQ(v.generation, 1);
@@ -191,15 +190,15 @@ TEST_F(ZoomLayerView, ViewUpdateReadsTheGlobalsAndALockedMapDropsAPendingCentreR
 TEST_F(ZoomLayerView, SetMapViewAskesForTheCentreOnlyAboveLevelZero) {
   zoom_map_window_read();
   game.args = {0, 70, 10};
-  zoom_on_call(game.call(kViewHookSetMapView, 1));
+  zoom_on_call(game.call(kHookSetMapViewAndRedraw, 1));
   EXPECT_EQ(zoom_follow_state()->centre_request, 0) << "level 0";
   ASSERT_EQ(zoom_set_level(1, 0, 0, 0, nullptr), 0);
   game.set16(gg::g_cityScreenMapMode.base(), 1);
-  zoom_on_call(game.call(kViewHookSetMapView, 1));
+  zoom_on_call(game.call(kHookSetMapViewAndRedraw, 1));
   EXPECT_EQ(zoom_follow_state()->centre_request, 0) << "city screen";
   game.set16(gg::g_cityScreenMapMode.base(), 0);
   game.set_view(70, 0, 10, 0, 15, 11);
-  zoom_on_call(game.call(kViewHookSetMapView, 1));
+  zoom_on_call(game.call(kHookSetMapViewAndRedraw, 1));
   EXPECT_EQ(zoom_follow_state()->centre_request, 1);
   EXPECT_EQ(zoom_follow_state()->centre_x, 77);
   EXPECT_EQ(zoom_follow_state()->centre_y, 15);
@@ -207,7 +206,7 @@ TEST_F(ZoomLayerView, SetMapViewAskesForTheCentreOnlyAboveLevelZero) {
 
 TEST_F(ZoomLayerView, FollowCheckReadsTheViewOnlyWhileNoneWasRead) {
   game.set16(gg::g_mapViewerQorMask.base(), 0);
-  zoom_on_call(game.call(kViewHookProcessTurn, 1, 0x10080309));
+  zoom_on_call(game.call(kHookProcessGameTurn, 1, 0x10080309));
   EXPECT_EQ(zoom_view()->generation, 1);
   EXPECT_EQ(zoom_view()->viewer_mask_empty, 1) << "the one place the flag is set";
   game.set_view(20, 0, 5, 0, 15, 13);
@@ -223,7 +222,7 @@ TEST_F(ZoomLayerView, FollowCheckReadsTheViewOnlyWhileNoneWasRead) {
   EXPECT_EQ(zoom_view()->viewer_mask_empty, 0) << "only the follow check sets it";
 
   zoom_reset();
-  zoom_on_call(game.call(kViewHookProcessTurn, 1, 0x10080310));
+  zoom_on_call(game.call(kHookProcessGameTurn, 1, 0x10080310));
   EXPECT_EQ(zoom_view()->generation, 0) << "another caller than the main loop";
   game.windows[kViewMap].info.client_rect.right = 500;
   zoom_follow_map_port();
@@ -311,7 +310,7 @@ TEST_F(ZoomLayerView, EntriesRunTheLaterStepsInTheirFixedOrder) {
   EXPECT_EQ(later.calls, (std::vector<std::string>{"blink_redraw", "ring_refresh", "compose_minimap", "refresh"}));
   later.calls.clear();
   game.far_args[0] = gg::g_mapWindowPort.base();
-  zoom_on_call(game.call(kViewHookRedrawMapRect, 2));
+  zoom_on_call(game.call(kHookRedrawMapRect, 2));
   EXPECT_EQ(later.calls, (std::vector<std::string>{"mirror_on_call", "pmap_on_call", "blink_note_redraw"}));
   EXPECT_EQ(zoom_view()->generation, 1) << "the map window's redraw reads the view";
   later.calls.clear();
@@ -321,7 +320,7 @@ TEST_F(ZoomLayerView, EntriesRunTheLaterStepsInTheirFixedOrder) {
   game.set8(unit + 1, 12);
   game.set8(unit + 2, 9);
   game.args = {1, 3};
-  zoom_on_call(game.call(kViewHookBlink, 1));
+  zoom_on_call(game.call(kHookBlinkActiveUnitUntilInput, 1));
   EXPECT_EQ(later.calls,
             (std::vector<std::string>{"mirror_on_call", "pmap_on_call", "blink_start", "refresh"}));
   int32_t bx = 0, by = 0;
@@ -329,7 +328,7 @@ TEST_F(ZoomLayerView, EntriesRunTheLaterStepsInTheirFixedOrder) {
   EXPECT_EQ(bx, 12);
   EXPECT_EQ(by, 9);
   EXPECT_EQ(zoom_follow_state()->last_active_unit, 131);
-  zoom_on_call(game.call(kViewHookBlink, 2));
+  zoom_on_call(game.call(kHookBlinkActiveUnitUntilInput, 2));
   EXPECT_EQ(zoom_blink_square(&bx, &by), 0) << "the exit clears it";
   later.calls.clear();
   WindowEvent e{};
@@ -339,7 +338,7 @@ TEST_F(ZoomLayerView, EntriesRunTheLaterStepsInTheirFixedOrder) {
 
   zoom_view_clear(0);
   later.calls.clear();
-  zoom_on_call(game.call(kViewHookRedrawMapRect, 2));
+  zoom_on_call(game.call(kHookRedrawMapRect, 2));
   zoom_take_core_frame(screen.data(), 640, 480, palette.data(), &damage);
   zoom_sync();
   EXPECT_TRUE(later.calls.empty()) << "nothing runs before the reset installs the layer";

@@ -9,6 +9,7 @@
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/layer/zoom_game.h"
@@ -218,12 +219,12 @@ int32_t pmap_test_city_labels(const CallEvent*, uint8_t* kind, uint16_t* id, voi
 
 const DosProbeRule* pmap_rules() {
   static const DosProbeRule rules[6] = {
-      {kPmapHookDrawMapTile, 0, kDosRuleFollow, 3, pmap_test_map_tile, pmap_draw_map_tile, pmap_exit_map_tile, nullptr},
-      {kPmapHookDrawUnit, 0, kDosRuleFollow, 3, pmap_test_unit, pmap_draw_unit, nullptr, nullptr},
-      {kPmapHookDrawUnitAt, 0, kDosRuleFollow, 3, pmap_test_unit_at, pmap_draw_unit_at, nullptr, nullptr},
-      {kPmapHookCityLabels, 0, kDosRuleFollow, 3, pmap_test_city_labels, pmap_draw_city_labels, nullptr, nullptr},
-      {kPmapHookMove, 0, kDosRuleMark, 3, nullptr, nullptr, nullptr, nullptr},
-      {kPmapHookCombat, 0, kDosRuleMark, 3, nullptr, nullptr, nullptr, nullptr},
+      {kHookDrawMapTile, 0, kDosRuleFollow, 3, pmap_test_map_tile, pmap_draw_map_tile, pmap_exit_map_tile, nullptr},
+      {kHookDrawUnit, 0, kDosRuleFollow, 3, pmap_test_unit, pmap_draw_unit, nullptr, nullptr},
+      {kHookDrawUnitAt, 0, kDosRuleFollow, 3, pmap_test_unit_at, pmap_draw_unit_at, nullptr, nullptr},
+      {kHookDrawCityLabels, 0, kDosRuleFollow, 3, pmap_test_city_labels, pmap_draw_city_labels, nullptr, nullptr},
+      {kHookAnimateUnitMove, 0, kDosRuleMark, 3, nullptr, nullptr, nullptr, nullptr},
+      {kHookResolveCombat, 0, kDosRuleMark, 3, nullptr, nullptr, nullptr, nullptr},
   };
   return rules;
 }
@@ -258,7 +259,7 @@ void pmap_follow_instance(int32_t index) {
 }
 
 void pmap_on_call(const CallEvent& event) {
-  if (event.hook == kPmapHookDrawTile && event.phase == 1) {
+  if (event.hook == kHookDrawTile && event.phase == 1) {
     if (pmap_mirror != 0) pmap_mirror_tile(event);
     pmap_dos_tile(event);
   }

@@ -8,6 +8,7 @@
 #include "dos/dos_routines.h"
 #include "machine/vm_memory.h"
 #include "present/core_snapshot.h"
+#include "present/probe_tables.h"
 #include "zoom/zoom_routines.h"
 
 struct CallEvent;
@@ -42,9 +43,6 @@ extern PmapGame pmap_game;
 PmapGame pmap_game_defaults();
 
 // The probe hooks the rules watch.
-inline constexpr uint16_t kPmapHookDrawMapTile = 124, kPmapHookDrawUnit = 125, kPmapHookDrawUnitAt = 126,
-                          kPmapHookCityLabels = 221, kPmapHookMove = 185, kPmapHookCombat = 36,
-                          kPmapHookDrawTile = 167;
 
 // 0, or -1 when the engine refused the provider or (mirror 0) the rules.
 int32_t pmap_install(int32_t mirror);

@@ -8,6 +8,7 @@
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/dos/zoom_dos_view.h"
@@ -251,8 +252,8 @@ MapSurfaceCode pmap_tile_port(FarPtr port, uint16_t* bitmap) {
 int32_t pmap_in_move_or_combat() {
   const DosEngineOps* ops = pmap_ops();
   if (ops == nullptr || ops->bitmaps_overlay_data == nullptr) return 0;
-  return ops->bitmaps_overlay_data(ops->engine, kPmapHookMove) != nullptr ||
-                 ops->bitmaps_overlay_data(ops->engine, kPmapHookCombat) != nullptr
+  return ops->bitmaps_overlay_data(ops->engine, kHookAnimateUnitMove) != nullptr ||
+                 ops->bitmaps_overlay_data(ops->engine, kHookResolveCombat) != nullptr
              ? 1
              : 0;
 }
@@ -314,9 +315,9 @@ void pmap_dos_tile(const CallEvent& event) {
   if (ok == 0) zoom_world_count_bad_read();
   for (int32_t i = 0; ok != 0 && i < 320 && index < 0; ++i)
     if (sprites[i] == tile) index = i;
-  const DosOverlayCall* context = ops->bitmaps_overlay_data != nullptr ? ops->bitmaps_overlay_data(ops->engine, kPmapHookMove) : nullptr;
+  const DosOverlayCall* context = ops->bitmaps_overlay_data != nullptr ? ops->bitmaps_overlay_data(ops->engine, kHookAnimateUnitMove) : nullptr;
   if (context == nullptr && ops->bitmaps_overlay_data != nullptr)
-    context = ops->bitmaps_overlay_data(ops->engine, kPmapHookCombat);
+    context = ops->bitmaps_overlay_data(ops->engine, kHookResolveCombat);
   if (index < 0 && context != nullptr) {
     const uint16_t n = pmap_arg_word(context->event, 0), u = pmap_arg_word(context->event, 1);
     if (n < 8 && u < 128) {

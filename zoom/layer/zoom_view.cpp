@@ -8,6 +8,7 @@
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "zoom/layer/zoom_game.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_world.h"
@@ -20,9 +21,6 @@ constexpr FarPtr kOffscreenBitmap = gg::g_mapOffscreenPort.base() + 26;
 constexpr uint32_t kMainLoopReturn = 0x10080309;
 constexpr uint64_t kDrawOpenLimitUs = 2000000;
 constexpr uint32_t kStyleMinimised = 0x20000000;
-constexpr int32_t kHookProcessGameTurn = 60, kHookSetMapViewAndRedraw = 123, kHookUpdateUnitSight = 182,
-                  kHookBlinkActiveUnit = 183, kHookDeleteUnit = 184, kHookAnimateUnitMove = 185,
-                  kHookRedrawMapRect = 217, kHookDrawTilesToPort = 219;
 
 struct ViewRoom {
   int32_t installed;
@@ -68,7 +66,7 @@ void run_unit_steps(const CallEvent& e) {
   const int32_t nation = zoom_game.call_arg16(e, 0), slot = zoom_game.call_arg16(e, 1);
   const int32_t previous = f.last_active_unit;
   const bool valid = nation <= 7 && slot < 128;
-  const bool blink = e.hook == kHookBlinkActiveUnit;
+  const bool blink = e.hook == kHookBlinkActiveUnitUntilInput;
   if (blink) {
     zoom_follow_map_port();
     zoom_later.blink_start(nation, slot);
@@ -443,7 +441,7 @@ void zoom_on_call(const CallEvent& e) {
   if (room.installed == 0) return;
   zoom_later.mirror_on_call(e);
   zoom_later.pmap_on_call(e);
-  if (e.hook == kHookBlinkActiveUnit) note_blink(e);
+  if (e.hook == kHookBlinkActiveUnitUntilInput) note_blink(e);
   switch (e.hook) {
     case kHookProcessGameTurn:
       if (e.phase != 1) return;
@@ -453,7 +451,7 @@ void zoom_on_call(const CallEvent& e) {
     case kHookSetMapViewAndRedraw:
       if (e.phase == 1) on_set_map_view(e);
       return;
-    case kHookUpdateUnitSight:
+    case kHookUpdateUnitSightAndContacts:
       if (e.phase == 2) zoom_world_take(2);
       return;
     case kHookDeleteUnit:
@@ -478,7 +476,7 @@ void zoom_on_call(const CallEvent& e) {
       zoom_view_update();
       return;
     }
-    case kHookBlinkActiveUnit:
+    case kHookBlinkActiveUnitUntilInput:
     case kHookAnimateUnitMove:
       if (e.phase == 1) run_unit_steps(e);
       return;

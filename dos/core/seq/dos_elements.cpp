@@ -13,12 +13,10 @@
 #include "host/host_api.h"
 #include "present/core_read.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-constexpr uint16_t kHookPicRead = 88;
-constexpr uint16_t kHookExtractSprites = 110;
-constexpr uint16_t kHookTileExtract = 165;
 constexpr uint16_t kPictureNotFollowed = 137;
 constexpr int32_t kNoteNoEntry = 9;
 constexpr int32_t kNoteTilesFull = 15;
@@ -234,7 +232,7 @@ void dos_elements_rebuild(DosEngine* engine) {
 
 void dos_elements_call(DosEngine* engine, const CallEvent* event) {
   DosElements* c = &engine->elements;
-  if (event->hook == kHookPicRead && event->phase == 1) {
+  if (event->hook == kHookGR_PicRead && event->phase == 1) {
     const uint16_t picture = read_u16(event->args);
     const uint32_t port = read_far(far_add(event->args, 4));
     ++c->age;
@@ -290,7 +288,7 @@ void dos_elements_call(DosEngine* engine, const CallEvent* event) {
       }
     }
     dos_element_set(engine, h, nullptr, 0);
-  } else if (event->hook == kHookExtractSprites && event->phase != 1) {
+  } else if (event->hook == kHookExtractGameSpriteShapes && event->phase != 1) {
     dos_elements_rebuild(engine);
   }
 }

@@ -316,10 +316,17 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
 
 int32_t m68_is_scene_call(uint16_t hook) {
   switch (hook) {
-    case 3: case 8: case 9: case 11: case 12: case 13: case 14: case 16: case 17: case 19: case 32: case 40:
-    case 56: case 58: case 59: case 71: case 106: case 114: case 115: case 118: case 131: case 137: case 144:
-    case 146: case 148: case 152: case 155: case 156: case 157: case 158: case 159: case 186: case 195: case 196:
-    case 229: case 230:
+    case kHookShowAboutBox: case kHookShowScienceReport: case kHookShowMilitaryReport: case kHookShowTradeReport:
+    case kHookShowIntelligenceAdvisor: case kHookShowQorDossier: case kHookShowNestedQorDossier:
+    case kHookShowAttitudeAdvisor: case kHookShowCityStatus: case kHookShowQorlexiconEntry: case kHookShowQorvaniaScore:
+    case kHookShowQorlexiconSection: case kHookShowHallOfFame: case kHookShowQorvaniaRatingRanking:
+    case kHookShowTopFiveCities: case kHookGR_DialogOpen: case kHookShowTextNoteDialog: case kHookPromptCityName:
+    case kHookRunTextEntryDialog: case kHookCustomizeWorldDialog: case kHookShowNewspaper:
+    case kHookRequestLeaderAudience: case kHookChooseCityProduction: case kHookCompleteResearch:
+    case kHookRunReplayMenu: case kHookShowConquerorEnding: case kHookShowWorldMap: case kHookShowPowerGraph:
+    case kHookShowWondersOfTheWorld: case kHookShowHistorianReport: case kHookShowDemographicsReport:
+    case kHookShowUnitStackDialog: case kHookShowSpaceshipArrival: case kHookShowQorvaniaDestroyed:
+    case kHookShowTextDialog: case kHookMenuZ:
       return 1;
     default:
       return 0;

@@ -33,11 +33,15 @@ struct AdvKind {
   int32_t kind, background, title;
 };
 constexpr AdvKind kAdvKinds[] = {
-    {8, kM68AdvisorsScience, 1, 42},       {9, kM68AdvisorsMilitary, 1, 72},
-    {11, kM68AdvisorsTrade, 2, 136},       {16, kM68AdvisorsAttitude, 9, 630},
-    {17, kM68AdvisorsCityStatus, 8, 712},  {12, kM68AdvisorsIntelligence, 1, 284},
-    {13, kM68AdvisorsDossier, 1, 384},     {14, kM68AdvisorsDossier, 1, 384},
-    {10, kM68AdvisorsCasualties, 4, 120},  // not a starting hook: the military report's second page
+    {kHookShowScienceReport, kM68AdvisorsScience, 1, 42},
+    {kHookShowMilitaryReport, kM68AdvisorsMilitary, 1, 72},
+    {kHookShowTradeReport, kM68AdvisorsTrade, 2, 136},
+    {kHookShowAttitudeAdvisor, kM68AdvisorsAttitude, 9, 630},
+    {kHookShowCityStatus, kM68AdvisorsCityStatus, 8, 712},
+    {kHookShowIntelligenceAdvisor, kM68AdvisorsIntelligence, 1, 284},
+    {kHookShowQorDossier, kM68AdvisorsDossier, 1, 384},
+    {kHookShowNestedQorDossier, kM68AdvisorsDossier, 1, 384},
+    {kHookDrawCasualtyReport, kM68AdvisorsCasualties, 4, 120},  // not a starting hook: the military report's second page
 };
 constexpr int32_t kAdvStartingKinds = 8;
 

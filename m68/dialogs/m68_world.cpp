@@ -29,9 +29,15 @@ struct WldKind {
   int32_t kind, background;
 };
 constexpr WldKind kWldKinds[] = {
-    {157, kM68WorldWonders, 3},      {59, kM68WorldTopFive, 3},     {32, kM68WorldScore, 3},
-    {155, kM68WorldMap, 0},          {159, kM68WorldDemographics, 3}, {158, kM68WorldHistorian, 3},
-    {156, kM68WorldPowerGraph, 8},   {56, kM68WorldHallOfFame, 15}, {58, kM68WorldRating, 15},
+    {kHookShowWondersOfTheWorld, kM68WorldWonders, 3},
+    {kHookShowTopFiveCities, kM68WorldTopFive, 3},
+    {kHookShowQorvaniaScore, kM68WorldScore, 3},
+    {kHookShowWorldMap, kM68WorldMap, 0},
+    {kHookShowDemographicsReport, kM68WorldDemographics, 3},
+    {kHookShowHistorianReport, kM68WorldHistorian, 3},
+    {kHookShowPowerGraph, kM68WorldPowerGraph, 8},
+    {kHookShowHallOfFame, kM68WorldHallOfFame, 15},
+    {kHookShowQorvaniaRatingRanking, kM68WorldRating, 15},
 };
 
 const WldKind* wld_starting(uint16_t hook) {

@@ -17,7 +17,7 @@
 #include "m68/core/m68_call_sites.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "present/probe.h"
 #include "present/probe_tables.h"
 #include "support/edition_m68.h"

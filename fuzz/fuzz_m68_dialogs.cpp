@@ -13,7 +13,7 @@
 #include "host/host_input.h"
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_game_reads.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "present/pres_controller.h"
 #include "w16/kernel/w16_clock.h"
 

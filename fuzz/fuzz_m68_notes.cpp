@@ -12,7 +12,7 @@
 
 #include "host/host_api.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "fuzz_m68_remaining.h"
 #include "support/edition_m68.h"
 

@@ -5,7 +5,7 @@
 
 #include "host/host_api.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "support/edition_m68.h"
 
 inline M68RemainingModule* fuzz_remaining_module(int32_t edition) {

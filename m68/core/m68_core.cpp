@@ -24,13 +24,13 @@ namespace {
 constexpr int32_t kInitOrder[] = {kM68SceneIntro,     kM68SceneBirth,         kM68SceneSetup,      kM68SceneMap,
                                   kM68SceneCity,      kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial,
                                   kM68SceneLexicon,   kM68SceneAdvisors,      kM68SceneSpaceship,  kM68ScenePalace,
-                                  kM68SceneDiplomacy, kM68SceneEndings,       kM68SceneWorld,      kM68SceneRemaining,
+                                  kM68SceneDiplomacy, kM68SceneEndings,       kM68SceneWorld,      kM68SceneDialogReplica,
                                   kM68SceneSaves};
 // The modules that follow window events, in their order.
 constexpr int32_t kMessageOrder[] = {kM68SceneMap,      kM68SceneCity,      kM68SceneCommonDialogs, kM68SceneProduction,
                                      kM68SceneAerial,   kM68SceneLexicon,   kM68SceneAdvisors,      kM68SceneSpaceship,
                                      kM68ScenePalace,   kM68SceneDiplomacy, kM68SceneEndings,       kM68SceneWorld,
-                                     kM68SceneRemaining};
+                                     kM68SceneDialogReplica};
 constexpr uint32_t kProcessCityScreenMode = 1;
 constexpr uint16_t kTitleFont = 1;
 constexpr int32_t kTitleTextBlock = 113, kTitleTextOffset = 10178;
@@ -175,7 +175,7 @@ void m68_reset(M68Edition* e) {
   // The city screen's reset also drops its composed screen, so that its next update composes anew.
   for (int32_t scene : {kM68SceneCity, kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial, kM68SceneLexicon,
                         kM68SceneAdvisors, kM68SceneSpaceship, kM68ScenePalace, kM68SceneDiplomacy, kM68SceneEndings,
-                        kM68SceneWorld, kM68SceneRemaining, kM68SceneSaves}) {
+                        kM68SceneWorld, kM68SceneDialogReplica, kM68SceneSaves}) {
     if (row(c, scene).reset != nullptr) row(c, scene).reset(e, c->states[scene]);
     if (scene == kM68SceneDiplomacy) c->diplomacy_canvas = nullptr;
   }
@@ -296,7 +296,7 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
     case kM68SceneDiplomacy: canvas = c->diplomacy_canvas; break;
     case kM68SceneEndings: canvas = c->endings_canvas; break;
     case kM68SceneWorld: canvas = c->world_canvas; break;
-    case kM68SceneRemaining: canvas = c->remaining_canvas; break;
+    case kM68SceneDialogReplica: canvas = c->remaining_canvas; break;
     case kM68SceneSaves: canvas = c->saves_canvas; break;
     case kM68SceneTrackedWindow:
       if (c->shown_tracked >= 0) {

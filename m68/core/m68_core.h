@@ -18,7 +18,7 @@ struct EditionSource;
 struct M68Core;
 
 // The scene numbers, kM68Scene<name> (m68_scenes.def).
-#define M68_SCENE(number, name, text) inline constexpr int32_t kM68Scene##name = number;
+#define M68_SCENE(number, name, text, opened_by) inline constexpr int32_t kM68Scene##name = number;
 #include "m68/core/m68_scenes.def"
 #undef M68_SCENE
 inline constexpr int32_t kM68SceneCount = kM68SceneTrackedWindow + 1;

@@ -201,7 +201,7 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     }
   }
 
-  const M68Screen& remaining = row(c, kM68SceneRemaining);
+  const M68Screen& remaining = row(c, kM68SceneDialogReplica);
   if (remaining.frame_fields != nullptr) {
     // The game window the core shows itself, and what the dialogs' boxes lie over. The window under the
     // pre-play snapshot is the core's too: the set-up dialog between two of its menus keeps the last page.
@@ -221,14 +221,14 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
         tracked_menu.owner == zoom_routines.zoom_view_map_window())
       chosen = &c->frozen_canvas;
     remaining.frame_fields(
-        c->states[kM68SceneRemaining], shown_window, chosen,
+        c->states[kM68SceneDialogReplica], shown_window, chosen,
         scene == kM68SceneMap && flag(c, kM68SceneMap, row(c, kM68SceneMap).menu_shown) != 0 ? 1 : 0);
   }
-  if (update(e, c, kM68SceneRemaining, t) != 0) {
-    c->remaining_canvas = canvas_of(c, kM68SceneRemaining);
+  if (update(e, c, kM68SceneDialogReplica, t) != 0) {
+    c->remaining_canvas = canvas_of(c, kM68SceneDialogReplica);
     if (c->remaining_canvas != nullptr &&
-        (scene == b || flag(c, kM68SceneRemaining, remaining.box_open) != 0 || taken >= 0)) {
-      scene = kM68SceneRemaining;
+        (scene == b || flag(c, kM68SceneDialogReplica, remaining.box_open) != 0 || taken >= 0)) {
+      scene = kM68SceneDialogReplica;
       if (taken >= 0) m68_untrack_window(e, taken);
     }
   } else {
@@ -236,7 +236,7 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   }
 
   W16MenuState menu{};
-  if (m68_game_reads.menu_state(&menu) != 0 && flag(c, kM68SceneRemaining, remaining.box_open) == 0) {
+  if (m68_game_reads.menu_state(&menu) != 0 && flag(c, kM68SceneDialogReplica, remaining.box_open) == 0) {
     const bool map_menu = scene == kM68SceneMap && flag(c, kM68SceneMap, row(c, kM68SceneMap).menu_shown) != 0 &&
                           menu.open_count == 1 && menu.owner != 0 && menu.owner == zoom_routines.zoom_view_map_window();
     if (!map_menu) scene = kM68SceneGame;
@@ -296,7 +296,7 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     case kM68ScenePalace:
     case kM68SceneEndings:
     case kM68SceneWorld:
-    case kM68SceneRemaining: hidden = flag(c, scene, row(c, scene).hides_pointer) != 0 ? 1 : 0; break;
+    case kM68SceneDialogReplica: hidden = flag(c, scene, row(c, scene).hides_pointer) != 0 ? 1 : 0; break;
     default: break;
   }
   m68_pointer_build(e, &c->pointer, c->source, canvas->palette, kind, hidden);

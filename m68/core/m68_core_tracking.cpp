@@ -327,7 +327,7 @@ void m68_track_window_event(M68Edition* e, const WindowEvent* ev) {
         m68_freeze_canvas(e, &c->briefing_canvas, 0);
         c->briefing_hold = c->frozen_valid;
       }
-    } else if (c->scene >= kM68SceneCity && c->scene <= kM68SceneRemaining && h == c->scene_window &&
+    } else if (c->scene >= kM68SceneCity && c->scene <= kM68SceneDialogReplica && h == c->scene_window &&
                c->frozen_valid != 0) {
       c->scene_end_hold = 1;
       c->scene_call_returned = 0;
@@ -348,7 +348,7 @@ void m68_track_window_event(M68Edition* e, const WindowEvent* ev) {
       if (c->list_dialog == h) c->list_dialog = 0;
       if (c->list_dialog_owner == h) c->list_dialog_owner = 0;
     }
-    if (ev->kind == kWinEvHidden && c->list_dialog != 0 && c->scene == kM68SceneRemaining &&
+    if (ev->kind == kWinEvHidden && c->list_dialog != 0 && c->scene == kM68SceneDialogReplica &&
         m68_game_reads.active_window() == c->list_dialog) {
       // The list dialog's list box went: keep the list scene's picture while the dialog closes.
       const Window w = window(h);
@@ -485,7 +485,7 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
         c->briefing_hold = c->frozen_valid;
       }
     } else if (ev->hook != kHookGR_DialogOpen && m68_is_scene_call(ev->hook) != 0 && c->scene >= kM68SceneCity &&
-               c->scene <= kM68SceneRemaining && c->frozen_valid != 0 &&
+               c->scene <= kM68SceneDialogReplica && c->frozen_valid != 0 &&
                m68_game_reads.active_window() == c->scene_window) {
       c->scene_call_returned = 1;
       c->scene_end_hold = 1;
@@ -510,9 +510,9 @@ int32_t m68_scene_full_screen(M68Edition* e) {
 int32_t m68_scene_rect(M68Edition* e, Rect* out) {
   M68Core* c = core(e);
   if (out == nullptr || c->scene < kM68SceneCity || c->scene > kM68SceneSaves) return 0;
-  const M68Screen& remaining = m68_screen(c, kM68SceneRemaining);
-  if (c->scene == kM68SceneRemaining && remaining.box_open != nullptr &&
-      remaining.box_open(c->states[kM68SceneRemaining]) == 1)
+  const M68Screen& remaining = m68_screen(c, kM68SceneDialogReplica);
+  if (c->scene == kM68SceneDialogReplica && remaining.box_open != nullptr &&
+      remaining.box_open(c->states[kM68SceneDialogReplica]) == 1)
     return 0;
   const M68Canvas* canvas = m68_scene_canvas(e, c->scene);
   if (canvas == nullptr || canvas->pixels == nullptr || canvas->width == 0 || canvas->height == 0) return 0;

@@ -23,11 +23,11 @@ constexpr uint16_t kOutsideMark = 1;
 
 // The scenes with input entries of their own, in the order they are asked for an event and while
 // the game idles (the production menu and the aerial view swap places between the two).
-constexpr int32_t kInputOrder[] = {kM68SceneRemaining, kM68SceneWorld,      kM68SceneEndings,       kM68SceneDiplomacy,
+constexpr int32_t kInputOrder[] = {kM68SceneDialogReplica, kM68SceneWorld,      kM68SceneEndings,       kM68SceneDiplomacy,
                                    kM68ScenePalace,    kM68SceneSpaceship,  kM68SceneAdvisors,      kM68SceneLexicon,
                                    kM68SceneAerial,    kM68SceneProduction, kM68SceneCommonDialogs, kM68SceneCity,
                                    kM68SceneMap};
-constexpr int32_t kIdleOrder[] = {kM68SceneRemaining, kM68SceneWorld,         kM68SceneEndings, kM68SceneDiplomacy,
+constexpr int32_t kIdleOrder[] = {kM68SceneDialogReplica, kM68SceneWorld,         kM68SceneEndings, kM68SceneDiplomacy,
                                   kM68ScenePalace,    kM68SceneAdvisors,      kM68SceneLexicon, kM68SceneProduction,
                                   kM68SceneAerial,    kM68SceneCommonDialogs, kM68SceneCity,    kM68SceneMap};
 
@@ -220,7 +220,7 @@ int32_t shown_scene_input(M68Edition* e, int32_t scene, const InputEvent* ev, In
     }
     return n;
   }
-  if (scene >= kM68SceneCity && scene <= kM68SceneRemaining) return scene_input(e, scene, ev, out, capacity);
+  if (scene >= kM68SceneCity && scene <= kM68SceneDialogReplica) return scene_input(e, scene, ev, out, capacity);
   if (scene == kM68SceneBriefing) {
     if (!story_key_or_press(e, ev, kM68SceneBriefing)) return 0;
     if (p.key_flushed == 0 || s.briefing_close_sent != 0) return 0;
@@ -263,8 +263,8 @@ int32_t routed_repeat(M68Edition* e, const InputEvent* ev, InputEvent* out, int3
 int32_t shared_press(M68Edition* e, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68Core* c = m68_core(e);
   if (!own_tag(e, ev) || ev->character == kOutsideMark || !active_kind(e)) return 0;
-  if (c->scene != kM68SceneMap && c->scene != kM68SceneRemaining) return 0;
-  const int32_t other = c->scene == kM68SceneMap ? kM68SceneRemaining : kM68SceneMap;
+  if (c->scene != kM68SceneMap && c->scene != kM68SceneDialogReplica) return 0;
+  const int32_t other = c->scene == kM68SceneMap ? kM68SceneDialogReplica : kM68SceneMap;
   const M68Screen& mine = m68_screen(c, c->scene);
   const M68Screen& theirs = m68_screen(c, other);
   void* mine_state = c->states[c->scene];

@@ -404,6 +404,9 @@ namespace {
 M68AdvisorsModule* advisors_of(void* context) { return static_cast<M68AdvisorsModule*>(context); }
 }  // namespace
 
+// Brought up by the game's ShowScienceReport, ShowMilitaryReport, ShowTradeReport,
+// ShowAttitudeAdvisor, ShowCityStatus, ShowIntelligenceAdvisor, ShowQorDossier,
+// ShowNestedQorDossier.
 constexpr M68Screen kM68AdvisorsScreen = {
     .name = "advisor reports",
     .state_size = sizeof(M68AdvisorsModule),

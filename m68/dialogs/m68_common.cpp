@@ -565,6 +565,7 @@ namespace {
 M68DialogsModule* dialogs_of(void* context) { return static_cast<M68DialogsModule*>(context); }
 }  // namespace
 
+// Brought up by the game's ShowTextDialog, CompleteResearch.
 constexpr M68Screen kM68CommonDialogsScreen = {
     .name = "common dialogs",
     .state_size = sizeof(M68DialogsModule),

@@ -671,6 +671,7 @@ DpScreen* dp_screen(void* context) { return static_cast<DpScreen*>(context); }
 M68DiplomacyModule* dp_module(void* context) { return context != nullptr ? &dp_screen(context)->module : nullptr; }
 }  // namespace
 
+// Brought up by the game's RequestLeaderAudience, ShowLeaderMessage.
 constexpr M68Screen kM68DiplomacyScreen = {
     .name = "diplomatic audiences",
     .state_size = sizeof(DpScreen),

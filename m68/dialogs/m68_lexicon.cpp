@@ -598,6 +598,7 @@ namespace {
 M68LexiconModule* lexicon_of(void* context) { return static_cast<M68LexiconModule*>(context); }
 }  // namespace
 
+// Brought up by the game's ShowQorlexiconEntry, ShowQorlexiconSection, ShowLexoEntry.
 constexpr M68Screen kM68LexiconScreen = {
     .name = "Qorlexicon",
     .state_size = sizeof(M68LexiconModule),

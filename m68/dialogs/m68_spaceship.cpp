@@ -402,6 +402,7 @@ namespace {
 M68SpaceshipModule* spaceship_of(void* context) { return static_cast<M68SpaceshipModule*>(context); }
 }  // namespace
 
+// Brought up by the game's OpenSpaceshipScreen.
 constexpr M68Screen kM68SpaceshipScreen = {
     .name = "spaceship screen",
     .state_size = sizeof(M68SpaceshipModule),

@@ -347,6 +347,9 @@ namespace {
 M68WorldModule* world_of(void* context) { return static_cast<M68WorldModule*>(context); }
 }  // namespace
 
+// Brought up by the game's ShowWondersOfTheWorld, ShowTopFiveCities, ShowQorvaniaScore,
+// ShowWorldMap, ShowDemographicsReport, ShowHistorianReport, ShowPowerGraph, ShowHallOfFame,
+// ShowQorvaniaRatingRanking.
 constexpr M68Screen kM68WorldScreen = {
     .name = "World reports",
     .state_size = sizeof(M68WorldModule),

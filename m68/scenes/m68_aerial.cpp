@@ -813,6 +813,7 @@ namespace {
 M68AerialModule* aerial_of(void* context) { return static_cast<M68AerialModule*>(context); }
 }  // namespace
 
+// Brought up by the game's ShowCityView, ShowCityFoundedAnimation.
 constexpr M68Screen kM68AerialScreen = {
     .name = "aerial city view",
     .state_size = sizeof(M68AerialModule),

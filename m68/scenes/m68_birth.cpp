@@ -228,6 +228,7 @@ namespace {
 M68BirthScene* birth(void* context) { return static_cast<M68BirthScene*>(context); }
 }  // namespace
 
+// Brought up by the game's RunIntroAndTitleMenu, BirthMovieCallback.
 constexpr M68Screen kM68BirthScreen = {
     .name = "Birth images and palettes",
     .state_size = sizeof(M68BirthScene),

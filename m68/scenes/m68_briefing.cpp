@@ -217,6 +217,7 @@ int32_t m68_briefing_draw(M68Canvas* canvas, const EditionSource* source) {
 }
 
 // ---- the briefing's screen, scene 6: the sheet in the core's own canvas, no state of its own
+// Brought up by the game's GR_DialogOpen of the briefing dialog (template 151).
 constexpr M68Screen kM68BriefingScreen = {
     .name = "briefing canvas",
     .draw =

@@ -535,6 +535,7 @@ namespace {
 M68CityModule* city_of(void* context) { return static_cast<M68CityModule*>(context); }
 }  // namespace
 
+// Brought up by the game's ProcessCity.
 constexpr M68Screen kM68CityScreen = {
     .name = "city screen",
     .state_size = sizeof(M68CityModule),

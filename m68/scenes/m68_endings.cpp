@@ -572,6 +572,8 @@ namespace {
 M68EndingsModule* endings_of(void* context) { return static_cast<M68EndingsModule*>(context); }
 }  // namespace
 
+// Brought up by the game's ShowNewspaper, ShowConquerorEnding, ShowSpaceshipArrival,
+// ShowQorvaniaDestroyed, ShowConqueredQorLeader, RunReplayMenu.
 constexpr M68Screen kM68EndingsScreen = {
     .name = "endings and newspaper",
     .state_size = sizeof(M68EndingsModule),

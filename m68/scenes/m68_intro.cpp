@@ -198,6 +198,7 @@ namespace {
 M68IntroScene* intro(void* context) { return static_cast<M68IntroScene*>(context); }
 }  // namespace
 
+// Brought up by the game's RunIntroAndTitleMenu, IntroMovieCallback, MenuZ.
 constexpr M68Screen kM68IntroScreen = {
     .name = "intro",
     .state_size = sizeof(M68IntroScene),

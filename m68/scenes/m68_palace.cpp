@@ -428,6 +428,7 @@ namespace {
 M68PalaceModule* palace_of(void* context) { return static_cast<M68PalaceModule*>(context); }
 }  // namespace
 
+// Brought up by the game's OpenPalaceView, RunPalaceImprovement.
 constexpr M68Screen kM68PalaceScreen = {
     .name = "palace screen",
     .state_size = sizeof(M68PalaceModule),

@@ -533,6 +533,7 @@ namespace {
 M68ProductionModule* production_of(void* context) { return static_cast<M68ProductionModule*>(context); }
 }  // namespace
 
+// Brought up by the game's ChooseCityProduction.
 constexpr M68Screen kM68ProductionScreen = {
     .name = "production menu",
     .state_size = sizeof(M68ProductionModule),

@@ -537,6 +537,7 @@ M68SavesScene* saves_of(void* context) { return static_cast<M68SavesScene*>(cont
 M68SavesScene* saves(M68Edition* e) { return e != nullptr ? saves_of(m68_core(e)->states[kM68SceneSaves]) : nullptr; }
 }  // namespace
 
+// Brought up by the game's ShowSaveFileDialog, LoadGameFromFileDialog.
 constexpr M68Screen kM68SavesScreen = {
     .name = "save and load menus",
     .state_size = sizeof(M68SavesScene),

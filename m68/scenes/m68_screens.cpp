@@ -4,9 +4,9 @@
 #include "m68/core/m68_core.h"
 #include "m68/dialogs/m68_advisors.h"
 #include "m68/dialogs/m68_common.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_diplomacy.h"
 #include "m68/dialogs/m68_lexicon.h"
-#include "m68/dialogs/m68_remaining.h"
 #include "m68/dialogs/m68_spaceship.h"
 #include "m68/dialogs/m68_world.h"
 #include "m68/scenes/m68_aerial.h"
@@ -40,7 +40,7 @@ const M68SceneTable kM68Scenes = {{
     &kM68DiplomacyScreen,      // 15 diplomatic audiences
     &kM68EndingsScreen,        // 16 endings and newspaper
     &kM68WorldScreen,          // 17 World reports
-    &kM68RemainingScreen,      // 18 remaining dialogs
+    &kM68DialogReplicaScreen,      // 18 remaining dialogs
     &kM68SavesScreen,          // 19 save and load menus
     nullptr,                   // 20 a game window over a frozen picture
 }};

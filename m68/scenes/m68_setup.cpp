@@ -199,6 +199,7 @@ namespace {
 M68SetupScene* setup(void* context) { return static_cast<M68SetupScene*>(context); }
 }  // namespace
 
+// Brought up by the game's RunNewGameSetup, MenuZ, RunTextInputDialog.
 constexpr M68Screen kM68SetupScreen = {
     .name = "setup",
     .state_size = sizeof(M68SetupScene),

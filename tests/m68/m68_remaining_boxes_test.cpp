@@ -12,7 +12,7 @@
 #include "game/game_globals.h"
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_transitions.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68_remaining_fixture.h"
 #include "present/pres_controller.h"

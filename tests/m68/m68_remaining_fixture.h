@@ -13,7 +13,7 @@
 #include "game/game_globals.h"
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/core/m68_core.h"
 #include "m68_core_fixture.h"
 #include "present/pres_controller.h"

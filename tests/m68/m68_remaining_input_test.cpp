@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/game_globals.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68_remaining_fixture.h"
 #include "present/probe_tables.h"

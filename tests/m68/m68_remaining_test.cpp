@@ -11,7 +11,7 @@
 #include "game/game_globals.h"
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
 #include "m68_core_fixture.h"

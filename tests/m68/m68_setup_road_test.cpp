@@ -11,7 +11,7 @@
 
 #include "game/game_globals.h"
 #include "m68/core/m68_call_sites.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/scenes/m68_setup.h"
 #include "m68_core_fixture.h"
 #include "present/pres_controller.h"

@@ -13,7 +13,7 @@
 #include "m68/core/m68_call_sites.h"
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_edition.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/m68_fixture.h"
 #include "m68/scenes/m68_endings.h"
 #include "present/probe.h"

@@ -7,7 +7,7 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_menu_list.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
 #include "m68/scenes/m68_map.h"

@@ -9,7 +9,7 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_transitions.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
 #include "present/pres_controller.h"
@@ -38,7 +38,7 @@ bool rin_tagged(const M68RemainingModule* m, const InputEvent* ev) {
 }
 bool rin_scene_shown(const M68RemainingModule* m) {
   const M68Edition* e = rin_edition(m);
-  return e != nullptr && m68_current_scene(const_cast<M68Edition*>(e)) == kM68SceneRemaining;
+  return e != nullptr && m68_current_scene(const_cast<M68Edition*>(e)) == kM68SceneDialogReplica;
 }
 bool rin_window_active(const M68RemainingModule* m) {
   return m68_window_is_active(static_cast<uint16_t>(m->track.window)) != 0;

@@ -1,6 +1,6 @@
-// The remaining dialogs scene's records, its following of the game's calls and window events, the
-// choice of the box each frame, the word wrap and the menu item labels, and the core's row 18.
-#include "m68/dialogs/m68_remaining.h"
+// The dialog replica's records, its following of the game's calls and window events, the choice of
+// the box each frame, the word wrap and the menu item labels, and its screen record (scene 18).
+#include "m68/dialogs/m68_dialog_replica.h"
 
 #include <cstdio>
 #include <cstring>
@@ -699,16 +699,17 @@ int32_t m68_remaining_item_label(char* out, int32_t size, const CoreMenuItem* it
                        (item->flags & 0x0010) != 0 ? " >" : "");
 }
 
-// ---- the remaining dialogs' screen, scene 18
+// ---- the dialog replica's screen, scene 18 (its status-text name keeps "remaining dialogs")
 namespace {
 M68RemainingModule* rem_of(void* context) { return static_cast<M68RemainingModule*>(context); }
 }  // namespace
 
 M68RemainingModule* m68_remaining_module(M68Edition* edition) {
-  return edition != nullptr ? rem_of(m68_core(edition)->states[kM68SceneRemaining]) : nullptr;
+  return edition != nullptr ? rem_of(m68_core(edition)->states[kM68SceneDialogReplica]) : nullptr;
 }
 
-constexpr M68Screen kM68RemainingScreen = {
+// Brought up by the game's GR_DialogOpen.
+constexpr M68Screen kM68DialogReplicaScreen = {
     .name = "remaining dialogs",
     .state_size = sizeof(M68RemainingModule),
     .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_remaining_init(rem_of(m), source); },

@@ -1,9 +1,10 @@
-// Scene 18, the remaining dialogs: every game dialog, message box, choice list, note and menu that no
-// other scene takes, redrawn in the edition's look over a picture of what lay behind it. The scene
-// follows the game through its calls and window events into M68RemainingTrack, chooses each frame
-// which box the active game window needs, and draws it with the box toolkit below. One source for
-// both editions; each edition's core keeps its M68RemainingModule in states[kM68SceneRemaining], allocated once
-// with its state and tracking record; the canvases that are not needed at once are made on first use.
+// Scene 18, the dialog replica ("remaining dialogs"): every game dialog, message box, choice list,
+// note and menu that no other scene takes, redrawn in the edition's look over a picture of what
+// lay behind it. The scene follows the game through its calls and window events into
+// M68RemainingTrack, chooses each frame which box the active game window needs, and draws it with
+// the box toolkit below. One source for both editions; each edition's core keeps its
+// M68RemainingModule in states[kM68SceneDialogReplica], allocated once with its state and tracking
+// record; the canvases that are not needed at once are made on first use.
 #pragma once
 #include <cstdint>
 
@@ -288,4 +289,4 @@ M68RemainingModule* m68_remaining_module(M68Edition* edition);
 
 // The screen record the core drives (m68/core/m68_core.h), the module's state its context.
 struct M68Screen;
-extern const M68Screen kM68RemainingScreen;
+extern const M68Screen kM68DialogReplicaScreen;

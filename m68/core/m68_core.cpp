@@ -21,15 +21,14 @@ namespace {
 
 // The modules in the order m68_init initialises them (and m68_release releases them); the save
 // and load menus come last.
-constexpr int32_t kInitOrder[] = {kM68SceneIntro,     kM68SceneBirth,         kM68SceneSetup,      kM68SceneMap,
-                                  kM68SceneCity,      kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial,
-                                  kM68SceneLexicon,   kM68SceneAdvisors,      kM68SceneSpaceship,  kM68ScenePalace,
-                                  kM68SceneDiplomacy, kM68SceneEndings,       kM68SceneWorld,      kM68SceneDialogReplica,
-                                  kM68SceneSaves};
+constexpr int32_t kInitOrder[] = {kM68SceneIntro, kM68SceneBirth, kM68SceneSetup, kM68SceneMap, kM68SceneCity,
+                                  kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial, kM68SceneLexicon,
+                                  kM68SceneAdvisors, kM68SceneSpaceship, kM68ScenePalace, kM68SceneDiplomacy,
+                                  kM68SceneEndings, kM68SceneWorld, kM68SceneDialogReplica, kM68SceneSaves};
 // The modules that follow window events, in their order.
-constexpr int32_t kMessageOrder[] = {kM68SceneMap,      kM68SceneCity,      kM68SceneCommonDialogs, kM68SceneProduction,
-                                     kM68SceneAerial,   kM68SceneLexicon,   kM68SceneAdvisors,      kM68SceneSpaceship,
-                                     kM68ScenePalace,   kM68SceneDiplomacy, kM68SceneEndings,       kM68SceneWorld,
+constexpr int32_t kMessageOrder[] = {kM68SceneMap, kM68SceneCity, kM68SceneCommonDialogs, kM68SceneProduction,
+                                     kM68SceneAerial, kM68SceneLexicon, kM68SceneAdvisors, kM68SceneSpaceship,
+                                     kM68ScenePalace, kM68SceneDiplomacy, kM68SceneEndings, kM68SceneWorld,
                                      kM68SceneDialogReplica};
 constexpr uint32_t kProcessCityScreenMode = 1;
 constexpr uint16_t kTitleFont = 1;
@@ -92,7 +91,6 @@ const M68Screen& m68_screen(const M68Core* core, int32_t scene) {
   const M68Screen* screen = core->scenes->rows[scene];
   return screen != nullptr ? *screen : kNoScreen;
 }
-void* m68_screen_state(M68Core* core, int32_t scene) { return core->states[scene]; }
 
 M68Core* m68_core(M68Edition* edition) {
   M68Core* c = edition->core;

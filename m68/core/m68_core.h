@@ -85,9 +85,9 @@ struct M68SceneTable {
 };
 // The screens in force for both editions (m68/scenes/m68_screens.cpp).
 extern const M68SceneTable kM68Scenes;
-// The record of a scene number (an empty one for a null row) and its module's state.
+// The record of a scene number, an empty one for a null row (its module's state is
+// core->states[scene]).
 const M68Screen& m68_screen(const M68Core* core, int32_t scene);
-void* m68_screen_state(M68Core* core, int32_t scene);
 
 struct M68TrackedWindow {
   M68Canvas snapshot;       // the scene canvas shown when the dialog opened

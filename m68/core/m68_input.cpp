@@ -23,13 +23,13 @@ constexpr uint16_t kOutsideMark = 1;
 
 // The scenes with input entries of their own, in the order they are asked for an event and while
 // the game idles (the production menu and the aerial view swap places between the two).
-constexpr int32_t kInputOrder[] = {kM68SceneDialogReplica, kM68SceneWorld,      kM68SceneEndings,       kM68SceneDiplomacy,
-                                   kM68ScenePalace,    kM68SceneSpaceship,  kM68SceneAdvisors,      kM68SceneLexicon,
-                                   kM68SceneAerial,    kM68SceneProduction, kM68SceneCommonDialogs, kM68SceneCity,
+constexpr int32_t kInputOrder[] = {kM68SceneDialogReplica, kM68SceneWorld, kM68SceneEndings, kM68SceneDiplomacy,
+                                   kM68ScenePalace, kM68SceneSpaceship, kM68SceneAdvisors, kM68SceneLexicon,
+                                   kM68SceneAerial, kM68SceneProduction, kM68SceneCommonDialogs, kM68SceneCity,
                                    kM68SceneMap};
-constexpr int32_t kIdleOrder[] = {kM68SceneDialogReplica, kM68SceneWorld,         kM68SceneEndings, kM68SceneDiplomacy,
-                                  kM68ScenePalace,    kM68SceneAdvisors,      kM68SceneLexicon, kM68SceneProduction,
-                                  kM68SceneAerial,    kM68SceneCommonDialogs, kM68SceneCity,    kM68SceneMap};
+constexpr int32_t kIdleOrder[] = {kM68SceneDialogReplica, kM68SceneWorld, kM68SceneEndings, kM68SceneDiplomacy,
+                                  kM68ScenePalace, kM68SceneAdvisors, kM68SceneLexicon, kM68SceneProduction,
+                                  kM68SceneAerial, kM68SceneCommonDialogs, kM68SceneCity, kM68SceneMap};
 
 M68InputState& state(M68Edition* e) { return m68_core(e)->input; }
 GamePhaseRecord& phase(M68Edition* e) { return m68_core(e)->phase; }

@@ -41,7 +41,8 @@ constexpr AdvKind kAdvKinds[] = {
     {kHookShowIntelligenceAdvisor, kM68AdvisorsIntelligence, 1, 284},
     {kHookShowQorDossier, kM68AdvisorsDossier, 1, 384},
     {kHookShowNestedQorDossier, kM68AdvisorsDossier, 1, 384},
-    {kHookDrawCasualtyReport, kM68AdvisorsCasualties, 4, 120},  // not a starting hook: the military report's second page
+    // Not a starting hook: the military report's second page.
+    {kHookDrawCasualtyReport, kM68AdvisorsCasualties, 4, 120},
 };
 constexpr int32_t kAdvStartingKinds = 8;
 

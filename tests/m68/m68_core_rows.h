@@ -74,7 +74,7 @@ struct M68RecordingRow {
     M68Screen ops{real != nullptr ? real->name : nullptr, 0, init, release, reset, update, canvas, on_message,
                   on_call, hides_pointer, finished, draw_title, draw, card_shown, box_open, list_open, forget_view,
                   menu_shown};
-    if (S == 18) ops.frame_fields = frame_fields;
+    if (S == kM68SceneDialogReplica) ops.frame_fields = frame_fields;
     return ops;
   }
 };

@@ -291,7 +291,6 @@ bool lex_index_input(M68LexiconModule* m, const InputEvent* e) {
 
 }  // namespace
 
-M68LexiconHost m68_lexicon_host{core_listbox_count, core_listbox_selection, core_listbox_text};
 
 int32_t m68_lexicon_init(M68LexiconModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
@@ -501,7 +500,7 @@ int32_t m68_lexicon_poll_input(M68LexiconModule* module, InputEvent* out, int32_
   }
   if (focus != t.list_box) return 0;
   if (t.choice_step == 2 && t.list_changes == t.list_changes_seen) return 0;
-  const int32_t selection = m68_lexicon_host.listbox_selection(t.list_box);
+  const int32_t selection = m68_game_reads.listbox_selection(t.list_box);
   if (selection == t.pending_choice) {
     t.pending_choice = -1;
     return lex_click(module, m68_find_control(t.index_dialog, kLexOpenId), out, room);
@@ -543,11 +542,11 @@ int32_t m68_lexicon_list_index(M68LexiconModule* module, int32_t n) {
     if (c == 0) break;
   }
   if (length == 128) return -1;
-  const int32_t items_in_list = m68_lexicon_host.listbox_count(module->track.list_box);
+  const int32_t items_in_list = m68_game_reads.listbox_count(module->track.list_box);
   if (items_in_list < 1 || items_in_list > 256) return -1;
   for (int32_t i = 0; i < items_in_list; ++i) {
     char text[128];
-    const int32_t got = m68_lexicon_host.listbox_text(module->track.list_box, i, text, sizeof text);
+    const int32_t got = m68_game_reads.listbox_text(module->track.list_box, i, text, sizeof text);
     if (got > 126) return -1;
     if (got >= 0 && std::strcmp(text, name) == 0) return i;
   }

@@ -58,14 +58,6 @@ struct M68LexiconModule {
   M68LexiconTracker track;
 };
 
-// The game's list box the index walks (beside m68_screen_host's answers); tests put their own.
-struct M68LexiconHost {
-  int32_t (*listbox_count)(uint16_t listbox);
-  int32_t (*listbox_selection)(uint16_t listbox);
-  int32_t (*listbox_text)(uint16_t listbox, int32_t item, char* buffer, int32_t size);
-};
-extern M68LexiconHost m68_lexicon_host;
-
 // ---- the scene (m68_lexicon.cpp)
 int32_t m68_lexicon_init(M68LexiconModule* module, const EditionSource* source);
 void m68_lexicon_release(M68LexiconModule* module);

@@ -157,14 +157,6 @@ void prod_letter(M68ProductionModule* m, uint16_t vk) {
 
 }  // namespace
 
-M68ProductionHost m68_production_host{
-    [](uint16_t list_box) { return core_listbox_count(list_box); },
-    [](uint16_t list_box, int32_t item, char* buffer, int32_t size) {
-      return core_listbox_text(list_box, item, buffer, size);
-    },
-    [](uint16_t list_box) { return core_listbox_selection(list_box); },
-};
-
 int32_t m68_production_init(M68ProductionModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
   std::memset(module, 0, sizeof *module);
@@ -250,7 +242,7 @@ int32_t m68_production_build(M68ProductionModule* module) {
   M68ProductionScene& sc = module->scene;
   M68ProductionState& st = module->state;
   if (st.city > 127 || st.nation > 7 || st.value_list == 0 || st.list_box == 0) return 0;
-  st.item_count = m68_production_host.listbox_count(static_cast<uint16_t>(st.list_box));
+  st.item_count = m68_game_reads.listbox_count(static_cast<uint16_t>(st.list_box));
   if (st.item_count < 1 || st.item_count > kM68ProductionItems) return 0;
   // The heading: the edition's question and the city's name.
   uint8_t rec[28];
@@ -276,7 +268,7 @@ int32_t m68_production_build(M68ProductionModule* module) {
     const int16_t v = static_cast<int16_t>(m68_game_reads.read16(at, &ok));
     if (ok == 0 || v < -45 || v > 27) return 0;
     char game[256] = {};
-    if (m68_production_host.listbox_text(static_cast<uint16_t>(st.list_box), i, game, 255) < 0) return 0;
+    if (m68_game_reads.listbox_text(static_cast<uint16_t>(st.list_box), i, game, 255) < 0) return 0;
     if (v >= 0 && st.unit_count != i) return 0;  // a unit after an improvement
     if (v >= 0) ++st.unit_count;
     const char* edition_name = m68_source_program_string(sc.source, 113, v >= 0 ? 3752 + 34 * v : 2328 - 30 * v, nullptr);
@@ -517,7 +509,7 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
   }
   if (m68_game_reads.focus_window() != list_box) return 0;
   if (st.stage == 2 && st.notices == st.notices_seen) return 0;
-  const int32_t selection = m68_production_host.listbox_selection(list_box);
+  const int32_t selection = m68_game_reads.listbox_selection(list_box);
   if (selection != st.target) {
     if (capacity < 2) return 0;
     st.stage = 2;

@@ -49,14 +49,6 @@ struct M68ProductionModule {
   const M68Edition* edition;
 };
 
-// The game's list box the menu is built from (beside m68_screen_host's answers); tests put their own.
-struct M68ProductionHost {
-  int32_t (*listbox_count)(uint16_t list_box);
-  int32_t (*listbox_text)(uint16_t list_box, int32_t item, char* buffer, int32_t size);
-  int32_t (*listbox_selection)(uint16_t list_box);
-};
-extern M68ProductionHost m68_production_host;
-
 int32_t m68_production_init(M68ProductionModule* module, const EditionSource* source);
 void m68_production_release(M68ProductionModule* module);
 void m68_production_reset(M68ProductionModule* module);

@@ -1,9 +1,9 @@
 // Scene 18, the dialog replica ("remaining dialogs"): every game dialog, message box, choice list,
 // note and menu that no other scene takes, redrawn in the edition's look over a picture of what
 // lay behind it. The scene follows the game through its calls and window events into
-// M68RemainingTrack, chooses each frame which box the active game window needs, and draws it with
+// M68ReplicaTrack, chooses each frame which box the active game window needs, and draws it with
 // the box toolkit below. One source for both editions; each edition's core keeps its
-// M68RemainingModule in states[kM68SceneDialogReplica], allocated once with its state and tracking
+// M68ReplicaModule in states[kM68SceneDialogReplica], allocated once with its state and tracking
 // record; the canvases that are not needed at once are made on first use.
 #pragma once
 #include <cstdint>
@@ -19,10 +19,10 @@
 
 struct EditionSource;
 
-inline constexpr int32_t kM68RemainingSlots = 32;
-inline constexpr int32_t kM68RemainingLevels = 8;
-inline constexpr int32_t kM68RemainingHits = 200;
-inline constexpr int32_t kM68RemainingItems = 24;
+inline constexpr int32_t kM68ReplicaSlots = 32;
+inline constexpr int32_t kM68ReplicaLevels = 8;
+inline constexpr int32_t kM68ReplicaHits = 200;
+inline constexpr int32_t kM68ReplicaItems = 24;
 inline constexpr int32_t kM68WrapLines = 128;
 inline constexpr int32_t kM68WrapLineSize = 192;
 
@@ -36,16 +36,16 @@ inline constexpr int32_t kM68HitChoice = 1, kM68HitButton = 2, kM68HitEdit = 3, 
 // Note kinds.
 inline constexpr int32_t kM68NoteAdvice = 1, kM68NoteError = 2, kM68NoteHelp = 3;
 
-struct M68RemainingState {
+struct M68ReplicaState {
   M68Canvas canvas;         // what the scene shows
   M68Canvas backdrop;       // frozen picture behind the box, in sp256.pal's palette
   M68Canvas fade_from;      // the backdrop when a research dialog opened
   M68Canvas menu_backdrop;  // under the drop-down menus
-  M68Canvas list_backdrops[kM68RemainingLevels];
+  M68Canvas list_backdrops[kM68ReplicaLevels];
   M68Canvas entry_backdrop;
   M68Canvas spare_canvas;
-  M68Canvas dialog_backdrops[kM68RemainingLevels];
-  M68Canvas window_backdrops[kM68RemainingSlots];
+  M68Canvas dialog_backdrops[kM68ReplicaLevels];
+  M68Canvas window_backdrops[kM68ReplicaSlots];
   int32_t cache_kept;
   // Written by the core every frame before the update.
   int16_t shown_window;
@@ -55,7 +55,7 @@ struct M68RemainingState {
   M68MapArt art;
 };
 
-struct M68RemainingWindow {
+struct M68ReplicaWindow {
   uint16_t window;
   uint16_t template_id;
   char title[256];
@@ -73,7 +73,7 @@ struct M68RemainingWindow {
   int32_t edit_seen;
 };
 
-struct M68RemainingMenu {
+struct M68ReplicaMenu {
   int32_t parsed, live, item_count, selected, game_selection, picture_kind, as_list, no_escape, placed;
   int32_t x, y;
   int32_t keep_clear;
@@ -81,30 +81,30 @@ struct M68RemainingMenu {
   uint32_t disabled_mask;
   int32_t key_polls;
   char title[2048];
-  char items[kM68RemainingItems][256];
+  char items[kM68ReplicaItems][256];
 };
 
-struct M68RemainingNote {
+struct M68ReplicaNote {
   char title[256];
   char topic[128];
   char name[64];
   int32_t kind;
 };
 
-struct M68RemainingHit {
+struct M68ReplicaHit {
   int32_t kind, value, x, y, w, h, disabled;
   uint16_t control;
   int16_t left, top, right, bottom;
 };
 
-struct M68RemainingAction {
+struct M68ReplicaAction {
   int32_t item, code, phase, last, stamp;
   int16_t window, edit;
   uint64_t due, deadline;
 };
 
 // What the text entry last drew, to keep its picture while none of it changed.
-struct M68RemainingEntryCache {
+struct M68ReplicaEntryCache {
   int32_t phase;  // the caret shown
   W16EditInfo edit;
   W16Rect rect;   // the dialog's window rectangle
@@ -115,19 +115,19 @@ struct M68RemainingEntryCache {
 inline constexpr uint64_t kM68ActionLifeUs = 8000000;
 inline constexpr uint64_t kM68ActionDelayUs = 400000;
 
-struct M68RemainingTrack {
-  M68RemainingState* current;
-  M68RemainingMenu menus[kM68RemainingLevels];
-  M68RemainingWindow windows[kM68RemainingSlots];
+struct M68ReplicaTrack {
+  M68ReplicaState* current;
+  M68ReplicaMenu menus[kM68ReplicaLevels];
+  M68ReplicaWindow windows[kM68ReplicaSlots];
   int32_t menu_depth, box, shown, menu_shown, hit_count, choice;
   int32_t press_hit, buttons, press_box, press_menu_depth;
   int32_t dialog_depth, text_dialog_depth;
-  int32_t text_dialog_x[kM68RemainingLevels], text_dialog_y[kM68RemainingLevels];
-  uint32_t text_dialog_site[kM68RemainingLevels];
+  int32_t text_dialog_x[kM68ReplicaLevels], text_dialog_y[kM68ReplicaLevels];
+  uint32_t text_dialog_site[kM68ReplicaLevels];
   int32_t note_depth;
-  int32_t note_dialog_level[kM68RemainingLevels];
-  M68RemainingNote notes[kM68RemainingLevels];
-  int16_t note_window[kM68RemainingLevels];
+  int32_t note_dialog_level[kM68ReplicaLevels];
+  M68ReplicaNote notes[kM68ReplicaLevels];
+  int16_t note_window[kM68ReplicaLevels];
   int32_t leader_depth, audience_leader_depth;
   int32_t entry_depth, entry_backdrop_ok, entry_cache_valid, entry_blink, char_first, char_count;
   int16_t char_x[256];
@@ -138,7 +138,7 @@ struct M68RemainingTrack {
   int32_t research_depth, research_arg, research_wait, research_target, research_second;
   uint32_t world_choices;
   int32_t draw_count;
-  M68RemainingAction action;
+  M68ReplicaAction action;
   uint8_t key_eaten[256], key_passed[256];
   int16_t key_window[256], key_edit[256];
   uint8_t key_box[256];
@@ -147,17 +147,17 @@ struct M68RemainingTrack {
   int32_t drag_flags;
   int16_t drag_window[2];
   int32_t drag_stamp[2];
-  M68RemainingHit hits[kM68RemainingHits];
+  M68ReplicaHit hits[kM68ReplicaHits];
   W16EditInfo edit_info;
-  M68RemainingEntryCache entry_cache;
+  M68ReplicaEntryCache entry_cache;
   int32_t fade_running;
   int16_t fade_window;
   uint64_t fade_start;
 };
 
-struct M68RemainingModule {
-  M68RemainingState state;
-  M68RemainingTrack track;
+struct M68ReplicaModule {
+  M68ReplicaState state;
+  M68ReplicaTrack track;
 };
 
 // The box layout of the toolkit.
@@ -172,120 +172,116 @@ struct M68WrapLines {
 };
 
 // Entry points (the module holds the state and the tracking record of one edition).
-int32_t m68_remaining_init(M68RemainingModule* module, const EditionSource* source);
-void m68_remaining_release(M68RemainingModule* module);
-void m68_remaining_reset(M68RemainingModule* module);
-int32_t m68_remaining_update(M68RemainingModule* module);
-M68Canvas* m68_remaining_canvas(M68RemainingModule* module);
-int32_t m68_remaining_box_open(const M68RemainingModule* module);
-int32_t m68_remaining_hides_pointer(const M68RemainingModule* module);
-void m68_remaining_on_message(M68RemainingModule* module, const WindowEvent* event);
-void m68_remaining_on_call(M68RemainingModule* module, const CallEvent* event, M68Canvas* shown);
+int32_t m68_replica_init(M68ReplicaModule* module, const EditionSource* source);
+void m68_replica_release(M68ReplicaModule* module);
+void m68_replica_reset(M68ReplicaModule* module);
+int32_t m68_replica_update(M68ReplicaModule* module);
+M68Canvas* m68_replica_canvas(M68ReplicaModule* module);
+int32_t m68_replica_box_open(const M68ReplicaModule* module);
+int32_t m68_replica_hides_pointer(const M68ReplicaModule* module);
+void m68_replica_on_message(M68ReplicaModule* module, const WindowEvent* event);
+void m68_replica_on_call(M68ReplicaModule* module, const CallEvent* event, M68Canvas* shown);
 // The core's fields, written every frame before the update.
-void m68_remaining_frame_fields(M68RemainingModule* module, uint16_t shown_window, M68Canvas* chosen,
-                                int32_t map_menus);
+void m68_replica_frame_fields(M68ReplicaModule* module, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus);
 
 // Helpers the drawers share.
-M68RemainingWindow* m68_remaining_find_window(M68RemainingModule* module, uint16_t window);
+M68ReplicaWindow* m68_replica_find_window(M68ReplicaModule* module, uint16_t window);
 // The texts equal with ASCII letters compared without case.
-bool m68_remaining_same_text(const char* a, const char* b);
+bool m68_replica_same_text(const char* a, const char* b);
 // A game string read byte by byte (the offset wrapping) into size bytes: 1 on its NUL; 0 with out
 // empty on a failed read or no NUL within them.
-int32_t m68_remaining_read_string(FarPtr at, char* out, int32_t size);
+int32_t m68_replica_read_string(FarPtr at, char* out, int32_t size);
 // The layout's box moved to (x, y), its rows with it.
-void m68_remaining_move_layout(M68BoxLayout* layout, int32_t x, int32_t y);
-int32_t m68_remaining_capture_into(M68RemainingState* state, M68Canvas* target, M68Canvas* source);
-void m68_remaining_draw_text(M68Canvas* canvas, const M68Font* font, const char* text, int32_t x, int32_t y,
-                             int32_t colour);
-int32_t m68_remaining_wrap_text(const M68Edition* edition, const M68Font* font, const char* text,
-                                M68WrapLines* lines, int32_t width);
-int32_t m68_remaining_item_label(char* out, int32_t size, const CoreMenuItem* item);
-int32_t m68_remaining_draw_box(M68RemainingModule* module, uint16_t window);
+void m68_replica_move_layout(M68BoxLayout* layout, int32_t x, int32_t y);
+int32_t m68_replica_capture_into(M68ReplicaState* state, M68Canvas* target, M68Canvas* source);
+void m68_replica_draw_text(M68Canvas* canvas, const M68Font* font, const char* text, int32_t x, int32_t y,
+                           int32_t colour);
+int32_t m68_replica_wrap_text(const M68Edition* edition, const M68Font* font, const char* text, M68WrapLines* lines,
+                              int32_t width);
+int32_t m68_replica_item_label(char* out, int32_t size, const CoreMenuItem* item);
+int32_t m68_replica_draw_box(M68ReplicaModule* module, uint16_t window);
 
 // The box toolkit.
-M68RemainingHit* m68_remaining_add_hit(M68RemainingModule* module, int32_t kind, int32_t value, uint16_t control,
-                                       int32_t x, int32_t y, int32_t w, int32_t h, int32_t disabled);
-uint16_t m68_remaining_find_child_id(uint16_t window, uint16_t id);
-void m68_remaining_convert_text(char* out, int32_t size, const char* text);
-void m68_remaining_tiled_box(M68RemainingModule* module, int32_t x, int32_t y, int32_t w, int32_t h);
-M68RemainingHit* m68_remaining_draw_button(M68RemainingModule* module, const char* label, int32_t kind,
-                                           int32_t value, uint16_t control, int32_t x, int32_t y, int32_t w,
-                                           int32_t disabled);
+M68ReplicaHit* m68_replica_add_hit(M68ReplicaModule* module, int32_t kind, int32_t value, uint16_t control, int32_t x,
+                                   int32_t y, int32_t w, int32_t h, int32_t disabled);
+uint16_t m68_replica_find_child_id(uint16_t window, uint16_t id);
+void m68_replica_convert_text(char* out, int32_t size, const char* text);
+void m68_replica_tiled_box(M68ReplicaModule* module, int32_t x, int32_t y, int32_t w, int32_t h);
+M68ReplicaHit* m68_replica_draw_button(M68ReplicaModule* module, const char* label, int32_t kind, int32_t value,
+                                       uint16_t control, int32_t x, int32_t y, int32_t w, int32_t disabled);
 // "Back" (kind 5) or "More" (kind 6) at (x, y).
-void m68_remaining_draw_page_button(M68RemainingModule* module, int32_t kind, int32_t value, int32_t x, int32_t y);
-int32_t m68_remaining_box_layout(M68BoxLayout* layout, int32_t width, int32_t lines, int32_t line_height,
-                                 int32_t has_title, int32_t edit_row, const int32_t* button_widths,
-                                 int32_t button_count, int32_t bottom_row);
-int32_t m68_remaining_draw_message_box(M68RemainingModule* module, const W16MsgBoxInfo* info,
-                                       M68RemainingWindow* slot);
+void m68_replica_draw_page_button(M68ReplicaModule* module, int32_t kind, int32_t value, int32_t x, int32_t y);
+int32_t m68_replica_box_layout(M68BoxLayout* layout, int32_t width, int32_t lines, int32_t line_height,
+                               int32_t has_title, int32_t edit_row, const int32_t* button_widths, int32_t button_count,
+                               int32_t bottom_row);
+int32_t m68_replica_draw_message_box(M68ReplicaModule* module, const W16MsgBoxInfo* info, M68ReplicaWindow* slot);
 // A stack row's two lines: the type's name of program block 113 ("Unit" past type 27) with " (V)" for a
 // veteran, and the home city's name ("NONE" without one), each cut to 91 pixels.
-void m68_remaining_stack_lines(const M68RemainingModule* module, const WorldSnapshot* world, const uint8_t* unit,
-                               char* line1, char* line2);
-int32_t m68_remaining_draw_unit_stack(M68RemainingModule* module, M68RemainingWindow* slot);
-int32_t m68_remaining_draw_menus(M68RemainingModule* module, const W16MenuState* menus);
+void m68_replica_stack_lines(const M68ReplicaModule* module, const WorldSnapshot* world, const uint8_t* unit,
+                             char* line1, char* line2);
+int32_t m68_replica_draw_unit_stack(M68ReplicaModule* module, M68ReplicaWindow* slot);
+int32_t m68_replica_draw_menus(M68ReplicaModule* module, const W16MenuState* menus);
 
 // Notes.
-int32_t m68_remaining_topic_text(const M68RemainingState* state, const char* file, const char* topic, char* out);
-int32_t m68_remaining_topic_line_count(const M68RemainingState* state, const char* file, const char* topic);
+int32_t m68_replica_topic_text(const M68ReplicaState* state, const char* file, const char* topic, char* out);
+int32_t m68_replica_topic_line_count(const M68ReplicaState* state, const char* file, const char* topic);
 // The same over a whole text file's bytes, and the reflow against a topic's text.
-int32_t m68_remaining_topic_text_of(const uint8_t* bytes, uint32_t size, const char* topic, char* out);
-int32_t m68_remaining_topic_line_count_of(const uint8_t* bytes, uint32_t size, const char* topic);
-int32_t m68_remaining_reflow_with(const char* topic, const char* game_text, char* out);
-int32_t m68_remaining_note_reflow(const M68RemainingState* state, const M68RemainingWindow* slot,
-                                  const char* game_text, char* out);
-int32_t m68_remaining_draw_note(M68RemainingModule* module, M68RemainingWindow* slot, const char* game_text,
-                                const char* title);
+int32_t m68_replica_topic_text_of(const uint8_t* bytes, uint32_t size, const char* topic, char* out);
+int32_t m68_replica_topic_line_count_of(const uint8_t* bytes, uint32_t size, const char* topic);
+int32_t m68_replica_reflow_with(const char* topic, const char* game_text, char* out);
+int32_t m68_replica_note_reflow(const M68ReplicaState* state, const M68ReplicaWindow* slot, const char* game_text,
+                                char* out);
+int32_t m68_replica_draw_note(M68ReplicaModule* module, M68ReplicaWindow* slot, const char* game_text,
+                              const char* title);
 
 // The drawers of the dialog replica, the choice lists and the small boxes; 1 when the canvas shows the box.
-int32_t m68_remaining_draw_choices(M68RemainingModule* m);
-int32_t m68_remaining_draw_dialog(M68RemainingModule* m, M68RemainingWindow* slot);
-int32_t m68_remaining_draw_world_custom(M68RemainingModule* m, M68RemainingWindow* slot);
-int32_t m68_remaining_draw_research(M68RemainingModule* m, M68RemainingWindow* slot);
-int32_t m68_remaining_draw_text_entry(M68RemainingModule* m, M68RemainingWindow* slot);
-int32_t m68_remaining_draw_choice_box(M68RemainingModule* m, M68RemainingMenu* menu, const M68Font* font);
+int32_t m68_replica_draw_choices(M68ReplicaModule* m);
+int32_t m68_replica_draw_dialog(M68ReplicaModule* m, M68ReplicaWindow* slot);
+int32_t m68_replica_draw_world_custom(M68ReplicaModule* m, M68ReplicaWindow* slot);
+int32_t m68_replica_draw_research(M68ReplicaModule* m, M68ReplicaWindow* slot);
+int32_t m68_replica_draw_text_entry(M68ReplicaModule* m, M68ReplicaWindow* slot);
+int32_t m68_replica_draw_choice_box(M68ReplicaModule* m, M68ReplicaMenu* menu, const M68Font* font);
 // The edit text of edit_info at (x, y) within width pixels, its selection and caret (blink: the
 // block caret of the text entries, 80 ms on and off); writes char_first, char_count and char_x.
-void m68_remaining_draw_edit_field(M68RemainingModule* m, const M68Font* font, int32_t x, int32_t y, int32_t width,
-                                   int32_t blink);
+void m68_replica_draw_edit_field(M68ReplicaModule* m, const M68Font* font, int32_t x, int32_t y, int32_t width,
+                                 int32_t blink);
 // The text entry's frame and prompt at (80, 80).
-void m68_remaining_entry_frame(M68RemainingModule* m, const M68Font* font, const char* prompt);
+void m68_replica_entry_frame(M68ReplicaModule* m, const M68Font* font, const char* prompt);
 // A framed button of w with its centred label and a hit (x, y, w + 3, 14).
-void m68_remaining_labelled_button(M68RemainingModule* m, const char* label, int32_t kind, int32_t value,
-                                   uint16_t control, int32_t x, int32_t y, int32_t w);
-int32_t m68_remaining_draw_advance_icon(M68RemainingModule* m, int32_t advance, int32_t cx, int32_t cy);
+void m68_replica_labelled_button(M68ReplicaModule* m, const char* label, int32_t kind, int32_t value, uint16_t control,
+                                 int32_t x, int32_t y, int32_t w);
+int32_t m68_replica_draw_advance_icon(M68ReplicaModule* m, int32_t advance, int32_t cx, int32_t cy);
 // The advisor picture of a MenuZ box of picture kind 3-6, its column in column; null when none.
-const M68Picture* m68_remaining_box_picture(M68RemainingModule* m, int32_t* column, int32_t kind);
-int32_t m68_remaining_capture_for_box(M68RemainingModule* m, const M68RemainingMenu* menu, int32_t x, int32_t y,
-                                      int32_t w, int32_t h);
+const M68Picture* m68_replica_box_picture(M68ReplicaModule* m, int32_t* column, int32_t kind);
+int32_t m68_replica_capture_for_box(M68ReplicaModule* m, const M68ReplicaMenu* menu, int32_t x, int32_t y, int32_t w,
+                                    int32_t h);
 
 // Press actions and look-ups.
-void m68_remaining_press_hit(M68RemainingModule* m, int32_t index);
-void m68_remaining_note_advance(M68RemainingModule* m, M68RemainingWindow* slot);
+void m68_replica_press_hit(M68ReplicaModule* m, int32_t index);
+void m68_replica_note_advance(M68ReplicaModule* m, M68ReplicaWindow* slot);
 // An action of item, code and phase for the followed window, due after delay_us, dropped 8 s on;
 // the action of item and code, due now or (delayed) 400 ms from now; a click of control now.
-void m68_remaining_make_action(M68RemainingModule* m, int32_t item, int32_t code, int32_t phase, uint64_t delay_us);
-void m68_remaining_schedule(M68RemainingModule* m, int32_t item, int32_t code, int32_t delayed);
-void m68_remaining_click_now(M68RemainingModule* m, uint16_t control);
-uint16_t m68_remaining_find_button(M68RemainingModule* m, uint16_t window);
-uint16_t m68_remaining_find_help_button(uint16_t window);
+void m68_replica_make_action(M68ReplicaModule* m, int32_t item, int32_t code, int32_t phase, uint64_t delay_us);
+void m68_replica_schedule(M68ReplicaModule* m, int32_t item, int32_t code, int32_t delayed);
+void m68_replica_click_now(M68ReplicaModule* m, uint16_t control);
+uint16_t m68_replica_find_button(M68ReplicaModule* m, uint16_t window);
+uint16_t m68_replica_find_help_button(uint16_t window);
 // A click at (x, y) of window's client area when that point is visible: 3 events, else 0.
-int32_t m68_remaining_click_in_window(uint16_t window, int32_t x, int32_t y, InputEvent* out, int32_t capacity);
-int32_t m68_remaining_hit_at(const M68RemainingModule* m, int32_t x, int32_t y);
+int32_t m68_replica_click_in_window(uint16_t window, int32_t x, int32_t y, InputEvent* out, int32_t capacity);
+int32_t m68_replica_hit_at(const M68ReplicaModule* m, int32_t x, int32_t y);
 
 // Input: the events claimed, an event's answer (0 eats it), what is written while the game idles,
 // the menu drags shared with the map scene, and whether a note is shown.
-int32_t m68_remaining_wants_input(const M68RemainingModule* m, const InputEvent* event);
-int32_t m68_remaining_input(M68RemainingModule* m, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_remaining_poll_input(M68RemainingModule* m, InputEvent* out, int32_t capacity);
-int32_t m68_remaining_press_target(const M68RemainingModule* m, const InputEvent* event, uint16_t* window,
-                                   int32_t* stamp);
-void m68_remaining_press_clear(M68RemainingModule* m, const InputEvent* event);
-int32_t m68_remaining_route_press(M68RemainingModule* m, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_remaining_list_open(const M68RemainingModule* m);
+int32_t m68_replica_wants_input(const M68ReplicaModule* m, const InputEvent* event);
+int32_t m68_replica_input(M68ReplicaModule* m, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_replica_poll_input(M68ReplicaModule* m, InputEvent* out, int32_t capacity);
+int32_t m68_replica_press_target(const M68ReplicaModule* m, const InputEvent* event, uint16_t* window, int32_t* stamp);
+void m68_replica_press_clear(M68ReplicaModule* m, const InputEvent* event);
+int32_t m68_replica_route_press(M68ReplicaModule* m, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_replica_list_open(const M68ReplicaModule* m);
 
 // The edition's module, null before its row was initialised.
-M68RemainingModule* m68_remaining_module(M68Edition* edition);
+M68ReplicaModule* m68_replica_module(M68Edition* edition);
 
 // The screen record the core drives (m68/core/m68_core.h), the module's state its context.
 struct M68Screen;

@@ -37,25 +37,25 @@ class WholeM68AudienceSites : public AudienceTest {
     AudienceTest::SetUp();
     opened_ = std::make_unique<M68OpenedSource>(kM68EditionAmiga, m68_endings_edition(false));
     ASSERT_NE(opened_->source, nullptr) << opened_->message;
-    scene_ = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
-    ASSERT_EQ(m68_remaining_init(scene_, opened_->source), 1);
+    scene_ = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
+    ASSERT_EQ(m68_replica_init(scene_, opened_->source), 1);
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &WholeM68AudienceSites::on_call, this}), 0);
   }
   void TearDown() override {
-    m68_remaining_release(scene_);
+    m68_replica_release(scene_);
     host_free(scene_);
     opened_.reset();
     AudienceTest::TearDown();
   }
   static void on_call(void* context, const CallEvent& e) {
     auto* self = static_cast<WholeM68AudienceSites*>(context);
-    m68_remaining_on_call(self->scene_, &e, nullptr);
+    m68_replica_on_call(self->scene_, &e, nullptr);
     if (e.hook == kHookShowLeaderMessage && e.phase == kVmHookEventEntry)
       self->speeches_.push_back({e.return_address, self->scene_->track.leader_depth, self->scene_->track.audience_leader_depth});
   }
 
   std::unique_ptr<M68OpenedSource> opened_;
-  M68RemainingModule* scene_ = nullptr;
+  M68ReplicaModule* scene_ = nullptr;
   std::vector<Speech> speeches_;
 };
 

@@ -22,6 +22,7 @@ const M68EditionTraits kM68AmigaTraits = {
     .destroyed_last_hold = 300,
     .destroyed_shades = {11, 14},
     .palace_narrow_left_lower = 0,
+    .founding_fade_out_us = 0,
 };
 
 const M68EditionTraits kM68AtariStTraits = {
@@ -43,6 +44,7 @@ const M68EditionTraits kM68AtariStTraits = {
     .destroyed_last_hold = 600,
     .destroyed_shades = {5, 6},
     .palace_narrow_left_lower = 1,
+    .founding_fade_out_us = 1500000,
 };
 
 namespace {

@@ -39,6 +39,9 @@ struct M68EditionTraits {
   // Palace rule: 1 the left lower section at level 3 is two pixels narrower than the screen, the
   // strip it leaves at x 312 taken from the background under it.
   int32_t palace_narrow_left_lower;
+  // Aerial view rule: the founding fade-out's fixed length in microseconds, 0 for 100 ms a level of
+  // the saved palette: 0, 1500000.
+  uint64_t founding_fade_out_us;
 };
 
 extern const M68EditionTraits kM68AmigaTraits;

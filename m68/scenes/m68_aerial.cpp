@@ -27,17 +27,6 @@ constexpr uint32_t kAerRetKeyPending[4] = {0x11B01EFF, 0x11B022CF, 0x11B02625, 0
 constexpr uint16_t kAerTemplate = 148;
 constexpr int32_t kAerCaptionWidest = 229;
 
-// What differs between the editions: the founding fade-out's fixed length (0: 100 ms a level of the
-// saved palette).
-struct AerEditionRules {
-  uint64_t fade_out_fixed_us;
-};
-constexpr AerEditionRules kAerRules[2] = {{0}, {1500000}};
-
-const AerEditionRules& aer_rules(const M68AerialModule* m) {
-  return kAerRules[m->edition->traits->edition == kM68EditionAtariSt ? 1 : 0];
-}
-
 // An animation's sprite sheet: picture, column step, cell width, row step, cell height, first cell.
 struct AerSheet {
   const char* picture;
@@ -635,7 +624,7 @@ void m68_aerial_finish_founding(M68AerialModule* module, uint64_t t, int32_t ear
   if (early != 0 && st.clock_start + (s + 1) * 200000 < st.fade_out_start)
     st.fade_out_start = st.clock_start + (s + 1) * 200000;
   st.fading_out = 1;
-  const uint64_t fixed = aer_rules(module).fade_out_fixed_us;
+  const uint64_t fixed = module->edition->traits->founding_fade_out_us;
   st.fade_out_end = st.fade_out_start +
                     (fixed != 0 ? fixed : 100000u * static_cast<uint64_t>(m68_palette_top_level(module->edition, st.saved_palette)));
 }

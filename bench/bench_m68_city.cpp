@@ -59,7 +59,6 @@ struct CityBench {
   std::vector<uint8_t> types = std::vector<uint8_t>(28 * 22, 1);
   std::vector<std::string> texts;
   M68GameReads saved = m68_game_reads;
-  M68ProductionHost saved_host = m68_production_host;
 
   CityBench() {
     char message[256] = "";
@@ -118,8 +117,8 @@ struct CityBench {
     }
     static std::vector<std::string>* shared = nullptr;
     shared = &texts;
-    m68_production_host.listbox_count = [](uint16_t) { return static_cast<int32_t>(shared->size()); };
-    m68_production_host.listbox_text = [](uint16_t, int32_t i, char* buffer, int32_t size) {
+    m68_game_reads.listbox_count = [](uint16_t) { return static_cast<int32_t>(shared->size()); };
+    m68_game_reads.listbox_text = [](uint16_t, int32_t i, char* buffer, int32_t size) {
       std::snprintf(buffer, static_cast<size_t>(size), "%s", (*shared)[static_cast<size_t>(i)].c_str());
       return static_cast<int32_t>(std::strlen(buffer));
     };
@@ -135,7 +134,6 @@ struct CityBench {
     host_free(production);
     m68_source_close(source);
     m68_game_reads = saved;
-    m68_production_host = saved_host;
   }
 };
 

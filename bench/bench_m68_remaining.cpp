@@ -17,7 +17,7 @@
 #include "m68/core/m68_call_sites.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "present/probe.h"
 #include "present/probe_tables.h"
 #include "support/edition_m68.h"
@@ -86,7 +86,7 @@ struct RemainingBench {
   M68AmigaEdition amiga;
   M68Reader reader;
   EditionSource* source = nullptr;
-  M68RemainingModule* rem = nullptr;
+  M68ReplicaModule* rem = nullptr;
   BenchGame game;
   M68GameReads saved = m68_game_reads;
 
@@ -94,29 +94,29 @@ struct RemainingBench {
     bench_game = &game;
     char message[256] = "";
     source = m68_source_open(m68_edition(kM68EditionAmiga), M68Reader::read, &reader, message, sizeof message);
-    rem = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
+    rem = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
     m68_game_reads = bench_reads();
-    if (source != nullptr && m68_remaining_init(rem, source) != 0) m68_remaining_reset(rem);
+    if (source != nullptr && m68_replica_init(rem, source) != 0) m68_replica_reset(rem);
     WindowEvent created{};
     created.kind = kWinEvDialogCreated;
     created.handle = kBenchDialog;
     created.create.template_id = 200;
-    m68_remaining_on_message(rem, &created);
+    m68_replica_on_message(rem, &created);
   }
   ~RemainingBench() {
-    m68_remaining_release(rem);
+    m68_replica_release(rem);
     host_free(rem);
     m68_source_close(source);
     m68_game_reads = saved;
     bench_game = nullptr;
   }
-  M68RemainingWindow* slot() { return m68_remaining_find_window(rem, kBenchDialog); }
+  M68ReplicaWindow* slot() { return m68_replica_find_window(rem, kBenchDialog); }
   void run(benchmark::State& state) {
-    if (m68_remaining_update(rem) == 0) state.SkipWithError("no box was drawn");
+    if (m68_replica_update(rem) == 0) state.SkipWithError("no box was drawn");
     const size_t bytes = 320 * 200;
     std::vector<uint8_t> copy(bytes);
     bench_beside_memcpy(state, copy.data(), rem->state.canvas.pixels, bytes,
-                        [&] { benchmark::DoNotOptimize(m68_remaining_update(rem)); });
+                        [&] { benchmark::DoNotOptimize(m68_replica_update(rem)); });
   }
 };
 
@@ -124,7 +124,7 @@ struct RemainingBench {
 void BM_M68RemainingHelpPage(benchmark::State& state) {
   RemainingBench b;
   b.game.children.push_back(bench_window(kBenchFirstChild, "BUTTON", 101, "OK"));
-  M68RemainingWindow* slot = b.slot();
+  M68ReplicaWindow* slot = b.slot();
   slot->template_id = 135;
   slot->note_kind = kM68NoteHelp;
   slot->text_state = 2;
@@ -139,8 +139,7 @@ void BM_M68RemainingHelpPage(benchmark::State& state) {
     text.clear();
     while (text.size() + chunk.size() <= 8191) text += chunk;
     text.resize(8191, 'x');
-    if (m68_remaining_wrap_text(m68_edition(kM68EditionAmiga), font, text.c_str(), &lines, 256) < kM68WrapLines)
-      break;
+    if (m68_replica_wrap_text(m68_edition(kM68EditionAmiga), font, text.c_str(), &lines, 256) < kM68WrapLines) break;
   }
   std::snprintf(slot->text, sizeof slot->text, "%s", text.c_str());
   slot->page = 3;
@@ -176,10 +175,10 @@ void BM_M68RemainingMenu24Choices(benchmark::State& state) {
   CallEvent e{};
   e.hook = kHookMenuZ;
   e.phase = 1;
-  m68_remaining_on_call(b.rem, &e, nullptr);
+  m68_replica_on_call(b.rem, &e, nullptr);
   e.hook = kHookIsKeyPending;
   e.return_address = kM68RetMenuZ0AA5;
-  m68_remaining_on_call(b.rem, &e, nullptr);
+  m68_replica_on_call(b.rem, &e, nullptr);
   b.rem->track.menus[0].selected = 20;
   b.run(state);
 }

@@ -136,9 +136,9 @@ void production(Opened& o, const uint8_t* data, size_t size) {
     }
   }
   if (!line.empty()) list_texts.push_back(line);
-  const M68ProductionHost saved = m68_production_host;
-  m68_production_host.listbox_count = [](uint16_t) { return static_cast<int32_t>(list_texts.size()); };
-  m68_production_host.listbox_text = [](uint16_t, int32_t i, char* buffer, int32_t n) {
+  const M68GameReads saved_reads = m68_game_reads;
+  m68_game_reads.listbox_count = [](uint16_t) { return static_cast<int32_t>(list_texts.size()); };
+  m68_game_reads.listbox_text = [](uint16_t, int32_t i, char* buffer, int32_t n) {
     if (i < 0 || i >= static_cast<int32_t>(list_texts.size()) || n < 1) return -1;
     const std::string& t = list_texts[static_cast<size_t>(i)];
     const size_t k = t.size() < static_cast<size_t>(n - 1) ? t.size() : static_cast<size_t>(n - 1);
@@ -147,7 +147,7 @@ void production(Opened& o, const uint8_t* data, size_t size) {
     return static_cast<int32_t>(k);
   };
   const int32_t built = m68_production_build(&o.production);
-  m68_production_host = saved;
+  m68_game_reads = saved_reads;
   if (built == 0) return;
   const M68ProductionScene& sc = o.production.scene;
   m68_city_check(ends_within(sc.heading, sizeof sc.heading));

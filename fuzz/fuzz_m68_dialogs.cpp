@@ -13,7 +13,7 @@
 #include "host/host_input.h"
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_game_reads.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "present/pres_controller.h"
 #include "w16/kernel/w16_clock.h"
 
@@ -113,7 +113,7 @@ M68GameReads dlg_reads() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  M68RemainingModule* m = fuzz_remaining_module(kM68EditionAmiga);
+  M68ReplicaModule* m = fuzz_remaining_module(kM68EditionAmiga);
   if (m == nullptr || size < 2) return 0;
   M68Edition* edition = m68_edition(kM68EditionAmiga);
   const M68GameReads saved = m68_game_reads;
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m68_game_reads = dlg_reads();
   pres_ctl.active_kind = edition->traits->kind;
   m68_core(edition)->scene = 18;
-  m68_remaining_reset(m);
+  m68_replica_reset(m);
 
   size_t at = 2;
   dlg_count = data[1] % (kDlgMostChildren + 1);
@@ -155,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   created.kind = kWinEvDialogCreated;
   created.handle = kDlgWindow;
   created.create.template_id = kDlgTemplates[data[0] % 5];
-  m68_remaining_on_message(m, &created);
-  if (M68RemainingWindow* slot = m68_remaining_find_window(m, kDlgWindow)) {
+  m68_replica_on_message(m, &created);
+  if (M68ReplicaWindow* slot = m68_replica_find_window(m, kDlgWindow)) {
     slot->action_page = data[0] >> 4;
     if ((data[0] & 8) != 0) {
       std::snprintf(slot->text, sizeof slot->text, "%s", "A note's words, long enough to wrap on the page.");
@@ -166,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   InputEvent out[16];
   for (int32_t frame = 0; frame < 4; ++frame) {
-    m68_remaining_update(m);
-    const M68RemainingTrack& t = m->track;
-    dlg_check(t.hit_count >= 0 && t.hit_count <= kM68RemainingHits);
+    m68_replica_update(m);
+    const M68ReplicaTrack& t = m->track;
+    dlg_check(t.hit_count >= 0 && t.hit_count <= kM68ReplicaHits);
     dlg_check(t.char_first >= 0 && t.char_first <= t.char_count && t.char_count <= 255);
     for (; at + 6 <= size && at < static_cast<size_t>(2 + 8 * kDlgMostChildren + 12 + 6 * 16 * (frame + 1)); at += 6) {
       InputEvent e{};
@@ -181,19 +181,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       e.target = (data[at + 5] & 1) != 0 ? edition->traits->screen_kind : 0;
       const int32_t room = data[at + 5] >> 4;
       w16_advance_clock(static_cast<uint64_t>(data[at + 5] & 14) * 100000);
-      m68_remaining_wants_input(m, &e);
-      dlg_check(m68_remaining_input(m, &e, out, room) <= room);
-      dlg_check(m68_remaining_poll_input(m, out, room) <= room);
+      m68_replica_wants_input(m, &e);
+      dlg_check(m68_replica_input(m, &e, out, room) <= room);
+      dlg_check(m68_replica_poll_input(m, out, room) <= room);
       uint16_t window = 0;
       int32_t stamp = 0;
-      m68_remaining_press_target(m, &e, &window, &stamp);
-      dlg_check(m68_remaining_route_press(m, &e, out, room) <= room);
+      m68_replica_press_target(m, &e, &window, &stamp);
+      dlg_check(m68_replica_route_press(m, &e, out, room) <= room);
     }
   }
   WindowEvent destroyed{};
   destroyed.kind = kWinEvDestroyed;
   destroyed.handle = kDlgWindow;
-  m68_remaining_on_message(m, &destroyed);
+  m68_replica_on_message(m, &destroyed);
   m68_game_reads = saved;
   pres_ctl.active_kind = saved_kind;
   m68_core(edition)->scene = saved_scene;

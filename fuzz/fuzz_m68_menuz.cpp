@@ -14,7 +14,7 @@
 #include "m68/core/m68_call_sites.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "fuzz_m68_remaining.h"
 #include "present/probe_tables.h"
 #include "support/edition_m68.h"
@@ -98,7 +98,7 @@ M68GameReads menuz_reads() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  M68RemainingModule* m = fuzz_remaining_module(kM68EditionAmiga);
+  M68ReplicaModule* m = fuzz_remaining_module(kM68EditionAmiga);
   if (m == nullptr) return 0;
   menuz_data = data;
   menuz_size = size;
@@ -108,29 +108,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 size - kMenuzMemory < sizeof menuz_box ? size - kMenuzMemory : sizeof menuz_box);
   const M68GameReads saved = m68_game_reads;
   m68_game_reads = menuz_reads();
-  m68_remaining_reset(m);
+  m68_replica_reset(m);
 
   CallEvent e{};
   e.hook = kHookMenuZ;
   e.phase = 1;
-  m68_remaining_on_call(m, &e, nullptr);
-  const M68RemainingMenu& menu = m->track.menus[0];
-  menuz_check(menu.item_count >= 0 && menu.item_count <= kM68RemainingItems);
+  m68_replica_on_call(m, &e, nullptr);
+  const M68ReplicaMenu& menu = m->track.menus[0];
+  menuz_check(menu.item_count >= 0 && menu.item_count <= kM68ReplicaItems);
   menuz_check(std::memchr(menu.title, 0, sizeof menu.title) != nullptr);
   for (const auto& item : menu.items) menuz_check(std::memchr(item, 0, sizeof item) != nullptr);
   e.hook = kHookIsKeyPending;
   e.return_address = kM68RetMenuZ0AA5;
-  m68_remaining_on_call(m, &e, nullptr);
+  m68_replica_on_call(m, &e, nullptr);
   menuz_check(menu.selected >= 0);
 
   // The message box over the frozen picture.
-  m68_remaining_update(m);
-  menuz_check(m->track.hit_count >= 0 && m->track.hit_count <= kM68RemainingHits);
+  m68_replica_update(m);
+  menuz_check(m->track.hit_count >= 0 && m->track.hit_count <= kM68ReplicaHits);
   for (int32_t i = 0; i < m->track.hit_count; ++i)
     menuz_check(m->track.hits[i].kind >= kM68HitChoice && m->track.hits[i].kind <= kM68HitHelp);
   e.hook = kHookMenuZ;
   e.phase = 2;
-  m68_remaining_on_call(m, &e, nullptr);
+  m68_replica_on_call(m, &e, nullptr);
   m68_game_reads = saved;
   return 0;
 }

@@ -12,7 +12,7 @@
 
 #include "host/host_api.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "fuzz_m68_remaining.h"
 #include "support/edition_m68.h"
 
@@ -45,31 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string game = cut2 == std::string::npos ? "" : rest.substr(cut2 + 1).substr(0, 8191);
   const bool error = (data[0] & 1) != 0;
 
-  M68RemainingModule* module = fuzz_remaining_module(kM68EditionAtariSt);
+  M68ReplicaModule* module = fuzz_remaining_module(kM68EditionAtariSt);
   if (module == nullptr) return 0;
-  m68_remaining_reset(module);
+  m68_replica_reset(module);
   std::string text(512, '-');
   text += body;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto size_of_text = static_cast<uint32_t>(text.size());
   static char topic_text[8192];
-  const int32_t found = m68_remaining_topic_text_of(bytes, size_of_text, topic.c_str(), topic_text);
+  const int32_t found = m68_replica_topic_text_of(bytes, size_of_text, topic.c_str(), topic_text);
   notes_check(std::strlen(topic_text) < sizeof topic_text && (found == 0 || topic_text[0] != '\0'));
-  const int32_t lines = m68_remaining_topic_line_count_of(bytes, size_of_text, topic.c_str());
+  const int32_t lines = m68_replica_topic_line_count_of(bytes, size_of_text, topic.c_str());
   notes_check(lines >= 0 && static_cast<size_t>(lines) <= text.size());
 
   static char reflowed[8192];
-  if (m68_remaining_reflow_with(topic_text, game.c_str(), reflowed) != 0) {
+  if (m68_replica_reflow_with(topic_text, game.c_str(), reflowed) != 0) {
     notes_check(std::strlen(reflowed) < sizeof reflowed);
     notes_check(notes_letters(reflowed) == notes_letters(game.c_str()));
   }
-  M68RemainingWindow* slot = &module->track.windows[0];
+  M68ReplicaWindow* slot = &module->track.windows[0];
   slot->window = 0x400;
   slot->note_kind = error ? kM68NoteError : 1 + (data[0] >> 1) % 3;
   slot->topic_lines = (data[0] & 2) != 0 ? lines : 0;
   slot->page = data[0] >> 4;
-  m68_remaining_draw_note(module, slot, found != 0 ? topic_text : game.c_str(), "Note");
-  notes_check(module->track.hit_count >= 0 && module->track.hit_count <= kM68RemainingHits);
+  m68_replica_draw_note(module, slot, found != 0 ? topic_text : game.c_str(), "Note");
+  notes_check(module->track.hit_count >= 0 && module->track.hit_count <= kM68ReplicaHits);
   notes_check(slot->page >= 0 && slot->page <= 15);
   return 0;
 }

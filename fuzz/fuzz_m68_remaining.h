@@ -5,17 +5,17 @@
 
 #include "host/host_api.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "support/edition_m68.h"
 
-inline M68RemainingModule* fuzz_remaining_module(int32_t edition) {
+inline M68ReplicaModule* fuzz_remaining_module(int32_t edition) {
   static M68Reader reader{edition == kM68EditionAtariSt ? M68AtariEdition().all() : M68AmigaEdition().all(), {}, {},
                           {}};
   static char message[256];
   static EditionSource* source = m68_source_open(m68_edition(edition), M68Reader::read, &reader, message, sizeof message);
-  static M68RemainingModule* module = [] {
-    auto* m = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
-    return source != nullptr && m68_remaining_init(m, source) != 0 ? m : nullptr;
+  static M68ReplicaModule* module = [] {
+    auto* m = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
+    return source != nullptr && m68_replica_init(m, source) != 0 ? m : nullptr;
   }();
   return module;
 }

@@ -6,20 +6,19 @@
 #include "m68/core/m68_source.h"
 #include "m68/m68_routines.h"
 #include "m68/scenes/m68_map.h"
-#include "m68/scenes/m68_scene_entries.h"
+#include "m68/scenes/m68_saves.h"
 #include "host/host_api.h"
 
 namespace {
 
-EditionSource* open_amiga(M68ReadRoutine read, void* user, char* reason, uint32_t reason_size) {
-  return m68_source_open(m68_edition(kM68EditionAmiga), read, user, reason, reason_size);
-}
-EditionSource* open_atari(M68ReadRoutine read, void* user, char* reason, uint32_t reason_size) {
-  return m68_source_open(m68_edition(kM68EditionAtariSt), read, user, reason, reason_size);
-}
-
 // An edition number outside the two answers as an unavailable presentation.
 M68Edition* edition(int32_t n) { return m68_edition(n); }
+
+EditionSource* source_open(int32_t n, M68ReadRoutine read, void* user, char* reason, uint32_t reason_size) {
+  M68Edition* e = edition(n);
+  if (e == nullptr) return m68_unset_source_open(n, read, user, reason, reason_size);
+  return m68_source_open(e, read, user, reason, reason_size);
+}
 
 const char* status_text(int32_t n) {
   M68Edition* e = edition(n);
@@ -33,14 +32,12 @@ int32_t scene_rect(int32_t n, Rect* out) { return edition(n) != nullptr ? m68_sc
 int32_t panel_rects(int32_t n, Rect* out) { return edition(n) != nullptr ? m68_map_panel_rects(edition(n), out) : 0; }
 
 // Start-up's form: 0 initialised, -1 with the status text saying why.
-int32_t init_amiga(M68ReadRoutine read, void* source) {
-  return m68_init(m68_edition(kM68EditionAmiga), read, source) != 0 ? 0 : -1;
+int32_t init(int32_t n, M68ReadRoutine read, void* source) {
+  return edition(n) != nullptr && m68_init(edition(n), read, source) != 0 ? 0 : -1;
 }
-int32_t init_atari(M68ReadRoutine read, void* source) {
-  return m68_init(m68_edition(kM68EditionAtariSt), read, source) != 0 ? 0 : -1;
+int32_t available(int32_t n, const char** message) {
+  return edition(n) != nullptr ? m68_available(edition(n), message) : m68_unset_available(n, message);
 }
-int32_t available_amiga(const char** message) { return m68_available(m68_edition(kM68EditionAmiga), message); }
-int32_t available_atari(const char** message) { return m68_available(m68_edition(kM68EditionAtariSt), message); }
 int32_t wants_input(int32_t n, const InputEvent* event) { return m68_wants_input(edition(n), event); }
 int32_t translate_input(int32_t n, const InputEvent* event, InputEvent* out, int32_t capacity) {
   return m68_translate_input(edition(n), event, out, capacity);
@@ -49,7 +46,7 @@ int32_t poll_input(int32_t n, InputEvent* out, int32_t capacity) { return m68_po
 // The map scene of an edition while it shows scene 5, else null.
 M68MapModule* shown_map(int32_t n) {
   M68Edition* e = edition(n);
-  return e != nullptr && m68_current_scene(e) == 5 ? m68_map_module(e) : nullptr;
+  return e != nullptr && m68_current_scene(e) == kM68SceneMap ? m68_map_module(e) : nullptr;
 }
 int32_t map_shown(int32_t n) { return shown_map(n) != nullptr ? 1 : 0; }
 int32_t map_zoom(int32_t n, int32_t level, int32_t anchored, int32_t x, int32_t y, char* message) {
@@ -79,8 +76,7 @@ const char* st_note() { return m68_st_status_text(m68_edition(kM68EditionAtariSt
 
 void m68_install_routines() {
   M68Routines& r = m68_routines;
-  r.m68_source_open = open_amiga;
-  r.m68_st_source_open = open_atari;
+  r.source_open = source_open;
   r.m68_source_close = m68_source_close;
   r.m68_st_source_status = m68_st_source_status;
   r.presentation = m68_presentation;
@@ -91,10 +87,8 @@ void m68_install_routines() {
   r.window_scene_shown = window_scene_shown;
   r.scene_rect = scene_rect;
   r.map_panel_rects = panel_rects;
-  r.m68_init = init_amiga;
-  r.m68_st_init = init_atari;
-  r.m68_available = available_amiga;
-  r.m68_st_available = available_atari;
+  r.init = init;
+  r.available = available;
   r.m68_st_status_text = st_note;
   r.phase_reset = m68_phase_reset;
   r.phase_on_call = m68_phase_on_call;

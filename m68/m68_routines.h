@@ -56,11 +56,9 @@ inline EditionSource* m68_unset_refuse(const char* text, char* reason, uint32_t 
   return nullptr;
 }
 inline const char* m68_unset_status_text(int32_t edition);
-inline EditionSource* m68_unset_source_open(M68ReadRoutine, void*, char* reason, uint32_t reason_size) {
-  return m68_unset_refuse(m68_unset_status_text(0), reason, reason_size);
-}
-inline EditionSource* m68_unset_st_source_open(M68ReadRoutine, void*, char* reason, uint32_t reason_size) {
-  return m68_unset_refuse(m68_unset_status_text(1), reason, reason_size);
+inline EditionSource* m68_unset_source_open(int32_t edition, M68ReadRoutine, void*, char* reason,
+                                            uint32_t reason_size) {
+  return m68_unset_refuse(m68_unset_status_text(edition), reason, reason_size);
 }
 inline void m68_unset_source_close(EditionSource*) {}
 inline const char* m68_unset_source_status(const EditionSource*) { return "Atari files unavailable"; }
@@ -172,25 +170,20 @@ inline int32_t m68_unset_rects(int32_t, Rect*) { return 0; }
 // ---- start-up's initialisation of each framework over its opened source; until the frameworks
 // exist neither initialises and neither presentation is available.
 // m68_install_routines fills these with the Amiga and Atari ST frameworks.
-inline int32_t m68_unset_init(M68ReadRoutine, void*) { return -1; }
-inline int32_t m68_unset_available(const char** message) {
-  if (message != nullptr) *message = m68_unset_status_text(kM68Amiga);
-  return 0;
-}
-inline int32_t m68_unset_st_available(const char** message) {
-  if (message != nullptr) *message = m68_unset_status_text(kM68Atarist);
+inline int32_t m68_unset_init(int32_t, M68ReadRoutine, void*) { return -1; }
+inline int32_t m68_unset_available(int32_t edition, const char** message) {
+  if (message != nullptr) *message = m68_unset_status_text(edition);
   return 0;
 }
 inline const char* m68_unset_st_note() { return ""; }
 
 // --- The table -----------------------------------------------------------------------------------
 struct M68Routines {
-  // Edition sources (start-up's checks of a chosen Amiga or Atari ST source).
-  // Null with "file: reason" in reason (emptied first) when the files are not the edition's.
-  EditionSource* (*m68_source_open)(M68ReadRoutine read, void* user, char* reason,
-                                    uint32_t reason_size) = m68_unset_source_open;
-  EditionSource* (*m68_st_source_open)(M68ReadRoutine read, void* user, char* reason,
-                                       uint32_t reason_size) = m68_unset_st_source_open;
+  // Edition sources (start-up's checks of a chosen Amiga or Atari ST source, edition kM68Amiga or
+  // kM68Atarist). Null with "file: reason" in reason (emptied first) when the files are not the
+  // edition's.
+  EditionSource* (*source_open)(int32_t edition, M68ReadRoutine read, void* user, char* reason,
+                                uint32_t reason_size) = m68_unset_source_open;
   void (*m68_source_close)(EditionSource* source) = m68_unset_source_close;  // null is ignored
   // An opened Atari ST source's note for the chooser ("" when none; "Atari files unavailable"
   // for none).
@@ -247,12 +240,10 @@ struct M68Routines {
   int32_t (*render_label)(int32_t edition, const char* text, int32_t width, int32_t height, uint8_t* pixels,
                           int32_t capacity, uint32_t colour, int32_t* width_out) = m68_unset_render_label;
 
-  // ---- start-up: open the edition source through the reader and initialise every scene (0 ok);
-  // 1 when the presentation can be used (message: its status text otherwise)
-  int32_t (*m68_init)(M68ReadRoutine read, void* source) = m68_unset_init;
-  int32_t (*m68_st_init)(M68ReadRoutine read, void* source) = m68_unset_init;
-  int32_t (*m68_available)(const char** message) = m68_unset_available;
-  int32_t (*m68_st_available)(const char** message) = m68_unset_st_available;
+  // ---- start-up: open the edition's source through the reader and initialise every scene (0 ok);
+  // 1 when the edition's presentation can be used (message: its status text otherwise)
+  int32_t (*init)(int32_t edition, M68ReadRoutine read, void* source) = m68_unset_init;
+  int32_t (*available)(int32_t edition, const char** message) = m68_unset_available;
   // The Atari ST source's note for the data intake ("" when none).
   const char* (*m68_st_status_text)() = m68_unset_st_note;
 };

@@ -152,11 +152,11 @@ void open_sound_sources(const SettingsStore* store) {
   register_slot(4, &driver_numbers[3], kDosDriverRate, mt32);
 
   if (S.source_from_setting(&run.amiga, run.options.amiga_data, "amiga_data", 2, "game") != -1)
-    m68_routines.m68_init(S.source_read_file, &run.amiga);
+    m68_routines.init(kM68Amiga, S.source_read_file, &run.amiga);
   register_slot(5, nullptr, kDosDriverRate, snd.snd_amiga_load(S.source_read_file, &run.amiga) == 0);
 
   if (S.source_from_setting(&run.atari, run.options.atari_data, "atari_data", 3, "game.prg") != -1)
-    m68_routines.m68_st_init(S.source_read_file, &run.atari);
+    m68_routines.init(kM68Atarist, S.source_read_file, &run.atari);
   register_slot(6, nullptr, kDosDriverRate, snd.snd_st_load(S.source_read_file, &run.atari) == 0);
 
   char16_t migrated[260];
@@ -208,10 +208,11 @@ const char* style_refusal(const CommandLineOptions& options) {
     case 1:
       return S.dos_data_status() != 0 ? S.dos_data_error_text() : nullptr;
     case 2:
-      return m68_routines.m68_available(nullptr) ? nullptr
-                                                 : with_option(m68_routines.status_text(kM68Amiga), kAmigaOption);
+      return m68_routines.available(kM68Amiga, nullptr)
+                 ? nullptr
+                 : with_option(m68_routines.status_text(kM68Amiga), kAmigaOption);
     case 3:
-      return m68_routines.m68_st_available(nullptr)
+      return m68_routines.available(kM68Atarist, nullptr)
                  ? nullptr
                  : with_option(m68_routines.status_text(kM68Atarist), kAtariOption);
     case 4:

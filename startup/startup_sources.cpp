@@ -190,8 +190,8 @@ int32_t choose_m68(const Chooser& chooser, int32_t st, void* owner) {
   if (chosen == Chosen::ok) {
     StartupSource source{};
     if (startup_source_open(&source, path, st ? "game.prg" : "game") == 0) {
-      EditionSource* opened = st ? m68_routines.m68_st_source_open(intake_source_read_file, &source, reason, sizeof reason)
-                             : m68_routines.m68_source_open(intake_source_read_file, &source, reason, sizeof reason);
+      EditionSource* opened = m68_routines.source_open(st ? kM68Atarist : kM68Amiga, intake_source_read_file, &source,
+                                                       reason, sizeof reason);
       passed = opened != nullptr;
       if (passed && st) {
         const char* text = m68_routines.m68_st_source_status(opened);

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_phase.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
 #include "present/core_events.h"
+#include "present/pres_controller.h"
 #include "present/probe.h"
 #include "present/probe_tables.h"
 
@@ -19,14 +21,20 @@ namespace {
 
 // The modules in the order m68_init initialises them (and m68_release releases them); the save
 // and load menus come last.
-constexpr int32_t kInitOrder[] = {1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+constexpr int32_t kInitOrder[] = {kM68SceneIntro, kM68SceneBirth, kM68SceneSetup, kM68SceneMap, kM68SceneCity,
+                                  kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial, kM68SceneLexicon,
+                                  kM68SceneAdvisors, kM68SceneSpaceship, kM68ScenePalace, kM68SceneDiplomacy,
+                                  kM68SceneEndings, kM68SceneWorld, kM68SceneDialogReplica, kM68SceneSaves};
 // The modules that follow window events, in their order.
-constexpr int32_t kMessageOrder[] = {5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+constexpr int32_t kMessageOrder[] = {kM68SceneMap, kM68SceneCity, kM68SceneCommonDialogs, kM68SceneProduction,
+                                     kM68SceneAerial, kM68SceneLexicon, kM68SceneAdvisors, kM68SceneSpaceship,
+                                     kM68ScenePalace, kM68SceneDiplomacy, kM68SceneEndings, kM68SceneWorld,
+                                     kM68SceneDialogReplica};
 constexpr uint32_t kProcessCityScreenMode = 1;
 constexpr uint16_t kTitleFont = 1;
 constexpr int32_t kTitleTextBlock = 113, kTitleTextOffset = 10178;
 
-const M68SceneOps& row(M68Core* c, int32_t scene) { return c->scenes->rows[scene]; }
+const M68Screen& row(const M68Core* c, int32_t scene) { return m68_screen(c, scene); }
 
 void start_values(M68Edition* e, M68Core* c) {
   c->made = 1;
@@ -65,15 +73,24 @@ CallEvent presentation_copy(M68Edition* e, const CallEvent& event) {
   return copy;
 }
 
-void forget_map_view(M68Edition* e, M68Core* c) {
-  if (row(c, 5).forget_view != nullptr) row(c, 5).forget_view(e);
+void forget_map_view(M68Core* c) {
+  if (row(c, kM68SceneMap).forget_view != nullptr) row(c, kM68SceneMap).forget_view(c->states[kM68SceneMap]);
 }
 
 int32_t module_active(M68Edition* e, M68Core* c, int32_t scene, uint64_t t) {
-  return row(c, scene).update != nullptr && row(c, scene).update(e, t) != 0;
+  return row(c, scene).update != nullptr && row(c, scene).update(e, c->states[scene], t) != 0;
 }
 
 }  // namespace
+
+M68ScreenHost m68_screen_host{pres_active_kind, m68_clock_now,
+                              [](const M68Edition* e) { return m68_current_scene(m68_edition(e->traits->edition)); }};
+
+const M68Screen& m68_screen(const M68Core* core, int32_t scene) {
+  static constexpr M68Screen kNoScreen{};
+  const M68Screen* screen = core->scenes->rows[scene];
+  return screen != nullptr ? *screen : kNoScreen;
+}
 
 M68Core* m68_core(M68Edition* edition) {
   M68Core* c = edition->core;
@@ -91,10 +108,15 @@ int32_t m68_init(M68Edition* e, M68ReadRoutine read, void* context) {
   const char* title = m68_source_program_string(c->source, kTitleTextBlock, kTitleTextOffset, &title_length);
   const char* failed = nullptr;
   for (int32_t scene : kInitOrder) {
-    const M68SceneOps& r = row(c, scene);
-    if (r.init != nullptr && r.init(e, c->source) == 0) {
-      failed = r.name;
-      break;
+    const M68Screen& r = row(c, scene);
+    if (r.init != nullptr) {
+      void* state = r.state_size != 0 ? host_calloc(r.state_size) : nullptr;
+      if (r.init(e, state, c->source) == 0) {
+        host_free(state);
+        failed = r.name;
+        break;
+      }
+      c->states[scene] = state;
     }
     c->initialised[scene] = 1;
   }
@@ -121,7 +143,11 @@ void m68_release(M68Edition* e) {
   c->advisors_canvas = c->diplomacy_canvas = c->endings_canvas = nullptr;
   c->world_canvas = c->remaining_canvas = c->saves_canvas = nullptr;
   for (int32_t scene : kInitOrder) {
-    if (row(c, scene).release != nullptr) row(c, scene).release(e);
+    const M68Screen& r = row(c, scene);
+    void* state = c->states[scene];
+    if (r.release != nullptr && (state != nullptr || r.state_size == 0)) r.release(state);
+    host_free(state);
+    c->states[scene] = nullptr;
     c->initialised[scene] = 0;
   }
   m68_canvas_free(&c->briefing_canvas);
@@ -142,18 +168,20 @@ void m68_reset(M68Edition* e) {
   drop_tracked(c);
   m68_phase_reset(&c->phase);
   m68_input_reset(e);
-  if (row(c, 5).reset != nullptr) row(c, 5).reset(e);
-  forget_map_view(e, c);
+  if (row(c, kM68SceneMap).reset != nullptr) row(c, kM68SceneMap).reset(e, c->states[kM68SceneMap]);
+  forget_map_view(c);
   // The city screen's reset also drops its composed screen, so that its next update composes anew.
-  for (int32_t scene : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
-    if (row(c, scene).reset != nullptr) row(c, scene).reset(e);
-    if (scene == 15) c->diplomacy_canvas = nullptr;
+  for (int32_t scene : {kM68SceneCity, kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial, kM68SceneLexicon,
+                        kM68SceneAdvisors, kM68SceneSpaceship, kM68ScenePalace, kM68SceneDiplomacy, kM68SceneEndings,
+                        kM68SceneWorld, kM68SceneDialogReplica, kM68SceneSaves}) {
+    if (row(c, scene).reset != nullptr) row(c, scene).reset(e, c->states[scene]);
+    if (scene == kM68SceneDiplomacy) c->diplomacy_canvas = nullptr;
   }
   c->endings_canvas = c->world_canvas = c->remaining_canvas = c->saves_canvas = c->advisors_canvas = nullptr;
   m68_pointer_reset(e, &c->pointer);
-  if (row(c, 1).reset != nullptr) row(c, 1).reset(e);
-  if (row(c, 3).reset != nullptr) row(c, 3).reset(e);
-  c->scene = 0;
+  if (row(c, kM68SceneIntro).reset != nullptr) row(c, kM68SceneIntro).reset(e, c->states[kM68SceneIntro]);
+  if (row(c, kM68SceneBirth).reset != nullptr) row(c, kM68SceneBirth).reset(e, c->states[kM68SceneBirth]);
+  c->scene = kM68SceneGame;
   c->pending_damage = Rect{0, 0, 0, 0};
   c->title_highlight = 0;
   c->birth_skipped = c->intro_skipped = 0;
@@ -181,9 +209,9 @@ void m68_on_message(M68Edition* e, const WindowEvent* event) {
   m68_track_window_event(e, &copy);
   m68_phase_on_message(&c->phase, &copy);
   for (int32_t scene : kMessageOrder) {
-    if (row(c, scene).on_message != nullptr) row(c, scene).on_message(e, &copy);
+    if (row(c, scene).on_message != nullptr) row(c, scene).on_message(c->states[scene], &copy);
   }
-  if (phase_before != 5 && c->phase.phase == 5) forget_map_view(e, c);
+  if (phase_before != 5 && c->phase.phase == 5) forget_map_view(c);
   m68_track_window_event_after(e, &copy);
 }
 
@@ -203,10 +231,11 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
     }
   }
   if (entry) {
-    const int32_t city_screen = copy.hook == kHookProcessCity &&
-                                (m68_game_reads.call_arg16(copy, 1) == kProcessCityScreenMode || c->scene == 7);
+    const int32_t city_screen =
+        copy.hook == kHookProcessCity &&
+        (m68_game_reads.call_arg16(copy, 1) == kProcessCityScreenMode || c->scene == kM68SceneCity);
     if (m68_is_scene_call(copy.hook) != 0 || title_load != 0 || city_screen != 0) {
-      const int32_t was_city = c->scene == 7;
+      const int32_t was_city = c->scene == kM68SceneCity;
       m68_frame_at(e, t);
       m68_freeze_canvas(e, m68_scene_canvas(e, c->scene), m68_game_reads.active_window());
       if (copy.hook == kHookProcessCity && was_city) c->scene_end_hold = c->frozen_valid;
@@ -219,17 +248,19 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
   M68Canvas* a = m68_scene_canvas(e, c->scene);
   M68Canvas* b = a;
   if (entry && copy.hook == kHookShowTextDialog && copy.return_address == kM68RetRequestLeaderAudience21EF) {
-    a = c->phase.phase == 5 && module_active(e, c, 5, t) ? row(c, 5).canvas != nullptr ? row(c, 5).canvas(e) : nullptr
-                                                         : nullptr;
+    a = c->phase.phase == 5 && module_active(e, c, kM68SceneMap, t)
+            ? row(c, kM68SceneMap).canvas != nullptr ? row(c, kM68SceneMap).canvas(c->states[kM68SceneMap]) : nullptr
+            : nullptr;
   }
   if (entry && copy.hook == kHookPromptCityName && c->phase.phase == 5) {
-    if (module_active(e, c, 7, t)) {
-      b = row(c, 7).canvas != nullptr ? row(c, 7).canvas(e) : nullptr;
-    } else if (module_active(e, c, 5, t)) {
-      b = row(c, 5).canvas != nullptr ? row(c, 5).canvas(e) : nullptr;
+    if (module_active(e, c, kM68SceneCity, t)) {
+      b = row(c, kM68SceneCity).canvas != nullptr ? row(c, kM68SceneCity).canvas(c->states[kM68SceneCity]) : nullptr;
+    } else if (module_active(e, c, kM68SceneMap, t)) {
+      b = row(c, kM68SceneMap).canvas != nullptr ? row(c, kM68SceneMap).canvas(c->states[kM68SceneMap]) : nullptr;
     }
   }
-  if (row(c, 3).on_call != nullptr) row(c, 3).on_call(e, &copy, nullptr);
+  if (row(c, kM68SceneBirth).on_call != nullptr)
+    row(c, kM68SceneBirth).on_call(c->states[kM68SceneBirth], &copy, nullptr);
   struct Step {
     int32_t scene;
     M68Canvas* backdrop;
@@ -237,32 +268,35 @@ void m68_on_call(M68Edition* e, const CallEvent* event) {
   const Step before[] = {{8, b}, {9, b}, {10, nullptr}, {11, b}, {12, b}, {13, nullptr}, {14, nullptr},
                          {15, a}, {16, b}, {17, b}, {18, b}, {19, nullptr}};
   for (const Step& s : before) {
-    if (row(c, s.scene).on_call != nullptr) row(c, s.scene).on_call(e, &copy, s.backdrop);
+    if (row(c, s.scene).on_call != nullptr) row(c, s.scene).on_call(c->states[s.scene], &copy, s.backdrop);
   }
   m68_phase_on_call(&c->phase, &copy);
-  if (row(c, 5).on_call != nullptr) row(c, 5).on_call(e, &copy, nullptr);
-  if (row(c, 7).on_call != nullptr) row(c, 7).on_call(e, &copy, nullptr);
+  if (row(c, kM68SceneMap).on_call != nullptr) row(c, kM68SceneMap).on_call(c->states[kM68SceneMap], &copy, nullptr);
+  if (row(c, kM68SceneCity).on_call != nullptr) row(c, kM68SceneCity).on_call(c->states[kM68SceneCity], &copy, nullptr);
 
   if (!entry && title_load != 0 && m68_game_reads.reg_ax() == 0xFFFF) c->load_hold = 0;
-  if (phase_before != 5 && c->phase.phase == 5) forget_map_view(e, c);
+  if (phase_before != 5 && c->phase.phase == 5) forget_map_view(c);
   const int32_t k = m68_tracked_window_index(e);
   if (k >= 0 && m68_call_ends_tracking(e, &copy) != 0) m68_settle_tracked_window(e, k, t);
 }
 
 M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
   M68Core* c = m68_core(e);
-  if (scene < 1 || scene > 20) return nullptr;
+  if (scene < kM68SceneIntro || scene > kM68SceneTrackedWindow) return nullptr;
   M68Canvas* canvas = nullptr;
   switch (scene) {
-    case 2: canvas = row(c, 1).canvas != nullptr ? row(c, 1).canvas(e) : nullptr; break;
-    case 6: canvas = &c->briefing_canvas; break;
-    case 12: canvas = c->advisors_canvas; break;
-    case 15: canvas = c->diplomacy_canvas; break;
-    case 16: canvas = c->endings_canvas; break;
-    case 17: canvas = c->world_canvas; break;
-    case 18: canvas = c->remaining_canvas; break;
-    case 19: canvas = c->saves_canvas; break;
-    case 20:
+    case kM68SceneTitleMenu:
+      canvas =
+          row(c, kM68SceneIntro).canvas != nullptr ? row(c, kM68SceneIntro).canvas(c->states[kM68SceneIntro]) : nullptr;
+      break;
+    case kM68SceneBriefing: canvas = &c->briefing_canvas; break;
+    case kM68SceneAdvisors: canvas = c->advisors_canvas; break;
+    case kM68SceneDiplomacy: canvas = c->diplomacy_canvas; break;
+    case kM68SceneEndings: canvas = c->endings_canvas; break;
+    case kM68SceneWorld: canvas = c->world_canvas; break;
+    case kM68SceneDialogReplica: canvas = c->remaining_canvas; break;
+    case kM68SceneSaves: canvas = c->saves_canvas; break;
+    case kM68SceneTrackedWindow:
       if (c->shown_tracked >= 0) {
         canvas = &c->tracked[c->shown_tracked].snapshot;
       } else if (c->scene20_shows_snapshot != 0) {
@@ -271,18 +305,26 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
         canvas = c->frozen_valid != 0 ? &c->frozen_canvas : nullptr;
       }
       break;
-    default: canvas = row(c, scene).canvas != nullptr ? row(c, scene).canvas(e) : nullptr; break;
+    default: canvas = row(c, scene).canvas != nullptr ? row(c, scene).canvas(c->states[scene]) : nullptr; break;
   }
-  if (canvas != nullptr && (scene <= 4 || scene == 6 || scene == 20)) canvas->full_screen = m68_canvas_full_screen(e, canvas);
+  if (canvas != nullptr && (scene <= kM68SceneSetup || scene == kM68SceneBriefing || scene == kM68SceneTrackedWindow))
+    canvas->full_screen = m68_canvas_full_screen(e, canvas);
   return canvas;
 }
 
 int32_t m68_is_scene_call(uint16_t hook) {
   switch (hook) {
-    case 3: case 8: case 9: case 11: case 12: case 13: case 14: case 16: case 17: case 19: case 32: case 40:
-    case 56: case 58: case 59: case 71: case 106: case 114: case 115: case 118: case 131: case 137: case 144:
-    case 146: case 148: case 152: case 155: case 156: case 157: case 158: case 159: case 186: case 195: case 196:
-    case 229: case 230:
+    case kHookShowAboutBox: case kHookShowScienceReport: case kHookShowMilitaryReport: case kHookShowTradeReport:
+    case kHookShowIntelligenceAdvisor: case kHookShowQorDossier: case kHookShowNestedQorDossier:
+    case kHookShowAttitudeAdvisor: case kHookShowCityStatus: case kHookShowQorlexiconEntry: case kHookShowQorvaniaScore:
+    case kHookShowQorlexiconSection: case kHookShowHallOfFame: case kHookShowQorvaniaRatingRanking:
+    case kHookShowTopFiveCities: case kHookGR_DialogOpen: case kHookShowTextNoteDialog: case kHookPromptCityName:
+    case kHookRunTextEntryDialog: case kHookCustomizeWorldDialog: case kHookShowNewspaper:
+    case kHookRequestLeaderAudience: case kHookChooseCityProduction: case kHookCompleteResearch:
+    case kHookRunReplayMenu: case kHookShowConquerorEnding: case kHookShowWorldMap: case kHookShowPowerGraph:
+    case kHookShowWondersOfTheWorld: case kHookShowHistorianReport: case kHookShowDemographicsReport:
+    case kHookShowUnitStackDialog: case kHookShowSpaceshipArrival: case kHookShowQorvaniaDestroyed:
+    case kHookShowTextDialog: case kHookMenuZ:
       return 1;
     default:
       return 0;

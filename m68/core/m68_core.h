@@ -1,5 +1,5 @@
 // The 68000-edition presentation core: the record behind each edition's presentation (M68Core,
-// reached from the edition record), the table of its scene modules (M68SceneOps) and the routines
+// reached from the edition record), the table of its screens (M68Screen) and the routines
 // that open the edition, drive the modules in their fixed orders, choose the scene shown each
 // advance and keep game dialogs tracked over frozen pictures. One source serves both editions.
 #pragma once
@@ -15,64 +15,79 @@
 #include "present/pres_ops.h"
 
 struct EditionSource;
+struct M68Core;
 
-// Scene numbers: 0 the game's own screen, 1 intro, 2 title menu, 3 Birth images, 4 setup, 5 main
-// map, 6 briefing, 7 city screen, 8 common dialogs, 9 production menu, 10 aerial city view,
-// 11 Qorlexicon, 12 advisor reports, 13 spaceship, 14 palace, 15 diplomatic audiences, 16 endings
-// and newspaper, 17 World reports, 18 remaining dialogs, 19 save and load menus, 20 a game window
-// over a frozen picture.
-inline constexpr int32_t kM68SceneCount = 21;
+// The scene numbers, kM68Scene<name> (m68_scenes.def).
+#define M68_SCENE(number, name, text, opened_by) inline constexpr int32_t kM68Scene##name = number;
+#include "m68/core/m68_scenes.def"
+#undef M68_SCENE
+inline constexpr int32_t kM68SceneCount = kM68SceneTrackedWindow + 1;
 inline constexpr int32_t kM68Tracked = 8;
 
-// One scene module as the core drives it, the Parts' uneven forms behind one set of adapters that
-// take the edition (whose core holds the module's state). A null entry does nothing: init
-// succeeds, update reports the scene not shown, canvas is none. A row names only the entries it has.
-struct M68SceneOps {
+// One screen of the look as the core drives it: the record its module defines in its own file,
+// named after the screen. The core makes the module's state (state_size bytes, zeroed) before init
+// and frees it after release, and hands it to every entry as the context; a record without state
+// gets a null context. A null entry does nothing: init succeeds, update reports the scene not
+// shown, canvas is none. A record names only the entries it has.
+struct M68Screen {
   const char* name = nullptr;  // what m68_init names when the module cannot be initialised
-  int32_t (*init)(M68Edition* edition, const EditionSource* source) = nullptr;  // 0 on failure
-  void (*release)(M68Edition* edition) = nullptr;
-  void (*reset)(M68Edition* edition) = nullptr;
+  uint32_t state_size = 0;
+  int32_t (*init)(M68Edition* edition, void* context, const EditionSource* source) = nullptr;  // 0 on failure
+  void (*release)(void* context) = nullptr;
+  void (*reset)(M68Edition* edition, void* context) = nullptr;
   // The per-frame step: draws what changed and answers non-zero while the scene is to be shown. t
   // is presentation microseconds, for the intro and Birth the ticks since their start.
-  int32_t (*update)(M68Edition* edition, uint64_t t) = nullptr;
-  M68Canvas* (*canvas)(M68Edition* edition) = nullptr;  // the scene's (first) canvas, null when none
-  void (*on_message)(M68Edition* edition, const WindowEvent* event) = nullptr;
-  void (*on_call)(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop) = nullptr;
-  int32_t (*hides_pointer)(M68Edition* edition) = nullptr;
-  int32_t (*finished)(M68Edition* edition) = nullptr;     // intro, Birth: the sequence has ended
-  void (*draw_title)(M68Edition* edition) = nullptr;      // intro: the title picture instead of the sequence
-  // Setup: draws the block's screen; the briefing (row 6): draws the core's briefing canvas, block
+  int32_t (*update)(M68Edition* edition, void* context, uint64_t t) = nullptr;
+  M68Canvas* (*canvas)(void* context) = nullptr;  // the scene's (first) canvas, null when none
+  void (*on_message)(void* context, const WindowEvent* event) = nullptr;
+  void (*on_call)(void* context, const CallEvent* event, M68Canvas* backdrop) = nullptr;
+  int32_t (*hides_pointer)(void* context) = nullptr;
+  int32_t (*finished)(void* context) = nullptr;                      // intro, Birth: the sequence has ended
+  void (*draw_title)(M68Edition* edition, void* context) = nullptr;  // intro: the title picture instead of the sequence
+  // Setup: draws the block's screen; the briefing (scene 6): draws the core's briefing canvas, block
   // null. 0 on failure.
-  int32_t (*draw)(M68Edition* edition, const M68SetupBlock* block) = nullptr;
-  int32_t (*card_shown)(M68Edition* edition) = nullptr;   // endings: the end card wins over every scene
-  int32_t (*box_open)(M68Edition* edition) = nullptr;     // remaining dialogs: a box of its own
-  int32_t (*list_open)(M68Edition* edition) = nullptr;    // remaining dialogs: a list with a known list box
-  void (*forget_view)(M68Edition* edition) = nullptr;     // map: drawn, origin set, zoom changed 0, last unit -1
-  int32_t (*menu_shown)(M68Edition* edition) = nullptr;   // map: drawn, its drop-down mirrors the game's popup
-  M68MenuList* (*menu_list)(M68Edition* edition) = nullptr;  // setup: its menu list while the list is active, else null
+  int32_t (*draw)(M68Edition* edition, void* context, const M68SetupBlock* block) = nullptr;
+  int32_t (*card_shown)(void* context) = nullptr;      // endings: the end card wins over every scene
+  int32_t (*box_open)(void* context) = nullptr;        // remaining dialogs: a box of its own
+  int32_t (*list_open)(void* context) = nullptr;       // remaining dialogs: a list with a known list box
+  void (*forget_view)(void* context) = nullptr;        // map: drawn, origin set, zoom changed 0, last unit -1
+  int32_t (*menu_shown)(void* context) = nullptr;      // map: drawn, its drop-down mirrors the game's popup
+  M68MenuList* (*menu_list)(void* context) = nullptr;  // setup: its menu list while the list is active, else null
   // Input: 1 while the scene takes the event; its events for one (prepared by m68_scene_event);
   // those it writes while the game idles.
-  int32_t (*wants_input)(M68Edition* edition, const InputEvent* event) = nullptr;
-  int32_t (*input)(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity) = nullptr;
-  int32_t (*idle_input)(M68Edition* edition, InputEvent* out, int32_t capacity) = nullptr;
+  int32_t (*wants_input)(void* context, const InputEvent* event) = nullptr;
+  int32_t (*input)(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) = nullptr;
+  int32_t (*idle_input)(void* context, InputEvent* out, int32_t capacity) = nullptr;
   // Map and remaining dialogs: the game window and menu-tracking serial a release or a drag is for
   // (0: none), the event when both scenes claim it, and forgetting the press of the event's button
   // when the other scene took it.
-  int32_t (*press_target)(M68Edition* edition, const InputEvent* event, uint16_t* window, uint32_t* serial) = nullptr;
-  int32_t (*route_press)(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity) = nullptr;
-  void (*press_clear)(M68Edition* edition, const InputEvent* event) = nullptr;
+  int32_t (*press_target)(void* context, const InputEvent* event, uint16_t* window, uint32_t* serial) = nullptr;
+  int32_t (*route_press)(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) = nullptr;
+  void (*press_clear)(void* context, const InputEvent* event) = nullptr;
   // Remaining dialogs: what the core tells it every frame before its update (the game window the
   // core shows itself, the canvas of the scene chosen so far, whether the map shows its menu bar).
-  void (*frame_fields)(M68Edition* edition, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) = nullptr;
+  void (*frame_fields)(void* context, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) = nullptr;
 };
 
-// Rows by scene number; rows 0, 2 (the intro's) and 20 are unused, row 6 only draws the core's
-// briefing canvas.
-struct M68SceneTable {
-  M68SceneOps rows[kM68SceneCount];
+// What every screen asks of the framework: the active graphics kind, the presentation clock
+// (microseconds) and the scene the core shows; tests put their own.
+struct M68ScreenHost {
+  int32_t (*active_kind)();
+  uint64_t (*clock_now)(const M68Edition* edition);
+  int32_t (*current_scene)(const M68Edition* edition);
 };
-// The modules in force for both editions, one row a scene (m68/scenes/m68_scene_rows.cpp).
+extern M68ScreenHost m68_screen_host;
+
+// The screens by scene number; null for 0 (the game's own screen), 2 (the intro's record draws the
+// title menu) and 20 (a game window over a frozen picture).
+struct M68SceneTable {
+  const M68Screen* rows[kM68SceneCount];
+};
+// The screens in force for both editions (m68/scenes/m68_screens.cpp).
 extern const M68SceneTable kM68Scenes;
+// The record of a scene number, an empty one for a null row (its module's state is
+// core->states[scene]).
+const M68Screen& m68_screen(const M68Core* core, int32_t scene);
 
 struct M68TrackedWindow {
   M68Canvas snapshot;       // the scene canvas shown when the dialog opened
@@ -88,7 +103,7 @@ struct M68TrackedWindow {
 struct M68Core {
   int32_t made;                  // the record has its start values
   const M68SceneTable* scenes;  // kM68Scenes unless a test puts its own
-  void* states[kM68SceneCount];  // each module's state, the module's to make and free
+  void* states[kM68SceneCount];  // each screen module's state (M68Screen::state_size), made by m68_init
   EditionSource* source;         // null: unavailable
   char status_text[256];
   GamePhaseRecord phase;

@@ -15,14 +15,16 @@ constexpr uint64_t kTickUs = 20000, kBlinkUs = 80000;
 constexpr uint32_t kTitleSite = 0x11E00044;  // RunIntroAndTitleMenu's GR_DialogOpen
 constexpr int32_t kMapTargetCursor = 133;
 
-const M68SceneOps& row(M68Core* c, int32_t scene) { return c->scenes->rows[scene]; }
+const M68Screen& row(const M68Core* c, int32_t scene) { return m68_screen(c, scene); }
 int32_t update(M68Edition* e, M68Core* c, int32_t scene, uint64_t t) {
-  return row(c, scene).update != nullptr ? row(c, scene).update(e, t) : 0;
+  return row(c, scene).update != nullptr ? row(c, scene).update(e, c->states[scene], t) : 0;
 }
-M68Canvas* canvas_of(M68Edition* e, M68Core* c, int32_t scene) {
-  return row(c, scene).canvas != nullptr ? row(c, scene).canvas(e) : nullptr;
+M68Canvas* canvas_of(M68Core* c, int32_t scene) {
+  return row(c, scene).canvas != nullptr ? row(c, scene).canvas(c->states[scene]) : nullptr;
 }
-int32_t flag(M68Edition* e, int32_t (*entry)(M68Edition*)) { return entry != nullptr ? entry(e) : 0; }
+int32_t flag(M68Core* c, int32_t scene, int32_t (*entry)(void*)) {
+  return entry != nullptr ? entry(c->states[scene]) : 0;
+}
 
 uint64_t whole_ticks(uint64_t from, uint64_t to) { return to > from ? (to - from) / kTickUs : 0; }
 
@@ -33,28 +35,28 @@ int32_t base_scene(M68Edition* e, M68Core* c, uint64_t t, int32_t* window_test) 
   switch (p.phase) {
     case 1:
     case 2: {
-      const M68SceneOps& intro = row(c, 1);
+      const M68Screen& intro = row(c, kM68SceneIntro);
       if (c->intro_skipped == 0 && p.title_shown == 0) {
-        update(e, c, 1, whole_ticks(p.intro_start, t));
+        update(e, c, kM68SceneIntro, whole_ticks(p.intro_start, t));
       } else if (intro.draw_title != nullptr) {
-        intro.draw_title(e);
+        intro.draw_title(e, c->states[kM68SceneIntro]);
       }
-      if (flag(e, intro.finished) == 0) {
+      if (flag(c, kM68SceneIntro, intro.finished) == 0) {
         *window_test = 0;
-        return 1;
+        return kM68SceneIntro;
       }
-      if (c->show_preplay_snapshot != 0 && p.menu_open == 0) return 0;
+      if (c->show_preplay_snapshot != 0 && p.menu_open == 0) return kM68SceneGame;
       if (p.menu_polled != 0 && p.menu_kind == 1 && p.selection != c->title_seen_selection) {
         c->title_seen_selection = p.selection;
         c->title_highlight = p.selection < 5 ? p.selection : -1;
       }
       if (c->title_drawn == 0 || c->title_drawn_highlight != c->title_highlight) {
-        m68_title_draw(canvas_of(e, c, 1), &c->title_list, c->title_highlight);
+        m68_title_draw(canvas_of(c, kM68SceneIntro), &c->title_list, c->title_highlight);
         c->title_drawn_highlight = c->title_highlight;
         c->title_drawn = 1;
       }
       *window_test = 0;
-      return 2;
+      return kM68SceneTitleMenu;
     }
     case 3:
     case 4: {
@@ -63,64 +65,65 @@ int32_t base_scene(M68Edition* e, M68Core* c, uint64_t t, int32_t* window_test) 
         c->birth_start_seen = p.birth_start;
         c->birth_skipped = 0;
       }
-      const M68SceneOps& birth = row(c, 3);
-      if (update(e, c, 3, whole_ticks(c->birth_start_seen, t)) != 0 &&
-          ((c->birth_skipped == 0 && p.birth_shown == 0 && flag(e, birth.finished) == 0) || p.phase == 3)) {
+      const M68Screen& birth = row(c, kM68SceneBirth);
+      if (update(e, c, kM68SceneBirth, whole_ticks(c->birth_start_seen, t)) != 0 &&
+          ((c->birth_skipped == 0 && p.birth_shown == 0 && flag(c, kM68SceneBirth, birth.finished) == 0) ||
+           p.phase == 3)) {
         *window_test = 0;
-        return 3;
+        return kM68SceneBirth;
       }
       if ((p.menu_polled != 0 && p.menu_kind == 2) || (p.text_input_open != 0 && p.selection_seen != 0)) {
         M68SetupBlock block = p.setup;
         const uint64_t periods = t > p.last_text_time ? (t - p.last_text_time) / kBlinkUs : 0;
         const int32_t blink = p.setup.edit_focused != 0 && periods % 2 == 0 ? 1 : 0;
         block.edit_focused = static_cast<uint32_t>(blink);
-        if (c->scene != 4 || static_cast<uint32_t>(p.change_counter) != c->setup_drawn_counter ||
+        if (c->scene != kM68SceneSetup || static_cast<uint32_t>(p.change_counter) != c->setup_drawn_counter ||
             blink != c->setup_drawn_blink) {
-          const M68SceneOps& setup = row(c, 4);
-          if (setup.draw == nullptr || setup.draw(e, &block) == 0) {
+          const M68Screen& setup = row(c, kM68SceneSetup);
+          if (setup.draw == nullptr || setup.draw(e, c->states[kM68SceneSetup], &block) == 0) {
             c->show_preplay_snapshot = 0;
             c->preplay_gone_window = 0;
-            return 0;
+            return kM68SceneGame;
           }
           c->setup_drawn_counter = static_cast<uint32_t>(p.change_counter);
           c->setup_drawn_blink = blink;
         }
         *window_test = 0;
-        return 4;
+        return kM68SceneSetup;
       }
-      return 0;
+      return kM68SceneGame;
     }
     case 7:
       if (p.briefing_window != 0 && p.key_flushed != 0 && c->briefing_hold == 0) {
-        const M68SceneOps& briefing = row(c, 6);
-        if (c->scene == 6 || (briefing.draw != nullptr && briefing.draw(e, nullptr) != 0)) {
+        const M68Screen& briefing = row(c, kM68SceneBriefing);
+        if (c->scene == kM68SceneBriefing ||
+            (briefing.draw != nullptr && briefing.draw(e, c->states[kM68SceneBriefing], nullptr) != 0)) {
           *window_test = 0;
-          return 6;
+          return kM68SceneBriefing;
         }
         c->show_preplay_snapshot = 0;
         c->preplay_gone_window = 0;
       }
-      return 0;
+      return kM68SceneGame;
     case 5:
-      if (update(e, c, 7, t) != 0) {
+      if (update(e, c, kM68SceneCity, t) != 0) {
         *window_test = 0;
-        return 7;
+        return kM68SceneCity;
       }
       if (p.phase == 5) {
         if (c->load_hold != 0 && (zoom_routines.zoom_world_serial() == c->load_world_serial ||
                                   zoom_routines.zoom_view_serial() == c->load_view_serial)) {
-          return 0;
+          return kM68SceneGame;
         }
-        if (update(e, c, 5, t) != 0) {
+        if (update(e, c, kM68SceneMap, t) != 0) {
           c->briefing_hold = 0;
           c->load_hold = 0;
           *window_test = 0;
-          return 5;
+          return kM68SceneMap;
         }
       }
-      return 0;
-    default:
-      return 0;
+      return kM68SceneGame;
+    default: return kM68SceneGame;
   }
 }
 
@@ -145,40 +148,41 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   if (c->source == nullptr) return;
   c->scene20_shows_snapshot = 0;
   // The save and load menus have just ended during a load from the title menu: their last picture stays.
-  if (c->load_hold != 0 && c->scene == 19 && update(e, c, 19, t) == 0) {
-    m68_freeze_canvas(e, m68_scene_canvas(e, 19), static_cast<uint16_t>(c->phase.dialog148));
+  if (c->load_hold != 0 && c->scene == kM68SceneSaves && update(e, c, kM68SceneSaves, t) == 0) {
+    m68_freeze_canvas(e, m68_scene_canvas(e, kM68SceneSaves), static_cast<uint16_t>(c->phase.dialog148));
   }
   const GamePhaseRecord& p = c->phase;
   int32_t window_test = 0;
   int32_t b = base_scene(e, c, t, &window_test);
   int32_t forced = 0;
   if (window_test != 0 && m68_game_window_shown(e) != 0) {
-    b = 20;
+    b = kM68SceneTrackedWindow;
     forced = 1;
     const int32_t phase = p.phase;
     c->scene20_shows_snapshot = c->show_preplay_snapshot != 0 && c->preplay_snapshot_valid != 0 && phase != 0 &&
                                 phase != 5 && m68_preplay_window_active(e) != 0 && c->load_hold == 0 &&
                                 c->briefing_hold == 0;
   }
-  if (p.menu_open != 0 && p.menu_kind == 3) b = 0;
+  if (p.menu_open != 0 && p.menu_kind == 3) b = kM68SceneGame;
 
   // The modules, every one asked each time; a later one wins over what stands before it.
   int32_t s = b;
-  c->endings_canvas = update(e, c, 16, t) != 0 ? canvas_of(e, c, 16) : nullptr;
-  if (c->endings_canvas != nullptr) s = 16;
-  c->world_canvas = update(e, c, 17, t) != 0 ? canvas_of(e, c, 17) : nullptr;
-  if (c->world_canvas != nullptr) s = 17;
-  if (update(e, c, 13, t) != 0) s = 13;
-  if (update(e, c, 14, t) != 0) s = 14;
-  c->diplomacy_canvas = update(e, c, 15, t) != 0 ? canvas_of(e, c, 15) : nullptr;
-  if (c->diplomacy_canvas != nullptr) s = 15;
-  if (update(e, c, 8, t) != 0) s = 8;
-  if (update(e, c, 9, t) != 0) s = 9;
-  if (update(e, c, 10, t) != 0) s = 10;
-  c->advisors_canvas = update(e, c, 12, t) != 0 ? canvas_of(e, c, 12) : nullptr;
-  if (c->advisors_canvas != nullptr) s = 12;
-  if (update(e, c, 11, t) != 0) s = 11;
-  if (c->endings_canvas != nullptr && flag(e, row(c, 16).card_shown) != 0) s = 16;
+  c->endings_canvas = update(e, c, kM68SceneEndings, t) != 0 ? canvas_of(c, kM68SceneEndings) : nullptr;
+  if (c->endings_canvas != nullptr) s = kM68SceneEndings;
+  c->world_canvas = update(e, c, kM68SceneWorld, t) != 0 ? canvas_of(c, kM68SceneWorld) : nullptr;
+  if (c->world_canvas != nullptr) s = kM68SceneWorld;
+  if (update(e, c, kM68SceneSpaceship, t) != 0) s = kM68SceneSpaceship;
+  if (update(e, c, kM68ScenePalace, t) != 0) s = kM68ScenePalace;
+  c->diplomacy_canvas = update(e, c, kM68SceneDiplomacy, t) != 0 ? canvas_of(c, kM68SceneDiplomacy) : nullptr;
+  if (c->diplomacy_canvas != nullptr) s = kM68SceneDiplomacy;
+  if (update(e, c, kM68SceneCommonDialogs, t) != 0) s = kM68SceneCommonDialogs;
+  if (update(e, c, kM68SceneProduction, t) != 0) s = kM68SceneProduction;
+  if (update(e, c, kM68SceneAerial, t) != 0) s = kM68SceneAerial;
+  c->advisors_canvas = update(e, c, kM68SceneAdvisors, t) != 0 ? canvas_of(c, kM68SceneAdvisors) : nullptr;
+  if (c->advisors_canvas != nullptr) s = kM68SceneAdvisors;
+  if (update(e, c, kM68SceneLexicon, t) != 0) s = kM68SceneLexicon;
+  if (c->endings_canvas != nullptr && flag(c, kM68SceneEndings, row(c, kM68SceneEndings).card_shown) != 0)
+    s = kM68SceneEndings;
 
   int32_t scene = s;
   int32_t taken = -1;
@@ -190,14 +194,14 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     if ((s >= 7 && s <= 17) || title) {
       m68_untrack_window(e, k);
     } else {
-      scene = 20;
+      scene = kM68SceneTrackedWindow;
       c->shown_tracked = k;
       forced = 1;
       taken = k;
     }
   }
 
-  const M68SceneOps& remaining = row(c, 18);
+  const M68Screen& remaining = row(c, kM68SceneDialogReplica);
   if (remaining.frame_fields != nullptr) {
     // The game window the core shows itself, and what the dialogs' boxes lie over. The window under the
     // pre-play snapshot is the core's too: the set-up dialog between two of its menus keeps the last page.
@@ -205,9 +209,10 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     uint16_t shown_window = 0;
     if (taken >= 0) {
       shown_window = c->tracked[taken].window;
-    } else if (p.phase != 5 && ((scene >= 1 && scene <= 4) || scene == 6) && fits_window(c, active_now)) {
+    } else if (p.phase != 5 && ((scene >= kM68SceneIntro && scene <= kM68SceneSetup) || scene == kM68SceneBriefing) &&
+               fits_window(c, active_now)) {
       shown_window = active_now;
-    } else if (scene == 20 && c->scene20_shows_snapshot != 0) {
+    } else if (scene == kM68SceneTrackedWindow && c->scene20_shows_snapshot != 0) {
       shown_window = active_now;
     }
     M68Canvas* chosen = m68_scene_canvas(e, scene);
@@ -215,12 +220,15 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     if (c->frozen_valid != 0 && m68_game_reads.menu_state(&tracked_menu) != 0 && tracked_menu.owner != 0 &&
         tracked_menu.owner == zoom_routines.zoom_view_map_window())
       chosen = &c->frozen_canvas;
-    remaining.frame_fields(e, shown_window, chosen, scene == 5 && flag(e, row(c, 5).menu_shown) != 0 ? 1 : 0);
+    remaining.frame_fields(
+        c->states[kM68SceneDialogReplica], shown_window, chosen,
+        scene == kM68SceneMap && flag(c, kM68SceneMap, row(c, kM68SceneMap).menu_shown) != 0 ? 1 : 0);
   }
-  if (update(e, c, 18, t) != 0) {
-    c->remaining_canvas = canvas_of(e, c, 18);
-    if (c->remaining_canvas != nullptr && (scene == b || flag(e, remaining.box_open) != 0 || taken >= 0)) {
-      scene = 18;
+  if (update(e, c, kM68SceneDialogReplica, t) != 0) {
+    c->remaining_canvas = canvas_of(c, kM68SceneDialogReplica);
+    if (c->remaining_canvas != nullptr &&
+        (scene == b || flag(c, kM68SceneDialogReplica, remaining.box_open) != 0 || taken >= 0)) {
+      scene = kM68SceneDialogReplica;
       if (taken >= 0) m68_untrack_window(e, taken);
     }
   } else {
@@ -228,38 +236,40 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   }
 
   W16MenuState menu{};
-  if (m68_game_reads.menu_state(&menu) != 0 && flag(e, remaining.box_open) == 0) {
-    const bool map_menu = scene == 5 && flag(e, row(c, 5).menu_shown) != 0 && menu.open_count == 1 &&
-                          menu.owner != 0 && menu.owner == zoom_routines.zoom_view_map_window();
-    if (!map_menu) scene = 0;
+  if (m68_game_reads.menu_state(&menu) != 0 && flag(c, kM68SceneDialogReplica, remaining.box_open) == 0) {
+    const bool map_menu = scene == kM68SceneMap && flag(c, kM68SceneMap, row(c, kM68SceneMap).menu_shown) != 0 &&
+                          menu.open_count == 1 && menu.owner != 0 && menu.owner == zoom_routines.zoom_view_map_window();
+    if (!map_menu) scene = kM68SceneGame;
   }
 
   const uint16_t active = m68_game_reads.active_window();
   bool done = false;
-  if (update(e, c, 19, t) != 0 && (c->saves_canvas = canvas_of(e, c, 19)) != nullptr) {
+  if (update(e, c, kM68SceneSaves, t) != 0 && (c->saves_canvas = canvas_of(c, kM68SceneSaves)) != nullptr) {
     c->scene_call_returned = 0;
     c->scene_end_window = 0;
     c->scene_end_hold = 0;
-    scene = 19;
+    scene = kM68SceneSaves;
     c->scene_window = active;
     done = true;
   } else {
     c->saves_canvas = nullptr;
   }
   if (!done) {
-    const bool pre_play = (scene >= 1 && scene <= 4) || scene == 6 || scene == 20;
-    if (scene == 0) {
+    const bool pre_play = (scene >= kM68SceneIntro && scene <= kM68SceneSetup) || scene == kM68SceneBriefing ||
+                          scene == kM68SceneTrackedWindow;
+    if (scene == kM68SceneGame) {
       c->scene_window = 0;
     } else if (pre_play && forced == 0 && !fits_window(c, active)) {
-      scene = 0;
+      scene = kM68SceneGame;
       c->scene_window = 0;
-    } else if (scene == 20) {
+    } else if (scene == kM68SceneTrackedWindow) {
       c->scene_window = 0;
     } else {
       c->scene_call_returned = 0;
       c->scene_end_hold = 0;
       c->scene_end_window = 0;
-      if (scene == 1 || scene == 3 || scene == 4 || scene == 5 || scene == 6 || (scene == 2 && p.menu_open != 0)) {
+      if (scene == kM68SceneIntro || scene == kM68SceneBirth || scene == kM68SceneSetup || scene == kM68SceneMap ||
+          scene == kM68SceneBriefing || (scene == kM68SceneTitleMenu && p.menu_open != 0)) {
         c->show_preplay_snapshot = 0;
         c->preplay_gone_window = 0;
       }
@@ -274,13 +284,19 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   M68Canvas* canvas = m68_scene_canvas(e, scene);
   if (canvas != previous) c->scene_changed = 1;
   if (canvas == nullptr) return;
-  const int32_t kind = scene == 5 && m68_game_reads.cursor_resource() == kMapTargetCursor ? kM68PointerTarget
-                                                                                           : kM68PointerNormal;
-  int32_t hidden = scene == 1 || scene == 3 || scene == 12 ? 1 : 0;
+  const int32_t kind = scene == kM68SceneMap && m68_game_reads.cursor_resource() == kMapTargetCursor
+                           ? kM68PointerTarget
+                           : kM68PointerNormal;
+  int32_t hidden = scene == kM68SceneIntro || scene == kM68SceneBirth || scene == kM68SceneAdvisors ? 1 : 0;
   switch (scene) {
-    case 5: case 7: case 10: case 11: case 14: case 16: case 17: case 18:
-      hidden = flag(e, row(c, scene).hides_pointer) != 0 ? 1 : 0;
-      break;
+    case kM68SceneMap:
+    case kM68SceneCity:
+    case kM68SceneAerial:
+    case kM68SceneLexicon:
+    case kM68ScenePalace:
+    case kM68SceneEndings:
+    case kM68SceneWorld:
+    case kM68SceneDialogReplica: hidden = flag(c, scene, row(c, scene).hides_pointer) != 0 ? 1 : 0; break;
     default: break;
   }
   m68_pointer_build(e, &c->pointer, c->source, canvas->palette, kind, hidden);

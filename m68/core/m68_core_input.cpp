@@ -21,9 +21,9 @@ int32_t m68_scene_event(M68Edition* e, int32_t n, const InputEvent* in, InputEve
     if (m68_canvas_point_to_local(canvas, &out->x, &out->y) != 0) return 1;
     if (!press(in->kind)) return 1;
     // The remaining dialogs take a press beside their own box or list (it closes them).
-    const M68SceneOps& remaining = c->scenes->rows[18];
-    const bool own = (remaining.box_open != nullptr && remaining.box_open(e) != 0) ||
-                     (remaining.list_open != nullptr && remaining.list_open(e) != 0);
+    const M68Screen& remaining = m68_screen(c, kM68SceneDialogReplica);
+    const bool own = (remaining.box_open != nullptr && remaining.box_open(c->states[kM68SceneDialogReplica]) != 0) ||
+                     (remaining.list_open != nullptr && remaining.list_open(c->states[kM68SceneDialogReplica]) != 0);
     return n == 18 && own ? 1 : 0;
   }
   if (press(in->kind)) return 0;
@@ -34,16 +34,17 @@ int32_t m68_scene_event(M68Edition* e, int32_t n, const InputEvent* in, InputEve
 
 M68MenuList* m68_scene_menu_list(M68Edition* e) {
   M68Core* c = m68_core(e);
-  if (c->scene == 2) return &c->title_list;
-  const M68SceneOps& setup = c->scenes->rows[4];
-  return c->scene == 4 && setup.menu_list != nullptr ? setup.menu_list(e) : nullptr;
+  if (c->scene == kM68SceneTitleMenu) return &c->title_list;
+  const M68Screen& setup = m68_screen(c, kM68SceneSetup);
+  return c->scene == kM68SceneSetup && setup.menu_list != nullptr ? setup.menu_list(c->states[kM68SceneSetup])
+                                                                  : nullptr;
 }
 
 void m68_list_highlight(M68Edition* e, int32_t item) {
   M68Core* c = m68_core(e);
-  if (c->scene == 2) {
+  if (c->scene == kM68SceneTitleMenu) {
     c->title_highlight = item;
-  } else if (c->scene == 4) {
+  } else if (c->scene == kM68SceneSetup) {
     ++c->phase.change_counter;
     c->phase.setup.setup_highlight = item;
   }
@@ -51,13 +52,13 @@ void m68_list_highlight(M68Edition* e, int32_t item) {
 
 int32_t m68_list_current(M68Edition* e) {
   M68Core* c = m68_core(e);
-  return c->scene == 2 ? c->title_highlight : c->phase.setup.setup_highlight;
+  return c->scene == kM68SceneTitleMenu ? c->title_highlight : c->phase.setup.setup_highlight;
 }
 
 void m68_story_skip_mark(M68Edition* e) {
   M68Core* c = m68_core(e);
-  if (c->scene == 1) c->intro_skipped = 1;
-  if (c->scene == 3) c->birth_skipped = 1;
+  if (c->scene == kM68SceneIntro) c->intro_skipped = 1;
+  if (c->scene == kM68SceneBirth) c->birth_skipped = 1;
 }
 
 GamePhaseRecord* m68_phase_record(M68Edition* e) { return &m68_core(e)->phase; }

@@ -99,7 +99,9 @@ int32_t free_record(M68Core* c) {
   return -1;
 }
 
-bool preplay_scene(int32_t scene) { return scene >= 1 && scene <= 4 ? true : scene == 6; }
+bool preplay_scene(int32_t scene) {
+  return scene >= kM68SceneIntro && scene <= kM68SceneSetup ? true : scene == kM68SceneBriefing;
+}
 
 // A tracked dialog whose list box or edit control is not among its children yet is still being made.
 bool has_control(uint16_t dialog, const char* class_name) {
@@ -184,9 +186,9 @@ int32_t m68_call_ends_tracking(M68Edition* e, const CallEvent* event) {
 uint32_t m68_canvas_full_screen(M68Edition* e, const M68Canvas* canvas) {
   M68Core* c = core(e);
   if (canvas == nullptr) return 0;
-  for (int32_t scene : {1, 3, 4}) {
-    const M68SceneOps& r = c->scenes->rows[scene];
-    if (r.canvas != nullptr && r.canvas(e) == canvas) return 1;
+  for (int32_t scene : {kM68SceneIntro, kM68SceneBirth, kM68SceneSetup}) {
+    const M68Screen& r = m68_screen(c, scene);
+    if (r.canvas != nullptr && r.canvas(c->states[scene]) == canvas) return 1;
   }
   if (canvas == &c->briefing_canvas) return 1;
   if (canvas == &c->preplay_snapshot) return c->preplay_snapshot_valid != 0;
@@ -321,11 +323,12 @@ void m68_track_window_event(M68Edition* e, const WindowEvent* ev) {
       if (m68_canvas_clone(&c->preplay_snapshot, m68_scene_canvas(e, c->scene)) != 0) c->preplay_snapshot_valid = 1;
       c->show_preplay_snapshot = c->preplay_snapshot_valid;
       if (h != static_cast<uint16_t>(p.edit_handle)) c->preplay_gone_window = h;
-      if (c->scene == 6 && h == static_cast<uint16_t>(p.briefing_window) && c->briefing_hold == 0) {
+      if (c->scene == kM68SceneBriefing && h == static_cast<uint16_t>(p.briefing_window) && c->briefing_hold == 0) {
         m68_freeze_canvas(e, &c->briefing_canvas, 0);
         c->briefing_hold = c->frozen_valid;
       }
-    } else if (c->scene >= 7 && c->scene <= 18 && h == c->scene_window && c->frozen_valid != 0) {
+    } else if (c->scene >= kM68SceneCity && c->scene <= kM68SceneDialogReplica && h == c->scene_window &&
+               c->frozen_valid != 0) {
       c->scene_end_hold = 1;
       c->scene_call_returned = 0;
       c->scene_end_window = h;
@@ -334,7 +337,7 @@ void m68_track_window_event(M68Edition* e, const WindowEvent* ev) {
       if (c->preplay_window == h) c->preplay_window = 0;
       for (int32_t i = 0; i < kM68Tracked; ++i) {
         if (c->tracked[i].in_use == 0 || c->tracked[i].window != h) continue;
-        if (c->scene == 20 && c->shown_tracked == i) {
+        if (c->scene == kM68SceneTrackedWindow && c->shown_tracked == i) {
           m68_freeze_canvas(e, &c->tracked[i].snapshot, c->tracked[i].owner);
           c->scene_end_window = h;
           c->scene_end_hold = 1;
@@ -345,7 +348,7 @@ void m68_track_window_event(M68Edition* e, const WindowEvent* ev) {
       if (c->list_dialog == h) c->list_dialog = 0;
       if (c->list_dialog_owner == h) c->list_dialog_owner = 0;
     }
-    if (ev->kind == kWinEvHidden && c->list_dialog != 0 && c->scene == 18 &&
+    if (ev->kind == kWinEvHidden && c->list_dialog != 0 && c->scene == kM68SceneDialogReplica &&
         m68_game_reads.active_window() == c->list_dialog) {
       // The list dialog's list box went: keep the list scene's picture while the dialog closes.
       const Window w = window(h);
@@ -425,8 +428,8 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
     if (d < kM68Tracked) {
       c->track_slot[d] = -1;
       if (src == nullptr && a == kM68RetRunIntroAndTitleMenu0044 && c->phase.phase == 0 && c->initialised[1] != 0 &&
-          c->scenes->rows[1].canvas != nullptr) {
-        src = c->scenes->rows[1].canvas(e);
+          m68_screen(c, kM68SceneIntro).canvas != nullptr) {
+        src = m68_screen(c, kM68SceneIntro).canvas(c->states[kM68SceneIntro]);
       }
       const int32_t r = free_record(c);
       if (m68_dialog_is_tracked(a, id) != 0 && src != nullptr && r >= 0) {
@@ -477,12 +480,13 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
   }
   if (!entry) {
     if (ev->hook == kHookWaitForKeyOrClick && a == kM68RetRunNewGameSetup1256) {
-      if (c->scene == 6) {
+      if (c->scene == kM68SceneBriefing) {
         m68_freeze_canvas(e, &c->briefing_canvas, 0);
         c->briefing_hold = c->frozen_valid;
       }
-    } else if (ev->hook != kHookGR_DialogOpen && m68_is_scene_call(ev->hook) != 0 && c->scene >= 7 &&
-               c->scene <= 18 && c->frozen_valid != 0 && m68_game_reads.active_window() == c->scene_window) {
+    } else if (ev->hook != kHookGR_DialogOpen && m68_is_scene_call(ev->hook) != 0 && c->scene >= kM68SceneCity &&
+               c->scene <= kM68SceneDialogReplica && c->frozen_valid != 0 &&
+               m68_game_reads.active_window() == c->scene_window) {
       c->scene_call_returned = 1;
       c->scene_end_hold = 1;
       c->scene_end_window = c->scene_window;
@@ -498,16 +502,18 @@ void m68_track_call(M68Edition* e, const CallEvent* ev, int32_t title_load) {
 }
 
 int32_t m68_current_scene(M68Edition* e) { return core(e)->scene; }
-int32_t m68_window_scene_shown(M68Edition* e) { return core(e)->scene == 20 ? 1 : 0; }
+int32_t m68_window_scene_shown(M68Edition* e) { return core(e)->scene == kM68SceneTrackedWindow ? 1 : 0; }
 int32_t m68_scene_full_screen(M68Edition* e) {
   return static_cast<int32_t>(m68_canvas_full_screen(e, m68_scene_canvas(e, core(e)->scene)));
 }
 
 int32_t m68_scene_rect(M68Edition* e, Rect* out) {
   M68Core* c = core(e);
-  if (out == nullptr || c->scene < 7 || c->scene > 19) return 0;
-  const M68SceneOps& remaining = c->scenes->rows[18];
-  if (c->scene == 18 && remaining.box_open != nullptr && remaining.box_open(e) == 1) return 0;
+  if (out == nullptr || c->scene < kM68SceneCity || c->scene > kM68SceneSaves) return 0;
+  const M68Screen& remaining = m68_screen(c, kM68SceneDialogReplica);
+  if (c->scene == kM68SceneDialogReplica && remaining.box_open != nullptr &&
+      remaining.box_open(c->states[kM68SceneDialogReplica]) == 1)
+    return 0;
   const M68Canvas* canvas = m68_scene_canvas(e, c->scene);
   if (canvas == nullptr || canvas->pixels == nullptr || canvas->width == 0 || canvas->height == 0) return 0;
   if (canvas->backdrop == nullptr) {
@@ -523,9 +529,9 @@ int32_t m68_map_panel_rects(M68Edition* e, Rect* out) {
   M68Core* c = core(e);
   if (out == nullptr) return 0;
   out[0] = out[1] = Rect{0, 0, 0, 0};
-  if (c->scene != 5) return 0;
-  const M68SceneOps& map = c->scenes->rows[5];
-  const M68Canvas* canvas = map.canvas != nullptr ? map.canvas(e) : nullptr;
+  if (c->scene != kM68SceneMap) return 0;
+  const M68Screen& map = m68_screen(c, kM68SceneMap);
+  const M68Canvas* canvas = map.canvas != nullptr ? map.canvas(c->states[kM68SceneMap]) : nullptr;
   if (canvas == nullptr || canvas->drawn_mark == 0 || canvas->pixels == nullptr || canvas->width < 80 ||
       canvas->height < 58) {
     return 0;

@@ -19,6 +19,10 @@ const M68EditionTraits kM68AmigaTraits = {
     .last_pixel_cycles = 706,
     .fades = 1,
     .source_format = 0,
+    .destroyed_last_hold = 300,
+    .destroyed_shades = {11, 14},
+    .palace_narrow_left_lower = 0,
+    .founding_fade_out_us = 0,
 };
 
 const M68EditionTraits kM68AtariStTraits = {
@@ -37,6 +41,10 @@ const M68EditionTraits kM68AtariStTraits = {
     .last_pixel_cycles = 246,
     .fades = 0,
     .source_format = 1,
+    .destroyed_last_hold = 600,
+    .destroyed_shades = {5, 6},
+    .palace_narrow_left_lower = 1,
+    .founding_fade_out_us = 1500000,
 };
 
 namespace {

@@ -32,6 +32,16 @@ struct M68EditionTraits {
   int32_t fades;
   // Source rule: 0 the Amiga edition's files, 1 the Atari ST program with its pictures and texts.
   int32_t source_format;
+  // Endings rule: the destroyed world's last line holds this many ticks, and its second and third
+  // shades are these colours: 300 with 11 and 14, 600 with 5 and 6.
+  uint32_t destroyed_last_hold;
+  uint8_t destroyed_shades[2];
+  // Palace rule: 1 the left lower section at level 3 is two pixels narrower than the screen, the
+  // strip it leaves at x 312 taken from the background under it.
+  int32_t palace_narrow_left_lower;
+  // Aerial view rule: the founding fade-out's fixed length in microseconds, 0 for 100 ms a level of
+  // the saved palette: 0, 1500000.
+  uint64_t founding_fade_out_us;
 };
 
 extern const M68EditionTraits kM68AmigaTraits;

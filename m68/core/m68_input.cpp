@@ -23,8 +23,13 @@ constexpr uint16_t kOutsideMark = 1;
 
 // The scenes with input entries of their own, in the order they are asked for an event and while
 // the game idles (the production menu and the aerial view swap places between the two).
-constexpr int32_t kInputOrder[] = {18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 5};
-constexpr int32_t kIdleOrder[] = {18, 17, 16, 15, 14, 12, 11, 9, 10, 8, 7, 5};
+constexpr int32_t kInputOrder[] = {kM68SceneDialogReplica, kM68SceneWorld, kM68SceneEndings, kM68SceneDiplomacy,
+                                   kM68ScenePalace, kM68SceneSpaceship, kM68SceneAdvisors, kM68SceneLexicon,
+                                   kM68SceneAerial, kM68SceneProduction, kM68SceneCommonDialogs, kM68SceneCity,
+                                   kM68SceneMap};
+constexpr int32_t kIdleOrder[] = {kM68SceneDialogReplica, kM68SceneWorld, kM68SceneEndings, kM68SceneDiplomacy,
+                                  kM68ScenePalace, kM68SceneAdvisors, kM68SceneLexicon, kM68SceneProduction,
+                                  kM68SceneAerial, kM68SceneCommonDialogs, kM68SceneCity, kM68SceneMap};
 
 M68InputState& state(M68Edition* e) { return m68_core(e)->input; }
 GamePhaseRecord& phase(M68Edition* e) { return m68_core(e)->phase; }
@@ -39,8 +44,9 @@ int32_t pass(const InputEvent* ev, InputEvent* out) {
 }
 
 bool scene_wants(M68Edition* e, int32_t n, const InputEvent* ev) {
-  const M68SceneOps& row = m68_core(e)->scenes->rows[n];
-  return row.wants_input != nullptr && row.wants_input(e, ev) != 0;
+  M68Core* c = m68_core(e);
+  const M68Screen& row = m68_screen(c, n);
+  return row.wants_input != nullptr && row.wants_input(c->states[n], ev) != 0;
 }
 
 int32_t scene_taking_input(M68Edition* e, const InputEvent* ev) {
@@ -50,8 +56,9 @@ int32_t scene_taking_input(M68Edition* e, const InputEvent* ev) {
 }
 
 int32_t scene_input(M68Edition* e, int32_t n, const InputEvent* ev, InputEvent* out, int32_t capacity) {
-  const M68SceneOps& row = m68_core(e)->scenes->rows[n];
-  return row.input != nullptr ? row.input(e, ev, out, capacity) : 0;
+  M68Core* c = m68_core(e);
+  const M68Screen& row = m68_screen(c, n);
+  return row.input != nullptr ? row.input(c->states[n], ev, out, capacity) : 0;
 }
 
 bool same_ascii(const char* a, const char* b) {
@@ -81,7 +88,7 @@ bool blocked_key(M68Edition* e, const InputEvent* ev, int32_t scene) {
   W16WindowInfo focus{};
   const uint16_t f = m68_game_reads.focus_window();
   const bool edit = f != 0 && m68_game_reads.window_info(f, &focus) != 0 && same_ascii(focus.class_name, "EDIT");
-  return !edit && scene == 5 && k == kVkAlt;
+  return !edit && scene == kM68SceneMap && k == kVkAlt;
 }
 
 bool control_usable(uint16_t control) {
@@ -129,7 +136,7 @@ int32_t list_input(M68Edition* e, int32_t scene, M68MenuList* list, const InputE
                    int32_t capacity) {
   M68InputState& s = state(e);
   GamePhaseRecord& p = phase(e);
-  const bool nation_menu = scene == 4 && p.setup.setup_step == 2;
+  const bool nation_menu = scene == kM68SceneSetup && p.setup.setup_step == 2;
   if (ev->kind == kInputLeftDown) {
     s.press_pending = 1;
     s.press_window = static_cast<uint16_t>(p.menu_window);
@@ -183,7 +190,7 @@ int32_t list_input(M68Edition* e, int32_t scene, M68MenuList* list, const InputE
 int32_t menu_scene_input(M68Edition* e, int32_t scene, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68InputState& s = state(e);
   if (M68MenuList* list = m68_scene_menu_list(e)) return list_input(e, scene, list, ev, out, capacity);
-  if (scene != 4 || phase(e).text_input_open == 0) return 0;
+  if (scene != kM68SceneSetup || phase(e).text_input_open == 0) return 0;
   if (ev->kind == kInputKeyDown) {
     s.key_route[key(ev)] = kRouteName;
     s.key_window[key(ev)] = static_cast<uint16_t>(phase(e).edit_handle);
@@ -196,36 +203,36 @@ int32_t menu_scene_input(M68Edition* e, int32_t scene, const InputEvent* ev, Inp
 int32_t shown_scene_input(M68Edition* e, int32_t scene, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68InputState& s = state(e);
   GamePhaseRecord& p = phase(e);
-  if (scene == 20) {
+  if (scene == kM68SceneTrackedWindow) {
     if (ev->kind == kInputKeyDown) s.key_eaten[key(ev)] = 1;
     if (ev->kind == kInputLeftDown) {
       s.press_pending = 1;
-      s.press_scene = 20;
+      s.press_scene = kM68SceneTrackedWindow;
       s.press_item = -1;
     }
     return 0;
   }
-  if (scene == 5) {
-    const int32_t n = scene_input(e, 5, ev, out, capacity);
+  if (scene == kM68SceneMap) {
+    const int32_t n = scene_input(e, kM68SceneMap, ev, out, capacity);
     if (ev->kind == kInputKeyDown && n == 1 && out[0].kind == kInputKeyDown && out[0].vk == ev->vk) {
       s.key_route[key(ev)] = kRouteMap;
       s.key_window[key(ev)] = zoom_routines.zoom_view_map_window();
     }
     return n;
   }
-  if (scene >= 7 && scene <= 18) return scene_input(e, scene, ev, out, capacity);
-  if (scene == 6) {
-    if (!story_key_or_press(e, ev, 6)) return 0;
+  if (scene >= kM68SceneCity && scene <= kM68SceneDialogReplica) return scene_input(e, scene, ev, out, capacity);
+  if (scene == kM68SceneBriefing) {
+    if (!story_key_or_press(e, ev, kM68SceneBriefing)) return 0;
     if (p.key_flushed == 0 || s.briefing_close_sent != 0) return 0;
     s.briefing_close_sent = 1;
     return m68_make_key(out, capacity, kVkEnter, 0x1C, kVkEnter);
   }
-  if (scene == 1 || scene == 3) {
+  if (scene == kM68SceneIntro || scene == kM68SceneBirth) {
     if (!story_key_or_press(e, ev, scene)) return 0;
-    if (scene == 3 && p.world_created == 0) return 0;
+    if (scene == kM68SceneBirth && p.world_created == 0) return 0;
     m68_story_skip_mark(e);
-    int32_t& sent = scene == 3 ? s.birth_skip_sent : s.intro_skip_sent;
-    if (p.phase != (scene == 3 ? 3 : 1) || sent != 0) return 0;
+    int32_t& sent = scene == kM68SceneBirth ? s.birth_skip_sent : s.intro_skip_sent;
+    if (p.phase != (scene == kM68SceneBirth ? 3 : 1) || sent != 0) return 0;
     sent = 1;
     return escape_pair(out, capacity);
   }
@@ -237,8 +244,8 @@ int32_t routed_repeat(M68Edition* e, const InputEvent* ev, InputEvent* out, int3
   M68InputState& s = state(e);
   const uint8_t k = key(ev);
   if (s.key_route[k] == kRouteMap) {
-    if (m68_core(e)->scene == 5 && s.key_window[k] == zoom_routines.zoom_view_map_window()) {
-      return scene_input(e, 5, ev, out, capacity);
+    if (m68_core(e)->scene == kM68SceneMap && s.key_window[k] == zoom_routines.zoom_view_map_window()) {
+      return scene_input(e, kM68SceneMap, ev, out, capacity);
     }
     return 0;
   }
@@ -256,23 +263,26 @@ int32_t routed_repeat(M68Edition* e, const InputEvent* ev, InputEvent* out, int3
 int32_t shared_press(M68Edition* e, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68Core* c = m68_core(e);
   if (!own_tag(e, ev) || ev->character == kOutsideMark || !active_kind(e)) return 0;
-  if (c->scene != 5 && c->scene != 18) return 0;
-  const int32_t other = c->scene == 5 ? 18 : 5;
-  const M68SceneOps& mine = c->scenes->rows[c->scene];
-  const M68SceneOps& theirs = c->scenes->rows[other];
+  if (c->scene != kM68SceneMap && c->scene != kM68SceneDialogReplica) return 0;
+  const int32_t other = c->scene == kM68SceneMap ? kM68SceneDialogReplica : kM68SceneMap;
+  const M68Screen& mine = m68_screen(c, c->scene);
+  const M68Screen& theirs = m68_screen(c, other);
+  void* mine_state = c->states[c->scene];
+  void* their_state = c->states[other];
   if (!scene_wants(e, other, ev) || mine.press_target == nullptr || theirs.press_target == nullptr ||
       mine.route_press == nullptr) {
     return 0;
   }
   uint16_t w1 = 0, w2 = 0;
   uint32_t s1 = 0, s2 = 0;
-  if (mine.press_target(e, ev, &w1, &s1) == 0 || theirs.press_target(e, ev, &w2, &s2) == 0 || w1 != w2 || s1 != s2) {
+  if (mine.press_target(mine_state, ev, &w1, &s1) == 0 || theirs.press_target(their_state, ev, &w2, &s2) == 0 ||
+      w1 != w2 || s1 != s2) {
     return 0;
   }
   InputEvent converted{};
   if (m68_scene_event(e, c->scene, ev, &converted) == 0) return 0;
-  const int32_t n = mine.route_press(e, &converted, out, capacity);
-  if (n != 0 && theirs.press_clear != nullptr) theirs.press_clear(e, ev);
+  const int32_t n = mine.route_press(mine_state, &converted, out, capacity);
+  if (n != 0 && theirs.press_clear != nullptr) theirs.press_clear(their_state, ev);
   return n;
 }
 
@@ -304,6 +314,21 @@ void m68_input_reset(M68Edition* e) {
   s.press_item = -1;
   s.choice = -1;
   s.setup_step = -1;
+}
+
+int32_t m68_click_window_inset(uint16_t window, InputEvent* out, int32_t capacity) {
+  W16WindowInfo info{};
+  W16Region region{};
+  if (out == nullptr || capacity < 3 || window == 0 || m68_game_reads.window_info(window, &info) == 0 ||
+      m68_game_reads.client_region(window, &region) == 0)
+    return 0;
+  const int32_t x = info.client_rect.left + 32, y = info.client_rect.top + 32;
+  for (int32_t i = 0; i < region.count; ++i) {
+    const W16Rect& r = region.rects[i];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+      return m68_make_click(static_cast<int16_t>(x), static_cast<int16_t>(y), out);
+  }
+  return 0;
 }
 
 int32_t m68_make_click(int16_t x, int16_t y, InputEvent* out) {
@@ -368,7 +393,7 @@ int32_t m68_click_control(uint16_t control, InputEvent* out, int32_t capacity) {
 }
 
 int32_t m68_menu_choice_index(M68Edition* e, int32_t item) {
-  return m68_core(e)->scene == 4 && phase(e).setup.setup_step == 2 ? item + 1 : item;
+  return m68_core(e)->scene == kM68SceneSetup && phase(e).setup.setup_step == 2 ? item + 1 : item;
 }
 
 void m68_schedule_choice(M68Edition* e, int32_t item, int32_t trigger) {
@@ -378,7 +403,7 @@ void m68_schedule_choice(M68Edition* e, int32_t item, int32_t trigger) {
   s.trigger = trigger;
   s.step = 0;
   s.window = 0;
-  s.menu_kind = m68_core(e)->scene == 2 ? 1 : 2;
+  s.menu_kind = m68_core(e)->scene == kM68SceneTitleMenu ? 1 : 2;
   s.setup_step = p.setup.setup_step;
   s.deadline_us = m68_clock_now(e) + kM68ChoiceTimeoutUs;
   if (p.menu_polled != 0 && p.menu_kind == s.menu_kind) s.window = static_cast<uint16_t>(p.menu_window);
@@ -451,9 +476,9 @@ int32_t m68_poll_input(M68Edition* e, InputEvent* out, int32_t capacity) {
   if (e == nullptr || out == nullptr || capacity < 3) return 0;
   M68Core* c = m68_core(e);
   for (int32_t n : kIdleOrder) {
-    const M68SceneOps& row = c->scenes->rows[n];
+    const M68Screen& row = m68_screen(c, n);
     if (row.idle_input == nullptr) continue;
-    if (const int32_t count = row.idle_input(e, out, capacity)) return count;
+    if (const int32_t count = row.idle_input(c->states[n], out, capacity)) return count;
   }
   M68InputState& s = state(e);
   const GamePhaseRecord& p = c->phase;
@@ -462,7 +487,8 @@ int32_t m68_poll_input(M68Edition* e, InputEvent* out, int32_t capacity) {
   if (s.choice < 0) return 0;
   const bool setup = s.menu_kind == 2;
   const bool dropped = !active_kind(e) || (setup && (p.phase != 4 || p.setup.setup_step != s.setup_step)) ||
-                       (!setup && p.phase != 1 && p.phase != 2) || c->scene == 0 || m68_clock_now(e) > s.deadline_us ||
+                       (!setup && p.phase != 1 && p.phase != 2) || c->scene == kM68SceneGame ||
+                       m68_clock_now(e) > s.deadline_us ||
                        (s.window != 0 && s.window != static_cast<uint16_t>(p.menu_window));
   if (dropped) {
     s.choice = -1;

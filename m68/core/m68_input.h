@@ -44,6 +44,9 @@ uint16_t m68_find_child(uint16_t window, uint16_t id);
 // A click triple at the centre of a shown, enabled control's visible client region: 3, or 0.
 int32_t m68_click_control(uint16_t control, InputEvent* out, int32_t capacity);
 int32_t m68_make_click(int16_t x, int16_t y, InputEvent* out);
+// A click at the window's client corner + (32, 32) when its visible region holds it: 3, or 0 (the
+// leaving click of the advisors' intelligence list and of the aerial view's held answers).
+int32_t m68_click_window_inset(uint16_t window, InputEvent* out, int32_t capacity);
 // Whether the event belongs to a scene that took its key (key_held by virtual key, 256 entries) or
 // holds a button (buttons_held): the key's repeats and release, the pointer's moves and releases.
 int32_t m68_held_input(const uint8_t* key_held, uint32_t buttons_held, const InputEvent* event);

@@ -133,5 +133,5 @@ int32_t m68_pointer_image(M68Edition* e, PointerImage* out, int32_t* changed) {
   return 1;
 }
 
-uint8_t m68_scene_kind(M68Edition* e) { return m68_core(e)->scene != 0 ? e->traits->screen_kind : 0; }
+uint8_t m68_scene_kind(M68Edition* e) { return m68_core(e)->scene != kM68SceneGame ? e->traits->screen_kind : 0; }
 int32_t m68_in_play(M68Edition* e) { return m68_core(e)->phase.phase == 5 ? 1 : 0; }

@@ -13,8 +13,6 @@
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_report_scenes.h"
 #include "m68/dialogs/m68_scene_helpers.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -35,11 +33,16 @@ struct AdvKind {
   int32_t kind, background, title;
 };
 constexpr AdvKind kAdvKinds[] = {
-    {8, kM68AdvisorsScience, 1, 42},       {9, kM68AdvisorsMilitary, 1, 72},
-    {11, kM68AdvisorsTrade, 2, 136},       {16, kM68AdvisorsAttitude, 9, 630},
-    {17, kM68AdvisorsCityStatus, 8, 712},  {12, kM68AdvisorsIntelligence, 1, 284},
-    {13, kM68AdvisorsDossier, 1, 384},     {14, kM68AdvisorsDossier, 1, 384},
-    {10, kM68AdvisorsCasualties, 4, 120},  // not a starting hook: the military report's second page
+    {kHookShowScienceReport, kM68AdvisorsScience, 1, 42},
+    {kHookShowMilitaryReport, kM68AdvisorsMilitary, 1, 72},
+    {kHookShowTradeReport, kM68AdvisorsTrade, 2, 136},
+    {kHookShowAttitudeAdvisor, kM68AdvisorsAttitude, 9, 630},
+    {kHookShowCityStatus, kM68AdvisorsCityStatus, 8, 712},
+    {kHookShowIntelligenceAdvisor, kM68AdvisorsIntelligence, 1, 284},
+    {kHookShowQorDossier, kM68AdvisorsDossier, 1, 384},
+    {kHookShowNestedQorDossier, kM68AdvisorsDossier, 1, 384},
+    // Not a starting hook: the military report's second page.
+    {kHookDrawCasualtyReport, kM68AdvisorsCasualties, 4, 120},
 };
 constexpr int32_t kAdvStartingKinds = 8;
 
@@ -63,7 +66,7 @@ bool adv_in_report_code(const CallEvent* e) { return e->return_address >> 16 == 
 
 M68AdvisorsReport& adv_level(M68AdvisorsModule* m) { return m->follow.levels[m->follow.depth]; }
 const M68EditionTraits& adv_traits(const M68AdvisorsModule* m) { return *m->state.art.edition->traits; }
-bool adv_own_kind(const M68AdvisorsModule* m) { return m68_advisors_host.active_kind() == adv_traits(m).kind; }
+bool adv_own_kind(const M68AdvisorsModule* m) { return m68_screen_host.active_kind() == adv_traits(m).kind; }
 
 void adv_clear_level(M68AdvisorsReport* r) {
   std::memset(r, 0, sizeof *r);
@@ -71,23 +74,6 @@ void adv_clear_level(M68AdvisorsReport* r) {
 }
 
 int32_t adv_escape(InputEvent* out, int32_t capacity) { return m68_make_key(out, capacity, 27, 1, 27); }
-
-// The leaving click of the intelligence list: 32 pixels into the report window's client area, when
-// the window shows that point.
-int32_t adv_leaving_click(uint16_t window, InputEvent* out, int32_t capacity) {
-  W16WindowInfo info{};
-  W16Region region{};
-  if (capacity < 3 || window == 0 || m68_game_reads.window_info(window, &info) == 0 ||
-      m68_game_reads.client_region(window, &region) == 0)
-    return 0;
-  const int32_t x = info.client_rect.left + 32, y = info.client_rect.top + 32;
-  for (int32_t i = 0; i < region.count; ++i) {
-    const W16Rect& r = region.rects[i];
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-      return m68_make_click(static_cast<int16_t>(x), static_cast<int16_t>(y), out);
-  }
-  return 0;
-}
 
 void adv_push(M68AdvisorsModule* m, const CallEvent* e, const AdvKind& k, M68Canvas* backdrop) {
   M68AdvisorsFollow& f = m->follow;
@@ -204,13 +190,7 @@ void adv_follow(M68AdvisorsModule* m, const CallEvent* e) {
   }
 }
 
-int32_t adv_current_scene(const M68Edition* edition) {
-  return m68_current_scene(m68_edition(edition->traits->edition));
-}
-
 }  // namespace
-
-M68AdvisorsHost m68_advisors_host{pres_active_kind, m68_clock_now, adv_current_scene};
 
 int32_t m68_advisors_init(M68AdvisorsModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
@@ -360,7 +340,8 @@ int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, I
   if (module == nullptr || event == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   M68AdvisorsFollow& f = module->follow;
   if (m68_report_release(f.keys_down, &f.buttons, event) != 0) return 0;
-  if (event->target != adv_traits(module).screen_kind || m68_advisors_host.current_scene(module->state.art.edition) != 12 ||
+  if (event->target != adv_traits(module).screen_kind ||
+      m68_screen_host.current_scene(module->state.art.edition) != kM68SceneAdvisors ||
       m68_advisors_canvas(module) == nullptr || m68_report_press(f.keys_down, &f.buttons, event) == 0)
     return 0;
   M68AdvisorsReport& r = adv_level(module);
@@ -377,7 +358,7 @@ int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, I
       const uint16_t vk = static_cast<uint16_t>(kAdvNationKeyFirst + row);
       n = m68_make_key(out, capacity, vk, static_cast<uint16_t>(vk - 47), vk);
     } else {
-      n = adv_leaving_click(static_cast<uint16_t>(r.report_window), out, capacity);
+      n = m68_click_window_inset(static_cast<uint16_t>(r.report_window), out, capacity);
       if (n != 0) r.leave_clicked = 1;
     }
   } else if (r.kind == kM68AdvisorsIntelligence && r.dossier_returned != 0) {
@@ -394,7 +375,7 @@ int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, I
 
 int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int32_t capacity) {
   if (module == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
-  if (!adv_own_kind(module) || m68_advisors_host.current_scene(module->state.art.edition) != 12 ||
+  if (!adv_own_kind(module) || m68_screen_host.current_scene(module->state.art.edition) != kM68SceneAdvisors ||
       m68_advisors_canvas(module) == nullptr)
     return 0;
   M68AdvisorsReport& r = adv_level(module);
@@ -405,7 +386,7 @@ int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int3
   if (adv_traits(module).fades != 0 && r.dossier_returned != 0) {
     if (r.fade_state == 0) {
       r.fade_state = 1;
-      r.fade_start = m68_advisors_host.clock_now(module->state.art.edition);
+      r.fade_start = m68_screen_host.clock_now(module->state.art.edition);
       std::memcpy(r.saved_palette, module->state.shown[module->follow.depth].palette, sizeof r.saved_palette);
       return 0;
     }
@@ -419,35 +400,34 @@ int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int3
   return n;
 }
 
-// The core's row 12.
+// ---- the advisors' reports' screen, scene 12
 namespace {
-M68AdvisorsModule* adv_row(M68Edition* e) { return m68_row_state<M68AdvisorsModule>(e, 12); }
-int32_t adv_init_for(M68Edition*, M68AdvisorsModule* m, const EditionSource* source) {
-  return m68_advisors_init(m, source);
-}
+M68AdvisorsModule* advisors_of(void* context) { return static_cast<M68AdvisorsModule*>(context); }
 }  // namespace
 
-int32_t m68_advisors_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68AdvisorsModule>(e, 12, source, adv_init_for, m68_advisors_release);
-}
-void m68_advisors_row_release(M68Edition* e) { m68_row_free<M68AdvisorsModule>(e, 12, m68_advisors_release); }
-void m68_advisors_row_reset(M68Edition* e) { m68_advisors_reset(adv_row(e)); }
-int32_t m68_advisors_row_update(M68Edition* e, uint64_t t) {
-  M68AdvisorsModule* m = adv_row(e);
-  m68_advisors_update(m, t);
-  return m68_advisors_canvas(m) != nullptr ? 1 : 0;
-}
-M68Canvas* m68_advisors_row_canvas(M68Edition* e) { return m68_advisors_canvas(adv_row(e)); }
-void m68_advisors_row_on_message(M68Edition* e, const WindowEvent* event) { m68_advisors_on_message(adv_row(e), event); }
-void m68_advisors_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
-  m68_advisors_on_call(adv_row(e), event, backdrop);
-}
-int32_t m68_advisors_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_advisors_wants_input(adv_row(e), event);
-}
-int32_t m68_advisors_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_advisors_input(adv_row(e), event, out, capacity);
-}
-int32_t m68_advisors_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_advisors_poll_input(adv_row(e), out, capacity);
-}
+// Brought up by the game's ShowScienceReport, ShowMilitaryReport, ShowTradeReport,
+// ShowAttitudeAdvisor, ShowCityStatus, ShowIntelligenceAdvisor, ShowQorDossier,
+// ShowNestedQorDossier.
+constexpr M68Screen kM68AdvisorsScreen = {
+    .name = "advisor reports",
+    .state_size = sizeof(M68AdvisorsModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_advisors_init(advisors_of(m), source); },
+    .release = [](void* m) { m68_advisors_release(advisors_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_advisors_reset(advisors_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) {
+      m68_advisors_update(advisors_of(m), t);
+      return m68_advisors_canvas(advisors_of(m)) != nullptr ? 1 : 0;
+    },
+    .canvas = [](void* m) { return m68_advisors_canvas(advisors_of(m)); },
+    .on_message = [](void* m, const WindowEvent* event) { m68_advisors_on_message(advisors_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_advisors_on_call(advisors_of(m), event, backdrop);
+    },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_advisors_wants_input(advisors_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_advisors_input(advisors_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_advisors_poll_input(advisors_of(m), out, capacity);
+    },
+};

@@ -3,7 +3,7 @@
 // in the edition's look when the game copies a finished page. The player's next key or click closes
 // the report with Escape; on the intelligence list a nation key or button chooses that nation. At
 // most two reports are followed at once (a dossier opened from the intelligence list). One source
-// for both editions; each edition's core keeps its M68AdvisorsModule in states[12].
+// for both editions; each edition's core keeps its M68AdvisorsModule in states[kM68SceneAdvisors].
 #pragma once
 #include <cstdint>
 
@@ -76,14 +76,6 @@ struct M68AdvisorsModule {
   M68AdvisorsFollow follow;
 };
 
-// The framework's answers the scene asks for; tests put their own.
-struct M68AdvisorsHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);
-  int32_t (*current_scene)(const M68Edition* edition);
-};
-extern M68AdvisorsHost m68_advisors_host;
-
 int32_t m68_advisors_init(M68AdvisorsModule* module, const EditionSource* source);
 void m68_advisors_release(M68AdvisorsModule* module);
 void m68_advisors_reset(M68AdvisorsModule* module);
@@ -118,3 +110,7 @@ const char* m68_advisors_name_text(const M68AdvisorsModule* module, int32_t list
 int32_t m68_advisors_read_city(M68AdvisorsModule* module, int32_t city);
 // The page of the current level begun again: its background and title (at the report header).
 void m68_advisors_restart_page(M68AdvisorsModule* module);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68AdvisorsScreen;

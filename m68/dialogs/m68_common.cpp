@@ -14,8 +14,6 @@
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/probe_tables.h"
@@ -60,9 +58,11 @@ bool cd_depths_match(const M68DialogsTracker& t) {
 }
 
 bool cd_own_kind(const M68DialogsModule* m) {
-  return m->state.edition != nullptr && m68_dialogs_host.active_kind() == m->state.edition->traits->kind;
+  return m->state.edition != nullptr && m68_screen_host.active_kind() == m->state.edition->traits->kind;
 }
-bool cd_shown(const M68DialogsModule* m) { return m68_dialogs_host.current_scene(m->state.edition) == 8; }
+bool cd_shown(const M68DialogsModule* m) {
+  return m68_screen_host.current_scene(m->state.edition) == kM68SceneCommonDialogs;
+}
 bool cd_disabled(const M68DialogsModule* m, int32_t item) {
   return item >= 0 && item < 32 && (m->state.choices.disabled_items >> item & 1u) != 0;
 }
@@ -119,9 +119,6 @@ int32_t cd_piece(char* text, int32_t* position, const char* first, const char* e
 bool cd_starts(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 }  // namespace
-
-M68DialogHost m68_dialogs_host{pres_active_kind, m68_clock_now,
-                               [](const M68Edition* e) { return m68_current_scene(m68_edition(e->traits->edition)); }};
 
 void m68_dialogs_tile(M68Canvas* canvas, const M68Picture* sp299, int32_t x, int32_t y, int32_t w, int32_t h) {
   for (int32_t r = 0; r < h; r += 16)
@@ -434,7 +431,7 @@ int32_t m68_dialogs_wants_input(const M68DialogsModule* module, const InputEvent
 
 void m68_dialogs_schedule(M68DialogsModule* module, int32_t item, int32_t control, int32_t delayed) {
   M68DialogsTracker& t = module->track;
-  const uint64_t now = m68_dialogs_host.clock_now(module->state.edition);
+  const uint64_t now = m68_screen_host.clock_now(module->state.edition);
   t.scheduled_item = item;
   t.scheduled_control = control;
   t.choice_clicked = 0;
@@ -535,7 +532,7 @@ int32_t m68_dialogs_poll_input(M68DialogsModule* module, InputEvent* out, int32_
   if (module == nullptr || out == nullptr || module->state.edition == nullptr) return 0;
   M68DialogsTracker& t = module->track;
   if (t.scheduled_item < 0) return 0;
-  const uint64_t now = m68_dialogs_host.clock_now(module->state.edition);
+  const uint64_t now = m68_screen_host.clock_now(module->state.edition);
   if (t.ready == 0 || !cd_depths_match(t) || !cd_shown(module) || !cd_own_kind(module) ||
       m68_window_is_active(t.dialog_window) == 0 || now >= t.due_until) {
     t.scheduled_item = -1;
@@ -563,34 +560,29 @@ int32_t m68_dialogs_poll_input(M68DialogsModule* module, InputEvent* out, int32_
   return m68_click_control(button, out, capacity);
 }
 
-// The core's row 8.
+// ---- the common dialogs' screen, scene 8
 namespace {
-M68DialogsModule* cd_row(M68Edition* e) { return m68_row_state<M68DialogsModule>(e, 8); }
-int32_t cd_init_for(M68Edition*, M68DialogsModule* m, const EditionSource* source) {
-  return m68_dialogs_init(m, source);
-}
+M68DialogsModule* dialogs_of(void* context) { return static_cast<M68DialogsModule*>(context); }
 }  // namespace
 
-int32_t m68_dialogs_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68DialogsModule>(e, 8, source, cd_init_for, m68_dialogs_release);
-}
-void m68_dialogs_row_release(M68Edition* e) { m68_row_free<M68DialogsModule>(e, 8, m68_dialogs_release); }
-void m68_dialogs_row_reset(M68Edition* e) { m68_dialogs_reset(cd_row(e)); }
-int32_t m68_dialogs_row_update(M68Edition* e, uint64_t) { return m68_dialogs_update(cd_row(e)); }
-M68Canvas* m68_dialogs_row_canvas(M68Edition* e) {
-  M68DialogsModule* m = cd_row(e);
-  return m != nullptr ? &m->state.canvas : nullptr;
-}
-void m68_dialogs_row_on_message(M68Edition* e, const WindowEvent* event) { m68_dialogs_on_message(cd_row(e), event); }
-void m68_dialogs_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
-  m68_dialogs_on_call(cd_row(e), event, backdrop);
-}
-int32_t m68_dialogs_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_dialogs_wants_input(cd_row(e), event);
-}
-int32_t m68_dialogs_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_dialogs_input(cd_row(e), event, out, capacity);
-}
-int32_t m68_dialogs_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_dialogs_poll_input(cd_row(e), out, capacity);
-}
+// Brought up by the game's ShowTextDialog, CompleteResearch.
+constexpr M68Screen kM68CommonDialogsScreen = {
+    .name = "common dialogs",
+    .state_size = sizeof(M68DialogsModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_dialogs_init(dialogs_of(m), source); },
+    .release = [](void* m) { m68_dialogs_release(dialogs_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_dialogs_reset(dialogs_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t) { return m68_dialogs_update(dialogs_of(m)); },
+    .canvas = [](void* m) { return m != nullptr ? &dialogs_of(m)->state.canvas : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_dialogs_on_message(dialogs_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_dialogs_on_call(dialogs_of(m), event, backdrop);
+    },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_dialogs_wants_input(dialogs_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_dialogs_input(dialogs_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_dialogs_poll_input(dialogs_of(m), out, capacity);
+    },
+};

@@ -3,7 +3,7 @@
 // the scene shows a box in the edition's look over the picture that was on screen when it opened,
 // with the edition's wording and the game's numbers and names, and answers the game by clicking the
 // choice's control and then the dialog's button, each in its own poll. One source for both
-// editions; each edition's core keeps its M68DialogsModule in states[8].
+// editions; each edition's core keeps its M68DialogsModule in states[kM68SceneCommonDialogs].
 #pragma once
 #include <cstdint>
 
@@ -57,14 +57,6 @@ struct M68DialogsModule {
   M68DialogsTracker track;
 };
 
-// The framework's answers the dialog scenes ask for; tests put their own.
-struct M68DialogHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);
-  int32_t (*current_scene)(const M68Edition* edition);
-};
-extern M68DialogHost m68_dialogs_host;
-
 int32_t m68_dialogs_init(M68DialogsModule* module, const EditionSource* source);
 void m68_dialogs_release(M68DialogsModule* module);
 void m68_dialogs_reset(M68DialogsModule* module);
@@ -92,3 +84,7 @@ void m68_dialogs_schedule(M68DialogsModule* module, int32_t item, int32_t contro
 
 // The 32 x 16 texture cell of "sp299.pix" at (288, 120) laid over w x h from (x + 1, y + 1).
 void m68_dialogs_tile(M68Canvas* canvas, const M68Picture* sp299, int32_t x, int32_t y, int32_t w, int32_t h);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68CommonDialogsScreen;

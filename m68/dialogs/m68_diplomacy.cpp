@@ -14,8 +14,6 @@
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_scene_helpers.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -38,10 +36,12 @@ bool dp_listed(uint32_t site, const uint32_t* sites, size_t n) {
 }
 
 bool dp_own_kind(const M68DiplomacyModule* m) {
-  return m->scene.edition != nullptr && m68_diplomacy_host.active_kind() == m->scene.edition->traits->kind;
+  return m->scene.edition != nullptr && m68_screen_host.active_kind() == m->scene.edition->traits->kind;
 }
-bool dp_shown(const M68DiplomacyModule* m) { return m68_diplomacy_host.current_scene(m->scene.edition) == 15; }
-uint64_t dp_now(const M68DiplomacyModule* m) { return m68_diplomacy_host.clock_now(m->scene.edition); }
+bool dp_shown(const M68DiplomacyModule* m) {
+  return m68_screen_host.current_scene(m->scene.edition) == kM68SceneDiplomacy;
+}
+uint64_t dp_now(const M68DiplomacyModule* m) { return m68_screen_host.clock_now(m->scene.edition); }
 int32_t dp_items(const M68DiplomacyModule* m) { return m->scene.menu.item_count; }
 bool dp_disabled(const M68DiplomacyModule* m, int32_t item) {
   return item >= 0 && item < 32 && (m->scene.menu.disabled_items >> item & 1u) != 0;
@@ -207,9 +207,6 @@ void dp_key(M68DiplomacyModule* m, uint8_t k) {
 }
 
 }  // namespace
-
-M68DialogHost m68_diplomacy_host{pres_active_kind, m68_clock_now,
-                                 [](const M68Edition* e) { return m68_current_scene(m68_edition(e->traits->edition)); }};
 
 int32_t m68_diplomacy_init(M68DiplomacyModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
@@ -663,57 +660,52 @@ int32_t m68_diplomacy_poll_input(M68DiplomacyModule* module, InputEvent* out, in
   return n;
 }
 
-// The core's row 15: update asks for the frame's canvas once, canvas hands it on.
+// ---- the diplomatic audiences' screen, scene 15: update asks for the frame's canvas once, canvas
+// hands it on.
 namespace {
-struct DpRow {
+struct DpScreen {
   M68DiplomacyModule module;
   M68Canvas* shown;
 };
-DpRow* dp_row(M68Edition* e) { return m68_row_state<DpRow>(e, 15); }
-M68DiplomacyModule* dp_module(M68Edition* e) {
-  DpRow* r = dp_row(e);
-  return r != nullptr ? &r->module : nullptr;
-}
-int32_t dp_init_for(M68Edition*, DpRow* r, const EditionSource* source) {
-  if (m68_diplomacy_init(&r->module, source) == 0) return 0;
-  m68_diplomacy_reset(&r->module);
-  return 1;
-}
-void dp_release_row(DpRow* r) { m68_diplomacy_release(&r->module); }
+DpScreen* dp_screen(void* context) { return static_cast<DpScreen*>(context); }
+M68DiplomacyModule* dp_module(void* context) { return context != nullptr ? &dp_screen(context)->module : nullptr; }
 }  // namespace
 
-int32_t m68_diplomacy_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<DpRow>(e, 15, source, dp_init_for, dp_release_row);
-}
-void m68_diplomacy_row_release(M68Edition* e) { m68_row_free<DpRow>(e, 15, dp_release_row); }
-void m68_diplomacy_row_reset(M68Edition* e) {
-  if (DpRow* r = dp_row(e)) {
-    m68_diplomacy_reset(&r->module);
-    r->shown = nullptr;
-  }
-}
-int32_t m68_diplomacy_row_update(M68Edition* e, uint64_t) {
-  DpRow* r = dp_row(e);
-  if (r == nullptr) return 0;
-  r->shown = m68_diplomacy_canvas(&r->module);
-  return r->shown != nullptr ? 1 : 0;
-}
-M68Canvas* m68_diplomacy_row_canvas(M68Edition* e) {
-  DpRow* r = dp_row(e);
-  return r != nullptr ? r->shown : nullptr;
-}
-void m68_diplomacy_row_on_message(M68Edition* e, const WindowEvent* event) {
-  m68_diplomacy_on_message(dp_module(e), event);
-}
-void m68_diplomacy_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* capture) {
-  m68_diplomacy_on_call(dp_module(e), event, capture);
-}
-int32_t m68_diplomacy_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_diplomacy_wants_input(dp_module(e), event);
-}
-int32_t m68_diplomacy_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_diplomacy_input(dp_module(e), event, out, capacity);
-}
-int32_t m68_diplomacy_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_diplomacy_poll_input(dp_module(e), out, capacity);
-}
+// Brought up by the game's RequestLeaderAudience, ShowLeaderMessage.
+constexpr M68Screen kM68DiplomacyScreen = {
+    .name = "diplomatic audiences",
+    .state_size = sizeof(DpScreen),
+    .init =
+        [](M68Edition*, void* r, const EditionSource* source) {
+          if (m68_diplomacy_init(dp_module(r), source) == 0) return 0;
+          m68_diplomacy_reset(dp_module(r));
+          return 1;
+        },
+    .release = [](void* r) { m68_diplomacy_release(dp_module(r)); },
+    .reset =
+        [](M68Edition*, void* r) {
+          if (r == nullptr) return;
+          m68_diplomacy_reset(dp_module(r));
+          dp_screen(r)->shown = nullptr;
+        },
+    .update =
+        [](M68Edition*, void* r, uint64_t) {
+          if (r == nullptr) return 0;
+          dp_screen(r)->shown = m68_diplomacy_canvas(dp_module(r));
+          return dp_screen(r)->shown != nullptr ? 1 : 0;
+        },
+    .canvas = [](void* r) { return r != nullptr ? dp_screen(r)->shown : nullptr; },
+    .on_message = [](void* r, const WindowEvent* event) { m68_diplomacy_on_message(dp_module(r), event); },
+    .on_call =
+        [](void* r, const CallEvent* event, M68Canvas* capture) {
+          m68_diplomacy_on_call(dp_module(r), event, capture);
+        },
+    .wants_input = [](void* r, const InputEvent* event) { return m68_diplomacy_wants_input(dp_module(r), event); },
+    .input = [](void* r, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_diplomacy_input(dp_module(r), event, out, capacity);
+    },
+    .idle_input =
+        [](void* r, InputEvent* out, int32_t capacity) {
+          return m68_diplomacy_poll_input(dp_module(r), out, capacity);
+        },
+};

@@ -2,7 +2,7 @@
 // leader's court (its look by government, rank and identity) with the leader's face animated as the
 // game asks, the leader's messages in the edition's words where it has them, the player's answers
 // clicked into the game's own dialog, and the fades at an audience's end. One source for both
-// editions; each edition's core keeps its M68DiplomacyModule in states[15].
+// editions; each edition's core keeps its M68DiplomacyModule in states[kM68SceneDiplomacy].
 #pragma once
 #include <cstdint>
 
@@ -69,8 +69,6 @@ struct M68DiplomacyModule {
   M68DiplomacyState state;
 };
 
-extern M68DialogHost m68_diplomacy_host;
-
 int32_t m68_diplomacy_init(M68DiplomacyModule* module, const EditionSource* source);
 void m68_diplomacy_release(M68DiplomacyModule* module);
 void m68_diplomacy_reset(M68DiplomacyModule* module);
@@ -111,3 +109,7 @@ int32_t m68_diplomacy_append_program_string(const M68DiplomacyModule* module, ch
                                             int32_t offset);
 int32_t m68_diplomacy_read_game_name(FarPtr address, char* out);
 int32_t m68_diplomacy_read_game_string(FarPtr address, char* out, int32_t size);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68DiplomacyScreen;

@@ -13,8 +13,6 @@
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_report_scenes.h"
 #include "m68/dialogs/m68_scene_helpers.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "present/pres_controller.h"
@@ -28,10 +26,10 @@ constexpr uint16_t kLexDialogTemplate = 130, kLexListId = 103, kLexOpenId = 101,
 constexpr uint64_t kLexChoiceLife = 5000000;
 
 const M68EditionTraits& lex_traits(const M68LexiconModule* m) { return *m->state.art.edition->traits; }
-bool lex_own_kind(const M68LexiconModule* m) { return m68_lexicon_host.active_kind() == lex_traits(m).kind; }
-uint64_t lex_now(const M68LexiconModule* m) { return m68_lexicon_host.clock_now(m->state.art.edition); }
+bool lex_own_kind(const M68LexiconModule* m) { return m68_screen_host.active_kind() == lex_traits(m).kind; }
+uint64_t lex_now(const M68LexiconModule* m) { return m68_screen_host.clock_now(m->state.art.edition); }
 bool lex_scene_shown(const M68LexiconModule* m) {
-  return m68_lexicon_host.current_scene(m->state.art.edition) == 11;
+  return m68_screen_host.current_scene(m->state.art.edition) == kM68SceneLexicon;
 }
 
 int32_t lex_return(InputEvent* out, int32_t room) { return m68_make_key(out, room, 13, 28, 13); }
@@ -172,7 +170,7 @@ void lex_follow_lone_entry(M68LexiconModule* m, const CallEvent* e, M68Canvas* c
   t.active_at_entry = m68_game_reads.active_window();
   if (canvas == nullptr) return;
   m68_canvas_restore(&m->state.shown, canvas);
-  if (m68_lexicon_host.current_scene(m->state.art.edition) == 15) {
+  if (m68_screen_host.current_scene(m->state.art.edition) == kM68SceneDiplomacy) {
     t.backdrop_fade = 1;
     m68_canvas_restore(&m->state.backdrop, canvas);
     std::memcpy(t.backdrop_palette, canvas->palette, sizeof t.backdrop_palette);
@@ -291,12 +289,8 @@ bool lex_index_input(M68LexiconModule* m, const InputEvent* e) {
   return true;
 }
 
-int32_t lex_current_scene(const M68Edition* edition) { return m68_current_scene(m68_edition(edition->traits->edition)); }
-
 }  // namespace
 
-M68LexiconHost m68_lexicon_host{pres_active_kind,    m68_clock_now,          lex_current_scene,
-                                core_listbox_count,  core_listbox_selection, core_listbox_text};
 
 int32_t m68_lexicon_init(M68LexiconModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
@@ -506,7 +500,7 @@ int32_t m68_lexicon_poll_input(M68LexiconModule* module, InputEvent* out, int32_
   }
   if (focus != t.list_box) return 0;
   if (t.choice_step == 2 && t.list_changes == t.list_changes_seen) return 0;
-  const int32_t selection = m68_lexicon_host.listbox_selection(t.list_box);
+  const int32_t selection = m68_game_reads.listbox_selection(t.list_box);
   if (selection == t.pending_choice) {
     t.pending_choice = -1;
     return lex_click(module, m68_find_control(t.index_dialog, kLexOpenId), out, room);
@@ -548,11 +542,11 @@ int32_t m68_lexicon_list_index(M68LexiconModule* module, int32_t n) {
     if (c == 0) break;
   }
   if (length == 128) return -1;
-  const int32_t items_in_list = m68_lexicon_host.listbox_count(module->track.list_box);
+  const int32_t items_in_list = m68_game_reads.listbox_count(module->track.list_box);
   if (items_in_list < 1 || items_in_list > 256) return -1;
   for (int32_t i = 0; i < items_in_list; ++i) {
     char text[128];
-    const int32_t got = m68_lexicon_host.listbox_text(module->track.list_box, i, text, sizeof text);
+    const int32_t got = m68_game_reads.listbox_text(module->track.list_box, i, text, sizeof text);
     if (got > 126) return -1;
     if (got >= 0 && std::strcmp(text, name) == 0) return i;
   }
@@ -598,39 +592,33 @@ void m68_lexicon_update(M68LexiconModule* module, uint64_t now) {
   }
 }
 
-// The core's row 11.
+// ---- the Qorlexicon's screen, scene 11
 namespace {
-M68LexiconModule* lex_row(M68Edition* e) { return m68_row_state<M68LexiconModule>(e, 11); }
-int32_t lex_init_for(M68Edition*, M68LexiconModule* m, const EditionSource* source) {
-  return m68_lexicon_init(m, source);
-}
+M68LexiconModule* lexicon_of(void* context) { return static_cast<M68LexiconModule*>(context); }
 }  // namespace
 
-int32_t m68_lexicon_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68LexiconModule>(e, 11, source, lex_init_for, m68_lexicon_release);
-}
-void m68_lexicon_row_release(M68Edition* e) { m68_row_free<M68LexiconModule>(e, 11, m68_lexicon_release); }
-void m68_lexicon_row_reset(M68Edition* e) { m68_lexicon_reset(lex_row(e)); }
-int32_t m68_lexicon_row_update(M68Edition* e, uint64_t t) {
-  M68LexiconModule* m = lex_row(e);
-  m68_lexicon_update(m, t);
-  return m68_lexicon_active(m);
-}
-M68Canvas* m68_lexicon_row_canvas(M68Edition* e) {
-  M68LexiconModule* m = lex_row(e);
-  return m != nullptr ? &m->state.shown : nullptr;
-}
-void m68_lexicon_row_on_message(M68Edition* e, const WindowEvent* event) { m68_lexicon_on_message(lex_row(e), event); }
-void m68_lexicon_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
-  m68_lexicon_on_call(lex_row(e), event, backdrop);
-}
-int32_t m68_lexicon_row_hides_pointer(M68Edition* e) { return m68_lexicon_hides_pointer(lex_row(e)); }
-int32_t m68_lexicon_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_lexicon_wants_input(lex_row(e), event);
-}
-int32_t m68_lexicon_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_lexicon_input(lex_row(e), event, out, capacity);
-}
-int32_t m68_lexicon_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_lexicon_poll_input(lex_row(e), out, capacity);
-}
+// Brought up by the game's ShowQorlexiconEntry, ShowQorlexiconSection, ShowLexoEntry.
+constexpr M68Screen kM68LexiconScreen = {
+    .name = "Qorlexicon",
+    .state_size = sizeof(M68LexiconModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_lexicon_init(lexicon_of(m), source); },
+    .release = [](void* m) { m68_lexicon_release(lexicon_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_lexicon_reset(lexicon_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) {
+      m68_lexicon_update(lexicon_of(m), t);
+      return m68_lexicon_active(lexicon_of(m));
+    },
+    .canvas = [](void* m) { return m != nullptr ? &lexicon_of(m)->state.shown : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_lexicon_on_message(lexicon_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_lexicon_on_call(lexicon_of(m), event, backdrop);
+    },
+    .hides_pointer = [](void* m) { return m68_lexicon_hides_pointer(lexicon_of(m)); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_lexicon_wants_input(lexicon_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_lexicon_input(lexicon_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_lexicon_poll_input(lexicon_of(m), out, capacity);
+    },
+};

@@ -3,7 +3,7 @@
 // edition's own tables and strings; keys and clicks on it drive the game's own list box to the
 // chosen entry and press its button; a key or click on an entry page sends Return to the game's
 // entry window, and closing fades the page out before the game is told. One source for both
-// editions; each edition's core keeps its M68LexiconModule in states[11].
+// editions; each edition's core keeps its M68LexiconModule in states[kM68SceneLexicon].
 #pragma once
 #include <cstdint>
 
@@ -58,17 +58,6 @@ struct M68LexiconModule {
   M68LexiconTracker track;
 };
 
-// The framework's and the game's answers the scene asks for; tests put their own.
-struct M68LexiconHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);
-  int32_t (*current_scene)(const M68Edition* edition);
-  int32_t (*listbox_count)(uint16_t listbox);
-  int32_t (*listbox_selection)(uint16_t listbox);
-  int32_t (*listbox_text)(uint16_t listbox, int32_t item, char* buffer, int32_t size);
-};
-extern M68LexiconHost m68_lexicon_host;
-
 // ---- the scene (m68_lexicon.cpp)
 int32_t m68_lexicon_init(M68LexiconModule* module, const EditionSource* source);
 void m68_lexicon_release(M68LexiconModule* module);
@@ -115,3 +104,7 @@ int32_t m68_lexicon_draw_wrapped(M68Canvas* canvas, const M68Font* font, const c
                                  int32_t y, int32_t colour);
 void m68_lexicon_draw_unit(M68Canvas* canvas, const M68LexiconState* state, int32_t nation, int32_t type, int32_t x,
                            int32_t y);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68LexiconScreen;

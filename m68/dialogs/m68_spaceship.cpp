@@ -14,8 +14,6 @@
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_report_scenes.h"
 #include "m68/dialogs/m68_scene_helpers.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/probe_tables.h"
@@ -29,7 +27,7 @@ constexpr uint16_t kShipSegment = 0x1070, kShipTemplate = 148, kShipLaunchId = 9
 constexpr uint32_t kShipLcgMul = 1664525, kShipLcgAdd = 1013904223;
 
 const M68EditionTraits& ship_traits(const M68SpaceshipModule* m) { return *m->state.art.edition->traits; }
-bool ship_own_kind(const M68SpaceshipModule* m) { return m68_spaceship_host.active_kind() == ship_traits(m).kind; }
+bool ship_own_kind(const M68SpaceshipModule* m) { return m68_screen_host.active_kind() == ship_traits(m).kind; }
 
 // Canvas places of the game's grid: column c at 24 c to 16 c, row r at 20 + 24 r to 8 + 16 r.
 int32_t ship_x(int32_t x) { return 16 * x / 24; }
@@ -191,11 +189,7 @@ int32_t ship_click(uint16_t window, bool centre, InputEvent* out, int32_t room) 
   return 0;
 }
 
-int32_t ship_current_scene(const M68Edition* edition) { return m68_current_scene(m68_edition(edition->traits->edition)); }
-
 }  // namespace
-
-M68SpaceshipHost m68_spaceship_host{pres_active_kind, ship_current_scene};
 
 void m68_spaceship_frame_rect(M68Canvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
   m68_fill(canvas, x, y, w + 1, 1, colour);
@@ -390,7 +384,7 @@ int32_t m68_spaceship_input(M68SpaceshipModule* module, const InputEvent* event,
   M68SpaceshipTracker& t = module->track;
   if (m68_report_release(t.keys_down, &t.buttons, event) != 0) return 0;
   if (event->target != ship_traits(module).screen_kind ||
-      m68_spaceship_host.current_scene(module->state.art.edition) != 13 || !ship_own_kind(module) ||
+      m68_screen_host.current_scene(module->state.art.edition) != kM68SceneSpaceship || !ship_own_kind(module) ||
       (m68_spaceship_shown(module) == 0 && m68_spaceship_closing(module) == 0) ||
       m68_report_press(t.keys_down, &t.buttons, event) == 0)
     return 0;
@@ -403,33 +397,26 @@ int32_t m68_spaceship_input(M68SpaceshipModule* module, const InputEvent* event,
   return n;
 }
 
-// The core's row 13.
+// ---- the spaceship's screen, scene 13
 namespace {
-M68SpaceshipModule* ship_row(M68Edition* e) { return m68_row_state<M68SpaceshipModule>(e, 13); }
-int32_t ship_init_for(M68Edition*, M68SpaceshipModule* m, const EditionSource* source) {
-  return m68_spaceship_init(m, source);
-}
+M68SpaceshipModule* spaceship_of(void* context) { return static_cast<M68SpaceshipModule*>(context); }
 }  // namespace
 
-int32_t m68_spaceship_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68SpaceshipModule>(e, 13, source, ship_init_for, m68_spaceship_release);
-}
-void m68_spaceship_row_release(M68Edition* e) { m68_row_free<M68SpaceshipModule>(e, 13, m68_spaceship_release); }
-void m68_spaceship_row_reset(M68Edition* e) { m68_spaceship_reset(ship_row(e)); }
-int32_t m68_spaceship_row_update(M68Edition* e, uint64_t t) { return m68_spaceship_update(ship_row(e), t); }
-M68Canvas* m68_spaceship_row_canvas(M68Edition* e) {
-  M68SpaceshipModule* m = ship_row(e);
-  return m != nullptr ? &m->state.shown : nullptr;
-}
-void m68_spaceship_row_on_message(M68Edition* e, const WindowEvent* event) {
-  m68_spaceship_on_message(ship_row(e), event);
-}
-void m68_spaceship_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas*) {
-  m68_spaceship_on_call(ship_row(e), event);
-}
-int32_t m68_spaceship_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_spaceship_wants_input(ship_row(e), event);
-}
-int32_t m68_spaceship_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_spaceship_input(ship_row(e), event, out, capacity);
-}
+// Brought up by the game's OpenSpaceshipScreen.
+constexpr M68Screen kM68SpaceshipScreen = {
+    .name = "spaceship screen",
+    .state_size = sizeof(M68SpaceshipModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) {
+      return m68_spaceship_init(spaceship_of(m), source);
+    },
+    .release = [](void* m) { m68_spaceship_release(spaceship_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_spaceship_reset(spaceship_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) { return m68_spaceship_update(spaceship_of(m), t); },
+    .canvas = [](void* m) { return m != nullptr ? &spaceship_of(m)->state.shown : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_spaceship_on_message(spaceship_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_spaceship_on_call(spaceship_of(m), event); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_spaceship_wants_input(spaceship_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_spaceship_input(spaceship_of(m), event, out, capacity);
+    },
+};

@@ -3,7 +3,7 @@
 // once the game copies its picture the scene shows it with twenty moving stars, turns a key or
 // click into a click on the game's window (or on its launch button for "l" and the launch box), and
 // fades to black when the screen closes. One source for both editions; each edition's core keeps
-// its M68SpaceshipModule in states[13].
+// its M68SpaceshipModule in states[kM68SceneSpaceship].
 #pragma once
 #include <cstdint>
 
@@ -44,13 +44,6 @@ struct M68SpaceshipModule {
   M68SpaceshipTracker track;
 };
 
-// The framework's answers the scene asks for; tests put their own.
-struct M68SpaceshipHost {
-  int32_t (*active_kind)();
-  int32_t (*current_scene)(const M68Edition* edition);
-};
-extern M68SpaceshipHost m68_spaceship_host;
-
 int32_t m68_spaceship_init(M68SpaceshipModule* module, const EditionSource* source);
 void m68_spaceship_release(M68SpaceshipModule* module);
 void m68_spaceship_reset(M68SpaceshipModule* module);
@@ -65,3 +58,7 @@ int32_t m68_spaceship_shown(const M68SpaceshipModule* module);
 int32_t m68_spaceship_closing(const M68SpaceshipModule* module);
 // The outline from (x, y) to (x + w, y + h), both corners included.
 void m68_spaceship_frame_rect(M68Canvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68SpaceshipScreen;

@@ -14,8 +14,6 @@
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_report_scenes.h"
 #include "m68/dialogs/m68_scene_helpers.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -31,9 +29,15 @@ struct WldKind {
   int32_t kind, background;
 };
 constexpr WldKind kWldKinds[] = {
-    {157, kM68WorldWonders, 3},      {59, kM68WorldTopFive, 3},     {32, kM68WorldScore, 3},
-    {155, kM68WorldMap, 0},          {159, kM68WorldDemographics, 3}, {158, kM68WorldHistorian, 3},
-    {156, kM68WorldPowerGraph, 8},   {56, kM68WorldHallOfFame, 15}, {58, kM68WorldRating, 15},
+    {kHookShowWondersOfTheWorld, kM68WorldWonders, 3},
+    {kHookShowTopFiveCities, kM68WorldTopFive, 3},
+    {kHookShowQorvaniaScore, kM68WorldScore, 3},
+    {kHookShowWorldMap, kM68WorldMap, 0},
+    {kHookShowDemographicsReport, kM68WorldDemographics, 3},
+    {kHookShowHistorianReport, kM68WorldHistorian, 3},
+    {kHookShowPowerGraph, kM68WorldPowerGraph, 8},
+    {kHookShowHallOfFame, kM68WorldHallOfFame, 15},
+    {kHookShowQorvaniaRatingRanking, kM68WorldRating, 15},
 };
 
 const WldKind* wld_starting(uint16_t hook) {
@@ -51,7 +55,7 @@ bool wld_returns_to(const CallEvent* e, const uint32_t* sites, int32_t n) {
 M68WorldReport& wld_level(M68WorldModule* m) { return m->follow.levels[m->follow.depth]; }
 const M68WorldReport& wld_level(const M68WorldModule* m) { return m->follow.levels[m->follow.depth]; }
 const M68EditionTraits& wld_traits(const M68WorldModule* m) { return *m->state.art.edition->traits; }
-bool wld_own_kind(const M68WorldModule* m) { return m68_world_host.active_kind() == wld_traits(m).kind; }
+bool wld_own_kind(const M68WorldModule* m) { return m68_screen_host.active_kind() == wld_traits(m).kind; }
 int32_t wld_escape(InputEvent* out, int32_t capacity) { return m68_make_key(out, capacity, 27, 1, 27); }
 
 void wld_clear_level(M68WorldReport* r) {
@@ -184,8 +188,6 @@ void wld_undo_fade(M68WorldModule* m) {
 
 }  // namespace
 
-M68WorldHost m68_world_host{pres_active_kind, m68_clock_now};
-
 int32_t m68_world_init(M68WorldModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
   M68WorldState& s = module->state;
@@ -310,7 +312,7 @@ int32_t m68_world_input(M68WorldModule* module, const InputEvent* event, InputEv
   if (r.in_wait == 0 || r.awaiting_input == 0 || r.input_sent != 0) return 0;
   if (r.kind == kM68WorldScore) {
     r.fade_state = 1;
-    r.fade_start = m68_world_host.clock_now(module->state.art.edition);
+    r.fade_start = m68_screen_host.clock_now(module->state.art.edition);
     std::memcpy(r.saved_palette, module->state.shown[f.depth].palette, sizeof r.saved_palette);
     r.input_sent = 1;
     return 0;
@@ -340,34 +342,34 @@ int32_t m68_world_hides_pointer(const M68WorldModule* module) {
   return r.kind == kM68WorldScore && r.fade_state != 0 ? 0 : 1;
 }
 
-// The core's row 17.
+// ---- the World reports' screen, scene 17
 namespace {
-M68WorldModule* wld_row(M68Edition* e) { return m68_row_state<M68WorldModule>(e, 17); }
-int32_t wld_init_for(M68Edition*, M68WorldModule* m, const EditionSource* source) { return m68_world_init(m, source); }
+M68WorldModule* world_of(void* context) { return static_cast<M68WorldModule*>(context); }
 }  // namespace
 
-int32_t m68_world_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68WorldModule>(e, 17, source, wld_init_for, m68_world_release);
-}
-void m68_world_row_release(M68Edition* e) { m68_row_free<M68WorldModule>(e, 17, m68_world_release); }
-void m68_world_row_reset(M68Edition* e) { m68_world_reset(wld_row(e)); }
-int32_t m68_world_row_update(M68Edition* e, uint64_t t) {
-  M68WorldModule* m = wld_row(e);
-  m68_world_update(m, t);
-  return m68_world_canvas(m) != nullptr ? 1 : 0;
-}
-M68Canvas* m68_world_row_canvas(M68Edition* e) { return m68_world_canvas(wld_row(e)); }
-void m68_world_row_on_message(M68Edition* e, const WindowEvent* event) { m68_world_on_message(wld_row(e), event); }
-void m68_world_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
-  m68_world_on_call(wld_row(e), event, backdrop);
-}
-int32_t m68_world_row_hides_pointer(M68Edition* e) { return m68_world_hides_pointer(wld_row(e)); }
-int32_t m68_world_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_world_wants_input(wld_row(e), event);
-}
-int32_t m68_world_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_world_input(wld_row(e), event, out, capacity);
-}
-int32_t m68_world_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_world_poll_input(wld_row(e), out, capacity);
-}
+// Brought up by the game's ShowWondersOfTheWorld, ShowTopFiveCities, ShowQorvaniaScore,
+// ShowWorldMap, ShowDemographicsReport, ShowHistorianReport, ShowPowerGraph, ShowHallOfFame,
+// ShowQorvaniaRatingRanking.
+constexpr M68Screen kM68WorldScreen = {
+    .name = "World reports",
+    .state_size = sizeof(M68WorldModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_world_init(world_of(m), source); },
+    .release = [](void* m) { m68_world_release(world_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_world_reset(world_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) {
+      m68_world_update(world_of(m), t);
+      return m68_world_canvas(world_of(m)) != nullptr ? 1 : 0;
+    },
+    .canvas = [](void* m) { return m68_world_canvas(world_of(m)); },
+    .on_message = [](void* m, const WindowEvent* event) { m68_world_on_message(world_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_world_on_call(world_of(m), event, backdrop);
+    },
+    .hides_pointer = [](void* m) { return m68_world_hides_pointer(world_of(m)); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_world_wants_input(world_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_world_input(world_of(m), event, out, capacity);
+    },
+    .idle_input =
+        [](void* m, InputEvent* out, int32_t capacity) { return m68_world_poll_input(world_of(m), out, capacity); },
+};

@@ -3,7 +3,7 @@
 // through the report calls and shown when the game copies its page or waits. The player's next key
 // or click closes the report with Escape, after a fade of the page on the score report. At most two
 // reports are followed at once. One source for both editions; each edition's core keeps its
-// M68WorldModule in states[17].
+// M68WorldModule in states[kM68SceneWorld].
 #pragma once
 #include <cstdint>
 
@@ -66,13 +66,6 @@ struct M68WorldModule {
   M68WorldFollow follow;
 };
 
-// The framework's answers the scene asks for; tests put their own.
-struct M68WorldHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);
-};
-extern M68WorldHost m68_world_host;
-
 int32_t m68_world_init(M68WorldModule* module, const EditionSource* source);
 void m68_world_release(M68WorldModule* module);
 void m68_world_reset(M68WorldModule* module);
@@ -109,3 +102,7 @@ int32_t m68_world_draw_world_map(M68WorldModule* module);
 uint32_t m68_world_read_block(uint32_t address, void* buffer, uint32_t count);
 // The current level's page begun again: the kind's background, the counters from their start.
 void m68_world_restart_page(M68WorldModule* module);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68WorldScreen;

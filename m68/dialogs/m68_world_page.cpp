@@ -1,7 +1,8 @@
 // What the World reports scene draws on a report's page: the report code's texts at the edition's
 // places, its lines, rectangles, fills, improvement icons, citizens and the historian's mini
-// palace, the top five's city titles, the power graph's lines, the world map, the Hall of Fame, and
-// the rating ranking's border and top.
+// palace (ShowHistorianReport), the top five's city titles (ShowTopFiveCities), the power graph's
+// lines (ShowPowerGraph), the world map (ShowWorldMap), the Hall of Fame (ShowHallOfFame), and the
+// rating ranking's border and top (ShowQorvaniaRatingRanking).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -11,8 +11,6 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_source.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -28,17 +26,6 @@ constexpr uint32_t kAerRetEventCopy[5] = {0, 0x11B01EF4, 0x11B022C4, 0x11B0261A,
 constexpr uint32_t kAerRetKeyPending[4] = {0x11B01EFF, 0x11B022CF, 0x11B02625, 0x11B81842};
 constexpr uint16_t kAerTemplate = 148;
 constexpr int32_t kAerCaptionWidest = 229;
-
-// What differs between the editions: the founding fade-out's fixed length (0: 100 ms a level of the
-// saved palette).
-struct AerEditionRules {
-  uint64_t fade_out_fixed_us;
-};
-constexpr AerEditionRules kAerRules[2] = {{0}, {1500000}};
-
-const AerEditionRules& aer_rules(const M68AerialModule* m) {
-  return kAerRules[m->edition->traits->edition == kM68EditionAtariSt ? 1 : 0];
-}
 
 // An animation's sprite sheet: picture, column step, cell width, row step, cell height, first cell.
 struct AerSheet {
@@ -61,8 +48,8 @@ bool aer_window_usable(uint16_t window) {
   return window != 0 && m68_game_reads.window_info(window, &info) != 0 && info.shown != 0 && info.enabled != 0;
 }
 
-bool aer_own_kind(const M68AerialModule* m) { return m68_aerial_host.active_kind() == m->edition->traits->kind; }
-bool aer_scene_shown(const M68AerialModule* m) { return m68_aerial_host.current_scene(m->edition) == 10; }
+bool aer_own_kind(const M68AerialModule* m) { return m68_screen_host.active_kind() == m->edition->traits->kind; }
+bool aer_scene_shown(const M68AerialModule* m) { return m68_screen_host.current_scene(m->edition) == kM68SceneAerial; }
 
 // Advance a of the nation (at most 7), or -1 when the word cannot be read.
 int32_t aer_knows(uint32_t nation, int32_t advance) {
@@ -433,11 +420,6 @@ void aer_cell(M68AerialModule* m, const AerSheet& s, int32_t cell, int32_t x, in
 
 }  // namespace
 
-M68AerialHost m68_aerial_host{
-    pres_active_kind,
-    [](const M68Edition* e) { return m68_current_scene(m68_edition(e->traits->edition)); },
-};
-
 int32_t m68_aerial_init(M68AerialModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
   std::memset(module, 0, sizeof *module);
@@ -642,7 +624,7 @@ void m68_aerial_finish_founding(M68AerialModule* module, uint64_t t, int32_t ear
   if (early != 0 && st.clock_start + (s + 1) * 200000 < st.fade_out_start)
     st.fade_out_start = st.clock_start + (s + 1) * 200000;
   st.fading_out = 1;
-  const uint64_t fixed = aer_rules(module).fade_out_fixed_us;
+  const uint64_t fixed = module->edition->traits->founding_fade_out_us;
   st.fade_out_end = st.fade_out_start +
                     (fixed != 0 ? fixed : 100000u * static_cast<uint64_t>(m68_palette_top_level(module->edition, st.saved_palette)));
 }
@@ -735,21 +717,6 @@ int32_t m68_aerial_hides_pointer(const M68AerialModule* module) {
   return st.event != 0 || st.fading_out != 0 || (st.founding_open != 0 && st.count == -3) ? 1 : 0;
 }
 
-int32_t m68_aerial_click_window(uint16_t window, InputEvent* out, int32_t capacity) {
-  W16WindowInfo info{};
-  W16Region region{};
-  if (out == nullptr || capacity < 3 || window == 0 || m68_game_reads.window_info(window, &info) == 0 ||
-      m68_game_reads.client_region(window, &region) == 0)
-    return 0;
-  const int32_t x = info.client_rect.left + 32, y = info.client_rect.top + 32;
-  for (int32_t i = 0; i < region.count; ++i) {
-    const W16Rect& r = region.rects[i];
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-      return m68_make_click(static_cast<int16_t>(x), static_cast<int16_t>(y), out);
-  }
-  return 0;
-}
-
 int32_t m68_aerial_poll_input(M68AerialModule* module, InputEvent* out, int32_t capacity) {
   if (module == nullptr || out == nullptr || module->edition == nullptr) return 0;
   M68AerialState& st = module->state;
@@ -767,11 +734,11 @@ int32_t m68_aerial_poll_input(M68AerialModule* module, InputEvent* out, int32_t 
   if (st.pending != 0) {
     if (st.now < st.answer_due || st.fading_in != 0) return 0;
     if (st.announcing != 0 && st.dissolve_done == 0) return 0;
-    n = st.pending == 2 && st.event == 4 ? m68_aerial_click_window(window, out, capacity)
+    n = st.pending == 2 && st.event == 4 ? m68_click_window_inset(window, out, capacity)
                                          : m68_make_key(out, capacity, 0x1B, 1, 0x1B);
     if (n != 0) st.answered = 1, st.pending = 0;
   } else if (st.event != 0 && st.finished != 0) {
-    n = m68_aerial_click_window(window, out, capacity);
+    n = m68_click_window_inset(window, out, capacity);
     if (n != 0) st.answered = 1;
   }
   return n;
@@ -830,31 +797,28 @@ int32_t m68_aerial_input(M68AerialModule* module, const InputEvent* e, InputEven
   return m68_aerial_poll_input(module, out, capacity);
 }
 
-// The core's row 10.
+// ---- the aerial city view's screen, scene 10
 namespace {
-M68AerialModule* aer_row(M68Edition* e) { return m68_row_state<M68AerialModule>(e, 10); }
-int32_t aer_init_for(M68Edition*, M68AerialModule* m, const EditionSource* source) { return m68_aerial_init(m, source); }
+M68AerialModule* aerial_of(void* context) { return static_cast<M68AerialModule*>(context); }
 }  // namespace
 
-int32_t m68_aerial_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68AerialModule>(e, 10, source, aer_init_for, m68_aerial_release);
-}
-void m68_aerial_row_release(M68Edition* e) { m68_row_free<M68AerialModule>(e, 10, m68_aerial_release); }
-void m68_aerial_row_reset(M68Edition* e) { m68_aerial_reset(aer_row(e)); }
-int32_t m68_aerial_row_update(M68Edition* e, uint64_t t) { return m68_aerial_update(aer_row(e), t); }
-M68Canvas* m68_aerial_row_canvas(M68Edition* e) {
-  M68AerialModule* m = aer_row(e);
-  return m != nullptr ? &m->scene.shown : nullptr;
-}
-void m68_aerial_row_on_message(M68Edition* e, const WindowEvent* event) { m68_aerial_on_message(aer_row(e), event); }
-void m68_aerial_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas*) { m68_aerial_on_call(aer_row(e), event); }
-int32_t m68_aerial_row_hides_pointer(M68Edition* e) { return m68_aerial_hides_pointer(aer_row(e)); }
-int32_t m68_aerial_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_aerial_wants_input(aer_row(e), event);
-}
-int32_t m68_aerial_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_aerial_input(aer_row(e), event, out, capacity);
-}
-int32_t m68_aerial_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_aerial_poll_input(aer_row(e), out, capacity);
-}
+// Brought up by the game's ShowCityView, ShowCityFoundedAnimation.
+constexpr M68Screen kM68AerialScreen = {
+    .name = "aerial city view",
+    .state_size = sizeof(M68AerialModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_aerial_init(aerial_of(m), source); },
+    .release = [](void* m) { m68_aerial_release(aerial_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_aerial_reset(aerial_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) { return m68_aerial_update(aerial_of(m), t); },
+    .canvas = [](void* m) { return m != nullptr ? &aerial_of(m)->scene.shown : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_aerial_on_message(aerial_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_aerial_on_call(aerial_of(m), event); },
+    .hides_pointer = [](void* m) { return m68_aerial_hides_pointer(aerial_of(m)); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_aerial_wants_input(aerial_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_aerial_input(aerial_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_aerial_poll_input(aerial_of(m), out, capacity);
+    },
+};

@@ -4,7 +4,7 @@
 // over the view (founding, capture, disorder, celebration). When the game waits for a key or click
 // the player's input is held until the picture reaches a fitting point and then answered with the
 // Escape pair or a click on the game's window. One source for both editions; each edition's core
-// keeps its M68AerialModule in states[10].
+// keeps its M68AerialModule in states[kM68SceneAerial].
 #pragma once
 #include <cstdint>
 
@@ -46,13 +46,6 @@ struct M68AerialModule {
   const M68Edition* edition;
 };
 
-// The framework's answers the scene asks for; tests put their own.
-struct M68AerialHost {
-  int32_t (*active_kind)();
-  int32_t (*current_scene)(const M68Edition* edition);
-};
-extern M68AerialHost m68_aerial_host;
-
 int32_t m68_aerial_init(M68AerialModule* module, const EditionSource* source);
 void m68_aerial_release(M68AerialModule* module);
 void m68_aerial_reset(M68AerialModule* module);
@@ -72,5 +65,7 @@ int32_t m68_aerial_fade_visible(const M68AerialModule* module);
 int32_t m68_aerial_input(M68AerialModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_aerial_poll_input(M68AerialModule* module, InputEvent* out, int32_t capacity);
 int32_t m68_aerial_wants_input(const M68AerialModule* module, const InputEvent* event);
-// A click at the window's client corner + (32, 32) when its visible region holds it: 3, or 0.
-int32_t m68_aerial_click_window(uint16_t window, InputEvent* out, int32_t capacity);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68AerialScreen;

@@ -12,8 +12,6 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_phase.h"
 #include "m68/core/m68_source.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
 #include "present/probe_tables.h"
@@ -225,17 +223,20 @@ void m68_birth_draw(M68BirthScene* s, int32_t p) {
   s->drawn = 1;
 }
 
-// ---- the core's row of scene 3
+// ---- the Birth images' screen, scene 3
 namespace {
-M68BirthScene* birth(M68Edition* e) { return m68_row_state<M68BirthScene>(e, 3); }
+M68BirthScene* birth(void* context) { return static_cast<M68BirthScene*>(context); }
 }  // namespace
 
-int32_t m68_birth_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68BirthScene>(e, 3, source, m68_birth_init, m68_birth_release);
-}
-void m68_birth_row_release(M68Edition* e) { m68_row_free<M68BirthScene>(e, 3, m68_birth_release); }
-void m68_birth_row_reset(M68Edition* e) { m68_birth_reset(birth(e)); }
-int32_t m68_birth_row_update(M68Edition* e, uint64_t) { return m68_birth_update(birth(e)); }
-M68Canvas* m68_birth_row_canvas(M68Edition* e) { return birth(e) != nullptr ? &birth(e)->canvas : nullptr; }
-void m68_birth_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas*) { m68_birth_on_call(birth(e), event); }
-int32_t m68_birth_row_finished(M68Edition* e) { return birth(e) != nullptr ? birth(e)->finished : 1; }
+// Brought up by the game's RunIntroAndTitleMenu, BirthMovieCallback.
+constexpr M68Screen kM68BirthScreen = {
+    .name = "Birth images and palettes",
+    .state_size = sizeof(M68BirthScene),
+    .init = [](M68Edition* e, void* s, const EditionSource* source) { return m68_birth_init(e, birth(s), source); },
+    .release = [](void* s) { m68_birth_release(birth(s)); },
+    .reset = [](M68Edition*, void* s) { m68_birth_reset(birth(s)); },
+    .update = [](M68Edition*, void* s, uint64_t) { return m68_birth_update(birth(s)); },
+    .canvas = [](void* s) { return birth(s) != nullptr ? &birth(s)->canvas : nullptr; },
+    .on_call = [](void* s, const CallEvent* event, M68Canvas*) { m68_birth_on_call(birth(s), event); },
+    .finished = [](void* s) { return birth(s) != nullptr ? birth(s)->finished : 1; },
+};

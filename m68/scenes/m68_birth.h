@@ -62,3 +62,7 @@ int32_t m68_birth_update(M68BirthScene* scene);
 void m68_birth_draw(M68BirthScene* scene, int32_t position);
 // Reads and checks the started movie's script (the call is SeekSequence's entry); 1 when accepted.
 int32_t m68_birth_read_script(M68BirthScene* scene, const CallEvent* event);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68BirthScreen;

@@ -9,7 +9,6 @@
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
-#include "m68/scenes/m68_scene_entries.h"
 #include "present/pres_translit.h"
 
 namespace {
@@ -217,7 +216,13 @@ int32_t m68_briefing_draw(M68Canvas* canvas, const EditionSource* source) {
   return 1;
 }
 
-int32_t m68_briefing_row_draw(M68Edition* e, const M68SetupBlock*) {
-  M68Core* c = m68_core(e);
-  return m68_briefing_draw(&c->briefing_canvas, c->source);
-}
+// ---- the briefing's screen, scene 6: the sheet in the core's own canvas, no state of its own
+// Brought up by the game's GR_DialogOpen of the briefing dialog (template 151).
+constexpr M68Screen kM68BriefingScreen = {
+    .name = "briefing canvas",
+    .draw =
+        [](M68Edition* e, void*, const M68SetupBlock*) {
+          M68Core* c = m68_core(e);
+          return m68_briefing_draw(&c->briefing_canvas, c->source);
+        },
+};

@@ -21,3 +21,7 @@ int32_t m68_briefing_game_name(FarPtr address, char* out);
 void m68_briefing_border(M68Canvas* canvas, const M68Picture* pieces);
 // The text as laid out before drawing (for the draw and its tests): 1, or 0 as the draw fails.
 int32_t m68_briefing_text(const EditionSource* source, char* buffer);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68BriefingScreen;

@@ -11,8 +11,6 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -117,10 +115,6 @@ void city_home_name(const WorldSnapshot* s, int32_t home, char* out) {
 }
 
 }  // namespace
-
-M68CityHost m68_city_host{pres_active_kind, m68_clock_now, [](const M68Edition* e) {
-                            return m68_current_scene(m68_edition(e->traits->edition));
-                          }};
 
 uint16_t m68_city_arg(const CallEvent* event, int32_t n) {
   return event != nullptr ? m68_game_reads.call_arg16(*event, static_cast<uint32_t>(n)) : 0;
@@ -536,31 +530,27 @@ int32_t m68_city_update(M68CityModule* module, uint64_t now) {
   return 1;
 }
 
-// The core's row 7.
+// ---- the city screen, scene 7
 namespace {
-M68CityModule* city_row(M68Edition* e) { return m68_row_state<M68CityModule>(e, 7); }
-int32_t city_init_for(M68Edition*, M68CityModule* m, const EditionSource* source) { return m68_city_init(m, source); }
+M68CityModule* city_of(void* context) { return static_cast<M68CityModule*>(context); }
 }  // namespace
 
-int32_t m68_city_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68CityModule>(e, 7, source, city_init_for, m68_city_release);
-}
-void m68_city_row_release(M68Edition* e) { m68_row_free<M68CityModule>(e, 7, m68_city_release); }
-void m68_city_row_reset(M68Edition* e) { m68_city_reset(city_row(e)); }
-int32_t m68_city_row_update(M68Edition* e, uint64_t t) { return m68_city_update(city_row(e), t); }
-M68Canvas* m68_city_row_canvas(M68Edition* e) {
-  M68CityModule* m = city_row(e);
-  return m != nullptr ? &m->scene.screen : nullptr;
-}
-void m68_city_row_on_message(M68Edition* e, const WindowEvent* event) { m68_city_on_message(city_row(e), event); }
-void m68_city_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas*) { m68_city_on_call(city_row(e), event); }
-int32_t m68_city_row_hides_pointer(M68Edition* e) { return m68_city_hides_pointer(city_row(e)); }
-int32_t m68_city_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_city_wants_input(city_row(e), event);
-}
-int32_t m68_city_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_city_input(city_row(e), event, out, capacity);
-}
-int32_t m68_city_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_city_poll_input(city_row(e), out, capacity);
-}
+// Brought up by the game's ProcessCity.
+constexpr M68Screen kM68CityScreen = {
+    .name = "city screen",
+    .state_size = sizeof(M68CityModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_city_init(city_of(m), source); },
+    .release = [](void* m) { m68_city_release(city_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_city_reset(city_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) { return m68_city_update(city_of(m), t); },
+    .canvas = [](void* m) { return m != nullptr ? &city_of(m)->scene.screen : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_city_on_message(city_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_city_on_call(city_of(m), event); },
+    .hides_pointer = [](void* m) { return m68_city_hides_pointer(city_of(m)); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_city_wants_input(city_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_city_input(city_of(m), event, out, capacity);
+    },
+    .idle_input =
+        [](void* m, InputEvent* out, int32_t capacity) { return m68_city_poll_input(city_of(m), out, capacity); },
+};

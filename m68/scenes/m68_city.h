@@ -4,7 +4,7 @@
 // when the game copies its window to the screen, composes a 320 x 200 page, and turns clicks and
 // keys on it into the game's own keys and clicks, with three keyboard selection modes and a sell
 // that scrolls the game's list. One source for both editions; each edition's core keeps its
-// M68CityModule in states[7].
+// M68CityModule in states[kM68SceneCity].
 #pragma once
 #include <cstdint>
 
@@ -94,14 +94,6 @@ struct M68CityModule {
   M68CityState state;
 };
 
-// The framework's answers the scene asks for; tests put their own.
-struct M68CityHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);
-  int32_t (*current_scene)(const M68Edition* edition);
-};
-extern M68CityHost m68_city_host;
-
 int32_t m68_city_init(M68CityModule* module, const EditionSource* source);
 void m68_city_release(M68CityModule* module);
 void m68_city_reset(M68CityModule* module);
@@ -131,3 +123,7 @@ int32_t m68_city_wants_input(const M68CityModule* module, const InputEvent* even
 int32_t m68_city_poll_input(M68CityModule* module, InputEvent* out, int32_t capacity);
 // A click at game point (v, w) of the city window: 3, or 0.
 int32_t m68_city_click(const M68CityModule* module, int32_t v, int32_t w, InputEvent* out, int32_t capacity);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68CityScreen;

@@ -4,6 +4,7 @@
 // can be clicked.
 #include <cstring>
 
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_input.h"
 #include "m68/scenes/m68_city.h"
@@ -21,7 +22,7 @@ int32_t ci_character(InputEvent* out, int32_t capacity, int32_t c) {
   return 1;
 }
 
-uint64_t ci_now(const M68CityModule* m) { return m68_city_host.clock_now(m->scene.art.edition); }
+uint64_t ci_now(const M68CityModule* m) { return m68_screen_host.clock_now(m->scene.art.edition); }
 
 bool ci_window_ready(uint16_t window) {
   W16WindowInfo info{};
@@ -335,7 +336,8 @@ int32_t m68_city_poll_input(M68CityModule* module, InputEvent* out, int32_t capa
   W16WindowInfo info{};
   const M68Edition* edition = module->scene.art.edition;
   if (st.active == 0 || st.drawn == 0 || st.nesting != 0 || st.game_list_valid == 0 || st.window != st.request_window ||
-      m68_city_host.active_kind() != edition->traits->kind || m68_city_host.current_scene(edition) != 7 ||
+      m68_screen_host.active_kind() != edition->traits->kind ||
+      m68_screen_host.current_scene(edition) != kM68SceneCity ||
       !ci_window_ready(st.window) || ci_now(module) >= st.deadline) {
     st.pending_sell = -1;
     return 0;

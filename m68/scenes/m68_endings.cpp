@@ -14,17 +14,9 @@
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/probe_tables.h"
-
-M68EndingsHost m68_endings_host = {
-    [] { return pres_active_kind(); },
-    [](const M68Edition* e) { return m68_clock_now(e); },
-    [](const M68Edition* e) { return m68_current_scene(const_cast<M68Edition*>(e)); },
-};
 
 namespace {
 
@@ -48,7 +40,7 @@ constexpr const char* kEnPictures[7] = {"planet1.pix", "planet2.pix", "spacest.p
                                         "slam2.bbm",   "slam1.pix",   "slam1.pal"};
 
 bool en_own_kind(const M68EndingsModule* m) {
-  return m68_endings_host.active_kind() == m->edition->traits->kind;
+  return m68_screen_host.active_kind() == m->edition->traits->kind;
 }
 
 void en_swap(M68EndingsScene& sc) {
@@ -492,8 +484,8 @@ int32_t m68_endings_hides_pointer(const M68EndingsModule* m) { return m != nullp
 namespace {
 
 bool en_offers(M68EndingsModule* m) {
-  return m68_endings_host.shown_scene(m->edition) == 16 &&
-         m68_endings_update(m, m68_endings_host.clock_now(m->edition)) != nullptr;
+  return m68_screen_host.current_scene(m->edition) == kM68SceneEndings &&
+         m68_endings_update(m, m68_screen_host.clock_now(m->edition)) != nullptr;
 }
 
 int32_t en_escape(M68EndingsState& st, InputEvent* out, int32_t capacity) {
@@ -575,37 +567,36 @@ int32_t m68_endings_poll_input(M68EndingsModule* m, InputEvent* out, int32_t cap
   return 0;
 }
 
-// ---- the core's row 16
+// ---- the endings' and the newspaper's screen, scene 16
 namespace {
-M68EndingsModule* en_row(M68Edition* e) { return m68_row_state<M68EndingsModule>(e, 16); }
-int32_t en_init_for(M68Edition* e, M68EndingsModule* m, const EditionSource* source) {
-  m->edition = e;
-  return m68_endings_init(m, source);
-}
+M68EndingsModule* endings_of(void* context) { return static_cast<M68EndingsModule*>(context); }
 }  // namespace
 
-int32_t m68_endings_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68EndingsModule>(e, 16, source, en_init_for, m68_endings_release);
-}
-void m68_endings_row_release(M68Edition* e) { m68_row_free<M68EndingsModule>(e, 16, m68_endings_release); }
-void m68_endings_row_reset(M68Edition* e) { m68_endings_reset(en_row(e)); }
-int32_t m68_endings_row_update(M68Edition* e, uint64_t t) { return m68_endings_update(en_row(e), t) != nullptr; }
-M68Canvas* m68_endings_row_canvas(M68Edition* e) {
-  M68EndingsModule* m = en_row(e);
-  return m != nullptr ? &m->scene.shown : nullptr;
-}
-void m68_endings_row_on_message(M68Edition* e, const WindowEvent* event) { m68_endings_on_message(en_row(e), event); }
-void m68_endings_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* canvas) {
-  m68_endings_on_call(en_row(e), event, canvas);
-}
-int32_t m68_endings_row_hides_pointer(M68Edition* e) { return m68_endings_hides_pointer(en_row(e)); }
-int32_t m68_endings_row_card_shown(M68Edition* e) { return m68_endings_card_shown(en_row(e)); }
-int32_t m68_endings_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_endings_wants_input(en_row(e), event);
-}
-int32_t m68_endings_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_endings_input(en_row(e), event, out, capacity);
-}
-int32_t m68_endings_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_endings_poll_input(en_row(e), out, capacity);
-}
+// Brought up by the game's ShowNewspaper, ShowConquerorEnding, ShowSpaceshipArrival,
+// ShowQorvaniaDestroyed, ShowConqueredQorLeader, RunReplayMenu.
+constexpr M68Screen kM68EndingsScreen = {
+    .name = "endings and newspaper",
+    .state_size = sizeof(M68EndingsModule),
+    .init =
+        [](M68Edition* e, void* m, const EditionSource* source) {
+          endings_of(m)->edition = e;
+          return m68_endings_init(endings_of(m), source);
+        },
+    .release = [](void* m) { m68_endings_release(endings_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_endings_reset(endings_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) { return m68_endings_update(endings_of(m), t) != nullptr ? 1 : 0; },
+    .canvas = [](void* m) { return m != nullptr ? &endings_of(m)->scene.shown : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_endings_on_message(endings_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* canvas) {
+      m68_endings_on_call(endings_of(m), event, canvas);
+    },
+    .hides_pointer = [](void* m) { return m68_endings_hides_pointer(endings_of(m)); },
+    .card_shown = [](void* m) { return m68_endings_card_shown(endings_of(m)); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_endings_wants_input(endings_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_endings_input(endings_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_endings_poll_input(endings_of(m), out, capacity);
+    },
+};

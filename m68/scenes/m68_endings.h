@@ -3,7 +3,7 @@
 // the replay of a finished game and the conquest ending) redrawn in the edition's look while the
 // game's window for them is in front. The scene follows the game's calls step by step, keeps its
 // own palace for the arrival's second picture and answers the game's waits with an Escape pair.
-// One source for both editions; each edition's core keeps its M68EndingsModule in states[16].
+// One source for both editions; each edition's core keeps its M68EndingsModule in states[kM68SceneEndings].
 #pragma once
 #include <cstdint>
 
@@ -68,14 +68,6 @@ struct M68EndingsModule {
   M68EndingsState state;
   const M68Edition* edition;
 };
-
-// The framework's answers the scene asks for; tests put their own.
-struct M68EndingsHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);  // presentation microseconds
-  int32_t (*shown_scene)(const M68Edition* edition);
-};
-extern M68EndingsHost m68_endings_host;
 
 // ---- the entry points (m68_endings.cpp)
 int32_t m68_endings_init(M68EndingsModule* module, const EditionSource* source);
@@ -145,3 +137,7 @@ void m68_endings_destroyed_draw(M68EndingsModule* module);
 void m68_endings_conquest_step(M68EndingsModule* module, uint64_t now);
 void m68_endings_cabinet_set(M68EndingsModule* module, int32_t face_frame, int32_t joined);
 void m68_endings_cabinet_draw(M68EndingsModule* module);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68EndingsScreen;

@@ -13,8 +13,6 @@ namespace {
 constexpr uint64_t kEsApproachTicks = 2560, kEsLineTicks = 160, kEsDestroyedLine = 200;
 constexpr uint32_t kEsFadeOutPerLevel = 2, kEsFadeInPerLevel = 4;
 
-bool es_atari(const M68EndingsModule* m) { return m->edition->traits->edition == kM68EditionAtariSt; }
-
 int32_t es_top_level(const M68EndingsModule* m, const M68Canvas& c) {
   return m68_palette_top_level(m->edition, c.palette);
 }
@@ -133,7 +131,7 @@ void m68_endings_destroyed_step(M68EndingsModule* m, uint64_t now) {
   if (st.destruction_loaded == 0 || st.line_count == 0 || st.all_lines_shown != 0) return;
   const uint64_t t = m68_ticks_since(m->edition, now, st.destruction_start);
   if (t < st.next_line_tick) return;
-  const uint64_t hold = es_atari(m) ? 600 : 300;
+  const uint64_t hold = m->edition->traits->destroyed_last_hold;
   while (t >= st.next_line_tick) {
     if (st.line == st.line_count - 1) {
       st.all_lines_shown = 1;
@@ -157,10 +155,10 @@ void m68_endings_destroyed_draw(M68EndingsModule* m) {
   M68EndingsState& st = m->state;
   m68_canvas_restore(&sc.work, &sc.back);
   if (st.line >= 0 && st.line < st.line_count) {
-    const bool atari = es_atari(m);
+    const uint8_t* shades = m->edition->traits->destroyed_shades;
     m68_endings_centred(m, &sc.work, 6, st.lines[st.line], 7, 15);
-    m68_endings_centred(m, &sc.work, 6, st.lines[st.line], 9, atari ? 5 : 11);
-    m68_endings_centred(m, &sc.work, 6, st.lines[st.line], 8, atari ? 6 : 14);
+    m68_endings_centred(m, &sc.work, 6, st.lines[st.line], 9, shades[0]);
+    m68_endings_centred(m, &sc.work, 6, st.lines[st.line], 8, shades[1]);
   }
   m68_endings_publish(m);
 }

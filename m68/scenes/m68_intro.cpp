@@ -4,8 +4,6 @@
 
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 
 namespace {
 
@@ -195,23 +193,24 @@ void m68_intro_draw_title(M68Edition* e, M68IntroScene* s) {
   s->dissolve_started = 0;
 }
 
-// ---- the core's row of scenes 1 and 2
+// ---- the intro's screen, scenes 1 and 2 (the core draws the title menu over its canvas)
 namespace {
-M68IntroScene* intro(M68Edition* e) { return m68_row_state<M68IntroScene>(e, 1); }
+M68IntroScene* intro(void* context) { return static_cast<M68IntroScene*>(context); }
 }  // namespace
 
-int32_t m68_intro_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68IntroScene>(e, 1, source, m68_intro_init, m68_intro_release);
-}
-void m68_intro_row_release(M68Edition* e) { m68_row_free<M68IntroScene>(e, 1, m68_intro_release); }
-void m68_intro_row_reset(M68Edition* e) { m68_intro_reset(e, intro(e)); }
-int32_t m68_intro_row_update(M68Edition* e, uint64_t ticks) {
-  m68_intro_update(e, intro(e), ticks);
-  return intro(e) != nullptr && intro(e)->source != nullptr ? 1 : 0;
-}
-M68Canvas* m68_intro_row_canvas(M68Edition* e) {
-  M68IntroScene* s = intro(e);
-  return s != nullptr && s->source != nullptr ? &s->screen : nullptr;
-}
-int32_t m68_intro_row_finished(M68Edition* e) { return intro(e) != nullptr ? intro(e)->finished : 0; }
-void m68_intro_row_draw_title(M68Edition* e) { m68_intro_draw_title(e, intro(e)); }
+// Brought up by the game's RunIntroAndTitleMenu, IntroMovieCallback, MenuZ.
+constexpr M68Screen kM68IntroScreen = {
+    .name = "intro",
+    .state_size = sizeof(M68IntroScene),
+    .init = [](M68Edition* e, void* s, const EditionSource* source) { return m68_intro_init(e, intro(s), source); },
+    .release = [](void* s) { m68_intro_release(intro(s)); },
+    .reset = [](M68Edition* e, void* s) { m68_intro_reset(e, intro(s)); },
+    .update =
+        [](M68Edition* e, void* s, uint64_t ticks) {
+          m68_intro_update(e, intro(s), ticks);
+          return intro(s) != nullptr && intro(s)->source != nullptr ? 1 : 0;
+        },
+    .canvas = [](void* s) { return intro(s) != nullptr && intro(s)->source != nullptr ? &intro(s)->screen : nullptr; },
+    .finished = [](void* s) { return intro(s) != nullptr ? intro(s)->finished : 0; },
+    .draw_title = [](M68Edition* e, void* s) { m68_intro_draw_title(e, intro(s)); },
+};

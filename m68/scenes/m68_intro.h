@@ -42,3 +42,7 @@ void m68_intro_update(M68Edition* edition, M68IntroScene* scene, uint64_t ticks)
 void m68_intro_draw_title(M68Edition* edition, M68IntroScene* scene);
 void m68_intro_credits_at(M68Edition* edition, M68IntroScene* scene, int32_t position);
 void m68_intro_draw_at(M68Edition* edition, M68IntroScene* scene, int32_t position);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68IntroScreen;

@@ -9,8 +9,6 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
@@ -272,7 +270,7 @@ int32_t map_game_screen(int32_t* width, int32_t* height) {
 }
 }  // namespace
 
-M68MapHost m68_map_host{pres_window_mode_68k_canvas, pres_client_to_game, pres_active_kind, m68_clock_now, zoom_ring,
+M68MapHost m68_map_host{pres_window_mode_68k_canvas, pres_client_to_game, zoom_ring,
                         map_game_screen, pres_native_windows, pres_68k_window_mode};
 
 void m68_map_pair(int32_t level, int32_t* m, int32_t* l) {
@@ -552,47 +550,45 @@ int32_t m68_render_label(M68MapModule* module, const char* text, uint32_t colour
 }
 
 M68MapModule* m68_map_module(M68Edition* edition) {
-  return edition != nullptr ? static_cast<M68MapModule*>(m68_core(edition)->states[5]) : nullptr;
+  return edition != nullptr ? static_cast<M68MapModule*>(m68_core(edition)->states[kM68SceneMap]) : nullptr;
 }
 
-// The core's row 5.
+// ---- the main map's screen, scene 5
 namespace {
-M68MapModule* map_row(M68Edition* e) { return m68_row_state<M68MapModule>(e, 5); }
-int32_t map_init_for(M68Edition*, M68MapModule* m, const EditionSource* source) { return m68_map_init(m, source); }
+M68MapModule* map_of(void* context) { return static_cast<M68MapModule*>(context); }
 }  // namespace
 
-int32_t m68_map_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68MapModule>(e, 5, source, map_init_for, m68_map_release);
-}
-void m68_map_row_release(M68Edition* e) { m68_row_free<M68MapModule>(e, 5, m68_map_release); }
-void m68_map_row_reset(M68Edition* e) { m68_map_reset(map_row(e)); }
-int32_t m68_map_row_update(M68Edition* e, uint64_t t) { return m68_map_update(map_row(e), t); }
-M68Canvas* m68_map_row_canvas(M68Edition* e) {
-  M68MapModule* m = map_row(e);
-  return m != nullptr ? &m->scene.screen : nullptr;
-}
-void m68_map_row_on_message(M68Edition* e, const WindowEvent* event) { m68_map_on_message(map_row(e), event); }
-void m68_map_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas*) { m68_map_on_call(map_row(e), event); }
-int32_t m68_map_row_hides_pointer(M68Edition* e) { return m68_map_hides_pointer(map_row(e)); }
-void m68_map_row_forget_view(M68Edition* e) { m68_map_forget_view(map_row(e)); }
-int32_t m68_map_row_menu_shown(M68Edition* e) {
-  M68MapModule* m = map_row(e);
-  return m != nullptr && m->scene.drawn != 0 && m->scene.drop_down.shown != 0 ? 1 : 0;
-}
-int32_t m68_map_row_wants_input(M68Edition* e, const InputEvent* event) { return m68_map_wants_input(map_row(e), event); }
-int32_t m68_map_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_map_input(map_row(e), event, out, capacity);
-}
-int32_t m68_map_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_map_poll_input(map_row(e), out, capacity);
-}
-int32_t m68_map_row_press_target(M68Edition* e, const InputEvent* event, uint16_t* window, uint32_t* serial) {
-  int32_t s = 0;
-  const int32_t found = m68_map_press_target(map_row(e), event, window, &s);
-  if (serial != nullptr) *serial = static_cast<uint32_t>(s);
-  return found;
-}
-int32_t m68_map_row_route_press(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_map_route_press(map_row(e), event, out, capacity);
-}
-void m68_map_row_press_clear(M68Edition* e, const InputEvent* event) { m68_map_press_clear(map_row(e), event); }
+constexpr M68Screen kM68MapScreen = {
+    .name = "main map",
+    .state_size = sizeof(M68MapModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_map_init(map_of(m), source); },
+    .release = [](void* m) { m68_map_release(map_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_map_reset(map_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) { return m68_map_update(map_of(m), t); },
+    .canvas = [](void* m) { return m != nullptr ? &map_of(m)->scene.screen : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_map_on_message(map_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_map_on_call(map_of(m), event); },
+    .hides_pointer = [](void* m) { return m68_map_hides_pointer(map_of(m)); },
+    .forget_view = [](void* m) { m68_map_forget_view(map_of(m)); },
+    .menu_shown =
+        [](void* m) {
+          return m != nullptr && map_of(m)->scene.drawn != 0 && map_of(m)->scene.drop_down.shown != 0 ? 1 : 0;
+        },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_map_wants_input(map_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_map_input(map_of(m), event, out, capacity);
+    },
+    .idle_input =
+        [](void* m, InputEvent* out, int32_t capacity) { return m68_map_poll_input(map_of(m), out, capacity); },
+    .press_target =
+        [](void* m, const InputEvent* event, uint16_t* window, uint32_t* serial) {
+          int32_t s = 0;
+          const int32_t found = m68_map_press_target(map_of(m), event, window, &s);
+          if (serial != nullptr) *serial = static_cast<uint32_t>(s);
+          return found;
+        },
+    .route_press = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_map_route_press(map_of(m), event, out, capacity);
+    },
+    .press_clear = [](void* m, const InputEvent* event) { m68_map_press_clear(map_of(m), event); },
+};

@@ -1,7 +1,7 @@
 // Scene 5, the main map: the game's world, status window and menu bar in the edition's look. The
 // scene follows the game through its calls and window events into M68MapState, keeps its view of
 // the world in M68MapScene and draws a frame only when something it shows has changed. One source
-// for both editions; each edition's core keeps its M68MapModule in states[5].
+// for both editions; each edition's core keeps its M68MapModule in states[kM68SceneMap].
 #pragma once
 #include <cstdint>
 
@@ -110,8 +110,6 @@ struct M68MapModule {
 struct M68MapHost {
   int32_t (*canvas_size)(int32_t* width, int32_t* height);
   int32_t (*client_to_game)(int32_t x, int32_t y, int32_t* gx, int32_t* gy);
-  int32_t (*active_kind)();                     // the active graphics kind
-  uint64_t (*clock_now)(const M68Edition* edition);  // presentation microseconds
   int32_t (*ring_press)(const InputEvent* event, InputEvent* out, int32_t capacity);  // the zoom layer's
   int32_t (*screen_size)(int32_t* width, int32_t* height);  // the game's screen, 0 without one
   int32_t (*native_windows)();  // the game's windows are drawn by the host
@@ -156,3 +154,7 @@ int32_t m68_map_route_press(M68MapModule* module, const InputEvent* event, Input
 
 // The edition's map module, null before its row was initialised.
 M68MapModule* m68_map_module(M68Edition* edition);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68MapScreen;

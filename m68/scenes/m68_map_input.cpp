@@ -2,6 +2,7 @@
 // become clicks at the game's own windows and menus; F1-F10 choose the Advisors and World items.
 #include <cstring>
 
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/scenes/m68_map.h"
 #include "m68/scenes/m68_map_math.h"
@@ -239,7 +240,7 @@ int32_t m68_map_input(M68MapModule* m, const InputEvent* e, InputEvent* out, int
     if (!bar_item(map_window(), m68_menu_name(advisors ? 2 : 3), &tx, &ty)) return 0;
     s.pending_choice = advisors ? 401 + (e->vk - kF1) : 501 + (e->vk - 118);
     s.pending_window = map_window();
-    s.pending_deadline = m68_map_host.clock_now(sc.art.edition) + kChoiceLife;
+    s.pending_deadline = m68_screen_host.clock_now(sc.art.edition) + kChoiceLife;
     W16MenuState state{};
     CoreMenuItem open{};
     if (m68_game_reads.menu_state(&state) != 0 && state.owner == map_window() && state.open_count == 1 &&
@@ -263,8 +264,8 @@ int32_t m68_map_poll_input(M68MapModule* m, InputEvent* out, int32_t capacity) {
   if (m == nullptr || out == nullptr || m->scene.art.edition == nullptr) return 0;
   M68MapState& s = m->state;
   if (s.pending_choice == 0) return 0;
-  if (m68_map_host.clock_now(m->scene.art.edition) >= s.pending_deadline || m->scene.drawn == 0 ||
-      m68_map_host.active_kind() != traits(m).kind || s.pending_window != map_window() ||
+  if (m68_screen_host.clock_now(m->scene.art.edition) >= s.pending_deadline || m->scene.drawn == 0 ||
+      m68_screen_host.active_kind() != traits(m).kind || s.pending_window != map_window() ||
       m68_map_game_ready(m) == 0) {
     s.pending_choice = 0;
     return 0;
@@ -326,7 +327,7 @@ void m68_map_press_clear(M68MapModule* m, const InputEvent* e) {
 
 int32_t m68_map_route_press(M68MapModule* m, const InputEvent* e, InputEvent* out, int32_t capacity) {
   if (m == nullptr || e == nullptr || out == nullptr || capacity < 1 || m->scene.art.edition == nullptr) return 0;
-  if (outside(m, e) || m68_map_host.active_kind() != traits(m).kind) return 0;
+  if (outside(m, e) || m68_screen_host.active_kind() != traits(m).kind) return 0;
   W16MenuState state{};
   if (m68_game_reads.menu_state(&state) == 0 || state.owner != map_window() || state.open_count != 1) return 0;
   if (m68_drop_down_refresh(&m->scene.drop_down, m->scene.art.source, map_window()) != 1) return 0;

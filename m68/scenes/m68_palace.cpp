@@ -11,8 +11,6 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_source.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/probe_tables.h"
@@ -41,7 +39,7 @@ bool pal_window_active(uint16_t window) {
          info.shown != 0 && info.enabled != 0;
 }
 
-bool pal_own_kind(const M68PalaceModule* m) { return m68_palace_host.active_kind() == m->edition->traits->kind; }
+bool pal_own_kind(const M68PalaceModule* m) { return m68_screen_host.active_kind() == m->edition->traits->kind; }
 
 void pal_clear_motion(M68PalaceState& st) {
   st.dissolve_pending = st.dissolve_running = st.fade_running = st.escape_pending = 0;
@@ -238,8 +236,6 @@ int32_t pal_choice_key(const M68PalaceModule* m, const InputEvent* e, int32_t co
 
 }  // namespace
 
-M68PalaceHost m68_palace_host{pres_active_kind, m68_clock_now};
-
 int32_t m68_palace_module_init(M68PalaceModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
   std::memset(module, 0, sizeof *module);
@@ -289,7 +285,7 @@ void m68_palace_on_call(M68PalaceModule* module, const CallEvent* e) {
     if (e->phase == 2 && e->return_address == kPalRetViewDrawn && st.dissolve_pending != 0) {
       st.dissolve_pending = 0;
       st.dissolve_running = 1;
-      m68_dissolve_start(module->edition, &st.dissolve, m68_palace_host.clock_now(module->edition));
+      m68_dissolve_start(module->edition, &st.dissolve, m68_screen_host.clock_now(module->edition));
     }
   } else if (e->hook == kHookWaitForKeyOrClick) {
     pal_wait(module, *e);
@@ -397,7 +393,7 @@ int32_t m68_palace_input(M68PalaceModule* module, const InputEvent* e, InputEven
   }
   if (st.stage == 4) {
     std::memcpy(st.fade_palette, module->scene.screen.palette, sizeof st.fade_palette);
-    st.fade_start = m68_palace_host.clock_now(module->edition);
+    st.fade_start = m68_screen_host.clock_now(module->edition);
     st.fade_window = st.palace_window;
     st.fade_running = st.input_sent = 1;
     st.escape_pending = 0;
@@ -427,37 +423,33 @@ int32_t m68_palace_key_events(int32_t c, InputEvent* out, int32_t capacity) {
   return m68_make_key(out, capacity, vk, scan, static_cast<uint16_t>(c & 0xFF));
 }
 
-// The core's row 14.
+// ---- the palace screen, scene 14
 namespace {
-M68PalaceModule* pal_row(M68Edition* e) { return m68_row_state<M68PalaceModule>(e, 14); }
-int32_t pal_init_for(M68Edition*, M68PalaceModule* m, const EditionSource* source) {
-  return m68_palace_module_init(m, source);
-}
+M68PalaceModule* palace_of(void* context) { return static_cast<M68PalaceModule*>(context); }
 }  // namespace
 
-int32_t m68_palace_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68PalaceModule>(e, 14, source, pal_init_for, m68_palace_module_release);
-}
-void m68_palace_row_release(M68Edition* e) { m68_row_free<M68PalaceModule>(e, 14, m68_palace_module_release); }
-void m68_palace_row_reset(M68Edition* e) { m68_palace_reset(pal_row(e)); }
-int32_t m68_palace_row_update(M68Edition* e, uint64_t t) {
-  M68PalaceModule* m = pal_row(e);
-  m68_palace_update(m, t);
-  return m68_palace_active(m);
-}
-M68Canvas* m68_palace_row_canvas(M68Edition* e) {
-  M68PalaceModule* m = pal_row(e);
-  return m != nullptr ? &m->scene.screen : nullptr;
-}
-void m68_palace_row_on_message(M68Edition* e, const WindowEvent* event) { m68_palace_on_message(pal_row(e), event); }
-void m68_palace_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas*) { m68_palace_on_call(pal_row(e), event); }
-int32_t m68_palace_row_hides_pointer(M68Edition* e) { return m68_palace_hides_pointer(pal_row(e)); }
-int32_t m68_palace_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_palace_wants_input(pal_row(e), event);
-}
-int32_t m68_palace_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_palace_input(pal_row(e), event, out, capacity);
-}
-int32_t m68_palace_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_palace_poll_input(pal_row(e), out, capacity);
-}
+// Brought up by the game's OpenPalaceView, RunPalaceImprovement.
+constexpr M68Screen kM68PalaceScreen = {
+    .name = "palace screen",
+    .state_size = sizeof(M68PalaceModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) {
+      return m68_palace_module_init(palace_of(m), source);
+    },
+    .release = [](void* m) { m68_palace_module_release(palace_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_palace_reset(palace_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t t) {
+      m68_palace_update(palace_of(m), t);
+      return m68_palace_active(palace_of(m));
+    },
+    .canvas = [](void* m) { return m != nullptr ? &palace_of(m)->scene.screen : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_palace_on_message(palace_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_palace_on_call(palace_of(m), event); },
+    .hides_pointer = [](void* m) { return m68_palace_hides_pointer(palace_of(m)); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_palace_wants_input(palace_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_palace_input(palace_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_palace_poll_input(palace_of(m), out, capacity);
+    },
+};

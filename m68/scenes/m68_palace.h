@@ -2,7 +2,7 @@
 // runs its palace reward or shows the palace from the status window, with the reward's announcement
 // from king.txt, the section and style choice screens, the dissolve from the old palace to the
 // improved one and the closing fade. The scene answers the game's waits with the keys they expect.
-// One source for both editions; each edition's core keeps its M68PalaceModule in states[14].
+// One source for both editions; each edition's core keeps its M68PalaceModule in states[kM68ScenePalace].
 //
 // The picture half (m68_palace_init, _release, _check_layout, _build and the choice screens) works
 // on an M68PalaceScene alone, so that another scene (the endings) can keep a palace of its own.
@@ -53,13 +53,6 @@ struct M68PalaceModule {
   const M68Edition* edition;
 };
 
-// The framework's answers the scene asks for; tests put their own.
-struct M68PalaceHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);  // presentation microseconds
-};
-extern M68PalaceHost m68_palace_host;
-
 // ---- the picture and the choice screens (m68_palace_draw.cpp)
 // 1 with the three canvases made (the record zeroed first); 0 otherwise, nothing kept.
 int32_t m68_palace_init(M68PalaceScene* scene, const EditionSource* source);
@@ -104,3 +97,7 @@ int32_t m68_palace_input(M68PalaceModule* module, const InputEvent* event, Input
 int32_t m68_palace_poll_input(M68PalaceModule* module, InputEvent* out, int32_t capacity);
 // One key press for the game (down, then up): 2, or 0 below a capacity of 2.
 int32_t m68_palace_key_events(int32_t character, InputEvent* out, int32_t capacity);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68PalaceScreen;

@@ -16,7 +16,6 @@ constexpr int32_t kPalTextBytes = 2047;
 constexpr uint16_t kPalHeader[5] = {48, 24, 24, 25, 25};
 
 const M68Edition* pal_edition(const M68PalaceScene* sc) { return sc->picture.edition; }
-bool pal_atari(const M68PalaceScene* sc) { return pal_edition(sc)->traits->edition == kM68EditionAtariSt; }
 
 void pal_take(M68Canvas* dst, M68Canvas* src) {
   m68_canvas_set_palette(dst, src->palette);
@@ -106,9 +105,9 @@ void pal_castle_row(PalRow& r) {
     pal_piece(r, left_end, 0, 48 * left_end - 36, l.level[left_end + 1] - l.level[left_end] + 36, l.level[left_end]);
 }
 
-// The Atari ST's left lower section at level 3 is two pixels narrower than the screen: the strip it
-// leaves at x 312 is taken from the background (or the middle section) under it.
-bool pal_atari_strip(M68PalaceScene* sc, const M68PalaceLayout& l, const M68Picture* left) {
+// The narrow left lower section at level 3 (the Atari ST's) is two pixels narrower than the
+// screen: the strip it leaves at x 312 is taken from the background (or the middle section) under it.
+bool pal_narrow_left_strip(M68PalaceScene* sc, const M68PalaceLayout& l, const M68Picture* left) {
   const M68Picture* back = m68_source_picture(sc->source, "cback.pic");
   const M68Picture* middle = nullptr;
   if (back == nullptr || left->width != 318 || left->height > back->height) return false;
@@ -133,7 +132,8 @@ bool pal_lower_sections(M68PalaceScene* sc, const M68PalaceLayout& l) {
     char name[16];
     std::snprintf(name, sizeof name, "cbrush%d.pic", static_cast<int>(side + 2 * (n - 1)));
     if (m68_palace_blit_whole(sc, &sc->picture, name, side == 0 ? 0 : 184, n == 1 ? 105 : 94, 2) == 0) return false;
-    if (side == 0 && n == 3 && pal_atari(sc) && !pal_atari_strip(sc, l, m68_source_picture(sc->source, name)))
+    if (side == 0 && n == 3 && pal_edition(sc)->traits->palace_narrow_left_lower != 0 &&
+        !pal_narrow_left_strip(sc, l, m68_source_picture(sc->source, name)))
       return false;
   }
   return true;

@@ -15,8 +15,6 @@
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "present/pres_controller.h"
@@ -31,7 +29,7 @@ constexpr int32_t kProdWidest = 237, kProdHeadingWidest = 229;
 constexpr uint64_t kProdDelayUs = 400000, kProdTimeoutUs = 5000000;
 constexpr int32_t kProdPageAction = 2000;
 
-uint64_t prod_now(const M68ProductionModule* m) { return m68_production_host.clock_now(m->edition); }
+uint64_t prod_now(const M68ProductionModule* m) { return m68_screen_host.clock_now(m->edition); }
 
 void prod_clear_schedule(M68ProductionState& st) { st.pressed_line = st.target = -1; }
 
@@ -131,10 +129,10 @@ int32_t prod_arrow(InputEvent* out, uint16_t vk, uint16_t scan) {
   return 2;
 }
 
-bool prod_own_kind(const M68ProductionModule* m) { return m68_production_host.active_kind() == m->edition->traits->kind; }
+bool prod_own_kind(const M68ProductionModule* m) { return m68_screen_host.active_kind() == m->edition->traits->kind; }
 
 bool prod_shown(const M68ProductionModule* m, const InputEvent* e) {
-  return m68_production_visible(m) != 0 && m68_production_host.current_scene(m->edition) == 9 &&
+  return m68_production_visible(m) != 0 && m68_screen_host.current_scene(m->edition) == kM68SceneProduction &&
          e->target == m->edition->traits->screen_kind;
 }
 
@@ -158,17 +156,6 @@ void prod_letter(M68ProductionModule* m, uint16_t vk) {
 }
 
 }  // namespace
-
-M68ProductionHost m68_production_host{
-    pres_active_kind,
-    m68_clock_now,
-    [](const M68Edition* e) { return m68_current_scene(m68_edition(e->traits->edition)); },
-    [](uint16_t list_box) { return core_listbox_count(list_box); },
-    [](uint16_t list_box, int32_t item, char* buffer, int32_t size) {
-      return core_listbox_text(list_box, item, buffer, size);
-    },
-    [](uint16_t list_box) { return core_listbox_selection(list_box); },
-};
 
 int32_t m68_production_init(M68ProductionModule* module, const EditionSource* source) {
   if (module == nullptr) return 0;
@@ -255,7 +242,7 @@ int32_t m68_production_build(M68ProductionModule* module) {
   M68ProductionScene& sc = module->scene;
   M68ProductionState& st = module->state;
   if (st.city > 127 || st.nation > 7 || st.value_list == 0 || st.list_box == 0) return 0;
-  st.item_count = m68_production_host.listbox_count(static_cast<uint16_t>(st.list_box));
+  st.item_count = m68_game_reads.listbox_count(static_cast<uint16_t>(st.list_box));
   if (st.item_count < 1 || st.item_count > kM68ProductionItems) return 0;
   // The heading: the edition's question and the city's name.
   uint8_t rec[28];
@@ -281,7 +268,7 @@ int32_t m68_production_build(M68ProductionModule* module) {
     const int16_t v = static_cast<int16_t>(m68_game_reads.read16(at, &ok));
     if (ok == 0 || v < -45 || v > 27) return 0;
     char game[256] = {};
-    if (m68_production_host.listbox_text(static_cast<uint16_t>(st.list_box), i, game, 255) < 0) return 0;
+    if (m68_game_reads.listbox_text(static_cast<uint16_t>(st.list_box), i, game, 255) < 0) return 0;
     if (v >= 0 && st.unit_count != i) return 0;  // a unit after an improvement
     if (v >= 0) ++st.unit_count;
     const char* edition_name = m68_source_program_string(sc.source, 113, v >= 0 ? 3752 + 34 * v : 2328 - 30 * v, nullptr);
@@ -492,7 +479,7 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
   M68ProductionState& st = module->state;
   if (st.target < 0) return 0;
   const uint64_t now = prod_now(module);
-  if (m68_production_visible(module) == 0 || m68_production_host.current_scene(module->edition) != 9 ||
+  if (m68_production_visible(module) == 0 || m68_screen_host.current_scene(module->edition) != kM68SceneProduction ||
       !prod_own_kind(module) || now >= st.deadline) {
     st.target = -1;
     return 0;
@@ -522,7 +509,7 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
   }
   if (m68_game_reads.focus_window() != list_box) return 0;
   if (st.stage == 2 && st.notices == st.notices_seen) return 0;
-  const int32_t selection = m68_production_host.listbox_selection(list_box);
+  const int32_t selection = m68_game_reads.listbox_selection(list_box);
   if (selection != st.target) {
     if (capacity < 2) return 0;
     st.stage = 2;
@@ -533,36 +520,31 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
   return m68_production_click_control(m68_find_control(dialog, static_cast<uint16_t>(st.action)), 0, out, capacity);
 }
 
-// The core's row 9.
+// ---- the production menu's screen, scene 9
 namespace {
-M68ProductionModule* prod_row(M68Edition* e) { return m68_row_state<M68ProductionModule>(e, 9); }
-int32_t prod_init_for(M68Edition*, M68ProductionModule* m, const EditionSource* source) {
-  return m68_production_init(m, source);
-}
+M68ProductionModule* production_of(void* context) { return static_cast<M68ProductionModule*>(context); }
 }  // namespace
 
-int32_t m68_production_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68ProductionModule>(e, 9, source, prod_init_for, m68_production_release);
-}
-void m68_production_row_release(M68Edition* e) { m68_row_free<M68ProductionModule>(e, 9, m68_production_release); }
-void m68_production_row_reset(M68Edition* e) { m68_production_reset(prod_row(e)); }
-int32_t m68_production_row_update(M68Edition* e, uint64_t) { return m68_production_update(prod_row(e)); }
-M68Canvas* m68_production_row_canvas(M68Edition* e) {
-  M68ProductionModule* m = prod_row(e);
-  return m != nullptr ? &m->scene.shown : nullptr;
-}
-void m68_production_row_on_message(M68Edition* e, const WindowEvent* event) {
-  m68_production_on_message(prod_row(e), event);
-}
-void m68_production_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
-  m68_production_on_call(prod_row(e), event, backdrop);
-}
-int32_t m68_production_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_production_wants_input(prod_row(e), event);
-}
-int32_t m68_production_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_production_input(prod_row(e), event, out, capacity);
-}
-int32_t m68_production_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_production_poll_input(prod_row(e), out, capacity);
-}
+// Brought up by the game's ChooseCityProduction.
+constexpr M68Screen kM68ProductionScreen = {
+    .name = "production menu",
+    .state_size = sizeof(M68ProductionModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) {
+      return m68_production_init(production_of(m), source);
+    },
+    .release = [](void* m) { m68_production_release(production_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_production_reset(production_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t) { return m68_production_update(production_of(m)); },
+    .canvas = [](void* m) { return m != nullptr ? &production_of(m)->scene.shown : nullptr; },
+    .on_message = [](void* m, const WindowEvent* event) { m68_production_on_message(production_of(m), event); },
+    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
+      m68_production_on_call(production_of(m), event, backdrop);
+    },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_production_wants_input(production_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_production_input(production_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_production_poll_input(production_of(m), out, capacity);
+    },
+};

@@ -3,7 +3,7 @@
 // screen, in the edition's names, paged when long. The player's choice is carried out on the
 // game's own dialog: its list box brought to the choice with arrow keys, one per list notification,
 // then the dialog's button pressed. One source for both editions; each edition's core keeps its
-// M68ProductionModule in states[9].
+// M68ProductionModule in states[kM68SceneProduction].
 #pragma once
 #include <cstdint>
 
@@ -49,17 +49,6 @@ struct M68ProductionModule {
   const M68Edition* edition;
 };
 
-// The framework's and the game's answers the scene asks for; tests put their own.
-struct M68ProductionHost {
-  int32_t (*active_kind)();
-  uint64_t (*clock_now)(const M68Edition* edition);
-  int32_t (*current_scene)(const M68Edition* edition);
-  int32_t (*listbox_count)(uint16_t list_box);
-  int32_t (*listbox_text)(uint16_t list_box, int32_t item, char* buffer, int32_t size);
-  int32_t (*listbox_selection)(uint16_t list_box);
-};
-extern M68ProductionHost m68_production_host;
-
 int32_t m68_production_init(M68ProductionModule* module, const EditionSource* source);
 void m68_production_release(M68ProductionModule* module);
 void m68_production_reset(M68ProductionModule* module);
@@ -76,3 +65,7 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
 int32_t m68_production_wants_input(const M68ProductionModule* module, const InputEvent* event);
 // A click on a control of the game's dialog (the list box at its client corner + (2, 1)): 3, or 0.
 int32_t m68_production_click_control(uint16_t control, int32_t is_list_box, InputEvent* out, int32_t capacity);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68ProductionScreen;

@@ -15,8 +15,6 @@
 #include "m68/core/m68_phase.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_briefing.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
 #include "present/probe_tables.h"
@@ -533,19 +531,23 @@ void m68_saves_finish(M68SavesScene* s) {
 
 M68Canvas* m68_saves_canvas(M68SavesScene* s) { return s != nullptr && s->shown != 0 ? &s->canvas : nullptr; }
 
-// ---- the core's row of scene 19 and the routine table's saved-game slots
+// ---- the save and load menus' screen, scene 19, and the routine table's saved-game slots
 namespace {
-M68SavesScene* saves(M68Edition* e) { return m68_row_state<M68SavesScene>(e, 19); }
+M68SavesScene* saves_of(void* context) { return static_cast<M68SavesScene*>(context); }
+M68SavesScene* saves(M68Edition* e) { return e != nullptr ? saves_of(m68_core(e)->states[kM68SceneSaves]) : nullptr; }
 }  // namespace
 
-int32_t m68_saves_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68SavesScene>(e, 19, source, m68_saves_init, m68_saves_release);
-}
-void m68_saves_row_release(M68Edition* e) { m68_row_free<M68SavesScene>(e, 19, m68_saves_release); }
-void m68_saves_row_reset(M68Edition* e) { m68_saves_reset(saves(e)); }
-int32_t m68_saves_row_update(M68Edition* e, uint64_t) { return saves(e) != nullptr ? saves(e)->active : 0; }
-M68Canvas* m68_saves_row_canvas(M68Edition* e) { return m68_saves_canvas(saves(e)); }
-void m68_saves_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas*) { m68_saves_on_call(saves(e), event); }
+// Brought up by the game's ShowSaveFileDialog, LoadGameFromFileDialog.
+constexpr M68Screen kM68SavesScreen = {
+    .name = "save and load menus",
+    .state_size = sizeof(M68SavesScene),
+    .init = [](M68Edition* e, void* s, const EditionSource* source) { return m68_saves_init(e, saves_of(s), source); },
+    .release = [](void* s) { m68_saves_release(saves_of(s)); },
+    .reset = [](M68Edition*, void* s) { m68_saves_reset(saves_of(s)); },
+    .update = [](M68Edition*, void* s, uint64_t) { return s != nullptr ? saves_of(s)->active : 0; },
+    .canvas = [](void* s) { return m68_saves_canvas(saves_of(s)); },
+    .on_call = [](void* s, const CallEvent* event, M68Canvas*) { m68_saves_on_call(saves_of(s), event); },
+};
 
 int32_t m68_saves_state_of(int32_t edition) {
   const M68SavesScene* s = saves(m68_edition(edition));

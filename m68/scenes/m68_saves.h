@@ -69,3 +69,14 @@ int32_t m68_saves_wants_key(M68SavesScene* scene, const InputEvent* event);
 void m68_saves_finish(M68SavesScene* scene);
 M68Canvas* m68_saves_canvas(M68SavesScene* scene);
 void m68_saves_draw(M68SavesScene* scene);
+
+// The routine table's saved-game slots, by edition number (m68_install.cpp).
+int32_t m68_saves_state_of(int32_t edition);
+int32_t m68_saves_start_of(int32_t edition);
+int32_t m68_saves_event_of(int32_t edition, const InputEvent* event, char* name);
+int32_t m68_saves_wants_key_of(int32_t edition, const InputEvent* event);
+void m68_saves_finish_of(int32_t edition);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68SavesScreen;

@@ -6,8 +6,6 @@
 
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 
 namespace {
 
@@ -196,18 +194,19 @@ int32_t m68_setup_draw(M68Edition* e, M68SetupScene* s, const M68SetupBlock* v) 
   return 1;
 }
 
-// ---- the core's row of scene 4
+// ---- the setup screens, scene 4
 namespace {
-M68SetupScene* setup(M68Edition* e) { return m68_row_state<M68SetupScene>(e, 4); }
+M68SetupScene* setup(void* context) { return static_cast<M68SetupScene*>(context); }
 }  // namespace
 
-int32_t m68_setup_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68SetupScene>(e, 4, source, m68_setup_init, m68_setup_release);
-}
-void m68_setup_row_release(M68Edition* e) { m68_row_free<M68SetupScene>(e, 4, m68_setup_release); }
-M68Canvas* m68_setup_row_canvas(M68Edition* e) { return setup(e) != nullptr ? &setup(e)->canvas : nullptr; }
-int32_t m68_setup_row_draw(M68Edition* e, const M68SetupBlock* block) { return m68_setup_draw(e, setup(e), block); }
-M68MenuList* m68_setup_row_menu_list(M68Edition* e) {
-  M68SetupScene* s = setup(e);
-  return s != nullptr && s->list_active != 0 ? &s->menu_list : nullptr;
-}
+// Brought up by the game's RunNewGameSetup, MenuZ, RunTextInputDialog.
+constexpr M68Screen kM68SetupScreen = {
+    .name = "setup",
+    .state_size = sizeof(M68SetupScene),
+    .init = [](M68Edition* e, void* s, const EditionSource* source) { return m68_setup_init(e, setup(s), source); },
+    .release = [](void* s) { m68_setup_release(setup(s)); },
+    .canvas = [](void* s) { return setup(s) != nullptr ? &setup(s)->canvas : nullptr; },
+    .draw = [](M68Edition* e, void* s, const M68SetupBlock* block) { return m68_setup_draw(e, setup(s), block); },
+    .menu_list =
+        [](void* s) { return setup(s) != nullptr && setup(s)->list_active != 0 ? &setup(s)->menu_list : nullptr; },
+};

@@ -26,3 +26,7 @@ void m68_setup_release(M68SetupScene* scene);
 // Draws the whole scene for one copy of the setup fields (edit_focused: the caret is shown); 1, or 0
 // for values out of range, a missing font or string, or a text too long.
 int32_t m68_setup_draw(M68Edition* edition, M68SetupScene* scene, const M68SetupBlock* view);
+
+// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+struct M68Screen;
+extern const M68Screen kM68SetupScreen;

@@ -92,8 +92,8 @@ int32_t collect_m68(uint32_t kind, const char16_t* path, IntakeSource* source, I
   const bool amiga = kind == 2;
   if (intake_source_open(source, path, amiga ? "game" : "game.prg", msg, msg_size) != 0) return -1;
   char reason[600] = {};
-  EditionSource* opened = amiga ? m68_routines.m68_source_open(intake_source_reader, source, reason, sizeof reason)
-                            : m68_routines.m68_st_source_open(intake_source_reader, source, reason, sizeof reason);
+  EditionSource* opened =
+      m68_routines.source_open(amiga ? kM68Amiga : kM68Atarist, intake_source_reader, source, reason, sizeof reason);
   if (opened == nullptr)
     return intake_path_message(msg, msg_size,
                                amiga ? "The Amiga files at %s cannot be used: %s."

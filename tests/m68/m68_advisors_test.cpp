@@ -13,6 +13,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_advisors.h"
 #include "m68_core_fixture.h"
@@ -63,14 +64,14 @@ class AdvisorsTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68AdvisorsModule* adv = nullptr;
-  const M68AdvisorsHost saved_host = m68_advisors_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   InputEvent out[16] = {};
 
   void SetUp() override {
     advisors_kind = atari() ? 3 : 2;
     advisors_scene = 12;
     advisors_clock = 0;
-    m68_advisors_host = M68AdvisorsHost{advisors_active_kind, advisors_now, advisors_shown_scene};
+    m68_screen_host = M68ScreenHost{advisors_active_kind, advisors_now, advisors_shown_scene};
     opened = std::make_unique<M68OpenedSource>(GetParam(), advisors_files(atari()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     adv = static_cast<M68AdvisorsModule*>(host_calloc(sizeof(M68AdvisorsModule)));
@@ -84,7 +85,7 @@ class AdvisorsTest : public M68EditionTest {
   void TearDown() override {
     m68_advisors_release(adv);
     host_free(adv);
-    m68_advisors_host = saved_host;
+    m68_screen_host = saved_host;
   }
   M68AdvisorsFollow& f() { return adv->follow; }
   M68AdvisorsReport& level(int32_t n) { return adv->follow.levels[n]; }

@@ -10,6 +10,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_aerial.h"
 #include "m68_core_fixture.h"
@@ -31,14 +32,15 @@ class AerialTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68AerialModule* aer = nullptr;
-  const M68AerialHost saved_host = m68_aerial_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   InputEvent out[16] = {};
   uint8_t record[28] = {};
 
   void SetUp() override {
     aer_test_kind = atari() ? 3 : 2;
     aer_test_scene = 10;
-    m68_aerial_host = M68AerialHost{[] { return aer_test_kind; }, [](const M68Edition*) { return aer_test_scene; }};
+    m68_screen_host = M68ScreenHost{[] { return aer_test_kind; }, saved_host.clock_now,
+                                   [](const M68Edition*) { return aer_test_scene; }};
     opened = std::make_unique<M68OpenedSource>(GetParam(), m68_aerial_edition(atari()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);
@@ -61,7 +63,7 @@ class AerialTest : public M68EditionTest {
     m68_aerial_release(aer);
     host_free(aer);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_aerial_host = saved_host;
+    m68_screen_host = saved_host;
   }
   M68AerialState& st() { return aer->state; }
   M68AerialScene& sc() const { return aer->scene; }

@@ -11,6 +11,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_city.h"
 #include "m68/scenes/m68_production.h"
@@ -39,7 +40,7 @@ class CityTest : public M68EditionTest {
   ZoomFake zoom;
   std::unique_ptr<M68OpenedSource> opened;
   M68CityModule* city = nullptr;
-  const M68CityHost saved_host = m68_city_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   std::vector<uint8_t> types = std::vector<uint8_t>(28 * 22, 0);
   std::vector<uint8_t> rec = std::vector<uint8_t>(28, 0);
   InputEvent out[16] = {};
@@ -48,7 +49,7 @@ class CityTest : public M68EditionTest {
     city_kind = atari() ? 3 : 2;
     city_scene = 7;
     city_clock = 0;
-    m68_city_host = M68CityHost{city_active_kind, city_now, city_shown_scene};
+    m68_screen_host = M68ScreenHost{city_active_kind, city_now, city_shown_scene};
     opened = std::make_unique<M68OpenedSource>(GetParam(), m68_edition_with_strings(atari(), m68_production_strings()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);  // as the presentation's init does
@@ -97,7 +98,7 @@ class CityTest : public M68EditionTest {
     m68_city_release(city);
     host_free(city);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_city_host = saved_host;
+    m68_screen_host = saved_host;
   }
   M68CityState& st() { return city->state; }
   M68CityData& data() { return city->scene.data; }

@@ -11,6 +11,7 @@
 #include "game/game_globals.h"
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_common.h"
 #include "m68/dialogs/m68_scene_helpers.h"
@@ -53,7 +54,7 @@ class CommonTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68DialogsModule* m = nullptr;
-  const M68DialogHost saved_host = m68_dialogs_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   M68TestCanvas behind;
   InputEvent out[16] = {};
 
@@ -67,7 +68,7 @@ class CommonTest : public M68EditionTest {
     common_kind = atari() ? 3 : 2;
     common_scene = 8;
     common_clock = 1000000;
-    m68_dialogs_host = M68DialogHost{[] { return common_kind; }, [](const M68Edition*) { return common_clock; },
+    m68_screen_host = M68ScreenHost{[] { return common_kind; }, [](const M68Edition*) { return common_clock; },
                                      [](const M68Edition*) { return common_scene; }};
     m = static_cast<M68DialogsModule*>(host_calloc(sizeof(M68DialogsModule)));
     open(m68_edition_with_strings(atari(), common_strings()));
@@ -84,7 +85,7 @@ class CommonTest : public M68EditionTest {
   void TearDown() override {
     m68_dialogs_release(m);
     host_free(m);
-    m68_dialogs_host = saved_host;
+    m68_screen_host = saved_host;
     m68_amiga_list_override = {};
   }
   uint16_t control(uint16_t id, uint8_t enabled = 1) {

@@ -33,61 +33,77 @@ struct M68CoreRecorder {
 template <int32_t S>
 struct M68RecordingRow {
   static M68CoreRecorder& r() { return M68CoreRecorder::get(); }
-  static int32_t init(M68Edition*, const EditionSource*) {
+  static int32_t init(M68Edition*, void*, const EditionSource*) {
     r().note("init", S);
     return r().fail_init == S ? 0 : 1;
   }
-  static void release(M68Edition*) { r().note("release", S); }
-  static void reset(M68Edition*) { r().note("reset", S); }
-  static int32_t update(M68Edition*, uint64_t t) {
+  static void release(void*) { r().note("release", S); }
+  static void reset(M68Edition*, void*) { r().note("reset", S); }
+  static int32_t update(M68Edition*, void*, uint64_t t) {
     if (r().log_updates != 0) r().note("update", S);
     r().times[S] = t;
     return r().active[S];
   }
-  static M68Canvas* canvas(M68Edition*) { return r().canvases[S]; }
-  static void on_message(M68Edition*, const WindowEvent* e) {
+  static M68Canvas* canvas(void*) { return r().canvases[S]; }
+  static void on_message(void*, const WindowEvent* e) {
     r().note("message", S);
     r().times[S] = e->virtual_us;
   }
-  static void on_call(M68Edition*, const CallEvent* e, M68Canvas* backdrop) {
+  static void on_call(void*, const CallEvent* e, M68Canvas* backdrop) {
     r().note("call", S);
     r().times[S] = e->virtual_us;
     r().backdrops[S] = backdrop;
   }
-  static int32_t hides_pointer(M68Edition*) { return r().hides[S]; }
-  static int32_t finished(M68Edition*) { return r().finished[S]; }
-  static void draw_title(M68Edition*) {}
-  static int32_t draw(M68Edition*, const M68SetupBlock*) { return r().setup_ok; }
-  static int32_t card_shown(M68Edition*) { return r().card; }
-  static int32_t box_open(M68Edition*) { return r().box; }
-  static int32_t list_open(M68Edition*) { return r().list; }
-  static void forget_view(M68Edition*) { r().note("forget", S); }
-  static int32_t menu_shown(M68Edition*) { return r().map_menu; }
-  static void frame_fields(M68Edition*, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
+  static int32_t hides_pointer(void*) { return r().hides[S]; }
+  static int32_t finished(void*) { return r().finished[S]; }
+  static void draw_title(M68Edition*, void*) {}
+  static int32_t draw(M68Edition*, void*, const M68SetupBlock*) { return r().setup_ok; }
+  static int32_t card_shown(void*) { return r().card; }
+  static int32_t box_open(void*) { return r().box; }
+  static int32_t list_open(void*) { return r().list; }
+  static void forget_view(void*) { r().note("forget", S); }
+  static int32_t menu_shown(void*) { return r().map_menu; }
+  static void frame_fields(void*, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
     if (r().log_updates != 0) r().note("fields", S);
     r().shown_window = shown_window;
     r().chosen = chosen;
     r().map_menus = map_menus;
   }
-  static M68SceneOps row() {
-    M68SceneOps ops{kM68Scenes.rows[S].name, init, release, reset, update, canvas, on_message, on_call,
-                    hides_pointer, finished, draw_title, draw, card_shown, box_open, list_open, forget_view,
-                    menu_shown};
-    if (S == 18) ops.frame_fields = frame_fields;
+  static M68Screen row() {
+    const M68Screen* real = kM68Scenes.rows[S];
+    M68Screen ops{real != nullptr ? real->name : nullptr, 0, init, release, reset, update, canvas, on_message,
+                  on_call, hides_pointer, finished, draw_title, draw, card_shown, box_open, list_open, forget_view,
+                  menu_shown};
+    if (S == kM68SceneDialogReplica) ops.frame_fields = frame_fields;
     return ops;
   }
 };
 
+// Recording records for every scene with a module and the table over them; a test may change a
+// copy's records and point a table of its own at them.
+struct M68RecordingScenes {
+  M68Screen screens[kM68SceneCount];
+  M68SceneTable table;
+  M68RecordingScenes(const M68RecordingScenes& other) : M68RecordingScenes() {
+    for (int32_t s = 0; s < kM68SceneCount; ++s) screens[s] = other.screens[s];
+  }
+  M68RecordingScenes& operator=(const M68RecordingScenes&) = delete;
+  M68RecordingScenes() : screens{}, table{} {
+    for (int32_t s = 0; s < kM68SceneCount; ++s) table.rows[s] = kM68Scenes.rows[s] != nullptr ? &screens[s] : nullptr;
+  }
+};
+
 template <size_t... I>
-M68SceneTable m68_recording_table(std::index_sequence<I...>) {
-  M68SceneTable t{{M68RecordingRow<static_cast<int32_t>(I)>::row()...}};
-  for (int32_t unused : {0, 2, 20}) t.rows[unused] = M68SceneOps{kM68Scenes.rows[unused].name};
+M68RecordingScenes m68_recording_table(std::index_sequence<I...>) {
+  M68RecordingScenes t;
+  ((t.screens[I] = M68RecordingRow<static_cast<int32_t>(I)>::row()), ...);
   return t;
 }
-inline const M68SceneTable& m68_recording_scenes() {
-  static const M68SceneTable t = m68_recording_table(std::make_index_sequence<kM68SceneCount>{});
+inline const M68RecordingScenes& m68_recording_screens() {
+  static const M68RecordingScenes t = m68_recording_table(std::make_index_sequence<kM68SceneCount>{});
   return t;
 }
+inline const M68SceneTable& m68_recording_scenes() { return m68_recording_screens().table; }
 
 // Both editions' synthetic files, made once.
 inline const EditionFiles& m68_core_files(int32_t edition) {

@@ -3,6 +3,9 @@
 // backdrops handed to the dialog-like scenes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "m68/core/m68_call_sites.h"
 #include "m68_core_rows.h"
 #include "present/pres_advance.h"
@@ -67,6 +70,70 @@ TEST_P(M68CoreLife, EachFailingModuleNamesItsSceneAndAllIsReleased) {
     expected.insert(expected.end(), releases.begin(), releases.end());
     EXPECT_EQ(rec().log, expected);
   }
+}
+
+// Records that keep a state: the core makes it zeroed before the init, which marks it with the
+// scene number, and every later entry of the record is handed that state as its context.
+template <int32_t S>
+struct M68StatefulRow {
+  static int32_t init(M68Edition*, void* state, const EditionSource*) {
+    auto* words = static_cast<int32_t*>(state);
+    M68CoreRecorder::get().note(words[0] == 0 && words[3] == 0 ? "init" : "dirty", S);
+    words[0] = S;
+    return M68CoreRecorder::get().fail_init == S ? 0 : 1;
+  }
+  static void release(void* state) { M68CoreRecorder::get().note("release", static_cast<int32_t*>(state)[0]); }
+  static void reset(M68Edition*, void* state) {
+    M68CoreRecorder::get().note("reset", state != nullptr ? static_cast<int32_t*>(state)[0] : -1);
+  }
+};
+template <size_t... I>
+M68RecordingScenes m68_stateful_table(std::index_sequence<I...>) {
+  M68RecordingScenes t;
+  ((t.screens[I] = M68Screen{.name = "stateful",
+                             .state_size = 4 * sizeof(int32_t),
+                             .init = M68StatefulRow<static_cast<int32_t>(I)>::init,
+                             .release = M68StatefulRow<static_cast<int32_t>(I)>::release,
+                             .reset = M68StatefulRow<static_cast<int32_t>(I)>::reset}),
+   ...);
+  return t;
+}
+
+TEST_P(M68CoreLife, EveryScreenHasItsOwnStateAsTheContextOfItsEntriesFreedWithIt) {
+  static const M68RecordingScenes stateful = m68_stateful_table(std::make_index_sequence<kM68SceneCount>{});
+  c->scenes = &stateful.table;
+  rec().log.clear();
+  ASSERT_EQ(open(), 1);
+  // Nothing was made before, so the release that init starts from calls no record; each init marks its
+  // own zeroed state.
+  EXPECT_EQ(rec().log, kInitLog);
+  for (const std::string& line : kInitLog) {
+    const int32_t scene = std::stoi(line.substr(5));
+    ASSERT_NE(c->states[scene], nullptr) << scene;
+    EXPECT_EQ(*static_cast<int32_t*>(c->states[scene]), scene);
+  }
+  rec().log.clear();
+  m68_reset(edition());
+  const std::vector<std::string> resets = {"reset 5",  "reset 7",  "reset 8",  "reset 9",  "reset 10", "reset 11",
+                                           "reset 12", "reset 13", "reset 14", "reset 15", "reset 16", "reset 17",
+                                           "reset 18", "reset 19", "reset 1",  "reset 3"};
+  EXPECT_EQ(rec().log, resets);
+  rec().log.clear();
+  m68_release(edition());
+  EXPECT_EQ(rec().log, with(kInitLog, "release"));
+  for (void* state : c->states) EXPECT_EQ(state, nullptr);
+  // A failing init's state is freed at once (the leak check of the run sees one that is not); the
+  // states made before it go with the release.
+  rec().fail_init = kM68SceneAdvisors;
+  rec().log.clear();
+  EXPECT_EQ(open(), 0);
+  std::vector<std::string> expected(kInitLog.begin(), kInitLog.begin() + 10);
+  const std::vector<std::string> released = with(std::vector<std::string>(kInitLog.begin(), kInitLog.begin() + 9),
+                                                 "release");
+  expected.insert(expected.end(), released.begin(), released.end());
+  EXPECT_EQ(rec().log, expected);
+  for (void* state : c->states) EXPECT_EQ(state, nullptr);
+  c->scenes = &m68_recording_scenes();
 }
 
 TEST_P(M68CoreLife, TitleListThatCannotBeLaidOutFailsLastAfterEveryScene) {

@@ -11,6 +11,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_diplomacy.h"
 #include "m68/dialogs/m68_scene_helpers.h"
@@ -85,7 +86,7 @@ class DiplomacyTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68DiplomacyModule* m = nullptr;
-  const M68DialogHost saved_host = m68_diplomacy_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   std::unique_ptr<M68PublishedPalette> published;  // the Atari ST's canvases take its palette
   M68TestCanvas map;
   InputEvent out[16] = {};
@@ -94,7 +95,7 @@ class DiplomacyTest : public M68EditionTest {
     dip_kind = atari() ? 3 : 2;
     dip_scene = 15;
     dip_clock = 1000000;
-    m68_diplomacy_host = M68DialogHost{[] { return dip_kind; }, [](const M68Edition*) { return dip_clock; },
+    m68_screen_host = M68ScreenHost{[] { return dip_kind; }, [](const M68Edition*) { return dip_clock; },
                                        [](const M68Edition*) { return dip_scene; }};
     opened = std::make_unique<M68OpenedSource>(GetParam(), dip_files(atari()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
@@ -126,7 +127,7 @@ class DiplomacyTest : public M68EditionTest {
   void TearDown() override {
     m68_diplomacy_release(m);
     host_free(m);
-    m68_diplomacy_host = saved_host;
+    m68_screen_host = saved_host;
     published.reset();
   }
   void nation(int32_t n, int32_t identity, int32_t government, int32_t rank, bool new_age) {

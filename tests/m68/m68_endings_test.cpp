@@ -13,6 +13,7 @@
 #include "game/game_globals.h"
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_endings.h"
@@ -120,7 +121,7 @@ class EndingsTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68EndingsModule* en = nullptr;
-  const M68EndingsHost saved_host = m68_endings_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   const DosRoutines saved_routines = dos_routines;
   InputEvent out[8] = {};
 
@@ -130,7 +131,7 @@ class EndingsTest : public M68EditionTest {
     en_test_kind = atari() ? 3 : 2;
     en_test_now = 1000000;
     en_test_scene = 16;
-    m68_endings_host = M68EndingsHost{[] { return en_test_kind; }, [](const M68Edition*) { return en_test_now; },
+    m68_screen_host = M68ScreenHost{[] { return en_test_kind; }, [](const M68Edition*) { return en_test_now; },
                                       [](const M68Edition*) { return en_test_scene; }};
     dos_install_palace_routines();
     opened = std::make_unique<M68OpenedSource>(GetParam(), std::move(files));
@@ -160,7 +161,7 @@ class EndingsTest : public M68EditionTest {
   }
   void TearDown() override {
     close();
-    m68_endings_host = saved_host;
+    m68_screen_host = saved_host;
     dos_routines = saved_routines;
   }
   M68EndingsState& st() { return en->state; }

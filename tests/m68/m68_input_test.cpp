@@ -31,47 +31,47 @@ struct M68InputRec {
 // Every input entry passes the event on as itself, so a test sees where it went.
 template <int32_t S>
 struct M68InputRow {
-  static int32_t wants(M68Edition*, const InputEvent*) { return M68InputRec::get().wants[S]; }
-  static int32_t input(M68Edition*, const InputEvent* ev, InputEvent* out, int32_t) {
+  static int32_t wants(void*, const InputEvent*) { return M68InputRec::get().wants[S]; }
+  static int32_t input(void*, const InputEvent* ev, InputEvent* out, int32_t) {
     M68InputRec::get().seen[S].push_back(*ev);
     out[0] = *ev;
     return 1;
   }
   // Like the scenes' own, a claim only for a release or a drag.
-  static int32_t press_target(M68Edition*, const InputEvent* ev, uint16_t* window, uint32_t* serial) {
+  static int32_t press_target(void*, const InputEvent* ev, uint16_t* window, uint32_t* serial) {
     if (ev->kind != kInputLeftUp && ev->kind != kInputRightUp && ev->kind != kInputMouseMove) return 0;
     *window = 0x200;
     *serial = M68InputRec::get().serials[S];
     return 1;
   }
-  static int32_t route_press(M68Edition*, const InputEvent* ev, InputEvent* out, int32_t) {
+  static int32_t route_press(void*, const InputEvent* ev, InputEvent* out, int32_t) {
     M68InputRec::get().shared.push_back("route " + std::to_string(S));
     out[0] = *ev;
     out[1] = *ev;
     return 2;
   }
-  static void press_clear(M68Edition*, const InputEvent* ev) {
+  static void press_clear(void*, const InputEvent* ev) {
     M68InputRec::get().shared.push_back("clear " + std::to_string(S) + " " + std::to_string(ev->kind));
   }
 };
 
 template <size_t... I>
-M68SceneTable m68_input_table(std::index_sequence<I...>) {
-  M68SceneTable t = m68_recording_scenes();
-  ((t.rows[I].wants_input = M68InputRow<static_cast<int32_t>(I)>::wants,
-    t.rows[I].input = M68InputRow<static_cast<int32_t>(I)>::input),
+M68RecordingScenes m68_input_table(std::index_sequence<I...>) {
+  M68RecordingScenes t = m68_recording_screens();
+  ((t.screens[I].wants_input = M68InputRow<static_cast<int32_t>(I)>::wants,
+    t.screens[I].input = M68InputRow<static_cast<int32_t>(I)>::input),
    ...);
-  t.rows[4].menu_list = [](M68Edition*) { return M68InputRec::get().setup_list; };
+  t.screens[4].menu_list = [](void*) { return M68InputRec::get().setup_list; };
   for (int32_t n : {5, 18}) {
-    t.rows[n].press_target = n == 5 ? M68InputRow<5>::press_target : M68InputRow<18>::press_target;
-    t.rows[n].route_press = n == 5 ? M68InputRow<5>::route_press : M68InputRow<18>::route_press;
-    t.rows[n].press_clear = n == 5 ? M68InputRow<5>::press_clear : M68InputRow<18>::press_clear;
+    t.screens[n].press_target = n == 5 ? M68InputRow<5>::press_target : M68InputRow<18>::press_target;
+    t.screens[n].route_press = n == 5 ? M68InputRow<5>::route_press : M68InputRow<18>::route_press;
+    t.screens[n].press_clear = n == 5 ? M68InputRow<5>::press_clear : M68InputRow<18>::press_clear;
   }
   return t;
 }
 const M68SceneTable& m68_input_scenes() {
-  static const M68SceneTable t = m68_input_table(std::make_index_sequence<kM68SceneCount>{});
-  return t;
+  static const M68RecordingScenes t = m68_input_table(std::make_index_sequence<kM68SceneCount>{});
+  return t.table;
 }
 
 uint16_t g_m68_input_map = 0;

@@ -11,6 +11,7 @@
 #include "dos/dos_routines.h"
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_lexicon.h"
 #include "m68/dialogs/m68_spaceship.h"
@@ -52,7 +53,7 @@ class LexiconTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68LexiconModule* lex = nullptr;
-  const M68LexiconHost saved_host = m68_lexicon_host;
+  const M68ScreenHost saved_screen_host = m68_screen_host;
   const DosRoutines saved_dos = dos_routines;
   InputEvent out[16] = {};
 
@@ -62,8 +63,11 @@ class LexiconTest : public M68EditionTest {
     lexicon_clock = 1000000;
     lexicon_items.clear();
     lexicon_selection = 0;
-    m68_lexicon_host = M68LexiconHost{lexicon_active_kind, lexicon_now,      lexicon_shown_scene,
-                                      lexicon_count,       lexicon_selected, lexicon_text};
+    m68_screen_host = M68ScreenHost{lexicon_active_kind, lexicon_now, lexicon_shown_scene};
+    // The game's list box, over the fake game's reads (which it puts back when it goes).
+    m68_game_reads.listbox_count = lexicon_count;
+    m68_game_reads.listbox_selection = lexicon_selected;
+    m68_game_reads.listbox_text = lexicon_text;
     dos_install_lexo_routines();
     opened = std::make_unique<M68OpenedSource>(GetParam(), m68_lexicon_edition(atari(), lexicon_blurbs()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
@@ -88,7 +92,7 @@ class LexiconTest : public M68EditionTest {
     m68_lexicon_release(lex);
     host_free(lex);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_lexicon_host = saved_host;
+    m68_screen_host = saved_screen_host;
     dos_routines = saved_dos;
   }
   M68LexiconTracker& t() { return lex->track; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/scenes/m68_map.h"
 #include "m68/core/m68_transitions.h"
 #include "present/pres_controller.h"
@@ -78,9 +79,9 @@ class MapSceneTest : public M68EditionTest {
 
   void SetUp() override {
     map_scene_w = 320, map_scene_h = 200;
-    m68_map_host = M68MapHost{map_scene_size,   map_scene_point,          map_scene_active_kind,
-                              map_scene_now,    map_scene_ring,           map_scene_screen,
-                              map_scene_native_windows, map_scene_68k_mode};
+    m68_map_host = M68MapHost{map_scene_size,   map_scene_point,          map_scene_ring,
+                              map_scene_screen, map_scene_native_windows, map_scene_68k_mode};
+    m68_screen_host = M68ScreenHost{map_scene_active_kind, map_scene_now, saved_screen_host.current_scene};
     map_scene_screen_w = 640, map_scene_screen_h = 480;
     map_scene_native = map_scene_window_mode = 0;
     map_scene_kind = atari() ? 3 : 2;
@@ -115,8 +116,10 @@ class MapSceneTest : public M68EditionTest {
     m68_map_release(map);
     host_free(map);
     m68_map_host = saved_host;
+    m68_screen_host = saved_screen_host;
   }
   const M68MapHost saved_host = m68_map_host;
+  const M68ScreenHost saved_screen_host = m68_screen_host;
   void see_all(uint8_t bits) { std::fill(zoom.seen.begin(), zoom.seen.end(), bits); }
   M68MapScene& sc() { return map->scene; }
   M68MapState& st() { return map->state; }

@@ -12,6 +12,7 @@
 #include "dos/dos_routines.h"
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_palace.h"
 #include "m68_core_fixture.h"
@@ -48,7 +49,7 @@ class PalaceTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68PalaceModule* pal = nullptr;
-  const M68PalaceHost saved_host = m68_palace_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   const DosRoutines saved_routines = dos_routines;
   InputEvent out[16] = {};
 
@@ -57,7 +58,8 @@ class PalaceTest : public M68EditionTest {
     close();
     pal_test_kind = atari() ? 3 : 2;
     pal_test_now = 1000000;
-    m68_palace_host = M68PalaceHost{[] { return pal_test_kind; }, [](const M68Edition*) { return pal_test_now; }};
+    m68_screen_host = M68ScreenHost{[] { return pal_test_kind; }, [](const M68Edition*) { return pal_test_now; },
+                                   saved_host.current_scene};
     dos_install_palace_routines();
     opened = std::make_unique<M68OpenedSource>(GetParam(), std::move(files));
     ASSERT_NE(opened->source, nullptr) << opened->message;
@@ -84,7 +86,7 @@ class PalaceTest : public M68EditionTest {
   }
   void TearDown() override {
     close();
-    m68_palace_host = saved_host;
+    m68_screen_host = saved_host;
     dos_routines = saved_routines;
   }
   M68PalaceState& st() { return pal->state; }

@@ -12,6 +12,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_production.h"
 #include "m68_core_fixture.h"
@@ -36,7 +37,7 @@ class ProductionTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68ProductionModule* prod = nullptr;
-  const M68ProductionHost saved_host = m68_production_host;
+  const M68ScreenHost saved_screen_host = m68_screen_host;
   InputEvent out[16] = {};
 
   void SetUp() override {
@@ -45,18 +46,18 @@ class ProductionTest : public M68EditionTest {
     prod_clock = 0;
     prod_texts.clear();
     prod_selection = 0;
-    m68_production_host = M68ProductionHost{
-        [] { return prod_kind; },
-        [](const M68Edition*) { return prod_clock; },
-        [](const M68Edition*) { return prod_scene; },
-        [](uint16_t box) { return box == kProdList ? static_cast<int32_t>(prod_texts.size()) : -1; },
-        [](uint16_t box, int32_t i, char* buffer, int32_t size) {
-          if (box != kProdList || i < 0 || i >= static_cast<int32_t>(prod_texts.size())) return -1;
-          std::snprintf(buffer, static_cast<size_t>(size), "%s", prod_texts[static_cast<size_t>(i)].c_str());
-          return static_cast<int32_t>(std::strlen(buffer));
-        },
-        [](uint16_t box) { return box == kProdList ? prod_selection : -1; },
+    m68_screen_host = M68ScreenHost{[] { return prod_kind; }, [](const M68Edition*) { return prod_clock; },
+                                    [](const M68Edition*) { return prod_scene; }};
+    // The game's list box, over the fake game's reads (which it puts back when it goes).
+    m68_game_reads.listbox_count = [](uint16_t box) {
+      return box == kProdList ? static_cast<int32_t>(prod_texts.size()) : -1;
     };
+    m68_game_reads.listbox_text = [](uint16_t box, int32_t i, char* buffer, int32_t size) {
+      if (box != kProdList || i < 0 || i >= static_cast<int32_t>(prod_texts.size())) return -1;
+      std::snprintf(buffer, static_cast<size_t>(size), "%s", prod_texts[static_cast<size_t>(i)].c_str());
+      return static_cast<int32_t>(std::strlen(buffer));
+    };
+    m68_game_reads.listbox_selection = [](uint16_t box) { return box == kProdList ? prod_selection : -1; };
     opened = std::make_unique<M68OpenedSource>(GetParam(), m68_edition_with_strings(atari(), m68_production_strings()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);
@@ -81,7 +82,7 @@ class ProductionTest : public M68EditionTest {
     m68_production_release(prod);
     host_free(prod);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_production_host = saved_host;
+    m68_screen_host = saved_screen_host;
   }
   M68ProductionState& st() { return prod->state; }
   M68ProductionScene& sc() const { return prod->scene; }

@@ -13,7 +13,7 @@
 #include "game/game_globals.h"
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/core/m68_core.h"
 #include "m68_core_fixture.h"
 #include "present/pres_controller.h"
@@ -121,16 +121,16 @@ class RemainingTest : public M68EditionTest {
  protected:
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
-  M68RemainingModule* rem = nullptr;
+  M68ReplicaModule* rem = nullptr;
   uint16_t font1_rows = 0;  // a taller font 1 (the Atari ST edition only)
 
   void SetUp() override {
     opened = std::make_unique<M68OpenedSource>(
         GetParam(), remaining_files(atari(), remaining_help(), remaining_error(), font1_rows));
     ASSERT_NE(opened->source, nullptr) << opened->message;
-    rem = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
-    ASSERT_EQ(m68_remaining_init(rem, opened->source), 1);
-    m68_remaining_reset(rem);
+    rem = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
+    ASSERT_EQ(m68_replica_init(rem, opened->source), 1);
+    m68_replica_reset(rem);
     game.desktop = kRemDesktop;
     game.window(kRemDesktop, "DESKTOP");
     game.windows[kRemDesktop].client_rect = W16Rect{0, 0, 640, 480};
@@ -140,25 +140,25 @@ class RemainingTest : public M68EditionTest {
     game.words[kRemWindowWord] = kRemDialog;
   }
   void TearDown() override {
-    m68_remaining_release(rem);
+    m68_replica_release(rem);
     host_free(rem);
   }
   // The scene made again on other files.
   void reopen(const EditionFiles& files) {
-    m68_remaining_release(rem);
+    m68_replica_release(rem);
     opened = std::make_unique<M68OpenedSource>(GetParam(), files);
     ASSERT_NE(opened->source, nullptr) << opened->message;
-    ASSERT_EQ(m68_remaining_init(rem, opened->source), 1);
-    m68_remaining_reset(rem);
+    ASSERT_EQ(m68_replica_init(rem, opened->source), 1);
+    m68_replica_reset(rem);
   }
-  M68RemainingTrack& t() { return rem->track; }
+  M68ReplicaTrack& t() { return rem->track; }
   void call(uint16_t hook, uint8_t phase, uint32_t ret, std::vector<uint16_t> args = {}, M68Canvas* shown = nullptr) {
     game.args.clear();
     for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
     const CallEvent e = m68_call(hook, phase, ret);
-    m68_remaining_on_call(rem, &e, shown);
+    m68_replica_on_call(rem, &e, shown);
   }
-  void message(const WindowEvent& e) { m68_remaining_on_message(rem, &e); }
+  void message(const WindowEvent& e) { m68_replica_on_message(rem, &e); }
   // MenuZ entered with that text for the dialog window.
   void menu_z(const std::string& text, uint32_t ret = 0x10000000) {
     game.string(kRemText, text);
@@ -226,7 +226,7 @@ class RemainingTest : public M68EditionTest {
     item.rect = rect;
     return item;
   }
-  const M68RemainingHit* hit_of(int32_t kind) const {
+  const M68ReplicaHit* hit_of(int32_t kind) const {
     for (int32_t i = 0; i < rem->track.hit_count; ++i)
       if (rem->track.hits[i].kind == kind) return &rem->track.hits[i];
     return nullptr;
@@ -260,10 +260,10 @@ class RemainingBoxTest : public RemainingTest {
     RemainingTest::TearDown();
   }
   // The dialog's slot of that template.
-  M68RemainingWindow* dialog(uint16_t template_id, const char* caption = "") {
+  M68ReplicaWindow* dialog(uint16_t template_id, const char* caption = "") {
     message(m68_dialog_created(kRemDialog, template_id));
     std::snprintf(game.windows[kRemDialog].text, sizeof game.windows[kRemDialog].text, "%s", caption);
-    return m68_remaining_find_window(rem, kRemDialog);
+    return m68_replica_find_window(rem, kRemDialog);
   }
   void child(uint16_t h, const char* class_name, uint16_t id, const char* text = "", uint32_t style = 0) {
     game.window(h, class_name, kRemDialog, id);
@@ -275,15 +275,15 @@ class RemainingBoxTest : public RemainingTest {
     child(h, "BUTTON", id, text, style);
     game.button_styles[h] = style;
   }
-  std::vector<const M68RemainingHit*> hits_of(int32_t kind) const {
-    std::vector<const M68RemainingHit*> out;
+  std::vector<const M68ReplicaHit*> hits_of(int32_t kind) const {
+    std::vector<const M68ReplicaHit*> out;
     for (int32_t i = 0; i < t().hit_count; ++i)
       if (rem->track.hits[i].kind == kind) out.push_back(&rem->track.hits[i]);
     return out;
   }
-  const M68RemainingTrack& t() const { return rem->track; }
-  M68RemainingTrack& t() { return rem->track; }
-  int32_t index_of(const M68RemainingHit* h) const { return static_cast<int32_t>(h - rem->track.hits); }
+  const M68ReplicaTrack& t() const { return rem->track; }
+  M68ReplicaTrack& t() { return rem->track; }
+  int32_t index_of(const M68ReplicaHit* h) const { return static_cast<int32_t>(h - rem->track.hits); }
   // The menu dialog's choice controls 500 on, and the list made live.
   void live_menu(const std::string& text, int32_t picture_kind, int32_t choices) {
     game.words[gg::g_messagePicture.base()] = static_cast<uint16_t>(picture_kind);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/game_globals.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68_remaining_fixture.h"
 #include "present/probe_tables.h"
@@ -31,10 +31,10 @@ class RemainingInputTest : public RemainingBoxTest {
     if (kind == kInputRightDown) e.buttons = 2;
     return e;
   }
-  int32_t input(const InputEvent& e) { return m68_remaining_input(rem, &e, out, 16); }
-  int32_t poll() { return m68_remaining_poll_input(rem, out, 16); }
+  int32_t input(const InputEvent& e) { return m68_replica_input(rem, &e, out, 16); }
+  int32_t poll() { return m68_replica_poll_input(rem, out, 16); }
   // A press and release at the middle of a hit.
-  void click(const M68RemainingHit* h) {
+  void click(const M68ReplicaHit* h) {
     const int16_t x = static_cast<int16_t>(h->x + h->w / 2), y = static_cast<int16_t>(h->y + h->h / 2);
     input(ev(kInputLeftDown, 0, x, y));
     input(ev(kInputLeftUp, 0, x, y));
@@ -55,7 +55,7 @@ class RemainingInputTest : public RemainingBoxTest {
       game.regions[static_cast<uint16_t>(0x480 + j)] =
           W16Rect{static_cast<int16_t>(10 * j), 20, static_cast<int16_t>(10 * j + 8), 30};
     t().menus[0].no_escape = no_escape;
-    ASSERT_EQ(m68_remaining_update(rem), 1);
+    ASSERT_EQ(m68_replica_update(rem), 1);
   }
   void key_polled(int32_t selection) {
     game.words[gg::g_menuSelection.base()] = static_cast<uint16_t>(selection);
@@ -72,7 +72,7 @@ TEST_P(RemainingInputTest, AHeldKeyActsOnceAndItsReleaseIsEatenEvenAfterTheBoxCl
   InputEvent down = ev(kInputKeyDown, 40);
   EXPECT_EQ(input(down), 0);
   EXPECT_EQ(t().menus[0].selected, 1);
-  EXPECT_EQ(m68_remaining_wants_input(rem, &down), 1);
+  EXPECT_EQ(m68_replica_wants_input(rem, &down), 1);
   for (int32_t repeat = 0; repeat < 3; ++repeat) EXPECT_EQ(input(down), 0);
   EXPECT_EQ(t().menus[0].selected, 1);
   // Enter: one action, its repeats none.
@@ -84,11 +84,11 @@ TEST_P(RemainingInputTest, AHeldKeyActsOnceAndItsReleaseIsEatenEvenAfterTheBoxCl
   EXPECT_EQ(input(enter), 0);
   EXPECT_EQ(t().action.item, -1);
   call(kHookMenuZ, 2, 0);
-  m68_remaining_update(rem);
+  m68_replica_update(rem);
   InputEvent up = ev(kInputKeyUp, 13);
-  EXPECT_EQ(m68_remaining_wants_input(rem, &up), 1);
+  EXPECT_EQ(m68_replica_wants_input(rem, &up), 1);
   EXPECT_EQ(input(up), 0);
-  EXPECT_EQ(m68_remaining_wants_input(rem, &up), 0);
+  EXPECT_EQ(m68_replica_wants_input(rem, &up), 0);
 }
 
 TEST_P(RemainingInputTest, TypedKeysRepeatIntoTheGameUntilTheBoxChanges) {
@@ -99,13 +99,13 @@ TEST_P(RemainingInputTest, TypedKeysRepeatIntoTheGameUntilTheBoxChanges) {
   game.edit_window = kBoxEdit;
   game.edit.focus = 1;
   message(m68_window_event(kWinEvEdit, kBoxEdit, 2));
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   ASSERT_EQ(t().edit, kBoxEdit);
   const InputEvent a = ev(kInputKeyDown, 'A');
   ASSERT_EQ(input(a), 1);
   EXPECT_EQ(out[0].target, 0);
   EXPECT_EQ(out[0].vk, 'A');
-  EXPECT_EQ(m68_remaining_wants_input(rem, &a), 1);
+  EXPECT_EQ(m68_replica_wants_input(rem, &a), 1);
   EXPECT_EQ(input(a), 1);  // a repeat
   EXPECT_EQ(input(ev(kInputChar, 0)), 1);
   // Esc clicks the entry's Cancel once, its repeats and release are the scene's.
@@ -129,11 +129,11 @@ TEST_P(RemainingInputTest, TypedKeysRepeatIntoTheGameUntilTheBoxChanges) {
 
 TEST_P(RemainingInputTest, APressAndReleaseOnDifferentChoicesDoNothing) {
   choice_list(3);
-  const std::vector<const M68RemainingHit*> rows = hits_of(kM68HitChoice);
+  const std::vector<const M68ReplicaHit*> rows = hits_of(kM68HitChoice);
   ASSERT_EQ(rows.size(), 3u);
   input(ev(kInputLeftDown, 0, static_cast<int16_t>(rows[0]->x + 2), static_cast<int16_t>(rows[0]->y + 2)));
   InputEvent up = ev(kInputLeftUp, 0, static_cast<int16_t>(rows[1]->x + 2), static_cast<int16_t>(rows[1]->y + 2));
-  EXPECT_EQ(m68_remaining_wants_input(rem, &up), 1);
+  EXPECT_EQ(m68_replica_wants_input(rem, &up), 1);
   EXPECT_EQ(input(up), 0);
   EXPECT_EQ(t().action.item, -1);
   click(rows[2]);
@@ -165,7 +165,7 @@ TEST_P(RemainingInputTest, ARightClickIsCancelExceptInAnAudiencesLeaderMessage) 
 
 TEST_P(RemainingInputTest, Choice23IsSteppedWithTheKey2UntilTheGameShowsIt) {
   choice_list(24);
-  m68_remaining_schedule(rem, 23, 101, 1);
+  m68_replica_schedule(rem, 23, 101, 1);
   EXPECT_EQ(poll(), 0);  // not due yet
   later(400000);
   ASSERT_EQ(poll(), 2);
@@ -182,13 +182,13 @@ TEST_P(RemainingInputTest, Choice23IsSteppedWithTheKey2UntilTheGameShowsIt) {
   EXPECT_TRUE(clicked_at(130, 160));
   EXPECT_EQ(t().action.item, -1);
   // Choice 20 and below are clicked at their own controls, 21 on with the key.
-  m68_remaining_schedule(rem, 4, 101, 0);
+  m68_replica_schedule(rem, 4, 101, 0);
   ASSERT_EQ(poll(), 3);
   EXPECT_TRUE(clicked_at(44, 25));
-  m68_remaining_schedule(rem, 20, 101, 0);
+  m68_replica_schedule(rem, 20, 101, 0);
   ASSERT_EQ(poll(), 3);
   EXPECT_TRUE(clicked_at(204, 25));
-  m68_remaining_schedule(rem, 21, 101, 0);
+  m68_replica_schedule(rem, 21, 101, 0);
   ASSERT_EQ(poll(), 2);
   EXPECT_EQ(out[0].vk, '2');
 }
@@ -201,12 +201,12 @@ TEST_P(RemainingInputTest, AListRowIsReachedFromHomeOneDownPerChangeThenOk) {
   game.list_selections[kBoxList] = 3;
   game.regions[kBoxList] = W16Rect{40, 40, 140, 90};
   game.origins[kBoxList] = {40, 40};
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   for (uint16_t key : {36, 40, 40}) {  // Home, Down, Down
     input(ev(kInputKeyDown, key));
     input(ev(kInputKeyUp, key));
   }
-  EXPECT_EQ(m68_remaining_find_window(rem, kRemDialog)->list_item, 2);
+  EXPECT_EQ(m68_replica_find_window(rem, kRemDialog)->list_item, 2);
   input(ev(kInputKeyDown, 13));
   EXPECT_EQ(t().action.item, 2);
   later(400000);
@@ -250,8 +250,8 @@ TEST_P(RemainingInputTest, AClickBetweenCharactersPlacesTheCaret) {
   game.edit.focus = 1;
   game.regions[kBoxEdit] = W16Rect{50, 60, 150, 75};
   game.origins[kBoxEdit] = {50, 60};
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  const std::vector<const M68RemainingHit*> field = hits_of(kM68HitEdit);
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  const std::vector<const M68ReplicaHit*> field = hits_of(kM68HitEdit);
   ASSERT_EQ(field.size(), 1u);
   // Just right of the middle between characters 1 and 2: the caret goes to 2.
   const int16_t x = static_cast<int16_t>((t().char_x[1] + t().char_x[2] + 1) / 2);
@@ -284,7 +284,7 @@ TEST_P(RemainingInputTest, AClickBetweenCharactersPlacesTheCaret) {
   EXPECT_EQ(poll(), 0);
   EXPECT_EQ(t().action.item, -1);
   // A key drops a caret walk.
-  m68_remaining_make_action(rem, 3, -6, 0, 0);
+  m68_replica_make_action(rem, 3, -6, 0, 0);
   t().action.edit = t().edit;
   input(ev(kInputKeyDown, 'X'));
   EXPECT_EQ(t().action.item, -1);
@@ -292,7 +292,7 @@ TEST_P(RemainingInputTest, AClickBetweenCharactersPlacesTheCaret) {
 
 TEST_P(RemainingInputTest, TheFourWorldQuestionsInOrderThenOk) {
   call(kHookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
-  M68RemainingWindow* slot = dialog(143);
+  M68ReplicaWindow* slot = dialog(143);
   ok_buttons();
   for (int32_t q = 0; q < 4; ++q) {
     game.words[vm_far(0x1500, static_cast<uint16_t>(0x0200 + 2 * q))] = 1;
@@ -304,8 +304,8 @@ TEST_P(RemainingInputTest, TheFourWorldQuestionsInOrderThenOk) {
     }
   }
   for (int32_t q = 0; q < 4; ++q) {
-    ASSERT_EQ(m68_remaining_update(rem), 1) << q;
-    const std::vector<const M68RemainingHit*> answers = hits_of(kM68HitWorld);
+    ASSERT_EQ(m68_replica_update(rem), 1) << q;
+    const std::vector<const M68ReplicaHit*> answers = hits_of(kM68HitWorld);
     ASSERT_EQ(answers.size(), 3u);
     click(answers[2]);
     EXPECT_EQ(t().action.code, 803 + 4 * q + 2);
@@ -331,12 +331,12 @@ TEST_P(RemainingInputTest, ADropDownItemIsClickedAtItsGameItemAndAPressOffThePic
   constexpr uint16_t kMap = 0x300;
   track_menu(kMap, {"Extra"}, {menu_item("Move", W16Rect{44, 20, 130, 38})});
   M68TestCanvas map(edition(), 320, 200);
-  m68_remaining_frame_fields(rem, 0, map.get(), 0);
+  m68_replica_frame_fields(rem, 0, map.get(), 0);
   message(m68_window_event(kWinEvMenuTracking, kMap));
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   ASSERT_EQ(t().box, kM68BoxMenus);
-  const M68RemainingHit* row = nullptr;
-  for (const M68RemainingHit* h : hits_of(kM68HitMenuItem))
+  const M68ReplicaHit* row = nullptr;
+  for (const M68ReplicaHit* h : hits_of(kM68HitMenuItem))
     if (h->left == 44) row = h;
   ASSERT_NE(row, nullptr);
   const int16_t x = static_cast<int16_t>(row->x + 2), y = static_cast<int16_t>(row->y + 2);
@@ -344,10 +344,10 @@ TEST_P(RemainingInputTest, ADropDownItemIsClickedAtItsGameItemAndAPressOffThePic
   EXPECT_EQ(out[0].x * 1000 + out[0].y, 87 * 1000 + 29);
   EXPECT_EQ(out[0].target, 0);
   const InputEvent up = ev(kInputLeftUp, 0, x, y);
-  EXPECT_EQ(m68_remaining_wants_input(rem, &up), 1);
+  EXPECT_EQ(m68_replica_wants_input(rem, &up), 1);
   uint16_t window = 0;
   int32_t stamp = 0;
-  EXPECT_EQ(m68_remaining_press_target(rem, &up, &window, &stamp), 1);
+  EXPECT_EQ(m68_replica_press_target(rem, &up, &window, &stamp), 1);
   EXPECT_EQ(window, kMap);
   ASSERT_EQ(input(up), 1);
   EXPECT_EQ(out[0].kind, kInputLeftUp);
@@ -364,16 +364,16 @@ TEST_P(RemainingInputTest, ADropDownItemIsClickedAtItsGameItemAndAPressOffThePic
 }
 
 TEST_P(RemainingInputTest, NotesAdvanceOnAnyKeyAndAPressAnywhere) {
-  M68RemainingWindow* slot = dialog(135, "Note");
+  M68ReplicaWindow* slot = dialog(135, "Note");
   slot->note_kind = kM68NoteHelp;
   slot->text_state = 2;
   std::snprintf(slot->text, sizeof slot->text, "%s", lines_text(20).c_str());
   ok_buttons();
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  EXPECT_EQ(m68_remaining_list_open(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  EXPECT_EQ(m68_replica_list_open(rem), 1);
   input(ev(kInputKeyDown, 'Q'));
   EXPECT_EQ(slot->page, 1);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   input(ev(kInputLeftDown, 0, -5, 300));  // a press beside the picture
   EXPECT_EQ(t().action.item, 0);
   EXPECT_EQ(t().action.phase, -1);

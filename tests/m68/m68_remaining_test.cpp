@@ -11,7 +11,7 @@
 #include "game/game_globals.h"
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
 #include "m68_core_fixture.h"
@@ -181,7 +181,7 @@ TEST_P(RemainingTest, MenuTextsSplitIntoTitleAndChoices) {
   for (const Case& c : cases) {
     game.words[gg::g_messageUnderscoreAsList.base()] = static_cast<uint16_t>(c.as_list);
     menu_z(c.text);
-    const M68RemainingMenu& m = t().menus[0];
+    const M68ReplicaMenu& m = t().menus[0];
     EXPECT_EQ(m.parsed, c.parsed) << c.text;
     EXPECT_EQ(m.item_count, c.items) << c.text;
     EXPECT_STREQ(m.title, c.title);
@@ -234,20 +234,20 @@ TEST_P(RemainingTest, DialogDepthsSlotsAndBackdrops) {
   for (int32_t i = 0; i < 9; ++i) call(kHookGR_DialogOpen, 1, 0x10000000, {}, shown.get());
   EXPECT_EQ(t().dialog_depth, 9);
   message(m68_dialog_created(0x600, 200));
-  EXPECT_EQ(m68_remaining_find_window(rem, 0x600)->own_backdrop, 0);
+  EXPECT_EQ(m68_replica_find_window(rem, 0x600)->own_backdrop, 0);
   call(kHookGR_DialogOpen, 2, 0x10000000);
   EXPECT_EQ(t().dialog_depth, 8);
   message(m68_dialog_created(0x601, 200));
-  EXPECT_EQ(m68_remaining_find_window(rem, 0x601)->own_backdrop, 1);
+  EXPECT_EQ(m68_replica_find_window(rem, 0x601)->own_backdrop, 1);
   // 32 slots: the 33rd dialog gets none.
   for (uint16_t i = 2; i < 32; ++i) message(m68_dialog_created(static_cast<uint16_t>(0x600 + i), 200));
-  EXPECT_NE(m68_remaining_find_window(rem, 0x600 + 31), nullptr);
+  EXPECT_NE(m68_replica_find_window(rem, 0x600 + 31), nullptr);
   message(m68_dialog_created(0x700, 200));
-  EXPECT_EQ(m68_remaining_find_window(rem, 0x700), nullptr);
+  EXPECT_EQ(m68_replica_find_window(rem, 0x700), nullptr);
   message(m68_window_event(kWinEvDestroyed, 0x605));
-  EXPECT_EQ(m68_remaining_find_window(rem, 0x605), nullptr);
+  EXPECT_EQ(m68_replica_find_window(rem, 0x605), nullptr);
   message(m68_dialog_created(0x700, 200));
-  EXPECT_EQ(m68_remaining_find_window(rem, 0x700) - t().windows, 5);
+  EXPECT_EQ(m68_replica_find_window(rem, 0x700) - t().windows, 5);
 }
 
 TEST_P(RemainingTest, NoteKindsBySite) {
@@ -267,7 +267,7 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   note(0x10E00048, "HLP", "Roads");
   call(kHookGR_DialogOpen, 1, kM68RetShowTextNoteDialog03C7);
   message(m68_dialog_created(0x620, 135));
-  const M68RemainingWindow* help = m68_remaining_find_window(rem, 0x620);
+  const M68ReplicaWindow* help = m68_replica_find_window(rem, 0x620);
   EXPECT_STREQ(help->title, "ROADS");
   EXPECT_EQ(help->text_state, 2);
   EXPECT_STREQ(help->text, "Roads speed\nmovement. They cost work. ");
@@ -284,7 +284,7 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   call(kHookGR_DialogOpen, 1, 0x10000000);
   note(0x10E007E1, "HLP", "SEVEN");
   message(m68_dialog_created(0x621, 135));
-  const M68RemainingWindow* advice = m68_remaining_find_window(rem, 0x621);
+  const M68ReplicaWindow* advice = m68_replica_find_window(rem, 0x621);
   EXPECT_STREQ(advice->title, "--- Qorvania Note ---");
   EXPECT_EQ(advice->topic_lines, 7);
   EXPECT_EQ(advice->note_kind, 1);
@@ -294,7 +294,7 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   EXPECT_EQ(t().note_window[0], 0x622);
   game.window(0x622, "DIALOG");
   call(kHookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
-  const M68RemainingWindow* own = m68_remaining_find_window(rem, 0x622);
+  const M68ReplicaWindow* own = m68_replica_find_window(rem, 0x622);
   EXPECT_EQ(own->text_state, 1);
   EXPECT_STREQ(own->text, "The game's own words");
   // From elsewhere, the text goes to the active window's slot.
@@ -370,17 +370,17 @@ TEST_P(RemainingTest, ResearchWorldAndAudienceCalls) {
 TEST_P(RemainingTest, ADestroyedFollowedWindowClearsTheBoxAtOnce) {
   msg_box({"Hello"});
   // No box for the window the core shows itself.
-  m68_remaining_frame_fields(rem, kRemMsgBox, nullptr, 0);
-  EXPECT_EQ(m68_remaining_update(rem), 0);
-  m68_remaining_frame_fields(rem, 0, nullptr, 0);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  EXPECT_NE(m68_remaining_canvas(rem), nullptr);
+  m68_replica_frame_fields(rem, kRemMsgBox, nullptr, 0);
+  EXPECT_EQ(m68_replica_update(rem), 0);
+  m68_replica_frame_fields(rem, 0, nullptr, 0);
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  EXPECT_NE(m68_replica_canvas(rem), nullptr);
   t().action.item = 3;
   message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
   EXPECT_EQ(t().shown, 0);
   EXPECT_EQ(t().action.item, -1);
   EXPECT_EQ(t().window, 0);
-  EXPECT_EQ(m68_remaining_canvas(rem), nullptr);
+  EXPECT_EQ(m68_replica_canvas(rem), nullptr);
 }
 
 TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
@@ -388,13 +388,13 @@ TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
   track_menu(kMap, {"File", "Orders"},
              {menu_item("Move", W16Rect{44, 20, 130, 38}), menu_item("Wait", W16Rect{46, 38, 130, 56})});
   M68TestCanvas map(edition(), 320, 200);
-  m68_remaining_frame_fields(rem, 0, map.get(), 1);
-  EXPECT_EQ(m68_remaining_update(rem), 0);
-  EXPECT_EQ(m68_remaining_box_open(rem), 0);
-  m68_remaining_frame_fields(rem, 0, map.get(), 0);
-  EXPECT_EQ(m68_remaining_update(rem), 1);
-  EXPECT_EQ(m68_remaining_box_open(rem), 1);
-  const M68RemainingHit* title = nullptr;
+  m68_replica_frame_fields(rem, 0, map.get(), 1);
+  EXPECT_EQ(m68_replica_update(rem), 0);
+  EXPECT_EQ(m68_replica_box_open(rem), 0);
+  m68_replica_frame_fields(rem, 0, map.get(), 0);
+  EXPECT_EQ(m68_replica_update(rem), 1);
+  EXPECT_EQ(m68_replica_box_open(rem), 1);
+  const M68ReplicaHit* title = nullptr;
   for (int32_t i = 0; i < t().hit_count; ++i)
     if (t().hits[i].kind == kM68HitMenuTitle && t().hits[i].value == 1) title = &t().hits[i];
   ASSERT_NE(title, nullptr);
@@ -403,7 +403,7 @@ TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
   // The drop-down's rows click the game's own items.
   int32_t rows = 0;
   for (int32_t i = 0; i < t().hit_count; ++i) {
-    const M68RemainingHit& h = t().hits[i];
+    const M68ReplicaHit& h = t().hits[i];
     if (h.kind != kM68HitMenuItem || h.h == h.w) continue;
     if (h.left == 44 || h.left == 46) ++rows;
   }
@@ -413,17 +413,17 @@ TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
 TEST_P(RemainingTest, TheWrapCutsALongWordAt190OrBeforeTheOverflow) {
   static M68WrapLines lines;
   const std::string word(200, 'a');
-  EXPECT_EQ(m68_remaining_wrap_text(edition(), font(1), word.c_str(), &lines, 100000), 2);
+  EXPECT_EQ(m68_replica_wrap_text(edition(), font(1), word.c_str(), &lines, 100000), 2);
   EXPECT_EQ(std::strlen(lines.line[0]), 190u);
   EXPECT_EQ(std::strlen(lines.line[1]), 10u);
   const int32_t one = width("a");
   ASSERT_GT(one, 0);
-  EXPECT_EQ(m68_remaining_wrap_text(edition(), font(1), word.c_str(), &lines, one * 50), 4);
+  EXPECT_EQ(m68_replica_wrap_text(edition(), font(1), word.c_str(), &lines, one * 50), 4);
   EXPECT_EQ(std::strlen(lines.line[0]), 50u);
-  EXPECT_EQ(m68_remaining_wrap_text(edition(), font(1), "ab cd\r\n\nef", &lines, 100000), 3);
+  EXPECT_EQ(m68_replica_wrap_text(edition(), font(1), "ab cd\r\n\nef", &lines, 100000), 3);
   EXPECT_STREQ(lines.line[0], "ab cd");
   EXPECT_STREQ(lines.line[1], "");
-  EXPECT_EQ(m68_remaining_wrap_text(edition(), font(1), "aaa bbb", &lines, width("aaa bb")), 2);
+  EXPECT_EQ(m68_replica_wrap_text(edition(), font(1), "aaa bbb", &lines, width("aaa bb")), 2);
   EXPECT_STREQ(lines.line[0], "aaa");
   EXPECT_STREQ(lines.line[1], "bbb");
 }
@@ -451,8 +451,8 @@ TEST(M68RemainingToolkit, BoxLayouts) {
   };
   for (const Case& c : cases) {
     M68BoxLayout l{};
-    const int32_t r = m68_remaining_box_layout(&l, c.width, c.lines, c.line_height, c.title, c.edit, c.widths,
-                                               c.buttons, c.bottom);
+    const int32_t r =
+        m68_replica_box_layout(&l, c.width, c.lines, c.line_height, c.title, c.edit, c.widths, c.buttons, c.bottom);
     EXPECT_EQ(r, c.result) << c.width << " " << c.lines;
     if (r == 0) continue;
     EXPECT_EQ(l.x, c.x) << c.width << " " << c.lines;
@@ -465,8 +465,8 @@ TEST(M68RemainingToolkit, BoxLayouts) {
 }
 
 TEST_P(RemainingTest, HitsStopAt200) {
-  for (int32_t i = 0; i < 200; ++i) ASSERT_NE(m68_remaining_add_hit(rem, 2, i, 0, 0, 0, 1, 1, 0), nullptr);
-  EXPECT_EQ(m68_remaining_add_hit(rem, 2, 200, 0, 0, 0, 1, 1, 0), nullptr);
+  for (int32_t i = 0; i < 200; ++i) ASSERT_NE(m68_replica_add_hit(rem, 2, i, 0, 0, 0, 1, 1, 0), nullptr);
+  EXPECT_EQ(m68_replica_add_hit(rem, 2, 200, 0, 0, 0, 1, 1, 0), nullptr);
   EXPECT_EQ(t().hit_count, 200);
   W16MenuState menus{};
   menus.open_count = 1;
@@ -474,16 +474,16 @@ TEST_P(RemainingTest, HitsStopAt200) {
   menus.levels[1].count = 1;
   menus.levels[1].level_rect = W16Rect{0, 0, 10, 10};
   game.menu_items[0x51] = {CoreMenuItem{}};
-  EXPECT_EQ(m68_remaining_draw_menus(rem, &menus), 0);
+  EXPECT_EQ(m68_replica_draw_menus(rem, &menus), 0);
   t().hit_count = 0;
-  EXPECT_EQ(m68_remaining_draw_menus(rem, &menus), 1);
+  EXPECT_EQ(m68_replica_draw_menus(rem, &menus), 1);
 }
 
 TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
   std::vector<std::string> twelve(12, "Hi"), thirteen(13, "Hi");
   msg_box(thirteen);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  const M68RemainingHit* ok = hit_of(kM68HitButton);
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  const M68ReplicaHit* ok = hit_of(kM68HitButton);
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->value, 1);
   EXPECT_EQ(ok->control, 0x501);
@@ -493,9 +493,9 @@ TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
   map->drawn_mark = 1;
   auto box_width_of = [&](const std::vector<std::string>& lines) {
     msg_box(lines);
-    m68_remaining_frame_fields(rem, 0, map.get(), 0);
-    EXPECT_EQ(m68_remaining_update(rem), 1);
-    const M68RemainingHit* b = hit_of(kM68HitButton);
+    m68_replica_frame_fields(rem, 0, map.get(), 0);
+    EXPECT_EQ(m68_replica_update(rem), 1);
+    const M68ReplicaHit* b = hit_of(kM68HitButton);
     message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
     // Centred: the box's x is (317 - width) / 2, its first button 4 further.
     return b != nullptr ? b->x - 4 : -1;
@@ -507,16 +507,16 @@ TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
   // A text that needs pages: "More" at x + 56 of the 112-wide box.
   std::vector<std::string> long_lines(24, "Line");
   msg_box(long_lines);
-  m68_remaining_frame_fields(rem, 0, map.get(), 0);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  const M68RemainingHit* more = hit_of(kM68HitMore);
+  m68_replica_frame_fields(rem, 0, map.get(), 0);
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  const M68ReplicaHit* more = hit_of(kM68HitMore);
   ASSERT_NE(more, nullptr);
   EXPECT_EQ(more->x, (317 - 112) / 2 + 56);
   EXPECT_EQ(hit_of(kM68HitBack), nullptr);
   // A page past the end shows page 0.
-  m68_remaining_find_window(rem, kRemMsgBox)->page = 40;
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  EXPECT_EQ(m68_remaining_find_window(rem, kRemMsgBox)->page, 0);
+  m68_replica_find_window(rem, kRemMsgBox)->page = 40;
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  EXPECT_EQ(m68_replica_find_window(rem, kRemMsgBox)->page, 0);
 }
 
 // The Amiga's font 1 is 8 rows high, and the Atari ST edition's makes lines of 8, so a box of 12
@@ -538,13 +538,13 @@ TEST_P(RemainingTallFontTest, ANarrowPagedBoxIsRewrappedIn112) {
   M68TestCanvas map(edition(), 320, 200);
   map->drawn_mark = 1;
   msg_box(lines);
-  m68_remaining_frame_fields(rem, 0, map.get(), 0);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  m68_replica_frame_fields(rem, 0, map.get(), 0);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   // 112 wide, centred at x 102; title 20 and buttons 18 leave (170 - 38) / 16 = 8 lines a page, so
   // the box is 38 + 128 + 6 + 14 = 186 high at y (191 - 180) / 2 = 5: the page row at 5 + 20 + 128
   // + 3, the button 14 + 4 below it.
-  const M68RemainingHit* ok = hit_of(kM68HitButton);
-  const M68RemainingHit* more = hit_of(kM68HitMore);
+  const M68ReplicaHit* ok = hit_of(kM68HitButton);
+  const M68ReplicaHit* more = hit_of(kM68HitMore);
   ASSERT_TRUE(ok != nullptr && more != nullptr);
   EXPECT_EQ(ok->x, 102 + 4);
   EXPECT_EQ(ok->y, 156 + 18);
@@ -552,9 +552,9 @@ TEST_P(RemainingTallFontTest, ANarrowPagedBoxIsRewrappedIn112) {
   EXPECT_EQ(more->y, 156);
   EXPECT_EQ(hit_of(kM68HitBack), nullptr);
   // The rewrap keeps each line whole: page 1 holds the last 3, and nothing after them.
-  m68_remaining_find_window(rem, kRemMsgBox)->page = 1;
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  EXPECT_EQ(m68_remaining_find_window(rem, kRemMsgBox)->page, 1);
+  m68_replica_find_window(rem, kRemMsgBox)->page = 1;
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  EXPECT_EQ(m68_replica_find_window(rem, kRemMsgBox)->page, 1);
   EXPECT_NE(hit_of(kM68HitBack), nullptr);
   EXPECT_EQ(hit_of(kM68HitMore), nullptr);
 }
@@ -562,15 +562,15 @@ TEST_P(RemainingTallFontTest, ANarrowPagedBoxIsRewrappedIn112) {
 TEST_P(RemainingTest, MessageBoxPlacement) {
   // Over a dialog's picture: where the game put its box, scaled 10/16 from the 512 x 320 area.
   msg_box({"Hello"}, 64 + 100, 80 + 33);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  const M68RemainingHit* ok = hit_of(kM68HitButton);
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  const M68ReplicaHit* ok = hit_of(kM68HitButton);
   ASSERT_NE(ok, nullptr);
   // dx = 164 - 64 = 100: x = floor(1009 / 16) = 63; dy = 113 - 80 = 33: y = floor(339 / 16) = 21, even 20.
   EXPECT_EQ(ok->x, 63 + 4);
   M68BoxLayout l{};
   const int32_t widths[1] = {width("OK") + 8};
   const int32_t d = std::max(width("Note") + 8, std::max(width("Hello") + 8, width("OK") + 19));
-  ASSERT_EQ(m68_remaining_box_layout(&l, d, 1, 8, 1, 0, widths, 1, 0), 1);
+  ASSERT_EQ(m68_replica_box_layout(&l, d, 1, 8, 1, 0, widths, 1, 0), 1);
   EXPECT_EQ(ok->y, l.button_y - l.y + 20);
 }
 
@@ -587,31 +587,31 @@ TEST_P(RemainingTest, UnitStackRowsAndPages) {
     return n;
   };
   world.stack(12);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   EXPECT_EQ(rows(), 12);
   EXPECT_EQ(hit_of(kM68HitMore), nullptr);
   world.stack(13);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   EXPECT_EQ(rows(), 10);
-  const M68RemainingHit* more = hit_of(kM68HitMore);
+  const M68ReplicaHit* more = hit_of(kM68HitMore);
   ASSERT_NE(more, nullptr);
   EXPECT_EQ(more->x, 164);
   EXPECT_EQ(more->y, 182);
-  m68_remaining_find_window(rem, kRemDialog)->page = 1;
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  m68_replica_find_window(rem, kRemDialog)->page = 1;
+  ASSERT_EQ(m68_replica_update(rem), 1);
   EXPECT_EQ(rows(), 3);
   EXPECT_NE(hit_of(kM68HitBack), nullptr);
-  m68_remaining_find_window(rem, kRemDialog)->page = 2;
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  EXPECT_EQ(m68_remaining_find_window(rem, kRemDialog)->page, 0);
+  m68_replica_find_window(rem, kRemDialog)->page = 2;
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  EXPECT_EQ(m68_replica_find_window(rem, kRemDialog)->page, 0);
   // The game's list shows (340 - 10) / 33 = 10.
   game.windows[kRemDialog].client_rect = W16Rect{0, 0, 300, 340};
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   EXPECT_EQ(rows(), 10);
   EXPECT_EQ(hit_of(kM68HitMore), nullptr);
   // A nation out of range is not drawn.
   call(kHookShowUnitStackDialog, 1, 0x10000000, {8, 0});
-  EXPECT_EQ(m68_remaining_update(rem), 0);
+  EXPECT_EQ(m68_replica_update(rem), 0);
 }
 
 TEST_P(RemainingTest, UnitStackLines) {
@@ -627,7 +627,7 @@ TEST_P(RemainingTest, UnitStackLines) {
     uint8_t unit[12] = {};
     unit[0] = c.status, unit[3] = c.type, unit[11] = c.home;
     char line1[80], line2[128];
-    m68_remaining_stack_lines(rem, &world.s, unit, line1, line2);
+    m68_replica_stack_lines(rem, &world.s, unit, line1, line2);
     EXPECT_STREQ(line1, c.line1);
     EXPECT_STREQ(line2, c.line2);
   }
@@ -661,12 +661,12 @@ TEST_P(RemainingTest, MenusOpenLeftPastTheRightEdge) {
     SCOPED_TRACE(c.label);
     game.menu_items[kThree] = {item(c.label, 0)};
     M68TestCanvas shown(edition(), 320, 200);
-    m68_remaining_frame_fields(rem, 0, shown.get(), 0);
-    ASSERT_EQ(m68_remaining_update(rem), 1);
+    m68_replica_frame_fields(rem, 0, shown.get(), 0);
+    ASSERT_EQ(m68_replica_update(rem), 1);
     // Each level's own hit comes first among its hits.
-    const M68RemainingHit* level[4] = {};
+    const M68ReplicaHit* level[4] = {};
     for (int32_t i = 0; i < t().hit_count; ++i) {
-      const M68RemainingHit& h = t().hits[i];
+      const M68ReplicaHit& h = t().hits[i];
       if (h.kind == kM68HitMenuItem && level[h.value] == nullptr) level[h.value] = &h;
     }
     ASSERT_TRUE(level[1] != nullptr && level[2] != nullptr && level[3] != nullptr);
@@ -696,20 +696,20 @@ TEST_P(RemainingTest, MenusOpenLeftPastTheRightEdge) {
 
 TEST_P(RemainingTest, TopicsMatchWholeNamesAndJoinLines) {
   char text[8192];
-  EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "ROADS", text), 1);
+  EXPECT_EQ(m68_replica_topic_text(&rem->state, "help.txt", "ROADS", text), 1);
   EXPECT_STREQ(text, "Roads speed\nmovement. They cost work. ");
-  EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "ROAD", text), 0);
-  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "help.txt", "SEVE"), 0);
-  EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "roadsx", text), 1);
+  EXPECT_EQ(m68_replica_topic_text(&rem->state, "help.txt", "ROAD", text), 0);
+  EXPECT_EQ(m68_replica_topic_line_count(&rem->state, "help.txt", "SEVE"), 0);
+  EXPECT_EQ(m68_replica_topic_text(&rem->state, "help.txt", "roadsx", text), 1);
   EXPECT_STREQ(text, "Other. ");
-  EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "", text), 0);
-  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "help.txt", "forty"), 40);
-  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "error.txt", "NOGOLD"), 1);
-  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "error.txt", "NOPE"), 0);
+  EXPECT_EQ(m68_replica_topic_text(&rem->state, "help.txt", "", text), 0);
+  EXPECT_EQ(m68_replica_topic_line_count(&rem->state, "help.txt", "forty"), 40);
+  EXPECT_EQ(m68_replica_topic_line_count(&rem->state, "error.txt", "NOGOLD"), 1);
+  EXPECT_EQ(m68_replica_topic_line_count(&rem->state, "error.txt", "NOPE"), 0);
 }
 
 TEST_P(RemainingTest, ReflowTakesTheEditionsBreaksWhereTheWordsAgree) {
-  M68RemainingWindow slot{};
+  M68ReplicaWindow slot{};
   slot.note_kind = kM68NoteAdvice;
   std::snprintf(slot.topic, sizeof slot.topic, "Roads");
   char out[8192];
@@ -725,15 +725,15 @@ TEST_P(RemainingTest, ReflowTakesTheEditionsBreaksWhereTheWordsAgree) {
       {"Roads speed movement.", 0, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(m68_remaining_note_reflow(&rem->state, &slot, c.game, out), c.ok) << c.game;
+    EXPECT_EQ(m68_replica_note_reflow(&rem->state, &slot, c.game, out), c.ok) << c.game;
     EXPECT_STREQ(out, c.result);
   }
   slot.topic[0] = '\0';
-  EXPECT_EQ(m68_remaining_note_reflow(&rem->state, &slot, "x", out), 0);
+  EXPECT_EQ(m68_replica_note_reflow(&rem->state, &slot, "x", out), 0);
 }
 
 TEST_P(RemainingTest, NotePagesAndColours) {
-  M68RemainingWindow* slot = &t().windows[0];
+  M68ReplicaWindow* slot = &t().windows[0];
   slot->window = kRemDialog;
   game.window(0x402, "BUTTON", kRemDialog, 101);
   std::string long_text;
@@ -747,18 +747,18 @@ TEST_P(RemainingTest, NotePagesAndColours) {
     slot->topic_lines = c.topic_lines;
     slot->page = 0;
     t().hit_count = 0;
-    ASSERT_EQ(m68_remaining_draw_note(rem, slot, long_text.c_str(), "Title"), 1);
+    ASSERT_EQ(m68_replica_draw_note(rem, slot, long_text.c_str(), "Title"), 1);
     const int32_t k = c.topic_lines != 0 ? std::min(c.topic_lines, 26) : 26;
     const int32_t h = 6 * k + 24;
     EXPECT_EQ(canvas_at(57, 18), c.fill);
     EXPECT_EQ(canvas_at(56, 17), c.edge);
     EXPECT_EQ(canvas_at(264, 17), c.edge);
     EXPECT_EQ(canvas_at(100, h + 16), c.edge);
-    const M68RemainingHit* more = hit_of(kM68HitMore);
+    const M68ReplicaHit* more = hit_of(kM68HitMore);
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->x, 112);
     EXPECT_EQ(more->y, h + 2);
-    const M68RemainingHit* whole = hit_of(kM68HitWhole);
+    const M68ReplicaHit* whole = hit_of(kM68HitWhole);
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->control, 0x402);
   }
@@ -767,8 +767,8 @@ TEST_P(RemainingTest, NotePagesAndColours) {
   slot->topic_lines = 7;
   slot->page = 1;
   t().hit_count = 0;
-  ASSERT_EQ(m68_remaining_draw_note(rem, slot, long_text.c_str(), "Title"), 1);
-  const M68RemainingHit* back = hit_of(kM68HitBack);
+  ASSERT_EQ(m68_replica_draw_note(rem, slot, long_text.c_str(), "Title"), 1);
+  const M68ReplicaHit* back = hit_of(kM68HitBack);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->x, 60);
   EXPECT_EQ(back->y, 6 * 7 + 24 + 2);
@@ -777,7 +777,7 @@ TEST_P(RemainingTest, NotePagesAndColours) {
   // Short help notes show all their lines without pages.
   slot->topic_lines = 0;
   t().hit_count = 0;
-  ASSERT_EQ(m68_remaining_draw_note(rem, slot, "One\nTwo\nThree", "T"), 1);
+  ASSERT_EQ(m68_replica_draw_note(rem, slot, "One\nTwo\nThree", "T"), 1);
   EXPECT_EQ(hit_of(kM68HitMore), nullptr);
   EXPECT_EQ(canvas_at(100, 6 * 3 + 10 + 16), 10);
 }
@@ -810,12 +810,12 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
   game.message_boxes[kRemMsgBox].button_count = 2;
   game.message_boxes[kRemMsgBox].buttons[1] = W16MsgBoxButton{2, 0x502, "Cancel"};
   game.window(0x502, "BUTTON", kRemMsgBox, 2, 1, 0);
-  m68_remaining_frame_fields(rem, 0, map.get(), 0);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  m68_replica_frame_fields(rem, 0, map.get(), 0);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   golden("message_map");
   message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
-  m68_remaining_frame_fields(rem, 0, dialog.get(), 0);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  m68_replica_frame_fields(rem, 0, dialog.get(), 0);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   golden("message_dialog");
   message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
 
@@ -832,7 +832,7 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
     call(kHookShowUnitStackDialog, 1, 0x10000000, {1, 0});
     game.ax = 1;
     call(kHookDrawUnitStackList, 2, kM68RetShowUnitStackDialog32A4);
-    ASSERT_EQ(m68_remaining_update(rem), 1);
+    ASSERT_EQ(m68_replica_update(rem), 1);
     golden("unit_stack");
     message(m68_window_event(kWinEvDestroyed, kRemDialog));
     call(kHookGR_DialogOpen, 2, 0x10000000);
@@ -858,13 +858,13 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
   game.menu_items[0x61] = {item("Open", 0), item("Recent", 0x10), item("", 0x800), item("Quit", 0)};
   game.menu_items[0x62] = {item("One", 0x08), item("Two", 0x10), item("Three", 0x01)};
   game.menu_items[0x63] = {item("Left", 0), item("Right", 0)};
-  m68_remaining_frame_fields(rem, 0, dialog.get(), 0);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
+  m68_replica_frame_fields(rem, 0, dialog.get(), 0);
+  ASSERT_EQ(m68_replica_update(rem), 1);
   golden("menus");
   game.menu_tracked = 0;
 
   // An error note and an advice note over the dialog's picture.
-  M68RemainingWindow* slot = &t().windows[0];
+  M68ReplicaWindow* slot = &t().windows[0];
   std::memset(slot, 0, sizeof *slot);
   slot->window = kRemDialog;
   for (int32_t kind : {kM68NoteError, kM68NoteAdvice}) {
@@ -872,9 +872,9 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
     std::snprintf(slot->topic, sizeof slot->topic, "%s", kind == kM68NoteError ? "NOGOLD" : "Roads");
     slot->topic_lines = kind == kM68NoteError ? 0 : 2;
     m68_canvas_capture_centred(&rem->state.canvas, dialog.get(), 0);
-    ASSERT_EQ(m68_remaining_draw_note(rem, slot,
-                                      kind == kM68NoteError ? "You have no gold." : "Roads speed movement. They cost work.",
-                                      "--- Qorvania Note ---"),
+    ASSERT_EQ(m68_replica_draw_note(
+                  rem, slot, kind == kM68NoteError ? "You have no gold." : "Roads speed movement. They cost work.",
+                  "--- Qorvania Note ---"),
               1);
     golden(kind == kM68NoteError ? "note_error" : "note_advice");
   }
@@ -889,7 +889,7 @@ TEST_P(RemainingTest, AnAdviceNoteOverTheMap) {
   remaining_pattern(map.get(), 0);
   map->drawn_mark = 1;
   constexpr uint16_t kNote = 0x630;
-  m68_remaining_frame_fields(rem, 0, map.get(), 1);
+  m68_replica_frame_fields(rem, 0, map.get(), 1);
   note(0x10E007E1, "HLP", "Roads");
   call(kHookGR_DialogOpen, 1, kM68RetShowTextNoteDialog03C7, {}, map.get());
   game.window(kNote, "DIALOG", 0, 0, 0);
@@ -906,8 +906,8 @@ TEST_P(RemainingTest, AnAdviceNoteOverTheMap) {
   call(kHookGR_DialogOpen, 2, kM68RetShowTextNoteDialog03C7);
   game.windows[kNote].shown = 1;
   game.active = kNote;
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  ASSERT_EQ(m68_remaining_canvas(rem), &rem->state.canvas);
+  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_canvas(rem), &rem->state.canvas);
   // The topic's two lines a page: the box 6 x 2 + 10 high, its edges in colour 10, the lines in 15.
   EXPECT_EQ(canvas_at(260, 36), 2) << "the note's box";
   EXPECT_EQ(canvas_at(56, 16), 10);

@@ -11,7 +11,6 @@
 #include "host/host_input.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68/scenes/m68_saves.h"
-#include "m68/scenes/m68_scene_entries.h"
 #include "m68_core_fixture.h"
 #include "m68_shared_source.h"
 #include "dos/dos_routines.h"

@@ -11,7 +11,7 @@
 
 #include "game/game_globals.h"
 #include "m68/core/m68_call_sites.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/scenes/m68_setup.h"
 #include "m68_core_fixture.h"
 #include "present/pres_controller.h"
@@ -223,7 +223,7 @@ TEST_F(M68SetupRoadTest, BetweenTwoMenusTheLastPageStaysOverTheSetUpDialog) {
   const M68Canvas* shown = m68_scene_canvas(edition(), 20);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(std::memcmp(shown->pixels, level_page.data(), level_page.size()), 0) << "the level's page";
-  const auto* remaining = static_cast<const M68RemainingModule*>(m68_core(edition())->states[18]);
+  const auto* remaining = static_cast<const M68ReplicaModule*>(m68_core(edition())->states[18]);
   ASSERT_NE(remaining, nullptr);
   EXPECT_EQ(remaining->state.shown_window, kSetupRoadDialog);
   // The next menu entered, its choices not made yet.

@@ -10,6 +10,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_spaceship.h"
 #include "m68_core_fixture.h"
@@ -37,7 +38,7 @@ class SpaceshipTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68SpaceshipModule* ship = nullptr;
-  const M68SpaceshipHost saved_host = m68_spaceship_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   InputEvent out[16] = {};
 
   void SetUp() override {
@@ -54,7 +55,7 @@ class SpaceshipTest : public M68EditionTest {
     opened = std::make_unique<M68OpenedSource>(GetParam(), files);
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);
-    m68_spaceship_host = M68SpaceshipHost{ship_active_kind, ship_shown_scene};
+    m68_screen_host = M68ScreenHost{ship_active_kind, saved_host.clock_now, ship_shown_scene};
     ship = static_cast<M68SpaceshipModule*>(host_calloc(sizeof(M68SpaceshipModule)));
     ASSERT_EQ(m68_spaceship_init(ship, opened->source), 1);
     for (uint32_t i = 0; i < 10; ++i) game.words[gg::g_spaceshipPartTiles.base() + 2 * i] = static_cast<uint16_t>(0x50 + i);
@@ -73,7 +74,7 @@ class SpaceshipTest : public M68EditionTest {
     m68_spaceship_release(ship);
     host_free(ship);
     if (atari()) m68_st_publish_palette(edition(), nullptr);
-    m68_spaceship_host = saved_host;
+    m68_screen_host = saved_host;
   }
   M68SpaceshipTracker& t() { return ship->track; }
   void call(uint16_t hook, uint8_t phase, uint32_t ret, std::vector<uint16_t> args = {}, uint64_t us = 0) {

@@ -11,6 +11,7 @@
 #include "dos/dos_routines.h"
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_world.h"
 #include "m68_core_fixture.h"
@@ -45,14 +46,14 @@ class WorldTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68WorldModule* world = nullptr;
-  const M68WorldHost saved_host = m68_world_host;
+  const M68ScreenHost saved_host = m68_screen_host;
   const DosRoutines saved_dos = dos_routines;
   InputEvent out[16] = {};
 
   void SetUp() override {
     world_kind = atari() ? 3 : 2;
     world_clock = 0;
-    m68_world_host = M68WorldHost{world_active_kind, world_now};
+    m68_screen_host = M68ScreenHost{world_active_kind, world_now, saved_host.current_scene};
     dos_routines.rating_rank = world_rank;
     opened = std::make_unique<M68OpenedSource>(GetParam(), world_files(atari()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
@@ -65,7 +66,7 @@ class WorldTest : public M68EditionTest {
   void TearDown() override {
     m68_world_release(world);
     host_free(world);
-    m68_world_host = saved_host;
+    m68_screen_host = saved_host;
     dos_routines = saved_dos;
   }
   M68WorldFollow& f() { return world->follow; }

@@ -12,19 +12,16 @@
 class M68ListedSources {
  public:
   M68ListedSources() {
-    m68_routines.m68_source_open = [](M68ReadRoutine read, void* user, char* reason, uint32_t size) {
-      return open(kM68AmigaFiles, kM68AmigaFileCount, read, user, reason, size);
-    };
-    m68_routines.m68_st_source_open = [](M68ReadRoutine read, void* user, char* reason, uint32_t size) {
-      return open(kM68AtariFiles, kM68AtariFileCount, read, user, reason, size);
+    m68_routines.source_open = [](int32_t edition, M68ReadRoutine read, void* user, char* reason, uint32_t size) {
+      return edition == kM68Atarist ? open(kM68AtariFiles, kM68AtariFileCount, read, user, reason, size)
+                                    : open(kM68AmigaFiles, kM68AmigaFileCount, read, user, reason, size);
     };
     m68_routines.m68_source_close = [](EditionSource* s) { delete reinterpret_cast<Listed*>(s); };
     m68_routines.m68_st_source_status = [](const EditionSource*) { return ""; };
   }
   ~M68ListedSources() {
     M68Routines fresh;
-    m68_routines.m68_source_open = fresh.m68_source_open;
-    m68_routines.m68_st_source_open = fresh.m68_st_source_open;
+    m68_routines.source_open = fresh.source_open;
     m68_routines.m68_source_close = fresh.m68_source_close;
     m68_routines.m68_st_source_status = fresh.m68_st_source_status;
   }

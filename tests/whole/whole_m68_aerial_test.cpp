@@ -12,6 +12,7 @@
 
 #include "game/scenes_city_view_test.h"
 #include "host/host_api.h"
+#include "m68/core/m68_core.h"
 #include "m68/m68_fixture.h"
 #include "m68/scenes/m68_aerial.h"
 #include "present/probe_tables.h"
@@ -49,12 +50,13 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
     aer_ = static_cast<M68AerialModule*>(host_calloc(sizeof(M68AerialModule)));
     ASSERT_EQ(m68_aerial_init(aer_, opened_->source), 1);
     whole_aer_kind = m68_edition(GetParam())->traits->kind;
-    m68_aerial_host = M68AerialHost{[] { return whole_aer_kind; }, [](const M68Edition*) { return 10; }};
+    m68_screen_host =
+        M68ScreenHost{[] { return whole_aer_kind; }, saved_host_.clock_now, [](const M68Edition*) { return 10; }};
     ASSERT_EQ(probe_add_listener(ProbeListener{&WholeM68Aerial::on_window, &WholeM68Aerial::on_aer_call, this}), 0);
     gg_set_word(gg::g_currentCity, kCity);
   }
   void TearDown() override {
-    m68_aerial_host = saved_host_;
+    m68_screen_host = saved_host_;
     m68_aerial_release(aer_);
     host_free(aer_);
     if (atari()) m68_st_publish_palette(m68_edition(GetParam()), nullptr);
@@ -132,7 +134,7 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
   }
 
  private:
-  const M68AerialHost saved_host_ = m68_aerial_host;
+  const M68ScreenHost saved_host_ = m68_screen_host;
   std::unique_ptr<M68OpenedSource> opened_;
   M68AerialModule* aer_ = nullptr;
 };

@@ -11,8 +11,9 @@
 #include "game/scenes_story_test.h"
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
+#include "m68/core/m68_core.h"
 #include "m68/core/m68_edition.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/m68_fixture.h"
 #include "m68/scenes/m68_endings.h"
 #include "present/probe.h"
@@ -36,25 +37,25 @@ class WholeM68AudienceSites : public AudienceTest {
     AudienceTest::SetUp();
     opened_ = std::make_unique<M68OpenedSource>(kM68EditionAmiga, m68_endings_edition(false));
     ASSERT_NE(opened_->source, nullptr) << opened_->message;
-    scene_ = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
-    ASSERT_EQ(m68_remaining_init(scene_, opened_->source), 1);
+    scene_ = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
+    ASSERT_EQ(m68_replica_init(scene_, opened_->source), 1);
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &WholeM68AudienceSites::on_call, this}), 0);
   }
   void TearDown() override {
-    m68_remaining_release(scene_);
+    m68_replica_release(scene_);
     host_free(scene_);
     opened_.reset();
     AudienceTest::TearDown();
   }
   static void on_call(void* context, const CallEvent& e) {
     auto* self = static_cast<WholeM68AudienceSites*>(context);
-    m68_remaining_on_call(self->scene_, &e, nullptr);
+    m68_replica_on_call(self->scene_, &e, nullptr);
     if (e.hook == kHookShowLeaderMessage && e.phase == kVmHookEventEntry)
       self->speeches_.push_back({e.return_address, self->scene_->track.leader_depth, self->scene_->track.audience_leader_depth});
   }
 
   std::unique_ptr<M68OpenedSource> opened_;
-  M68RemainingModule* scene_ = nullptr;
+  M68ReplicaModule* scene_ = nullptr;
   std::vector<Speech> speeches_;
 };
 
@@ -100,8 +101,8 @@ class WholeM68NewspaperSites : public StoryTest {
                                {&gg::g_strNewsYearHead, "Year "}, {&gg::g_strNewsMottoKey, "MOTTA"},
                                {&gg::g_strNewsMottoFile, "NEWS"}})
       text(*g, t);
-    saved_host_ = m68_endings_host;
-    m68_endings_host = M68EndingsHost{[] { return 2; }, [](const M68Edition*) { return uint64_t{1000000}; },
+    saved_host_ = m68_screen_host;
+    m68_screen_host = M68ScreenHost{[] { return 2; }, [](const M68Edition*) { return uint64_t{1000000}; },
                                       [](const M68Edition*) { return 16; }};
     opened_ = std::make_unique<M68OpenedSource>(kM68EditionAmiga, m68_endings_edition(false));
     ASSERT_NE(opened_->source, nullptr) << opened_->message;
@@ -114,7 +115,7 @@ class WholeM68NewspaperSites : public StoryTest {
     m68_endings_release(scene_);
     host_free(scene_);
     opened_.reset();
-    m68_endings_host = saved_host_;
+    m68_screen_host = saved_host_;
     StoryTest::TearDown();
   }
   static void on_call(void* context, const CallEvent& e) {
@@ -125,7 +126,7 @@ class WholeM68NewspaperSites : public StoryTest {
       self->copies_.push_back({st.mode, st.ok, st.shown, st.random_count});
   }
 
-  M68EndingsHost saved_host_{};
+  M68ScreenHost saved_host_{};
   std::unique_ptr<M68OpenedSource> opened_;
   M68EndingsModule* scene_ = nullptr;
   std::vector<AtCopy> copies_;

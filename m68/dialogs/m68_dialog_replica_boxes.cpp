@@ -7,7 +7,7 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_menu_list.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
 #include "m68/scenes/m68_map.h"
@@ -16,37 +16,37 @@
 
 namespace {
 
-const M68Font* box_font(const M68RemainingModule* m, int32_t n) { return m68_source_font(m->state.source, n); }
+const M68Font* box_font(const M68ReplicaModule* m, int32_t n) { return m68_source_font(m->state.source, n); }
 int32_t box_line_height(const M68Font* f) { return f->y_size == 9 ? 8 : f->y_size; }
-int32_t box_width(const M68RemainingModule* m, const M68Font* f, const char* text) {
+int32_t box_width(const M68ReplicaModule* m, const M68Font* f, const char* text) {
   return m68_text_width(m->state.art.edition, f, text, static_cast<int32_t>(std::strlen(text)));
 }
 int32_t box_floor16(int32_t v) { return v >= 0 ? v / 16 : -((-v + 15) / 16); }
 
 // The picture behind a slot's box: its own capture, else the frozen backdrop.
-M68Canvas* box_behind(M68RemainingModule* m, const M68RemainingWindow* slot) {
+M68Canvas* box_behind(M68ReplicaModule* m, const M68ReplicaWindow* slot) {
   if (slot->own_backdrop != 0) return &m->state.window_backdrops[slot - m->track.windows];
   return &m->state.backdrop;
 }
 
-void box_shorten(const M68RemainingModule* m, const M68Font* f, char* text, int32_t limit) {
+void box_shorten(const M68ReplicaModule* m, const M68Font* f, char* text, int32_t limit) {
   int32_t n = static_cast<int32_t>(std::strlen(text));
   while (n > 0 && m68_text_width(m->state.art.edition, f, text, n) > limit) text[--n] = '\0';
 }
 
 }  // namespace
 
-M68RemainingHit* m68_remaining_add_hit(M68RemainingModule* m, int32_t kind, int32_t value, uint16_t control,
-                                       int32_t x, int32_t y, int32_t w, int32_t h, int32_t disabled) {
-  if (m == nullptr || m->track.hit_count < 0 || m->track.hit_count >= kM68RemainingHits) return nullptr;
-  M68RemainingHit& hit = m->track.hits[m->track.hit_count++];
-  hit = M68RemainingHit{kind, value, x, y, w, h, disabled, control, 0, 0, 0, 0};
+M68ReplicaHit* m68_replica_add_hit(M68ReplicaModule* m, int32_t kind, int32_t value, uint16_t control, int32_t x,
+                                   int32_t y, int32_t w, int32_t h, int32_t disabled) {
+  if (m == nullptr || m->track.hit_count < 0 || m->track.hit_count >= kM68ReplicaHits) return nullptr;
+  M68ReplicaHit& hit = m->track.hits[m->track.hit_count++];
+  hit = M68ReplicaHit{kind, value, x, y, w, h, disabled, control, 0, 0, 0, 0};
   return &hit;
 }
 
-uint16_t m68_remaining_find_child_id(uint16_t window, uint16_t id) { return m68_find_control(window, id); }
+uint16_t m68_replica_find_child_id(uint16_t window, uint16_t id) { return m68_find_control(window, id); }
 
-void m68_remaining_convert_text(char* out, int32_t size, const char* text) {
+void m68_replica_convert_text(char* out, int32_t size, const char* text) {
   if (out == nullptr || size <= 0) return;
   int32_t n = 0;
   out[0] = '\0';
@@ -66,7 +66,7 @@ void m68_remaining_convert_text(char* out, int32_t size, const char* text) {
   out[n] = '\0';
 }
 
-void m68_remaining_tiled_box(M68RemainingModule* m, int32_t x, int32_t y, int32_t w, int32_t h) {
+void m68_replica_tiled_box(M68ReplicaModule* m, int32_t x, int32_t y, int32_t w, int32_t h) {
   M68Canvas* c = &m->state.canvas;
   for (int32_t ty = 0; ty < h; ty += 16)
     for (int32_t tx = 0; tx < w; tx += 32)
@@ -77,28 +77,28 @@ void m68_remaining_tiled_box(M68RemainingModule* m, int32_t x, int32_t y, int32_
                  static_cast<int16_t>(h), 0);
 }
 
-M68RemainingHit* m68_remaining_draw_button(M68RemainingModule* m, const char* label, int32_t kind, int32_t value,
-                                           uint16_t control, int32_t x, int32_t y, int32_t w, int32_t disabled) {
+M68ReplicaHit* m68_replica_draw_button(M68ReplicaModule* m, const char* label, int32_t kind, int32_t value,
+                                       uint16_t control, int32_t x, int32_t y, int32_t w, int32_t disabled) {
   const M68Font* f = box_font(m, 1);
   if (f == nullptr || label == nullptr) return nullptr;
   m68_framed_box(&m->state.canvas, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w), 11, 1);
-  m68_remaining_draw_text(&m->state.canvas, f, label, x + (w - box_width(m, f, label)) / 2 + 1, y + 2,
-                          disabled != 0 ? 3 : 11);
-  return m68_remaining_add_hit(m, kind, value, control, x, y, w + 3, 14, disabled);
+  m68_replica_draw_text(&m->state.canvas, f, label, x + (w - box_width(m, f, label)) / 2 + 1, y + 2,
+                        disabled != 0 ? 3 : 11);
+  return m68_replica_add_hit(m, kind, value, control, x, y, w + 3, 14, disabled);
 }
 
-void m68_remaining_draw_page_button(M68RemainingModule* m, int32_t kind, int32_t value, int32_t x, int32_t y) {
+void m68_replica_draw_page_button(M68ReplicaModule* m, int32_t kind, int32_t value, int32_t x, int32_t y) {
   const M68Font* f = box_font(m, 1);
   if (f == nullptr) return;
   const char* word = kind == kM68HitBack ? "Back" : "More";
   m68_framed_box(&m->state.canvas, static_cast<int16_t>(x), static_cast<int16_t>(y), 44, 11, 1);
-  m68_remaining_draw_text(&m->state.canvas, f, word, x + (44 - box_width(m, f, word)) / 2 + 1, y + 2, 11);
-  m68_remaining_add_hit(m, kind, value, 0, x, y, 47, 14, 0);
+  m68_replica_draw_text(&m->state.canvas, f, word, x + (44 - box_width(m, f, word)) / 2 + 1, y + 2, 11);
+  m68_replica_add_hit(m, kind, value, 0, x, y, 47, 14, 0);
 }
 
-int32_t m68_remaining_box_layout(M68BoxLayout* l, int32_t width, int32_t lines, int32_t line_height,
-                                 int32_t has_title, int32_t edit_row, const int32_t* button_widths,
-                                 int32_t button_count, int32_t bottom_row) {
+int32_t m68_replica_box_layout(M68BoxLayout* l, int32_t width, int32_t lines, int32_t line_height, int32_t has_title,
+                               int32_t edit_row, const int32_t* button_widths, int32_t button_count,
+                               int32_t bottom_row) {
   if (l == nullptr || width < 8 || width > 304 || line_height < 1 || line_height > 16 || button_count < 0 ||
       button_count > 6 || (button_count > 0 && button_widths == nullptr))
     return 0;
@@ -143,7 +143,7 @@ int32_t m68_remaining_box_layout(M68BoxLayout* l, int32_t width, int32_t lines, 
   return l->height <= 190 ? 1 : 0;
 }
 
-void m68_remaining_move_layout(M68BoxLayout* l, int32_t x, int32_t y) {
+void m68_replica_move_layout(M68BoxLayout* l, int32_t x, int32_t y) {
   const int32_t shift = y - l->y;
   l->x = x;
   l->y = y;
@@ -154,7 +154,7 @@ void m68_remaining_move_layout(M68BoxLayout* l, int32_t x, int32_t y) {
   l->bottom_row_y += shift;
 }
 
-int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInfo* info, M68RemainingWindow* slot) {
+int32_t m68_replica_draw_message_box(M68ReplicaModule* m, const W16MsgBoxInfo* info, M68ReplicaWindow* slot) {
   if (m == nullptr || info == nullptr || slot == nullptr) return 0;
   if (info->button_count < 1 || info->button_count > 3 || info->line_count > 24) return 0;
   const M68Font* f = box_font(m, 1);
@@ -167,7 +167,7 @@ int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInf
     char raw[161];
     std::memcpy(raw, info->lines[i], 160);
     raw[160] = '\0';
-    m68_remaining_convert_text(line, sizeof line, raw);
+    m68_replica_convert_text(line, sizeof line, raw);
     const int32_t l = static_cast<int32_t>(std::strlen(line));
     if (length + l + 1 >= 4094) return 0;
     std::memcpy(text + length, line, static_cast<size_t>(l));
@@ -178,11 +178,11 @@ int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInf
   W16WindowInfo window{};
   char title[768] = "";
   const bool window_read = m68_game_reads.window_info(slot->window, &window) != 0;
-  if (window_read) m68_remaining_convert_text(title, sizeof title, window.text);
+  if (window_read) m68_replica_convert_text(title, sizeof title, window.text);
   const int32_t title_width = box_width(m, f, title);
   const int32_t lh = box_line_height(f);
   static M68WrapLines wrapped;
-  int32_t n = m68_remaining_wrap_text(m->state.art.edition, f, text, &wrapped, 296);
+  int32_t n = m68_replica_wrap_text(m->state.art.edition, f, text, &wrapped, 296);
   if (n >= kM68WrapLines) return 0;
   int32_t d = title_width + 8;
   for (int32_t i = 0; i < n; ++i) {
@@ -195,21 +195,21 @@ int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInf
     char raw[9];
     std::memcpy(raw, info->buttons[i].label, 8);
     raw[8] = '\0';
-    m68_remaining_convert_text(labels[i], 32, raw);
+    m68_replica_convert_text(labels[i], 32, raw);
     const int32_t lw = box_width(m, f, labels[i]);
     widths[i] = lw + 8;
     if (d < lw + 19) d = lw + 19;
   }
   if (d > 304) return 0;
   int32_t width = d < 112 && n > 12 ? 112 : d;
-  n = m68_remaining_wrap_text(m->state.art.edition, f, text, &wrapped, width - 8);
+  n = m68_replica_wrap_text(m->state.art.edition, f, text, &wrapped, width - 8);
   M68BoxLayout l{};
   const int32_t has_title = title[0] != '\0' ? 1 : 0;
-  if (m68_remaining_box_layout(&l, width, n, lh, has_title, 0, widths, info->button_count, 0) == 0) return 0;
+  if (m68_replica_box_layout(&l, width, n, lh, has_title, 0, widths, info->button_count, 0) == 0) return 0;
   if (l.paged != 0 && width < 112) {
     width = 112;
-    n = m68_remaining_wrap_text(m->state.art.edition, f, text, &wrapped, 104);
-    if (m68_remaining_box_layout(&l, width, n, lh, has_title, 0, widths, info->button_count, 0) == 0) return 0;
+    n = m68_replica_wrap_text(m->state.art.edition, f, text, &wrapped, 104);
+    if (m68_replica_box_layout(&l, width, n, lh, has_title, 0, widths, info->button_count, 0) == 0) return 0;
   }
   M68Canvas* behind = box_behind(m, slot);
   W16WindowInfo desktop{};
@@ -224,33 +224,33 @@ int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInf
     if (y < 0) y = 0;
     if (x > 317 - l.width) x = 317 - l.width;
     if (x < 0) x = 0;
-    m68_remaining_move_layout(&l, x, y);
+    m68_replica_move_layout(&l, x, y);
   }
   M68Canvas* c = &m->state.canvas;
   m68_canvas_capture_centred(c, behind, 0);
   m68_map_capture_around(c, behind, slot->window, l.x, l.y, l.width + 3, l.height + 3, 0);
-  m68_remaining_tiled_box(m, l.x, l.y, l.width, l.height);
-  if (has_title != 0) m68_remaining_draw_text(c, f, title, l.x + 4, l.y + 3, 11);
+  m68_replica_tiled_box(m, l.x, l.y, l.width, l.height);
+  if (has_title != 0) m68_replica_draw_text(c, f, title, l.x + 4, l.y + 3, 11);
   if (slot->page * l.page_lines >= n) slot->page = 0;
   const int32_t first = slot->page * l.page_lines;
   for (int32_t i = 0; i < l.page_lines && first + i < n; ++i)
-    m68_remaining_draw_text(c, f, wrapped.line[first + i], l.x + 4, l.text_y + lh * i, 15);
+    m68_replica_draw_text(c, f, wrapped.line[first + i], l.x + 4, l.text_y + lh * i, 15);
   if (l.paged != 0) {
-    if (slot->page > 0) m68_remaining_draw_page_button(m, kM68HitBack, 0, l.x + 4, l.page_row_y);
-    if (first + l.page_lines < n) m68_remaining_draw_page_button(m, kM68HitMore, 0, l.x + 56, l.page_row_y);
+    if (slot->page > 0) m68_replica_draw_page_button(m, kM68HitBack, 0, l.x + 4, l.page_row_y);
+    if (first + l.page_lines < n) m68_replica_draw_page_button(m, kM68HitMore, 0, l.x + 56, l.page_row_y);
   }
   for (int32_t i = 0; i < info->button_count; ++i) {
     W16WindowInfo button{};
     const uint16_t control = info->buttons[i].window;
     const int32_t disabled = m68_game_reads.window_info(control, &button) != 0 && button.enabled == 0 ? 1 : 0;
-    m68_remaining_draw_button(m, labels[i], kM68HitButton, static_cast<int16_t>(info->buttons[i].id), control,
-                              l.x + 4 + l.button_x[i], l.button_y + 14 * l.button_row[i], widths[i], disabled);
+    m68_replica_draw_button(m, labels[i], kM68HitButton, static_cast<int16_t>(info->buttons[i].id), control,
+                            l.x + 4 + l.button_x[i], l.button_y + 14 * l.button_row[i], widths[i], disabled);
   }
   return 1;
 }
 
-void m68_remaining_stack_lines(const M68RemainingModule* m, const WorldSnapshot* world, const uint8_t* unit,
-                               char* line1, char* line2) {
+void m68_replica_stack_lines(const M68ReplicaModule* m, const WorldSnapshot* world, const uint8_t* unit, char* line1,
+                             char* line2) {
   uint32_t block_size = 0;
   const uint8_t* block = m68_source_program_block(m->state.source, 113, &block_size);
   const int32_t type = unit[3];
@@ -266,7 +266,7 @@ void m68_remaining_stack_lines(const M68RemainingModule* m, const WorldSnapshot*
   if (unit[11] >= 128) {
     std::snprintf(line2, 128, "%s", "NONE");
   } else if (const uint8_t* city = world->city_record(world, unit[11])) {
-    m68_remaining_convert_text(line2, 128, world->city_name(world, city[22]));
+    m68_replica_convert_text(line2, 128, world->city_name(world, city[22]));
   }
   const M68Font* f = box_font(m, 1);
   if (f == nullptr) return;
@@ -274,9 +274,9 @@ void m68_remaining_stack_lines(const M68RemainingModule* m, const WorldSnapshot*
   box_shorten(m, f, line2, 91);
 }
 
-int32_t m68_remaining_draw_unit_stack(M68RemainingModule* m, M68RemainingWindow* slot) {
+int32_t m68_replica_draw_unit_stack(M68ReplicaModule* m, M68ReplicaWindow* slot) {
   if (m == nullptr || slot == nullptr) return 0;
-  const M68RemainingTrack& t = m->track;
+  const M68ReplicaTrack& t = m->track;
   const int32_t nation = t.stack_arg0, first_unit = t.stack_arg1;
   if (nation < 0 || nation > 7 || first_unit < 0 || first_unit > 127) return 0;
   const M68Font* f = box_font(m, 1);
@@ -316,18 +316,18 @@ int32_t m68_remaining_draw_unit_stack(M68RemainingModule* m, M68RemainingWindow*
     const int32_t ry = y + 5 + 16 * r;
     const int32_t type = record[3];
     char line1[80], line2[128];
-    m68_remaining_stack_lines(m, world, record, line1, line2);
+    m68_replica_stack_lines(m, world, record, line1, line2);
     if (number == t.stack_result) m68_fill(c, 101, ry, 119, 16, 11);
     uint8_t figure[12] = {};
     figure[3] = static_cast<uint8_t>(type);
     figure[6] = figure[10] = 255;
     m68_map_art_draw_unit(&m->state.art, c, world, nation, figure, 106, ry);
-    m68_remaining_draw_text(c, f, line1, 128, ry, 15);
-    m68_remaining_draw_text(c, f, line2, 128, ry + 8, 14);
-    m68_remaining_add_hit(m, kM68HitUnit, r + first, 0, 101, ry, 119, 16, 0);
+    m68_replica_draw_text(c, f, line1, 128, ry, 15);
+    m68_replica_draw_text(c, f, line2, 128, ry + 8, 14);
+    m68_replica_add_hit(m, kM68HitUnit, r + first, 0, 101, ry, 119, 16, 0);
   }
-  if (slot->page > 0) m68_remaining_draw_page_button(m, kM68HitBack, 0, 100, 182);
-  if (first + rows < count) m68_remaining_draw_page_button(m, kM68HitMore, 0, 164, 182);
+  if (slot->page > 0) m68_replica_draw_page_button(m, kM68HitBack, 0, 100, 182);
+  if (first + rows < count) m68_replica_draw_page_button(m, kM68HitMore, 0, 164, 182);
   return 1;
 }
 
@@ -340,7 +340,7 @@ struct BoxLevel {
 
 }  // namespace
 
-int32_t m68_remaining_draw_menus(M68RemainingModule* m, const W16MenuState* menus) {
+int32_t m68_replica_draw_menus(M68ReplicaModule* m, const W16MenuState* menus) {
   if (m == nullptr || menus == nullptr) return 0;
   const M68Font* f = box_font(m, 1);
   if (f == nullptr) return 0;
@@ -368,7 +368,7 @@ int32_t m68_remaining_draw_menus(M68RemainingModule* m, const W16MenuState* menu
       if (m68_game_reads.menu_item(g.menu, j, &item) == 0) return 0;
       if ((item.flags & 0x0800) != 0) continue;
       char label[300];
-      m68_remaining_item_label(label, sizeof label, &item);
+      m68_replica_item_label(label, sizeof label, &item);
       const int32_t w = box_width(m, f, label);
       if (w > widest) widest = w;
     }
@@ -391,7 +391,7 @@ int32_t m68_remaining_draw_menus(M68RemainingModule* m, const W16MenuState* menu
   for (level = 1; level <= open; ++level) {
     const BoxLevel& b = levels[level];
     const W16MenuLevel& g = menus->levels[level];
-    M68RemainingHit* hit = m68_remaining_add_hit(m, kM68HitMenuItem, level, 0, b.x, b.y, b.w + 3, b.h + 3, 0);
+    M68ReplicaHit* hit = m68_replica_add_hit(m, kM68HitMenuItem, level, 0, b.x, b.y, b.w + 3, b.h + 3, 0);
     if (hit == nullptr) return 0;
     hit->left = static_cast<int16_t>(b.px);
     hit->top = static_cast<int16_t>(b.py);
@@ -400,7 +400,7 @@ int32_t m68_remaining_draw_menus(M68RemainingModule* m, const W16MenuState* menu
     if (b.list != 0) {
       m68_drop_down_draw(&drop, c, m->state.art.sp299);
     } else {
-      m68_remaining_tiled_box(m, b.x, b.y, b.w, b.h);
+      m68_replica_tiled_box(m, b.x, b.y, b.w, b.h);
     }
     const int32_t highlighted = static_cast<int16_t>(g.selection);
     for (int32_t j = 0; j < b.items; ++j) {
@@ -408,18 +408,18 @@ int32_t m68_remaining_draw_menus(M68RemainingModule* m, const W16MenuState* menu
       CoreMenuItem item{};
       if (m68_game_reads.menu_item(g.menu, game_item, &item) == 0) return 0;
       const int32_t disabled = (item.flags & 0x0003) != 0 ? 1 : 0;
-      M68RemainingHit* row = nullptr;
+      M68ReplicaHit* row = nullptr;
       if (b.list != 0) {
         const int32_t lh = drop.list.line_height;
-        row = m68_remaining_add_hit(m, kM68HitMenuItem, level, 0, b.x, b.y + 4 + lh * j, b.w + 1, lh, disabled);
+        row = m68_replica_add_hit(m, kM68HitMenuItem, level, 0, b.x, b.y + 4 + lh * j, b.w + 1, lh, disabled);
       } else {
         if (j == highlighted) m68_fill(c, b.x + 3, b.y + 4 + 8 * j, b.w - 3, 8, 11);
         if ((item.flags & 0x0800) == 0) {
           char label[300];
-          m68_remaining_item_label(label, sizeof label, &item);
-          m68_remaining_draw_text(c, f, label, b.x + 5, b.y + 5 + 8 * j, disabled != 0 ? 3 : 0);
+          m68_replica_item_label(label, sizeof label, &item);
+          m68_replica_draw_text(c, f, label, b.x + 5, b.y + 5 + 8 * j, disabled != 0 ? 3 : 0);
         }
-        row = m68_remaining_add_hit(m, kM68HitMenuItem, level, 0, b.x + 3, b.y + 4 + 8 * j, b.w - 3, 8, disabled);
+        row = m68_replica_add_hit(m, kM68HitMenuItem, level, 0, b.x + 3, b.y + 4 + 8 * j, b.w - 3, 8, disabled);
       }
       if (row == nullptr) return 0;
       row->left = item.rect.left;
@@ -434,8 +434,8 @@ int32_t m68_remaining_draw_menus(M68RemainingModule* m, const W16MenuState* menu
     if (m68_game_reads.menu_item(bar.menu, k, &item) == 0) continue;
     for (int32_t n = 0; n < 5; ++n) {
       if (std::strcmp(item.label, m68_menu_name(n)) != 0) continue;
-      M68RemainingHit* hit = m68_remaining_add_hit(m, kM68HitMenuTitle, n, 0, m68_menu_x(n) - 3, 0,
-                                                   m68_menu_title_width(m->state.source, n) + 7, 8, 0);
+      M68ReplicaHit* hit = m68_replica_add_hit(m, kM68HitMenuTitle, n, 0, m68_menu_x(n) - 3, 0,
+                                               m68_menu_title_width(m->state.source, n) + 7, 8, 0);
       if (hit != nullptr) {
         hit->left = item.rect.left;
         hit->top = item.rect.top;

@@ -9,7 +9,7 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_transitions.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
 #include "present/pres_controller.h"
@@ -23,31 +23,31 @@ constexpr uint16_t kRinF1 = 112;
 constexpr uint16_t kRinOutsideMark = 1;
 constexpr int32_t kRinClickedChoices = 20;  // choices above it are reached with the key "2"
 
-const M68Edition* rin_edition(const M68RemainingModule* m) { return m->state.art.edition; }
+const M68Edition* rin_edition(const M68ReplicaModule* m) { return m->state.art.edition; }
 bool rin_pointer(uint16_t kind) { return kind >= kInputMouseMove && kind <= kInputRightUp; }
 bool rin_press(uint16_t kind) { return kind == kInputLeftDown || kind == kInputRightDown; }
 int32_t rin_bit(uint16_t kind) { return kind == kInputLeftDown || kind == kInputLeftUp ? 1 : 2; }
 
-bool rin_own_presentation(const M68RemainingModule* m) {
+bool rin_own_presentation(const M68ReplicaModule* m) {
   const M68Edition* e = rin_edition(m);
   return e != nullptr && pres_active_kind() == e->traits->kind;
 }
-bool rin_tagged(const M68RemainingModule* m, const InputEvent* ev) {
+bool rin_tagged(const M68ReplicaModule* m, const InputEvent* ev) {
   const M68Edition* e = rin_edition(m);
   return e != nullptr && ev->target == e->traits->screen_kind;
 }
-bool rin_scene_shown(const M68RemainingModule* m) {
+bool rin_scene_shown(const M68ReplicaModule* m) {
   const M68Edition* e = rin_edition(m);
-  return e != nullptr && m68_current_scene(const_cast<M68Edition*>(e)) == 18;
+  return e != nullptr && m68_current_scene(const_cast<M68Edition*>(e)) == kM68SceneDialogReplica;
 }
-bool rin_window_active(const M68RemainingModule* m) {
+bool rin_window_active(const M68ReplicaModule* m) {
   return m68_window_is_active(static_cast<uint16_t>(m->track.window)) != 0;
 }
 // The box is shown, as scene 18, in the own presentation, for an active window.
-bool rin_acts(const M68RemainingModule* m) {
+bool rin_acts(const M68ReplicaModule* m) {
   return m->track.shown == 1 && rin_scene_shown(m) && rin_own_presentation(m) && rin_window_active(m);
 }
-uint64_t rin_now(const M68RemainingModule* m) { return m68_clock_now(rin_edition(m)); }
+uint64_t rin_now(const M68ReplicaModule* m) { return m68_clock_now(rin_edition(m)); }
 
 int32_t rin_pass(const InputEvent* ev, InputEvent* out, int32_t capacity) {
   if (capacity < 1) return 0;
@@ -57,12 +57,12 @@ int32_t rin_pass(const InputEvent* ev, InputEvent* out, int32_t capacity) {
 }
 
 // The event for the game with the point at the centre of a hit's game rectangle, or (-1, -1).
-int32_t rin_pass_at(const M68RemainingModule* m, const InputEvent* ev, int32_t hit, InputEvent* out) {
+int32_t rin_pass_at(const M68ReplicaModule* m, const InputEvent* ev, int32_t hit, InputEvent* out) {
   *out = *ev;
   out->target = 0;
   out->x = out->y = -1;
   if (hit >= 0 && hit < m->track.hit_count) {
-    const M68RemainingHit& h = m->track.hits[hit];
+    const M68ReplicaHit& h = m->track.hits[hit];
     out->x = static_cast<int16_t>((h.left + h.right) / 2);
     out->y = static_cast<int16_t>((h.top + h.bottom) / 2);
   }
@@ -70,25 +70,25 @@ int32_t rin_pass_at(const M68RemainingModule* m, const InputEvent* ev, int32_t h
 }
 
 // On the menu-bar line, the hit of the menu title under x.
-int32_t rin_title_hit(const M68RemainingModule* m, int32_t x) {
+int32_t rin_title_hit(const M68ReplicaModule* m, int32_t x) {
   const int32_t title = m68_menu_title_at(m->state.source, x);
   for (int32_t i = 0; i < m->track.hit_count; ++i)
     if (m->track.hits[i].kind == kM68HitMenuTitle && m->track.hits[i].value == title) return i;
   return -1;
 }
 
-int32_t rin_first_hit(const M68RemainingModule* m, int32_t kind) {
+int32_t rin_first_hit(const M68ReplicaModule* m, int32_t kind) {
   for (int32_t i = 0; i < m->track.hit_count; ++i)
     if (m->track.hits[i].kind == kind) return i;
   return -1;
 }
 
-void rin_press_first(M68RemainingModule* m, int32_t kind) {
+void rin_press_first(M68ReplicaModule* m, int32_t kind) {
   const int32_t h = rin_first_hit(m, kind);
-  if (h >= 0) m68_remaining_press_hit(m, h);
+  if (h >= 0) m68_replica_press_hit(m, h);
 }
 
-void rin_remember_key(M68RemainingTrack& t, uint8_t c, int16_t edit, int32_t box) {
+void rin_remember_key(M68ReplicaTrack& t, uint8_t c, int16_t edit, int32_t box) {
   t.key_passed[c] = 1;
   t.key_window[c] = t.window;
   t.key_edit[c] = edit;
@@ -106,9 +106,9 @@ bool rin_menu_window(uint16_t* owner) {
 char rin_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // The choice list's keys.
-void rin_choice_key(M68RemainingModule* m, uint8_t c) {
-  M68RemainingTrack& t = m->track;
-  M68RemainingMenu& menu = t.menus[t.menu_shown];
+void rin_choice_key(M68ReplicaModule* m, uint8_t c) {
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaMenu& menu = t.menus[t.menu_shown];
   auto enabled = [&menu](int32_t k) { return k >= 0 && k < menu.item_count && (menu.disabled_mask >> k & 1u) == 0; };
   switch (c) {
     case kRinEnter:
@@ -116,16 +116,16 @@ void rin_choice_key(M68RemainingModule* m, uint8_t c) {
       if (rin_first_hit(m, kM68HitChoice) < 0) {
         for (int32_t i = t.hit_count - 1; i >= 0; --i) {
           if (t.hits[i].kind == kM68HitMore || t.hits[i].kind == kM68HitWhole) {
-            m68_remaining_press_hit(m, i);
+            m68_replica_press_hit(m, i);
             break;
           }
         }
       } else if (!(menu.item_count > 0 && !enabled(menu.selected))) {
-        m68_remaining_schedule(m, menu.selected, 101, menu.item_count > 0 ? 1 : 0);
+        m68_replica_schedule(m, menu.selected, 101, menu.item_count > 0 ? 1 : 0);
       }
       break;
     case kRinEscape:
-      if (menu.no_escape == 0) m68_remaining_make_action(m, menu.selected, 102, 0, 0);
+      if (menu.no_escape == 0) m68_replica_make_action(m, menu.selected, 102, 0, 0);
       break;
     case kRinPageUp:
       rin_press_first(m, kM68HitBack);
@@ -150,10 +150,10 @@ void rin_choice_key(M68RemainingModule* m, uint8_t c) {
       }
       break;
     case kRinF1: {
-      const uint16_t help = m68_remaining_find_help_button(menu.window);
+      const uint16_t help = m68_replica_find_help_button(menu.window);
       W16WindowInfo info{};
       if (help != 0 && m68_game_reads.window_info(help, &info) != 0)
-        m68_remaining_make_action(m, menu.selected, info.id, 0, kM68ActionDelayUs);
+        m68_replica_make_action(m, menu.selected, info.id, 0, kM68ActionDelayUs);
       break;
     }
     default:
@@ -169,25 +169,25 @@ void rin_choice_key(M68RemainingModule* m, uint8_t c) {
   }
 }
 
-void rin_world_key(M68RemainingModule* m, uint8_t c) {
-  M68RemainingTrack& t = m->track;
-  const M68RemainingWindow* slot = m68_remaining_find_window(m, static_cast<uint16_t>(t.window));
+void rin_world_key(M68ReplicaModule* m, uint8_t c) {
+  M68ReplicaTrack& t = m->track;
+  const M68ReplicaWindow* slot = m68_replica_find_window(m, static_cast<uint16_t>(t.window));
   const int32_t row = slot != nullptr ? slot->world_row : 0;
   if (c == kRinUp) {
     if (t.choice > 0) --t.choice;
   } else if (c == kRinDown) {
     if (t.choice < 2) ++t.choice;
   } else if (c == kRinEnter || c == kRinSpace) {
-    m68_remaining_make_action(m, t.choice, 803 + t.choice + 4 * row, 0, kM68ActionDelayUs);
+    m68_replica_make_action(m, t.choice, 803 + t.choice + 4 * row, 0, kM68ActionDelayUs);
   } else if (c == kRinF1) {
-    m68_remaining_make_action(m, 0, 806 + 4 * row, 0, 0);
+    m68_replica_make_action(m, 0, 806 + 4 * row, 0, 0);
   } else if (c == kRinEscape) {
-    m68_remaining_click_now(m, m68_remaining_find_button(m, static_cast<uint16_t>(t.window)));
+    m68_replica_click_now(m, m68_replica_find_button(m, static_cast<uint16_t>(t.window)));
   }
 }
 
-void rin_list_key(M68RemainingModule* m, M68RemainingWindow* slot, uint8_t c) {
-  M68RemainingTrack& t = m->track;
+void rin_list_key(M68ReplicaModule* m, M68ReplicaWindow* slot, uint8_t c) {
+  M68ReplicaTrack& t = m->track;
   int32_t& item = slot->list_item;
   switch (c) {
     case kRinUp:
@@ -209,12 +209,8 @@ void rin_list_key(M68RemainingModule* m, M68RemainingWindow* slot, uint8_t c) {
       item = t.list_count - 1;
       break;
     case kRinEnter:
-    case kRinSpace:
-      m68_remaining_make_action(m, item, 101, 0, kM68ActionDelayUs);
-      break;
-    case kRinEscape:
-      m68_remaining_click_now(m, m68_remaining_find_button(m, static_cast<uint16_t>(t.window)));
-      break;
+    case kRinSpace: m68_replica_make_action(m, item, 101, 0, kM68ActionDelayUs); break;
+    case kRinEscape: m68_replica_click_now(m, m68_replica_find_button(m, static_cast<uint16_t>(t.window))); break;
     default:
       break;
   }
@@ -228,10 +224,10 @@ char rin_mnemonic(uint16_t control) {
   return rin_upper(amp != nullptr ? amp[1] : info.text[0]);
 }
 
-void rin_box_key(M68RemainingModule* m, uint8_t c) {
-  M68RemainingTrack& t = m->track;
+void rin_box_key(M68ReplicaModule* m, uint8_t c) {
+  M68ReplicaTrack& t = m->track;
   const uint16_t window = static_cast<uint16_t>(t.window);
-  M68RemainingWindow* slot = m68_remaining_find_window(m, window);
+  M68ReplicaWindow* slot = m68_replica_find_window(m, window);
   if (t.box == kM68BoxChoices) {
     rin_choice_key(m, c);
     return;
@@ -245,7 +241,7 @@ void rin_box_key(M68RemainingModule* m, uint8_t c) {
         (rin_first_hit(m, kM68HitBack) >= 0 || rin_first_hit(m, kM68HitMore) >= 0)) {
       rin_press_first(m, c == kRinPageUp ? kM68HitBack : kM68HitMore);
     } else {
-      m68_remaining_note_advance(m, slot);
+      m68_replica_note_advance(m, slot);
     }
     return;
   }
@@ -255,7 +251,7 @@ void rin_box_key(M68RemainingModule* m, uint8_t c) {
     return;
   }
   if (t.box == kM68BoxResearch) {
-    if (t.research_wait != 0) m68_remaining_make_action(m, 0, -3, 0, 0);
+    if (t.research_wait != 0) m68_replica_make_action(m, 0, -3, 0, 0);
     return;
   }
   if (t.box == kM68BoxStack && (c == kRinUp || c == kRinDown) && slot != nullptr) {
@@ -265,7 +261,7 @@ void rin_box_key(M68RemainingModule* m, uint8_t c) {
     if (c == kRinDown) ++row;
     for (int32_t i = 0; i < t.hit_count; ++i) {
       if (t.hits[i].kind == kM68HitUnit && t.hits[i].value == row) {
-        m68_remaining_make_action(m, row, -2, 0, 0);
+        m68_replica_make_action(m, row, -2, 0, 0);
         break;
       }
     }
@@ -275,23 +271,23 @@ void rin_box_key(M68RemainingModule* m, uint8_t c) {
   if (c == kRinPageUp || c == kRinPageDown) {
     rin_press_first(m, c == kRinPageUp ? kM68HitBack : kM68HitMore);
   } else if (c == kRinEscape) {
-    const uint16_t cancel = m68_remaining_find_button(m, window);
+    const uint16_t cancel = m68_replica_find_button(m, window);
     if (cancel != 0) {
-      m68_remaining_click_now(m, cancel);
+      m68_replica_click_now(m, cancel);
     } else {
-      m68_remaining_make_action(m, 0, own_text ? -3 : -4, 0, 0);
+      m68_replica_make_action(m, 0, own_text ? -3 : -4, 0, 0);
     }
   } else if (c == kRinEnter || c == kRinSpace || own_text) {
-    const uint16_t ok = m68_remaining_find_child_id(window, 101);
+    const uint16_t ok = m68_replica_find_child_id(window, 101);
     if (ok != 0) {
-      m68_remaining_click_now(m, ok);
+      m68_replica_click_now(m, ok);
     } else {
-      m68_remaining_make_action(m, 0, -3, 0, 0);
+      m68_replica_make_action(m, 0, -3, 0, 0);
     }
   } else {
     for (int32_t i = 0; i < t.hit_count; ++i) {
       if (t.hits[i].kind == kM68HitButton && rin_mnemonic(t.hits[i].control) == static_cast<char>(c)) {
-        m68_remaining_press_hit(m, i);
+        m68_replica_press_hit(m, i);
         break;
       }
     }
@@ -299,28 +295,28 @@ void rin_box_key(M68RemainingModule* m, uint8_t c) {
 }
 
 // A press on the edit field: the game's caret between the characters under the press.
-int32_t rin_edit_press(M68RemainingModule* m, const InputEvent* ev, InputEvent* out, int32_t capacity) {
-  M68RemainingTrack& t = m->track;
+int32_t rin_edit_press(M68ReplicaModule* m, const InputEvent* ev, InputEvent* out, int32_t capacity) {
+  M68ReplicaTrack& t = m->track;
   int32_t p = t.char_first;
   while (p < t.char_count && p + 1 < 256 && 2 * ev->x >= t.char_x[p] + t.char_x[p + 1]) ++p;
   const uint16_t edit = static_cast<uint16_t>(t.edit);
   int16_t x = 0, y = 0;
   if (m68_game_reads.edit_caret(edit, p, &x, &y) != 0) {
     t.press_hit = -1;
-    return m68_remaining_click_in_window(edit, x, y, out, capacity);
+    return m68_replica_click_in_window(edit, x, y, out, capacity);
   }
   if (m68_game_reads.edit_caret(edit, 0, &x, &y) == 0) return 0;
-  const int32_t n = m68_remaining_click_in_window(edit, x, y, out, capacity);
+  const int32_t n = m68_replica_click_in_window(edit, x, y, out, capacity);
   if (n != 0) {
-    m68_remaining_make_action(m, p, -6, -2, 0);
+    m68_replica_make_action(m, p, -6, -2, 0);
     t.action.edit = t.edit;
     t.press_hit = -1;
   }
   return n;
 }
 
-int32_t rin_press_event(M68RemainingModule* m, const InputEvent* ev, int32_t h, InputEvent* out, int32_t capacity) {
-  M68RemainingTrack& t = m->track;
+int32_t rin_press_event(M68ReplicaModule* m, const InputEvent* ev, int32_t h, InputEvent* out, int32_t capacity) {
+  M68ReplicaTrack& t = m->track;
   const int32_t bit = rin_bit(ev->kind);
   if ((t.buttons & bit) != 0) return 0;
   t.buttons |= bit;
@@ -328,21 +324,21 @@ int32_t rin_press_event(M68RemainingModule* m, const InputEvent* ev, int32_t h, 
   t.press_window = t.window;
   t.press_box = t.box;
   t.press_menu_depth = t.menu_depth;
-  M68RemainingWindow* slot = m68_remaining_find_window(m, static_cast<uint16_t>(t.window));
+  M68ReplicaWindow* slot = m68_replica_find_window(m, static_cast<uint16_t>(t.window));
   const bool pending = t.action.item >= 0;
   if (t.box == kM68BoxDialog && slot != nullptr && slot->note_kind != 0 &&
       (h < 0 || t.hits[h].kind == kM68HitWhole) && !pending) {
-    m68_remaining_note_advance(m, slot);
+    m68_replica_note_advance(m, slot);
     t.press_hit = -1;
     return 0;
   }
   if (ev->kind == kInputRightDown && !pending) {
     t.press_hit = -1;
     if (t.box == kM68BoxChoices) {
-      const M68RemainingMenu& menu = t.menus[t.menu_shown];
-      if (menu.no_escape == 0) m68_remaining_make_action(m, menu.selected, 102, 0, 0);
+      const M68ReplicaMenu& menu = t.menus[t.menu_shown];
+      if (menu.no_escape == 0) m68_replica_make_action(m, menu.selected, 102, 0, 0);
     } else if (t.box == kM68BoxWorld) {
-      m68_remaining_make_action(m, 0, 806 + 4 * (slot != nullptr ? slot->world_row : 0), 0, 0);
+      m68_replica_make_action(m, 0, 806 + 4 * (slot != nullptr ? slot->world_row : 0), 0, 0);
     }
     return 0;
   }
@@ -351,16 +347,17 @@ int32_t rin_press_event(M68RemainingModule* m, const InputEvent* ev, int32_t h, 
 }
 
 // The steps of an action while the game idles.
-int32_t rin_world_step(M68RemainingModule* m, M68RemainingWindow* slot, InputEvent* out, int32_t capacity) {
-  M68RemainingTrack& t = m->track;
-  M68RemainingAction& a = t.action;
+int32_t rin_world_step(M68ReplicaModule* m, M68ReplicaWindow* slot, InputEvent* out, int32_t capacity) {
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaAction& a = t.action;
   const uint16_t window = static_cast<uint16_t>(t.window);
   if (a.code % 4 == 2) {
     a.item = -1;
-    return m68_click_control(m68_remaining_find_child_id(window, static_cast<uint16_t>(a.code)), out, capacity);
+    return m68_click_control(m68_replica_find_child_id(window, static_cast<uint16_t>(a.code)), out, capacity);
   }
   if (a.phase == 0) {
-    const int32_t n = m68_click_control(m68_remaining_find_child_id(window, static_cast<uint16_t>(a.code)), out, capacity);
+    const int32_t n =
+        m68_click_control(m68_replica_find_child_id(window, static_cast<uint16_t>(a.code)), out, capacity);
     if (n != 0) {
       a.phase = 1;
       a.stamp = t.draw_count;
@@ -377,21 +374,20 @@ int32_t rin_world_step(M68RemainingModule* m, M68RemainingWindow* slot, InputEve
     t.choice = 1;
     return 0;
   }
-  return m68_click_control(m68_remaining_find_child_id(window, 101), out, capacity);
+  return m68_click_control(m68_replica_find_child_id(window, 101), out, capacity);
 }
 
-int32_t rin_choice_step(M68RemainingModule* m, InputEvent* out, int32_t capacity) {
-  M68RemainingTrack& t = m->track;
-  M68RemainingAction& a = t.action;
-  const M68RemainingMenu& menu = t.menus[t.menu_shown];
+int32_t rin_choice_step(M68ReplicaModule* m, InputEvent* out, int32_t capacity) {
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaAction& a = t.action;
+  const M68ReplicaMenu& menu = t.menus[t.menu_shown];
   const bool few = capacity < 2;
   if (menu.live == 0) return 0;
   if (menu.item_count > 0 && menu.game_selection != a.item) {
     if (a.phase == 1 && (menu.key_polls == a.stamp || menu.game_selection == a.last)) return 0;
     int32_t n = 0;
     if (a.item <= kRinClickedChoices) {
-      n = m68_click_control(m68_remaining_find_child_id(menu.window, static_cast<uint16_t>(500 + a.item)), out,
-                            capacity);
+      n = m68_click_control(m68_replica_find_child_id(menu.window, static_cast<uint16_t>(500 + a.item)), out, capacity);
     } else if (!few) {
       n = m68_make_key(out, capacity, '2', 0, '2');
     }
@@ -403,14 +399,14 @@ int32_t rin_choice_step(M68RemainingModule* m, InputEvent* out, int32_t capacity
     return n;
   }
   a.item = -1;
-  const uint16_t control = m68_remaining_find_child_id(menu.window, static_cast<uint16_t>(a.code));
+  const uint16_t control = m68_replica_find_child_id(menu.window, static_cast<uint16_t>(a.code));
   if (control == 0 && a.code == 102) return few ? 0 : m68_make_key(out, capacity, kRinEscape, 0, kRinEscape);
   return m68_click_control(control, out, capacity);
 }
 
-int32_t rin_list_step(M68RemainingModule* m, InputEvent* out, int32_t capacity) {
-  M68RemainingTrack& t = m->track;
-  M68RemainingAction& a = t.action;
+int32_t rin_list_step(M68ReplicaModule* m, InputEvent* out, int32_t capacity) {
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaAction& a = t.action;
   const uint16_t list = static_cast<uint16_t>(t.list_box);
   if (list == 0) {
     a.item = -1;
@@ -418,7 +414,7 @@ int32_t rin_list_step(M68RemainingModule* m, InputEvent* out, int32_t capacity) 
   }
   if (m68_game_reads.focus_window() != list) {
     if (a.phase == -2) return 0;
-    const int32_t n = m68_remaining_click_in_window(list, 4, 4, out, capacity);
+    const int32_t n = m68_replica_click_in_window(list, 4, 4, out, capacity);
     if (n != 0) {
       a.phase = -2;
       a.last = -999;
@@ -429,7 +425,7 @@ int32_t rin_list_step(M68RemainingModule* m, InputEvent* out, int32_t capacity) 
   const int32_t selection = m68_game_reads.listbox_selection(list);
   if (selection == a.item) {
     a.item = -1;
-    return m68_click_control(m68_remaining_find_child_id(static_cast<uint16_t>(t.window), static_cast<uint16_t>(a.code)),
+    return m68_click_control(m68_replica_find_child_id(static_cast<uint16_t>(t.window), static_cast<uint16_t>(a.code)),
                              out, capacity);
   }
   int32_t n = 0;
@@ -444,9 +440,9 @@ int32_t rin_list_step(M68RemainingModule* m, InputEvent* out, int32_t capacity) 
   return n;
 }
 
-int32_t rin_caret_step(M68RemainingModule* m, InputEvent* out, int32_t capacity, uint64_t now) {
-  M68RemainingTrack& t = m->track;
-  M68RemainingAction& a = t.action;
+int32_t rin_caret_step(M68ReplicaModule* m, InputEvent* out, int32_t capacity, uint64_t now) {
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaAction& a = t.action;
   W16EditInfo info{};
   if (t.edit != a.edit || m68_game_reads.edit_info(static_cast<uint16_t>(a.edit), &info) == 0 ||
       a.item > info.length) {
@@ -474,9 +470,9 @@ int32_t rin_caret_step(M68RemainingModule* m, InputEvent* out, int32_t capacity,
 
 }  // namespace
 
-void m68_remaining_make_action(M68RemainingModule* m, int32_t item, int32_t code, int32_t phase, uint64_t delay_us) {
+void m68_replica_make_action(M68ReplicaModule* m, int32_t item, int32_t code, int32_t phase, uint64_t delay_us) {
   if (m == nullptr) return;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaTrack& t = m->track;
   const uint64_t now = rin_now(m);
   t.action.item = item;
   t.action.code = code;
@@ -488,19 +484,19 @@ void m68_remaining_make_action(M68RemainingModule* m, int32_t item, int32_t code
   t.action.deadline = now + kM68ActionLifeUs;
 }
 
-int32_t m68_remaining_hit_at(const M68RemainingModule* m, int32_t x, int32_t y) {
+int32_t m68_replica_hit_at(const M68ReplicaModule* m, int32_t x, int32_t y) {
   if (m == nullptr) return -1;
-  const M68RemainingTrack& t = m->track;
-  for (int32_t i = (t.hit_count < kM68RemainingHits ? t.hit_count : kM68RemainingHits) - 1; i >= 0; --i) {
-    const M68RemainingHit& h = t.hits[i];
+  const M68ReplicaTrack& t = m->track;
+  for (int32_t i = (t.hit_count < kM68ReplicaHits ? t.hit_count : kM68ReplicaHits) - 1; i >= 0; --i) {
+    const M68ReplicaHit& h = t.hits[i];
     if (x >= h.x && x < h.x + h.w && y >= h.y && y < h.y + h.h) return i;
   }
   return -1;
 }
 
-int32_t m68_remaining_wants_input(const M68RemainingModule* m, const InputEvent* ev) {
+int32_t m68_replica_wants_input(const M68ReplicaModule* m, const InputEvent* ev) {
   if (m == nullptr || ev == nullptr) return 0;
-  const M68RemainingTrack& t = m->track;
+  const M68ReplicaTrack& t = m->track;
   const uint8_t c = static_cast<uint8_t>(ev->vk & 0xFF);
   if ((ev->kind == kInputKeyDown || ev->kind == kInputKeyUp) && (t.key_eaten[c] != 0 || t.key_passed[c] != 0))
     return 1;
@@ -509,12 +505,12 @@ int32_t m68_remaining_wants_input(const M68RemainingModule* m, const InputEvent*
   return 0;
 }
 
-int32_t m68_remaining_input(M68RemainingModule* m, const InputEvent* ev, InputEvent* out, int32_t capacity) {
+int32_t m68_replica_input(M68ReplicaModule* m, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   if (m == nullptr || ev == nullptr || (capacity > 0 && out == nullptr)) return 0;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaTrack& t = m->track;
   const bool tagged = rin_tagged(m, ev);
   const bool outside = rin_pointer(ev->kind) && ev->character == kRinOutsideMark;
-  int32_t h = tagged && rin_pointer(ev->kind) ? m68_remaining_hit_at(m, ev->x, ev->y) : -1;
+  int32_t h = tagged && rin_pointer(ev->kind) ? m68_replica_hit_at(m, ev->x, ev->y) : -1;
   const uint8_t c = static_cast<uint8_t>(ev->vk & 0xFF);
 
   if (t.action.item >= 0 && t.action.code == -6 &&
@@ -601,7 +597,7 @@ int32_t m68_remaining_input(M68RemainingModule* m, const InputEvent* ev, InputEv
     if (held && t.press_hit >= 0 && t.press_hit == h && t.shown == 1 && rin_scene_shown(m) && t.buttons == 0 &&
         (ev->buttons & bit) == 0 && t.press_window == t.window && t.press_box == t.box &&
         t.press_menu_depth == t.menu_depth && rin_own_presentation(m) && rin_window_active(m) && t.action.item < 0)
-      m68_remaining_press_hit(m, h);
+      m68_replica_press_hit(m, h);
     t.press_hit = -1;
     return 0;
   }
@@ -623,8 +619,8 @@ int32_t m68_remaining_input(M68RemainingModule* m, const InputEvent* ev, InputEv
     if (ev->kind == kInputChar) return rin_pass(ev, out, capacity);
     if (c == kRinEscape && t.entry_depth > 0) {
       t.key_eaten[kRinEscape] = 1;
-      const uint16_t cancel = m68_remaining_find_child_id(static_cast<uint16_t>(t.window), 102);
-      if (cancel != 0) m68_remaining_click_now(m, cancel);
+      const uint16_t cancel = m68_replica_find_child_id(static_cast<uint16_t>(t.window), 102);
+      if (cancel != 0) m68_replica_click_now(m, cancel);
       return 0;
     }
     rin_remember_key(t, c, t.edit, t.box);
@@ -642,10 +638,10 @@ int32_t m68_remaining_input(M68RemainingModule* m, const InputEvent* ev, InputEv
   return 0;
 }
 
-int32_t m68_remaining_poll_input(M68RemainingModule* m, InputEvent* out, int32_t capacity) {
+int32_t m68_replica_poll_input(M68ReplicaModule* m, InputEvent* out, int32_t capacity) {
   if (m == nullptr || out == nullptr) return 0;
-  M68RemainingTrack& t = m->track;
-  M68RemainingAction& a = t.action;
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaAction& a = t.action;
   if (a.item < 0) return 0;
   const uint64_t now = rin_now(m);
   if (t.shown == 0 || !rin_scene_shown(m) || !rin_own_presentation(m) || t.window != a.window ||
@@ -669,10 +665,10 @@ int32_t m68_remaining_poll_input(M68RemainingModule* m, InputEvent* out, int32_t
   if (a.code == -2) {
     const int32_t row = a.item;
     a.item = -1;
-    return m68_remaining_click_in_window(static_cast<uint16_t>(t.window), 8, 21 + 33 * row, out, capacity);
+    return m68_replica_click_in_window(static_cast<uint16_t>(t.window), 8, 21 + 33 * row, out, capacity);
   }
   if (t.box == kM68BoxWorld) {
-    M68RemainingWindow* slot = m68_remaining_find_window(m, static_cast<uint16_t>(t.window));
+    M68ReplicaWindow* slot = m68_replica_find_window(m, static_cast<uint16_t>(t.window));
     if (slot == nullptr) {
       a.item = -1;
       return 0;
@@ -683,10 +679,9 @@ int32_t m68_remaining_poll_input(M68RemainingModule* m, InputEvent* out, int32_t
   return rin_list_step(m, out, capacity);
 }
 
-int32_t m68_remaining_press_target(const M68RemainingModule* m, const InputEvent* ev, uint16_t* window,
-                                   int32_t* stamp) {
+int32_t m68_replica_press_target(const M68ReplicaModule* m, const InputEvent* ev, uint16_t* window, int32_t* stamp) {
   if (m == nullptr || ev == nullptr || window == nullptr || stamp == nullptr) return 0;
-  const M68RemainingTrack& t = m->track;
+  const M68ReplicaTrack& t = m->track;
   if (ev->kind != kInputMouseMove && ev->kind != kInputLeftUp && ev->kind != kInputRightUp) return 0;
   int32_t bit = 0;
   if (ev->kind == kInputLeftUp) bit = 1;
@@ -712,9 +707,9 @@ int32_t m68_remaining_press_target(const M68RemainingModule* m, const InputEvent
   return 0;
 }
 
-void m68_remaining_press_clear(M68RemainingModule* m, const InputEvent* ev) {
+void m68_replica_press_clear(M68ReplicaModule* m, const InputEvent* ev) {
   if (m == nullptr || ev == nullptr) return;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaTrack& t = m->track;
   if (ev->kind != kInputLeftUp && ev->kind != kInputRightUp) return;
   const int32_t bit = rin_bit(ev->kind);
   t.drag_flags &= ~bit;
@@ -723,21 +718,21 @@ void m68_remaining_press_clear(M68RemainingModule* m, const InputEvent* ev) {
   t.drag_stamp[bit - 1] = 0;
 }
 
-int32_t m68_remaining_route_press(M68RemainingModule* m, const InputEvent* ev, InputEvent* out, int32_t capacity) {
+int32_t m68_replica_route_press(M68ReplicaModule* m, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   if (m == nullptr || ev == nullptr || out == nullptr || capacity < 1) return 0;
-  const M68RemainingTrack& t = m->track;
+  const M68ReplicaTrack& t = m->track;
   uint16_t owner = 0;
   if (!rin_tagged(m, ev) || (rin_pointer(ev->kind) && ev->character == kRinOutsideMark) || t.shown != 1 ||
       t.box != kM68BoxMenus || !rin_scene_shown(m) || !rin_own_presentation(m) || !rin_window_active(m) ||
       t.menu_events != t.menu_stamp || !rin_menu_window(&owner) || owner != static_cast<uint16_t>(t.window))
     return 0;
-  const int32_t h = ev->y >= 0 && ev->y <= 7 ? rin_title_hit(m, ev->x) : m68_remaining_hit_at(m, ev->x, ev->y);
+  const int32_t h = ev->y >= 0 && ev->y <= 7 ? rin_title_hit(m, ev->x) : m68_replica_hit_at(m, ev->x, ev->y);
   return rin_pass_at(m, ev, h, out);
 }
 
-int32_t m68_remaining_list_open(const M68RemainingModule* m) {
+int32_t m68_replica_list_open(const M68ReplicaModule* m) {
   if (m == nullptr || m->track.shown != 1 || m->track.box != kM68BoxDialog) return 0;
-  const M68RemainingWindow* slot =
-      m68_remaining_find_window(const_cast<M68RemainingModule*>(m), static_cast<uint16_t>(m->track.window));
+  const M68ReplicaWindow* slot =
+      m68_replica_find_window(const_cast<M68ReplicaModule*>(m), static_cast<uint16_t>(m->track.window));
   return slot != nullptr && slot->note_kind != 0 ? 1 : 0;
 }

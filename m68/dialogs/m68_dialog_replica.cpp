@@ -1,6 +1,6 @@
-// The remaining dialogs scene's records, its following of the game's calls and window events, the
-// choice of the box each frame, the word wrap and the menu item labels, and the core's row 18.
-#include "m68/dialogs/m68_remaining.h"
+// The dialog replica's records, its following of the game's calls and window events, the choice of
+// the box each frame, the word wrap and the menu item labels, and its screen record (scene 18).
+#include "m68/dialogs/m68_dialog_replica.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,8 +13,6 @@
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
-#include "m68/scenes/m68_scene_entries.h"
-#include "m68/scenes/m68_scene_state.h"
 #include "present/pres_translit.h"
 #include "present/probe_tables.h"
 
@@ -37,22 +35,22 @@ void rem_fall(int32_t* depth) {
   if (*depth > 0) --*depth;
 }
 
-void rem_capture_shown(M68RemainingModule* m, M68Canvas* shown) {
+void rem_capture_shown(M68ReplicaModule* m, M68Canvas* shown) {
   m68_canvas_capture_centred(&m->state.backdrop, shown, 0);
 }
 
 // MenuZ's entry: the choice list of the new level.
-void rem_read_menu(M68RemainingModule* m, const CallEvent* e, M68Canvas* shown) {
-  M68RemainingTrack& t = m->track;
+void rem_read_menu(M68ReplicaModule* m, const CallEvent* e, M68Canvas* shown) {
+  M68ReplicaTrack& t = m->track;
   const int32_t n = t.menu_depth++;
-  if (n >= kM68RemainingLevels) return;
-  M68RemainingMenu& menu = t.menus[n];
+  if (n >= kM68ReplicaLevels) return;
+  M68ReplicaMenu& menu = t.menus[n];
   std::memset(&menu, 0, sizeof menu);
   menu.placed = 1;
   menu.x = rem_arg16s(e, 4);
   menu.y = rem_arg16s(e, 5);
   const bool from_text_dialog = e->return_address == kM68RetShowTextDialog0130 && t.text_dialog_depth >= 1 &&
-                                t.text_dialog_depth <= kM68RemainingLevels;
+                                t.text_dialog_depth <= kM68ReplicaLevels;
   uint32_t text_site = 0;
   if (from_text_dialog) {
     const int32_t level = t.text_dialog_depth - 1;
@@ -73,7 +71,7 @@ void rem_read_menu(M68RemainingModule* m, const CallEvent* e, M68Canvas* shown) 
                        : 0;
   if (ok != 0 && menu.window != 0) {
     static char raw[kRemMenuTextSize];
-    if (m68_remaining_read_string(m68_game_reads.call_arg32(*e, 2), raw, kRemMenuTextSize) != 0) {
+    if (m68_replica_read_string(m68_game_reads.call_arg32(*e, 2), raw, kRemMenuTextSize) != 0) {
       // The pieces between the "_" marks: the title, then the choices.
       int32_t pieces = 0;
       bool fits = true;
@@ -85,9 +83,9 @@ void rem_read_menu(M68RemainingModule* m, const CallEvent* e, M68Canvas* shown) 
         std::memcpy(piece, p, len);
         piece[len] = '\0';
         if (k == 0) {
-          m68_remaining_convert_text(menu.title, sizeof menu.title, piece);
-        } else if (pieces < kM68RemainingItems) {
-          m68_remaining_convert_text(menu.items[pieces++], sizeof menu.items[0], piece);
+          m68_replica_convert_text(menu.title, sizeof menu.title, piece);
+        } else if (pieces < kM68ReplicaItems) {
+          m68_replica_convert_text(menu.items[pieces++], sizeof menu.items[0], piece);
         } else {
           fits = false;
           break;
@@ -107,7 +105,7 @@ void rem_read_menu(M68RemainingModule* m, const CallEvent* e, M68Canvas* shown) 
   }
   // The picture behind the list.
   M68Canvas* behind = shown;
-  const M68RemainingWindow* slot = m68_remaining_find_window(m, menu.window);
+  const M68ReplicaWindow* slot = m68_replica_find_window(m, menu.window);
   bool own = slot != nullptr && slot->own_backdrop != 0 && (slot->template_id == 136 || slot->template_id == 145);
   for (int32_t k = 0; own && k < n; ++k)
     if (t.menus[k].window == menu.window) own = false;
@@ -131,17 +129,17 @@ void rem_read_menu(M68RemainingModule* m, const CallEvent* e, M68Canvas* shown) 
     }
     menu.item_count = 0;
   }
-  if (M68RemainingWindow* s = m68_remaining_find_window(m, menu.window)) s->page = 0;
+  if (M68ReplicaWindow* s = m68_replica_find_window(m, menu.window)) s->page = 0;
 }
 
 // IsKeyPending from MenuZ: the controls of the choices and the game's selection.
-void rem_refresh_menu(M68RemainingMenu& menu) {
+void rem_refresh_menu(M68ReplicaMenu& menu) {
   const int32_t was_live = menu.live;
   int32_t ok = 1;
   menu.game_selection = m68_read16_ok(gg::g_menuSelection.base(), &ok);
   uint32_t mask = 0;
   for (int32_t j = 0; ok != 0 && j < menu.item_count; ++j) {
-    const uint16_t control = m68_remaining_find_child_id(menu.window, static_cast<uint16_t>(500 + j));
+    const uint16_t control = m68_replica_find_child_id(menu.window, static_cast<uint16_t>(500 + j));
     W16WindowInfo info{};
     if (control == 0 || m68_game_reads.window_info(control, &info) == 0) {
       ok = 0;
@@ -157,44 +155,45 @@ void rem_refresh_menu(M68RemainingMenu& menu) {
 }
 
 // TextBoxSetup's entry: the dialog's text into its slot.
-void rem_store_text(M68RemainingModule* m, const CallEvent* e) {
-  M68RemainingTrack& t = m->track;
-  M68RemainingWindow* slot = nullptr;
+void rem_store_text(M68ReplicaModule* m, const CallEvent* e) {
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaWindow* slot = nullptr;
   if (e->return_address == kRemRetNoteText) {
     W16WindowInfo info{};
-    if (t.note_depth >= 1 && t.note_depth <= kM68RemainingLevels) {
+    if (t.note_depth >= 1 && t.note_depth <= kM68ReplicaLevels) {
       const uint16_t w = static_cast<uint16_t>(t.note_window[t.note_depth - 1]);
       if (w != 0 && m68_game_reads.window_info(w, &info) != 0) {
-        slot = m68_remaining_find_window(m, w);
+        slot = m68_replica_find_window(m, w);
         if (slot != nullptr && slot->template_id != 135) slot = nullptr;
       }
     }
   } else {
-    slot = m68_remaining_find_window(m, m68_game_reads.active_window());
+    slot = m68_replica_find_window(m, m68_game_reads.active_window());
   }
   if (slot == nullptr || slot->text_state == 2 || slot->template_id == 136 || slot->template_id == 145) return;
-  if (m68_remaining_read_string(m68_game_reads.call_arg32(*e, 0), slot->text, sizeof slot->text) != 0) slot->text_state = 1;
+  if (m68_replica_read_string(m68_game_reads.call_arg32(*e, 0), slot->text, sizeof slot->text) != 0)
+    slot->text_state = 1;
 }
 
 int32_t rem_note_kind(const CallEvent* e, const char* name) {
-  if (e->return_address == kRemRetInstantAdvice && m68_remaining_same_text(name, "HLP")) return kM68NoteAdvice;
-  if (e->return_address == kRemRetErrorNote && m68_remaining_same_text(name, "ERR")) return kM68NoteError;
-  if (e->return_address == kRemRetHelpNote && m68_remaining_same_text(name, "HLP")) return kM68NoteHelp;
+  if (e->return_address == kRemRetInstantAdvice && m68_replica_same_text(name, "HLP")) return kM68NoteAdvice;
+  if (e->return_address == kRemRetErrorNote && m68_replica_same_text(name, "ERR")) return kM68NoteError;
+  if (e->return_address == kRemRetHelpNote && m68_replica_same_text(name, "HLP")) return kM68NoteHelp;
   return 0;
 }
 
-void rem_dialog_created(M68RemainingModule* m, const WindowEvent* e) {
-  M68RemainingTrack& t = m->track;
+void rem_dialog_created(M68ReplicaModule* m, const WindowEvent* e) {
+  M68ReplicaTrack& t = m->track;
   int32_t k = 0;
-  while (k < kM68RemainingSlots && t.windows[k].window != 0) ++k;
-  if (k == kM68RemainingSlots) return;
-  M68RemainingWindow& slot = t.windows[k];
+  while (k < kM68ReplicaSlots && t.windows[k].window != 0) ++k;
+  if (k == kM68ReplicaSlots) return;
+  M68ReplicaWindow& slot = t.windows[k];
   std::memset(&slot, 0, sizeof slot);
   slot.window = e->handle;
   slot.template_id = e->create.template_id;
   slot.list_item = -1;
-  M68RemainingState* s = t.current;
-  if (s != nullptr && t.dialog_depth >= 1 && t.dialog_depth <= kM68RemainingLevels) {
+  M68ReplicaState* s = t.current;
+  if (s != nullptr && t.dialog_depth >= 1 && t.dialog_depth <= kM68ReplicaLevels) {
     M68Canvas* own = &s->window_backdrops[k];
     if (own->pixels == nullptr && s->art.edition != nullptr)
       m68_canvas_create(s->art.edition, own, kM68ScreenWidth, kM68ScreenHeight);
@@ -202,9 +201,9 @@ void rem_dialog_created(M68RemainingModule* m, const WindowEvent* e) {
                             ? m68_canvas_capture_centred(own, &s->dialog_backdrops[t.dialog_depth - 1], 0)
                             : 0;
   }
-  if (slot.template_id == 135 && t.note_depth >= 1 && t.note_depth <= kM68RemainingLevels) {
+  if (slot.template_id == 135 && t.note_depth >= 1 && t.note_depth <= kM68ReplicaLevels) {
     const int32_t n = t.note_depth - 1;
-    const M68RemainingNote& note = t.notes[n];
+    const M68ReplicaNote& note = t.notes[n];
     std::snprintf(slot.title, sizeof slot.title, "%s", note.title);
     if (t.dialog_depth > 0 && t.note_dialog_level[n] == t.dialog_depth) t.note_window[n] = static_cast<int16_t>(e->handle);
     slot.note_kind = note.kind;
@@ -212,8 +211,8 @@ void rem_dialog_created(M68RemainingModule* m, const WindowEvent* e) {
       std::snprintf(slot.title, sizeof slot.title, "%s", kRemNoteTitle);
       std::snprintf(slot.topic, sizeof slot.topic, "%s", note.topic);
       if (s != nullptr)
-        slot.topic_lines = m68_remaining_topic_line_count(s, note.kind == kM68NoteError ? "error.txt" : "help.txt",
-                                                          note.topic);
+        slot.topic_lines =
+            m68_replica_topic_line_count(s, note.kind == kM68NoteError ? "error.txt" : "help.txt", note.topic);
     } else if (note.kind == kM68NoteHelp) {
       int32_t i = 0;
       for (; note.topic[i] != '\0' && i < 255; ++i) {
@@ -221,7 +220,7 @@ void rem_dialog_created(M68RemainingModule* m, const WindowEvent* e) {
         slot.title[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
       }
       slot.title[i] = '\0';
-      if (s != nullptr && m68_remaining_topic_text(s, "help.txt", note.topic, slot.text) != 0) slot.text_state = 2;
+      if (s != nullptr && m68_replica_topic_text(s, "help.txt", note.topic, slot.text) != 0) slot.text_state = 2;
     }
   } else if ((slot.template_id == 146 || slot.template_id == 147) && t.research_depth > 0) {
     int32_t ok = 1;
@@ -238,8 +237,8 @@ void rem_dialog_created(M68RemainingModule* m, const WindowEvent* e) {
   }
 }
 
-void rem_window_destroyed(M68RemainingModule* m, uint16_t h) {
-  M68RemainingTrack& t = m->track;
+void rem_window_destroyed(M68ReplicaModule* m, uint16_t h) {
+  M68ReplicaTrack& t = m->track;
   for (int32_t c = 0; c < 256; ++c) {
     if (static_cast<uint16_t>(t.key_window[c]) == h || static_cast<uint16_t>(t.key_edit[c]) == h) {
       t.key_window[c] = t.key_edit[c] = 0;
@@ -249,7 +248,7 @@ void rem_window_destroyed(M68RemainingModule* m, uint16_t h) {
   for (int16_t& w : t.note_window)
     if (static_cast<uint16_t>(w) == h) w = 0;
   if (static_cast<uint16_t>(t.fade_window) == h) t.fade_running = t.fade_window = 0;
-  if (M68RemainingWindow* slot = m68_remaining_find_window(m, h)) {
+  if (M68ReplicaWindow* slot = m68_replica_find_window(m, h)) {
     if (t.current != nullptr) m68_canvas_free(&t.current->window_backdrops[slot - t.windows]);
     std::memset(slot, 0, sizeof *slot);
   }
@@ -263,7 +262,7 @@ void rem_window_destroyed(M68RemainingModule* m, uint16_t h) {
 
 }  // namespace
 
-bool m68_remaining_same_text(const char* a, const char* b) {
+bool m68_replica_same_text(const char* a, const char* b) {
   for (;; ++a, ++b) {
     char x = *a, y = *b;
     if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
@@ -273,7 +272,7 @@ bool m68_remaining_same_text(const char* a, const char* b) {
   }
 }
 
-int32_t m68_remaining_read_string(FarPtr at, char* out, int32_t size) {
+int32_t m68_replica_read_string(FarPtr at, char* out, int32_t size) {
   for (int32_t i = 0; i < size; ++i) {
     int32_t ok = 0;
     out[i] = static_cast<char>(m68_read8(m68_far_add(at, static_cast<uint16_t>(i)), &ok));
@@ -284,14 +283,14 @@ int32_t m68_remaining_read_string(FarPtr at, char* out, int32_t size) {
   return 0;
 }
 
-M68RemainingWindow* m68_remaining_find_window(M68RemainingModule* m, uint16_t window) {
+M68ReplicaWindow* m68_replica_find_window(M68ReplicaModule* m, uint16_t window) {
   if (m == nullptr || window == 0) return nullptr;
-  for (M68RemainingWindow& w : m->track.windows)
+  for (M68ReplicaWindow& w : m->track.windows)
     if (w.window == window) return &w;
   return nullptr;
 }
 
-int32_t m68_remaining_capture_into(M68RemainingState* s, M68Canvas* target, M68Canvas* source) {
+int32_t m68_replica_capture_into(M68ReplicaState* s, M68Canvas* target, M68Canvas* source) {
   if (s == nullptr || target == nullptr) return 0;
   if (target->pixels == nullptr &&
       (s->art.edition == nullptr || m68_canvas_create(s->art.edition, target, kM68ScreenWidth, kM68ScreenHeight) == 0))
@@ -299,16 +298,16 @@ int32_t m68_remaining_capture_into(M68RemainingState* s, M68Canvas* target, M68C
   return m68_canvas_capture_centred(target, source, 0);
 }
 
-void m68_remaining_draw_text(M68Canvas* canvas, const M68Font* font, const char* text, int32_t x, int32_t y,
-                             int32_t colour) {
+void m68_replica_draw_text(M68Canvas* canvas, const M68Font* font, const char* text, int32_t x, int32_t y,
+                           int32_t colour) {
   if (text == nullptr) return;
   m68_canvas_draw_text(canvas, font, static_cast<int16_t>(x), static_cast<int16_t>(y), text,
                        static_cast<int32_t>(std::strlen(text)), static_cast<uint8_t>(colour), 7, 0);
 }
 
-int32_t m68_remaining_init(M68RemainingModule* m, const EditionSource* source) {
+int32_t m68_replica_init(M68ReplicaModule* m, const EditionSource* source) {
   if (m == nullptr || source == nullptr) return 0;
-  M68RemainingState& s = m->state;
+  M68ReplicaState& s = m->state;
   std::memset(&s, 0, sizeof s);
   s.source = source;
   m->track.current = &s;
@@ -322,9 +321,9 @@ int32_t m68_remaining_init(M68RemainingModule* m, const EditionSource* source) {
   return 1;
 }
 
-void m68_remaining_release(M68RemainingModule* m) {
+void m68_replica_release(M68ReplicaModule* m) {
   if (m == nullptr) return;
-  M68RemainingState& s = m->state;
+  M68ReplicaState& s = m->state;
   for (M68Canvas* c : {&s.canvas, &s.backdrop, &s.fade_from, &s.menu_backdrop, &s.entry_backdrop, &s.spare_canvas})
     m68_canvas_free(c);
   for (M68Canvas& c : s.dialog_backdrops) m68_canvas_free(&c);
@@ -334,10 +333,10 @@ void m68_remaining_release(M68RemainingModule* m) {
   if (m->track.current == &s) m->track.current = nullptr;
 }
 
-void m68_remaining_reset(M68RemainingModule* m) {
+void m68_replica_reset(M68ReplicaModule* m) {
   if (m == nullptr) return;
-  M68RemainingTrack& t = m->track;
-  M68RemainingState* current = t.current;
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaState* current = t.current;
   std::memset(&t, 0, sizeof t);
   t.current = current;
   t.action.item = t.press_hit = t.stack_result = t.research_target = -1;
@@ -353,23 +352,23 @@ void m68_remaining_reset(M68RemainingModule* m) {
   }
 }
 
-void m68_remaining_frame_fields(M68RemainingModule* m, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
+void m68_replica_frame_fields(M68ReplicaModule* m, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
   if (m == nullptr) return;
   m->state.shown_window = static_cast<int16_t>(shown_window);
   m->state.chosen_canvas = chosen;
   m->state.map_menus = map_menus;
 }
 
-void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas* shown) {
+void m68_replica_on_call(M68ReplicaModule* m, const CallEvent* e, M68Canvas* shown) {
   if (m == nullptr || e == nullptr) return;
-  M68RemainingTrack& t = m->track;
-  M68RemainingState& s = m->state;
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaState& s = m->state;
   const bool entry = e->phase == 1, exit = e->phase == 2;
   switch (e->hook) {
     case kHookShowTextDialog:
       if (entry) {
         const int32_t level = t.text_dialog_depth++;
-        if (level < kM68RemainingLevels) {
+        if (level < kM68ReplicaLevels) {
           t.text_dialog_x[level] = rem_arg16s(e, 2);
           t.text_dialog_y[level] = rem_arg16s(e, 3);
           t.text_dialog_site[level] = e->return_address;
@@ -381,15 +380,15 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
     case kHookGR_DialogOpen:
       if (entry) {
         const int32_t d = t.dialog_depth++;
-        if (d < kM68RemainingLevels) {
-          m68_remaining_capture_into(&s, &s.dialog_backdrops[d], shown);
+        if (d < kM68ReplicaLevels) {
+          m68_replica_capture_into(&s, &s.dialog_backdrops[d], shown);
           m68_canvas_capture_centred(&s.backdrop, &s.dialog_backdrops[d], 0);
         }
         if (e->return_address == kM68RetShowTextNoteDialog03C7 && t.note_depth >= 1 &&
-            t.note_depth <= kM68RemainingLevels)
+            t.note_depth <= kM68ReplicaLevels)
           t.note_dialog_level[t.note_depth - 1] = t.dialog_depth;
       } else if (exit && t.dialog_depth > 0) {
-        for (int32_t i = 0; i < t.note_depth && i < kM68RemainingLevels; ++i)
+        for (int32_t i = 0; i < t.note_depth && i < kM68ReplicaLevels; ++i)
           if (t.note_dialog_level[i] == t.dialog_depth) t.note_dialog_level[i] = 0;
         --t.dialog_depth;
       }
@@ -421,13 +420,13 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
         rem_read_menu(m, e, shown);
       } else if (exit) {
         rem_fall(&t.menu_depth);
-        if (t.menu_depth < kM68RemainingLevels) std::memset(&t.menus[t.menu_depth], 0, sizeof t.menus[0]);
+        if (t.menu_depth < kM68ReplicaLevels) std::memset(&t.menus[t.menu_depth], 0, sizeof t.menus[0]);
         t.shown = 0;
         t.press_hit = t.action.item = -1;
       }
       break;
     case kHookIsKeyPending:
-      if (entry && e->return_address == kM68RetMenuZ0AA5 && t.menu_depth >= 1 && t.menu_depth <= kM68RemainingLevels)
+      if (entry && e->return_address == kM68RetMenuZ0AA5 && t.menu_depth >= 1 && t.menu_depth <= kM68ReplicaLevels)
         rem_refresh_menu(t.menus[t.menu_depth - 1]);
       break;
     case kHookCustomizeWorldDialog:
@@ -471,20 +470,20 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
     case kHookShowTextNoteDialog:
       if (entry) {
         const int32_t n = t.note_depth++;
-        if (n < kM68RemainingLevels) {
-          M68RemainingNote& note = t.notes[n];
+        if (n < kM68ReplicaLevels) {
+          M68ReplicaNote& note = t.notes[n];
           std::memset(&note, 0, sizeof note);
           t.note_dialog_level[n] = 0;
           t.note_window[n] = 0;
-          m68_remaining_read_string(m68_game_reads.call_arg32(*e, 0), note.name, sizeof note.name);
-          m68_remaining_read_string(m68_game_reads.call_arg32(*e, 2), note.topic, sizeof note.topic);
-          m68_remaining_read_string(m68_game_reads.call_arg32(*e, 4), note.title, sizeof note.title);
+          m68_replica_read_string(m68_game_reads.call_arg32(*e, 0), note.name, sizeof note.name);
+          m68_replica_read_string(m68_game_reads.call_arg32(*e, 2), note.topic, sizeof note.topic);
+          m68_replica_read_string(m68_game_reads.call_arg32(*e, 4), note.title, sizeof note.title);
           note.kind = rem_note_kind(e, note.name);
         }
         rem_capture_shown(m, shown);
       } else if (exit) {
         rem_fall(&t.note_depth);
-        if (t.note_depth < kM68RemainingLevels) {
+        if (t.note_depth < kM68ReplicaLevels) {
           t.note_dialog_level[t.note_depth] = 0;
           t.note_window[t.note_depth] = 0;
         }
@@ -498,9 +497,9 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
   }
 }
 
-void m68_remaining_on_message(M68RemainingModule* m, const WindowEvent* e) {
+void m68_replica_on_message(M68ReplicaModule* m, const WindowEvent* e) {
   if (m == nullptr || e == nullptr) return;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaTrack& t = m->track;
   switch (e->kind) {
     case kWinEvCreated:
       for (int16_t& w : t.note_window)
@@ -522,8 +521,8 @@ void m68_remaining_on_message(M68RemainingModule* m, const WindowEvent* e) {
       if (e->value.value == 2) {
         W16WindowInfo info{};
         if (m68_game_reads.window_info(e->handle, &info) != 0 && info.id == 103 &&
-            m68_remaining_same_text(info.class_name, "EDIT")) {
-          M68RemainingWindow* parent = m68_remaining_find_window(m, info.parent);
+            m68_replica_same_text(info.class_name, "EDIT")) {
+          M68ReplicaWindow* parent = m68_replica_find_window(m, info.parent);
           if (parent != nullptr && parent->template_id == 137) parent->edit_seen = 1;
         }
       }
@@ -533,24 +532,24 @@ void m68_remaining_on_message(M68RemainingModule* m, const WindowEvent* e) {
   }
 }
 
-int32_t m68_remaining_draw_box(M68RemainingModule* m, uint16_t w) {
-  M68RemainingTrack& t = m->track;
-  M68RemainingState& s = m->state;
+int32_t m68_replica_draw_box(M68ReplicaModule* m, uint16_t w) {
+  M68ReplicaTrack& t = m->track;
+  M68ReplicaState& s = m->state;
   if (w == static_cast<uint16_t>(s.shown_window)) return 0;
   const int32_t d = t.menu_depth - 1;
-  if (d >= 0 && d < kM68RemainingLevels && t.menus[d].parsed != 0 && t.menus[d].live != 0 && t.menus[d].window == w) {
+  if (d >= 0 && d < kM68ReplicaLevels && t.menus[d].parsed != 0 && t.menus[d].live != 0 && t.menus[d].window == w) {
     t.menu_shown = d;
     t.box = kM68BoxChoices;
     t.choice = t.menus[d].selected;
-    return t.shown = m68_remaining_draw_choices(m);
+    return t.shown = m68_replica_draw_choices(m);
   }
   W16WindowInfo info{};
   static W16MsgBoxInfo content;
-  if (m68_game_reads.window_info(w, &info) != 0 && m68_remaining_same_text(info.class_name, "#MsgBox") &&
+  if (m68_game_reads.window_info(w, &info) != 0 && m68_replica_same_text(info.class_name, "#MsgBox") &&
       m68_game_reads.dialog_content(w, &content) != 0) {
-    M68RemainingWindow* slot = m68_remaining_find_window(m, w);
+    M68ReplicaWindow* slot = m68_replica_find_window(m, w);
     if (slot == nullptr) {
-      for (M68RemainingWindow& free_slot : t.windows) {
+      for (M68ReplicaWindow& free_slot : t.windows) {
         if (free_slot.window == 0) {
           slot = &free_slot;
           break;
@@ -559,52 +558,51 @@ int32_t m68_remaining_draw_box(M68RemainingModule* m, uint16_t w) {
       if (slot == nullptr) return 0;
       std::memset(slot, 0, sizeof *slot);
       slot->window = w;
-      slot->own_backdrop =
-          m68_remaining_capture_into(&s, &s.window_backdrops[slot - t.windows],
-                                     s.chosen_canvas != nullptr ? s.chosen_canvas : &s.backdrop);
+      slot->own_backdrop = m68_replica_capture_into(&s, &s.window_backdrops[slot - t.windows],
+                                                    s.chosen_canvas != nullptr ? s.chosen_canvas : &s.backdrop);
     }
     t.box = kM68BoxDialog;
-    return t.shown = m68_remaining_draw_message_box(m, &content, slot);
+    return t.shown = m68_replica_draw_message_box(m, &content, slot);
   }
-  M68RemainingWindow* slot = m68_remaining_find_window(m, w);
+  M68ReplicaWindow* slot = m68_replica_find_window(m, w);
   if (slot == nullptr) return 0;
   switch (slot->template_id) {
     case 143:
       if (t.world_depth <= 0) return 0;
       t.box = kM68BoxWorld;
-      return t.shown = m68_remaining_draw_world_custom(m, slot);
+      return t.shown = m68_replica_draw_world_custom(m, slot);
     case 146:
     case 147:
       if (t.research_depth <= 0) return 0;
       t.box = kM68BoxResearch;
-      return t.shown = m68_remaining_draw_research(m, slot);
+      return t.shown = m68_replica_draw_research(m, slot);
     case 141:
       if (t.stack_arg1 < 0) return 0;
       t.box = kM68BoxStack;
-      return t.shown = m68_remaining_draw_unit_stack(m, slot);
+      return t.shown = m68_replica_draw_unit_stack(m, slot);
     case 129: case 130: case 136: case 140: case 142: case 145: case 148:
       return 0;
     case 137:
       if (t.entry_depth > 0) {
         if (slot->edit_seen == 0) return 0;
         t.box = kM68BoxDialog;
-        return t.shown = m68_remaining_draw_text_entry(m, slot);
+        return t.shown = m68_replica_draw_text_entry(m, slot);
       }
       break;
     default:
       break;
   }
   t.box = kM68BoxDialog;
-  return t.shown = m68_remaining_draw_dialog(m, slot);
+  return t.shown = m68_replica_draw_dialog(m, slot);
 }
 
-int32_t m68_remaining_update(M68RemainingModule* m) {
+int32_t m68_replica_update(M68ReplicaModule* m) {
   if (m == nullptr) return 0;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaTrack& t = m->track;
   const uint16_t w = m68_game_reads.active_window();
   const bool keep = t.box == kM68BoxMenus && w == static_cast<uint16_t>(t.window) && t.menu_events == t.menu_stamp;
   t.box = t.shown = t.hit_count = t.edit = 0;
-  M68RemainingState& s = m->state;
+  M68ReplicaState& s = m->state;
   if (s.cache_kept == 0) t.entry_cache_valid = 0;
   s.cache_kept = 0;
   if (s.source == nullptr || m68_window_is_active(w) == 0) return 0;
@@ -618,13 +616,13 @@ int32_t m68_remaining_update(M68RemainingModule* m) {
       CoreMenuItem item{};
       if (m68_menu_find_item(&menus, &item) != 0) {
         for (int32_t k = 0; k < 5; ++k)
-          if (std::strcmp(item.label, m68_menu_name(k)) == 0) return m68_remaining_draw_box(m, w);
+          if (std::strcmp(item.label, m68_menu_name(k)) == 0) return m68_replica_draw_box(m, w);
       }
     }
     if (!keep) {
       M68Canvas* from = s.chosen_canvas;
       if (from == nullptr) {
-        if (m68_remaining_draw_box(m, w) == 0) return 0;
+        if (m68_replica_draw_box(m, w) == 0) return 0;
         from = t.shown == 1 && t.current == &s ? &s.canvas : nullptr;
       }
       if (m68_canvas_capture_centred(&s.menu_backdrop, from, 1) == 0) return 0;
@@ -633,24 +631,24 @@ int32_t m68_remaining_update(M68RemainingModule* m) {
     }
     t.menu_stamp = t.menu_events;
     t.box = kM68BoxMenus;
-    return t.shown = m68_remaining_draw_menus(m, &menus);
+    return t.shown = m68_replica_draw_menus(m, &menus);
   }
-  return m68_remaining_draw_box(m, w);
+  return m68_replica_draw_box(m, w);
 }
 
-M68Canvas* m68_remaining_canvas(M68RemainingModule* m) {
+M68Canvas* m68_replica_canvas(M68ReplicaModule* m) {
   if (m == nullptr || m->track.shown != 1 || m->track.current != &m->state) return nullptr;
   return &m->state.canvas;
 }
-int32_t m68_remaining_box_open(const M68RemainingModule* m) {
+int32_t m68_replica_box_open(const M68ReplicaModule* m) {
   return m != nullptr && m->track.shown == 1 && m->track.box == kM68BoxMenus ? 1 : 0;
 }
-int32_t m68_remaining_hides_pointer(const M68RemainingModule* m) {
+int32_t m68_replica_hides_pointer(const M68ReplicaModule* m) {
   return m != nullptr && m->track.box == kM68BoxResearch ? 1 : 0;
 }
 
-int32_t m68_remaining_wrap_text(const M68Edition* edition, const M68Font* font, const char* text,
-                                M68WrapLines* lines, int32_t width) {
+int32_t m68_replica_wrap_text(const M68Edition* edition, const M68Font* font, const char* text, M68WrapLines* lines,
+                              int32_t width) {
   if (lines == nullptr) return 0;
   std::memset(lines, 0, sizeof *lines);
   if (text == nullptr || text[0] == '\0') return 0;
@@ -693,61 +691,58 @@ int32_t m68_remaining_wrap_text(const M68Edition* edition, const M68Font* font, 
   return count;
 }
 
-int32_t m68_remaining_item_label(char* out, int32_t size, const CoreMenuItem* item) {
+int32_t m68_replica_item_label(char* out, int32_t size, const CoreMenuItem* item) {
   if (out == nullptr || size <= 0 || item == nullptr) return 0;
   char text[256];
-  m68_remaining_convert_text(text, sizeof text, item->label);
+  m68_replica_convert_text(text, sizeof text, item->label);
   return std::snprintf(out, static_cast<size_t>(size), "%c%s%s", (item->flags & 0x0008) != 0 ? '^' : ' ', text,
                        (item->flags & 0x0010) != 0 ? " >" : "");
 }
 
-// The core's row 18.
+// ---- the dialog replica's screen, scene 18 (its status-text name keeps "remaining dialogs")
 namespace {
-M68RemainingModule* rem_row(M68Edition* e) { return m68_row_state<M68RemainingModule>(e, 18); }
-int32_t rem_init_for(M68Edition*, M68RemainingModule* m, const EditionSource* source) {
-  return m68_remaining_init(m, source);
-}
+M68ReplicaModule* rem_of(void* context) { return static_cast<M68ReplicaModule*>(context); }
 }  // namespace
 
-M68RemainingModule* m68_remaining_module(M68Edition* edition) { return rem_row(edition); }
+M68ReplicaModule* m68_replica_module(M68Edition* edition) {
+  return edition != nullptr ? rem_of(m68_core(edition)->states[kM68SceneDialogReplica]) : nullptr;
+}
 
-int32_t m68_remaining_row_init(M68Edition* e, const EditionSource* source) {
-  return m68_row_make<M68RemainingModule>(e, 18, source, rem_init_for, m68_remaining_release);
-}
-void m68_remaining_row_release(M68Edition* e) { m68_row_free<M68RemainingModule>(e, 18, m68_remaining_release); }
-void m68_remaining_row_reset(M68Edition* e) { m68_remaining_reset(rem_row(e)); }
-int32_t m68_remaining_row_update(M68Edition* e, uint64_t) { return m68_remaining_update(rem_row(e)); }
-M68Canvas* m68_remaining_row_canvas(M68Edition* e) { return m68_remaining_canvas(rem_row(e)); }
-void m68_remaining_row_on_message(M68Edition* e, const WindowEvent* event) {
-  m68_remaining_on_message(rem_row(e), event);
-}
-void m68_remaining_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
-  m68_remaining_on_call(rem_row(e), event, backdrop);
-}
-int32_t m68_remaining_row_hides_pointer(M68Edition* e) { return m68_remaining_hides_pointer(rem_row(e)); }
-int32_t m68_remaining_row_box_open(M68Edition* e) { return m68_remaining_box_open(rem_row(e)); }
-void m68_remaining_row_frame_fields(M68Edition* e, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
-  m68_remaining_frame_fields(rem_row(e), shown_window, chosen, map_menus);
-}
-int32_t m68_remaining_row_list_open(M68Edition* e) { return m68_remaining_list_open(rem_row(e)); }
-int32_t m68_remaining_row_wants_input(M68Edition* e, const InputEvent* event) {
-  return m68_remaining_wants_input(rem_row(e), event);
-}
-int32_t m68_remaining_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_remaining_input(rem_row(e), event, out, capacity);
-}
-int32_t m68_remaining_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
-  return m68_remaining_poll_input(rem_row(e), out, capacity);
-}
-int32_t m68_remaining_row_press_target(M68Edition* e, const InputEvent* event, uint16_t* window, uint32_t* serial) {
-  int32_t stamp = 0;
-  const int32_t found = m68_remaining_press_target(rem_row(e), event, window, &stamp);
-  *serial = static_cast<uint32_t>(stamp);
-  return found;
-}
-int32_t m68_remaining_row_route_press(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_remaining_route_press(rem_row(e), event, out, capacity);
-}
-void m68_remaining_row_press_clear(M68Edition* e, const InputEvent* event) {
-  m68_remaining_press_clear(rem_row(e), event);
-}
+// Brought up by the game's GR_DialogOpen.
+constexpr M68Screen kM68DialogReplicaScreen = {
+    .name = "remaining dialogs",
+    .state_size = sizeof(M68ReplicaModule),
+    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_replica_init(rem_of(m), source); },
+    .release = [](void* m) { m68_replica_release(rem_of(m)); },
+    .reset = [](M68Edition*, void* m) { m68_replica_reset(rem_of(m)); },
+    .update = [](M68Edition*, void* m, uint64_t) { return m68_replica_update(rem_of(m)); },
+    .canvas = [](void* m) { return m68_replica_canvas(rem_of(m)); },
+    .on_message = [](void* m, const WindowEvent* event) { m68_replica_on_message(rem_of(m), event); },
+    .on_call =
+        [](void* m, const CallEvent* event, M68Canvas* backdrop) { m68_replica_on_call(rem_of(m), event, backdrop); },
+    .hides_pointer = [](void* m) { return m68_replica_hides_pointer(rem_of(m)); },
+    .box_open = [](void* m) { return m68_replica_box_open(rem_of(m)); },
+    .list_open = [](void* m) { return m68_replica_list_open(rem_of(m)); },
+    .wants_input = [](void* m, const InputEvent* event) { return m68_replica_wants_input(rem_of(m), event); },
+    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_replica_input(rem_of(m), event, out, capacity);
+    },
+    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
+      return m68_replica_poll_input(rem_of(m), out, capacity);
+    },
+    .press_target =
+        [](void* m, const InputEvent* event, uint16_t* window, uint32_t* serial) {
+          int32_t stamp = 0;
+          const int32_t found = m68_replica_press_target(rem_of(m), event, window, &stamp);
+          *serial = static_cast<uint32_t>(stamp);
+          return found;
+        },
+    .route_press = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return m68_replica_route_press(rem_of(m), event, out, capacity);
+    },
+    .press_clear = [](void* m, const InputEvent* event) { m68_replica_press_clear(rem_of(m), event); },
+    .frame_fields =
+        [](void* m, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
+          m68_replica_frame_fields(rem_of(m), shown_window, chosen, map_menus);
+        },
+};

@@ -9,7 +9,7 @@
 #include "m68/core/m68_menu_list.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
 #include "present/pres_translit.h"
@@ -37,32 +37,32 @@ struct RdlgWork {
   M68WrapLines wrapped;
 };
 
-int32_t rdlg_width(const M68RemainingModule* m, const M68Font* f, const char* text) {
+int32_t rdlg_width(const M68ReplicaModule* m, const M68Font* f, const char* text) {
   return m68_text_width(m->state.art.edition, f, text, static_cast<int32_t>(std::strlen(text)));
 }
 
-M68Canvas* rdlg_behind(M68RemainingModule* m, const M68RemainingWindow* slot) {
+M68Canvas* rdlg_behind(M68ReplicaModule* m, const M68ReplicaWindow* slot) {
   if (slot->own_backdrop != 0) return &m->state.window_backdrops[slot - m->track.windows];
   return &m->state.backdrop;
 }
 
 // The children taken into the work record; 0 when a child cannot be replicated.
-int32_t rdlg_read_children(M68RemainingModule* m, const M68RemainingWindow* slot, const char* caption, RdlgWork* w) {
-  M68RemainingTrack& t = m->track;
+int32_t rdlg_read_children(M68ReplicaModule* m, const M68ReplicaWindow* slot, const char* caption, RdlgWork* w) {
+  M68ReplicaTrack& t = m->track;
   uint16_t child = m68_game_reads.first_child(slot->window);
   for (int32_t n = 0; child != 0; ++n, child = m68_game_reads.next_sibling(child)) {
     if (n == kRdlgChildren) return 0;
     W16WindowInfo info{};
     if (m68_game_reads.window_info(child, &info) == 0 || info.shown == 0) continue;
-    if (m68_remaining_same_text(info.class_name, "EDIT")) {
+    if (m68_replica_same_text(info.class_name, "EDIT")) {
       W16EditInfo edit{};
       if (m68_game_reads.edit_info(child, &edit) == 0 || t.edit != 0 || t.list_box != 0) return 0;
       t.edit = static_cast<int16_t>(child);
       t.edit_info = edit;
-    } else if (m68_remaining_same_text(info.class_name, "LISTBOX")) {
+    } else if (m68_replica_same_text(info.class_name, "LISTBOX")) {
       if (m68_game_reads.listbox_count(child) < 0 || t.list_box != 0 || t.edit != 0) return 0;
       t.list_box = static_cast<int16_t>(child);
-    } else if (m68_remaining_same_text(info.class_name, "BUTTON")) {
+    } else if (m68_replica_same_text(info.class_name, "BUTTON")) {
       W16ButtonInfo button{};
       if (m68_game_reads.button_info(child, &button) == 0 || (button.style & 15) > 6) return 0;
       if ((button.style & 15) > 1 || w->button_count == kRdlgButtons) return 0;
@@ -70,18 +70,18 @@ int32_t rdlg_read_children(M68RemainingModule* m, const M68RemainingWindow* slot
       RdlgButton& b = w->buttons[w->button_count++];
       b.handle = child;
       b.id = info.id;
-      m68_remaining_convert_text(b.label, sizeof b.label, info.text);
+      m68_replica_convert_text(b.label, sizeof b.label, info.text);
       b.disabled = info.enabled == 0 ? 1 : 0;
-    } else if (m68_remaining_same_text(info.class_name, "RandomUser")) {
+    } else if (m68_replica_same_text(info.class_name, "RandomUser")) {
       if (slot->template_id != 135 || (info.id != 102 && info.id != 103) || info.style != 0x50000000u ||
           info.text[0] != '\0')
         return 0;
-    } else if (m68_remaining_same_text(info.class_name, "STATIC")) {
+    } else if (m68_replica_same_text(info.class_name, "STATIC")) {
       const uint32_t kind = info.style & 31;
       if (kind > 2 && kind != 12) return 0;
       if (info.text[0] == '\0' || std::strcmp(info.text, caption) == 0) continue;
       char line[1024];
-      m68_remaining_convert_text(line, sizeof line, info.text);
+      m68_replica_convert_text(line, sizeof line, info.text);
       const int32_t l = static_cast<int32_t>(std::strlen(line));
       if (w->body_length + l + 2 >= kRdlgBody) return 0;
       std::memcpy(w->body + w->body_length, line, static_cast<size_t>(l));
@@ -101,10 +101,10 @@ void rdlg_set_body(RdlgWork* w, const char* text) {
 }
 
 // The help note's page of 16 lines over the whole canvas.
-int32_t rdlg_full_page(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font* f, const char* caption,
+int32_t rdlg_full_page(M68ReplicaModule* m, M68ReplicaWindow* slot, const M68Font* f, const char* caption,
                        RdlgWork* w) {
-  M68RemainingState& s = m->state;
-  const int32_t n = m68_remaining_wrap_text(s.art.edition, f, w->body, &w->wrapped, 256);
+  M68ReplicaState& s = m->state;
+  const int32_t n = m68_replica_wrap_text(s.art.edition, f, w->body, &w->wrapped, 256);
   if (n >= kM68WrapLines) return 0;
   M68Canvas* c = &s.canvas;
   M68Canvas* behind = rdlg_behind(m, slot);
@@ -118,37 +118,35 @@ int32_t rdlg_full_page(M68RemainingModule* m, M68RemainingWindow* slot, const M6
   }
   if (slot->page * 16 >= n) slot->page = 0;
   for (int32_t i = 0; i < 16 && slot->page * 16 + i < n; ++i)
-    m68_remaining_draw_text(c, f, w->wrapped.line[slot->page * 16 + i], 32, 32 + i * f->y_size, 15);
+    m68_replica_draw_text(c, f, w->wrapped.line[slot->page * 16 + i], 32, 32 + i * f->y_size, 15);
   char footer[160];
-  m68_remaining_convert_text(footer, sizeof footer, slot->title[0] != '\0' ? slot->title : caption);
-  m68_remaining_draw_text(c, f, footer, 160 - rdlg_width(m, f, footer) / 2, 192, 0);
-  m68_remaining_add_hit(m, kM68HitWhole, 0, m68_remaining_find_child_id(slot->window, 101), 0, 0, 320, 200, 0);
-  if (slot->page > 0) m68_remaining_draw_page_button(m, kM68HitBack, 0, 12, 176);
-  if ((slot->page + 1) * 16 < n) m68_remaining_draw_page_button(m, kM68HitMore, 0, 260, 176);
+  m68_replica_convert_text(footer, sizeof footer, slot->title[0] != '\0' ? slot->title : caption);
+  m68_replica_draw_text(c, f, footer, 160 - rdlg_width(m, f, footer) / 2, 192, 0);
+  m68_replica_add_hit(m, kM68HitWhole, 0, m68_replica_find_child_id(slot->window, 101), 0, 0, 320, 200, 0);
+  if (slot->page > 0) m68_replica_draw_page_button(m, kM68HitBack, 0, 12, 176);
+  if ((slot->page + 1) * 16 < n) m68_replica_draw_page_button(m, kM68HitMore, 0, 260, 176);
   slot->shown_page = slot->page;
   return 1;
 }
 
 // The text-entry box of template 137 inside the replica.
-int32_t rdlg_entry_box(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font* f) {
-  M68RemainingState& s = m->state;
+int32_t rdlg_entry_box(M68ReplicaModule* m, M68ReplicaWindow* slot, const M68Font* f) {
+  M68ReplicaState& s = m->state;
   uint32_t length = 0;
   const char* prompt = m68_source_program_string(s.source, 107, 0, &length);
   if (prompt == nullptr) return 0;
   M68Canvas* c = &s.canvas;
   if (m68_map_capture_around(c, rdlg_behind(m, slot), slot->window, 80, 80, 161, 33, 0) == 0) return 0;
-  m68_remaining_entry_frame(m, f, prompt);
-  m68_remaining_draw_edit_field(m, f, 90, 98, 100, 1);
-  m68_remaining_add_hit(m, kM68HitEdit, m->track.char_first, static_cast<uint16_t>(m->track.edit), 89, 97, 103, 10,
-                        0);
+  m68_replica_entry_frame(m, f, prompt);
+  m68_replica_draw_edit_field(m, f, 90, 98, 100, 1);
+  m68_replica_add_hit(m, kM68HitEdit, m->track.char_first, static_cast<uint16_t>(m->track.edit), 89, 97, 103, 10, 0);
   return 1;
 }
 
 // The bevelled box of the replica.
-int32_t rdlg_box(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font* f, const char* caption,
-                 RdlgWork* w) {
-  M68RemainingState& s = m->state;
-  M68RemainingTrack& t = m->track;
+int32_t rdlg_box(M68ReplicaModule* m, M68ReplicaWindow* slot, const M68Font* f, const char* caption, RdlgWork* w) {
+  M68ReplicaState& s = m->state;
+  M68ReplicaTrack& t = m->track;
   const M68Edition* e = s.art.edition;
   const int32_t lh = f->y_size == 9 ? 8 : f->y_size;
   // Buttons in the order of their control ids.
@@ -165,9 +163,9 @@ int32_t rdlg_box(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font*
       }
     }
   }
-  m68_remaining_convert_text(w->title, sizeof w->title, slot->title[0] != '\0' ? slot->title : caption);
+  m68_replica_convert_text(w->title, sizeof w->title, slot->title[0] != '\0' ? slot->title : caption);
   const int32_t tw = w->title[0] != '\0' ? rdlg_width(m, f, w->title) : 0;
-  int32_t lines = m68_remaining_wrap_text(e, f, w->body, &w->wrapped, 296);
+  int32_t lines = m68_replica_wrap_text(e, f, w->body, &w->wrapped, 296);
   if (lines >= kM68WrapLines) return 0;
   int32_t width = tw + 8;
   auto raise = [&width](int32_t v) {
@@ -183,7 +181,7 @@ int32_t rdlg_box(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font*
     raise(224);
     for (int32_t i = 0; i < t.list_count; ++i) {
       if (m68_game_reads.listbox_text(list, i, item, sizeof item) < 0) return 0;
-      m68_remaining_convert_text(shown, sizeof shown, item);
+      m68_replica_convert_text(shown, sizeof shown, item);
       raise(rdlg_width(m, f, shown) + 8);
     }
   }
@@ -199,20 +197,20 @@ int32_t rdlg_box(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font*
   int32_t widths[kRdlgActionsPerPage] = {};
   for (int32_t i = first; i < last; ++i) widths[i - first] = rdlg_width(m, f, w->buttons[i].label) + 8;
   if (list == 0) {
-    rows = m68_remaining_wrap_text(e, f, w->body, &w->wrapped, width - 8);
+    rows = m68_replica_wrap_text(e, f, w->body, &w->wrapped, width - 8);
     if (rows >= kM68WrapLines) return 0;
   }
   const int32_t has_title = w->title[0] != '\0' ? 1 : 0;
   const int32_t has_edit = t.edit != 0 ? 1 : 0;
   M68BoxLayout l{};
-  if (m68_remaining_box_layout(&l, width, rows, lh, has_title, has_edit, widths, last - first, paged_buttons) == 0)
+  if (m68_replica_box_layout(&l, width, rows, lh, has_title, has_edit, widths, last - first, paged_buttons) == 0)
     return 0;
   if (l.paged != 0 && width < 112) {
     if (list == 0) {
-      rows = m68_remaining_wrap_text(e, f, w->body, &w->wrapped, 104);
+      rows = m68_replica_wrap_text(e, f, w->body, &w->wrapped, 104);
       if (rows >= kM68WrapLines) return 0;
     }
-    if (m68_remaining_box_layout(&l, 112, rows, lh, has_title, has_edit, widths, last - first, paged_buttons) == 0)
+    if (m68_replica_box_layout(&l, 112, rows, lh, has_title, has_edit, widths, last - first, paged_buttons) == 0)
       return 0;
   }
   if (slot->template_id == 131) {
@@ -221,13 +219,13 @@ int32_t rdlg_box(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font*
     y &= ~1;
     if (x < 0) x = 0;
     if (y < 0) y = 0;
-    m68_remaining_move_layout(&l, x, y);
+    m68_replica_move_layout(&l, x, y);
   }
   M68Canvas* c = &s.canvas;
   if (m68_map_capture_around(c, rdlg_behind(m, slot), slot->window, l.x, l.y, l.width + 3, l.height + 3, 0) == 0)
     return 0;
-  m68_remaining_tiled_box(m, l.x, l.y, l.width, l.height);
-  if (has_title != 0) m68_remaining_draw_text(c, f, w->title, l.x + 4, l.y + 3, 15);
+  m68_replica_tiled_box(m, l.x, l.y, l.width, l.height);
+  if (has_title != 0) m68_replica_draw_text(c, f, w->title, l.x + 4, l.y + 3, 15);
   if (list != 0) {
     t.list_rows = l.page_lines;
     if (slot->list_item < 0 || slot->list_item >= t.list_count)
@@ -240,65 +238,65 @@ int32_t rdlg_box(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font*
     const int32_t y = l.text_y + (row - top) * lh;
     if (list != 0) {
       if (m68_game_reads.listbox_text(list, row, item, sizeof item) < 0) return 0;
-      m68_remaining_convert_text(shown, sizeof shown, item);
+      m68_replica_convert_text(shown, sizeof shown, item);
       if (row == slot->list_item) m68_fill(c, l.x + 3, y - 1, l.width - 4, lh, 11);
-      m68_remaining_draw_text(c, f, shown, l.x + 4, y, 0);
-      m68_remaining_add_hit(m, kM68HitListRow, row, list, l.x + 3, y - 1, l.width - 4, lh, 0);
+      m68_replica_draw_text(c, f, shown, l.x + 4, y, 0);
+      m68_replica_add_hit(m, kM68HitListRow, row, list, l.x + 3, y - 1, l.width - 4, lh, 0);
     } else {
-      m68_remaining_draw_text(c, f, w->wrapped.line[row], l.x + 4, y, 15);
+      m68_replica_draw_text(c, f, w->wrapped.line[row], l.x + 4, y, 15);
     }
   }
   if (l.paged != 0) {
     const int32_t value = list != 0 ? 1 : 0;
-    if (slot->page > 0) m68_remaining_draw_page_button(m, kM68HitBack, value, l.x + 4, l.page_row_y);
-    if (top + l.page_lines < rows) m68_remaining_draw_page_button(m, kM68HitMore, value, l.x + 56, l.page_row_y);
+    if (slot->page > 0) m68_replica_draw_page_button(m, kM68HitBack, value, l.x + 4, l.page_row_y);
+    if (top + l.page_lines < rows) m68_replica_draw_page_button(m, kM68HitMore, value, l.x + 56, l.page_row_y);
   }
   if (t.edit != 0) {
     m68_framed_box(c, static_cast<int16_t>(l.x + 4), static_cast<int16_t>(l.edit_row_y),
                    static_cast<int16_t>(l.width - 11), 11, 1);
-    m68_remaining_draw_edit_field(m, f, l.x + 6, l.edit_row_y + 2, l.width - 16, 0);
-    m68_remaining_add_hit(m, kM68HitEdit, t.char_first, static_cast<uint16_t>(t.edit), l.x + 5, l.edit_row_y + 1,
-                          l.width - 10, 12, 0);
+    m68_replica_draw_edit_field(m, f, l.x + 6, l.edit_row_y + 2, l.width - 16, 0);
+    m68_replica_add_hit(m, kM68HitEdit, t.char_first, static_cast<uint16_t>(t.edit), l.x + 5, l.edit_row_y + 1,
+                        l.width - 10, 12, 0);
   }
   for (int32_t i = first; i < last; ++i) {
     const RdlgButton& b = w->buttons[i];
     W16WindowInfo info{};
     if (m68_game_reads.window_info(b.handle, &info) == 0) continue;
-    m68_remaining_draw_button(m, b.label, kM68HitButton, info.id, b.handle, l.x + 4 + l.button_x[i - first],
-                              l.button_y + 14 * l.button_row[i - first], widths[i - first], b.disabled);
+    m68_replica_draw_button(m, b.label, kM68HitButton, info.id, b.handle, l.x + 4 + l.button_x[i - first],
+                            l.button_y + 14 * l.button_row[i - first], widths[i - first], b.disabled);
   }
-  if (first > 0) m68_remaining_labelled_button(m, "Actions <", kM68HitBack, -1, 0, l.x + 4, l.bottom_row_y, 70);
+  if (first > 0) m68_replica_labelled_button(m, "Actions <", kM68HitBack, -1, 0, l.x + 4, l.bottom_row_y, 70);
   if (last < w->button_count)
-    m68_remaining_labelled_button(m, "Actions >", kM68HitMore, -1, 0, l.x + l.width - 78, l.bottom_row_y, 70);
+    m68_replica_labelled_button(m, "Actions >", kM68HitMore, -1, 0, l.x + l.width - 78, l.bottom_row_y, 70);
   if (w->button_count == 0 && list == 0 && t.edit == 0)
-    m68_remaining_add_hit(m, kM68HitWhole, 0, 0, l.x, l.y, l.width + 3, l.height + 3, 0);
+    m68_replica_add_hit(m, kM68HitWhole, 0, 0, l.x, l.y, l.width + 3, l.height + 3, 0);
   return 1;
 }
 
 }  // namespace
 
-void m68_remaining_labelled_button(M68RemainingModule* m, const char* label, int32_t kind, int32_t value,
-                                   uint16_t control, int32_t x, int32_t y, int32_t w) {
+void m68_replica_labelled_button(M68ReplicaModule* m, const char* label, int32_t kind, int32_t value, uint16_t control,
+                                 int32_t x, int32_t y, int32_t w) {
   const M68Font* f = m68_source_font(m->state.source, 1);
   if (f == nullptr) return;
   m68_framed_box(&m->state.canvas, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w), 11, 1);
-  m68_remaining_draw_text(&m->state.canvas, f, label, x + 1 + (w - rdlg_width(m, f, label)) / 2, y + 2, 11);
-  m68_remaining_add_hit(m, kind, value, control, x, y, w + 3, 14, 0);
+  m68_replica_draw_text(&m->state.canvas, f, label, x + 1 + (w - rdlg_width(m, f, label)) / 2, y + 2, 11);
+  m68_replica_add_hit(m, kind, value, control, x, y, w + 3, 14, 0);
 }
 
-void m68_remaining_entry_frame(M68RemainingModule* m, const M68Font* f, const char* prompt) {
+void m68_replica_entry_frame(M68ReplicaModule* m, const M68Font* f, const char* prompt) {
   M68Canvas* c = &m->state.canvas;
   m68_fill(c, 80, 80, 161, 33, 11);
   m68_fill(c, 81, 81, 159, 31, 15);
-  if (prompt != nullptr) m68_remaining_draw_text(c, f, prompt, 88, 82, 0);
+  if (prompt != nullptr) m68_replica_draw_text(c, f, prompt, 88, 82, 0);
   m68_fill(c, 88, 96, 105, 12, 0);
   m68_fill(c, 89, 97, 103, 10, 15);
 }
 
-int32_t m68_remaining_draw_dialog(M68RemainingModule* m, M68RemainingWindow* slot) {
+int32_t m68_replica_draw_dialog(M68ReplicaModule* m, M68ReplicaWindow* slot) {
   if (m == nullptr || slot == nullptr) return 0;
-  M68RemainingState& s = m->state;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaState& s = m->state;
+  M68ReplicaTrack& t = m->track;
   const M68Font* f = m68_source_font(s.source, 1);
   if (f == nullptr) return 0;
   W16WindowInfo dialog{};
@@ -320,18 +318,18 @@ int32_t m68_remaining_draw_dialog(M68RemainingModule* m, M68RemainingWindow* slo
   }
   if (slot->note_kind == kM68NoteHelp) return rdlg_full_page(m, slot, f, dialog.text, w);
   if (slot->template_id == 135 && slot->note_kind != 0 && t.edit == 0 && t.list_box == 0 && w->button_count <= 1) {
-    m68_remaining_convert_text(w->title, sizeof w->title, slot->title[0] != '\0' ? slot->title : dialog.text);
-    return m68_remaining_draw_note(m, slot, w->body, w->title);
+    m68_replica_convert_text(w->title, sizeof w->title, slot->title[0] != '\0' ? slot->title : dialog.text);
+    return m68_replica_draw_note(m, slot, w->body, w->title);
   }
   if (slot->template_id == 137 && t.edit != 0 && t.list_box == 0 && w->button_count <= 2)
     return rdlg_entry_box(m, slot, f);
   return rdlg_box(m, slot, f, dialog.text, w);
 }
 
-void m68_remaining_draw_edit_field(M68RemainingModule* m, const M68Font* f, int32_t x, int32_t y, int32_t width,
-                                   int32_t blink) {
+void m68_replica_draw_edit_field(M68ReplicaModule* m, const M68Font* f, int32_t x, int32_t y, int32_t width,
+                                 int32_t blink) {
   if (m == nullptr || f == nullptr) return;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaTrack& t = m->track;
   const M68Edition* e = m->state.art.edition;
   const W16EditInfo& info = t.edit_info;
   int32_t n = info.length < 0 ? 0 : info.length > 255 ? 255 : info.length;

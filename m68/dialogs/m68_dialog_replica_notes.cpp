@@ -5,7 +5,7 @@
 
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
 
@@ -43,14 +43,14 @@ int32_t note_scan(const uint8_t* bytes, uint32_t size, const char* topic, Visit 
   return found ? 1 : 0;
 }
 
-const uint8_t* note_file(const M68RemainingState* state, const char* file, uint32_t* size) {
+const uint8_t* note_file(const M68ReplicaState* state, const char* file, uint32_t* size) {
   *size = 0;
   return state != nullptr ? m68_source_text(state->source, file, size) : nullptr;
 }
 
 }  // namespace
 
-int32_t m68_remaining_topic_text_of(const uint8_t* bytes, uint32_t size, const char* topic, char* out) {
+int32_t m68_replica_topic_text_of(const uint8_t* bytes, uint32_t size, const char* topic, char* out) {
   if (out == nullptr) return 0;
   out[0] = '\0';
   int32_t n = 0;
@@ -64,13 +64,13 @@ int32_t m68_remaining_topic_text_of(const uint8_t* bytes, uint32_t size, const c
   return n > 0 ? 1 : 0;
 }
 
-int32_t m68_remaining_topic_text(const M68RemainingState* state, const char* file, const char* topic, char* out) {
+int32_t m68_replica_topic_text(const M68ReplicaState* state, const char* file, const char* topic, char* out) {
   uint32_t size = 0;
   const uint8_t* bytes = note_file(state, file, &size);
-  return m68_remaining_topic_text_of(bytes, size, topic, out);
+  return m68_replica_topic_text_of(bytes, size, topic, out);
 }
 
-int32_t m68_remaining_topic_line_count_of(const uint8_t* bytes, uint32_t size, const char* topic) {
+int32_t m68_replica_topic_line_count_of(const uint8_t* bytes, uint32_t size, const char* topic) {
   int32_t count = 0;
   note_scan(bytes, size, topic, [&](const char*, int32_t length) {
     if (length > 0) ++count;
@@ -79,25 +79,25 @@ int32_t m68_remaining_topic_line_count_of(const uint8_t* bytes, uint32_t size, c
   return count;
 }
 
-int32_t m68_remaining_topic_line_count(const M68RemainingState* state, const char* file, const char* topic) {
+int32_t m68_replica_topic_line_count(const M68ReplicaState* state, const char* file, const char* topic) {
   uint32_t size = 0;
   const uint8_t* bytes = note_file(state, file, &size);
-  return m68_remaining_topic_line_count_of(bytes, size, topic);
+  return m68_replica_topic_line_count_of(bytes, size, topic);
 }
 
-int32_t m68_remaining_note_reflow(const M68RemainingState* state, const M68RemainingWindow* slot,
-                                  const char* game_text, char* out) {
+int32_t m68_replica_note_reflow(const M68ReplicaState* state, const M68ReplicaWindow* slot, const char* game_text,
+                                char* out) {
   if (out == nullptr) return 0;
   out[0] = '\0';
   if (state == nullptr || slot == nullptr || game_text == nullptr || slot->topic[0] == '\0') return 0;
   static char topic[kNoteText];
-  if (m68_remaining_topic_text(state, slot->note_kind == kM68NoteError ? "error.txt" : "help.txt", slot->topic,
-                               topic) == 0)
+  if (m68_replica_topic_text(state, slot->note_kind == kM68NoteError ? "error.txt" : "help.txt", slot->topic, topic) ==
+      0)
     return 0;
-  return m68_remaining_reflow_with(topic, game_text, out);
+  return m68_replica_reflow_with(topic, game_text, out);
 }
 
-int32_t m68_remaining_reflow_with(const char* topic, const char* game_text, char* out) {
+int32_t m68_replica_reflow_with(const char* topic, const char* game_text, char* out) {
   if (out == nullptr) return 0;
   out[0] = '\0';
   if (topic == nullptr || game_text == nullptr) return 0;
@@ -131,16 +131,15 @@ int32_t m68_remaining_reflow_with(const char* topic, const char* game_text, char
   return 0;
 }
 
-int32_t m68_remaining_draw_note(M68RemainingModule* m, M68RemainingWindow* slot, const char* game_text,
-                                const char* title) {
+int32_t m68_replica_draw_note(M68ReplicaModule* m, M68ReplicaWindow* slot, const char* game_text, const char* title) {
   if (m == nullptr || slot == nullptr) return 0;
-  M68RemainingState& s = m->state;
+  M68ReplicaState& s = m->state;
   const M68Font* f = m68_source_font(s.source, 2);
   if (f == nullptr) return 0;
   static char reflowed[kNoteText];
-  const char* text = m68_remaining_note_reflow(&s, slot, game_text, reflowed) != 0 ? reflowed : game_text;
+  const char* text = m68_replica_note_reflow(&s, slot, game_text, reflowed) != 0 ? reflowed : game_text;
   static M68WrapLines lines;
-  const int32_t n = m68_remaining_wrap_text(s.art.edition, f, text, &lines, 192);
+  const int32_t n = m68_replica_wrap_text(s.art.edition, f, text, &lines, 192);
   if (n >= kM68WrapLines) return 0;
   int32_t k = slot->topic_lines != 0 ? slot->topic_lines : n;
   if (k < 1) k = 1;
@@ -159,14 +158,15 @@ int32_t m68_remaining_draw_note(M68RemainingModule* m, M68RemainingWindow* slot,
   m68_fill(c, 56, 16, 1, h1, edge);
   m68_fill(c, 264, 16, 1, h1, edge);
   if (title != nullptr)
-    m68_remaining_draw_text(c, f, title, 160 - m68_text_width(s.art.edition, f, title,
-                                                               static_cast<int32_t>(std::strlen(title))) / 2,
-                            19, 0);
-  for (int32_t i = first; i < n && i < first + k; ++i) m68_remaining_draw_text(c, f, lines.line[i], 64, 25 + 6 * (i - first), 15);
-  m68_remaining_add_hit(m, kM68HitWhole, 0, m68_remaining_find_child_id(slot->window, 101), 0, 0, 320, 200, 0);
+    m68_replica_draw_text(c, f, title,
+                          160 - m68_text_width(s.art.edition, f, title, static_cast<int32_t>(std::strlen(title))) / 2,
+                          19, 0);
+  for (int32_t i = first; i < n && i < first + k; ++i)
+    m68_replica_draw_text(c, f, lines.line[i], 64, 25 + 6 * (i - first), 15);
+  m68_replica_add_hit(m, kM68HitWhole, 0, m68_replica_find_child_id(slot->window, 101), 0, 0, 320, 200, 0);
   if (n > k) {
-    if (slot->page > 0) m68_remaining_draw_page_button(m, kM68HitBack, 0, 60, h + 2);
-    if (first + k < n) m68_remaining_draw_page_button(m, kM68HitMore, 0, 112, h + 2);
+    if (slot->page > 0) m68_replica_draw_page_button(m, kM68HitBack, 0, 60, h + 2);
+    if (first + k < n) m68_replica_draw_page_button(m, kM68HitMore, 0, 112, h + 2);
   }
   slot->shown_page = slot->page;
   return 1;

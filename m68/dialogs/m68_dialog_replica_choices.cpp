@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "m68/core/m68_source.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
 
@@ -13,12 +13,12 @@ namespace {
 
 constexpr int32_t kRchTextPageLines = 18;
 
-int32_t rch_width(const M68RemainingModule* m, const M68Font* f, const char* text) {
+int32_t rch_width(const M68ReplicaModule* m, const M68Font* f, const char* text) {
   return m68_text_width(m->state.art.edition, f, text, static_cast<int32_t>(std::strlen(text)));
 }
 
 // The heading of block 39's table for picture kind k, or null.
-const char* rch_heading(const M68RemainingModule* m, int32_t kind) {
+const char* rch_heading(const M68ReplicaModule* m, int32_t kind) {
   uint32_t size = 0;
   const uint8_t* block = m68_source_program_block(m->state.source, 39, &size);
   const uint32_t at = 112 + 4 * static_cast<uint32_t>(kind);
@@ -30,9 +30,9 @@ const char* rch_heading(const M68RemainingModule* m, int32_t kind) {
   return m68_source_program_string(m->state.source, 39, static_cast<int32_t>(offset), &length);
 }
 
-int32_t rch_text_pages(M68RemainingModule* m, const M68RemainingMenu& menu, const M68Font* f,
-                       const M68WrapLines& lines, int32_t count, int32_t page, int32_t pages, uint16_t help) {
-  M68RemainingState& s = m->state;
+int32_t rch_text_pages(M68ReplicaModule* m, const M68ReplicaMenu& menu, const M68Font* f, const M68WrapLines& lines,
+                       int32_t count, int32_t page, int32_t pages, uint16_t help) {
+  M68ReplicaState& s = m->state;
   int32_t x = menu.x < 0 ? 0 : menu.x > 15 ? 15 : menu.x;
   int32_t y = menu.y > 15 ? ((menu.y & 1) != 0 ? 15 : 14) : menu.y;
   if (y < 0) y = 0;
@@ -40,48 +40,48 @@ int32_t rch_text_pages(M68RemainingModule* m, const M68RemainingMenu& menu, cons
   if (m68_map_capture_around(c, &s.list_backdrops[m->track.menu_shown], menu.window, x, y, 305, 185,
                              menu.keep_clear != 0 ? 1 : 0) == 0)
     return 0;
-  if ((y & 1) == 0) m68_remaining_tiled_box(m, x, y, 302, 182);
+  if ((y & 1) == 0) m68_replica_tiled_box(m, x, y, 302, 182);
   for (int32_t n = 0; n < kRchTextPageLines && page * kRchTextPageLines + n < count; ++n)
-    m68_remaining_draw_text(c, f, lines.line[page * kRchTextPageLines + n], x + 5, y + 5 + 8 * n, 15);
+    m68_replica_draw_text(c, f, lines.line[page * kRchTextPageLines + n], x + 5, y + 5 + 8 * n, 15);
   const int32_t row = y + 166;
-  if (page > 0) m68_remaining_labelled_button(m, "Back", kM68HitBack, 0, 0, x + 4, row, 44);
+  if (page > 0) m68_replica_labelled_button(m, "Back", kM68HitBack, 0, 0, x + 4, row, 44);
   if (page + 1 < pages) {
-    m68_remaining_labelled_button(m, "More", kM68HitMore, 0, 0, x + 252, row, 44);
+    m68_replica_labelled_button(m, "More", kM68HitMore, 0, 0, x + 252, row, 44);
   } else if (menu.item_count > 0) {
-    m68_remaining_labelled_button(m, "Choices", kM68HitMore, 0, 0, x + 240, row, 56);
+    m68_replica_labelled_button(m, "Choices", kM68HitMore, 0, 0, x + 240, row, 56);
   } else {
-    m68_remaining_labelled_button(m, "OK", kM68HitWhole, 0, m68_remaining_find_child_id(menu.window, 101), x + 256,
-                                  row, 40);
+    m68_replica_labelled_button(m, "OK", kM68HitWhole, 0, m68_replica_find_child_id(menu.window, 101), x + 256, row,
+                                40);
   }
-  if (help != 0) m68_remaining_labelled_button(m, "Help", kM68HitHelp, 0, help, x + 128, row, 44);
+  if (help != 0) m68_replica_labelled_button(m, "Help", kM68HitHelp, 0, help, x + 128, row, 44);
   return 1;
 }
 
 }  // namespace
 
-int32_t m68_remaining_draw_choices(M68RemainingModule* m) {
+int32_t m68_replica_draw_choices(M68ReplicaModule* m) {
   if (m == nullptr) return 0;
-  M68RemainingState& s = m->state;
-  M68RemainingTrack& t = m->track;
-  if (t.menu_shown < 0 || t.menu_shown >= kM68RemainingLevels) return 0;
-  M68RemainingMenu& menu = t.menus[t.menu_shown];
+  M68ReplicaState& s = m->state;
+  M68ReplicaTrack& t = m->track;
+  if (t.menu_shown < 0 || t.menu_shown >= kM68ReplicaLevels) return 0;
+  M68ReplicaMenu& menu = t.menus[t.menu_shown];
   const M68Font* f = m68_source_font(s.source, 1);
   if (f == nullptr) return 0;
-  const M68RemainingWindow* slot = m68_remaining_find_window(m, menu.window);
+  const M68ReplicaWindow* slot = m68_replica_find_window(m, menu.window);
   const int32_t page = slot != nullptr ? slot->page : 0;
-  const uint16_t help = m68_remaining_find_help_button(menu.window);
-  if (m68_remaining_draw_choice_box(m, &menu, f) != 0) return 1;
+  const uint16_t help = m68_replica_find_help_button(menu.window);
+  if (m68_replica_draw_choice_box(m, &menu, f) != 0) return 1;
   const M68Picture* picture = nullptr;
   int32_t column = 0;
   const int32_t kind = menu.picture_kind;
   if (kind >= 3 && kind <= 6) {
-    picture = m68_remaining_box_picture(m, &column, kind);
+    picture = m68_replica_box_picture(m, &column, kind);
   } else if (kind >= 0 && kind <= 2) {
     picture = m68_source_picture(s.source, "sp299.pix");
   }
   const bool pictured = picture != nullptr;
   static M68WrapLines lines;
-  const int32_t count = m68_remaining_wrap_text(s.art.edition, f, menu.title, &lines, pictured ? 242 : 282);
+  const int32_t count = m68_replica_wrap_text(s.art.edition, f, menu.title, &lines, pictured ? 242 : 282);
   if (count >= kM68WrapLines) return 0;
   const int32_t text_lines = count >= 1 && count <= 5 ? count : 1;
   const int32_t pages = count <= 5 ? 0 : (count + kRchTextPageLines - 1) / kRchTextPageLines;
@@ -94,13 +94,14 @@ int32_t m68_remaining_draw_choices(M68RemainingModule* m) {
   const int32_t budget = 18 - text_lines > 8 ? 18 - text_lines : 8;
   const int32_t choice_width = pictured ? 234 : 274;
   static M68WrapLines choice_lines;
-  int32_t heights[kM68RemainingItems] = {};
-  int32_t page_first[kM68RemainingItems + 1] = {};
+  int32_t heights[kM68ReplicaItems] = {};
+  int32_t page_first[kM68ReplicaItems + 1] = {};
   int32_t page_count = 1, total = 0;
-  const int32_t items = menu.item_count < 0 ? 0 : menu.item_count > kM68RemainingItems ? kM68RemainingItems
-                                                                                        : menu.item_count;
+  const int32_t items = menu.item_count < 0                  ? 0
+                        : menu.item_count > kM68ReplicaItems ? kM68ReplicaItems
+                                                             : menu.item_count;
   for (int32_t k = 0; k < items; ++k) {
-    int32_t l = m68_remaining_wrap_text(s.art.edition, f, menu.items[k], &choice_lines, choice_width);
+    int32_t l = m68_replica_wrap_text(s.art.edition, f, menu.items[k], &choice_lines, choice_width);
     if (l == 0) l = 1;
     if (l > 16 || l > budget) return 0;
     heights[k] = l;
@@ -125,7 +126,7 @@ int32_t m68_remaining_draw_choices(M68RemainingModule* m) {
     if (w > widest) widest = w;
   }
   for (int32_t k = from; k < to; ++k) {
-    const int32_t l = m68_remaining_wrap_text(s.art.edition, f, menu.items[k], &choice_lines, choice_width);
+    const int32_t l = m68_replica_wrap_text(s.art.edition, f, menu.items[k], &choice_lines, choice_width);
     for (int32_t i = 0; i < l; ++i) {
       const int32_t w = rch_width(m, f, choice_lines.line[i]) + space;
       if (w > widest) widest = w;
@@ -162,7 +163,7 @@ int32_t m68_remaining_draw_choices(M68RemainingModule* m) {
                              menu.keep_clear != 0 ? 1 : 0) == 0)
     return 0;
   if (pictured) {
-    m68_remaining_tiled_box(m, x - 42, y - 8, width + 42, band);
+    m68_replica_tiled_box(m, x - 42, y - 8, width + 42, band);
     if (kind <= 2) {
       m68_canvas_blit_picture(c, picture, static_cast<int16_t>(160 + 42 * kind), 142, 41, 58,
                               static_cast<int16_t>(x - 40), static_cast<int16_t>(y - 5), 2);
@@ -171,16 +172,16 @@ int32_t m68_remaining_draw_choices(M68RemainingModule* m) {
                               static_cast<int16_t>(y - 6 + (u - 47 > 0 ? u - 47 : 0)), 0);
     }
     if (heading[0] != '\0') {
-      m68_remaining_draw_text(c, f, heading, x + 5, y - 4, 15);
+      m68_replica_draw_text(c, f, heading, x + 5, y - 4, 15);
       m68_fill(c, x + 5, y + 3, rch_width(m, f, heading), 1, 11);
     }
   } else if ((y & 1) == 0) {
-    m68_remaining_tiled_box(m, x, y, width, u + 6);
+    m68_replica_tiled_box(m, x, y, width, u + 6);
   }
   if (pages > 0) {
-    m68_remaining_draw_text(c, f, "Choose an option:", x + 5, y + 5, 15);
+    m68_replica_draw_text(c, f, "Choose an option:", x + 5, y + 5, 15);
   } else {
-    for (int32_t i = 0; i < text_lines; ++i) m68_remaining_draw_text(c, f, lines.line[i], x + 5, y + 5 + 8 * i, 15);
+    for (int32_t i = 0; i < text_lines; ++i) m68_replica_draw_text(c, f, lines.line[i], x + 5, y + 5 + 8 * i, 15);
   }
   int32_t row_lines = text_lines;
   for (int32_t k = from; k < to; ++k) {
@@ -192,23 +193,23 @@ int32_t m68_remaining_draw_choices(M68RemainingModule* m) {
       m68_canvas_replace_colour(c, static_cast<int16_t>(x + 3), static_cast<int16_t>(row_y - 1),
                                 static_cast<int16_t>(width - 3), static_cast<int16_t>(8 * heights[k]), 21, 9);
     }
-    const int32_t l = m68_remaining_wrap_text(s.art.edition, f, menu.items[k], &choice_lines, choice_width);
+    const int32_t l = m68_replica_wrap_text(s.art.edition, f, menu.items[k], &choice_lines, choice_width);
     for (int32_t i = 0; i < l; ++i)
-      m68_remaining_draw_text(c, f, choice_lines.line[i], x + 5 + space, row_y + 8 * i, disabled != 0 ? 3 : 0);
-    m68_remaining_add_hit(m, kM68HitChoice, k, 0, x + 3, row_y - 1, width - 3, 8 * heights[k], disabled);
+      m68_replica_draw_text(c, f, choice_lines.line[i], x + 5 + space, row_y + 8 * i, disabled != 0 ? 3 : 0);
+    m68_replica_add_hit(m, kM68HitChoice, k, 0, x + 3, row_y - 1, width - 3, 8 * heights[k], disabled);
     row_lines += heights[k];
   }
   if (items == 0)
-    m68_remaining_add_hit(m, kM68HitWhole, 0, m68_remaining_find_child_id(menu.window, 101), x, y, width, u + 6, 0);
+    m68_replica_add_hit(m, kM68HitWhole, 0, m68_replica_find_child_id(menu.window, 101), x, y, width, u + 6, 0);
   const int32_t buttons_y = u + y - 6;
   if (shown_page > 0) {
-    m68_remaining_labelled_button(m, "Back", kM68HitBack, page_first[shown_page - 1] + 2, 0, x + 4, buttons_y, 44);
+    m68_replica_labelled_button(m, "Back", kM68HitBack, page_first[shown_page - 1] + 2, 0, x + 4, buttons_y, 44);
   } else if (pages > 0) {
-    m68_remaining_labelled_button(m, "Back", kM68HitBack, 0, 0, x + 4, buttons_y, 44);
+    m68_replica_labelled_button(m, "Back", kM68HitBack, 0, 0, x + 4, buttons_y, 44);
   }
   if (shown_page + 1 < page_count)
-    m68_remaining_labelled_button(m, "More", kM68HitMore, page_first[shown_page + 1] + 2, 0, x + width - 48, buttons_y,
-                                  44);
-  if (help != 0) m68_remaining_labelled_button(m, "Help", kM68HitHelp, 0, help, x - 22 + width / 2, buttons_y, 44);
+    m68_replica_labelled_button(m, "More", kM68HitMore, page_first[shown_page + 1] + 2, 0, x + width - 48, buttons_y,
+                                44);
+  if (help != 0) m68_replica_labelled_button(m, "Help", kM68HitHelp, 0, help, x - 22 + width / 2, buttons_y, 44);
   return 1;
 }

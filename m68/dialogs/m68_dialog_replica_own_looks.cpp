@@ -12,7 +12,7 @@
 #include "m68/core/m68_menu_list.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
-#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
 
@@ -27,12 +27,12 @@ constexpr int32_t kRsmAdjective = 64;       // the longest read of one, its NUL 
 enum RsmResearchLook { kRsmDiscovery, kRsmBanner };
 constexpr RsmResearchLook kRsmResearchLooks[kM68EditionCount] = {kRsmDiscovery, kRsmBanner};
 
-int32_t rsm_width(const M68RemainingModule* m, const M68Font* f, const char* text) {
+int32_t rsm_width(const M68ReplicaModule* m, const M68Font* f, const char* text) {
   return m68_text_width(m->state.art.edition, f, text, static_cast<int32_t>(std::strlen(text)));
 }
 int32_t rsm_line_height(const M68Font* f) { return f->y_size == 9 ? 8 : f->y_size; }
 
-const char* rsm_string(const M68RemainingModule* m, int32_t block, int32_t offset) {
+const char* rsm_string(const M68ReplicaModule* m, int32_t block, int32_t offset) {
   uint32_t length = 0;
   return m68_source_program_string(m->state.source, block, offset, &length);
 }
@@ -45,14 +45,14 @@ int32_t rsm_known_word(int32_t nation, int32_t* ok) {
 // The nation's adjective from its entry, up to a NUL within 64 bytes (a long one runs on into the
 // next entry, as the edition reads it); empty when unreadable or without a NUL there.
 int32_t rsm_adjective(int32_t nation, char* out) {
-  return m68_remaining_read_string(
+  return m68_replica_read_string(
       m68_far_add(gg::g_qorAdjectives.base(), static_cast<uint16_t>(kRsmAdjectiveEntry * nation)), out, kRsmAdjective);
 }
 
 // The research text: the adjective and the edition's phrases with the advance's name, else the
 // dialog's own text.
-void rsm_research_text(M68RemainingModule* m, M68RemainingWindow* slot, int32_t nation, char* out, int32_t size) {
-  M68RemainingTrack& t = m->track;
+void rsm_research_text(M68ReplicaModule* m, M68ReplicaWindow* slot, int32_t nation, char* out, int32_t size) {
+  M68ReplicaTrack& t = m->track;
   int32_t ok = 1;
   const int32_t known = rsm_known_word(nation, &ok);
   const char* a = ok != 0 ? rsm_string(m, 16, (known & 0x10) != 0 ? 170 : 182) : nullptr;
@@ -65,14 +65,14 @@ void rsm_research_text(M68RemainingModule* m, M68RemainingWindow* slot, int32_t 
     return;
   }
   if (slot->text_state == 0 &&
-      m68_remaining_read_string(gg::g_messageText.base(), slot->text, static_cast<int32_t>(sizeof slot->text)) != 0)
+      m68_replica_read_string(gg::g_messageText.base(), slot->text, static_cast<int32_t>(sizeof slot->text)) != 0)
     slot->text_state = 1;
-  m68_remaining_convert_text(out, size, slot->text);
+  m68_replica_convert_text(out, size, slot->text);
 }
 
-int32_t rsm_research_discovery(M68RemainingModule* m, M68RemainingWindow* slot, const char* text) {
-  M68RemainingState& s = m->state;
-  M68RemainingTrack& t = m->track;
+int32_t rsm_research_discovery(M68ReplicaModule* m, M68ReplicaWindow* slot, const char* text) {
+  M68ReplicaState& s = m->state;
+  M68ReplicaTrack& t = m->track;
   const bool second = t.research_second != 0;
   const M68Picture* picture = m68_source_picture(s.source, second ? "discovr2.pix" : "discovr1.pix");
   const M68Picture* palette = m68_source_picture(s.source, second ? "discovr2.pal" : "discovr1.pal");
@@ -88,11 +88,11 @@ int32_t rsm_research_discovery(M68RemainingModule* m, M68RemainingWindow* slot, 
   const M68Font* f = m68_source_font(s.source, second ? 1 : 6);
   if (f == nullptr) return 0;
   static M68WrapLines lines;
-  const int32_t n = m68_remaining_wrap_text(s.art.edition, f, text, &lines, 212);
+  const int32_t n = m68_replica_wrap_text(s.art.edition, f, text, &lines, 212);
   const int32_t most = second ? 5 : 4, top = second ? 25 : 1, lh = rsm_line_height(f);
-  for (int32_t i = 0; i < n && i < most; ++i) m68_remaining_draw_text(c, f, lines.line[i], 101, top + 5 + lh * i, 15);
-  m68_remaining_draw_advance_icon(m, t.research_target, 174, second ? 87 : 96);
-  if (t.research_wait != 0) m68_remaining_add_hit(m, kM68HitWhole, 0, 0, 0, 0, 320, 200, 0);
+  for (int32_t i = 0; i < n && i < most; ++i) m68_replica_draw_text(c, f, lines.line[i], 101, top + 5 + lh * i, 15);
+  m68_replica_draw_advance_icon(m, t.research_target, 174, second ? 87 : 96);
+  if (t.research_wait != 0) m68_replica_add_hit(m, kM68HitWhole, 0, 0, 0, 0, 320, 200, 0);
   if (t.fade_running != 0 && static_cast<uint16_t>(t.fade_window) == slot->window) {
     const M68Edition* e = s.art.edition;
     const uint64_t ticks = m68_ticks_since(e, m68_clock_now(e), t.fade_start);
@@ -109,9 +109,9 @@ int32_t rsm_research_discovery(M68RemainingModule* m, M68RemainingWindow* slot, 
   return 1;
 }
 
-int32_t rsm_research_banner(M68RemainingModule* m, M68RemainingWindow* slot, int32_t nation, const char* text) {
-  M68RemainingState& s = m->state;
-  M68RemainingTrack& t = m->track;
+int32_t rsm_research_banner(M68ReplicaModule* m, M68ReplicaWindow* slot, int32_t nation, const char* text) {
+  M68ReplicaState& s = m->state;
+  M68ReplicaTrack& t = m->track;
   t.fade_running = 0;
   const M68Picture* sp257 = m68_source_picture(s.source, "sp257.pix");
   if (sp257 == nullptr) return 0;
@@ -136,40 +136,41 @@ int32_t rsm_research_banner(M68RemainingModule* m, M68RemainingWindow* slot, int
   if (adjective[0] != '\0' && word != nullptr) {
     std::snprintf(title, sizeof title, "%s%s", adjective, word);
   } else {
-    m68_remaining_convert_text(title, sizeof title, slot->title);
+    m68_replica_convert_text(title, sizeof title, slot->title);
   }
-  m68_remaining_draw_text(c, title_font, title, 160 - rsm_width(m, title_font, title) / 2, 11, 0);
+  m68_replica_draw_text(c, title_font, title, 160 - rsm_width(m, title_font, title) / 2, 11, 0);
   static M68WrapLines lines;
-  const int32_t n = m68_remaining_wrap_text(s.art.edition, body_font, text, &lines, 288);
+  const int32_t n = m68_replica_wrap_text(s.art.edition, body_font, text, &lines, 288);
   for (int32_t i = 0; i < n && i < 3; ++i)
-    m68_remaining_draw_text(c, body_font, lines.line[i], 160 - rsm_width(m, body_font, lines.line[i]) / 2,
-                            40 + body_font->y_size * i, 0);
-  if (t.research_wait != 0) m68_remaining_add_hit(m, kM68HitWhole, 0, 0, 0, 0, 320, 200, 0);
+    m68_replica_draw_text(c, body_font, lines.line[i], 160 - rsm_width(m, body_font, lines.line[i]) / 2,
+                          40 + body_font->y_size * i, 0);
+  if (t.research_wait != 0) m68_replica_add_hit(m, kM68HitWhole, 0, 0, 0, 0, 320, 200, 0);
   return 1;
 }
 
 }  // namespace
 
-void m68_remaining_schedule(M68RemainingModule* m, int32_t item, int32_t code, int32_t delayed) {
-  m68_remaining_make_action(m, item, code, 0, delayed != 0 ? kM68ActionDelayUs : 0);
+void m68_replica_schedule(M68ReplicaModule* m, int32_t item, int32_t code, int32_t delayed) {
+  m68_replica_make_action(m, item, code, 0, delayed != 0 ? kM68ActionDelayUs : 0);
 }
 
-void m68_remaining_click_now(M68RemainingModule* m, uint16_t control) { m68_remaining_make_action(m, 0, control, -1, 0); }
+void m68_replica_click_now(M68ReplicaModule* m, uint16_t control) { m68_replica_make_action(m, 0, control, -1, 0); }
 
-int32_t m68_remaining_capture_for_box(M68RemainingModule* m, const M68RemainingMenu* menu, int32_t x, int32_t y,
-                                      int32_t w, int32_t h) {
+int32_t m68_replica_capture_for_box(M68ReplicaModule* m, const M68ReplicaMenu* menu, int32_t x, int32_t y, int32_t w,
+                                    int32_t h) {
   return m68_map_capture_around(&m->state.canvas, &m->state.list_backdrops[m->track.menu_shown], menu->window, x, y,
                                 w, h, menu->keep_clear != 0 ? 1 : 0);
 }
 
-int32_t m68_remaining_draw_choice_box(M68RemainingModule* m, M68RemainingMenu* menu, const M68Font* f) {
+int32_t m68_replica_draw_choice_box(M68ReplicaModule* m, M68ReplicaMenu* menu, const M68Font* f) {
   if (m == nullptr || menu == nullptr || f == nullptr) return 0;
-  M68RemainingState& s = m->state;
-  const uint16_t help = m68_remaining_find_help_button(menu->window);
+  M68ReplicaState& s = m->state;
+  const uint16_t help = m68_replica_find_help_button(menu->window);
   const char* title = menu->title;
   while (*title == ' ') ++title;
-  const bool quit = menu->item_count == 2 && m68_remaining_same_text(title, "Are you sure you want to quit?") &&
-                    m68_remaining_same_text(menu->items[0], "Keep playing") && m68_remaining_same_text(menu->items[1], "Yes, Quit");
+  const bool quit = menu->item_count == 2 && m68_replica_same_text(title, "Are you sure you want to quit?") &&
+                    m68_replica_same_text(menu->items[0], "Keep playing") &&
+                    m68_replica_same_text(menu->items[1], "Yes, Quit");
   static char text[2048];
   int32_t length = 0;
   if (quit) {
@@ -216,41 +217,41 @@ int32_t m68_remaining_draw_choice_box(M68RemainingModule* m, M68RemainingMenu* m
   list.no_frame = 1;
   M68Canvas* c = &s.canvas;
   m68_canvas_capture_centred(c, &s.list_backdrops[m->track.menu_shown], 0);
-  if (m68_remaining_capture_for_box(m, menu, x, y, width + 3, height + 3) == 0) return 0;
-  if ((y & 1) == 0) m68_remaining_tiled_box(m, x, y, width, height);
+  if (m68_replica_capture_for_box(m, menu, x, y, width + 3, height + 3) == 0) return 0;
+  if ((y & 1) == 0) m68_replica_tiled_box(m, x, y, width, height);
   m68_title_draw(c, &list, menu->selected);
   for (int32_t i = 0; i < list.line_count; ++i) {
     const int32_t choice = list.lines[i].item;
     if (choice < 0) continue;
     const int32_t disabled = (menu->disabled_mask >> choice & 1u) != 0 ? 1 : 0;
-    if (m68_remaining_add_hit(m, kM68HitChoice, choice, 0, x, y + 4 + list.line_height * i, width + 1,
-                              list.line_height, disabled) == nullptr)
+    if (m68_replica_add_hit(m, kM68HitChoice, choice, 0, x, y + 4 + list.line_height * i, width + 1, list.line_height,
+                            disabled) == nullptr)
       return 0;
   }
   if (menu->item_count == 0)
-    m68_remaining_add_hit(m, kM68HitWhole, 0, m68_remaining_find_child_id(menu->window, 101), x, y, width + 3,
-                          height + 3, 0);
+    m68_replica_add_hit(m, kM68HitWhole, 0, m68_replica_find_child_id(menu->window, 101), x, y, width + 3, height + 3,
+                        0);
   const M68Font* small = m68_source_font(s.source, 2);
   const char* mark = rsm_string(m, 39, 150);
   if (help != 0 && small != nullptr && mark != nullptr) {
-    m68_remaining_draw_text(c, small, mark, x + width - 74, y + height - 4, 10);
-    m68_remaining_add_hit(m, kM68HitHelp, 0, help, x + width - 74, y + height - 4, 74, small->y_size, 0);
+    m68_replica_draw_text(c, small, mark, x + width - 74, y + height - 4, 10);
+    m68_replica_add_hit(m, kM68HitHelp, 0, help, x + width - 74, y + height - 4, 74, small->y_size, 0);
   }
   return 1;
 }
 
-int32_t m68_remaining_draw_text_entry(M68RemainingModule* m, M68RemainingWindow* slot) {
+int32_t m68_replica_draw_text_entry(M68ReplicaModule* m, M68ReplicaWindow* slot) {
   if (m == nullptr || slot == nullptr) return 0;
-  M68RemainingState& s = m->state;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaState& s = m->state;
+  M68ReplicaTrack& t = m->track;
   const M68Font* f = m68_source_font(s.source, 1);
   if (f == nullptr || t.entry_backdrop_ok == 0) return 0;
   uint16_t child = m68_game_reads.first_child(slot->window);
   for (int32_t n = 0; child != 0 && n < 128; ++n, child = m68_game_reads.next_sibling(child)) {
     W16WindowInfo info{};
     W16EditInfo edit{};
-    if (m68_game_reads.window_info(child, &info) != 0 && info.shown != 0 && m68_remaining_same_text(info.class_name, "EDIT") &&
-        m68_game_reads.edit_info(child, &edit) != 0) {
+    if (m68_game_reads.window_info(child, &info) != 0 && info.shown != 0 &&
+        m68_replica_same_text(info.class_name, "EDIT") && m68_game_reads.edit_info(child, &edit) != 0) {
       t.edit = static_cast<int16_t>(child);
       t.edit_info = edit;
       break;
@@ -262,11 +263,11 @@ int32_t m68_remaining_draw_text_entry(M68RemainingModule* m, M68RemainingWindow*
   const int32_t phase = t.edit_info.focus != 0 && (m68_clock_now(e) / 80000) % 2 == 0 ? 1 : 0;
   int32_t screen_w = 0, screen_h = 0;
   m68_game_reads.screen_size(&screen_w, &screen_h);
-  M68RemainingEntryCache& cache = t.entry_cache;
+  M68ReplicaEntryCache& cache = t.entry_cache;
   if (t.entry_cache_valid != 0 && cache.phase == phase && std::memcmp(&cache.edit, &t.edit_info, sizeof cache.edit) == 0 &&
       std::memcmp(&cache.rect, &dialog.window_rect, sizeof cache.rect) == 0 && cache.screen_w == screen_w &&
       cache.screen_h == screen_h) {
-    m68_remaining_add_hit(m, kM68HitEdit, t.char_first, static_cast<uint16_t>(t.edit), 89, 97, 103, 10, 0);
+    m68_replica_add_hit(m, kM68HitEdit, t.char_first, static_cast<uint16_t>(t.edit), 89, 97, 103, 10, 0);
     s.cache_kept = 1;
     return 1;
   }
@@ -275,9 +276,9 @@ int32_t m68_remaining_draw_text_entry(M68RemainingModule* m, M68RemainingWindow*
   M68Canvas* c = &s.canvas;
   m68_canvas_capture_centred(c, &s.entry_backdrop, 0);
   if (m68_map_capture_around(c, &s.entry_backdrop, slot->window, 80, 80, 161, 33, 0) == 0) return 0;
-  m68_remaining_entry_frame(m, f, prompt);
-  m68_remaining_draw_edit_field(m, f, 90, 98, 100, 1);
-  m68_remaining_add_hit(m, kM68HitEdit, t.char_first, static_cast<uint16_t>(t.edit), 89, 97, 103, 10, 0);
+  m68_replica_entry_frame(m, f, prompt);
+  m68_replica_draw_edit_field(m, f, 90, 98, 100, 1);
+  m68_replica_add_hit(m, kM68HitEdit, t.char_first, static_cast<uint16_t>(t.edit), 89, 97, 103, 10, 0);
   cache.phase = phase;
   cache.edit = t.edit_info;
   cache.rect = dialog.window_rect;
@@ -288,10 +289,10 @@ int32_t m68_remaining_draw_text_entry(M68RemainingModule* m, M68RemainingWindow*
   return 1;
 }
 
-int32_t m68_remaining_draw_world_custom(M68RemainingModule* m, M68RemainingWindow* slot) {
+int32_t m68_replica_draw_world_custom(M68ReplicaModule* m, M68ReplicaWindow* slot) {
   if (m == nullptr || slot == nullptr) return 0;
-  M68RemainingState& s = m->state;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaState& s = m->state;
+  M68ReplicaTrack& t = m->track;
   const M68Picture* picture = m68_source_picture(s.source, "custom.pix");
   const M68Font* f = m68_source_font(s.source, 1);
   if (picture == nullptr || f == nullptr) return 0;
@@ -313,16 +314,16 @@ int32_t m68_remaining_draw_world_custom(M68RemainingModule* m, M68RemainingWindo
   if (slot->world_row >= 0 && slot->world_row < 4) {
     const int32_t q = slot->world_row;
     for (int32_t a = 0; a < 3; ++a)
-      m68_remaining_add_hit(m, kM68HitWorld, a,
-                            m68_remaining_find_child_id(slot->window, static_cast<uint16_t>(803 + 4 * q + a)), 200,
-                            50 * q + 13 + 8 * a, 118, 8, 0);
+      m68_replica_add_hit(m, kM68HitWorld, a,
+                          m68_replica_find_child_id(slot->window, static_cast<uint16_t>(803 + 4 * q + a)), 200,
+                          50 * q + 13 + 8 * a, 118, 8, 0);
   }
   return 1;
 }
 
-int32_t m68_remaining_draw_research(M68RemainingModule* m, M68RemainingWindow* slot) {
+int32_t m68_replica_draw_research(M68ReplicaModule* m, M68ReplicaWindow* slot) {
   if (m == nullptr || slot == nullptr) return 0;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaTrack& t = m->track;
   const int32_t nation = t.research_arg;
   if (nation < 0 || nation > 7) return 0;
   char text[512];
@@ -333,7 +334,7 @@ int32_t m68_remaining_draw_research(M68RemainingModule* m, M68RemainingWindow* s
   return rsm_research_discovery(m, slot, text);
 }
 
-int32_t m68_remaining_draw_advance_icon(M68RemainingModule* m, int32_t advance, int32_t cx, int32_t cy) {
+int32_t m68_replica_draw_advance_icon(M68ReplicaModule* m, int32_t advance, int32_t cx, int32_t cy) {
   if (m == nullptr || advance < 0 || advance > 71) return 0;
   uint32_t size = 0;
   const uint8_t* block = m68_source_program_block(m->state.source, 69, &size);
@@ -372,7 +373,7 @@ int32_t m68_remaining_draw_advance_icon(M68RemainingModule* m, int32_t advance, 
   return 1;
 }
 
-const M68Picture* m68_remaining_box_picture(M68RemainingModule* m, int32_t* column, int32_t kind) {
+const M68Picture* m68_replica_box_picture(M68ReplicaModule* m, int32_t* column, int32_t kind) {
   if (m == nullptr || kind < 3 || kind > 6) return nullptr;
   int32_t ok = 1;
   const int32_t human = m68_read16_ok(gg::g_humanPlayer.base(), &ok);
@@ -398,29 +399,30 @@ const M68Picture* m68_remaining_box_picture(M68RemainingModule* m, int32_t* colu
   return m68_source_picture(m->state.source, name);
 }
 
-uint16_t m68_remaining_find_button(M68RemainingModule* m, uint16_t window) {
-  const M68RemainingWindow* slot = m68_remaining_find_window(m, window);
+uint16_t m68_replica_find_button(M68ReplicaModule* m, uint16_t window) {
+  const M68ReplicaWindow* slot = m68_replica_find_window(m, window);
   const uint16_t id = slot != nullptr && slot->template_id == 133 ? 103 : 102;
-  const uint16_t child = m68_remaining_find_child_id(window, id);
+  const uint16_t child = m68_replica_find_child_id(window, id);
   W16WindowInfo info{};
-  if (child == 0 || m68_game_reads.window_info(child, &info) == 0 || !m68_remaining_same_text(info.class_name, "BUTTON")) return 0;
+  if (child == 0 || m68_game_reads.window_info(child, &info) == 0 || !m68_replica_same_text(info.class_name, "BUTTON"))
+    return 0;
   return child;
 }
 
-uint16_t m68_remaining_find_help_button(uint16_t window) {
+uint16_t m68_replica_find_help_button(uint16_t window) {
   for (uint16_t id : {uint16_t{102}, uint16_t{103}}) {
-    const uint16_t child = m68_remaining_find_child_id(window, id);
+    const uint16_t child = m68_replica_find_child_id(window, id);
     W16WindowInfo info{};
     if (child == 0 || m68_game_reads.window_info(child, &info) == 0 || info.shown == 0 || info.enabled == 0 ||
-        !m68_remaining_same_text(info.class_name, "BUTTON"))
+        !m68_replica_same_text(info.class_name, "BUTTON"))
       continue;
     const char* text = info.text[0] == '&' ? info.text + 1 : info.text;
-    if (m68_remaining_same_text(text, "Help")) return child;
+    if (m68_replica_same_text(text, "Help")) return child;
   }
   return 0;
 }
 
-int32_t m68_remaining_click_in_window(uint16_t window, int32_t x, int32_t y, InputEvent* out, int32_t capacity) {
+int32_t m68_replica_click_in_window(uint16_t window, int32_t x, int32_t y, InputEvent* out, int32_t capacity) {
   if (out == nullptr || capacity < 3) return 0;
   W16WindowInfo info{};
   if (m68_game_reads.window_info(window, &info) == 0 || info.shown == 0 || info.enabled == 0) return 0;
@@ -436,39 +438,36 @@ int32_t m68_remaining_click_in_window(uint16_t window, int32_t x, int32_t y, Inp
   return 0;
 }
 
-void m68_remaining_note_advance(M68RemainingModule* m, M68RemainingWindow* slot) {
+void m68_replica_note_advance(M68ReplicaModule* m, M68ReplicaWindow* slot) {
   if (m == nullptr || slot == nullptr || slot->page != slot->shown_page) return;
-  M68RemainingTrack& t = m->track;
+  M68ReplicaTrack& t = m->track;
   for (int32_t i = 0; i < t.hit_count; ++i) {
     if (t.hits[i].kind == kM68HitMore && t.hits[i].value == 0) {
       ++slot->page;
       return;
     }
   }
-  const uint16_t ok = m68_remaining_find_child_id(static_cast<uint16_t>(t.window), 101);
-  if (ok != 0) m68_remaining_click_now(m, ok);
+  const uint16_t ok = m68_replica_find_child_id(static_cast<uint16_t>(t.window), 101);
+  if (ok != 0) m68_replica_click_now(m, ok);
 }
 
-void m68_remaining_press_hit(M68RemainingModule* m, int32_t index) {
+void m68_replica_press_hit(M68ReplicaModule* m, int32_t index) {
   if (m == nullptr) return;
-  M68RemainingTrack& t = m->track;
-  if (index < 0 || index >= t.hit_count || index >= kM68RemainingHits) return;
-  const M68RemainingHit hit = t.hits[index];
+  M68ReplicaTrack& t = m->track;
+  if (index < 0 || index >= t.hit_count || index >= kM68ReplicaHits) return;
+  const M68ReplicaHit hit = t.hits[index];
   if (hit.disabled != 0) return;
-  M68RemainingWindow* slot = m68_remaining_find_window(m, static_cast<uint16_t>(t.window));
-  M68RemainingMenu* menu =
-      t.menu_shown >= 0 && t.menu_shown < kM68RemainingLevels ? &t.menus[t.menu_shown] : nullptr;
+  M68ReplicaWindow* slot = m68_replica_find_window(m, static_cast<uint16_t>(t.window));
+  M68ReplicaMenu* menu = t.menu_shown >= 0 && t.menu_shown < kM68ReplicaLevels ? &t.menus[t.menu_shown] : nullptr;
   switch (hit.kind) {
     case kM68HitChoice:
       if (menu != nullptr) menu->selected = hit.value;
-      m68_remaining_schedule(m, hit.value, 101, 1);
+      m68_replica_schedule(m, hit.value, 101, 1);
       break;
-    case kM68HitButton:
-      m68_remaining_click_now(m, hit.control);
-      break;
+    case kM68HitButton: m68_replica_click_now(m, hit.control); break;
     case kM68HitListRow:
       if (slot != nullptr) slot->list_item = hit.value;
-      m68_remaining_schedule(m, hit.value, 101, 1);
+      m68_replica_schedule(m, hit.value, 101, 1);
       break;
     case kM68HitBack:
     case kM68HitMore: {
@@ -490,22 +489,20 @@ void m68_remaining_press_hit(M68RemainingModule* m, int32_t index) {
     }
     case kM68HitWorld:
       t.choice = hit.value;
-      m68_remaining_schedule(m, hit.value, 803 + hit.value + 4 * (slot != nullptr ? slot->world_row : 0), 1);
+      m68_replica_schedule(m, hit.value, 803 + hit.value + 4 * (slot != nullptr ? slot->world_row : 0), 1);
       break;
-    case kM68HitUnit:
-      m68_remaining_schedule(m, hit.value, -2, 1);
-      break;
+    case kM68HitUnit: m68_replica_schedule(m, hit.value, -2, 1); break;
     case kM68HitWhole:
       if (t.box == kM68BoxDialog && slot != nullptr && slot->note_kind != 0) {
-        m68_remaining_note_advance(m, slot);
+        m68_replica_note_advance(m, slot);
       } else {
-        m68_remaining_schedule(m, 0, t.box == kM68BoxChoices ? 101 : -3, 1);
+        m68_replica_schedule(m, 0, t.box == kM68BoxChoices ? 101 : -3, 1);
       }
       break;
     case kM68HitHelp: {
       W16WindowInfo info{};
       if (m68_game_reads.window_info(hit.control, &info) != 0)
-        m68_remaining_schedule(m, menu != nullptr ? menu->selected : 0, info.id, 1);
+        m68_replica_schedule(m, menu != nullptr ? menu->selected : 0, info.id, 1);
       break;
     }
     default:

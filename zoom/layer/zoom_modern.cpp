@@ -17,12 +17,16 @@
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_ring.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
-ZoomModernCache g_zm_cache{};
-uint32_t* g_zm_told = nullptr;  // the colours the compositor was last told of
-uint8_t* g_zm_kinds = nullptr;
+ZoomModernRoom& zm_room() { return zoom_state().modern; }
+
+}  // namespace
+
+namespace {
+
 
 constexpr int32_t kZmPoolPixels = 65536;
 
@@ -46,21 +50,21 @@ uint8_t zm_base_byte(int64_t x, int64_t y) {
 }
 
 bool zm_cache_fits() {
-  const ZoomModernCache& c = g_zm_cache;
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomModernCache& c = zm_room().cache;
+  const ZoomLayerState& z = zoom_layer();
   return c.states != nullptr && c.width == z.buffer_w && c.height == z.buffer_h && z.buffer_w > 0 && z.buffer_h > 0;
 }
 
 // The rectangle (frame pixels) clipped to the cache, relative to the buffer's top-left.
 bool zm_cache_clip(const Rect& r, Rect* out) {
-  const ZoomModernCache& c = g_zm_cache;
-  const Rect& b = zoom_layer.buffer_rect;
+  const ZoomModernCache& c = zm_room().cache;
+  const Rect& b = zoom_layer().buffer_rect;
   const Rect rel{r.x0 - b.x0, r.y0 - b.y0, r.x1 - b.x0, r.y1 - b.y0};
   return zoom_rect_intersect(rel, Rect{0, 0, c.width, c.height}, out) != 0;
 }
 
 void zm_forget_rel(const Rect& rel) {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   for (int32_t y = rel.y0; y < rel.y1; ++y)
     std::memset(c.states + int64_t(y) * c.width + rel.x0, 0, size_t(rel.x1 - rel.x0));
 }
@@ -95,18 +99,17 @@ ZoomModernSteps zoom_modern_steps_defaults() {
   s.set_cache = compose_zoom_picture_set;
   return s;
 }
-ZoomModernSteps zoom_modern_steps = zoom_modern_steps_defaults();
 
-const ZoomModernCache& zoom_cache() { return g_zm_cache; }
+const ZoomModernCache& zoom_cache() { return zm_room().cache; }
 
-int32_t zoom_cache_valid() { return g_zm_cache.states != nullptr && g_zm_cache.valid != 0 ? 1 : 0; }
+int32_t zoom_cache_valid() { return zm_room().cache.states != nullptr && zm_room().cache.valid != 0 ? 1 : 0; }
 
 void zoom_cache_free() {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   // The compositor writes square art through into the colours it was told of: never freed ones.
-  if (g_zm_told != nullptr && g_zm_told == c.colours) {
-    zoom_modern_steps.set_cache(nullptr, 0, 0, 0, 0);
-    g_zm_told = nullptr;
+  if (zm_room().told != nullptr && zm_room().told == c.colours) {
+    zoom_modern_steps().set_cache(nullptr, 0, 0, 0, 0);
+    zm_room().told = nullptr;
   }
   std::free(c.colours);
   std::free(c.states);
@@ -117,19 +120,19 @@ void zoom_cache_free() {
 void zoom_cache_release() { zoom_cache_free(); }
 
 void zoom_cache_tell() {
-  const ZoomModernCache& c = g_zm_cache;
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomModernCache& c = zm_room().cache;
+  const ZoomLayerState& z = zoom_layer();
   uint32_t* colours = zm_cache_fits() && c.valid != 0 ? c.colours : nullptr;
-  zoom_modern_steps.set_cache(colours, c.width, c.height, z.buffer_rect.x0, z.buffer_rect.y0);
-  g_zm_told = colours;
+  zoom_modern_steps().set_cache(colours, c.width, c.height, z.buffer_rect.x0, z.buffer_rect.y0);
+  zm_room().told = colours;
 }
 
-void zoom_cache_invalidate() { g_zm_cache.valid = 0; }
+void zoom_cache_invalidate() { zm_room().cache.valid = 0; }
 
 int32_t zoom_cache_prepare() {
-  ZoomModernCache& c = g_zm_cache;
-  const ZoomLayerState& z = zoom_layer;
-  const uint32_t count = zoom_modern_steps.zoom_count();
+  ZoomModernCache& c = zm_room().cache;
+  const ZoomLayerState& z = zoom_layer();
+  const uint32_t count = zoom_modern_steps().zoom_count();
   if (c.states != nullptr && c.width == z.buffer_w && c.height == z.buffer_h) {
     if (c.valid != 0 && (z.held_now != 0 || c.count == count)) return 1;
     if (present_trace_on() != 0)
@@ -154,18 +157,18 @@ int32_t zoom_cache_prepare() {
 }
 
 void zoom_cache_forget(const Rect& frame_rect) {
-  if (g_zm_cache.states == nullptr) return;
+  if (zm_room().cache.states == nullptr) return;
   Rect rel{};
   if (zm_cache_clip(frame_rect, &rel)) zm_forget_rel(rel);
 }
 
 void zoom_cache_clear_states() {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   if (c.states != nullptr) std::memset(c.states, 0, size_t(c.width) * size_t(c.height));
 }
 
 void zoom_cache_forget_state(uint8_t state) {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   if (c.states == nullptr) return;
   const size_t n = size_t(c.width) * size_t(c.height);
   for (size_t i = 0; i < n; ++i)
@@ -173,11 +176,11 @@ void zoom_cache_forget_state(uint8_t state) {
 }
 
 void zoom_cache_mark_stale(const Rect& frame_rect) {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   if (c.states == nullptr || c.valid == 0) return;
   Rect rel{};
   if (!zm_cache_clip(frame_rect, &rel)) return;
-  const bool held = zoom_layer.composed_complete != 0 && zoom_source_ready() == 0;
+  const bool held = zoom_layer().composed_complete != 0 && zoom_source_ready() == 0;
   if (!held) {
     zm_forget_rel(rel);
     return;
@@ -192,7 +195,7 @@ void zoom_cache_mark_stale(const Rect& frame_rect) {
 }
 
 void zoom_cache_apply_pending() {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   const size_t n = size_t(c.width) * size_t(c.height);
   if (c.clear_pending != 0) {
     zoom_cache_clear_states();
@@ -205,13 +208,13 @@ void zoom_cache_apply_pending() {
 }
 
 uint8_t* zoom_cache_current_states() {
-  const ZoomModernCache& c = g_zm_cache;
-  if (c.valid == 0 || !zm_cache_fits() || c.count != zoom_modern_steps.zoom_count()) return nullptr;
+  const ZoomModernCache& c = zm_room().cache;
+  if (c.valid == 0 || !zm_cache_fits() || c.count != zoom_modern_steps().zoom_count()) return nullptr;
   return c.states;
 }
 
 void zoom_cache_shift(int32_t dx, int32_t dy) {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   if (!zm_cache_fits()) return;
   const int32_t w = c.width, h = c.height;
   const int32_t x0 = std::max(0, -dx), x1 = std::min(w, w - dx), span = x1 - x0;
@@ -239,7 +242,7 @@ uint32_t zoom_world_tag(int32_t x, int32_t y) {
     int32_t cx = 0, cy = 0;
     zoom_copy_origin(&cx, &cy);
     const int32_t sx = w.x + x - cx, sy = w.y + y - cy;
-    if (zoom_point_in_layer(sx, sy) != 0) return zoom_modern_steps.tag_at_marked(sx, sy);
+    if (zoom_point_in_layer(sx, sy) != 0) return zoom_modern_steps().tag_at_marked(sx, sy);
     return zoom_copy_tag(x, y, 0);
   }
   if (uint32_t(y) > 1599) return 0;
@@ -261,16 +264,16 @@ int32_t zoom_second_sample(void*, int64_t x, int64_t y, uint32_t* tag, uint8_t* 
   int32_t cx = 0, cy = 0;
   zoom_copy_origin(&cx, &cy);
   const int32_t sx = w.x + wx - cx, sy = w.y + wy - cy;
-  *tag = zoom_point_in_layer(sx, sy) != 0 ? zoom_modern_steps.tag_at_zoom(sx, sy) : zoom_copy_tag(wx, wy, 1);
+  *tag = zoom_point_in_layer(sx, sy) != 0 ? zoom_modern_steps().tag_at_zoom(sx, sy) : zoom_copy_tag(wx, wy, 1);
   *byte = 0;
   return 1;
 }
 
-void zoom_modern_set_kinds(uint8_t* kinds) { g_zm_kinds = kinds; }
+void zoom_modern_set_kinds(uint8_t* kinds) { zm_room().kinds = kinds; }
 
 void zoom_modern_pixels(uint32_t* row, uint8_t* states, int32_t y, int32_t x0, int32_t x1, int32_t pitch) {
-  const ZoomLayerMapping& m = zoom_layer.mapping;
-  const ZoomModernSteps& st = zoom_modern_steps;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
+  const ZoomModernSteps& st = zoom_modern_steps();
   if (m.valid == 0 || m.x_den <= 0 || m.y_den <= 0) return;
   const int32_t frame_h = m.view.client_h;
   int32_t wy = 0;
@@ -326,14 +329,14 @@ void zoom_modern_pixels(uint32_t* row, uint8_t* states, int32_t y, int32_t x0, i
     }
     row[x] = colour;
     if (states != nullptr) states[x - x0] = state;
-    if (g_zm_kinds != nullptr) g_zm_kinds[x - x0] = kind;
+    if (zm_room().kinds != nullptr) zm_room().kinds[x - x0] = kind;
   }
 }
 
 void zoom_cached_row(uint32_t* pixels, int32_t pitch, int32_t y, int32_t x0, int32_t x1, const uint32_t* palette,
                      Rect* reused) {
-  ZoomModernCache& c = g_zm_cache;
-  const ZoomLayerState& z = zoom_layer;
+  ZoomModernCache& c = zm_room().cache;
+  const ZoomLayerState& z = zoom_layer();
   const Rect& b = z.buffer_rect;
   uint32_t* out = pixels + int64_t(y) * pitch;
   // The cache's and the buffer's rows start at the buffer's left edge.
@@ -379,15 +382,15 @@ int32_t zoom_rows_on_pool(uint32_t* pixels, int32_t pitch, const Rect& rect, con
   const int32_t workers = worker_count();
   const int32_t rows = rect.y1 - rect.y0;
   if (workers < 2 || zoom_rect_area(rect) < kZmPoolPixels || rows < 2) return 0;
-  if (zoom_modern_steps.job_start(pitch, zoom_layer.mapping.view.client_h) == 0) return 0;
-  static ZoomRowJobs jobs;
+  if (zoom_modern_steps().job_start(pitch, zoom_layer().mapping.view.client_h) == 0) return 0;
+  ZoomRowJobs& jobs = zm_room().row_jobs;
   jobs.pixels = pixels;
   jobs.pitch = pitch;
   jobs.rect = rect;
   jobs.palette = palette;
   jobs.count = std::min({2 * workers, kZoomRowJobs, rows});
   parallel_for(jobs.count, zoom_row_job, &jobs);
-  zoom_modern_steps.job_end();
-  for (int32_t j = 0; j < jobs.count; ++j) host_rect_union(&zoom_layer.reused, jobs.results[j]);
+  zoom_modern_steps().job_end();
+  for (int32_t j = 0; j < jobs.count; ++j) host_rect_union(&zoom_layer().reused, jobs.results[j]);
   return 1;
 }

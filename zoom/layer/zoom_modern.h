@@ -45,7 +45,6 @@ struct ZoomModernSteps {
   void (*set_cache)(uint32_t* colours, int32_t width, int32_t height, int32_t left, int32_t top);
 };
 ZoomModernSteps zoom_modern_steps_defaults();
-extern ZoomModernSteps zoom_modern_steps;
 
 // The cache's per-pixel states.
 inline constexpr uint8_t kZoomCacheNone = 0, kZoomCacheShaded = 1, kZoomCachePalette = 2, kZoomCacheMaterial = 3;

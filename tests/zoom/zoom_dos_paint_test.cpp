@@ -131,7 +131,9 @@ TEST_F(ZoomDosPaint, CoastQuartersAndWholeCoastBlocks) {
     const std::vector<std::string> calls = paint(10, 10);
     EXPECT_EQ(has_kind(calls, "pic 2."), c.quarters);
     EXPECT_EQ(!recorder_.spans.empty(), c.block);
-    if (c.quarters) EXPECT_TRUE(has(calls, "pic 2." + std::to_string(0 + 4 * ((0x1C >> 6 | 0x1C << 2) & 7)) + " 0,0"));
+    if (c.quarters) {
+      EXPECT_TRUE(has(calls, "pic 2." + std::to_string(0 + 4 * ((0x1C >> 6 | 0x1C << 2) & 7)) + " 0,0"));
+    }
   }
   mode(0, false);
   // A river beside the sea: its mouth.

@@ -277,7 +277,9 @@ TEST_F(ZoomBoxKept, TheGamesFrameIsLearnedAndHiddenUnderItsImage) {
   draw(kDrawFillRect, Rect{10, 5, 25, 6});
   frame(kClient);
   for (int32_t x = 10; x < 25; ++x)
-    if (!on_outline(b, x, 5)) EXPECT_EQ(picture_at(x, 5), colour(33)) << x;
+    if (!on_outline(b, x, 5)) {
+      EXPECT_EQ(picture_at(x, 5), colour(33)) << x;
+    }
   EXPECT_EQ(zoom_box_stats().hidden, hidden - unmarked);
 }
 

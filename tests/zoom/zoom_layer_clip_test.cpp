@@ -45,8 +45,12 @@ TEST_F(ZoomLayerClipRects, SubtractionGivesDisjointPiecesOfAMinusBInOrder) {
       const int32_t kind = p.y1 <= meet.y0 ? 0 : p.y0 >= meet.y1 ? 1 : p.x1 <= meet.x0 ? 2 : 3;
       ASSERT_GT(kind, last) << round;
       last = kind;
-      if (kind >= 2) ASSERT_TRUE(p.y0 == meet.y0 && p.y1 == meet.y1) << round;
-      if (kind <= 1) ASSERT_TRUE(p.x0 == a.x0 && p.x1 == a.x1) << round;
+      if (kind >= 2) {
+        ASSERT_TRUE(p.y0 == meet.y0 && p.y1 == meet.y1) << round;
+      }
+      if (kind <= 1) {
+        ASSERT_TRUE(p.x0 == a.x0 && p.x1 == a.x1) << round;
+      }
     }
   }
 }

@@ -64,7 +64,9 @@ TEST_F(ZoomLayerCompose, OneRecolouredIndexRedrawsOnlyTheBandsThatHoldIt) {
       const bool in_layer = zoom_rect_contains(z.buffer_rect, x, y) != 0;
       const bool in_band = in_layer && band[size_t((y - z.buffer_rect.y0) / 32)];
       if (!in_band) outside += p != kSceneSentinel ? 1 : 0;
-      if (in_band) EXPECT_EQ(p, colour(buffer_at(x, y))) << x << "," << y;
+      if (in_band) {
+        EXPECT_EQ(p, colour(buffer_at(x, y))) << x << "," << y;
+      }
       recoloured += p == 0xABCDEF ? 1 : 0;
     }
   EXPECT_EQ(outside, 0) << "bands without the index stay as they were";

@@ -107,12 +107,16 @@ TEST_F(ZoomLayerModern, EachPixelTriesTheStepsInOrderAndKeepsTheFirstAnswer) {
                                                           : Recorder::colour_of(c.colour_step, wx, wy);
     EXPECT_EQ(row[x], want) << c.name;
     for (const ZoomModernCall& call : Recorder::calls) {
-      if (call.step == kZmsTagBlend)
+      if (call.step == kZmsTagBlend) {
         EXPECT_EQ(call.under, (c.answer & bit(kZmsTagBase)) != 0 ? Recorder::colour_of(kZmsTagBase, wx, wy) : 0x123456u)
             << c.name;
-      if (call.step == kZmsMarkTerrain || call.step == kZmsOverlays || call.step == kZmsMaterial)
+      }
+      if (call.step == kZmsMarkTerrain || call.step == kZmsOverlays || call.step == kZmsMaterial) {
         EXPECT_EQ(std::make_pair(call.x, call.y), std::make_pair(x, y)) << c.name;
-      if (call.step == kZmsTagPixel || call.step == kZmsTagBase) EXPECT_EQ(call.tag, c.tag) << c.name;
+      }
+      if (call.step == kZmsTagPixel || call.step == kZmsTagBase) {
+        EXPECT_EQ(call.tag, c.tag) << c.name;
+      }
     }
   }
 }
@@ -274,7 +278,9 @@ TEST_F(ZoomLayerModernCache, APaletteChangeReshadesOnlyItsUnshadedPixels) {
   EXPECT_EQ(shaded, want);
   const std::vector<uint8_t> after = states();
   for (size_t i = 0; i < after.size(); ++i)
-    if (before[i] == kZoomCacheShaded || before[i] == kZoomCacheMaterial) ASSERT_EQ(after[i], before[i]) << i;
+    if (before[i] == kZoomCacheShaded || before[i] == kZoomCacheMaterial) {
+      ASSERT_EQ(after[i], before[i]) << i;
+    }
 }
 
 TEST_F(ZoomLayerModernCache, AScrollForgetsMaterialEverywhereAndTheExposedStripWidenedByTwoSquares) {

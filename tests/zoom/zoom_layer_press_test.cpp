@@ -250,7 +250,9 @@ TEST_F(ZoomSmallMapPoint, TheWrappedCopiesAreTriedNearestFirstLeftBeforeRight) {
     int32_t x = -1, y = -1;
     EXPECT_EQ(zoom_small_map_square_point(m, 20, 20, &x, &y), c.found);
     EXPECT_EQ(x, c.x);
-    if (c.found) EXPECT_EQ(y, 50);
+    if (c.found) {
+      EXPECT_EQ(y, 50);
+    }
   }
 }
 

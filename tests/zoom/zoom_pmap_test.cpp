@@ -42,7 +42,11 @@ class ZoomPmap : public ZoomFreshState, public ::testing::Test {
         .dc_bitmap =
             [](uint16_t dc) { return pmap_test_selected.count(dc) != 0 ? pmap_test_selected[dc] : uint16_t(0); },
         .virtual_time = [] { return uint64_t{1234}; },
-        .global_info = [](uint16_t, uint32_t*, uint32_t*) { return int32_t{0}; }};
+        .global_info = [](uint16_t, uint32_t*, uint32_t*) { return int32_t{0}; },
+        .dc_palette = nullptr,
+        .read_block = nullptr,
+        .black_index = nullptr,
+        .brush_fill = nullptr};
     pmap_test_selected = {{kPmapTestMapDc, kPmapTestMap}, {kPmapTestOtherDc, kPmapTestOther}};
     pmap_test_lines.clear();
     pmap_test_current = 0;
@@ -163,7 +167,9 @@ TEST_F(ZoomPmap, TheRulesTestsRefuseWhatTheyCannotRedraw) {
     uint16_t id = 0;
     const CallEvent e = call(c.hook, c.args);
     EXPECT_EQ(rule(c.hook).resolve(&e, &kind, &id, nullptr), c.passes) << c.what;
-    if (c.passes != 0) EXPECT_EQ(kind * 0x10000 + id, 0x10000 + kPmapTestMap) << c.what;
+    if (c.passes != 0) {
+      EXPECT_EQ(kind * 0x10000 + id, 0x10000 + kPmapTestMap) << c.what;
+    }
   }
   // DrawMapTile draws into another port than the map's.
   game_.set16(gg::g_tileScaleNum.base(), 1);

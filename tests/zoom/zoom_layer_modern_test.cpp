@@ -166,6 +166,10 @@ TEST_F(ZoomLayerModern, TheSamplersReadTheCopyTheRingAndTheSecondPlane) {
   ASSERT_EQ(zoom_base_sample(nullptr, cx + 5, cy + 6, &tag, &byte), 1);
   EXPECT_EQ(byte, scene_world(cx + 5, cy + 6));
   EXPECT_EQ(tag, 0xABCDu) << "inside the map's own rectangles the marked screen tag";
+  // The world point's screen point is the map window's: its last column is still on the map.
+  const int32_t last = cx + (kSceneClient.x1 - kSceneClient.x0) - 1;
+  ASSERT_EQ(zoom_base_sample(nullptr, last, cy + 6, &tag, &byte), 1);
+  EXPECT_EQ(tag, 0xABCDu) << "the window's last column";
   // Outside the copy the ring's bytes, the world's columns wrapping.
   const int32_t ox = cx - 700;
   ASSERT_EQ(zoom_copy_contains(ox, cy), 0);
@@ -393,6 +397,71 @@ TEST_F(ZoomLayerModern, RowJobsInParallelGiveTheFrameTheCacheAndTheReusedRowsOfO
     EXPECT_TRUE(scene_same(one.reused, pool.reused)) << threads;
   }
   parallel_set_cap(0);
+}
+
+// A row band reads the layer only through its job's record: with the layer's buffer, copy, world
+// images, mapping and map window gone from the layer after the record was taken, the band draws
+// what it drew and the samplers answer what they answered.
+TEST_F(ZoomLayerModern, ARowJobDrawsFromItsJobRecordAlone) {
+  Recorder::rule = zmt_cache_rule;
+  lay(1);
+  compose();
+  Recorder::logging = true;
+  Recorder::marked_tag = 0x2A2A, Recorder::second_tag = 0x3B3B;  // the screen's tags over the map
+  const Rect& b = zoom_layer().buffer_rect;
+  const Rect rows{b.x0, b.y0, b.x1, b.y0 + 6};
+  const auto band = [&](const ZoomShadeView& view) {
+    for (int32_t y = rows.y0; y < rows.y1; ++y) zoom_cache_forget(Rect{b.x0, y, b.x0 + 200 + y % 7, y + 1});
+    std::vector<uint32_t> out(target.size(), kSceneSentinel);
+    ZoomRowJobs jobs{};
+    jobs.view = view;
+    jobs.pixels = out.data();
+    jobs.pitch = 640;
+    jobs.rect = rows;
+    jobs.palette = zoom_copy_palette();
+    jobs.count = 1;
+    Recorder::calls.clear();
+    zoom_row_job(&jobs, 0);
+    return out;
+  };
+  // The samplers the compositor's steps read the world through, over the copy and beyond it.
+  const auto samples = [](const ZoomShadeView& v) {
+    std::vector<uint64_t> out;
+    for (int32_t i = 0; i < 64; ++i) {
+      uint32_t tag = 0, second_tag = 0;
+      uint8_t byte = 0, second_byte = 0;
+      const int64_t x = 200 + 37 * i, y = 100 + 11 * i;
+      void* const context = const_cast<ZoomShadeView*>(&v);
+      const int32_t got = zoom_base_sample(context, x, y, &tag, &byte);
+      const int32_t second = zoom_second_sample(context, x, y, &second_tag, &second_byte);
+      out.push_back(uint64_t(tag) << 32 | uint64_t(byte) << 8 | uint64_t(got) << 1 | uint64_t(second));
+      out.push_back(second_tag);
+    }
+    return out;
+  };
+  const ZoomShadeView view = zoom_shade_view();
+  const std::vector<uint32_t> want = band(view);
+  const std::vector<ZoomModernCall> want_calls = Recorder::calls;
+  const std::vector<uint64_t> want_samples = samples(view);
+  ZoomState& s = zoom_state();
+  const ZoomLayerState layer = s.layer;
+  const ZoomMapCopy copy = s.copy.copy;
+  uint8_t* const ring = s.ring_windows.picture;
+  const ZoomMapWindow window = s.view.window;
+  s.layer.buffer8 = nullptr, s.layer.buffer32 = nullptr, s.layer.mapping.valid = 0, s.layer.mapping.origin_x += 64;
+  s.copy.copy.pixels = nullptr, s.ring_windows.picture = nullptr;
+  s.view.window.x += 16, s.view.window.visible_count = 0, s.view.window.own_count = 0;
+  Recorder::calls.clear();
+  const std::vector<uint32_t> got = band(view);
+  const std::vector<ZoomModernCall> got_calls = Recorder::calls;
+  const std::vector<uint64_t> got_samples = samples(view);
+  s.layer = layer, s.copy.copy = copy, s.ring_windows.picture = ring, s.view.window = window;
+  EXPECT_TRUE(got == want);
+  EXPECT_TRUE(got_samples == want_samples);
+  ASSERT_EQ(got_calls.size(), want_calls.size());
+  for (size_t i = 0; i < got_calls.size(); ++i)
+    EXPECT_TRUE(got_calls[i].tag == want_calls[i].tag && got_calls[i].wx == want_calls[i].wx) << i;
+  EXPECT_NE(want[size_t(rows.y0) * 640 + size_t(rows.x0)], kSceneSentinel);
 }
 
 TEST_F(ZoomLayerModern, NoJobStartsBelow65536PixelsOrTwoRows) {

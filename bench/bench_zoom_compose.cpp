@@ -11,6 +11,7 @@
 
 #include "bench/bench_beside_memcpy.h"
 #include "tests/support/zoom_layer_scene.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void zlbench_view(ViewMapping* v, bool smooth) {
 }
 
 void zlbench_whole(ZoomLayerWorld& w) {
-  zoom_layer.pending = zoom_layer.buffer_rect;
+  zoom_layer().pending = zoom_layer().buffer_rect;
   w.compose();
 }
 
@@ -58,7 +59,7 @@ void BM_ZoomLayerScroll(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     zlbench_whole(w);
     const auto t1 = std::chrono::steady_clock::now();
-    zoom_layer.mapping.origin_x += step;
+    zoom_layer().mapping.origin_x += step;
     step = -step;
     zoom_request_redraw(0);
     w.compose();
@@ -69,7 +70,7 @@ void BM_ZoomLayerScroll(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
   state.counters["x_whole"] = whole_s > 0 ? scroll_s / whole_s : 0;
-  state.counters["scrolls"] = static_cast<double>(zoom_layer.scrolls);
+  state.counters["scrolls"] = static_cast<double>(zoom_layer().scrolls);
   w.stop();
 }
 BENCHMARK(BM_ZoomLayerScroll)->UseManualTime();

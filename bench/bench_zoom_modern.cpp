@@ -12,6 +12,7 @@
 #include "host/host_pool.h"
 #include "tests/support/zoom_layer_scene.h"
 #include "tests/support/zoom_modern_recorder.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct ZmbenchLayer {
     world.stop();
     parallel_set_cap(0);
   }
-  void draw() { zoom_draw_rect(world.target.data(), 1920, zoom_layer.buffer_rect); }
+  void draw() { zoom_draw_rect(world.target.data(), 1920, zoom_layer().buffer_rect); }
   void full_shade() {
     zoom_cache_clear_states();
     draw();
@@ -74,12 +75,12 @@ void BM_ZoomModernScroll(benchmark::State& state) {
   bench_beside(
       state, "x_full", [&] { layer.full_shade(); },
       [&] {
-        zoom_layer.mapping.origin_x += step;
+        zoom_layer().mapping.origin_x += step;
         step = -step;
         zoom_request_redraw(0);
         layer.world.compose();
       });
-  state.counters["scrolls"] = static_cast<double>(zoom_layer.scrolls);
+  state.counters["scrolls"] = static_cast<double>(zoom_layer().scrolls);
 }
 BENCHMARK(BM_ZoomModernScroll)->UseManualTime();
 

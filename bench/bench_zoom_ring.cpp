@@ -13,6 +13,7 @@
 #include "tests/support/zoom_world_copy.h"
 #include "zoom/layer/zoom_ring.h"
 #include "zoom/world/zoom_paint.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ void BM_ZoomLevelMinus2Compose(benchmark::State& state) {
     return;
   }
   w.compose();
-  const Rect r = zoom_layer.buffer_rect;
+  const Rect r = zoom_layer().buffer_rect;
   const size_t bytes = size_t(r.x1 - r.x0) * size_t(r.y1 - r.y0) * 4;
   std::vector<uint8_t> from(bytes), to(bytes);
   bench_beside_memcpy(state, to.data(), from.data(), bytes, [&] {
-    zoom_layer.pending = zoom_layer.buffer_rect;
+    zoom_layer().pending = zoom_layer().buffer_rect;
     w.compose();
   });
   state.counters["layer_px"] = double(bytes / 4);

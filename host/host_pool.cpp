@@ -133,9 +133,13 @@ bool HostPool::ensure_started() {
   return true;
 }
 
-int32_t HostPool::places_for(int32_t wish) {
+int32_t HostPool::places_for(int32_t wish, bool caller_runs_items) {
   processors_ = std::max(ops_.processor_count(), 1);
-  int32_t places = std::min({wish, processors_ - 1, static_cast<int32_t>(threads_.size()), size() - 1});
+  // A caller that runs items keeps a processor of its own. One that takes no item of a started
+  // loop leaves the loop a worker even on a one-processor machine, which then shares the
+  // processor with the caller rather than leaving the loop undone.
+  const int32_t processors_free = caller_runs_items ? processors_ - 1 : std::max(processors_ - 1, 1);
+  int32_t places = std::min({wish, processors_free, static_cast<int32_t>(threads_.size()), size() - 1});
   return std::max(places, 0);
 }
 
@@ -231,7 +235,7 @@ void HostPool::run(int32_t count, ParallelRoutine routine, void* context) {
   if (async_running_) await_async();
 
   if (count > 1 && size() > 1 && ensure_started()) {
-    const int32_t places = places_for(count - 1);
+    const int32_t places = places_for(count - 1, true);
     if (places > 0) {
       post(count, routine, context, places);
       const uint64_t take_start = log ? host_clock_us() : 0;
@@ -271,7 +275,7 @@ void HostPool::run(int32_t count, ParallelRoutine routine, void* context) {
 int32_t HostPool::start(int32_t count, ParallelRoutine routine, void* context) {
   if (count <= 0 || routine == nullptr || size() <= 1 || !ensure_started()) return -1;
   if (async_running_) await_async();
-  const int32_t places = places_for(count);
+  const int32_t places = places_for(count, false);
   if (places <= 0) return -1;
   post(count, routine, context, places);
   async_running_ = true;

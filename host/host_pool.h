@@ -32,7 +32,8 @@ void parallel_set_cap(int32_t n);
 // An item must not start another pool loop. Main thread only, like the rest of the loops.
 void parallel_for(int32_t count, ParallelRoutine routine, void* context);
 // Starts a loop on the worker threads only and returns at once: 0, or -1 when the count is
-// not positive, the routine is null, the pool has one thread or no worker can take part.
+// not positive, the routine is null or the pool has one thread (no worker). On a one-processor
+// machine one worker takes the loop, sharing the processor with the caller.
 int32_t parallel_start(int32_t count, ParallelRoutine routine, void* context);
 // 1 while the started loop has items left or a worker in it; 0 otherwise (it is then collected).
 int32_t parallel_busy();

@@ -36,7 +36,9 @@ class HostPool {
  private:
   bool ensure_started();
   int32_t full_size();
-  int32_t places_for(int32_t wish);
+  // min(wish, processors left beside the caller, workers, size - 1), at least 0; reads the
+  // processor count afresh.
+  int32_t places_for(int32_t wish, bool caller_runs_items);
   void post(int32_t count, ParallelRoutine routine, void* context, int32_t places);
   int32_t claim_and_run(ParallelRoutine routine, void* context, int32_t count);
   void await_async();

@@ -19,6 +19,7 @@
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
 #include "zoom/zoom_routines.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -79,11 +80,11 @@ void zoom_install_routines() {
   r.zoom_set_unexplained_log = zoom_set_unexplained_log;
   r.zoom_check_counters = pmap_check_counters;
   r.set_dos_instance = pmap_follow_instance;
-  zoom_later.pmap_install = pmap_install;
-  zoom_later.pmap_on_call = pmap_on_call;
-  zoom_later.pmap_on_window_event = pmap_on_window_event;
-  zoom_later.dos_overlay_sync = zoom_dos_overlay_sync;
-  zoom_later.dos_refresh = zoom_dos_refresh;
+  zoom_later().pmap_install = pmap_install;
+  zoom_later().pmap_on_call = pmap_on_call;
+  zoom_later().pmap_on_window_event = pmap_on_window_event;
+  zoom_later().dos_overlay_sync = zoom_dos_overlay_sync;
+  zoom_later().dos_refresh = zoom_dos_refresh;
   r.zoom_paint_square = zoom_paint_square_checked;
   r.zoom_paint_city_label = [](int32_t, const char* name, int32_t px, int32_t py, const ZoomPort* target,
                                const Rect* clip) {

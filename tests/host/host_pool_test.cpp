@@ -302,12 +302,37 @@ TEST_F(PoolConcurrent, StartedLoopCompletesAndIsAwaited) {
   EXPECT_EQ(p.cancel(), -1);
 }
 
+// The caller takes no item of a started loop: on a one-processor mask one worker takes them all
+// (a loop of the caller's own still runs serially there), so a started loop is never refused for
+// the machine's size, only for a pool without workers.
+TEST_F(PoolConcurrent, StartedLoopOnOneProcessorTakesOneWorker) {
+  HostPool& lonely = make_pool("4", 1);
+  Tally started(300);
+  ASSERT_EQ(lonely.start(300, Tally::item, &started), 0);
+  EXPECT_EQ(lonely.last_places(), 1);
+  lonely.finish();
+  EXPECT_TRUE(started.each_once());
+  EXPECT_EQ(started.threads.size(), 1u);
+  EXPECT_EQ(started.threads.count(std::this_thread::get_id()), 0u);
+  Tally serial(40);
+  lonely.run(40, Tally::item, &serial);
+  EXPECT_EQ(lonely.last_places(), 1);  // unchanged: the loop was not posted
+  EXPECT_TRUE(serial.each_once());
+  EXPECT_EQ(serial.threads.count(std::this_thread::get_id()), 1u);
+  EXPECT_EQ(serial.threads.size(), 1u);
+  // Two processors: still one worker for either kind of loop.
+  machine.processors = 2;
+  Tally two(300);
+  ASSERT_EQ(lonely.start(300, Tally::item, &two), 0);
+  EXPECT_EQ(lonely.last_places(), 1);
+  lonely.finish();
+  EXPECT_TRUE(two.each_once());
+}
+
 TEST_F(PoolConcurrent, StartRefusals) {
   Tally tally(10);
   HostPool& one = make_pool("1", 8);
   EXPECT_EQ(one.start(10, Tally::item, &tally), -1);
-  HostPool& lonely = make_pool("4", 1);  // workers exist, but a 1-processor mask gives no place
-  EXPECT_EQ(lonely.start(10, Tally::item, &tally), -1);
   HostPool& p = make_pool("4", 8);
   EXPECT_EQ(p.start(0, Tally::item, &tally), -1);
   EXPECT_EQ(p.start(10, nullptr, &tally), -1);

@@ -14,6 +14,7 @@
 #include "present/probe.h"
 #include "zoom/layer/zoom_game.h"
 #include "zoom/layer/zoom_later.h"
+#include "zoom/zoom_state.h"
 
 class ZoomLayerGame {
  public:
@@ -53,12 +54,12 @@ class ZoomLayerGame {
 
   ZoomLayerGame() {
     current() = this;
-    zoom_game = ZoomGame{read16, read8, arg16, farptr, window_info, window_region, client_rects, tracking,
+    zoom_game() = ZoomGame{read16, read8, arg16, farptr, window_info, window_region, client_rects, tracking,
                          desktop_window, first_child, next_sibling, bitmap_info, bitmap_pixels8, tagging_on, held_windows,
                          capture_window,  global_info, screen_of};
   }
   ~ZoomLayerGame() {
-    zoom_game = zoom_game_defaults();
+    zoom_game() = zoom_game_defaults();
     current() = nullptr;
   }
   ZoomLayerGame(const ZoomLayerGame&) = delete;
@@ -256,7 +257,7 @@ class ZoomLaterRecorder {
 
   ZoomLaterRecorder() {
     current() = this;
-    ZoomLaterSteps& s = zoom_later;
+    ZoomLaterSteps& s = zoom_later();
     s.mirror_on_call = [](const CallEvent&) { note("mirror_on_call"); };
     s.mirror_check_frame = [](const uint8_t*, int32_t, int32_t, const Rect*) { note("mirror_check_frame"); };
     s.pmap_on_call = [](const CallEvent&) { note("pmap_on_call"); };
@@ -289,7 +290,7 @@ class ZoomLaterRecorder {
     s.press_reset = [] { note("press_reset"); };
   }
   ~ZoomLaterRecorder() {
-    zoom_later = zoom_later_defaults();
+    zoom_later() = zoom_later_defaults();
     current() = nullptr;
   }
   ZoomLaterRecorder(const ZoomLaterRecorder&) = delete;
@@ -317,14 +318,14 @@ class ZoomLayerFrame {
     view.aspect_num = view.aspect_den = 1;
     view.factor_x = view.factor_y = 1;
     current() = this;
-    zoom_later.frame_view = [](ViewMapping* out) {
+    zoom_later().frame_view = [](ViewMapping* out) {
       if (current()->present == 0) return 0;
       *out = current()->view;
       return 1;
     };
   }
   ~ZoomLayerFrame() {
-    zoom_later.frame_view = zoom_later_defaults().frame_view;
+    zoom_later().frame_view = zoom_later_defaults().frame_view;
     current() = nullptr;
   }
   ZoomLayerFrame(const ZoomLayerFrame&) = delete;

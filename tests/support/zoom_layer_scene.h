@@ -8,6 +8,7 @@
 #include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/zoom_state.h"
 
 inline constexpr uint16_t kSceneMap = 0x0200, kSceneBitmap = 0x0500;
 inline constexpr Rect kSceneClient{80, 40, 560, 456};  // 480 x 416
@@ -22,7 +23,7 @@ class ZoomLayerWorld {
   // Installs the layer over a map window at client (screen), the view at square (10, 5).
   void start(Rect client = kSceneClient) {
     zoom_reset();
-    zoom_layer.forced_art = kZoomArtWindows;
+    zoom_layer().forced_art = kZoomArtWindows;
     frame_view.present = 1;
     game.map_window(kSceneMap, client);
     game.set_offscreen_bitmap(kSceneBitmap);
@@ -71,7 +72,7 @@ class ZoomLayerWorld {
   }
   // Lays out again now, as a caller asking for fresh rectangles does.
   void relayout() {
-    zoom_layer.layout_needed = 1;
+    zoom_layer().layout_needed = 1;
     zoom_layout_step();
   }
   Rect compose(Rect damage = Rect{0, 0, 0, 0}) {
@@ -80,7 +81,7 @@ class ZoomLayerWorld {
   }
   // The layer buffer's palette index at a frame pixel.
   uint8_t buffer_at(int32_t x, int32_t y) const {
-    const ZoomLayerState& z = zoom_layer;
+    const ZoomLayerState& z = zoom_layer();
     return z.buffer8[size_t(y - z.buffer_rect.y0) * size_t(z.buffer_w) + size_t(x - z.buffer_rect.x0)];
   }
   uint32_t colour(uint8_t index) const { return zoom_copy_palette()[index]; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zoom/layer/zoom_modern.h"
+#include "zoom/zoom_state.h"
 
 enum ZoomModernStep : int32_t {
   kZmsTagPixel = 1,
@@ -64,7 +65,7 @@ class ZoomModernRecorder {
     grant_job = 0;
     jobs = 0;
     redraws = detached_redraws = 0;
-    ZoomModernSteps& s = zoom_modern_steps;
+    ZoomModernSteps& s = zoom_modern_steps();
     s.tag_pixel = [](uint32_t tag, uint8_t, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double,
                      const ComposeTagReader*, uint32_t* out) { return answer(kZmsTagPixel, x, y, fx, fy, tag, 0, out); };
     s.terrain_pixel = [](int64_t x, int64_t y, uint32_t fx, uint32_t fy, double, const int32_t bytes[5], uint32_t* out) {
@@ -119,7 +120,7 @@ class ZoomModernRecorder {
       cache = ZoomModernCacheTold{cache.times + 1, colours, width, height, left, top};
     };
   }
-  ~ZoomModernRecorder() { zoom_modern_steps = zoom_modern_steps_defaults(); }
+  ~ZoomModernRecorder() { zoom_modern_steps() = zoom_modern_steps_defaults(); }
   ZoomModernRecorder(const ZoomModernRecorder&) = delete;
   ZoomModernRecorder& operator=(const ZoomModernRecorder&) = delete;
 

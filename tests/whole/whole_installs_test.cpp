@@ -19,6 +19,7 @@
 #include "startup/startup_layers.h"
 #include "w16/w16_routines.h"
 #include "zoom/layer/zoom_later.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct WholeInstallsKept {
   PresHostSlots slots = pres_host_slots;
   HostNativeMenuRoutines menu = host_native_menu_routines;
   HostSfxRoutines sfx = host_sfx_routines;
-  ZoomLaterSteps zoom_steps = zoom_later;  // the zoom install hands the layer its map provider too
+  ZoomLaterSteps zoom_steps = zoom_later();  // the zoom install hands the layer its map provider too
   void restore() const {
 #define QOR_PUT_TABLE(Struct, table) table = table##_kept;
     QOR_ROUTINE_TABLES(QOR_PUT_TABLE)
@@ -80,7 +81,7 @@ struct WholeInstallsKept {
     pres_host_slots = slots;
     host_native_menu_routines = menu;
     host_sfx_routines = sfx;
-    zoom_later = zoom_steps;
+    zoom_later() = zoom_steps;
   }
 };
 

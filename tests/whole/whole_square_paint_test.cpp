@@ -30,6 +30,7 @@
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
 #include "zoom/zoom_routines.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ TEST_F(WholeGamePaint, HooksFoldColumnsOnceAndRefuseRowsOffTheMap) {
   zoom_hook_paint_square(3, 7, nullptr, 0, 0, &clip);
   zoom_hook_paint_square_unit(79, 7, nullptr, 0, 0, &clip);
   zoom_hook_paint_unit(2, 4, nullptr, 0, 0, &clip);
-  EXPECT_EQ(dos_paint_scale, 2);
+  EXPECT_EQ(dos_paint_scale(), 2);
   EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_squares, 5u);
   EXPECT_EQ(zoom_dos_art_counters().odd, 2u);
   const DosMapSource* hooks = zoom_map_square_hooks();

@@ -25,6 +25,7 @@
 #include "zoom/world/zoom_key.h"
 #include "zoom/world/zoom_world.h"
 #include "zoom/zoom_routines.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class WholeWorld : public GameFunctionTest {
   void SetUp() override {
     GameFunctionTest::SetUp();
     zoom_world_copy_clear();
-    zoom_world_stats = ZoomWorldStats{};
+    zoom_world_stats() = ZoomWorldStats{};
   }
   void TearDown() override {
     zoom_world_copy_clear();
@@ -154,10 +155,10 @@ TEST_F(WholeWorld, SnapshotEdgeCases) {
   // A copy without the map buffer: map zeros, one more failure than a good copy, the rest copied.
   world().unit(0, 5, 1, 10, 10);
   zoom_world_take(1);
-  const uint32_t good = zoom_world_stats.bad_read;
+  const uint32_t good = zoom_world_stats().bad_read;
   gg_write32(gg::g_lpScreenBuffer, 0, 0);
   zoom_world_take(1);
-  EXPECT_EQ(zoom_world_stats.bad_read - good, good + 1);
+  EXPECT_EQ(zoom_world_stats().bad_read - good, good + 1);
   const WorldCopy* c = zoom_world_copy_record();
   EXPECT_EQ(std::memcmp(c->map, std::vector<uint8_t>(64000, 0).data(), 64000), 0);
   EXPECT_EQ(c->units[5 * 12 + 1], 10) << "the units still copied";
@@ -173,17 +174,17 @@ TEST_F(WholeWorld, SnapshotEdgeCases) {
   gg_write8(gg::g_tileVisibility, 3999, 0x5A);
   zoom_world_take(1);
   for (const WorldSnapshot* s : {zoom_world_refresh(), zoom_world()}) {
-    const uint32_t before = zoom_world_stats.bad_read;
+    const uint32_t before = zoom_world_stats().bad_read;
     EXPECT_EQ(s->seen_byte(s, -1), vm_read8(gg::g_tileVisibility.base() - 1));
     EXPECT_EQ(s->seen_byte(s, 3999), 0x5A);
     EXPECT_EQ(s->seen_byte(s, 4000), vm_read8(gg::g_tileVisibility.base() + 4000));
     EXPECT_EQ(s->map_byte(s, 320, 0), 0);
     EXPECT_EQ(s->map_byte(s, -1, 5), 0);
-    EXPECT_EQ(zoom_world_stats.bad_read, before) << "valid reads and the map's outside count nothing";
+    EXPECT_EQ(zoom_world_stats().bad_read, before) << "valid reads and the map's outside count nothing";
     EXPECT_EQ(s->seen_byte(s, 4001), 0);
     EXPECT_EQ(s->unit_record(s, 8, 0)[1], 0);
     EXPECT_STREQ(s->city_name(s, 256), "");
-    EXPECT_EQ(zoom_world_stats.bad_read, before + 3);
+    EXPECT_EQ(zoom_world_stats().bad_read, before + 3);
   }
 
   // Four rotating live records, the fifth reusing the first.
@@ -443,9 +444,9 @@ TEST_F(WholeSquare, PictureBasesOverlaysAndTheRoadDot) {
 TEST_F(WholeSquare, SpriteLibraryBlocksHandlesAndRefresh) {
   ASSERT_EQ(zoom_sprites_refresh(), 1);
   EXPECT_EQ(zoom_sprites_refresh(), 0) << "unchanged";
-  const uint32_t base = zoom_world_stats.bad_read;
+  const uint32_t base = zoom_world_stats().bad_read;
   ASSERT_EQ(zoom_sprites_refresh(), 0);
-  const uint32_t per_refresh = zoom_world_stats.bad_read - base;
+  const uint32_t per_refresh = zoom_world_stats().bad_read - base;
   // The unchanged refresh writes the dark colours' remap entries again and nothing else.
   auto& remap = const_cast<ZoomColourState&>(zoom_colours()).remap;
   const uint8_t dark = zoom_colours().dark[2];
@@ -459,17 +460,17 @@ TEST_F(WholeSquare, SpriteLibraryBlocksHandlesAndRefresh) {
 
   // A header of 32 x 32 on 1,000 bytes: the sprite stays empty, one failure more.
   block(gg::g_mapSprites, 5, 32, 32, 1000, 50);
-  uint32_t before = zoom_world_stats.bad_read;
+  uint32_t before = zoom_world_stats().bad_read;
   ASSERT_EQ(zoom_sprites_refresh(), 1);
   EXPECT_EQ(zoom_sprite(5).pixels, nullptr);
-  EXPECT_EQ(zoom_world_stats.bad_read - before, per_refresh + 1);
+  EXPECT_EQ(zoom_world_stats().bad_read - before, per_refresh + 1);
   EXPECT_NE(zoom_sprite(6).pixels, nullptr) << "the blocks after it still placed";
   // Handle 0: empty and not counted.
   gg_write16(gg::g_mapSprites, 5, 0);
-  before = zoom_world_stats.bad_read;
+  before = zoom_world_stats().bad_read;
   ASSERT_EQ(zoom_sprites_refresh(), 1);
   EXPECT_EQ(zoom_sprite(5).pixels, nullptr);
-  EXPECT_EQ(zoom_world_stats.bad_read - before, per_refresh);
+  EXPECT_EQ(zoom_world_stats().bad_read - before, per_refresh);
   EXPECT_EQ(zoom_sprite(-1).pixels, nullptr);
   EXPECT_EQ(zoom_sprite(kZoomSpriteCount).pixels, nullptr);
 }

@@ -28,6 +28,7 @@
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/world/zoom_world.h"
 #include "zoom/zoom_routines.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(WholeZoomLayer, TheHostAndStartUpReachTheLevelThroughTheTable) {
 
 TEST_F(WholeZoomLayer, AtLevelTwoEveryLayerPixelIsTheCopysPixelAtItsWorldPoint) {
   ZoomLayerFrame frame;  // the 640 x 480 screen at factor 1
-  zoom_layer.forced_art = kZoomArtWindows;
+  zoom_layer().forced_art = kZoomArtWindows;
   redraw(0);
   core_frame();
   ASSERT_EQ(zoom_routines.set_level(2), 1);
@@ -205,7 +206,7 @@ TEST_F(WholeZoomLayer, AtLevelTwoEveryLayerPixelIsTheCopysPixelAtItsWorldPoint) 
   EXPECT_EQ(wrong, 0);
   const ZoomMapWindow& w = *zoom_map_window();
   EXPECT_EQ(checked, int64_t(w.width) * w.height) << "the whole window, nothing lies over it";
-  EXPECT_EQ(zoom_layer.mapping.view_w, (w.width + 1) / 2);
+  EXPECT_EQ(zoom_layer().mapping.view_w, (w.width + 1) / 2);
 }
 
 // The Modern compositor on over a pack with a terrain sheet, beside the installed layer: its square

@@ -16,8 +16,10 @@
 #include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"
 #include "support/zoom_fake.h"
+#include "support/zoom_fresh_state.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ namespace {
 const int16_t kDx[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
 const int16_t kDy[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
 
-class ZoomDosPaint : public ::testing::Test {
+class ZoomDosPaint : public ZoomFreshState, public ::testing::Test {
  protected:
   void SetUp() override {
     for (const auto& [kind, count] : std::vector<std::pair<int32_t, int32_t>>{
@@ -40,12 +42,9 @@ class ZoomDosPaint : public ::testing::Test {
     fake_.snapshot.dir_dy = kDy;
     std::fill(fake_.seen.begin(), fake_.seen.end(), 1);
     fill(0);
-    dos_paint_scale = 2;
-    zoom_dos_paint_counters() = PaintCounters{};
   }
   void TearDown() override {
     dos_data_close();
-    zoom_dos_paint_counters() = PaintCounters{};
   }
   void fill(int32_t t) {
     for (int32_t x = 0; x < 80; ++x)
@@ -132,7 +131,9 @@ TEST_F(ZoomDosPaint, CoastQuartersAndWholeCoastBlocks) {
     const std::vector<std::string> calls = paint(10, 10);
     EXPECT_EQ(has_kind(calls, "pic 2."), c.quarters);
     EXPECT_EQ(!recorder_.spans.empty(), c.block);
-    if (c.quarters) EXPECT_TRUE(has(calls, "pic 2." + std::to_string(0 + 4 * ((0x1C >> 6 | 0x1C << 2) & 7)) + " 0,0"));
+    if (c.quarters) {
+      EXPECT_TRUE(has(calls, "pic 2." + std::to_string(0 + 4 * ((0x1C >> 6 | 0x1C << 2) & 7)) + " 0,0"));
+    }
   }
   mode(0, false);
   // A river beside the sea: its mouth.
@@ -297,7 +298,7 @@ TEST_F(ZoomDosPaint, SpritesAndTheRingsSquares) {
   EXPECT_EQ(zoom_dos_paint_counters().ring_squares, 1u);
   EXPECT_EQ(zoom_dos_paint_counters().ring_units, 1u);
   EXPECT_EQ(recorder_.port_scales, (std::vector<int32_t>{1, 1}));
-  EXPECT_EQ(dos_paint_scale, 2);
+  EXPECT_EQ(dos_paint_scale(), 2);
 }
 
 TEST_F(ZoomDosPaint, NothingVisibleIsNotCounted) {
@@ -380,7 +381,7 @@ TEST_F(ZoomDosPaint, FineFillsClipAndHalvePixelsAtScaleOne) {
            Case{2, 0, 0, 0, 0, 5, Rect{0, 0, 64, 64}, Rect{0, 0, 0, 0}},
        }) {
     SCOPED_TRACE(std::to_string(c.scale) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
-    dos_paint_scale = c.scale;
+    dos_paint_scale() = c.scale;
     std::fill(pixels_.begin(), pixels_.end(), 0);
     DosSquarePort p{};
     ASSERT_EQ(zoom_dos_square_port(&p, &surface_, c.clip, c.px, 0), 1);
@@ -393,7 +394,7 @@ TEST_F(ZoomDosPaint, FineFillsClipAndHalvePixelsAtScaleOne) {
     EXPECT_EQ(p.pending[0], c.drawn.x1 > c.drawn.x0 ? c.drawn.x0 : 0);
     EXPECT_EQ(p.pending[2], c.drawn.x1 > c.drawn.x0 ? c.drawn.x1 : 0);
   }
-  dos_paint_scale = 2;
+  dos_paint_scale() = 2;
 }
 
 TEST_F(ZoomDosPaint, FineUnitMarks) {
@@ -576,7 +577,7 @@ TEST_F(ZoomDosPaint, RingLabels) {
   EXPECT_EQ(r.y1, 28);
   EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"shadow Ur 12,20 11"})) << "one DOS pixel a surface pixel";
   EXPECT_EQ(recorder_.port_scales, (std::vector<int32_t>{1}));
-  EXPECT_EQ(dos_paint_scale, 2);
+  EXPECT_EQ(dos_paint_scale(), 2);
   EXPECT_EQ(zoom_dos_paint_counters().ring_labels, 1u);
   EXPECT_EQ(zoom_dos_paint_counters().dos_labels, 0u);
   // Without a surface: the rectangle alone; off the surface: nothing counted.

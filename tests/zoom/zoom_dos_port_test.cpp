@@ -8,8 +8,10 @@
 #include "host/host_pinned.h"
 #include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"
+#include "support/zoom_fresh_state.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ void open_dos_data(DosEditionSource& source) {
   ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
 }
 
-TEST(ZoomDosPort, OriginsClipsAndOddPositions) {
+using ZoomDosPort = ZoomStateTest;
+
+TEST_F(ZoomDosPort, OriginsClipsAndOddPositions) {
   DosEngineRecorder recorder;
   PortSurface target;
   DosSurface& surface = target.surface;
@@ -46,7 +50,7 @@ TEST(ZoomDosPort, OriginsClipsAndOddPositions) {
                         Case{2, {10, 10, 10, 20}, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(std::to_string(c.scale) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
     zoom_dos_paint_counters() = PaintCounters{};
-    dos_paint_scale = c.scale;
+    dos_paint_scale() = c.scale;
     DosSquarePort p{};
     ASSERT_EQ(zoom_dos_square_port(&p, &surface, c.clip, c.x, c.y), c.result);
     EXPECT_EQ(zoom_dos_paint_counters().dos_odd, static_cast<uint32_t>(c.odd));
@@ -61,7 +65,7 @@ TEST(ZoomDosPort, OriginsClipsAndOddPositions) {
     EXPECT_EQ(p.square_x, c.sx);
     EXPECT_EQ(p.square_y, c.sy);
   }
-  dos_paint_scale = 2;
+  dos_paint_scale() = 2;
   zoom_dos_paint_counters() = PaintCounters{};
   DosSquarePort p{};
   EXPECT_EQ(zoom_dos_square_port(&p, nullptr, Rect{0, 0, 64, 48}, 0, 0), 0) << "no surface";
@@ -78,12 +82,12 @@ TEST(ZoomDosPort, OriginsClipsAndOddPositions) {
   EXPECT_EQ(recorder.dirtied[0].y0, 4);
 }
 
-TEST(ZoomDosPort, SheetPicturesPlotsAndRecolouringStayInThePort) {
+TEST_F(ZoomDosPort, SheetPicturesPlotsAndRecolouringStayInThePort) {
   DosEngineRecorder recorder;
   recorder.sheet_picture(10, 4, 16, 16);
   PortSurface target;
   DosSurface& surface = target.surface;
-  dos_paint_scale = 2;
+  dos_paint_scale() = 2;
   zoom_dos_paint_counters() = PaintCounters{};
   DosSquarePort p{};
   ASSERT_EQ(zoom_dos_square_port(&p, &surface, Rect{0, 0, 64, 48}, 10, 20), 1);
@@ -127,11 +131,11 @@ TEST(ZoomDosPort, SheetPicturesPlotsAndRecolouringStayInThePort) {
   zoom_dos_paint_counters() = PaintCounters{};
 }
 
-TEST(ZoomDosPort, BlocksOfTheDosPictures) {
+TEST_F(ZoomDosPort, BlocksOfTheDosPictures) {
   DosEngineRecorder recorder;
   PortSurface target;
   DosSurface& surface = target.surface;
-  dos_paint_scale = 2;
+  dos_paint_scale() = 2;
   zoom_dos_paint_counters() = PaintCounters{};
   DosEdition edition = dos_edition();
   for (const bool short_picture : {false, true}) {

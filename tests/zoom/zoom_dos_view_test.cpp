@@ -11,17 +11,19 @@
 #include "host/host_pinned.h"
 #include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"
+#include "support/zoom_fresh_state.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/layer/zoom_later.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
 const DosMapSource* dos_view_test_source = nullptr;
 decltype(&zoom_hook_paint_unit_drawn) dos_view_test_hook = nullptr;
 
-class ZoomDosView : public ::testing::Test {
+class ZoomDosView : public ZoomFreshState, public ::testing::Test {
  protected:
   void SetUp() override {
     source_.pinned_table = pinned_table_for(&source_.edition, nullptr);
@@ -31,15 +33,8 @@ class ZoomDosView : public ::testing::Test {
     dos_routines.mux_set_map_source = [](const DosMapSource* s) { dos_view_test_source = s; };
     dos_routines.mux_set_draw_hook = [](decltype(&zoom_hook_paint_unit_drawn) hook) { dos_view_test_hook = hook; };
     dos_view_test_source = nullptr, dos_view_test_hook = nullptr;
-    zoom_dos_paint_counters() = PaintCounters{};
-    zoom_blink_clear();
-    zoom_dos_view_free();
   }
   void TearDown() override {
-    zoom_dos_view_free();
-    zoom_blink_clear();
-    zoom_dos_overlay_record() = ZoomDosOverlayRecord{};
-    zoom_dos_paint_counters() = PaintCounters{};
     dos_data_close();
   }
   static DosSurface surface(std::vector<uint8_t>& pixels, int32_t w, int32_t h) {
@@ -70,9 +65,9 @@ TEST_F(ZoomDosView, TheResetHandsTheHooksOverAfresh) {
 
   // The layer's reset reaches it through the map-surface provider's install.
   dos_view_test_source = nullptr;
-  zoom_later.pmap_install(1);
+  zoom_later().pmap_install(1);
   EXPECT_EQ(dos_view_test_source, nullptr) << "the mirror checks' install keeps the hooks";
-  zoom_later.pmap_install(0);
+  zoom_later().pmap_install(0);
   EXPECT_EQ(dos_view_test_source, zoom_map_square_hooks());
 }
 
@@ -87,7 +82,7 @@ TEST_F(ZoomDosView, TheDrawingHookPaintsOneUnitAsHookTen) {
   zoom_hook_paint_unit_drawn(2, 7, nullptr, 40, 50, &clip);
   EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"pic 10.128 40,50"})) << "one DOS pixel a surface pixel";
   EXPECT_EQ(recorder_.port_scales, (std::vector<int32_t>{1}));
-  EXPECT_EQ(dos_paint_scale, 2);
+  EXPECT_EQ(dos_paint_scale(), 2);
   EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_units, 0u) << "the engine's pictures are not counted";
   EXPECT_EQ(zoom_dos_paint_counters().dos_labels, 9u);
   delete screen;
@@ -113,7 +108,7 @@ TEST_F(ZoomDosView, TheLiveViewTakesBackThenFrontOutsideTheBoxes) {
   request.visible[0] = Rect{11, 5, 40, 7};
   recorder_.layer1_boxes = {Rect{13, 6, 14, 7}};
   recorder_.all_boxes = {Rect{13, 6, 14, 7}, Rect{0, 0, 1, 1}};
-  const uint32_t fills = zoom_later_counters.dos_fills;
+  const uint32_t fills = zoom_later_counters().dos_fills;
   zoom_dos_view_fill(request, &front, &back);
   const ZoomDosLiveView& v = zoom_dos_live_view();
   const auto rows = [&] {
@@ -128,15 +123,15 @@ TEST_F(ZoomDosView, TheLiveViewTakesBackThenFrontOutsideTheBoxes) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"155555", "165155", "000000"}));
   EXPECT_EQ(v.valid, 1);
   EXPECT_EQ(v.box_count, 2);
-  EXPECT_EQ(zoom_later_counters.dos_fills, fills + 1);
+  EXPECT_EQ(zoom_later_counters().dos_fills, fills + 1);
 
   // Nothing changed: no fill counted. One front pixel changed: the view follows.
   zoom_dos_view_fill(request, &front, &back);
-  EXPECT_EQ(zoom_later_counters.dos_fills, fills + 1);
+  EXPECT_EQ(zoom_later_counters().dos_fills, fills + 1);
   front_pixels[0 * 8 + 4] = 7;
   zoom_dos_view_fill(request, &front, &back);
   EXPECT_EQ(rows()[0], "155575");
-  EXPECT_EQ(zoom_later_counters.dos_fills, fills + 2);
+  EXPECT_EQ(zoom_later_counters().dos_fills, fills + 2);
   // Without surfaces a valid view keeps what it had.
   zoom_dos_view_fill(request, nullptr, nullptr);
   EXPECT_EQ(rows()[0], "155575");

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "support/machine_fixture.h"
+#include "support/zoom_fresh_state.h"
 #include "zoom/world/zoom_key.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -23,7 +25,9 @@ uint32_t zoom_key_plain_of(uint32_t m, const uint32_t (&digits)[8], bool rail_al
   return rail ? key | 1u << 20 : key;
 }
 
-TEST(ZoomKey, ClassesAndCoastCodesOfLandMasks) {
+using ZoomKey = ZoomStateTest;
+
+TEST_F(ZoomKey, ClassesAndCoastCodesOfLandMasks) {
   const struct {
     uint32_t m;
     int32_t cls;
@@ -36,7 +40,7 @@ TEST(ZoomKey, ClassesAndCoastCodesOfLandMasks) {
   }
 }
 
-TEST(ZoomKey, CompactFormRoundTripsForEveryMaskAndDigitSet) {
+TEST_F(ZoomKey, CompactFormRoundTripsForEveryMaskAndDigitSet) {
   uint32_t digits[8];
   for (uint32_t m = 0; m < 256; ++m) {
     for (uint32_t a = 0; a < 6561; a += (m % 7 == 0 ? 1 : 37)) {
@@ -70,33 +74,23 @@ uint64_t zoom_key_clock() {
   return t;
 }
 
-class ZoomWorldClock : public MachineTest {
- protected:
-  void TearDown() override {
-    zoom_clock_source = saved_;
-    zoom_world_stats = ZoomWorldStats{};
-    zoom_world_copy_clear();
-    MachineTest::TearDown();
-  }
-  uint64_t (*saved_)() = zoom_clock_source;
-};
+class ZoomWorldClock : public ZoomFreshState, public MachineTest {};
 
 TEST_F(ZoomWorldClock, ABackwardStepCountsNothingAndTheWallClockRuns) {
   EXPECT_EQ(zoom_clock_since(100, 250), 150u);
   EXPECT_EQ(zoom_clock_since(250, 100), 0u);
   EXPECT_GT(zoom_clock_us(), 1'600'000'000'000'000u) << "microseconds of the UTC time";
-  zoom_world_stats = ZoomWorldStats{};
-  zoom_clock_source = zoom_key_clock;
+  zoom_clock_source() = zoom_key_clock;
   zoom_key_clock_now = 5'000'000;
   zoom_key_clock_step = 1000;
   zoom_world_take(1);
   zoom_world_take(4);
-  EXPECT_EQ(zoom_world_stats.snaps, 2u);
-  EXPECT_EQ(zoom_world_stats.snap_us, 0u);
-  EXPECT_EQ(zoom_world_stats.snap_turn_max, 1u);
-  EXPECT_EQ(zoom_world_stats.snap_turn_max_us, 0u);
+  EXPECT_EQ(zoom_world_stats().snaps, 2u);
+  EXPECT_EQ(zoom_world_stats().snap_us, 0u);
+  EXPECT_EQ(zoom_world_stats().snap_turn_max, 1u);
+  EXPECT_EQ(zoom_world_stats().snap_turn_max_us, 0u);
   // No game memory at all: every step failed, once each (map, chain, words), twice over.
-  EXPECT_EQ(zoom_world_stats.bad_read, 6u);
+  EXPECT_EQ(zoom_world_stats().bad_read, 6u);
   EXPECT_EQ(zoom_world_copy_record()->generation, 2u);
 }
 

@@ -11,6 +11,7 @@
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "zoom/layer/zoom_box.h"
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -33,8 +34,8 @@ TEST_F(ZoomBox, TheBoxFollowsTheLayersOriginAndIsOneWrapWideWhenTheLayerShowsMor
   Rect box{};
   EXPECT_EQ(zoom_box_compute(small_map(2), &box), 0);  // level 0
   lay(-1);
-  ZoomLayerMapping& m = zoom_layer.mapping;
-  ASSERT_EQ(zoom_layer.live, 1);
+  ZoomLayerMapping& m = zoom_layer().mapping;
+  ASSERT_EQ(zoom_layer().live, 1);
   const struct {
     int32_t scale, origin_x, origin_y, view_w, view_h;
     Rect box;
@@ -205,13 +206,13 @@ TEST_F(ZoomBoxKept, TheBoxIsPatchedIntoThePictureInWhiteAndTheDosInstancesAreTol
   frame(Rect{600, 0, 2000000, 381});
   EXPECT_EQ(zoom_box_stats().patches, 2u);
   // The layer moves by a square: the box follows without any damage.
-  zoom_layer.mapping.origin_x += 32;
+  zoom_layer().mapping.origin_x += 32;
   zoom_box_refresh();
   EXPECT_EQ(zoom_box_stats().patches, 3u);
   EXPECT_EQ(box().x0, b.x0 + 1);
   EXPECT_EQ(picture_at(b.x0, b.y0 + 2), colour(screen_at(b.x0, b.y0 + 2))) << "the old side is gone";
   // Over the world's right edge: the part beyond it shows at the small map's left.
-  zoom_layer.mapping.origin_x = 2560 - 5 * 32;
+  zoom_layer().mapping.origin_x = 2560 - 5 * 32;
   zoom_box_refresh();
   const Rect e = box();
   ASSERT_EQ(e.x0, 75);
@@ -276,7 +277,9 @@ TEST_F(ZoomBoxKept, TheGamesFrameIsLearnedAndHiddenUnderItsImage) {
   draw(kDrawFillRect, Rect{10, 5, 25, 6});
   frame(kClient);
   for (int32_t x = 10; x < 25; ++x)
-    if (!on_outline(b, x, 5)) EXPECT_EQ(picture_at(x, 5), colour(33)) << x;
+    if (!on_outline(b, x, 5)) {
+      EXPECT_EQ(picture_at(x, 5), colour(33)) << x;
+    }
   EXPECT_EQ(zoom_box_stats().hidden, hidden - unmarked);
 }
 

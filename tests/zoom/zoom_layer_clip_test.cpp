@@ -3,13 +3,16 @@
 // window moving over the map under a kept buffer: what goes back to the game and what is drawn anew.
 #include <random>
 
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
 
 using ZoomLayerClip = ZoomLayerScene;
 
-TEST(ZoomLayerClipRects, SubtractionGivesDisjointPiecesOfAMinusBInOrder) {
+using ZoomLayerClipRects = ZoomStateTest;
+
+TEST_F(ZoomLayerClipRects, SubtractionGivesDisjointPiecesOfAMinusBInOrder) {
   std::mt19937 random(149);
   std::uniform_int_distribution<int32_t> coordinate(0, 24);
   for (int32_t round = 0; round < 2000; ++round) {
@@ -42,13 +45,17 @@ TEST(ZoomLayerClipRects, SubtractionGivesDisjointPiecesOfAMinusBInOrder) {
       const int32_t kind = p.y1 <= meet.y0 ? 0 : p.y0 >= meet.y1 ? 1 : p.x1 <= meet.x0 ? 2 : 3;
       ASSERT_GT(kind, last) << round;
       last = kind;
-      if (kind >= 2) ASSERT_TRUE(p.y0 == meet.y0 && p.y1 == meet.y1) << round;
-      if (kind <= 1) ASSERT_TRUE(p.x0 == a.x0 && p.x1 == a.x1) << round;
+      if (kind >= 2) {
+        ASSERT_TRUE(p.y0 == meet.y0 && p.y1 == meet.y1) << round;
+      }
+      if (kind <= 1) {
+        ASSERT_TRUE(p.x0 == a.x0 && p.x1 == a.x1) << round;
+      }
     }
   }
 }
 
-TEST(ZoomLayerClipRects, ACutIntoMoreThan512PiecesIsRefused) {
+TEST_F(ZoomLayerClipRects, ACutIntoMoreThan512PiecesIsRefused) {
   static Rect list[kZoomLayerRects];
   const Rect square{0, 0, 10, 10}, middle{4, 4, 6, 6};
   std::fill(list, list + 128, square);
@@ -101,21 +108,21 @@ TEST_F(ZoomLayerClip, AWindowMovingOverTheMapGivesBackWhatItLeftAndDrawsWhatAppe
   zoom_map_window_read();
   lay_composed(1);
   Rect damage{};
-  const uint8_t* buffer = zoom_layer.buffer8;
-  const uint32_t rendered = zoom_later_counters.render_px;
+  const uint8_t* buffer = zoom_layer().buffer8;
+  const uint32_t rendered = zoom_later_counters().render_px;
 
   // It moves 20 to the right: what it covers now goes back to the game, what it left is drawn.
   game.windows[kSceneMap].visible = clip_region_without(Rect{220, 100, 320, 200});
   zoom_map_window_read();
   relayout();
-  EXPECT_EQ(zoom_layer.buffer8, buffer) << "same bounding box";
-  EXPECT_EQ(zoom_layer.clip_changes, 1u);
+  EXPECT_EQ(zoom_layer().buffer8, buffer) << "same bounding box";
+  EXPECT_EQ(zoom_layer().clip_changes, 1u);
   ASSERT_EQ(zoom_take_damage(&damage), 1);
   EXPECT_TRUE(scene_same(damage, (Rect{299, 99, 321, 201}))) << damage.x0 << "," << damage.y0 << "," << damage.x1
                                                                << "," << damage.y1;
-  EXPECT_TRUE(scene_same(zoom_layer.pending, (Rect{200, 100, 220, 200})));
+  EXPECT_TRUE(scene_same(zoom_layer().pending, (Rect{200, 100, 220, 200})));
   compose();
-  EXPECT_EQ(zoom_later_counters.render_px - rendered, 20u * 100u) << "only what appeared";
+  EXPECT_EQ(zoom_later_counters().render_px - rendered, 20u * 100u) << "only what appeared";
 
   // Given back near the map's edge stays within the map window.
   game.windows[kSceneMap].visible = clip_region_without(Rect{60, 100, 120, 200});

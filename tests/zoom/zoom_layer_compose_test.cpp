@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST_F(ZoomLayerCompose, OneRecolouredIndexRedrawsOnlyTheBandsThatHoldIt) {
   frame();
   lay(1);
   compose();
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   std::vector<bool> band(size_t(z.buffer_h / 32 + 1), false);
   for (int32_t y = 0; y < z.buffer_h; ++y)
     for (int32_t x = 0; x < z.buffer_w; ++x)
@@ -63,7 +64,9 @@ TEST_F(ZoomLayerCompose, OneRecolouredIndexRedrawsOnlyTheBandsThatHoldIt) {
       const bool in_layer = zoom_rect_contains(z.buffer_rect, x, y) != 0;
       const bool in_band = in_layer && band[size_t((y - z.buffer_rect.y0) / 32)];
       if (!in_band) outside += p != kSceneSentinel ? 1 : 0;
-      if (in_band) EXPECT_EQ(p, colour(buffer_at(x, y))) << x << "," << y;
+      if (in_band) {
+        EXPECT_EQ(p, colour(buffer_at(x, y))) << x << "," << y;
+      }
       recoloured += p == 0xABCDEF ? 1 : 0;
     }
   EXPECT_EQ(outside, 0) << "bands without the index stay as they were";
@@ -74,18 +77,18 @@ TEST_F(ZoomLayerCompose, OneRecolouredIndexRedrawsOnlyTheBandsThatHoldIt) {
 TEST_F(ZoomLayerCompose, AHeldCompositionGrowsTheDamageByNothingAndKeepsTheSavedMapping) {
   lay(1);
   compose();
-  const auto saved = zoom_layer.saved;
+  const auto saved = zoom_layer().saved;
   game.set16(gg::g_mapViewLeft.base(), 11);  // the game moved on; its window does not show it yet
   frame(Rect{0, 0, 70, 30});
   ASSERT_EQ(zoom_copy_current(), 0);
-  zoom_layer.mapping.origin_x += 32;  // the layer followed; the screen still shows the old picture
+  zoom_layer().mapping.origin_x += 32;  // the layer followed; the screen still shows the old picture
   std::fill(target.begin(), target.end(), kSceneSentinel);
   const Rect given{100, 100, 150, 150};
   const Rect drawn = compose(given);
   EXPECT_TRUE(scene_same(drawn, given));
-  EXPECT_EQ(zoom_layer.held_frames, 1u);
-  EXPECT_EQ(zoom_layer.holding, 1);
-  EXPECT_EQ(std::memcmp(&saved, &zoom_layer.saved, sizeof saved), 0);
+  EXPECT_EQ(zoom_layer().held_frames, 1u);
+  EXPECT_EQ(zoom_layer().holding, 1);
+  EXPECT_EQ(std::memcmp(&saved, &zoom_layer().saved, sizeof saved), 0);
   EXPECT_EQ(compose_sentinels(target, kSceneSentinel), 640 * 480 - 50 * 50) << "the old picture over the damage";
 }
 
@@ -111,7 +114,7 @@ TEST_F(ZoomLayerCompose, DrawingAroundExclusionsNeverWritesInsideOne) {
         bool excluded = false;
         for (int32_t i = 0; i < n; ++i) excluded = excluded || zoom_rect_contains(exclusions[i], px, py) != 0;
         const bool drawn = !excluded && zoom_rect_contains(r, px, py) != 0 &&
-                           zoom_rect_contains(zoom_layer.buffer_rect, px, py) != 0;
+                           zoom_rect_contains(zoom_layer().buffer_rect, px, py) != 0;
         const uint32_t want = drawn ? colour(buffer_at(px, py)) : kSceneSentinel;
         wrong += target[size_t(py) * 640 + px] != want ? 1 : 0;
       }
@@ -127,26 +130,26 @@ TEST_F(ZoomLayerCompose, ALayerNeedsAFrameForWhatIsPendingAndNothingElse) {
     void (*make)();
     int32_t wanted;
   } cases[] = {
-      {"layout needed", [] { zoom_layer.layout_needed = 1; }, 1},
-      {"pending pixels", [] { zoom_layer.pending = Rect{100, 100, 110, 110}; }, 1},
-      {"palette redraw", [] { zoom_layer.palette_redraw = 1; }, 1},
+      {"layout needed", [] { zoom_layer().layout_needed = 1; }, 1},
+      {"pending pixels", [] { zoom_layer().pending = Rect{100, 100, 110, 110}; }, 1},
+      {"palette redraw", [] { zoom_layer().palette_redraw = 1; }, 1},
       {"damage", [] { zoom_add_damage(Rect{0, 0, 5, 5}); }, 1},
-      {"hidden", [] { zoom_layer.active = 0; }, 0},
+      {"hidden", [] { zoom_layer().active = 0; }, 0},
   };
   for (const auto& c : cases) {
-    const ZoomLayerState kept = zoom_layer;
+    const ZoomLayerState kept = zoom_layer();
     c.make();
     EXPECT_EQ(zoom_needs_compose(), c.wanted) << c.name;
-    zoom_layer.layout_needed = kept.layout_needed;
-    zoom_layer.pending = kept.pending;
-    zoom_layer.palette_redraw = kept.palette_redraw;
-    zoom_layer.damage_set = kept.damage_set;
-    zoom_layer.active = kept.active;
+    zoom_layer().layout_needed = kept.layout_needed;
+    zoom_layer().pending = kept.pending;
+    zoom_layer().palette_redraw = kept.palette_redraw;
+    zoom_layer().damage_set = kept.damage_set;
+    zoom_layer().active = kept.active;
   }
   // The source not ready after a complete composition: only damage calls for a frame.
   game.set16(gg::g_mapViewLeft.base(), 11);
   frame(Rect{0, 0, 70, 30});
-  zoom_layer.pending = Rect{100, 100, 110, 110};
+  zoom_layer().pending = Rect{100, 100, 110, 110};
   EXPECT_EQ(zoom_needs_compose(), 0) << "held: nothing to show";
   zoom_add_damage(Rect{0, 0, 5, 5});
   EXPECT_EQ(zoom_needs_compose(), 1);

@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "support/zoom_fresh_state.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ Rect copy_grown(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 bool copy_same(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
 
-class ZoomLayerCopy : public ::testing::Test {
+class ZoomLayerCopy : public ZoomFreshState, public ::testing::Test {
  protected:
   void SetUp() override {
     zoom_reset();
@@ -34,7 +36,6 @@ class ZoomLayerCopy : public ::testing::Test {
     palette.assign(768, 0);
     view_at(10, 5);
   }
-  void TearDown() override { zoom_reset(); }
   // The game's view at (left, top) squares with the bitmap showing the world there.
   void view_at(int32_t left, int32_t top, int32_t scroll_x = 0) {
     game.set_view(left, scroll_x, top, 0, 15, 13);
@@ -114,7 +115,7 @@ TEST_F(ZoomLayerCopy, AOneSquareScrollReRendersOnlyTheExposedBandAndTheCoveredPa
   for (int32_t y = 0; y < kCopyH; ++y)
     for (int32_t x = 0; x < 400; ++x) screen[size_t(y + kCopyY) * 640 + x + kCopyX] = copy_world(328 + x, 160 + y);
   ASSERT_EQ(zoom_set_level(1, 0, 0, 0, nullptr), 0);
-  zoom_layer.active = 1;
+  zoom_layer().active = 1;
   frame();
   const std::vector<uint8_t> old(zoom_map_copy()->pixels, zoom_map_copy()->pixels + kCopyW * kCopyH);
   later.invalidated.clear();

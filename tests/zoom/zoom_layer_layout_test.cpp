@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "present/pres_controller.h"
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -13,7 +14,7 @@ using ZoomLayerLayout = ZoomLayerScene;
 
 TEST_F(ZoomLayerLayout, ShownAtLevelOneOverTheWholeMapWindow) {
   lay(1);
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   ASSERT_EQ(zoom_layer_shown(), 1);
   EXPECT_EQ(z.rect_count, 1);
   EXPECT_TRUE(scene_same(z.rects[0], kSceneClient));
@@ -58,18 +59,18 @@ TEST_F(ZoomLayerLayout, EachStateThatHidesTheLayerCountsItsCounter) {
     SetUp();
     lay(1);
     ASSERT_EQ(zoom_layer_shown(), 1) << c.name;
-    const uint32_t before = zoom_later_counters.*c.counter;
+    const uint32_t before = zoom_later_counters().*c.counter;
     c.spoil(this);
     zoom_map_window_read();
     zoom_view_update();
     relayout();
     EXPECT_EQ(zoom_layer_shown(), 0) << c.name;
-    EXPECT_EQ(zoom_later_counters.*c.counter, before + 1) << c.name;
-    EXPECT_EQ(zoom_layer.rect_count, 0) << c.name;
+    EXPECT_EQ(zoom_later_counters().*c.counter, before + 1) << c.name;
+    EXPECT_EQ(zoom_layer().rect_count, 0) << c.name;
     Rect damage{};
     EXPECT_EQ(zoom_take_damage(&damage), 1) << c.name << ": the game's picture shows again";
     EXPECT_TRUE(scene_same(damage, kSceneClient)) << c.name;
-    EXPECT_NE(zoom_layer.mapping.valid, 0) << c.name << ": a level is still set";
+    EXPECT_NE(zoom_layer().mapping.valid, 0) << c.name << ": a level is still set";
   }
 }
 
@@ -93,8 +94,8 @@ TEST_F(ZoomLayerLayout, ALevelTooSmallForTheWindowFallsBackToNormalAndHides) {
     EXPECT_EQ(zoom_level_counters()->too_small, before + (c.falls_back ? 1 : 0)) << c.width;
     EXPECT_EQ(zoom_layer_shown(), c.falls_back ? 0 : 1) << c.width;
     if (!c.falls_back) continue;
-    EXPECT_EQ(zoom_layer.mapping.valid, 0);
-    EXPECT_EQ(zoom_layer.buffer8, nullptr);
+    EXPECT_EQ(zoom_layer().mapping.valid, 0);
+    EXPECT_EQ(zoom_layer().buffer8, nullptr);
   }
 }
 
@@ -102,55 +103,55 @@ TEST_F(ZoomLayerLayout, APauseKeepsTheBuffersAndLevelZeroFreesThem) {
   lay(1);
   Rect damage{};
   zoom_take_damage(&damage);
-  const uint8_t* buffer = zoom_layer.buffer8;
+  const uint8_t* buffer = zoom_layer().buffer8;
   ASSERT_NE(buffer, nullptr);
-  zoom_layer.forced_art = kZoomArtDos;  // its live view never gets ready here
-  const uint32_t waits = zoom_later_counters.dos_wait;
+  zoom_layer().forced_art = kZoomArtDos;  // its live view never gets ready here
+  const uint32_t waits = zoom_later_counters().dos_wait;
   relayout();
   EXPECT_EQ(zoom_layer_shown(), 0);
-  EXPECT_EQ(zoom_later_counters.dos_wait, waits + 1);
-  EXPECT_EQ(zoom_layer.buffer8, buffer) << "paused, not released";
-  EXPECT_NE(zoom_layer.mapping.valid, 0);
-  EXPECT_GT(zoom_layer.rect_count, 0);
+  EXPECT_EQ(zoom_later_counters().dos_wait, waits + 1);
+  EXPECT_EQ(zoom_layer().buffer8, buffer) << "paused, not released";
+  EXPECT_NE(zoom_layer().mapping.valid, 0);
+  EXPECT_GT(zoom_layer().rect_count, 0);
   EXPECT_EQ(zoom_take_damage(&damage), 1) << "the game's picture shows while the layer waits";
   EXPECT_TRUE(scene_same(damage, kSceneClient));
 
   ASSERT_EQ(zoom_set_level(0, 0, 0, 0, nullptr), 0);
   relayout();
-  EXPECT_EQ(zoom_layer.buffer8, nullptr);
-  EXPECT_EQ(zoom_layer.mapping.valid, 0);
-  EXPECT_EQ(zoom_layer.mapping.columns, nullptr);
-  EXPECT_EQ(zoom_layer.composed_complete, 0);
+  EXPECT_EQ(zoom_layer().buffer8, nullptr);
+  EXPECT_EQ(zoom_layer().mapping.valid, 0);
+  EXPECT_EQ(zoom_layer().mapping.columns, nullptr);
+  EXPECT_EQ(zoom_layer().composed_complete, 0);
 }
 
 TEST_F(ZoomLayerLayout, AnUnchangedListLeavesBufferGenerationAndDamage) {
   lay_composed(1);
-  const uint8_t* buffer = zoom_layer.buffer8;
-  const int32_t generation = zoom_layer.layout_generation;
-  const uint64_t relayouts = zoom_layer.relayouts;
+  const uint8_t* buffer = zoom_layer().buffer8;
+  const int32_t generation = zoom_layer().layout_generation;
+  const uint64_t relayouts = zoom_layer().relayouts;
   relayout();
-  EXPECT_EQ(zoom_layer.buffer8, buffer);
-  EXPECT_EQ(zoom_layer.layout_generation, generation);
-  EXPECT_EQ(zoom_layer.relayouts, relayouts);
-  EXPECT_EQ(zoom_layer.damage_set, 0);
-  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending));
+  EXPECT_EQ(zoom_layer().buffer8, buffer);
+  EXPECT_EQ(zoom_layer().layout_generation, generation);
+  EXPECT_EQ(zoom_layer().relayouts, relayouts);
+  EXPECT_EQ(zoom_layer().damage_set, 0);
+  EXPECT_TRUE(host_rect_empty(&zoom_layer().pending));
 }
 
 TEST_F(ZoomLayerLayout, SwitchingTheArtRedrawsWholeAsShown) {
   lay(1);
   compose();
-  zoom_layer.forced_art = kZoomArtDos;
+  zoom_layer().forced_art = kZoomArtDos;
   relayout();
   ASSERT_EQ(zoom_layer_shown(), 0);
-  zoom_layer.whole_reason = nullptr;
-  zoom_layer.forced_art = kZoomArtWindows;
-  const int32_t generation = zoom_layer.layout_generation;
+  zoom_layer().whole_reason = nullptr;
+  zoom_layer().forced_art = kZoomArtWindows;
+  const int32_t generation = zoom_layer().layout_generation;
   relayout();
   EXPECT_EQ(zoom_layer_shown(), 1);
-  EXPECT_STREQ(zoom_layer.whole_reason, "zoom layer shown");
-  EXPECT_TRUE(scene_same(zoom_layer.pending, zoom_layer.buffer_rect));
-  EXPECT_GT(zoom_layer.layout_generation, generation);
-  EXPECT_EQ(zoom_layer.composed_complete, 0);
+  EXPECT_STREQ(zoom_layer().whole_reason, "zoom layer shown");
+  EXPECT_TRUE(scene_same(zoom_layer().pending, zoom_layer().buffer_rect));
+  EXPECT_GT(zoom_layer().layout_generation, generation);
+  EXPECT_EQ(zoom_layer().composed_complete, 0);
 }
 
 struct ZoomLayerLayoutScreen {
@@ -175,9 +176,9 @@ TEST_F(ZoomLayerLayout, TheAmigaAndAtariStMapScenesHideTheLayer) {
     const int32_t kept_kind = pres_ctl.active_kind;
     pres_ctl.registry[c.kind] = &ops;
     pres_ctl.active_kind = c.kind;
-    zoom_layer.forced_art = -1;
+    zoom_layer().forced_art = -1;
     relayout();
-    const int32_t shown = zoom_layer.active, count = zoom_layer.rect_count;
+    const int32_t shown = zoom_layer().active, count = zoom_layer().rect_count;
     pres_ctl.registry[c.kind] = kept;
     pres_ctl.active_kind = kept_kind;
     EXPECT_EQ(shown, 0) << c.kind << " " << int(c.screen);
@@ -192,13 +193,13 @@ TEST_F(ZoomLayerLayout, TheRectangleForTheDiagnosticsAndItsBits) {
   zoom_take_damage(&r);
   int32_t generation = -1;
   EXPECT_EQ(zoom_layer_rect_for(&r, &generation), 1 | 2) << "not composed yet";
-  EXPECT_EQ(generation, zoom_layer.layout_generation);
+  EXPECT_EQ(generation, zoom_layer().layout_generation);
   EXPECT_TRUE(scene_same(r, kSceneClient));
   compose();
   EXPECT_EQ(zoom_layer_rect_for(&r, &generation), 1 | 2 | 4);
   zoom_add_damage(Rect{0, 0, 10, 10});
   EXPECT_EQ(zoom_layer_rect_for(&r, &generation), 1 | 4);
-  zoom_layer.art = kZoomArtDos;
+  zoom_layer().art = kZoomArtDos;
   EXPECT_EQ(zoom_layer_rect_for(&r, &generation), 0) << "DOS art";
   EXPECT_EQ(zoom_layer_rects(640, 480, &r, 1), 0) << "DOS art";
 }
@@ -208,7 +209,7 @@ TEST_F(ZoomLayerLayout, TheRectsKeepTheLargestBeyondCapacity) {
   game.windows[kSceneMap].visible = {Rect{80, 40, 120, 456}, Rect{160, 40, 360, 456}, Rect{400, 40, 500, 456}};
   zoom_map_window_read();
   lay(1);
-  ASSERT_EQ(zoom_layer.rect_count, 3);
+  ASSERT_EQ(zoom_layer().rect_count, 3);
   Rect out[3]{};
   ASSERT_EQ(zoom_layer_rects(640, 480, out, 2), 2);
   EXPECT_TRUE(scene_same(out[0], (Rect{400, 40, 500, 456}))) << "the smallest was replaced";
@@ -219,7 +220,7 @@ TEST_F(ZoomLayerLayout, TheRectsKeepTheLargestBeyondCapacity) {
   Rect largest{};
   ASSERT_EQ(zoom_largest_rect(640, 480, &largest), 1);
   EXPECT_TRUE(scene_same(largest, (Rect{160, 40, 360, 456})));
-  EXPECT_TRUE(scene_same(zoom_layer.buffer_rect, (Rect{80, 40, 500, 456})));
+  EXPECT_TRUE(scene_same(zoom_layer().buffer_rect, (Rect{80, 40, 500, 456})));
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "host/host_input.h"
 #include "host/host_ring.h"
 #include "present/pres_controller.h"
+#include "support/zoom_fresh_state.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ ViewMapping levels_frame() {
   return v;
 }
 
-class ZoomLayerLevels : public ::testing::Test {
+class ZoomLayerLevels : public ZoomFreshState, public ::testing::Test {
  protected:
   void SetUp() override {
     zoom_reset();
@@ -40,16 +42,15 @@ class ZoomLayerLevels : public ::testing::Test {
   void TearDown() override {
     pres_ctl.one_to_one = 0;
     pres_ctl.held = 0;
-    zoom_reset();
   }
   // Sets the level and lays the layer out as the layout step does, live.
   void lay_out(int32_t level) {
     ASSERT_EQ(zoom_set_level(level, 0, 0, 0, nullptr), 0);
     const ViewMapping f = levels_frame();
-    ASSERT_EQ(zoom_layer_setup(&zoom_layer.mapping, level, &f, kLevelsClient), 1);
-    zoom_layer_place(&zoom_layer.mapping, nullptr);
+    ASSERT_EQ(zoom_layer_setup(&zoom_layer().mapping, level, &f, kLevelsClient), 1);
+    zoom_layer_place(&zoom_layer().mapping, nullptr);
     zoom_anchor()->mode = 0;
-    zoom_layer.live = zoom_layer.active = 1;
+    zoom_layer().live = zoom_layer().active = 1;
   }
   void one_to_one(bool on) {
     pres_ctl.one_to_one = on ? 1 : 0;
@@ -262,22 +263,22 @@ TEST_F(ZoomLayerLevels, AnAnchoredZoomKeepsTheWorldPointUnderThePointer) {
   lay_out(-1);
   later.calls.clear();
   // The layer maps client pixels to world pixels; the recorder's renderer answers the old mapping.
-  zoom_later.point_to_world = [](int32_t x, int32_t y, int64_t* wx, int64_t* wy) {
-    const ZoomLayerMapping& m = zoom_layer.mapping;
+  zoom_later().point_to_world = [](int32_t x, int32_t y, int64_t* wx, int64_t* wy) {
+    const ZoomLayerMapping& m = zoom_layer().mapping;
     *wx = m.origin_x + zoom_div_floor(int64_t(x - m.left) * m.x_num, m.x_den);
     *wy = m.origin_y + zoom_div_floor(int64_t(y - m.top) * m.y_num, m.y_den);
     return 1;
   };
   int64_t want_x = 0, want_y = 0;
-  zoom_later.point_to_world(333, 222, &want_x, &want_y);
+  zoom_later().point_to_world(333, 222, &want_x, &want_y);
   ASSERT_EQ(zoom_set_level(2, 1, 333, 222, nullptr), 0);
   EXPECT_EQ(zoom_anchor()->mode, 2);
   const ViewMapping f = levels_frame();
-  ZoomLayerMapping previous = zoom_layer.mapping;
-  ASSERT_EQ(zoom_layer_setup(&zoom_layer.mapping, 2, &f, kLevelsClient), 1);
-  zoom_layer_place(&zoom_layer.mapping, &previous);
+  ZoomLayerMapping previous = zoom_layer().mapping;
+  ASSERT_EQ(zoom_layer_setup(&zoom_layer().mapping, 2, &f, kLevelsClient), 1);
+  zoom_layer_place(&zoom_layer().mapping, &previous);
   int64_t got_x = 0, got_y = 0;
-  zoom_later.point_to_world(333, 222, &got_x, &got_y);
+  zoom_later().point_to_world(333, 222, &got_x, &got_y);
   EXPECT_EQ(got_x, want_x);
   EXPECT_EQ(got_y, want_y);
   ASSERT_EQ(zoom_set_level(1, 0, 333, 222, nullptr), 0);
@@ -286,19 +287,19 @@ TEST_F(ZoomLayerLevels, AnAnchoredZoomKeepsTheWorldPointUnderThePointer) {
 
 TEST_F(ZoomLayerLevels, TheKeepMemoryHoldsASameTurnFollowAndLapsesNextTurn) {
   lay_out(2);
-  zoom_world_stats.turns = 7;
+  zoom_world_stats().turns = 7;
   ASSERT_EQ(zoom_layer_centre_on_square_keep(20, 20), 1);
-  const int32_t kept_x = zoom_layer.mapping.origin_x, kept_y = zoom_layer.mapping.origin_y;
+  const int32_t kept_x = zoom_layer().mapping.origin_x, kept_y = zoom_layer().mapping.origin_y;
   zoom_follow_unit(10, 5);  // another square: remembered, and the keep disarmed
-  EXPECT_NE(zoom_layer.mapping.origin_x, kept_x);
+  EXPECT_NE(zoom_layer().mapping.origin_x, kept_x);
   ASSERT_EQ(zoom_layer_centre_on_square_keep(20, 20), 1);
   zoom_follow_unit(10, 5);
-  const int32_t x = zoom_layer.mapping.origin_x, y = zoom_layer.mapping.origin_y;
+  const int32_t x = zoom_layer().mapping.origin_x, y = zoom_layer().mapping.origin_y;
   EXPECT_EQ(x, kept_x) << "the same square blinking again in the same turn leaves the player's view";
   EXPECT_EQ(y, kept_y);
-  zoom_world_stats.turns = 8;
+  zoom_world_stats().turns = 8;
   zoom_follow_unit(10, 5);
-  EXPECT_NE(zoom_layer.mapping.origin_x, x) << "the next turn follows";
+  EXPECT_NE(zoom_layer().mapping.origin_x, x) << "the next turn follows";
   EXPECT_GE(zoom_level_counters()->follow, 2u);
   EXPECT_FALSE(later.redraws.empty());
   EXPECT_EQ(later.redraws.back(), 0);
@@ -308,7 +309,7 @@ TEST_F(ZoomLayerLevels, FollowingKeepsAMarginAndWrapsToTheNearSide) {
   game.set_view(0, 0, 10, 0, 15, 13);  // view x 0..480
   zoom_view_update();
   lay_out(1);
-  ZoomLayerMapping& m = zoom_layer.mapping;
+  ZoomLayerMapping& m = zoom_layer().mapping;
   // The layer can't leave the view, so put the view's centre near 0 by its wrap rule and follow a
   // unit at column 79: 32 x 79 + 16 = 2544 lies near x -16.
   EXPECT_EQ(zoom_wrap_near_view(2544), -16);
@@ -343,7 +344,7 @@ TEST_F(ZoomLayerLevels, FollowingKeepsAMarginAndWrapsToTheNearSide) {
   EXPECT_EQ(zoom_level_counters()->centre_unit, 1u);
 
   // Nothing while the layer is not live.
-  zoom_layer.live = 0;
+  zoom_layer().live = 0;
   m.origin_x = 0;
   zoom_follow_unit(13, 14);
   EXPECT_EQ(m.origin_x, 0);
@@ -353,25 +354,25 @@ TEST_F(ZoomLayerLevels, TheFollowQueueWaitsForTheSourceAndDropsTheOldestPast16) 
   game.set_view(0, 0, 0, 0, 15, 13);
   zoom_view_update();
   lay_out(1);
-  const int32_t start_x = zoom_layer.mapping.origin_x, start_y = zoom_layer.mapping.origin_y;
+  const int32_t start_x = zoom_layer().mapping.origin_x, start_y = zoom_layer().mapping.origin_y;
   const int32_t squares[18] = {40, 40, 14, 0, 13, 1, 12, 2, 11, 3, 10, 4, 9, 5, 8, 6, 7, 0};
   later.source_ready = 0;
   for (const int32_t s : squares) zoom_follow_request(1, s, s % 12);
   EXPECT_EQ(zoom_level_counters()->follow_dropped, 2u);
   zoom_follow_flush();
-  EXPECT_EQ(zoom_layer.mapping.origin_x, start_x) << "the source is not ready";
+  EXPECT_EQ(zoom_layer().mapping.origin_x, start_x) << "the source is not ready";
   later.source_ready = 1;
   zoom_follow_flush();
-  const int32_t queued_x = zoom_layer.mapping.origin_x, queued_y = zoom_layer.mapping.origin_y;
+  const int32_t queued_x = zoom_layer().mapping.origin_x, queued_y = zoom_layer().mapping.origin_y;
   // The same 16 survivors run at once give the same place.
-  zoom_layer.mapping.origin_x = start_x;
-  zoom_layer.mapping.origin_y = start_y;
+  zoom_layer().mapping.origin_x = start_x;
+  zoom_layer().mapping.origin_y = start_y;
   zoom_follow_unit(0, 0);  // forget the last followed square
-  zoom_layer.mapping.origin_x = start_x;
-  zoom_layer.mapping.origin_y = start_y;
+  zoom_layer().mapping.origin_x = start_x;
+  zoom_layer().mapping.origin_y = start_y;
   for (int32_t i = 2; i < 18; ++i) zoom_follow_request(1, squares[i], squares[i] % 12);
-  EXPECT_EQ(zoom_layer.mapping.origin_x, queued_x);
-  EXPECT_EQ(zoom_layer.mapping.origin_y, queued_y);
+  EXPECT_EQ(zoom_layer().mapping.origin_x, queued_x);
+  EXPECT_EQ(zoom_layer().mapping.origin_y, queued_y);
   EXPECT_NE(queued_x, start_x);
 }
 
@@ -398,7 +399,7 @@ TEST_F(ZoomLayerLevels, StatisticsLineAfterTheReset) {
       "smframe 0 0 0 0 smimage 0 0 0 centre_view 0 centre_unit 0";
   EXPECT_EQ(std::string(zoom_stats_line()), golden);
   EXPECT_EQ(zoom_follow_state()->last_active_unit, -1);
-  EXPECT_EQ(zoom_layer.forced_art, -1);
+  EXPECT_EQ(zoom_layer().forced_art, -1);
   EXPECT_EQ(zoom_installed(), 1);
 
   // Signed items carry their minus sign; the map and view follow the records.

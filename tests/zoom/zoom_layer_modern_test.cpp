@@ -12,6 +12,7 @@
 #include "support/zoom_modern_recorder.h"
 #include "support/test_env.h"
 #include "zoom/layer/zoom_verify.h"
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -39,7 +40,7 @@ class ZoomLayerModern : public ZoomLayerScene {
   }
   uint8_t state_at(int32_t x, int32_t y) const {
     const ZoomModernCache& c = zoom_cache();
-    const Rect& b = zoom_layer.buffer_rect;
+    const Rect& b = zoom_layer().buffer_rect;
     return c.states[size_t(y - b.y0) * size_t(c.width) + size_t(x - b.x0)];
   }
   // The frame pixels the next composition shades.
@@ -106,19 +107,23 @@ TEST_F(ZoomLayerModern, EachPixelTriesTheStepsInOrderAndKeepsTheFirstAnswer) {
                                                           : Recorder::colour_of(c.colour_step, wx, wy);
     EXPECT_EQ(row[x], want) << c.name;
     for (const ZoomModernCall& call : Recorder::calls) {
-      if (call.step == kZmsTagBlend)
+      if (call.step == kZmsTagBlend) {
         EXPECT_EQ(call.under, (c.answer & bit(kZmsTagBase)) != 0 ? Recorder::colour_of(kZmsTagBase, wx, wy) : 0x123456u)
             << c.name;
-      if (call.step == kZmsMarkTerrain || call.step == kZmsOverlays || call.step == kZmsMaterial)
+      }
+      if (call.step == kZmsMarkTerrain || call.step == kZmsOverlays || call.step == kZmsMaterial) {
         EXPECT_EQ(std::make_pair(call.x, call.y), std::make_pair(x, y)) << c.name;
-      if (call.step == kZmsTagPixel || call.step == kZmsTagBase) EXPECT_EQ(call.tag, c.tag) << c.name;
+      }
+      if (call.step == kZmsTagPixel || call.step == kZmsTagBase) {
+        EXPECT_EQ(call.tag, c.tag) << c.name;
+      }
     }
   }
 }
 
 TEST_F(ZoomLayerModern, PixelsAreShadedAtTheirWorldPointWithTheCentreOffsetAndFiveBaseBytes) {
   lay(1);
-  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
   ASSERT_EQ(m.x_num * 3, m.x_den * 2) << "level 1 shows two world pixels over three layer pixels";
   ASSERT_EQ(m.y_num * 3, m.y_den * 2);
   Recorder::rule = [](int32_t step, int64_t, int64_t) { return step == kZmsTerrain ? 1 : 0; };
@@ -161,6 +166,10 @@ TEST_F(ZoomLayerModern, TheSamplersReadTheCopyTheRingAndTheSecondPlane) {
   ASSERT_EQ(zoom_base_sample(nullptr, cx + 5, cy + 6, &tag, &byte), 1);
   EXPECT_EQ(byte, scene_world(cx + 5, cy + 6));
   EXPECT_EQ(tag, 0xABCDu) << "inside the map's own rectangles the marked screen tag";
+  // The world point's screen point is the map window's: its last column is still on the map.
+  const int32_t last = cx + (kSceneClient.x1 - kSceneClient.x0) - 1;
+  ASSERT_EQ(zoom_base_sample(nullptr, last, cy + 6, &tag, &byte), 1);
+  EXPECT_EQ(tag, 0xABCDu) << "the window's last column";
   // Outside the copy the ring's bytes, the world's columns wrapping.
   const int32_t ox = cx - 700;
   ASSERT_EQ(zoom_copy_contains(ox, cy), 0);
@@ -193,7 +202,7 @@ class ZoomLayerModernCache : public ZoomLayerModern {
   void SetUp() override {
     ZoomLayerModern::SetUp();
     Recorder::rule = zmt_cache_rule;
-    zoom_modern_steps.material_pixel = [](int32_t x, int32_t y, uint32_t* out) {
+    zoom_modern_steps().material_pixel = [](int32_t x, int32_t y, uint32_t* out) {
       if (((x + y) & 1) == 0) return 0;
       *out = 0x777777;
       return 1;
@@ -210,30 +219,30 @@ class ZoomLayerModernCache : public ZoomLayerModern {
 };
 
 TEST_F(ZoomLayerModernCache, TheFirstCompositionShadesEveryPixelOnceAndTheNextReusesThem) {
-  const Rect& b = zoom_layer.buffer_rect;
+  const Rect& b = zoom_layer().buffer_rect;
   EXPECT_EQ(Recorder::shaded.load(), zoom_rect_area(b));
   const std::vector<uint8_t> s = states();
   for (uint8_t want : {kZoomCacheShaded, kZoomCachePalette, kZoomCacheMaterial})
     EXPECT_GT(std::count(s.begin(), s.end(), want), 1000) << int(want);
   EXPECT_EQ(std::count(s.begin(), s.end(), kZoomCacheNone), 0);
   EXPECT_TRUE(shaded_by(Rect{100, 100, 200, 200}).empty()) << "the damage is drawn from the cache";
-  EXPECT_TRUE(scene_same(zoom_layer.reused, Rect{100, 100, 200, 200}));
+  EXPECT_TRUE(scene_same(zoom_layer().reused, Rect{100, 100, 200, 200}));
   EXPECT_EQ(target[size_t(150) * 640 + 150], zoom_cache().colours[size_t(150 - b.y0) * size_t(b.x1 - b.x0) + size_t(150 - b.x0)]);
 }
 
 TEST_F(ZoomLayerModernCache, TheCompositorKnowsTheCacheOnlyWhileItIsValidAndNeverAfterItIsFreed) {
   const ZoomModernCache& c = zoom_cache();
-  const Rect& b = zoom_layer.buffer_rect;
+  const Rect& b = zoom_layer().buffer_rect;
   ASSERT_NE(c.colours, nullptr);
   EXPECT_EQ(Recorder::cache.colours, c.colours) << "told at the Modern composition";
   EXPECT_EQ((std::vector<int32_t>{Recorder::cache.width, Recorder::cache.height, Recorder::cache.left,
                                   Recorder::cache.top}),
             (std::vector<int32_t>{b.x1 - b.x0, b.y1 - b.y0, b.x0, b.y0}));
   // A plain draw leaves the cache behind what the frame shows: the compositor must not write into it.
-  zoom_modern_steps.draws_map = [] { return int32_t{0}; };
+  zoom_modern_steps().draws_map = [] { return int32_t{0}; };
   compose(Rect{100, 100, 120, 120});
   EXPECT_EQ(Recorder::cache.colours, nullptr);
-  zoom_modern_steps.draws_map = [] { return int32_t{1}; };
+  zoom_modern_steps().draws_map = [] { return int32_t{1}; };
   compose(Rect{100, 100, 120, 120});
   ASSERT_EQ(Recorder::cache.colours, c.colours) << "valid again";
   const int32_t times = Recorder::cache.times;
@@ -243,7 +252,7 @@ TEST_F(ZoomLayerModernCache, TheCompositorKnowsTheCacheOnlyWhileItIsValidAndNeve
 }
 
 TEST_F(ZoomLayerModernCache, AViewMovedWithoutARedrawAskedForRedrawsWholeUnlessHeld) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   z.buffer_origin_x += 32;
   z.whole_reason = nullptr;
   z.pending = Rect{0, 0, 0, 0};
@@ -262,7 +271,7 @@ TEST_F(ZoomLayerModernCache, APaletteChangeReshadesOnlyItsUnshadedPixels) {
   set_colour(index, 0xABCDEF);
   frame(Rect{0, 0, 0, 0});
   const auto shaded = shaded_by();
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   std::set<std::pair<int32_t, int32_t>> want;
   for (int32_t y = z.buffer_rect.y0; y < z.buffer_rect.y1; ++y)
     for (int32_t x = z.buffer_rect.x0; x < z.buffer_rect.x1; ++x) {
@@ -273,12 +282,14 @@ TEST_F(ZoomLayerModernCache, APaletteChangeReshadesOnlyItsUnshadedPixels) {
   EXPECT_EQ(shaded, want);
   const std::vector<uint8_t> after = states();
   for (size_t i = 0; i < after.size(); ++i)
-    if (before[i] == kZoomCacheShaded || before[i] == kZoomCacheMaterial) ASSERT_EQ(after[i], before[i]) << i;
+    if (before[i] == kZoomCacheShaded || before[i] == kZoomCacheMaterial) {
+      ASSERT_EQ(after[i], before[i]) << i;
+    }
 }
 
 TEST_F(ZoomLayerModernCache, AScrollForgetsMaterialEverywhereAndTheExposedStripWidenedByTwoSquares) {
   const std::vector<uint8_t> before = states();
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   const Rect b = z.buffer_rect;
   const int64_t scrolls = int64_t(z.scrolls);
   view_at(11, 5);
@@ -300,15 +311,15 @@ TEST_F(ZoomLayerModernCache, AScrollForgetsMaterialEverywhereAndTheExposedStripW
 
 TEST_F(ZoomLayerModernCache, ANewZoomCountClearsAllExceptWhileHeldAndHeldInvalidationsWait) {
   ComposeTraceCapture trace;
-  const Rect& b = zoom_layer.buffer_rect;
+  const Rect& b = zoom_layer().buffer_rect;
   // Held: the game moved on and its window does not show it yet.
   game.set16(gg::g_mapViewLeft.base(), 11);
   frame(Rect{0, 0, 0, 0});
   ASSERT_EQ(zoom_source_ready(), 0);
   Recorder::count = 2;
   const Rect square{b.x0 + 48, b.y0 + 48, b.x0 + 96, b.y0 + 96};
-  zoom_invalidate_world_at(zoom_layer.mapping.origin_x + 32, zoom_layer.mapping.origin_y + 32,
-                           zoom_layer.mapping.origin_x + 64, zoom_layer.mapping.origin_y + 64, 0);
+  zoom_invalidate_world_at(zoom_layer().mapping.origin_x + 32, zoom_layer().mapping.origin_y + 32,
+                           zoom_layer().mapping.origin_x + 64, zoom_layer().mapping.origin_y + 64, 0);
   EXPECT_TRUE(shaded_by(Rect{100, 100, 300, 300}).empty()) << "held: the cache stands";
   EXPECT_TRUE(trace.named("mm-clr").empty());
   EXPECT_EQ(state_at(square.x0, square.y0) != kZoomCacheNone, true) << "the invalidation waits";
@@ -324,11 +335,11 @@ TEST_F(ZoomLayerModernCache, ANewZoomCountClearsAllExceptWhileHeldAndHeldInvalid
 }
 
 TEST_F(ZoomLayerModernCache, HeldInvalidationsAreAppliedAtTheNextCompositionNotHeld) {
-  const Rect& b = zoom_layer.buffer_rect;
+  const Rect& b = zoom_layer().buffer_rect;
   game.set16(gg::g_mapViewLeft.base(), 11);
   frame(Rect{0, 0, 0, 0});
   ASSERT_EQ(zoom_source_ready(), 0);
-  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
   zoom_invalidate_world_at(m.origin_x + 32, m.origin_y + 32, m.origin_x + 64, m.origin_y + 64, 0);
   EXPECT_TRUE(shaded_by().empty());
   game.set16(gg::g_mapViewLeft.base(), 10);
@@ -341,42 +352,116 @@ TEST_F(ZoomLayerModernCache, HeldInvalidationsAreAppliedAtTheNextCompositionNotH
   EXPECT_EQ(shaded, want);
 }
 
+// At every pool size the row jobs give the frame, the cache and the reused rows of one thread: the
+// pool takes the job whenever it has a second thread, and runs it whatever the processors (on one,
+// the caller runs every row itself).
 TEST_F(ZoomLayerModern, RowJobsInParallelGiveTheFrameTheCacheAndTheReusedRowsOfOneThread) {
   Recorder::rule = zmt_cache_rule;
   Recorder::grant_job = 1;
   lay(1);
   compose();
-  const Rect& b = zoom_layer.buffer_rect;
+  const Rect& b = zoom_layer().buffer_rect;
+  struct Result {
+    std::vector<uint32_t> frame, colours;
+    std::vector<uint8_t> states;
+    Rect reused;
+    int32_t jobs, threads;
+  };
   const auto run = [&](int32_t threads) {
     parallel_set_cap(threads);
     // Half the cache forgotten so that the rows mix reused and shaded runs.
     for (int32_t y = b.y0; y < b.y1; y += 2) zoom_cache_forget(Rect{b.x0, y, b.x0 + (y * 7) % 400, y + 1});
     std::fill(target.begin(), target.end(), kSceneSentinel);
     const int32_t jobs = Recorder::jobs;
-    zoom_layer.reused = Rect{0, 0, 0, 0};
+    zoom_layer().reused = Rect{0, 0, 0, 0};
     zoom_draw_rect(target.data(), 640, b);
     const ZoomModernCache& c = zoom_cache();
     const size_t n = size_t(c.width) * size_t(c.height);
-    struct Result {
-      std::vector<uint32_t> frame, colours;
-      std::vector<uint8_t> states;
-      Rect reused;
-      int32_t jobs;
-    };
-    return Result{target, std::vector<uint32_t>(c.colours, c.colours + n), std::vector<uint8_t>(c.states, c.states + n),
-                  zoom_layer.reused, Recorder::jobs - jobs};
+    return Result{target,
+                  std::vector<uint32_t>(c.colours, c.colours + n),
+                  std::vector<uint8_t>(c.states, c.states + n),
+                  zoom_layer().reused,
+                  Recorder::jobs - jobs,
+                  worker_count()};
   };
-  const auto one = run(1);
-  const auto pool = run(4);
-  parallel_set_cap(0);
+  const Result one = run(1);
   EXPECT_EQ(one.jobs, 0);
-  if (worker_count() < 2) GTEST_SKIP() << "one processor: no pool to compare";
-  EXPECT_EQ(pool.jobs, 1);
-  EXPECT_TRUE(one.frame == pool.frame);
-  EXPECT_TRUE(one.colours == pool.colours);
-  EXPECT_TRUE(one.states == pool.states);
-  EXPECT_TRUE(scene_same(one.reused, pool.reused));
-  EXPECT_FALSE(host_rect_empty(&pool.reused));
+  EXPECT_FALSE(host_rect_empty(&one.reused));
+  for (const int32_t threads : {2, 3, 8}) {
+    const Result pool = run(threads);
+    // The process's pool may be smaller than the cap; a pool of one runs the rows inline.
+    EXPECT_EQ(pool.jobs, pool.threads >= 2 ? 1 : 0) << threads;
+    EXPECT_TRUE(one.frame == pool.frame) << threads;
+    EXPECT_TRUE(one.colours == pool.colours) << threads;
+    EXPECT_TRUE(one.states == pool.states) << threads;
+    EXPECT_TRUE(scene_same(one.reused, pool.reused)) << threads;
+  }
+  parallel_set_cap(0);
+}
+
+// A row band reads the layer only through its job's record: with the layer's buffer, copy, world
+// images, mapping and map window gone from the layer after the record was taken, the band draws
+// what it drew and the samplers answer what they answered.
+TEST_F(ZoomLayerModern, ARowJobDrawsFromItsJobRecordAlone) {
+  Recorder::rule = zmt_cache_rule;
+  lay(1);
+  compose();
+  Recorder::logging = true;
+  Recorder::marked_tag = 0x2A2A, Recorder::second_tag = 0x3B3B;  // the screen's tags over the map
+  const Rect& b = zoom_layer().buffer_rect;
+  const Rect rows{b.x0, b.y0, b.x1, b.y0 + 6};
+  const auto band = [&](const ZoomShadeView& view) {
+    for (int32_t y = rows.y0; y < rows.y1; ++y) zoom_cache_forget(Rect{b.x0, y, b.x0 + 200 + y % 7, y + 1});
+    std::vector<uint32_t> out(target.size(), kSceneSentinel);
+    ZoomRowJobs jobs{};
+    jobs.view = view;
+    jobs.pixels = out.data();
+    jobs.pitch = 640;
+    jobs.rect = rows;
+    jobs.palette = zoom_copy_palette();
+    jobs.count = 1;
+    Recorder::calls.clear();
+    zoom_row_job(&jobs, 0);
+    return out;
+  };
+  // The samplers the compositor's steps read the world through, over the copy and beyond it.
+  const auto samples = [](const ZoomShadeView& v) {
+    std::vector<uint64_t> out;
+    for (int32_t i = 0; i < 64; ++i) {
+      uint32_t tag = 0, second_tag = 0;
+      uint8_t byte = 0, second_byte = 0;
+      const int64_t x = 200 + 37 * i, y = 100 + 11 * i;
+      void* const context = const_cast<ZoomShadeView*>(&v);
+      const int32_t got = zoom_base_sample(context, x, y, &tag, &byte);
+      const int32_t second = zoom_second_sample(context, x, y, &second_tag, &second_byte);
+      out.push_back(uint64_t(tag) << 32 | uint64_t(byte) << 8 | uint64_t(got) << 1 | uint64_t(second));
+      out.push_back(second_tag);
+    }
+    return out;
+  };
+  const ZoomShadeView view = zoom_shade_view();
+  const std::vector<uint32_t> want = band(view);
+  const std::vector<ZoomModernCall> want_calls = Recorder::calls;
+  const std::vector<uint64_t> want_samples = samples(view);
+  ZoomState& s = zoom_state();
+  const ZoomLayerState layer = s.layer;
+  const ZoomMapCopy copy = s.copy.copy;
+  uint8_t* const ring = s.ring_windows.picture;
+  const ZoomMapWindow window = s.view.window;
+  s.layer.buffer8 = nullptr, s.layer.buffer32 = nullptr, s.layer.mapping.valid = 0, s.layer.mapping.origin_x += 64;
+  s.copy.copy.pixels = nullptr, s.ring_windows.picture = nullptr;
+  s.view.window.x += 16, s.view.window.visible_count = 0, s.view.window.own_count = 0;
+  Recorder::calls.clear();
+  const std::vector<uint32_t> got = band(view);
+  const std::vector<ZoomModernCall> got_calls = Recorder::calls;
+  const std::vector<uint64_t> got_samples = samples(view);
+  s.layer = layer, s.copy.copy = copy, s.ring_windows.picture = ring, s.view.window = window;
+  EXPECT_TRUE(got == want);
+  EXPECT_TRUE(got_samples == want_samples);
+  ASSERT_EQ(got_calls.size(), want_calls.size());
+  for (size_t i = 0; i < got_calls.size(); ++i)
+    EXPECT_TRUE(got_calls[i].tag == want_calls[i].tag && got_calls[i].wx == want_calls[i].wx) << i;
+  EXPECT_NE(want[size_t(rows.y0) * 640 + size_t(rows.x0)], kSceneSentinel);
 }
 
 TEST_F(ZoomLayerModern, NoJobStartsBelow65536PixelsOrTwoRows) {
@@ -386,7 +471,7 @@ TEST_F(ZoomLayerModern, NoJobStartsBelow65536PixelsOrTwoRows) {
   parallel_set_cap(4);
   const bool pool = worker_count() >= 2;
   const int32_t before = Recorder::jobs;
-  const Rect& b = zoom_layer.buffer_rect;
+  const Rect& b = zoom_layer().buffer_rect;
   zoom_draw_rect(target.data(), 640, Rect{b.x0, b.y0, b.x0 + 256, b.y0 + 255});
   EXPECT_EQ(Recorder::jobs - before, 0) << "65,280 pixels";
   EXPECT_EQ(zoom_rows_on_pool(target.data(), 640, Rect{0, 0, 70000, 1}, zoom_copy_palette()), 0) << "one row";
@@ -434,7 +519,7 @@ class ZoomLayerVerify : public ZoomLayerModern {
   // A shaded pixel of the area and its cache colour made wrong.
   std::pair<int32_t, int32_t> break_cache(const Rect& area) {
     const ZoomModernCache& c = zoom_cache();
-    const Rect& b = zoom_layer.buffer_rect;
+    const Rect& b = zoom_layer().buffer_rect;
     for (int32_t y = area.y0; y < area.y1; ++y)
       for (int32_t x = area.x0; x < area.x1; ++x) {
         const size_t at = size_t(y - b.y0) * size_t(c.width) + size_t(x - b.x0);

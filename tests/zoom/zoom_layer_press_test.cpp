@@ -10,6 +10,7 @@
 #include "m68/m68_routines.h"
 #include "present/pres_controller.h"
 #include "zoom/layer/zoom_press.h"
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -18,7 +19,7 @@ class ZoomPress : public ZoomLayerScene {
  protected:
   // The client point showing world pixel (wx, wy) at the layer's mapping.
   static void client_of(int64_t wx, int64_t wy, int32_t* x, int32_t* y) {
-    const ZoomLayerMapping& m = zoom_layer.mapping;
+    const ZoomLayerMapping& m = zoom_layer().mapping;
     *x = static_cast<int32_t>(m.left + (wx - m.origin_x) * m.x_den / m.x_num);
     *y = static_cast<int32_t>(m.top + (wy - m.origin_y) * m.y_den / m.y_num);
   }
@@ -60,7 +61,7 @@ TEST_F(ZoomPress, PointsOnTheLayerByKindWithTheHostsCodes) {
   }
   // Above and below the world (the layer's origin moved past its edge).
   for (const int32_t origin_y : {-10, 1600 - 40}) {
-    zoom_layer.mapping.origin_y = origin_y;
+    zoom_layer().mapping.origin_y = origin_y;
     ZoomPointResult r{};
     zoom_map_point(100, origin_y < 0 ? 41 : 100, &r);
     EXPECT_EQ(r.kind, 4) << origin_y;
@@ -160,10 +161,10 @@ class ZoomRingPress : public ZoomPress {
 
 TEST_F(ZoomRingPress, ALeftPressBecomesAMoveAndAPressOnTheSmallMapTheShortWayRound) {
   InputEvent out[2]{};
-  const uint32_t presses = zoom_later_counters.ring_press;
+  const uint32_t presses = zoom_later_counters().ring_press;
   const InputEvent down = press(kInputLeftDown, 78, 8);
   ASSERT_EQ(zoom_ring_press(&down, out, 2), 2);
-  EXPECT_EQ(zoom_later_counters.ring_press, presses + 1);
+  EXPECT_EQ(zoom_later_counters().ring_press, presses + 1);
   // Four squares left of the frame's centre (80 - 2 x 4), three rows up (50 - 2 x 3), in the window.
   EXPECT_EQ(out[0].kind, kInputMouseMove);
   EXPECT_EQ(out[0].x, 72);
@@ -204,10 +205,10 @@ TEST_F(ZoomRingPress, RefusedPressesAreCountedAndTheirReleasesDropped) {
   for (const auto& c : cases) {
     c.spoil(game);
     InputEvent out[2]{};
-    const uint32_t refused = zoom_later_counters.ring_refused;
+    const uint32_t refused = zoom_later_counters().ring_refused;
     const InputEvent down = press(c.down, 78, 8);
     EXPECT_EQ(zoom_ring_press(&down, out, c.room), 0) << c.what;
-    EXPECT_EQ(zoom_later_counters.ring_refused, refused + 1) << c.what;
+    EXPECT_EQ(zoom_later_counters().ring_refused, refused + 1) << c.what;
     const InputEvent up = press(c.up, 78, 8);
     EXPECT_EQ(zoom_ring_press(&up, out, 2), 0) << c.what;
     SetUp();
@@ -220,7 +221,9 @@ namespace {
 
 // The small map's point of a square tries the world's copies nearest first, the one to the left before the one to
 // the right: with the square's own copy hidden, which of the others shows decides the point.
-TEST(ZoomSmallMapPoint, TheWrappedCopiesAreTriedNearestFirstLeftBeforeRight) {
+using ZoomSmallMapPoint = ZoomStateTest;
+
+TEST_F(ZoomSmallMapPoint, TheWrappedCopiesAreTriedNearestFirstLeftBeforeRight) {
   ZoomSmallMap m{};
   m.usable = 1;
   m.width = 400, m.height = 100;
@@ -247,7 +250,9 @@ TEST(ZoomSmallMapPoint, TheWrappedCopiesAreTriedNearestFirstLeftBeforeRight) {
     int32_t x = -1, y = -1;
     EXPECT_EQ(zoom_small_map_square_point(m, 20, 20, &x, &y), c.found);
     EXPECT_EQ(x, c.x);
-    if (c.found) EXPECT_EQ(y, 50);
+    if (c.found) {
+      EXPECT_EQ(y, 50);
+    }
   }
 }
 

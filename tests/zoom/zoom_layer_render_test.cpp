@@ -7,6 +7,7 @@
 
 #include "present/diag/speed_log.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST_F(ZoomLayerRender, NearestSamplingFollowsTheLevelsScaleAtEveryLevel) {
   for (const auto& l : levels) {
     lay(l.level);
     compose();
-    const ZoomLayerState& z = zoom_layer;
+    const ZoomLayerState& z = zoom_layer();
     ASSERT_EQ(zoom_layer_shown(), 1) << l.level;
     const ZoomMapView& v = *zoom_view();
     int32_t wrong = 0, from_copy = 0;
@@ -49,7 +50,7 @@ TEST_F(ZoomLayerRender, SmoothWeightsSumToOneSoAOneColourWorldKeepsItsColour) {
   for (const int32_t level : {1, 2}) {
     ASSERT_EQ(zoom_set_level(level, 0, 0, 0, nullptr), 0);
     relayout();
-    const ZoomLayerState& z = zoom_layer;
+    const ZoomLayerState& z = zoom_layer();
     ASSERT_EQ(zoom_layer_shown(), 1) << level;
     ASSERT_EQ(z.mapping.smooth, 1);
     ASSERT_NE(z.buffer32, nullptr);
@@ -66,15 +67,15 @@ TEST_F(ZoomLayerRender, SmoothWeightsSumToOneSoAOneColourWorldKeepsItsColour) {
 TEST_F(ZoomLayerRender, AOneSquareMoveScrollsBy48AndEqualsAWholeRender) {
   lay(1);
   compose();
-  const ZoomLayerState& z = zoom_layer;
-  const uint32_t before = zoom_later_counters.render_px;
+  const ZoomLayerState& z = zoom_layer();
+  const uint32_t before = zoom_later_counters().render_px;
   const int32_t origin = z.mapping.origin_x;
   view_at(11, 5);
   frame();
   const Rect drawn = compose();
   EXPECT_EQ(z.mapping.origin_x, origin + 32);
   EXPECT_EQ(z.scrolls, 1u);
-  EXPECT_EQ(zoom_later_counters.render_px - before, uint32_t(48 * 416)) << "the strip alone";
+  EXPECT_EQ(zoom_later_counters().render_px - before, uint32_t(48 * 416)) << "the strip alone";
   EXPECT_TRUE(scene_same(drawn, z.buffer_rect)) << "the scrolled picture is shown whole";
   std::vector<uint8_t> whole(size_t(z.buffer_w) * size_t(z.buffer_h), 0);
   zoom_render(z.buffer_rect, kZoomArtWindows, z.buffer_rect, whole.data(), nullptr, z.buffer_w);
@@ -84,19 +85,19 @@ TEST_F(ZoomLayerRender, AOneSquareMoveScrollsBy48AndEqualsAWholeRender) {
 TEST_F(ZoomLayerRender, AMoveThatIsNoWholeNumberOfPixelsRedrawsWhole) {
   lay(1);
   compose();
-  const uint32_t before = zoom_later_counters.render_px;
+  const uint32_t before = zoom_later_counters().render_px;
   view_at(10, 5, 1);  // one world pixel: a pixel and a half of the frame
   frame();
   compose();
-  EXPECT_EQ(zoom_layer.scrolls, 0u);
-  EXPECT_STREQ(zoom_layer.whole_reason, "zoom layer moved");
-  EXPECT_EQ(zoom_later_counters.render_px - before, uint32_t(480 * 416));
+  EXPECT_EQ(zoom_layer().scrolls, 0u);
+  EXPECT_STREQ(zoom_layer().whole_reason, "zoom layer moved");
+  EXPECT_EQ(zoom_later_counters().render_px - before, uint32_t(480 * 416));
 }
 
 TEST_F(ZoomLayerRender, AMoveAcrossTheWrapLineIsTheShortWay) {
   lay(1);
   compose();
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   z.mapping.origin_x = 10;
   z.buffer_origin_x = 2550;
   z.buffer_origin_y = z.mapping.origin_y;
@@ -120,30 +121,30 @@ TEST_F(ZoomLayerRender, RowsOutsideTheWorldAreIndexZero) {
 TEST_F(ZoomLayerRender, AWorldRectangleMarksItsFramePixelsInEveryWrapCopy) {
   lay(1);
   compose();
-  ASSERT_EQ(zoom_layer.mapping.origin_x, 400);
-  ASSERT_EQ(zoom_layer.mapping.origin_y, 230);
+  ASSERT_EQ(zoom_layer().mapping.origin_x, 400);
+  ASSERT_EQ(zoom_layer().mapping.origin_y, 230);
   for (const int32_t shift : {0, 2560, -2560}) {
-    zoom_layer.pending = Rect{0, 0, 0, 0};
+    zoom_layer().pending = Rect{0, 0, 0, 0};
     zoom_invalidate_world(416 + shift, 256, 448 + shift, 288);  // one square
-    EXPECT_TRUE(scene_same(zoom_layer.pending, (Rect{80 + 24, 40 + 39, 80 + 72, 40 + 87}))) << shift;
+    EXPECT_TRUE(scene_same(zoom_layer().pending, (Rect{80 + 24, 40 + 39, 80 + 72, 40 + 87}))) << shift;
   }
-  zoom_layer.pending = Rect{0, 0, 0, 0};
+  zoom_layer().pending = Rect{0, 0, 0, 0};
   zoom_invalidate_world_at(416 + 2560, 256, 448 + 2560, 288, 0);
-  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending)) << "that copy alone lies outside the view";
+  EXPECT_TRUE(host_rect_empty(&zoom_layer().pending)) << "that copy alone lies outside the view";
   zoom_invalidate_world(0, 256, 32, 288);
-  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending)) << "outside the layer";
+  EXPECT_TRUE(host_rect_empty(&zoom_layer().pending)) << "outside the layer";
 
   // A square marked by its column and row: the same frame pixels; outside the layer or with the
   // layer hidden nothing.
   zoom_square_mark_dirty(13, 8);
-  EXPECT_TRUE(scene_same(zoom_layer.pending, (Rect{80 + 24, 40 + 39, 80 + 72, 40 + 87})));
-  zoom_layer.pending = Rect{0, 0, 0, 0};
+  EXPECT_TRUE(scene_same(zoom_layer().pending, (Rect{80 + 24, 40 + 39, 80 + 72, 40 + 87})));
+  zoom_layer().pending = Rect{0, 0, 0, 0};
   zoom_square_mark_dirty(0, 8);
-  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending));
-  zoom_layer.active = 0;
+  EXPECT_TRUE(host_rect_empty(&zoom_layer().pending));
+  zoom_layer().active = 0;
   zoom_square_mark_dirty(13, 8);
-  zoom_layer.active = 1;
-  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending)) << "not shown";
+  zoom_layer().active = 1;
+  EXPECT_TRUE(host_rect_empty(&zoom_layer().pending)) << "not shown";
 }
 
 uint64_t render_clock_now = 0;
@@ -153,14 +154,14 @@ TEST_F(ZoomLayerRender, AHoldOverTwoSecondsWritesItsLineOnce) {
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   ASSERT_EQ(speed_log_open(log, "zoom"), 0);
-  uint64_t (*kept)() = zoom_clock_source;
-  zoom_clock_source = render_clock;
+  uint64_t (*kept)() = zoom_clock_source();
+  zoom_clock_source() = render_clock;
   for (const uint64_t t : {1000000ull, 2000000ull, 3100000ull, 3500000ull, 4000000ull, 9000000ull}) {
     render_clock_now = t;
     zoom_hold_begin();
   }
-  EXPECT_EQ(zoom_layer.holds, 1u);
-  zoom_clock_source = kept;
+  EXPECT_EQ(zoom_layer().holds, 1u);
+  zoom_clock_source() = kept;
   std::fflush(log);
   std::rewind(log);
   std::string text;

@@ -20,6 +20,7 @@
 #include "zoom/dos/zoom_dos_square.h"
 #include "zoom/layer/zoom_ring.h"
 #include "zoom/world/zoom_paint.h"
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -31,11 +32,6 @@ class ZoomRing : public ZoomLayerScene {
   void SetUp() override {
     ZoomLayerScene::SetUp();
     ZoomWorldCopySeed::fill(155);
-  }
-  void TearDown() override {
-    zoom_ring_free();
-    zoom_world_copy_clear();
-    ZoomLayerScene::TearDown();
   }
   // The squares a dirty-flag array (index x * 50 + y) marks.
   static RingSquares marked(const uint8_t* flags) {
@@ -81,9 +77,9 @@ TEST_F(ZoomRing, EverySquareIsThePainterOfItAloneAndAChangeRepaintsOnlyIt) {
   zoom_ring_update();
   EXPECT_EQ(dirty(), (RingSquares{{20, 10}}));
   // Nothing changed: nothing repainted.
-  const uint32_t updates = zoom_later_counters.world_updates;
+  const uint32_t updates = zoom_later_counters().world_updates;
   zoom_ring_update();
-  EXPECT_EQ(zoom_later_counters.world_updates, updates);
+  EXPECT_EQ(zoom_later_counters().world_updates, updates);
 }
 
 TEST_F(ZoomRing, RenamedCitiesRepaintTheirLabelRowsAcrossTheEdgeAndNotBelowTheMap) {
@@ -136,14 +132,14 @@ TEST_F(ZoomRing, PastFiveHundredAndTwelveSquaresTheLayerIsRedrawnWhole) {
   } cases[] = {{512, 0}, {513, 1}, {1, 0}};
   for (const auto& c : cases) {
     reveal(c.squares, 1);
-    zoom_layer.whole_pending = 0;
-    zoom_layer.reason = nullptr;
-    zoom_layer.pending = Rect{0, 0, 0, 0};
+    zoom_layer().whole_pending = 0;
+    zoom_layer().reason = nullptr;
+    zoom_layer().pending = Rect{0, 0, 0, 0};
     zoom_ring_update();
     EXPECT_EQ(static_cast<int32_t>(dirty().size()), c.squares);
-    EXPECT_EQ(zoom_layer.whole_pending, c.whole) << c.squares;
-    if (c.whole != 0) EXPECT_STREQ(zoom_layer.reason, "zoom layer ring");
-    else EXPECT_EQ(host_rect_empty(&zoom_layer.pending), 0) << c.squares;
+    EXPECT_EQ(zoom_layer().whole_pending, c.whole) << c.squares;
+    if (c.whole != 0) EXPECT_STREQ(zoom_layer().reason, "zoom layer ring");
+    else EXPECT_EQ(host_rect_empty(&zoom_layer().pending), 0) << c.squares;
     reveal(c.squares, 0);
     zoom_ring_update();
   }
@@ -217,7 +213,7 @@ class ZoomRingDos : public ZoomRing {
     source_.pinned_table = pinned_table_for(&source_.edition, nullptr);
     pinned_install(source_.pinned_table.rows.data(), static_cast<uint32_t>(source_.pinned_table.rows.size()));
     ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
-    zoom_layer.forced_art = kZoomArtDos;
+    zoom_layer().forced_art = kZoomArtDos;
   }
   void TearDown() override {
     zoom_ring_free();
@@ -280,10 +276,10 @@ TEST_F(ZoomRingDos, ASurfaceOfTheInstanceRepaintedByDescriptionAndLabelsAcrossTh
 
   // Unusable DOS data: the picture keeps what it has and nothing is painted.
   dos_data_close();
-  const uint32_t updates = zoom_later_counters.world_dos_updates;
+  const uint32_t updates = zoom_later_counters().world_dos_updates;
   ZoomWorldCopySeed::next();
   zoom_ring_refresh();
-  EXPECT_EQ(zoom_later_counters.world_dos_updates, updates);
+  EXPECT_EQ(zoom_later_counters().world_dos_updates, updates);
   EXPECT_EQ(zoom_ring_stale(), 0);
   zoom_ring_free();
   EXPECT_EQ(recorder_.surface_frees, 1u);

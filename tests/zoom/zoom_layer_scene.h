@@ -3,9 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "support/zoom_fresh_state.h"
 #include "support/zoom_layer_scene.h"
 
-class ZoomLayerScene : public ::testing::Test, public ZoomLayerWorld {
+class ZoomLayerScene : public ZoomFreshState, public ::testing::Test, public ZoomLayerWorld {
  public:
   void SetUp() override { start(); }
   void TearDown() override { stop(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zoom/zoom_routines.h"
+#include "zoom/zoom_state.h"
 #include "zoom_layer_scene.h"
 
 namespace {
@@ -24,7 +25,7 @@ class ZoomLayerSnes : public ZoomLayerScene {
     patch.assign(size_t(480) * 416, kSnesPatch);
     for (int32_t i = 0; i < 256; ++i) colours[i] = 0x010101u * uint32_t(i);
     record = ZoomSnesArt{patch.data(), 400, 200, 480, 416, world_picture.data(), colours, 1, kSnesFill, {}};
-    zoom_layer.forced_art = kZoomArtSnes;
+    zoom_layer().forced_art = kZoomArtSnes;
     zoom_snes_art(&record);
   }
   void TearDown() override {
@@ -33,7 +34,7 @@ class ZoomLayerSnes : public ZoomLayerScene {
   }
   // Every buffer pixel equals the SNES art at its world point.
   int32_t wrong_pixels() const {
-    const ZoomLayerState& z = zoom_layer;
+    const ZoomLayerState& z = zoom_layer();
     const ZoomLayerMapping& m = z.mapping;
     int32_t wrong = 0;
     for (int32_t y = z.buffer_rect.y0; y < z.buffer_rect.y1; ++y)
@@ -78,22 +79,22 @@ TEST_F(ZoomLayerSnes, APatchOfAnotherSizeKeepsTheLayerWaiting) {
   ZoomSnesArt small = record;
   small.patch_w = 320;
   zoom_snes_art(&small);
-  const uint32_t waits = zoom_later_counters.snes_wait;
+  const uint32_t waits = zoom_later_counters().snes_wait;
   ZoomLayerWorld::lay(1);
   EXPECT_EQ(zoom_layer_shown(), 0);
-  EXPECT_GT(zoom_later_counters.snes_wait, waits);
+  EXPECT_GT(zoom_later_counters().snes_wait, waits);
   zoom_snes_art(&record);
-  EXPECT_EQ(zoom_layer.layout_needed, 1) << "the patch's size changed";
+  EXPECT_EQ(zoom_layer().layout_needed, 1) << "the patch's size changed";
   frame();
   EXPECT_EQ(zoom_layer_shown(), 1);
-  EXPECT_EQ(zoom_layer.art, kZoomArtSnes);
+  EXPECT_EQ(zoom_layer().art, kZoomArtSnes);
 }
 
 TEST_F(ZoomLayerSnes, MovingThePatchRerendersOnlyItsOldAndNewAreas) {
   lay_composed(1);
-  ASSERT_EQ(zoom_layer.art, kZoomArtSnes);
+  ASSERT_EQ(zoom_layer().art, kZoomArtSnes);
   ASSERT_EQ(wrong_pixels(), 0);
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   // The patch where the layer shows it, and moved by two squares.
   ZoomSnesArt moved = record;
@@ -122,25 +123,25 @@ TEST_F(ZoomLayerSnes, ANewWorldPictureRedrawsTheLayerWhole) {
   ZoomSnesArt next = record;
   next.world = other.data();
   zoom_snes_art(&next);
-  EXPECT_EQ(zoom_layer.whole_pending, 1);
+  EXPECT_EQ(zoom_layer().whole_pending, 1);
   compose();
-  EXPECT_STREQ(zoom_layer.whole_reason, "zoom layer snes");
+  EXPECT_STREQ(zoom_layer().whole_reason, "zoom layer snes");
   EXPECT_EQ(wrong_pixels(), 0);
   next.fill = kSnesFill + 1;
   zoom_snes_art(&next);
-  EXPECT_EQ(zoom_layer.whole_pending, 1) << "a new fill byte too";
+  EXPECT_EQ(zoom_layer().whole_pending, 1) << "a new fill byte too";
 }
 
 TEST_F(ZoomLayerSnes, APaletteGenerationChangeCountsAReconversion) {
   lay_composed(1);
-  const uint32_t before = zoom_later_counters.snes_reconverts;
+  const uint32_t before = zoom_later_counters().snes_reconverts;
   ASSERT_EQ(zoom_needs_compose(), 0);
   record.palette_generation = 2;
   colours[kSnesPatch] = 0xABCDEF;
   zoom_snes_art(&record);
   EXPECT_EQ(zoom_needs_compose(), 1);
   compose();
-  EXPECT_EQ(zoom_later_counters.snes_reconverts, before + 1);
+  EXPECT_EQ(zoom_later_counters().snes_reconverts, before + 1);
   EXPECT_EQ(zoom_needs_compose(), 0);
 }
 

@@ -10,9 +10,11 @@
 #include "present/core_events.h"
 #include "present/diag/speed_log.h"
 #include "present/probe_tables.h"
+#include "support/zoom_fresh_state.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -22,19 +24,15 @@ constexpr Rect kViewClient{80, 40, 560, 456};  // 480 x 416
 uint64_t view_clock_now = 0;
 uint64_t view_clock() { return view_clock_now; }
 
-class ZoomLayerView : public ::testing::Test {
+class ZoomLayerView : public ZoomFreshState, public ::testing::Test {
  protected:
   void SetUp() override {
-    zoom_clock_source = view_clock;
+    zoom_clock_source() = view_clock;
     view_clock_now = 1000;
     zoom_reset();
     later.calls.clear();
     game.map_window(kViewMap, kViewClient);
     game.set_view(10, 0, 5, 0, 15, 13);
-  }
-  void TearDown() override {
-    zoom_reset();
-    zoom_clock_source = nullptr;
   }
   ZoomLayerGame game;
   ZoomLaterRecorder later;
@@ -336,7 +334,10 @@ TEST_F(ZoomLayerView, EntriesRunTheLaterStepsInTheirFixedOrder) {
   zoom_on_window_event(e);
   EXPECT_EQ(later.calls, (std::vector<std::string>{"pmap_on_window_event", "box_on_draw"}));
 
-  zoom_view_clear(0);
+  // A record of its own that no reset has installed, with the same recorders in its steps.
+  const ZoomLaterSteps steps = zoom_later();
+  zoom_state_renew();
+  zoom_later() = steps;
   later.calls.clear();
   zoom_on_call(game.call(kHookRedrawMapRect, 2));
   zoom_take_core_frame(screen.data(), 640, 480, palette.data(), &damage);

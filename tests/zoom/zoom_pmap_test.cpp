@@ -16,6 +16,7 @@
 #include "support/dos_engine_recorder.h"
 #include "support/game_rules.h"
 #include "support/host_double.h"
+#include "support/zoom_fresh_state.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"
@@ -23,6 +24,7 @@
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/dos/zoom_pmap.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -33,14 +35,18 @@ std::map<uint16_t, uint16_t> pmap_test_selected;  // device context -> selected 
 std::vector<std::string> pmap_test_lines;
 int32_t pmap_test_current = 0;
 
-class ZoomPmap : public ::testing::Test {
+class ZoomPmap : public ZoomFreshState, public ::testing::Test {
  protected:
   void SetUp() override {
-    pmap_game = PmapGame{
+    pmap_game() = PmapGame{
         .dc_bitmap =
             [](uint16_t dc) { return pmap_test_selected.count(dc) != 0 ? pmap_test_selected[dc] : uint16_t(0); },
         .virtual_time = [] { return uint64_t{1234}; },
-        .global_info = [](uint16_t, uint32_t*, uint32_t*) { return int32_t{0}; }};
+        .global_info = [](uint16_t, uint32_t*, uint32_t*) { return int32_t{0}; },
+        .dc_palette = nullptr,
+        .read_block = nullptr,
+        .black_index = nullptr,
+        .brush_fill = nullptr};
     pmap_test_selected = {{kPmapTestMapDc, kPmapTestMap}, {kPmapTestOtherDc, kPmapTestOther}};
     pmap_test_lines.clear();
     pmap_test_current = 0;
@@ -57,12 +63,6 @@ class ZoomPmap : public ::testing::Test {
     game_.set16(gg::g_tileScaleNum.base(), 1);
     game_.set16(gg::g_tileScaleDen.base(), 1);
     ASSERT_EQ(pmap_install(0), 0);
-  }
-  void TearDown() override {
-    zoom_set_unexplained_log(nullptr, nullptr);
-    pmap_game = pmap_game_defaults();
-    pmap_counters() = PmapCounters{};
-    zoom_dos_paint_counters() = PaintCounters{};
   }
   static void log(void*, const char* line) { pmap_test_lines.emplace_back(line); }
   CallEvent call(uint16_t hook, std::vector<uint16_t> args) {
@@ -167,7 +167,9 @@ TEST_F(ZoomPmap, TheRulesTestsRefuseWhatTheyCannotRedraw) {
     uint16_t id = 0;
     const CallEvent e = call(c.hook, c.args);
     EXPECT_EQ(rule(c.hook).resolve(&e, &kind, &id, nullptr), c.passes) << c.what;
-    if (c.passes != 0) EXPECT_EQ(kind * 0x10000 + id, 0x10000 + kPmapTestMap) << c.what;
+    if (c.passes != 0) {
+      EXPECT_EQ(kind * 0x10000 + id, 0x10000 + kPmapTestMap) << c.what;
+    }
   }
   // DrawMapTile draws into another port than the map's.
   game_.set16(gg::g_tileScaleNum.base(), 1);
@@ -242,10 +244,7 @@ class ZoomPmapRedraw : public ZoomPmap {
     ASSERT_NE(map_, nullptr);
     entry_ = dos_routines.current_ops()->bitmap_find(nullptr, 1, kPmapTestMap, 0);
   }
-  void TearDown() override {
-    ZoomPmap::TearDown();
-    dos_data_close();
-  }
+  void TearDown() override { dos_data_close(); }
   void bounds(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const int32_t b[4] = {left, top, right, bottom};
     for (int32_t i = 0; i < 4; ++i) game_.set16(gg::g_mapClientBounds.base() + 2 * i, b[i]);
@@ -389,20 +388,20 @@ class ZoomPmapExplain : public ZoomPmapRedraw {
  protected:
   void SetUp() override {
     ZoomPmapRedraw::SetUp();
-    pmap_game.black_index = [](uint16_t) { return uint8_t{0}; };
-    pmap_game.brush_fill = [](uint8_t* p, uint16_t brush, uint16_t, uint32_t, uint32_t) {
+    pmap_game().black_index = [](uint16_t) { return uint8_t{0}; };
+    pmap_game().brush_fill = [](uint8_t* p, uint16_t brush, uint16_t, uint32_t, uint32_t) {
       std::memset(p, brush == 1 ? 0 : 4, 64);
       return int32_t{1};
     };
-    pmap_game.dc_palette = [](uint16_t) { return uint16_t{0}; };
-    pmap_game.global_info = [](uint16_t h, uint32_t* address, uint32_t* size) {
+    pmap_game().dc_palette = [](uint16_t) { return uint16_t{0}; };
+    pmap_game().global_info = [](uint16_t h, uint32_t* address, uint32_t* size) {
       auto it = pmap_test_blocks.find(h);
       if (it == pmap_test_blocks.end()) return int32_t{0};
       *address = uint32_t{h} << 16;
       *size = static_cast<uint32_t>(it->second.size());
       return int32_t{1};
     };
-    pmap_game.read_block = [](FarPtr a, uint8_t* out, uint32_t n) {
+    pmap_game().read_block = [](FarPtr a, uint8_t* out, uint32_t n) {
       const std::vector<uint8_t>& b = pmap_test_blocks[static_cast<uint16_t>(a >> 16)];
       const uint32_t got = n < b.size() ? n : static_cast<uint32_t>(b.size());
       std::memcpy(out, b.data(), got);
@@ -511,7 +510,7 @@ int32_t pmap_test_gdi_draw(const CoreGdiSurface* s, CoreGdiOp* q) {
 }
 
 TEST_F(ZoomPmapExplain, FillsFramesAndTextsAreDrawnOnTheMirrorBeforeTheReplay) {
-  pmap_game.gdi_draw = &pmap_test_gdi_draw;
+  pmap_game().gdi_draw = &pmap_test_gdi_draw;
   pmap_test_gdi.clear();
   pmap_test_gdi_refuse = 0;
   pmap_test_lines.clear();

@@ -8,12 +8,11 @@
 #include "present/core_read.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
-int32_t dos_paint_scale = 2;
 
 namespace {
 
-PaintCounters dos_hooks_counters;
 
 bool dos_hooks_row_refused(int32_t y) { return static_cast<uint32_t>(y) >= 50; }
 
@@ -21,11 +20,11 @@ bool dos_hooks_row_refused(int32_t y) { return static_cast<uint32_t>(y) >= 50; }
 // the painters' statistics.
 template <class F>
 void dos_hooks_paint(F paint) {
-  const PaintCounters kept = dos_hooks_counters;
-  dos_paint_scale = 1;
+  const PaintCounters kept = zoom_dos_room().hooks_counters;
+  dos_paint_scale() = 1;
   paint();
-  dos_hooks_counters = kept;
-  dos_paint_scale = 2;
+  zoom_dos_room().hooks_counters = kept;
+  dos_paint_scale() = 2;
 }
 
 DosSurface* dos_hooks_page(DosScreen* screen) { return screen != nullptr ? &screen->pages[0] : nullptr; }
@@ -43,10 +42,10 @@ const DosMapSource dos_hooks_table{zoom_hook_terrain,        zoom_hook_improveme
 
 }  // namespace
 
-PaintCounters& zoom_dos_paint_counters() { return dos_hooks_counters; }
+PaintCounters& zoom_dos_paint_counters() { return zoom_dos_room().hooks_counters; }
 
 ZoomDosArtCounters zoom_dos_art_counters() {
-  const PaintCounters& c = dos_hooks_counters;
+  const PaintCounters& c = zoom_dos_room().hooks_counters;
   return ZoomDosArtCounters{c.dos_drawn_squares, c.dos_drawn_units, c.dos_labels,       c.dos_sprites,  c.dos_no_art,
                             c.dos_odd,           c.dos_elem_sets,   c.dos_elem_removes, c.dos_clip_over};
 }
@@ -130,7 +129,7 @@ void zoom_hooks_install() {
 
 void zoom_dos_reset_hooks() {
   zoom_dos_overlay_release_quietly();
-  dos_hooks_counters = PaintCounters{};
+  zoom_dos_room().hooks_counters = PaintCounters{};
   zoom_blink_clear();
   zoom_dos_palette_clear();
   zoom_hooks_install();

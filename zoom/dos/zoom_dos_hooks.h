@@ -15,7 +15,6 @@ PaintCounters& zoom_dos_paint_counters();
 ZoomDosArtCounters zoom_dos_art_counters();
 
 // 2: DOS art at twice its size (32 x 32 squares); 1: one DOS pixel per surface pixel.
-extern int32_t dos_paint_scale;
 
 // One turn of 80: below 0 adds 80, from 80 on takes 80 away.
 int32_t zoom_wrap_column(int32_t x);

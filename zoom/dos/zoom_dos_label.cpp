@@ -7,6 +7,7 @@
 #include "present/pres_translit.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -107,13 +108,13 @@ int32_t zoom_ring_label(const char* name, int32_t x, int32_t y, DosSurface* surf
   if (w <= 0 || h <= 0) return 0;
   *out = Rect{x - 8, y + 16, x - 8 + w, y + 17 + h};
   if (surface != nullptr) {
-    dos_paint_scale = 1;
+    dos_paint_scale() = 1;
     DosSquarePort p{};
     if (zoom_dos_square_port(&p, surface, clip, x - 8, y + 16) != 0) {
       ++zoom_dos_paint_counters().ring_labels;
       if (ops->draw_text_shadow != nullptr) ops->draw_text_shadow(ops->engine, p.port(), text, p.square_x, p.square_y, 11);
     }
-    dos_paint_scale = 2;
+    dos_paint_scale() = 2;
   }
   return 1;
 }

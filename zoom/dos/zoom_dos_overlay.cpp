@@ -11,18 +11,11 @@
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/layer/zoom_later.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
-DosOverlayItem dos_overlay_item{};  // the item last handed to the engine while the record is active
 
-struct DosOverlayPalette {
-  int32_t valid;
-  uint32_t generation;
-  uint32_t colours[256];
-  uint32_t conversions;
-};
-DosOverlayPalette dos_overlay_palette{};
 
 const DosEngineOps* dos_overlay_ops() { return dos_routines.current_ops(); }
 
@@ -67,7 +60,8 @@ void zoom_dos_overlay_sync() {
   item.cutout_count = mirror_rect_hit(clip, item.cutout_rects, kDosCutoutRects);
   ZoomDosOverlayRecord& record = zoom_dos_overlay_record();
   if (record.active != 0 && record.key != item.key) zoom_dos_overlay_release();
-  if (record.active != 0 && std::memcmp(&item, &dos_overlay_item, sizeof item) == 0 && record.width == surface->width &&
+  if (record.active != 0 && std::memcmp(&item, &zoom_dos_room().overlay_item, sizeof item) == 0 &&
+      record.width == surface->width &&
       record.height == surface->height)
     return;
   const DosEngineOps* ops = dos_overlay_ops();
@@ -76,14 +70,15 @@ void zoom_dos_overlay_sync() {
     return;
   }
   record = ZoomDosOverlayRecord{1, item.key, surface->width, surface->height};
-  dos_overlay_item = item;
+  zoom_dos_room().overlay_item = item;
   ++zoom_dos_paint_counters().dos_elem_sets;
 }
 
 void zoom_dos_overlay_drop() { zoom_dos_overlay_release(); }
 
 void zoom_dos_overlay_drop_for(const DosSurface* surface) {
-  if (zoom_dos_overlay_record().active != 0 && dos_overlay_item.surface == surface) zoom_dos_overlay_release();
+  if (zoom_dos_overlay_record().active != 0 && zoom_dos_room().overlay_item.surface == surface)
+    zoom_dos_overlay_release();
 }
 
 void zoom_dos_refresh() {
@@ -98,7 +93,7 @@ void zoom_dos_refresh() {
   if (w->bitmap != 0 && ops != nullptr && ops->bitmap_find != nullptr && ops->bitmap_surface != nullptr)
     if (const DosBitmapEntry* e = ops->bitmap_find(ops->engine, 1, w->bitmap, 0)) back = ops->bitmap_surface(ops->engine, e);
   for (const DosSurface* s : {front, back})
-    if (s != nullptr && (s->width != w->width || s->height != w->height)) ++zoom_later_counters.dos_port_size;
+    if (s != nullptr && (s->width != w->width || s->height != w->height)) ++zoom_later_counters().dos_port_size;
   if (zoom_dos_view_alloc(w->width, w->height) == 0) return;
   const ZoomDosLiveView& v = zoom_dos_live_view();
   const int32_t boxes = ops != nullptr && ops->preskin_box_count != nullptr ? ops->preskin_box_count(ops->engine) : 0;
@@ -125,7 +120,7 @@ const uint32_t* zoom_dos_palette(uint32_t* generation) {
                                                                        : nullptr,
                                                       &screen->palette, &g)
                            : nullptr;
-  DosOverlayPalette& p = dos_overlay_palette;
+  DosOverlayPalette& p = zoom_dos_room().overlay_palette;
   if (rgb != nullptr && (p.valid == 0 || p.generation != g)) {
     for (int32_t i = 0; i < 256; ++i)
       p.colours[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
@@ -137,9 +132,9 @@ const uint32_t* zoom_dos_palette(uint32_t* generation) {
   return p.colours;
 }
 
-uint32_t zoom_dos_palette_conversions() { return dos_overlay_palette.conversions; }
+uint32_t zoom_dos_palette_conversions() { return zoom_dos_room().overlay_palette.conversions; }
 
-void zoom_dos_palette_clear() { dos_overlay_palette = DosOverlayPalette{}; }
+void zoom_dos_palette_clear() { zoom_dos_room().overlay_palette = DosOverlayPalette{}; }
 
 int32_t zoom_dos_grid_ready() {
   const ZoomDosLiveView& v = zoom_dos_live_view();

@@ -8,6 +8,7 @@
 #include "zoom/dos/zoom_dos_square.h"
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ void zoom_ring_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* 
                       const Rect& clip) {
   PaintCounters& c = zoom_dos_paint_counters();
   const uint32_t squares = c.dos_drawn_squares, units = c.dos_drawn_units;
-  dos_paint_scale = 1;
+  dos_paint_scale() = 1;
   zoom_dos_paint_square(s, x, y, surface, px, py, clip);
   int32_t nation = -1;
   const int32_t slot = zoom_world_top_unit(s, x, y, &nation);
@@ -292,5 +293,5 @@ void zoom_ring_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* 
   c.ring_squares += c.dos_drawn_squares - squares;
   c.ring_units += c.dos_drawn_units - units;
   c.dos_drawn_squares = squares, c.dos_drawn_units = units;
-  dos_paint_scale = 2;
+  dos_paint_scale() = 2;
 }

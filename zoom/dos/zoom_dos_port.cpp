@@ -7,6 +7,7 @@
 #include "formats/dos/dos_data.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
+#include "zoom/zoom_state.h"
 
 static_assert(sizeof(DosPort) <= sizeof(DosSquarePort::port_bytes), "the port fits its room");
 
@@ -19,7 +20,7 @@ int32_t zoom_dos_square_port(DosSquarePort* p, DosSurface* surface, const Rect& 
   const int32_t ay1 = clip.y1 < surface->height ? clip.y1 : surface->height;
   if (ax0 >= ax1 || ay0 >= ay1) return 0;
   DosPort* port = p->port();
-  if (dos_paint_scale == 1) {
+  if (dos_paint_scale() == 1) {
     ops->port_init(ops->engine, port, surface, 1);
     port->origin_x = static_cast<int16_t>(ax0);
     port->origin_y = static_cast<int16_t>(ay0);

@@ -15,12 +15,10 @@
 #include "zoom/layer/zoom_later.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
-ZoomDosLiveView dos_view_live{};
-ZoomBlinkState dos_view_blink{};
-ZoomDosOverlayRecord dos_view_overlay{};
 
 const DosEngineOps* dos_view_ops() { return dos_routines.current_ops(); }
 
@@ -34,20 +32,20 @@ void dos_view_grow(Rect* r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 void dos_view_clear_blink() {
-  const ZoomBlinkState kept = dos_view_blink;
-  dos_view_blink = ZoomBlinkState{};
-  dos_view_blink.starts = kept.starts, dos_view_blink.captures = kept.captures;
-  dos_view_blink.redraws = kept.redraws, dos_view_blink.stops = kept.stops;
+  const ZoomBlinkState kept = zoom_dos_room().blink;
+  zoom_dos_room().blink = ZoomBlinkState{};
+  zoom_dos_room().blink.starts = kept.starts, zoom_dos_room().blink.captures = kept.captures;
+  zoom_dos_room().blink.redraws = kept.redraws, zoom_dos_room().blink.stops = kept.stops;
 }
 
 }  // namespace
 
-const ZoomDosLiveView& zoom_dos_live_view() { return dos_view_live; }
-ZoomBlinkState& zoom_blink_state() { return dos_view_blink; }
-ZoomDosOverlayRecord& zoom_dos_overlay_record() { return dos_view_overlay; }
+const ZoomDosLiveView& zoom_dos_live_view() { return zoom_dos_room().live; }
+ZoomBlinkState& zoom_blink_state() { return zoom_dos_room().blink; }
+ZoomDosOverlayRecord& zoom_dos_overlay_record() { return zoom_dos_room().overlay; }
 
 int32_t zoom_dos_view_alloc(int32_t w, int32_t h) {
-  ZoomDosLiveView& v = dos_view_live;
+  ZoomDosLiveView& v = zoom_dos_room().live;
   if (v.pixels != nullptr && v.row != nullptr && v.width == w && v.height == h) return 1;
   zoom_dos_view_free();
   if (w <= 0 || h <= 0) return 0;
@@ -62,13 +60,13 @@ int32_t zoom_dos_view_alloc(int32_t w, int32_t h) {
 }
 
 void zoom_dos_view_free() {
-  delete[] dos_view_live.pixels;
-  delete[] dos_view_live.row;
-  dos_view_live = ZoomDosLiveView{};
+  delete[] zoom_dos_room().live.pixels;
+  delete[] zoom_dos_room().live.row;
+  zoom_dos_room().live = ZoomDosLiveView{};
 }
 
 void zoom_dos_view_fill(const ZoomMapWindow& request, const DosSurface* front, const DosSurface* back) {
-  ZoomDosLiveView& v = dos_view_live;
+  ZoomDosLiveView& v = zoom_dos_room().live;
   if (v.pixels == nullptr || v.row == nullptr) return;
   const DosEngineOps* ops = dos_view_ops();
   Rect boxes[12];
@@ -123,22 +121,22 @@ void zoom_dos_view_fill(const ZoomMapWindow& request, const DosSurface* front, c
   for (int32_t i = 0; i < rect_count; ++i) v.rects[i] = request.visible[i];
   v.box_count = ops != nullptr && ops->preskin_box_count != nullptr ? ops->preskin_box_count(ops->engine) : 0;
   if (changed.x0 >= changed.x1) return;
-  ++zoom_later_counters.dos_fills;
+  ++zoom_later_counters().dos_fills;
   const ZoomMapView* view = zoom_view();
-  if (zoom_layer.active != 0 && zoom_layer.art == kZoomArtDos && view->generation > 0)
+  if (zoom_layer().active != 0 && zoom_layer().art == kZoomArtDos && view->generation > 0)
     zoom_invalidate_world(changed.x0 + view->x, changed.y0 + view->y, changed.x1 + view->x, changed.y1 + view->y);
 }
 
 int32_t zoom_dos_view_covers(int32_t x, int32_t y) {
-  const ZoomDosLiveView& v = dos_view_live;
+  const ZoomDosLiveView& v = zoom_dos_room().live;
   const ZoomMapView* view = zoom_view();
   if (v.valid == 0 || view->width != v.width || view->height != v.height) return 0;
   return x >= view->x && x < view->x + view->width && y >= view->y && y < view->y + view->height ? 1 : 0;
 }
 
 void zoom_dos_reset() {
-  dos_view_overlay = ZoomDosOverlayRecord{};
-  dos_view_blink = ZoomBlinkState{};
+  zoom_dos_room().overlay = ZoomDosOverlayRecord{};
+  zoom_dos_room().blink = ZoomBlinkState{};
   zoom_dos_palette_clear();
   zoom_dos_view_free();
 }
@@ -146,17 +144,17 @@ void zoom_dos_reset() {
 void zoom_blink_start(int32_t nation, int32_t slot) {
   dos_view_clear_blink();
   if (nation < 0 || nation > 7 || slot < 0 || slot > 127 || dos_data_status() != 0) return;
-  ZoomBlinkState& b = dos_view_blink;
+  ZoomBlinkState& b = zoom_dos_room().blink;
   b.active = b.stale = 1;
   b.nation = nation, b.slot = slot;
   ++b.starts;
 }
 
 void zoom_blink_note_redraw() {
-  if (dos_view_blink.active != 0) dos_view_blink.stale = 1;
+  if (zoom_dos_room().blink.active != 0) zoom_dos_room().blink.stale = 1;
 }
 
-void zoom_blink_clear() { dos_view_blink = ZoomBlinkState{}; }
+void zoom_blink_clear() { zoom_dos_room().blink = ZoomBlinkState{}; }
 
 int32_t zoom_blink_put(const UnitSquareImages& im, int32_t phase, DosSurface* s) {
   const uint8_t* from = phase == 1 ? im.without_unit : im.with_unit;
@@ -180,7 +178,7 @@ int32_t zoom_blink_put(const UnitSquareImages& im, int32_t phase, DosSurface* s)
 }
 
 int32_t zoom_blink_redraw() {
-  ZoomBlinkState& b = dos_view_blink;
+  ZoomBlinkState& b = zoom_dos_room().blink;
   if (b.active == 0) return 0;
   const DosEngineOps* ops = dos_view_ops();
   const DosUnitBlink* e = ops != nullptr && ops->unit_blink != nullptr ? ops->unit_blink(ops->engine) : nullptr;
@@ -237,18 +235,20 @@ int32_t zoom_dos_overlay_mode() {
 }
 
 void zoom_dos_overlay_release() {
-  if (dos_view_overlay.active != 0) {
+  if (zoom_dos_room().overlay.active != 0) {
     const DosEngineOps* ops = dos_view_ops();
-    if (ops != nullptr && ops->overlay_remove != nullptr) ops->overlay_remove(ops->engine, dos_view_overlay.key, 2);
+    if (ops != nullptr && ops->overlay_remove != nullptr)
+      ops->overlay_remove(ops->engine, zoom_dos_room().overlay.key, 2);
     ++zoom_dos_paint_counters().dos_elem_removes;
   }
-  dos_view_overlay = ZoomDosOverlayRecord{};
+  zoom_dos_room().overlay = ZoomDosOverlayRecord{};
 }
 
 void zoom_dos_overlay_release_quietly() {
-  if (dos_view_overlay.active != 0) {
+  if (zoom_dos_room().overlay.active != 0) {
     const DosEngineOps* ops = dos_view_ops();
-    if (ops != nullptr && ops->overlay_remove != nullptr) ops->overlay_remove(ops->engine, dos_view_overlay.key, 2);
+    if (ops != nullptr && ops->overlay_remove != nullptr)
+      ops->overlay_remove(ops->engine, zoom_dos_room().overlay.key, 2);
   }
-  dos_view_overlay = ZoomDosOverlayRecord{};
+  zoom_dos_room().overlay = ZoomDosOverlayRecord{};
 }

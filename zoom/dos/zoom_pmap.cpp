@@ -14,6 +14,7 @@
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/layer/zoom_game.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ const char* const pmap_code_names[4] = {"-", "P", "S", "Wn"};
 constexpr char pmap_name[] = "pmap";
 constexpr uint32_t pmap_log_limit = 2000;
 
-PmapCounters pmap_counts{};
-int32_t pmap_mirror = 0;
-uint16_t pmap_last_hook = kProbeNoHook;
-uint8_t pmap_last_phase = 0;
-ZoomReportFn pmap_log_routine = nullptr;
-void* pmap_log_context = nullptr;
-uint32_t pmap_log_lines = 0;
 
 uint16_t pmap_dc_bitmap_core(uint16_t dc) {
   CoreDcInfo info{};
@@ -42,7 +36,7 @@ uint16_t pmap_port_bitmap(FarPtr port) {
   const uint16_t bitmap = pmap_read_word(port + 26);
   if (bitmap == 0) return 0;
   const uint16_t dc = pmap_read_word(port + 24);
-  return pmap_game.dc_bitmap(dc) == bitmap ? bitmap : 0;
+  return pmap_game().dc_bitmap(dc) == bitmap ? bitmap : 0;
 }
 
 // The map's offscreen bitmap as the rules' target; 0 when its handle is 0 or unreadable.
@@ -64,7 +58,7 @@ int32_t pmap_hand_rules(const DosEngineOps* ops) {
 }
 
 int32_t pmap_register(const DosEngineOps* ops) {
-  const DosBitmapProviderDesc record = pmap_provider_record(pmap_mirror);
+  const DosBitmapProviderDesc record = pmap_provider_record(pmap_room().mirror);
   return ops != nullptr && ops->bitmaps_add_provider != nullptr
              ? ops->bitmaps_add_provider(ops->engine, pmap_name, &record, nullptr)
              : -1;
@@ -107,7 +101,6 @@ PmapGame pmap_game_defaults() {
   return PmapGame{pmap_dc_bitmap_core,  core_virtual_time,     core_global_info,     pmap_dc_palette_core,
                   pmap_read_block_core, pmap_black_index_core, pmap_brush_fill_core};
 }
-PmapGame pmap_game = pmap_game_defaults();
 
 const DosEngineOps* pmap_ops() { return dos_routines.current_ops(); }
 
@@ -141,13 +134,13 @@ uint32_t pmap_read_dword(FarPtr address) {
   return ok != 0 ? static_cast<uint32_t>(hi) << 16 | lo : 0;
 }
 
-uint16_t pmap_arg_word(const CallEvent& event, uint32_t n) { return zoom_game.call_arg16(event, n); }
+uint16_t pmap_arg_word(const CallEvent& event, uint32_t n) { return zoom_game().call_arg16(event, n); }
 
-PmapCounters& pmap_counters() { return pmap_counts; }
-int32_t pmap_mirror_flag() { return pmap_mirror; }
+PmapCounters& pmap_counters() { return pmap_room().counts; }
+int32_t pmap_mirror_flag() { return pmap_room().mirror; }
 
 ZoomCheckCounters pmap_check_counters() {
-  const PmapCounters& c = pmap_counts;
+  const PmapCounters& c = pmap_room().counts;
   return ZoomCheckCounters{c.squares, c.unit_draws, c.label_calls, c.fills, c.copies, c.tiles, c.tiles_outside,
                            c.replays, c.bits, c.unexplained, c.dos_deferred, c.scaled, c.unsized, c.resizes,
                            c.clipped, c.nothing, c.bevels, c.dos_unexplained, c.dos_squares, c.dos_unit_draws,
@@ -179,7 +172,7 @@ int32_t pmap_provider_make(uint8_t kind, uint16_t id, int32_t width, int32_t hei
                            void** out_data, void*) {
   const MapSurfaceCode code = pmap_surface_code_of(kind, id);
   if (code == 0) return 0;
-  if (width < 1 || height < 1) ++pmap_counts.unsized;
+  if (width < 1 || height < 1) ++pmap_room().counts.unsized;
   // Map surfaces keep the game's own pixels: no scaling.
   *out = DosBitmapClaim{2, width < 1 ? 1 : width, height < 1 ? 1 : height, 0};
   *out_data = const_cast<uint8_t*>(&pmap_codes[code]);
@@ -211,7 +204,7 @@ int32_t pmap_test_city_labels(const CallEvent*, uint8_t* kind, uint16_t* id, voi
   const uint16_t bitmap = pmap_read_word(gg::g_mapOffscreenPort.base() + 26);
   if (bitmap == 0) return 0;
   const uint16_t dc = pmap_read_word((graf & 0xFFFF0000u) | ((graf + 2) & 0xFFFFu));
-  if (pmap_game.dc_bitmap(dc) != bitmap) return 0;
+  if (pmap_game().dc_bitmap(dc) != bitmap) return 0;
   *kind = kDosBitmapKindBitmap;
   *id = bitmap;
   return 1;
@@ -233,14 +226,14 @@ int32_t pmap_install(int32_t mirror) {
   const DosEngineOps* ops = pmap_ops();
   int32_t rules_failed = 0;
   if (mirror == 0) {
-    pmap_counts = PmapCounters{};
+    pmap_room().counts = PmapCounters{};
     pmap_clear_marks();
     zoom_dos_reset_hooks();
-    pmap_last_hook = kProbeNoHook;
-    pmap_last_phase = 0;
+    pmap_room().last_hook = kProbeNoHook;
+    pmap_room().last_phase = 0;
     rules_failed = pmap_hand_rules(ops) < 0 ? 1 : 0;
   }
-  pmap_mirror = mirror != 0 ? 1 : 0;
+  pmap_room().mirror = mirror != 0 ? 1 : 0;
   const int32_t added = pmap_register(ops);
   return added < 0 || rules_failed != 0 ? -1 : 0;
 }
@@ -260,29 +253,29 @@ void pmap_follow_instance(int32_t index) {
 
 void pmap_on_call(const CallEvent& event) {
   if (event.hook == kHookDrawTile && event.phase == 1) {
-    if (pmap_mirror != 0) pmap_mirror_tile(event);
+    if (pmap_room().mirror != 0) pmap_mirror_tile(event);
     pmap_dos_tile(event);
   }
-  pmap_last_hook = event.hook;
-  pmap_last_phase = event.phase;
+  pmap_room().last_hook = event.hook;
+  pmap_room().last_phase = event.phase;
 }
 
 void zoom_set_unexplained_log(ZoomReportFn routine, void* context) {
-  pmap_log_routine = routine;
-  pmap_log_context = context;
-  pmap_log_lines = 0;
+  pmap_room().log_routine = routine;
+  pmap_room().log_context = context;
+  pmap_room().log_lines = 0;
 }
 
 void pmap_log_unexplained(const char* name, MapSurfaceCode code, int32_t op, int32_t left, int32_t top, int32_t right,
                           int32_t bottom) {
-  if (pmap_log_routine == nullptr || pmap_log_lines >= pmap_log_limit) return;
-  ++pmap_log_lines;
+  if (pmap_room().log_routine == nullptr || pmap_room().log_lines >= pmap_log_limit) return;
+  ++pmap_room().log_lines;
   const char* hook = "-";
-  if (pmap_last_hook < kProbeHookCount && kProbeHooks[pmap_last_hook].name != nullptr)
-    hook = kProbeHooks[pmap_last_hook].name;
+  if (pmap_room().last_hook < kProbeHookCount && kProbeHooks[pmap_room().last_hook].name != nullptr)
+    hook = kProbeHooks[pmap_room().last_hook].name;
   char line[256];
   std::snprintf(line, sizeof line, "unexplained %s virtual_us %llu surface %s op %d rect %d %d %d %d after %s %s", name,
-                static_cast<unsigned long long>(pmap_game.virtual_time()), pmap_code_names[code < 4 ? code : 0], op,
-                left, top, right, bottom, hook, pmap_last_phase == 2 ? "exit" : "enter");
-  pmap_log_routine(pmap_log_context, line);
+                static_cast<unsigned long long>(pmap_game().virtual_time()), pmap_code_names[code < 4 ? code : 0], op,
+                left, top, right, bottom, hook, pmap_room().last_phase == 2 ? "exit" : "enter");
+  pmap_room().log_routine(pmap_room().log_context, line);
 }

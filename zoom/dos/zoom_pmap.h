@@ -39,7 +39,6 @@ struct PmapGame {
   // One of w16's primitives into the provider's own pixels (fills, frames, text, colour matches).
   int32_t (*gdi_draw)(const CoreGdiSurface* surface, CoreGdiOp* op) = core_gdi_draw;
 };
-extern PmapGame pmap_game;
 PmapGame pmap_game_defaults();
 
 // The probe hooks the rules watch.

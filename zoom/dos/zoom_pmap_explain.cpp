@@ -15,19 +15,12 @@
 #include "zoom/dos/zoom_pmap.h"
 #include "zoom/layer/zoom_game.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
 constexpr uint32_t pmap_explain_copy_rop = 0xCC0020;
 
-// The just-drawn tile of each variant: a copy starting exactly there moves that tile.
-struct PmapTileMark {
-  int32_t set;
-  MapSurfaceCode code;
-  int32_t x, y;
-};
-PmapTileMark pmap_explain_marks[2]{};
-std::vector<uint8_t> pmap_explain_tile;  // the reusable tile buffer
 
 int32_t pmap_explain_min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t pmap_explain_max(int32_t a, int32_t b) { return a > b ? a : b; }
@@ -46,7 +39,7 @@ Rect pmap_dest_rect(const DrawRecord* r, MapSurfaceCode code, const DosSurface* 
   if (r->on_screen != 0) {
     W16WindowInfo info{};
     const uint16_t window = pmap_read_word(gg::g_mapWindowPort.base());
-    if (code == 3 && zoom_game.window_info(window, &info) != 0) {
+    if (code == 3 && zoom_game().window_info(window, &info) != 0) {
       d = Rect{d.x0 - info.client_rect.left, d.y0 - info.client_rect.top, d.x1 - info.client_rect.left,
                d.y1 - info.client_rect.top};
     } else {
@@ -64,7 +57,7 @@ int32_t pmap_reaches_outside(const Rect& op, const Rect& d) {
   return op.x0 < d.x0 || op.y0 < d.y0 || op.x1 > d.x1 || op.y1 > d.y1 ? 1 : 0;
 }
 
-uint16_t pmap_dc_palette(uint16_t dc) { return dc != 0 ? pmap_game.dc_palette(dc) : 0; }
+uint16_t pmap_dc_palette(uint16_t dc) { return dc != 0 ? pmap_game().dc_palette(dc) : 0; }
 
 void pmap_fill(DosSurface* s, const Rect& r, uint8_t colour) {
   for (int32_t y = r.y0; y < r.y1; ++y)
@@ -100,7 +93,7 @@ void pmap_mirror_gdi(DosSurface* s, const DrawRecord* r, const Rect& op, const R
   } else {
     q.op = r->kind == kDrawTextOut ? kCoreGdiText : kCoreGdiDrawText;
     const uint32_t n = r->string != 0 ? (r->count < kCoreGdiMaxText ? r->count : uint32_t{kCoreGdiMaxText}) : 0;
-    const uint32_t got = n != 0 ? pmap_game.read_block(r->string, text, n) : 0;
+    const uint32_t got = n != 0 ? pmap_game().read_block(r->string, text, n) : 0;
     if (got != n) zoom_world_count_bad_read();
     q.text = text;
     q.text_length = static_cast<int32_t>(got);
@@ -113,7 +106,7 @@ void pmap_mirror_gdi(DosSurface* s, const DrawRecord* r, const Rect& op, const R
     q.opaque = r->bk_mode == 2 ? 1 : 0;
   }
   const CoreGdiSurface target{s->pixels, s->width, s->height, s->pitch, 0, nullptr, 0, 0};
-  const int32_t drawn = pmap_game.gdi_draw(&target, &q);
+  const int32_t drawn = pmap_game().gdi_draw(&target, &q);
   if (drawn < 0) zoom_world_count_bad_read();
   if (drawn > 0) pmap_dirty(s, q.drawn.left, q.drawn.top, q.drawn.right, q.drawn.bottom);
 }
@@ -185,7 +178,7 @@ int32_t pmap_explain_copy(DosBitmapEntry* target, DosBitmapEntry* source, const 
   PmapCounters& c = pmap_counters();
   const int32_t variant = pmap_explain_variant(target) == 0 ? 0 : 1;
   const Rect op = pmap_op_rect(r);
-  PmapTileMark& mark = pmap_explain_marks[variant];
+  PmapTileMark& mark = pmap_room().explain_marks[variant];
   if (mark.set != 0 && mark.code == code && op.x0 == mark.x && op.y0 == mark.y) {
     mark = PmapTileMark{};
     return 1;
@@ -218,7 +211,7 @@ int32_t pmap_explain_copy(DosBitmapEntry* target, DosBitmapEntry* source, const 
     // A bitmap of the game's own (a sprite sheet): its pixels are copied, the engine replays all the same.
     const uint16_t bitmap = static_cast<uint16_t>(r->args[5]);
     CoreBitmapInfo info{};
-    if (r->source_on_screen == 0 && bitmap != 0 && zoom_game.bitmap_info(bitmap, &info) != 0 && info.depth == 8 &&
+    if (r->source_on_screen == 0 && bitmap != 0 && zoom_game().bitmap_info(bitmap, &info) != 0 && info.depth == 8 &&
         info.pixels != nullptr)
       pmap_copy_pixels(s, info.pixels, info.width, info.height, info.width, r, d);
   }
@@ -232,8 +225,8 @@ void pmap_explain_freed(DosBitmapEntry* entry, void*) {
   const MapSurfaceCode code = pmap_entry_code(entry);
   if (code == 0) return;
   const int32_t variant = pmap_explain_variant(entry) == 0 ? 0 : 1;
-  if (pmap_explain_marks[variant].set != 0 && pmap_explain_marks[variant].code == code)
-    pmap_explain_marks[variant] = PmapTileMark{};
+  if (pmap_room().explain_marks[variant].set != 0 && pmap_room().explain_marks[variant].code == code)
+    pmap_room().explain_marks[variant] = PmapTileMark{};
   if (variant == 0) zoom_dos_overlay_drop_for(pmap_entry_surface(entry));
 }
 
@@ -267,14 +260,14 @@ uint8_t pmap_colour_match(uint32_t colour, uint16_t palette) {
   op.op = kCoreGdiMatch;
   op.palette = palette;
   op.match_color = colour;
-  return pmap_game.gdi_draw(&surface, &op) < 0 ? uint8_t{0} : static_cast<uint8_t>(op.result);
+  return pmap_game().gdi_draw(&surface, &op) < 0 ? uint8_t{0} : static_cast<uint8_t>(op.result);
 }
 
 int32_t pmap_solid_brush(uint16_t brush, uint16_t palette, uint32_t text_colour, uint32_t bk_colour) {
-  const uint8_t black = pmap_game.black_index(palette);
+  const uint8_t black = pmap_game().black_index(palette);
   uint8_t test[64];
   std::memset(test, static_cast<uint8_t>(~black), sizeof test);
-  if (pmap_game.brush_fill(test, brush, palette, text_colour, bk_colour) <= 0) return 0;
+  if (pmap_game().brush_fill(test, brush, palette, text_colour, bk_colour) <= 0) return 0;
   for (const uint8_t b : test)
     if (b != black) return 0;
   return 1;
@@ -286,13 +279,13 @@ DosBitmapProviderDesc pmap_provider_record(int32_t mirror) {
 }
 
 void pmap_clear_marks() {
-  pmap_explain_marks[0] = PmapTileMark{};
-  pmap_explain_marks[1] = PmapTileMark{};
+  pmap_room().explain_marks[0] = PmapTileMark{};
+  pmap_room().explain_marks[1] = PmapTileMark{};
   pmap_clear_bevel();
 }
 
 void pmap_dos_tile(const CallEvent& event) {
-  pmap_explain_marks[0] = PmapTileMark{};
+  pmap_room().explain_marks[0] = PmapTileMark{};
   const uint16_t tile = pmap_arg_word(event, 0);
   const FarPtr port = pmap_explain_farptr(pmap_arg_word(event, 1), pmap_arg_word(event, 2));
   const auto x = static_cast<int16_t>(pmap_arg_word(event, 3)), y = static_cast<int16_t>(pmap_arg_word(event, 4));
@@ -333,7 +326,7 @@ void pmap_dos_tile(const CallEvent& event) {
     ++c.dos_tile_unknown;
   else
     zoom_dos_sprite(index, s, x, y, Rect{0, 0, s->width, s->height});
-  pmap_explain_marks[0] = PmapTileMark{1, code, x, y};
+  pmap_room().explain_marks[0] = PmapTileMark{1, code, x, y};
   if (context != nullptr) {
     ++c.dos_tiles;
     return;
@@ -344,7 +337,7 @@ void pmap_dos_tile(const CallEvent& event) {
 }
 
 void pmap_mirror_tile(const CallEvent& event) {
-  pmap_explain_marks[1] = PmapTileMark{};
+  pmap_room().explain_marks[1] = PmapTileMark{};
   const uint16_t handle = pmap_arg_word(event, 0);
   const FarPtr port = pmap_explain_farptr(pmap_arg_word(event, 1), pmap_arg_word(event, 2));
   const auto x = static_cast<int16_t>(pmap_arg_word(event, 3)), y = static_cast<int16_t>(pmap_arg_word(event, 4));
@@ -363,13 +356,13 @@ void pmap_mirror_tile(const CallEvent& event) {
     return;
   }
   uint32_t address = 0, size = 0;
-  if (pmap_game.global_info(handle, &address, &size) == 0 || size < 4) {
+  if (pmap_game().global_info(handle, &address, &size) == 0 || size < 4) {
     zoom_world_count_bad_read();
     return;
   }
-  if (pmap_explain_tile.size() < size) pmap_explain_tile.assign(size, 0);
-  uint8_t* t = pmap_explain_tile.data();
-  if (pmap_game.read_block(address, t, size) != size) {
+  if (pmap_room().explain_tile.size() < size) pmap_room().explain_tile.assign(size, 0);
+  uint8_t* t = pmap_room().explain_tile.data();
+  if (pmap_game().read_block(address, t, size) != size) {
     zoom_world_count_bad_read();
     return;
   }
@@ -396,7 +389,7 @@ void pmap_mirror_tile(const CallEvent& event) {
       s->pixels[static_cast<size_t>(sy) * s->pitch + sx] = p;
     }
   pmap_dirty(s, x, y, x + width, y + height);
-  pmap_explain_marks[1] = PmapTileMark{1, code, x, y};
+  pmap_room().explain_marks[1] = PmapTileMark{1, code, x, y};
   if (pmap_in_move_or_combat() != 0) {
     ++c.tiles;
     return;
@@ -426,7 +419,7 @@ void pmap_on_window_event(const WindowEvent& event) {
   DosSurface* s = pmap_entry_surface(mirror);
   if (code == 0 || s == nullptr || (bits & 2) != 0) return;
   CoreBitmapInfo info{};
-  if (zoom_game.bitmap_info(h, &info) != 0 && info.depth == 8 && info.pixels != nullptr && info.height > 0) {
+  if (zoom_game().bitmap_info(h, &info) != 0 && info.depth == 8 && info.pixels != nullptr && info.height > 0) {
     const int32_t rows = pmap_explain_min(s->height, info.height), bytes = pmap_explain_min(info.width, s->width);
     for (int32_t y = 0; y < rows; ++y)
       std::memcpy(s->pixels + static_cast<size_t>(y) * s->pitch, info.pixels + static_cast<size_t>(y) * info.width,

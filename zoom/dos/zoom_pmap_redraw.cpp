@@ -14,6 +14,7 @@
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ ZoomPort pmap_surface_port(DosSurface* s) { return ZoomPort{s->pixels, s->pitch,
 Rect pmap_client_bounds() {
   const uint16_t handle = pmap_read_word(gg::g_hMapWindowData.base());
   uint32_t address = 0, size = 0;
-  if (handle == 0 || pmap_game.global_info(handle, &address, &size) == 0 || size <= 11) return Rect{0, 0, 0, 0};
+  if (handle == 0 || pmap_game().global_info(handle, &address, &size) == 0 || size <= 11) return Rect{0, 0, 0, 0};
   return Rect{static_cast<int16_t>(pmap_read_word(address + 4)), static_cast<int16_t>(pmap_read_word(address + 6)),
               static_cast<int16_t>(pmap_read_word(address + 8)), static_cast<int16_t>(pmap_read_word(address + 10))};
 }
@@ -152,19 +153,11 @@ void pmap_grab_square(const DosSurface* s, int32_t x, int32_t y, uint8_t* out) {
     }
 }
 
-// The colour-10 bevel of a mirror square: where the square's pixels depend on the remap of
-// index 10, the game's own pixels are taken once it has drawn.
-struct PmapBevel {
-  int32_t pending, x, y;
-  uint8_t mask[1024];
-  uint8_t work[2][1024];
-};
-PmapBevel pmap_bevel{};
 
 }  // namespace
 
 void pmap_check_bevel(int32_t x, int32_t y, int32_t px, int32_t py) {
-  pmap_bevel.pending = 0;
+  pmap_room().bevel.pending = 0;
   const WorldSnapshot* s = zoom_world_refresh();
   const int32_t city = zoom_world_city_at(s, x, y);
   if (city < 0) return;
@@ -172,35 +165,35 @@ void pmap_check_bevel(int32_t x, int32_t y, int32_t px, int32_t py) {
   if (owner >= 8 || zoom_colours().dark[owner] != 10) return;
   const Rect clip{0, 0, 32, 32};
   const uint8_t was = zoom_colour_remap_set(10, 0);
-  zoom_square_paint_port(s, x, y, ZoomPort{pmap_bevel.work[0], 32, 32, 32}, 0, 0, clip, 1);
+  zoom_square_paint_port(s, x, y, ZoomPort{pmap_room().bevel.work[0], 32, 32, 32}, 0, 0, clip, 1);
   zoom_colour_remap_set(10, 255);
-  zoom_square_paint_port(s, x, y, ZoomPort{pmap_bevel.work[1], 32, 32, 32}, 0, 0, clip, 1);
+  zoom_square_paint_port(s, x, y, ZoomPort{pmap_room().bevel.work[1], 32, 32, 32}, 0, 0, clip, 1);
   zoom_colour_remap_set(10, was);
   int32_t any = 0;
   for (int32_t i = 0; i < 1024; ++i) {
-    pmap_bevel.mask[i] = pmap_bevel.work[0][i] != pmap_bevel.work[1][i] ? 1 : 0;
-    any |= pmap_bevel.mask[i];
+    pmap_room().bevel.mask[i] = pmap_room().bevel.work[0][i] != pmap_room().bevel.work[1][i] ? 1 : 0;
+    any |= pmap_room().bevel.mask[i];
   }
-  if (any != 0) pmap_bevel.pending = 1, pmap_bevel.x = px, pmap_bevel.y = py;
+  if (any != 0) pmap_room().bevel.pending = 1, pmap_room().bevel.x = px, pmap_room().bevel.y = py;
 }
 
 void pmap_apply_bevel() {
-  if (pmap_bevel.pending == 0) return;
-  pmap_bevel.pending = 0;
+  if (pmap_room().bevel.pending == 0) return;
+  pmap_room().bevel.pending = 0;
   const DosEngineOps* ops = pmap_ops();
   const uint16_t bitmap = pmap_read_word(gg::g_mapOffscreenPort.base() + 26);
   if (ops == nullptr || ops->bitmap_find == nullptr || bitmap == 0) return;
   DosBitmapEntry* entry = ops->bitmap_find(ops->engine, 1, bitmap, 1);
   DosSurface* mirror = pmap_entry_surface(entry);
   CoreBitmapInfo info{};
-  if (mirror == nullptr || pmap_entry_code(entry) != 1 || zoom_game.bitmap_info(bitmap, &info) == 0 ||
+  if (mirror == nullptr || pmap_entry_code(entry) != 1 || zoom_game().bitmap_info(bitmap, &info) == 0 ||
       info.depth != 8 || info.pixels == nullptr)
     return;
-  const int32_t px = pmap_bevel.x, py = pmap_bevel.y;
+  const int32_t px = pmap_room().bevel.x, py = pmap_room().bevel.y;
   for (int32_t j = 0; j < 32; ++j)
     for (int32_t i = 0; i < 32; ++i) {
       const int32_t gx = px + i, gy = py + j;
-      if (pmap_bevel.mask[j * 32 + i] == 0 || gx < 0 || gy < 0 || gx >= mirror->width || gy >= mirror->height ||
+      if (pmap_room().bevel.mask[j * 32 + i] == 0 || gx < 0 || gy < 0 || gx >= mirror->width || gy >= mirror->height ||
           gx >= info.width || gy >= info.height)
         continue;
       mirror->pixels[static_cast<size_t>(gy) * mirror->pitch + gx] =
@@ -210,8 +203,8 @@ void pmap_apply_bevel() {
   ++pmap_counters().bevels;
 }
 
-int32_t pmap_bevel_pending() { return pmap_bevel.pending; }
-void pmap_clear_bevel() { pmap_bevel.pending = 0; }
+int32_t pmap_bevel_pending() { return pmap_room().bevel.pending; }
+void pmap_clear_bevel() { pmap_room().bevel.pending = 0; }
 
 void pmap_draw_map_tile(const CallEvent* event, DosBitmapEntry* entry, uint32_t variant, void*) {
   DosSurface* surface = pmap_entry_surface(entry);
@@ -280,7 +273,7 @@ void pmap_draw_unit_at(const CallEvent* event, DosBitmapEntry* entry, uint32_t v
 void pmap_draw_city_labels(const CallEvent* event, DosBitmapEntry* entry, uint32_t variant, void*) {
   DosSurface* surface = pmap_entry_surface(entry);
   if (surface == nullptr) return;
-  const FarPtr at = zoom_game.call_farptr(*event, 0);
+  const FarPtr at = zoom_game().call_farptr(*event, 0);
   Rect r{};
   for (int32_t i = 0; i < 4; ++i)
     (&r.x0)[i] = static_cast<int16_t>(pmap_read_word((at & 0xFFFF0000u) | ((at + 2 * i) & 0xFFFFu)));

@@ -12,6 +12,13 @@
 #include "zoom/layer/zoom_game.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/zoom_state.h"
+
+namespace {
+
+ZoomBoxState& box_state() { return zoom_state().box; }
+
+}  // namespace
 
 namespace {
 
@@ -21,7 +28,7 @@ int64_t box_ceil_div(int64_t a, int64_t b) { return -box_floor_div(-a, b); }
 }  // namespace
 
 int32_t zoom_box_compute(const ZoomSmallMap& map, Rect* out) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   if (zoom_level() == 0 || z.live == 0 || m.valid == 0 || (map.scale != 1 && map.scale != 2)) return 0;
   const int32_t s = map.scale, wrap = 80 * s;
@@ -88,26 +95,9 @@ constexpr int32_t kBoxPlaneLimit = 4096;
 constexpr int32_t kBoxCovers = 12;
 constexpr uint8_t kBoxHasImage = 1, kBoxFramePixel = 2;
 
-struct BoxState {
-  int32_t width, height;
-  uint8_t* image;   // what the game last drew at a pixel by other means than its frame
-  uint8_t* flags;   // kBoxHasImage, kBoxFramePixel
-  uint8_t* mask;    // the box's outline
-  uint8_t* latest;  // the small map's pixels on the screen at the last copy
-  int32_t screen_w, screen_h;
-  int32_t colour_learned;
-  uint8_t colour;
-  uint32_t drawn;
-  int32_t last_x, last_y, last_level;
-  Rect last_box;
-  ZoomSmallMap map;
-  int32_t valid;
-  ZoomBoxStats stats;
-};
-BoxState box_state;
 
 void box_free_planes() {
-  BoxState& b = box_state;
+  ZoomBoxState& b = box_state();
   for (uint8_t** plane : {&b.image, &b.flags, &b.mask, &b.latest}) {
     host_free(*plane);
     *plane = nullptr;
@@ -116,7 +106,7 @@ void box_free_planes() {
 }
 
 int32_t box_snapshot() {
-  BoxState& b = box_state;
+  ZoomBoxState& b = box_state();
   b.valid = zoom_small_map_read(&b.map);
   if (b.valid != 0) {
     const ZoomSmallMap& m = b.map;
@@ -131,7 +121,7 @@ int32_t box_snapshot() {
 }
 
 int32_t box_buffers(int32_t w, int32_t h) {
-  BoxState& b = box_state;
+  ZoomBoxState& b = box_state();
   if (b.image != nullptr && b.width == w && b.height == h) return 1;
   box_free_planes();
   if (w <= 0 || h <= 0 || w > kBoxPlaneLimit || h > kBoxPlaneLimit) return 0;
@@ -147,7 +137,7 @@ int32_t box_buffers(int32_t w, int32_t h) {
 // The part of r (small-map client pixels) inside the planes whose screen position lies on a
 // screen of sw x sh.
 Rect box_clip_to_screen(Rect r, int32_t sw, int32_t sh) {
-  const BoxState& b = box_state;
+  const ZoomBoxState& b = box_state();
   const int32_t cx = b.map.client_x, cy = b.map.client_y;
   Rect out{};
   zoom_rect_intersect(r, Rect{0, 0, b.width, b.height}, &out);
@@ -156,7 +146,7 @@ Rect box_clip_to_screen(Rect r, int32_t sw, int32_t sh) {
 }
 
 void box_copy_screen(const uint8_t* screen, int32_t sw, int32_t sh, const Rect& r) {
-  BoxState& b = box_state;
+  ZoomBoxState& b = box_state();
   const int32_t cx = b.map.client_x, cy = b.map.client_y;
   for (int32_t y = r.y0; y < r.y1; ++y)
     std::memcpy(b.latest + size_t(y) * size_t(b.width) + size_t(r.x0),
@@ -169,7 +159,7 @@ bool box_on_outline(const Rect& f, int32_t x, int32_t y) {
 }
 
 void box_draw(bool wanted, const Rect& box) {
-  BoxState& b = box_state;
+  ZoomBoxState& b = box_state();
   ZoomBoxStats& t = b.stats;
   Surface* picture = pres_windows_frame();
   if (picture == nullptr || picture->pixels == nullptr || picture->width != b.screen_w ||
@@ -221,7 +211,7 @@ void box_draw(bool wanted, const Rect& box) {
 }
 
 void box_update(bool force) {
-  BoxState& b = box_state;
+  ZoomBoxState& b = box_state();
   const ZoomSmallMap& m = b.map;
   Rect box{};
   const bool exists = b.valid != 0 && zoom_box_compute(m, &box) != 0;
@@ -249,10 +239,10 @@ void zoom_box_on_draw(const WindowEvent& e) {
   if (e.kind != kCoreEventDraw || e.draw == nullptr || e.draw->on_screen == 0) return;
   const uint16_t window = zoom_small_map_window();
   if (window == 0 || e.handle != window) return;
-  BoxState& b = box_state;
+  ZoomBoxState& b = box_state();
   if (box_snapshot() == 0 || box_buffers(b.map.width, b.map.height) == 0) return;
   int32_t sw = 0, sh = 0;
-  const uint8_t* screen = zoom_game.screen(&sw, &sh);
+  const uint8_t* screen = zoom_game().screen(&sw, &sh);
   if (screen == nullptr) return;
   const DrawRecord& d = *e.draw;
   const int32_t cx = b.map.client_x, cy = b.map.client_y;
@@ -285,12 +275,12 @@ void zoom_box_on_draw(const WindowEvent& e) {
 }
 
 void zoom_box_on_frame(const Rect* damage) {
-  BoxState& b = box_state;
+  ZoomBoxState& b = box_state();
   if (box_snapshot() == 0) return;
   const ZoomSmallMap& m = b.map;
   if (box_buffers(m.width, m.height) != 0) {
     int32_t sw = 0, sh = 0;
-    const uint8_t* screen = zoom_game.screen(&sw, &sh);
+    const uint8_t* screen = zoom_game().screen(&sw, &sh);
     const Rect all = box_clip_to_screen(Rect{0, 0, m.width, m.height}, sw, sh);
     if (screen != nullptr && host_rect_empty(&all) == 0) box_copy_screen(screen, sw, sh, all);
   }
@@ -310,14 +300,14 @@ void zoom_box_refresh() { box_update(false); }
 
 int32_t zoom_box_rect(Rect* out) {
   Rect box{};
-  if (box_state.valid == 0 || zoom_box_compute(box_state.map, &box) == 0) return 0;
+  if (box_state().valid == 0 || zoom_box_compute(box_state().map, &box) == 0) return 0;
   if (out != nullptr) *out = box;
   return 1;
 }
 
-const ZoomBoxStats& zoom_box_stats() { return box_state.stats; }
+const ZoomBoxStats& zoom_box_stats() { return box_state().stats; }
 
 void zoom_box_release() {
   box_free_planes();
-  box_state = BoxState{};
+  box_state() = ZoomBoxState{};
 }

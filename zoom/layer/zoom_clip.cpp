@@ -9,6 +9,7 @@
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_verify.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ int32_t zoom_visible_rects(const ViewMapping* frame, Rect* out, int32_t art) {
     occluder_count = mirror_rect_hit(zoom_map_window_clip(), occluders, kClipDosOccluders);
   else if (w.tracking != 0 && w.tracking_thickness > 0)
     occluder_count = clip_outline_strips(w, occluders);
-  static Rect scratch[kZoomLayerRects];
+  Rect* scratch = zoom_state().scratch.clip_visible;
   for (int32_t k = 0; k < occluder_count && count > 0; ++k) {
     Rect cover{};
     pres_view_map_rect_out(frame, &occluders[k], &cover);
@@ -114,7 +115,7 @@ int32_t zoom_visible_rects(const ViewMapping* frame, Rect* out, int32_t art) {
 }
 
 int32_t zoom_rects_cut(Rect* list, int32_t count, const Rect& cut) {
-  static Rect scratch[kZoomLayerRects];
+  Rect* scratch = zoom_state().scratch.clip_cut;
   const int32_t n = clip_cut_list(list, count, cut, scratch);
   if (n >= 0) std::copy(scratch, scratch + n, list);
   return n;
@@ -152,7 +153,7 @@ const Rect* zoom_rects_remainder_box(Rect* out, const Rect* values, int32_t valu
 
 int32_t zoom_frame_rect_to_map(const Rect& r, Rect* out) {
   *out = Rect{0, 0, 0, 0};
-  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
   if (host_rect_empty(&r) != 0) return 0;
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   pres_view_point_to_source(&m.view, r.x0, r.y0, &x0, &y0);
@@ -162,7 +163,7 @@ int32_t zoom_frame_rect_to_map(const Rect& r, Rect* out) {
 
 void zoom_clip_change(const ViewMapping* frame, const Rect* old_list, int32_t old_count, const Rect* new_list,
                       int32_t new_count) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   Rect gone{}, came{};
   zoom_rects_remainder_box(&gone, old_list, old_count, new_list, new_count);
   zoom_rects_remainder_box(&came, new_list, new_count, old_list, old_count);

@@ -16,6 +16,7 @@
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_modern.h"
 #include "zoom/layer/zoom_verify.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ int64_t zc_draw_outside(uint32_t* pixels, int32_t pitch, const Rect& a, const Re
   return drawn;
 }
 
-bool zc_modern() { return zoom_layer.art == kZoomArtWindows && zoom_modern_steps.draws_map() != 0; }
+bool zc_modern() { return zoom_layer().art == kZoomArtWindows && zoom_modern_steps().draws_map() != 0; }
 
 // Step 7: render what is out of date: what was rendered, R, and P with its count.
 void zc_bring_up_to_date(Rect* drawn, Rect* rendered, Rect* palette_rects, int32_t* palette_count) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   zoom_cache_apply_pending();
   if (z.whole_pending != 0) {
@@ -87,14 +88,14 @@ void zc_bring_up_to_date(Rect* drawn, Rect* rendered, Rect* palette_rects, int32
 }  // namespace
 
 void zoom_draw_rect(uint32_t* pixels, int32_t pitch, const Rect& rect) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   const uint32_t* palette = zoom_palette_for(z.art);
   const bool modern = zc_modern();
   int32_t cached = 0;
   if (modern) {
     compose_zoom_generation_bump();
-    zoom_modern_steps.prepare(&m.view);
+    zoom_modern_steps().prepare(&m.view);
     cached = zoom_cache_prepare();
   } else {
     zoom_cache_invalidate();
@@ -145,7 +146,7 @@ void zoom_draw_excluding(uint32_t* pixels, int32_t pitch, const Rect& rect, cons
 }
 
 int32_t zoom_palette_damage(Rect* out, int32_t n) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   const Rect& b = z.buffer_rect;
   if (z.palette_known == 0 || z.art != z.palette_art || z.mapping.smooth != 0 || z.buffer8 == nullptr ||
       z.buffer_w <= 0 || z.buffer_h <= 0 || z.buffer_w != b.x1 - b.x0 || z.buffer_h != b.y1 - b.y0)
@@ -198,7 +199,7 @@ int32_t zoom_palette_damage(Rect* out, int32_t n) {
 }
 
 void zoom_compose(uint32_t* pixels, int32_t width, int32_t height, Rect* damage) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   if (zoom_installed() == 0) return;
   if (zoom_level() != 0 || z.active != 0) z.layout_needed = 1;
   zoom_refresh();
@@ -254,12 +255,12 @@ void zoom_compose(uint32_t* pixels, int32_t width, int32_t height, Rect* damage)
       host_rect_union(&q, given);
       for (int32_t k = 0; k < palette_count; ++k) host_rect_union(&q, palette_rects[k]);
     }
-    static Rect pieces[kZoomLayerRects];
+    Rect* pieces = zoom_state().scratch.compose_pieces;
     int32_t n = 0;
     for (int32_t i = 0; i < z.rect_count && host_rect_empty(&q) == 0; ++i)
       if (zoom_rect_intersect(z.rects[i], q, &pieces[n]) != 0) ++n;
     Rect out{0, 0, 0, 0};
-    if (n > 0) zoom_modern_steps.art_redraw(pixels, width, height, pieces, n, 0, &out);
+    if (n > 0) zoom_modern_steps().art_redraw(pixels, width, height, pieces, n, 0, &out);
     if (verify && modern && n > 0) {
       const int32_t code = !held && zoom_verify_pending() != 0 ? zoom_verify_take() : kZoomVerifyComposed;
       zoom_verify(pixels, width, height, pieces, n, code);
@@ -280,7 +281,7 @@ void zoom_compose(uint32_t* pixels, int32_t width, int32_t height, Rect* damage)
 }
 
 int32_t zoom_needs_compose() {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   if (zoom_installed() == 0) return 0;
   const int32_t level = zoom_level();
   if (level != 0) {

@@ -7,23 +7,18 @@
 #include "host/host_api.h"
 #include "zoom/layer/zoom_game.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/zoom_state.h"
+
+namespace {
+
+ZoomCopyRoom& room() { return zoom_state().copy; }
+
+}  // namespace
 
 namespace {
 
 constexpr int32_t kBlock = 16;
 
-struct CopyRoom {
-  ZoomMapCopy copy;
-  uint8_t palette[768];
-  uint32_t packed[256];
-  Rect changed;
-  uint32_t port_size;
-  uint8_t* saved;  // rows of the area before the update
-  uint64_t saved_bytes;
-  uint8_t* grid;
-  uint64_t grid_bytes;
-};
-CopyRoom room;
 
 // Grows a scratch buffer; its contents are not kept.
 uint8_t* scratch(uint8_t** buffer, uint64_t* have, uint64_t need) {
@@ -36,7 +31,7 @@ uint8_t* scratch(uint8_t** buffer, uint64_t* have, uint64_t need) {
 }
 
 void free_tags() {
-  for (uint32_t*& plane : room.copy.tags) {
+  for (uint32_t*& plane : room().copy.tags) {
     host_free(plane);
     plane = nullptr;
   }
@@ -48,7 +43,7 @@ bool rect_overlap(const Rect& a, const Rect& b) {
 
 // The position the queries use: the copy's own once known, else the view's.
 void copy_position(int32_t* x, int32_t* y) {
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   *x = c.position_known != 0 ? c.position_x : zoom_view()->x;
   *y = c.position_known != 0 ? c.position_y : zoom_view()->y;
 }
@@ -60,11 +55,11 @@ void copy_row_run(uint8_t* dst, const uint8_t* src, int32_t from, int32_t to, in
 
 void copy_rect(Rect r, const uint8_t* screen, int32_t screen_w, int32_t screen_h, const CoreBitmapInfo* bitmap,
                const W16ChromeTag* const* bitmap_tags) {
-  ZoomMapCopy& c = room.copy;
+  ZoomMapCopy& c = room().copy;
   const ZoomMapWindow& w = *zoom_map_window();
   if (bitmap != nullptr && bitmap->width > 0 && bitmap->height > 0) {
     const int32_t bw = bitmap->width, bh = bitmap->height;
-    if (bw != c.width || bh != c.height) ++room.port_size;
+    if (bw != c.width || bh != c.height) ++room().port_size;
     const int32_t right = std::min(r.x1, bw);
     for (int32_t y = r.y0; y < std::min(r.y1, bh); ++y) {
       copy_row_run(c.pixels + int64_t(y) * c.width, bitmap->pixels + int64_t(y) * bw, r.x0, right);
@@ -78,7 +73,7 @@ void copy_rect(Rect r, const uint8_t* screen, int32_t screen_w, int32_t screen_h
       }
     }
   } else {
-    ++room.port_size;
+    ++room().port_size;
   }
   if (screen == nullptr) return;
   const Rect* list = w.own_flag != 0 ? w.own : w.visible;
@@ -113,10 +108,10 @@ void copy_rect(Rect r, const uint8_t* screen, int32_t screen_w, int32_t screen_h
 }
 
 void save_area(const Rect& a) {
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   const int32_t w = a.x1 - a.x0;
   const uint64_t per_row = uint64_t(w) * (c.tags[0] != nullptr ? 9 : 1);
-  uint8_t* s = scratch(&room.saved, &room.saved_bytes, per_row * uint64_t(a.y1 - a.y0));
+  uint8_t* s = scratch(&room().saved, &room().saved_bytes, per_row * uint64_t(a.y1 - a.y0));
   for (int32_t y = a.y0; y < a.y1; ++y, s += per_row) {
     std::memcpy(s, c.pixels + int64_t(y) * c.width + a.x0, size_t(w));
     if (c.tags[0] == nullptr) continue;
@@ -128,7 +123,7 @@ void save_area(const Rect& a) {
 void invalidate_at(const Rect& r, int32_t x, int32_t y) { zoom_invalidate_view_rect(r.x0 + x, r.y0 + y, r.x1 + x, r.y1 + y); }
 
 void moved_step(int32_t cx, int32_t cy, int32_t vx, int32_t vy) {
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   const int32_t ox = vx + zoom_wrap_x(cx - vx), oy = cy;
   const Rect old_r{ox, oy, ox + c.width, oy + c.height}, new_r{vx, vy, vx + c.width, vy + c.height};
   if (rect_overlap(old_r, new_r)) {
@@ -143,9 +138,9 @@ void moved_step(int32_t cx, int32_t cy, int32_t vx, int32_t vy) {
 
 }  // namespace
 
-const ZoomMapCopy* zoom_map_copy() { return &room.copy; }
-uint32_t zoom_port_size_count() { return room.port_size; }
-const uint32_t* zoom_copy_palette() { return room.packed; }
+const ZoomMapCopy* zoom_map_copy() { return &room().copy; }
+uint32_t zoom_port_size_count() { return room().port_size; }
+const uint32_t* zoom_copy_palette() { return room().packed; }
 
 int32_t zoom_wrap_x(int32_t dx) {
   const int64_t r = ((int64_t(dx) + 1280) % 2560 + 2560) % 2560 - 1280;
@@ -153,15 +148,15 @@ int32_t zoom_wrap_x(int32_t dx) {
 }
 
 void zoom_copy_free() {
-  host_free(room.copy.pixels);
+  host_free(room().copy.pixels);
   free_tags();
-  host_free(room.saved);
-  host_free(room.grid);
-  std::memset(&room, 0, sizeof room);
+  host_free(room().saved);
+  host_free(room().grid);
+  std::memset(&room(), 0, sizeof room());
 }
 
 int32_t zoom_copy_tags(int32_t wanted) {
-  ZoomMapCopy& c = room.copy;
+  ZoomMapCopy& c = room().copy;
   if (wanted == 0) {
     free_tags();
     return 0;
@@ -173,7 +168,7 @@ int32_t zoom_copy_tags(int32_t wanted) {
 }
 
 int32_t zoom_copy_contains(int32_t wx, int32_t wy) {
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   const ZoomMapView& v = *zoom_view();
   if (c.pixels == nullptr || c.width != v.width || c.height != v.height) return 0;
   int32_t x = 0, y = 0;
@@ -184,21 +179,21 @@ int32_t zoom_copy_contains(int32_t wx, int32_t wy) {
 uint8_t zoom_copy_pixel(int32_t wx, int32_t wy) {
   int32_t x = 0, y = 0;
   copy_position(&x, &y);
-  return room.copy.pixels[int64_t(wy - y) * room.copy.width + (wx - x)];
+  return room().copy.pixels[int64_t(wy - y) * room().copy.width + (wx - x)];
 }
 
 uint32_t zoom_copy_tag(int32_t wx, int32_t wy, int32_t plane) {
-  const uint32_t* p = room.copy.tags[plane == 0 ? 0 : 1];
+  const uint32_t* p = room().copy.tags[plane == 0 ? 0 : 1];
   if (p == nullptr) return 0;
   int32_t x = 0, y = 0;
   copy_position(&x, &y);
-  return p[int64_t(wy - y) * room.copy.width + (wx - x)];
+  return p[int64_t(wy - y) * room().copy.width + (wx - x)];
 }
 
 void zoom_copy_origin(int32_t* x, int32_t* y) { copy_position(x, y); }
 
 int32_t zoom_copy_current() {
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   const ZoomMapView& v = *zoom_view();
   if (c.pixels == nullptr || c.width != v.width || c.height != v.height || c.settled == 0) return 0;
   return c.position_known == 0 || (c.position_x == v.x && c.position_y == v.y) ? 1 : 0;
@@ -206,36 +201,36 @@ int32_t zoom_copy_current() {
 
 int32_t zoom_point_in_view(int32_t wx, int32_t wy) {
   const ZoomMapView& v = *zoom_view();
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   if (c.pixels == nullptr || c.width != v.width || c.height != v.height) return 0;
   return wx >= v.x && wx < v.x + v.width && wy >= v.y && wy < v.y + v.height ? 1 : 0;
 }
 
 int32_t zoom_map_window_copy(uint16_t window, ZoomSnesSquare* out) {
   const ZoomMapWindow& w = *zoom_map_window();
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   if (zoom_installed() == 0 || window == 0 || window != w.window || w.width <= 0 || w.height <= 0 ||
       c.pixels == nullptr || c.width != w.width || c.height != w.height)
     return 0;
-  *out = ZoomSnesSquare{w.x, w.y, w.width, w.height, c.pixels, room.packed};
+  *out = ZoomSnesSquare{w.x, w.y, w.width, w.height, c.pixels, room().packed};
   return 1;
 }
 
 int32_t zoom_take_changed_rect(Rect* out) {
-  if (host_rect_empty(&room.changed)) return 0;
-  *out = room.changed;
-  room.changed = Rect{0, 0, 0, 0};
+  if (host_rect_empty(&room().changed)) return 0;
+  *out = room().changed;
+  room().changed = Rect{0, 0, 0, 0};
   return 1;
 }
 
 void zoom_invalidate_view_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const auto fx = [](int64_t v) { return static_cast<int32_t>(32 * (zoom_div_floor(v - 4, 32) - 1)); };
   const auto cx = [](int64_t v) { return static_cast<int32_t>(32 * (zoom_div_ceil(v + 4, 32) + 1)); };
-  zoom_later.invalidate_world(fx(x0), fx(y0), cx(x1), cx(y1));
+  zoom_later().invalidate_world(fx(x0), fx(y0), cx(x1), cx(y1));
 }
 
 void zoom_invalidate_visible_pair(int32_t old_x, int32_t old_y, int32_t new_x, int32_t new_y) {
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   const ZoomMapWindow& w = *zoom_map_window();
   Rect list[kZoomWindowRects] = {{0, 0, c.width, c.height}};
   int32_t n = 1;
@@ -258,9 +253,9 @@ void zoom_invalidate_visible_pair(int32_t old_x, int32_t old_y, int32_t new_x, i
 
 void zoom_invalidate_changed_blocks(Rect a, int32_t dx, int32_t dy, int32_t new_x, int32_t new_y,
                                     const uint8_t* saved) {
-  const ZoomMapCopy& c = room.copy;
+  const ZoomMapCopy& c = room().copy;
   const int32_t gw = (c.width + kBlock - 1) / kBlock, gh = (c.height + kBlock - 1) / kBlock;
-  uint8_t* grid = scratch(&room.grid, &room.grid_bytes, uint64_t(gw) * uint64_t(gh));
+  uint8_t* grid = scratch(&room().grid, &room().grid_bytes, uint64_t(gw) * uint64_t(gh));
   std::memset(grid, 0, size_t(gw) * size_t(gh));
   const int32_t aw = a.x1 - a.x0;
   const bool tags = c.tags[0] != nullptr;
@@ -308,22 +303,22 @@ void zoom_capture_frame(const uint8_t* pixels, int32_t width, int32_t height, co
                         const Rect* damage) {
   // The controller keeps no damage override and no damage list: the frame's one rectangle stands.
   const Rect frame_damage = damage != nullptr ? *damage : Rect{0, 0, 0, 0};
-  zoom_later.ring_refresh();
+  zoom_later().ring_refresh();
   zoom_map_window_read();
-  zoom_later.mirror_check_frame(pixels, width, height, damage);
-  zoom_later.blink_redraw();
-  zoom_later.dos_overlay_sync();
-  zoom_later.dos_refresh();
-  if (palette != nullptr && std::memcmp(palette, room.palette, sizeof room.palette) != 0) {
-    std::memcpy(room.palette, palette, sizeof room.palette);
+  zoom_later().mirror_check_frame(pixels, width, height, damage);
+  zoom_later().blink_redraw();
+  zoom_later().dos_overlay_sync();
+  zoom_later().dos_refresh();
+  if (palette != nullptr && std::memcmp(palette, room().palette, sizeof room().palette) != 0) {
+    std::memcpy(room().palette, palette, sizeof room().palette);
     for (int32_t i = 0; i < 256; ++i)
-      room.packed[i] = uint32_t(palette[3 * i]) << 16 | uint32_t(palette[3 * i + 1]) << 8 | palette[3 * i + 2];
-    if (zoom_layer.art == kZoomArtWindows) zoom_later.request_redraw(1);
+      room().packed[i] = uint32_t(palette[3 * i]) << 16 | uint32_t(palette[3 * i + 1]) << 8 | palette[3 * i + 2];
+    if (zoom_layer().art == kZoomArtWindows) zoom_later().request_redraw(1);
   }
-  zoom_layer.layout_needed = zoom_layer.layout_needed != 0 || zoom_level() != 0 ? 1 : 0;
-  zoom_later.box_on_frame(damage);
+  zoom_layer().layout_needed = zoom_layer().layout_needed != 0 || zoom_level() != 0 ? 1 : 0;
+  zoom_later().box_on_frame(damage);
   const ZoomMapWindow& w = *zoom_map_window();
-  ZoomMapCopy& c = room.copy;
+  ZoomMapCopy& c = room().copy;
   if (w.window == 0 || w.width <= 0 || w.height <= 0) return;
   Rect* pending = zoom_pending_bitmap_rect();
   if (c.pixels == nullptr || c.width != w.width || c.height != w.height) {
@@ -335,7 +330,7 @@ void zoom_capture_frame(const uint8_t* pixels, int32_t width, int32_t height, co
     c.position_known = 0;
     *pending = Rect{0, 0, w.width, w.height};
   }
-  if (zoom_copy_tags(zoom_game.chrome_tagging_on()) != 0) *pending = Rect{0, 0, w.width, w.height};
+  if (zoom_copy_tags(zoom_game().chrome_tagging_on()) != 0) *pending = Rect{0, 0, w.width, w.height};
   Rect list[9];
   int32_t n = 0;
   Rect all{0, 0, 0, 0};
@@ -358,14 +353,14 @@ void zoom_capture_frame(const uint8_t* pixels, int32_t width, int32_t height, co
     return;
   }
   const Rect area = moved ? Rect{0, 0, c.width, c.height} : all;
-  const bool windows_art = v.generation > 0 && zoom_layer.art == kZoomArtWindows;
-  const bool saved = windows_art && zoom_layer.active != 0 && zoom_level() != 0;
+  const bool windows_art = v.generation > 0 && zoom_layer().art == kZoomArtWindows;
+  const bool saved = windows_art && zoom_layer().active != 0 && zoom_level() != 0;
   if (saved) save_area(area);
   CoreBitmapInfo info{};
   const W16ChromeTag* tags[2] = {nullptr, nullptr};
-  const bool have_bitmap = w.bitmap != 0 && zoom_game.bitmap_info(w.bitmap, &info) != 0 && info.depth == 8 &&
+  const bool have_bitmap = w.bitmap != 0 && zoom_game().bitmap_info(w.bitmap, &info) != 0 && info.depth == 8 &&
                            info.pixels != nullptr;
-  if (have_bitmap && c.tags[0] != nullptr) zoom_game.bitmap_pixels8(w.bitmap, &tags[0], &tags[1]);
+  if (have_bitmap && c.tags[0] != nullptr) zoom_game().bitmap_pixels8(w.bitmap, &tags[0], &tags[1]);
   for (int32_t i = 0; i < n; ++i) copy_rect(list[i], pixels, width, height, have_bitmap ? &info : nullptr, tags);
   c.settled = open == 0 ? 1 : 0;
   c.position_x = v.x;
@@ -373,7 +368,7 @@ void zoom_capture_frame(const uint8_t* pixels, int32_t width, int32_t height, co
   c.position_known = 1;
   if (windows_art) {
     if (saved) {
-      zoom_invalidate_changed_blocks(area, zoom_wrap_x(v.x - cx), v.y - cy, v.x, v.y, room.saved);
+      zoom_invalidate_changed_blocks(area, zoom_wrap_x(v.x - cx), v.y - cy, v.x, v.y, room().saved);
       if (moved) moved_step(cx, cy, v.x, v.y);
     } else if (moved) {
       invalidate_at(area, v.x, v.y);
@@ -382,5 +377,6 @@ void zoom_capture_frame(const uint8_t* pixels, int32_t width, int32_t height, co
       for (int32_t i = 0; i < n; ++i) invalidate_at(list[i], v.x, v.y);
     }
   }
-  if (!host_rect_empty(&all)) host_rect_union(&room.changed, Rect{all.x0 + w.x, all.y0 + w.y, all.x1 + w.x, all.y1 + w.y});
+  if (!host_rect_empty(&all))
+    host_rect_union(&room().changed, Rect{all.x0 + w.x, all.y0 + w.y, all.x1 + w.x, all.y1 + w.y});
 }

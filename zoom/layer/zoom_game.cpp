@@ -4,6 +4,7 @@
 #include "dos/dos_routines.h"
 #include "present/core_read.h"
 #include "w16/gdi/w16_tags.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ ZoomGame zoom_game_defaults() {
                   game_held_windows,  core_capture_window, core_global_info, core_screen};
 }
 
-ZoomGame zoom_game = zoom_game_defaults();
 
 namespace {
 
@@ -36,9 +36,9 @@ T game_read(T (*read)(FarPtr, int32_t*), FarPtr address, int32_t* all_ok) {
 
 }  // namespace
 
-uint16_t zoom_game_u16(FarPtr address, int32_t* all_ok) { return game_read(zoom_game.read16, address, all_ok); }
+uint16_t zoom_game_u16(FarPtr address, int32_t* all_ok) { return game_read(zoom_game().read16, address, all_ok); }
 int16_t zoom_game_s16(FarPtr address, int32_t* all_ok) { return static_cast<int16_t>(zoom_game_u16(address, all_ok)); }
-uint8_t zoom_game_u8(FarPtr address, int32_t* all_ok) { return game_read(zoom_game.read8, address, all_ok); }
+uint8_t zoom_game_u8(FarPtr address, int32_t* all_ok) { return game_read(zoom_game().read8, address, all_ok); }
 
 bool zoom_game_is_map_class(const char* c) {
   auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };

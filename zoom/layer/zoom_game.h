@@ -34,10 +34,9 @@ struct ZoomGame {
 };
 
 // The routines in force; zoom_game_defaults puts present's core readers back.
-extern ZoomGame zoom_game;
 ZoomGame zoom_game_defaults();
 
-// Reads through zoom_game: a failed read clears *all_ok and gives 0.
+// Reads through zoom_game(): a failed read clears *all_ok and gives 0.
 int16_t zoom_game_s16(FarPtr address, int32_t* all_ok);
 uint16_t zoom_game_u16(FarPtr address, int32_t* all_ok);
 uint8_t zoom_game_u8(FarPtr address, int32_t* all_ok);

@@ -12,8 +12,6 @@
 #include "zoom/layer/zoom_press.h"
 #include "zoom/layer/zoom_ring.h"
 
-ZoomLayerState zoom_layer;
-ZoomLaterCounters zoom_later_counters;
 
 namespace {
 
@@ -68,4 +66,3 @@ ZoomLaterSteps zoom_later_defaults() {
   return s;
 }
 
-ZoomLaterSteps zoom_later = zoom_later_defaults();

@@ -82,7 +82,6 @@ struct ZoomLayerState {
   uint64_t palette_pixels;
   Rect reused;
 };
-extern ZoomLayerState zoom_layer;
 
 // The other steps' counters the statistics line prints (each owned by its step).
 struct ZoomLaterCounters {
@@ -92,7 +91,6 @@ struct ZoomLaterCounters {
       world_dos_squares, world_dos_us, snes_wait, snes_reconverts, drawn_dos, drawn_snes;
   uint32_t centre_view;
 };
-extern ZoomLaterCounters zoom_later_counters;
 
 struct ZoomLaterSteps {
   void (*mirror_on_call)(const CallEvent& event);
@@ -121,5 +119,4 @@ struct ZoomLaterSteps {
   int32_t (*point_to_world)(int32_t x, int32_t y, int64_t* world_x, int64_t* world_y);
   void (*press_reset)();
 };
-extern ZoomLaterSteps zoom_later;
 ZoomLaterSteps zoom_later_defaults();

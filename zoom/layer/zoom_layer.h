@@ -93,8 +93,8 @@ void zoom_follow_map_port();
 int32_t zoom_view_draw_open();
 // The part of the off-screen bitmap changed since it was last taken; (0, 0, 0x7FFF, 0x7FFF) all.
 Rect* zoom_pending_bitmap_rect();
-// The state of the view's room, as zoom_reset leaves it.
-void zoom_view_clear(int32_t installed);
+// The state of the view's room, as zoom_reset leaves it: cleared, the layer installed.
+void zoom_view_clear();
 // The map window as the mirror checks read it.
 const ZoomClipRecord* zoom_map_window_clip();
 

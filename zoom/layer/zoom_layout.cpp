@@ -12,16 +12,17 @@
 #include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
 constexpr int32_t kLayAmigaMapScene = 5, kLayAtariMapScene = 6;
 constexpr int32_t kLayMinView = 96;  // three squares
 
-ZoomLaterCounters& lay_counters() { return zoom_later_counters; }
+ZoomLaterCounters& lay_counters() { return zoom_later_counters(); }
 
 void lay_free_buffers() {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   host_free(z.buffer8);
   host_free(z.buffer32);
   z.buffer8 = nullptr;
@@ -32,7 +33,7 @@ void lay_free_buffers() {
 
 // The art is not ready: the game's picture shows, mapping, rectangles and buffers stay.
 void lay_pause() {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   speed_log_mark_zoom(0);
   if (z.active != 0) {
     zoom_add_damage(z.mapping.map_rect);
@@ -42,7 +43,7 @@ void lay_pause() {
 }
 
 void lay_hide() {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   lay_pause();
   z.live = z.rect_count = 0;
   z.buffer_rect = z.pending = Rect{0, 0, 0, 0};
@@ -71,7 +72,7 @@ void lay_build_tables(ZoomLayerMapping* m) {
 }
 
 bool lay_same_list(const Rect* list, int32_t n) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   if (n != z.rect_count) return false;
   for (int32_t i = 0; i < n; ++i)
     if (zoom_rect_equal(list[i], z.rects[i]) == 0) return false;
@@ -79,13 +80,13 @@ bool lay_same_list(const Rect* list, int32_t n) {
 }
 
 void lay_store(const Rect* list, int32_t n) {
-  std::copy(list, list + n, zoom_layer.rects);
-  zoom_layer.rect_count = n;
+  std::copy(list, list + n, zoom_layer().rects);
+  zoom_layer().rect_count = n;
 }
 
 // Step 12: a changed list, kept over the buffer when its bounding box stays, else a new buffer.
 void lay_relist(const Rect* list, int32_t n, int32_t art) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   ++z.layout_generation;
   const int32_t old_count = z.live != 0 && z.active != 0 ? z.rect_count : 0;
@@ -96,7 +97,7 @@ void lay_relist(const Rect* list, int32_t n, int32_t art) {
   const bool kind_exists = m.smooth != 0 ? z.buffer32 != nullptr : z.buffer8 != nullptr;
   if (old_count > 0 && zoom_rect_equal(box, z.buffer_rect) != 0 && bw == z.buffer_w && bh == z.buffer_h &&
       kind_exists) {
-    static Rect old[kZoomLayerRects];
+    Rect* old = zoom_state().scratch.relist_old;
     std::copy(z.rects, z.rects + old_count, old);
     lay_store(list, n);
     zoom_clip_change(&m.view, old, old_count, list, n);
@@ -124,7 +125,7 @@ void lay_relist(const Rect* list, int32_t n, int32_t art) {
 
 // Step 9: the kept mapping follows the game's view.
 void lay_follow(int32_t level, int32_t ready) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   ZoomLayerMapping& m = z.mapping;
   const ZoomMapView& v = *zoom_view();
   ZoomFollowState& f = *zoom_follow_state();
@@ -153,7 +154,7 @@ void lay_follow(int32_t level, int32_t ready) {
 
 // Step 13: the art must be ready to be drawn; 0 when the layer pauses.
 bool lay_art_ready(int32_t art) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   ZoomLaterCounters& c = lay_counters();
   const ZoomMapWindow& w = *zoom_map_window();
   uint32_t* wait = nullptr;
@@ -174,7 +175,7 @@ bool lay_art_ready(int32_t art) {
 }  // namespace
 
 void zoom_add_damage(const Rect& r) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   if (host_rect_empty(&r) != 0) return;
   if (z.damage_set != 0) {
     host_rect_union(&z.damage, r);
@@ -193,7 +194,7 @@ void zoom_mapping_release(ZoomLayerMapping* m) {
 }
 
 void zoom_layout_step() {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   ZoomLaterCounters& c = lay_counters();
   if (z.forced_art < 0) {
     const int32_t kind = pres_active_kind(), screen = pres_screen_kind();
@@ -210,7 +211,7 @@ void zoom_layout_step() {
     return;
   }
   ViewMapping frame{};
-  const bool have_frame = zoom_later.frame_view(&frame) != 0;
+  const bool have_frame = zoom_later().frame_view(&frame) != 0;
   const int32_t art = zoom_art_kind();
   int32_t count = 0;
   zoom_window_rects(art, &count);
@@ -254,7 +255,7 @@ void zoom_layout_step() {
     lay_follow(level, ready);
   }
 
-  static Rect list[kZoomLayerRects];
+  Rect* list = zoom_state().scratch.layout_list;
   const int32_t n = zoom_visible_rects(&m.view, list, art);
   if (n < 0) return lay_hide_counting(&c.rgn_overflow);
   if (n == 0) return lay_hide_counting(&c.no_view);
@@ -280,7 +281,7 @@ void zoom_refresh() {
 }
 
 int32_t zoom_take_damage(Rect* out) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   if (zoom_installed() == 0) return 0;
   if (zoom_level() != 0 || z.active != 0) z.layout_needed = 1;
   zoom_refresh();
@@ -291,11 +292,11 @@ int32_t zoom_take_damage(Rect* out) {
   return 1;
 }
 
-int32_t zoom_layer_shown() { return zoom_installed() != 0 && zoom_layer.active != 0 ? 1 : 0; }
+int32_t zoom_layer_shown() { return zoom_installed() != 0 && zoom_layer().active != 0 ? 1 : 0; }
 
 namespace {
 bool lay_rects_answer(int32_t width, int32_t height) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   return zoom_installed() != 0 && z.active != 0 && zoom_level() != 0 && z.art == kZoomArtWindows &&
          width == z.mapping.view.client_w && height == z.mapping.view.client_h;
 }
@@ -303,7 +304,7 @@ bool lay_rects_answer(int32_t width, int32_t height) {
 
 int32_t zoom_layer_rects(int32_t width, int32_t height, Rect* out, int32_t n) {
   if (out == nullptr || n <= 0 || !lay_rects_answer(width, height)) return 0;
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   int32_t kept = 0;
   for (int32_t i = 0; i < z.rect_count; ++i) {
     const Rect& r = z.rects[i];
@@ -322,7 +323,7 @@ int32_t zoom_layer_rects(int32_t width, int32_t height, Rect* out, int32_t n) {
 
 int32_t zoom_largest_rect(int32_t width, int32_t height, Rect* out) {
   if (out == nullptr || !lay_rects_answer(width, height)) return 0;
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   int32_t best = -1;
   for (int32_t i = 0; i < z.rect_count; ++i)
     if (best < 0 || zoom_rect_area(z.rects[i]) > zoom_rect_area(z.rects[best])) best = i;
@@ -332,7 +333,7 @@ int32_t zoom_largest_rect(int32_t width, int32_t height, Rect* out) {
 }
 
 int32_t zoom_layer_rect_for(Rect* out, int32_t* generation) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   if (generation != nullptr) *generation = z.layout_generation;
   if (zoom_installed() == 0 || z.active == 0 || z.art == kZoomArtDos || host_rect_empty(&z.buffer_rect) != 0) return 0;
   if (out != nullptr) *out = z.buffer_rect;
@@ -343,7 +344,7 @@ int32_t zoom_layer_rect_for(Rect* out, int32_t* generation) {
 }
 
 const ViewMapping* zoom_frame_view() {
-  static ViewMapping frame;
+  ViewMapping& frame = zoom_state().scratch.frame_view;
   const ViewMapping* shown = pres_view();
   const Surface* s = pres_windows_frame_ref();
   if (shown == nullptr || s == nullptr || s->width <= 0 || s->height <= 0) return nullptr;
@@ -364,7 +365,7 @@ int32_t zoom_frame_view_slot(ViewMapping* out) {
 }
 
 int32_t zoom_art_kind() {
-  const int32_t forced = zoom_layer.forced_art;
+  const int32_t forced = zoom_layer().forced_art;
   if (forced >= 0) return forced;
   const int32_t kind = pres_active_kind();
   if (kind == kKindSnes && zoom_snes_handed_over() != 0) return kZoomArtSnes;
@@ -374,7 +375,7 @@ int32_t zoom_art_kind() {
 int32_t zoom_source_ready() { return zoom_art_kind() == kZoomArtSnes ? 1 : zoom_copy_current(); }
 
 void zoom_layer_release() {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   zoom_mapping_release(&z.mapping);
   lay_free_buffers();
   z.rect_count = 0;

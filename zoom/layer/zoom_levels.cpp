@@ -8,35 +8,25 @@
 #include "present/pres_layout.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
+
+namespace {
+
+ZoomLevelRoom& room() { return zoom_state().levels; }
+
+}  // namespace
 
 namespace {
 
 constexpr int32_t kNumerator[5] = {1, 3, 1, 3, 2};
 constexpr int32_t kDenominator[5] = {2, 4, 1, 2, 1};
-constexpr int32_t kQueueSize = 16;
 constexpr int32_t kAmigaMapScene = 5;
 
-struct FollowRequest {
-  int32_t kind, x, y;
-};
 
-struct LevelRoom {
-  int32_t level;
-  ZoomAnchor anchor;
-  struct {
-    int32_t armed, level;
-    uint32_t turn;
-  } keep;
-  int32_t followed_valid, followed_x, followed_y;
-  FollowRequest queue[kQueueSize];
-  int32_t queued;
-  ZoomLevelCounters counters;
-};
-LevelRoom room;
 
-uint32_t current_turn() { return zoom_world_stats.turns; }
-void disarm_keep() { room.keep.armed = 0; }
-void arm_keep() { room.keep = {1, room.level, current_turn()}; }
+uint32_t current_turn() { return zoom_world_stats().turns; }
+void disarm_keep() { room().keep.armed = 0; }
+void arm_keep() { room().keep = {1, room().level, current_turn()}; }
 
 int32_t refuse(const char* text, const char** message) {
   if (message != nullptr) *message = text;
@@ -44,8 +34,8 @@ int32_t refuse(const char* text, const char** message) {
 }
 
 void set_and_mark(int32_t level) {
-  room.level = level;
-  zoom_layer.layout_needed = 1;
+  room().level = level;
+  zoom_layer().layout_needed = 1;
 }
 
 int32_t half_width(const ZoomLayerMapping& m) {
@@ -57,9 +47,9 @@ int32_t half_height(const ZoomLayerMapping& m) {
 
 int32_t keep_within(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-bool follow_ready() { return room.level > 0 && zoom_layer.mapping.valid != 0 && zoom_layer.live != 0; }
+bool follow_ready() { return room().level > 0 && zoom_layer().mapping.valid != 0 && zoom_layer().live != 0; }
 
-void run_request(const FollowRequest& r) {
+void run_request(const ZoomFollowRequest& r) {
   if (r.kind == 1)
     zoom_follow_unit(r.x, r.y);
   else
@@ -68,9 +58,9 @@ void run_request(const FollowRequest& r) {
 
 // The anchor's world point under a client point of the host window, when the point shows the map.
 bool anchor_point(int32_t x, int32_t y, int64_t* wx, int64_t* wy) {
-  const ZoomLayerMapping& m = zoom_layer.mapping;
-  if (zoom_layer.live != 0 && m.valid != 0 && x >= m.left && x < m.right && y >= m.top && y < m.bottom)
-    return zoom_later.point_to_world(x, y, wx, wy) != 0;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
+  if (zoom_layer().live != 0 && m.valid != 0 && x >= m.left && x < m.right && y >= m.top && y < m.bottom)
+    return zoom_later().point_to_world(x, y, wx, wy) != 0;
   const ViewMapping* view = pres_view();
   const ZoomMapView& v = *zoom_view();
   const ZoomMapWindow& w = *zoom_map_window();
@@ -95,17 +85,17 @@ int64_t zoom_div_ceil(int64_t a, int64_t b) {
   return (a % b != 0 && ((a < 0) == (b < 0))) ? q + 1 : q;
 }
 
-int32_t zoom_level() { return room.level; }
-ZoomAnchor* zoom_anchor() { return &room.anchor; }
-const ZoomLevelCounters* zoom_level_counters() { return &room.counters; }
+int32_t zoom_level() { return room().level; }
+ZoomAnchor* zoom_anchor() { return &room().anchor; }
+const ZoomLevelCounters* zoom_level_counters() { return &room().counters; }
 int32_t zoom_level_numerator(int32_t level) { return kNumerator[level + 2]; }
 int32_t zoom_level_denominator(int32_t level) { return kDenominator[level + 2]; }
 
-void zoom_levels_clear() { room = LevelRoom{}; }
+void zoom_levels_clear() { room() = ZoomLevelRoom{}; }
 
 void zoom_level_fall_back() {
-  ++room.counters.too_small;
-  room.level = 0;
+  ++room().counters.too_small;
+  room().level = 0;
 }
 
 int32_t zoom_level_too_small(int32_t level) {
@@ -113,7 +103,7 @@ int32_t zoom_level_too_small(int32_t level) {
   if (w.window == 0 || w.width <= 0 || w.height <= 0 || level < -2 || level > 2) return 0;
   ViewMapping frame{};
   ZoomLayerMapping scratch{};
-  if (zoom_later.frame_view(&frame) != 0 &&
+  if (zoom_later().frame_view(&frame) != 0 &&
       zoom_layer_setup(&scratch, level, &frame, Rect{w.x, w.y, w.x + w.width, w.y + w.height}) != 0)
     return scratch.view_w < 96 || scratch.view_h < 96 ? 1 : 0;
   const int64_t num = kNumerator[level + 2], den = kDenominator[level + 2];
@@ -124,10 +114,10 @@ int32_t zoom_set_level(int32_t level, int32_t anchored, int32_t x, int32_t y, co
   if (level < -2 || level > 2) return refuse("there is no such zoom level", message);
   if (level < 0 && pres_one_to_one_active() != 0) return refuse("no zoom out beyond normal in 1:1 mode", message);
   if (level > 0 && zoom_level_too_small(level) != 0) {
-    ++room.counters.too_small;
+    ++room().counters.too_small;
     return refuse("map window too small", message);
   }
-  if (level == room.level) return 0;
+  if (level == room().level) return 0;
   const int32_t kind = pres_active_kind();
   bool m68 = false;
   if (kind == kKindAmiga && m68_routines.current_scene(kM68Amiga) == kAmigaMapScene) {
@@ -139,13 +129,13 @@ int32_t zoom_set_level(int32_t level, int32_t anchored, int32_t x, int32_t y, co
   }
   int64_t wx = 0, wy = 0;
   if (!m68 && anchored != 0 && level != 0 && anchor_point(x, y, &wx, &wy)) {
-    room.anchor = ZoomAnchor{2, wx, wy, x, y};
+    room().anchor = ZoomAnchor{2, wx, wy, x, y};
     disarm_keep();
     set_and_mark(level);
     if (level > 0) arm_keep();
     return 0;
   }
-  room.anchor.mode = 1;
+  room().anchor.mode = 1;
   disarm_keep();
   set_and_mark(level);
   return 0;
@@ -155,18 +145,18 @@ int32_t zoom_command(int32_t command, int32_t steps, int32_t anchored, int32_t x
   if (steps < 1) steps = 1;
   int32_t target = 0;
   if (command == 3 || command == 4) {
-    target = std::clamp(command == 3 ? room.level + steps : room.level - steps, -2, 2);
+    target = std::clamp(command == 3 ? room().level + steps : room().level - steps, -2, 2);
     if (target < 0 && pres_one_to_one_active() != 0) target = 0;
   } else if (command != 5) {
     return 1;
   }
-  if (target == room.level) return 1;
+  if (target == room().level) return 1;
   return zoom_set_level(target, anchored, x, y, message);
 }
 
 int32_t zoom_in_blocked() {
-  if (room.level == 2) return 1;
-  if (room.level == 0 || room.level == 1) return zoom_level_too_small(room.level + 1);
+  if (room().level == 2) return 1;
+  if (room().level == 0 || room().level == 1) return zoom_level_too_small(room().level + 1);
   return 0;
 }
 
@@ -210,7 +200,7 @@ void zoom_layer_centre_on_view(ZoomLayerMapping* m) {
 }
 
 void zoom_layer_place(ZoomLayerMapping* m, const ZoomLayerMapping* previous) {
-  const ZoomAnchor& a = room.anchor;
+  const ZoomAnchor& a = room().anchor;
   if (a.mode == 2) {
     m->origin_x = static_cast<int32_t>(a.world_x - zoom_div_floor(int64_t(a.client_x - m->left) * m->x_num, m->x_den));
     m->origin_y = static_cast<int32_t>(a.world_y - zoom_div_floor(int64_t(a.client_y - m->top) * m->y_num, m->y_den));
@@ -266,8 +256,8 @@ int32_t zoom_wrap_near_view(int32_t x) {
 }
 
 int32_t zoom_layer_centre_on_square(int32_t sx, int32_t sy) {
-  ZoomLayerMapping& m = zoom_layer.mapping;
-  if (room.level <= 0 || m.valid == 0) return 0;
+  ZoomLayerMapping& m = zoom_layer().mapping;
+  if (room().level <= 0 || m.valid == 0) return 0;
   const int32_t ox = m.origin_x, oy = m.origin_y;
   m.origin_x = zoom_wrap_near_view(32 * sx + 16) - half_width(m);
   m.origin_y = 32 * sy + 16 - half_height(m);
@@ -277,21 +267,21 @@ int32_t zoom_layer_centre_on_square(int32_t sx, int32_t sy) {
 
 int32_t zoom_layer_centre_on_square_keep(int32_t sx, int32_t sy) {
   const int32_t moved = zoom_layer_centre_on_square(sx, sy);
-  if (room.level > 0 && zoom_layer.mapping.valid != 0) arm_keep();
+  if (room().level > 0 && zoom_layer().mapping.valid != 0) arm_keep();
   return moved;
 }
 
 void zoom_follow_unit(int32_t sx, int32_t sy) {
   if (!follow_ready()) return;
-  ZoomLayerMapping& m = zoom_layer.mapping;
+  ZoomLayerMapping& m = zoom_layer().mapping;
   const int32_t x = ((sx % 80) + 80) % 80;
-  if (room.keep.armed != 0 && room.keep.level == room.level && room.keep.turn == current_turn() &&
-      room.followed_valid != 0 && room.followed_x == x && room.followed_y == sy)
+  if (room().keep.armed != 0 && room().keep.level == room().level && room().keep.turn == current_turn() &&
+      room().followed_valid != 0 && room().followed_x == x && room().followed_y == sy)
     return;
   disarm_keep();
-  room.followed_valid = 1;
-  room.followed_x = x;
-  room.followed_y = sy;
+  room().followed_valid = 1;
+  room().followed_x = x;
+  room().followed_y = sy;
   const int32_t ox = m.origin_x, oy = m.origin_y;
   const int32_t c = zoom_wrap_near_view(32 * sx + 16);
   if (c - 48 < m.origin_x)
@@ -304,44 +294,44 @@ void zoom_follow_unit(int32_t sx, int32_t sy) {
     m.origin_y = 32 * sy - m.view_h + 64;
   zoom_layer_clamp(&m);
   if (m.origin_x != ox || m.origin_y != oy) {
-    ++room.counters.follow;
-    zoom_later.request_redraw(0);
+    ++room().counters.follow;
+    zoom_later().request_redraw(0);
   }
 }
 
 int32_t zoom_follow_square(int32_t sx, int32_t sy) {
   if (!follow_ready()) return 0;
-  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
   disarm_keep();
   const int32_t c = zoom_wrap_near_view(32 * sx + 16);
   if (c - 48 >= m.origin_x && m.origin_x + m.view_w >= c + 48 && 32 * sy - 32 >= m.origin_y &&
       m.origin_y + m.view_h >= 32 * sy + 64)
     return 0;
   if (zoom_layer_centre_on_square(sx, sy) == 0) return 0;
-  ++room.counters.centre_unit;
-  zoom_later.request_redraw(0);
+  ++room().counters.centre_unit;
+  zoom_later().request_redraw(0);
   return 1;
 }
 
 void zoom_follow_request(int32_t kind, int32_t x, int32_t y) {
-  if (room.queued == 0 && zoom_later.source_ready() != 0) {
-    run_request(FollowRequest{kind, x, y});
+  if (room().queued == 0 && zoom_later().source_ready() != 0) {
+    run_request(ZoomFollowRequest{kind, x, y});
     return;
   }
-  if (room.queued == kQueueSize) {
-    std::copy(room.queue + 1, room.queue + kQueueSize, room.queue);
-    --room.queued;
-    ++room.counters.follow_dropped;
+  if (room().queued == kZoomFollowQueue) {
+    std::copy(room().queue + 1, room().queue + kZoomFollowQueue, room().queue);
+    --room().queued;
+    ++room().counters.follow_dropped;
   }
-  room.queue[room.queued++] = FollowRequest{kind, x, y};
+  room().queue[room().queued++] = ZoomFollowRequest{kind, x, y};
 }
 
 void zoom_follow_flush() {
-  if (room.queued == 0 || zoom_later.source_ready() == 0) return;
-  FollowRequest taken[kQueueSize];
-  const int32_t n = room.queued;
-  std::copy(room.queue, room.queue + n, taken);
-  room.queued = 0;
+  if (room().queued == 0 || zoom_later().source_ready() == 0) return;
+  ZoomFollowRequest taken[kZoomFollowQueue];
+  const int32_t n = room().queued;
+  std::copy(room().queue, room().queue + n, taken);
+  room().queued = 0;
   for (int32_t i = 0; i < n; ++i) run_request(taken[i]);
 }
 

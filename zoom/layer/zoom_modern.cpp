@@ -17,12 +17,16 @@
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_ring.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
-ZoomModernCache g_zm_cache{};
-uint32_t* g_zm_told = nullptr;  // the colours the compositor was last told of
-uint8_t* g_zm_kinds = nullptr;
+ZoomModernRoom& zm_room() { return zoom_state().modern; }
+
+}  // namespace
+
+namespace {
+
 
 constexpr int32_t kZmPoolPixels = 65536;
 
@@ -37,30 +41,80 @@ void zm_axis(int64_t i, int64_t num, int64_t den, int32_t origin, int32_t* world
   *sub = static_cast<uint32_t>(std::clamp<int64_t>(f, 0, 65535));
 }
 
+bool zm_copy_contains(const ZoomShadeView& v, int32_t wx, int32_t wy) {
+  return v.copy_valid != 0 && wx >= v.copy_x && wx < v.copy_x + v.copy_w && wy >= v.copy_y && wy < v.copy_y + v.copy_h;
+}
+int64_t zm_copy_at(const ZoomShadeView& v, int32_t wx, int32_t wy) {
+  return int64_t(wy - v.copy_y) * v.copy_w + (wx - v.copy_x);
+}
+bool zm_ring_inside(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < kZoomRingWidth && y < kZoomRingHeight; }
+size_t zm_ring_at(int32_t x, int32_t y) { return static_cast<size_t>(y) * kZoomRingWidth + x; }
+
+// The screen point lies on the layer: in the map window's own list, else in its visible region.
+bool zm_on_layer(const ZoomShadeView& v, int32_t x, int32_t y) {
+  for (int32_t i = 0; i < v.layer_count; ++i) {
+    const Rect& r = v.layer_rects[i];
+    if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+  }
+  return false;
+}
+
 // The base byte at a world pixel: the map window copy's, else the ring's inside the world rows.
-uint8_t zm_base_byte(int64_t x, int64_t y) {
+uint8_t zm_base_byte(const ZoomShadeView& v, int64_t x, int64_t y) {
   if (y < 0 || y > 1599) return 0;
   const auto wx = static_cast<int32_t>(x), wy = static_cast<int32_t>(y);
-  if (zoom_copy_contains(wx, wy) != 0) return zoom_copy_pixel(wx, wy);
-  return zoom_ring_pixel(zm_fold(x), wy);
+  if (zm_copy_contains(v, wx, wy)) return v.copy_pixels[zm_copy_at(v, wx, wy)];
+  const int32_t rx = zm_fold(x);
+  return v.ring_picture != nullptr && zm_ring_inside(rx, wy) ? v.ring_picture[zm_ring_at(rx, wy)] : 0;
+}
+
+uint32_t zm_world_tag(const ZoomShadeView& v, int32_t x, int32_t y) {
+  if (zm_copy_contains(v, x, y)) {
+    const int32_t sx = v.window_x + x - v.copy_x, sy = v.window_y + y - v.copy_y;
+    if (zm_on_layer(v, sx, sy)) return v.steps->tag_at_marked(sx, sy);
+    return v.copy_tags[0] != nullptr ? v.copy_tags[0][zm_copy_at(v, x, y)] : 0;
+  }
+  if (uint32_t(y) > 1599) return 0;
+  const int32_t rx = zm_fold(x);
+  const bool tagged = v.ring_picture != nullptr && v.ring_tags != nullptr && zm_ring_inside(rx, y);
+  return tagged ? v.ring_tags[zm_ring_at(rx, y)] : 0;
+}
+
+int32_t zm_base_sample(const ZoomShadeView& v, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte) {
+  if (uint64_t(y) >= 1600) return 0;
+  *tag = zm_world_tag(v, static_cast<int32_t>(x), static_cast<int32_t>(y));
+  *byte = zm_base_byte(v, x, y);
+  return 1;
+}
+
+int32_t zm_second_sample(const ZoomShadeView& v, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte) {
+  const auto wx = static_cast<int32_t>(x), wy = static_cast<int32_t>(y);
+  if (uint64_t(y) >= 1600 || !zm_copy_contains(v, wx, wy)) return 0;
+  const int32_t sx = v.window_x + wx - v.copy_x, sy = v.window_y + wy - v.copy_y;
+  if (zm_on_layer(v, sx, sy))
+    *tag = v.steps->tag_at_zoom(sx, sy);
+  else
+    *tag = v.copy_tags[1] != nullptr ? v.copy_tags[1][zm_copy_at(v, wx, wy)] : 0;
+  *byte = 0;
+  return 1;
 }
 
 bool zm_cache_fits() {
-  const ZoomModernCache& c = g_zm_cache;
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomModernCache& c = zm_room().cache;
+  const ZoomLayerState& z = zoom_layer();
   return c.states != nullptr && c.width == z.buffer_w && c.height == z.buffer_h && z.buffer_w > 0 && z.buffer_h > 0;
 }
 
 // The rectangle (frame pixels) clipped to the cache, relative to the buffer's top-left.
 bool zm_cache_clip(const Rect& r, Rect* out) {
-  const ZoomModernCache& c = g_zm_cache;
-  const Rect& b = zoom_layer.buffer_rect;
+  const ZoomModernCache& c = zm_room().cache;
+  const Rect& b = zoom_layer().buffer_rect;
   const Rect rel{r.x0 - b.x0, r.y0 - b.y0, r.x1 - b.x0, r.y1 - b.y0};
   return zoom_rect_intersect(rel, Rect{0, 0, c.width, c.height}, out) != 0;
 }
 
 void zm_forget_rel(const Rect& rel) {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   for (int32_t y = rel.y0; y < rel.y1; ++y)
     std::memset(c.states + int64_t(y) * c.width + rel.x0, 0, size_t(rel.x1 - rel.x0));
 }
@@ -95,18 +149,17 @@ ZoomModernSteps zoom_modern_steps_defaults() {
   s.set_cache = compose_zoom_picture_set;
   return s;
 }
-ZoomModernSteps zoom_modern_steps = zoom_modern_steps_defaults();
 
-const ZoomModernCache& zoom_cache() { return g_zm_cache; }
+const ZoomModernCache& zoom_cache() { return zm_room().cache; }
 
-int32_t zoom_cache_valid() { return g_zm_cache.states != nullptr && g_zm_cache.valid != 0 ? 1 : 0; }
+int32_t zoom_cache_valid() { return zm_room().cache.states != nullptr && zm_room().cache.valid != 0 ? 1 : 0; }
 
 void zoom_cache_free() {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   // The compositor writes square art through into the colours it was told of: never freed ones.
-  if (g_zm_told != nullptr && g_zm_told == c.colours) {
-    zoom_modern_steps.set_cache(nullptr, 0, 0, 0, 0);
-    g_zm_told = nullptr;
+  if (zm_room().told != nullptr && zm_room().told == c.colours) {
+    zoom_modern_steps().set_cache(nullptr, 0, 0, 0, 0);
+    zm_room().told = nullptr;
   }
   std::free(c.colours);
   std::free(c.states);
@@ -117,19 +170,19 @@ void zoom_cache_free() {
 void zoom_cache_release() { zoom_cache_free(); }
 
 void zoom_cache_tell() {
-  const ZoomModernCache& c = g_zm_cache;
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomModernCache& c = zm_room().cache;
+  const ZoomLayerState& z = zoom_layer();
   uint32_t* colours = zm_cache_fits() && c.valid != 0 ? c.colours : nullptr;
-  zoom_modern_steps.set_cache(colours, c.width, c.height, z.buffer_rect.x0, z.buffer_rect.y0);
-  g_zm_told = colours;
+  zoom_modern_steps().set_cache(colours, c.width, c.height, z.buffer_rect.x0, z.buffer_rect.y0);
+  zm_room().told = colours;
 }
 
-void zoom_cache_invalidate() { g_zm_cache.valid = 0; }
+void zoom_cache_invalidate() { zm_room().cache.valid = 0; }
 
 int32_t zoom_cache_prepare() {
-  ZoomModernCache& c = g_zm_cache;
-  const ZoomLayerState& z = zoom_layer;
-  const uint32_t count = zoom_modern_steps.zoom_count();
+  ZoomModernCache& c = zm_room().cache;
+  const ZoomLayerState& z = zoom_layer();
+  const uint32_t count = zoom_modern_steps().zoom_count();
   if (c.states != nullptr && c.width == z.buffer_w && c.height == z.buffer_h) {
     if (c.valid != 0 && (z.held_now != 0 || c.count == count)) return 1;
     if (present_trace_on() != 0)
@@ -154,18 +207,18 @@ int32_t zoom_cache_prepare() {
 }
 
 void zoom_cache_forget(const Rect& frame_rect) {
-  if (g_zm_cache.states == nullptr) return;
+  if (zm_room().cache.states == nullptr) return;
   Rect rel{};
   if (zm_cache_clip(frame_rect, &rel)) zm_forget_rel(rel);
 }
 
 void zoom_cache_clear_states() {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   if (c.states != nullptr) std::memset(c.states, 0, size_t(c.width) * size_t(c.height));
 }
 
 void zoom_cache_forget_state(uint8_t state) {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   if (c.states == nullptr) return;
   const size_t n = size_t(c.width) * size_t(c.height);
   for (size_t i = 0; i < n; ++i)
@@ -173,11 +226,11 @@ void zoom_cache_forget_state(uint8_t state) {
 }
 
 void zoom_cache_mark_stale(const Rect& frame_rect) {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   if (c.states == nullptr || c.valid == 0) return;
   Rect rel{};
   if (!zm_cache_clip(frame_rect, &rel)) return;
-  const bool held = zoom_layer.composed_complete != 0 && zoom_source_ready() == 0;
+  const bool held = zoom_layer().composed_complete != 0 && zoom_source_ready() == 0;
   if (!held) {
     zm_forget_rel(rel);
     return;
@@ -192,7 +245,7 @@ void zoom_cache_mark_stale(const Rect& frame_rect) {
 }
 
 void zoom_cache_apply_pending() {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   const size_t n = size_t(c.width) * size_t(c.height);
   if (c.clear_pending != 0) {
     zoom_cache_clear_states();
@@ -205,13 +258,13 @@ void zoom_cache_apply_pending() {
 }
 
 uint8_t* zoom_cache_current_states() {
-  const ZoomModernCache& c = g_zm_cache;
-  if (c.valid == 0 || !zm_cache_fits() || c.count != zoom_modern_steps.zoom_count()) return nullptr;
+  const ZoomModernCache& c = zm_room().cache;
+  if (c.valid == 0 || !zm_cache_fits() || c.count != zoom_modern_steps().zoom_count()) return nullptr;
   return c.states;
 }
 
 void zoom_cache_shift(int32_t dx, int32_t dy) {
-  ZoomModernCache& c = g_zm_cache;
+  ZoomModernCache& c = zm_room().cache;
   if (!zm_cache_fits()) return;
   const int32_t w = c.width, h = c.height;
   const int32_t x0 = std::max(0, -dx), x1 = std::min(w, w - dx), span = x1 - x0;
@@ -233,44 +286,59 @@ void zoom_cache_shift(int32_t dx, int32_t dy) {
   zoom_cache_forget_state(kZoomCacheMaterial);
 }
 
-uint32_t zoom_world_tag(int32_t x, int32_t y) {
-  if (zoom_copy_contains(x, y) != 0) {
-    const ZoomMapWindow& w = *zoom_map_window();
-    int32_t cx = 0, cy = 0;
-    zoom_copy_origin(&cx, &cy);
-    const int32_t sx = w.x + x - cx, sy = w.y + y - cy;
-    if (zoom_point_in_layer(sx, sy) != 0) return zoom_modern_steps.tag_at_marked(sx, sy);
-    return zoom_copy_tag(x, y, 0);
-  }
-  if (uint32_t(y) > 1599) return 0;
-  return zoom_ring_tag(zm_fold(x), y);
-}
-
-int32_t zoom_base_sample(void*, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte) {
-  if (uint64_t(y) >= 1600) return 0;
-  const auto wx = static_cast<int32_t>(x), wy = static_cast<int32_t>(y);
-  *tag = zoom_world_tag(wx, wy);
-  *byte = zm_base_byte(x, y);
-  return 1;
-}
-
-int32_t zoom_second_sample(void*, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte) {
-  const auto wx = static_cast<int32_t>(x), wy = static_cast<int32_t>(y);
-  if (uint64_t(y) >= 1600 || zoom_copy_contains(wx, wy) == 0) return 0;
+ZoomShadeView zoom_shade_view() {
+  ZoomShadeView v{};
+  const ZoomLayerState& z = zoom_layer();
+  v.mapping = z.mapping;
+  v.buffer_rect = z.buffer_rect;
+  v.buffer_w = z.buffer_w;
+  v.buffer8 = z.buffer8;
+  v.buffer32 = z.buffer32;
+  ZoomModernRoom& m = zm_room();
+  v.cache_colours = m.cache.colours;
+  v.cache_states = m.cache.states;
+  v.cache_width = m.cache.width;
+  v.steps = &m.steps;
+  v.kinds = m.kinds;
+  const ZoomMapCopy& c = zoom_state().copy.copy;
+  const ZoomMapView& view = *zoom_view();
+  v.copy_valid = c.pixels != nullptr && c.width == view.width && c.height == view.height ? 1 : 0;
+  v.copy_pixels = c.pixels;
+  v.copy_tags[0] = c.tags[0], v.copy_tags[1] = c.tags[1];
+  zoom_copy_origin(&v.copy_x, &v.copy_y);
+  v.copy_w = c.width, v.copy_h = c.height;
+  const ZoomRingWindows& r = zoom_state().ring_windows;
+  v.ring_picture = r.built != 0 ? r.picture : nullptr;
+  v.ring_tags = r.tags;
   const ZoomMapWindow& w = *zoom_map_window();
-  int32_t cx = 0, cy = 0;
-  zoom_copy_origin(&cx, &cy);
-  const int32_t sx = w.x + wx - cx, sy = w.y + wy - cy;
-  *tag = zoom_point_in_layer(sx, sy) != 0 ? zoom_modern_steps.tag_at_zoom(sx, sy) : zoom_copy_tag(wx, wy, 1);
-  *byte = 0;
-  return 1;
+  v.window_x = w.x, v.window_y = w.y;
+  v.layer_rects = w.own_flag != 0 ? w.own : w.visible;
+  v.layer_count = w.own_flag != 0 ? w.own_count : w.visible_count;
+  return v;
 }
 
-void zoom_modern_set_kinds(uint8_t* kinds) { g_zm_kinds = kinds; }
+uint32_t zoom_world_tag(int32_t x, int32_t y) { return zm_world_tag(zoom_shade_view(), x, y); }
+
+int32_t zoom_base_sample(void* context, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte) {
+  if (context != nullptr) return zm_base_sample(*static_cast<const ZoomShadeView*>(context), x, y, tag, byte);
+  return zm_base_sample(zoom_shade_view(), x, y, tag, byte);
+}
+
+int32_t zoom_second_sample(void* context, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte) {
+  if (context != nullptr) return zm_second_sample(*static_cast<const ZoomShadeView*>(context), x, y, tag, byte);
+  return zm_second_sample(zoom_shade_view(), x, y, tag, byte);
+}
+
+void zoom_modern_set_kinds(uint8_t* kinds) { zm_room().kinds = kinds; }
 
 void zoom_modern_pixels(uint32_t* row, uint8_t* states, int32_t y, int32_t x0, int32_t x1, int32_t pitch) {
-  const ZoomLayerMapping& m = zoom_layer.mapping;
-  const ZoomModernSteps& st = zoom_modern_steps;
+  zoom_modern_pixels_in(zoom_shade_view(), row, states, y, x0, x1, pitch);
+}
+
+void zoom_modern_pixels_in(const ZoomShadeView& v, uint32_t* row, uint8_t* states, int32_t y, int32_t x0, int32_t x1,
+                           int32_t pitch) {
+  const ZoomLayerMapping& m = v.mapping;
+  const ZoomModernSteps& st = *v.steps;
   if (m.valid == 0 || m.x_den <= 0 || m.y_den <= 0) return;
   const int32_t frame_h = m.view.client_h;
   int32_t wy = 0;
@@ -278,16 +346,18 @@ void zoom_modern_pixels(uint32_t* row, uint8_t* states, int32_t y, int32_t x0, i
   zm_axis(int64_t(y) - m.top, m.y_num, m.y_den, m.origin_y, &wy, &fy);
   const double scale = double(m.x_num) / double(m.x_den);
   st.clear_records(y, x0, x1, pitch, frame_h);
-  const ComposeTagReader base{zoom_base_sample, nullptr};
-  const ComposeTagReader second{zoom_second_sample, nullptr};
+  void* const view = const_cast<ZoomShadeView*>(&v);
+  const ComposeTagReader base{zoom_base_sample, view};
+  const ComposeTagReader second{zoom_second_sample, view};
   for (int32_t x = x0; x < x1; ++x) {
     int32_t wx = 0;
     uint32_t fx = 0;
     zm_axis(int64_t(x) - m.left, m.x_num, m.x_den, m.origin_x, &wx, &fx);
-    const int32_t bytes[5] = {zm_base_byte(wx, wy), zm_base_byte(int64_t(wx) - 1, wy), zm_base_byte(int64_t(wx) + 1, wy),
-                              zm_base_byte(wx, int64_t(wy) - 1), zm_base_byte(wx, int64_t(wy) + 1)};
+    const int32_t bytes[5] = {zm_base_byte(v, wx, wy), zm_base_byte(v, int64_t(wx) - 1, wy),
+                              zm_base_byte(v, int64_t(wx) + 1, wy), zm_base_byte(v, wx, int64_t(wy) - 1),
+                              zm_base_byte(v, wx, int64_t(wy) + 1)};
     const auto centre = static_cast<uint8_t>(bytes[0]);
-    const uint32_t tag = zoom_world_tag(wx, wy);
+    const uint32_t tag = zm_world_tag(v, wx, wy);
     uint32_t colour = row[x];
     uint8_t kind = 8, state = kZoomCachePalette;
     uint32_t c = 0;
@@ -326,20 +396,23 @@ void zoom_modern_pixels(uint32_t* row, uint8_t* states, int32_t y, int32_t x0, i
     }
     row[x] = colour;
     if (states != nullptr) states[x - x0] = state;
-    if (g_zm_kinds != nullptr) g_zm_kinds[x - x0] = kind;
+    if (v.kinds != nullptr) v.kinds[x - x0] = kind;
   }
 }
 
 void zoom_cached_row(uint32_t* pixels, int32_t pitch, int32_t y, int32_t x0, int32_t x1, const uint32_t* palette,
                      Rect* reused) {
-  ZoomModernCache& c = g_zm_cache;
-  const ZoomLayerState& z = zoom_layer;
-  const Rect& b = z.buffer_rect;
+  zoom_cached_row_in(zoom_shade_view(), pixels, pitch, y, x0, x1, palette, reused);
+}
+
+void zoom_cached_row_in(const ZoomShadeView& v, uint32_t* pixels, int32_t pitch, int32_t y, int32_t x0, int32_t x1,
+                        const uint32_t* palette, Rect* reused) {
+  const Rect& b = v.buffer_rect;
   uint32_t* out = pixels + int64_t(y) * pitch;
   // The cache's and the buffer's rows start at the buffer's left edge.
-  const int64_t row = int64_t(y - b.y0) * c.width;
-  uint8_t* states = c.states + row;
-  uint32_t* colours = c.colours + row;
+  const int64_t row = int64_t(y - b.y0) * v.cache_width;
+  uint8_t* states = v.cache_states + row;
+  uint32_t* colours = v.cache_colours + row;
   bool any = false;
   for (int32_t i = x0; i < x1;) {
     const bool cached = states[i - b.x0] != 0;
@@ -350,13 +423,13 @@ void zoom_cached_row(uint32_t* pixels, int32_t pitch, int32_t y, int32_t x0, int
       std::memcpy(out + i, colours + (i - b.x0), n * 4);
       any = true;
     } else {
-      const int64_t from = int64_t(y - b.y0) * z.buffer_w + (i - b.x0);
-      if (z.buffer32 != nullptr) {
-        std::memcpy(out + i, z.buffer32 + from, n * 4);
+      const int64_t from = int64_t(y - b.y0) * v.buffer_w + (i - b.x0);
+      if (v.buffer32 != nullptr) {
+        std::memcpy(out + i, v.buffer32 + from, n * 4);
       } else {
-        for (int32_t x = i; x < j; ++x) out[x] = palette[z.buffer8[from + (x - i)]];
+        for (int32_t x = i; x < j; ++x) out[x] = palette[v.buffer8[from + (x - i)]];
       }
-      zoom_modern_pixels(out, states + (i - b.x0), y, i, j, pitch);
+      zoom_modern_pixels_in(v, out, states + (i - b.x0), y, i, j, pitch);
       std::memcpy(colours + (i - b.x0), out + i, n * 4);
     }
     i = j;
@@ -372,22 +445,24 @@ void zoom_row_job(void* context, int32_t job) {
   const auto last = static_cast<int32_t>(r.y0 + rows * (job + 1) / jobs.count);
   Rect& result = jobs.results[job];
   result = Rect{0, 0, 0, 0};
-  for (int32_t y = first; y < last; ++y) zoom_cached_row(jobs.pixels, jobs.pitch, y, r.x0, r.x1, jobs.palette, &result);
+  for (int32_t y = first; y < last; ++y)
+    zoom_cached_row_in(jobs.view, jobs.pixels, jobs.pitch, y, r.x0, r.x1, jobs.palette, &result);
 }
 
 int32_t zoom_rows_on_pool(uint32_t* pixels, int32_t pitch, const Rect& rect, const uint32_t* palette) {
   const int32_t workers = worker_count();
   const int32_t rows = rect.y1 - rect.y0;
   if (workers < 2 || zoom_rect_area(rect) < kZmPoolPixels || rows < 2) return 0;
-  if (zoom_modern_steps.job_start(pitch, zoom_layer.mapping.view.client_h) == 0) return 0;
-  static ZoomRowJobs jobs;
+  if (zoom_modern_steps().job_start(pitch, zoom_layer().mapping.view.client_h) == 0) return 0;
+  ZoomRowJobs& jobs = zm_room().row_jobs;
+  jobs.view = zoom_shade_view();
   jobs.pixels = pixels;
   jobs.pitch = pitch;
   jobs.rect = rect;
   jobs.palette = palette;
   jobs.count = std::min({2 * workers, kZoomRowJobs, rows});
   parallel_for(jobs.count, zoom_row_job, &jobs);
-  zoom_modern_steps.job_end();
-  for (int32_t j = 0; j < jobs.count; ++j) host_rect_union(&zoom_layer.reused, jobs.results[j]);
+  zoom_modern_steps().job_end();
+  for (int32_t j = 0; j < jobs.count; ++j) host_rect_union(&zoom_layer().reused, jobs.results[j]);
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "zoom/layer/zoom_later.h"
 
 struct ComposeTagReader;
 struct ViewMapping;
@@ -45,7 +46,6 @@ struct ZoomModernSteps {
   void (*set_cache)(uint32_t* colours, int32_t width, int32_t height, int32_t left, int32_t top);
 };
 ZoomModernSteps zoom_modern_steps_defaults();
-extern ZoomModernSteps zoom_modern_steps;
 
 // The cache's per-pixel states.
 inline constexpr uint8_t kZoomCacheNone = 0, kZoomCacheShaded = 1, kZoomCachePalette = 2, kZoomCacheMaterial = 3;
@@ -76,7 +76,34 @@ uint8_t* zoom_cache_current_states();
 // forgets the material pixels everywhere.
 void zoom_cache_shift(int32_t dx, int32_t dy);
 
-// The world's tag at a world pixel and the two samplers handed to the compositor.
+// What a shading pass reads of the layer, taken on the main thread before the pass: the mapping,
+// the buffer, the cache, the steps, the map window copy, the world images and the map window's
+// rectangles. The pool's row bands read the layer through nothing else.
+struct ZoomShadeView {
+  ZoomLayerMapping mapping;  // a copy: its tables stay the layer's
+  Rect buffer_rect;
+  int32_t buffer_w;
+  const uint8_t* buffer8;
+  const uint32_t* buffer32;
+  uint32_t* cache_colours;  // each band writes only its own rows
+  uint8_t* cache_states;
+  int32_t cache_width;
+  const ZoomModernSteps* steps;
+  uint8_t* kinds;
+  int32_t copy_valid;  // the copy is of the view's size
+  const uint8_t* copy_pixels;
+  const uint32_t* copy_tags[2];
+  int32_t copy_x, copy_y, copy_w, copy_h;  // world pixels
+  const uint8_t* ring_picture;  // null until built
+  const uint32_t* ring_tags;
+  int32_t window_x, window_y;
+  const Rect* layer_rects;  // the own list, else the visible region
+  int32_t layer_count;
+};
+ZoomShadeView zoom_shade_view();
+
+// The world's tag at a world pixel and the two samplers handed to the compositor (their context a
+// ZoomShadeView, or null for the layer as it stands).
 uint32_t zoom_world_tag(int32_t x, int32_t y);
 int32_t zoom_base_sample(void* context, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte);
 int32_t zoom_second_sample(void* context, int64_t x, int64_t y, uint32_t* tag, uint8_t* byte);
@@ -84,15 +111,20 @@ int32_t zoom_second_sample(void* context, int64_t x, int64_t y, uint32_t* tag, u
 // Shades frame pixels [x0, x1) of row (frame pixel row pointer, indexed by x) in place; states
 // (indexed from x0) takes each pixel's state when given.
 void zoom_modern_pixels(uint32_t* row, uint8_t* states, int32_t y, int32_t x0, int32_t x1, int32_t pitch);
+void zoom_modern_pixels_in(const ZoomShadeView& v, uint32_t* row, uint8_t* states, int32_t y, int32_t x0, int32_t x1,
+                           int32_t pitch);
 // The kind of each shaded pixel (indexed from x0) goes here while set (the verify mode's).
 void zoom_modern_set_kinds(uint8_t* kinds);
 // Draws frame row y, [x0, x1), through the cache; the reused rectangle grows by the row when a
 // cached colour was reused.
 void zoom_cached_row(uint32_t* pixels, int32_t pitch, int32_t y, int32_t x0, int32_t x1, const uint32_t* palette,
                      Rect* reused);
+void zoom_cached_row_in(const ZoomShadeView& v, uint32_t* pixels, int32_t pitch, int32_t y, int32_t x0, int32_t x1,
+                        const uint32_t* palette, Rect* reused);
 
 inline constexpr int32_t kZoomRowJobs = 64;
 struct ZoomRowJobs {
+  ZoomShadeView view;
   uint32_t* pixels;
   int32_t pitch;
   Rect rect;

@@ -13,14 +13,10 @@
 #include "zoom/layer/zoom_game.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
-struct PressState {
-  uint8_t state;  // 0 idle, 1 the down was redirected, 2 refused
-  int16_t x, y;
-};
-PressState press_left, press_right;
 
 constexpr uint8_t kPressAmigaScenes = 5, kPressStScenes = 6;
 constexpr int32_t kPressAmigaMapScene = 5;
@@ -57,7 +53,7 @@ void zoom_press_host_mapper(int32_t x, int32_t y, HostMapperResult* out) {
 }
 
 void zoom_press_reset() {
-  press_left = press_right = PressState{};
+  zoom_state().press_left = zoom_state().press_right = ZoomPressState{};
   host_set_point_mapper(zoom_press_host_mapper);
 }
 
@@ -79,7 +75,7 @@ int32_t zoom_nearest_visible_point(int32_t* x, int32_t* y) {
 }
 
 int32_t zoom_point_in_hit_rects(int32_t x, int32_t y) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   for (int32_t i = 0; i < z.rect_count; ++i)
     if (zoom_rect_contains(z.rects[i], x, y) != 0) return 1;
   return 0;
@@ -87,7 +83,8 @@ int32_t zoom_point_in_hit_rects(int32_t x, int32_t y) {
 
 int32_t zoom_map_point_resolve(int32_t x, int32_t y, ZoomPointResult* out) {
   *out = ZoomPointResult{};
-  if (press_m68_scene() || zoom_installed() == 0 || zoom_layer.active == 0 || zoom_layer.mapping.valid == 0) return 0;
+  if (press_m68_scene() || zoom_installed() == 0 || zoom_layer().active == 0 || zoom_layer().mapping.valid == 0)
+    return 0;
   int64_t wx = 0, wy = 0;
   if (zoom_point_to_world(x, y, &wx, &wy) == 0) return 0;
   const ZoomMapView& v = *zoom_view();
@@ -140,7 +137,7 @@ int32_t zoom_host_point_on_map(int32_t x, int32_t y) {
                ? 1
                : 0;
   if (zoom_installed() == 0) return 0;
-  if (zoom_layer.active != 0) return zoom_point_in_hit_rects(x, y);
+  if (zoom_layer().active != 0) return zoom_point_in_hit_rects(x, y);
   const ViewMapping* view = pres_view();
   const ZoomMapWindow& w = *zoom_map_window();
   if (view == nullptr || w.window == 0 || w.shown == 0 || w.minimised != 0) return 0;
@@ -174,9 +171,9 @@ int32_t zoom_small_map_read(ZoomSmallMap* out) {
   int32_t ok = 1;
   const uint16_t window = zoom_game_u16(gg::g_worldMapWindowPort.base(), &ok);
   W16WindowInfo info{};
-  if (ok == 0 || window == 0 || zoom_game.window_info(window, &info) == 0) return 0;
+  if (ok == 0 || window == 0 || zoom_game().window_info(window, &info) == 0) return 0;
   const bool minimised = (info.style & kPressMinimised) != 0;
-  const uint16_t capture = zoom_game.capture_window();
+  const uint16_t capture = zoom_game().capture_window();
   out->usable = info.shown != 0 && info.enabled != 0 && !minimised && (capture == 0 || capture == window) ? 1 : 0;
   out->shown = info.shown != 0 && !minimised ? 1 : 0;
   out->window = static_cast<int16_t>(window);
@@ -185,7 +182,7 @@ int32_t zoom_small_map_read(ZoomSmallMap* out) {
   int32_t all_ok = 1;
   const uint16_t data = zoom_game_u16(gg::g_hWorldMapWindowData.base(), &all_ok);
   uint32_t address = 0, size = 0;
-  if (all_ok == 0 || data == 0 || zoom_game.global_info(data, &address, &size) == 0 || size <= kPressSetUpByte ||
+  if (all_ok == 0 || data == 0 || zoom_game().global_info(data, &address, &size) == 0 || size <= kPressSetUpByte ||
       zoom_game_u8(address + kPressSetUpByte, &all_ok) == 0)
     out->usable = out->shown = 0;
 
@@ -193,7 +190,7 @@ int32_t zoom_small_map_read(ZoomSmallMap* out) {
   out->client_x = c.left, out->client_y = c.top, out->width = c.right - c.left, out->height = c.bottom - c.top;
   W16Region region{};
   int32_t rx = 0, ry = 0;
-  if (zoom_game.window_region(window, &rx, &ry, &region) >= 0) {
+  if (zoom_game().window_region(window, &rx, &ry, &region) >= 0) {
     const int32_t n = region.count < kZoomSmallMapRects ? region.count : kZoomSmallMapRects;
     for (int32_t i = 0; i < n; ++i)
       out->visible[i] = Rect{region.rects[i].left, region.rects[i].top, region.rects[i].right, region.rects[i].bottom};
@@ -237,8 +234,9 @@ int32_t zoom_small_map_square_point(const ZoomSmallMap& m, int32_t sx, int32_t s
 
 int32_t zoom_ring_press(const InputEvent* event, InputEvent* out, int32_t room) {
   const uint16_t kind = event->kind;
-  PressState& p = kind == kInputRightDown || kind == kInputRightUp ? press_right : press_left;
-  ZoomLaterCounters& k = zoom_later_counters;
+  ZoomPressState& p =
+      kind == kInputRightDown || kind == kInputRightUp ? zoom_state().press_right : zoom_state().press_left;
+  ZoomLaterCounters& k = zoom_later_counters();
   if (kind == kInputLeftDown || kind == kInputRightDown) {
     p.state = 2;
     ZoomSmallMap map{};

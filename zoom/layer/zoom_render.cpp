@@ -11,6 +11,7 @@
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_modern.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr uint64_t kRenderHoldLogUs = 2000000;
 int32_t render_fold_x(int32_t x) { return static_cast<int32_t>(((int64_t(x) % 2560) + 2560) % 2560); }
 
 void render_mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t ox, int32_t oy) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   Rect r{static_cast<int32_t>(zoom_div_ceil(int64_t(x0 - ox) * m.x_den, m.x_num)) + m.left,
          static_cast<int32_t>(zoom_div_ceil(int64_t(y0 - oy) * m.y_den, m.y_num)) + m.top,
@@ -34,7 +35,7 @@ void render_mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t ox, int
 
 // A strip of the buffer in its pending rectangle, and the wider strip forgotten in the cache.
 void render_strip(const Rect& pending, const Rect& forgotten) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   Rect in{};
   if (zoom_rect_intersect(pending, z.buffer_rect, &in) != 0) host_rect_union(&z.pending, in);
   if (zoom_rect_intersect(forgotten, z.buffer_rect, &in) != 0) zoom_cache_forget(in);
@@ -42,7 +43,7 @@ void render_strip(const Rect& pending, const Rect& forgotten) {
 
 // Moves the 8-bit buffer so that new (x, y) holds old (x + dx, y + dy) where both lie inside.
 void render_shift_buffer(int32_t dx, int32_t dy) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const int32_t w = z.buffer_w, h = z.buffer_h;
   const int32_t x0 = std::max(0, -dx), x1 = std::min(w, w - dx), span = x1 - x0;
   if (span <= 0) return;
@@ -103,7 +104,7 @@ uint8_t zoom_world_pixel(int32_t art, int32_t x, int32_t y) {
 
 void zoom_render(const Rect& rect, int32_t art, const Rect& buffer_rect, uint8_t* buffer8, uint32_t* buffer32,
                  int32_t pitch) {
-  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
   Rect r{};
   if (m.valid == 0 || zoom_rect_intersect(rect, buffer_rect, &r) == 0) return;
   if (zoom_rect_intersect(r, Rect{m.left, m.top, m.right, m.bottom}, &r) == 0) return;
@@ -144,12 +145,12 @@ void zoom_render(const Rect& rect, int32_t art, const Rect& buffer_rect, uint8_t
   } else {
     return;
   }
-  ++zoom_later_counters.renders;
-  zoom_later_counters.render_px += static_cast<uint32_t>(zoom_rect_area(r));
+  ++zoom_later_counters().renders;
+  zoom_later_counters().render_px += static_cast<uint32_t>(zoom_rect_area(r));
 }
 
 const char* zoom_request_redraw(int32_t palette) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const char* reason = z.next_reason;
   z.next_reason = nullptr;
   if (palette == 1) {
@@ -170,16 +171,16 @@ const char* zoom_request_redraw(int32_t palette) {
 void zoom_request_redraw_slot(int32_t palette) { zoom_request_redraw(palette); }
 
 void zoom_request_whole(const char* reason) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const bool locked = z.whole_pending != 0 && z.reason_locked != 0;
   z.whole_pending = 1;
   if (!locked) z.reason = reason;
 }
 
-void zoom_set_reason(const char* reason) { zoom_layer.next_reason = reason; }
+void zoom_set_reason(const char* reason) { zoom_layer().next_reason = reason; }
 
 int32_t zoom_redraw_whole(const char* reason) {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   const int32_t cache = zoom_cache_valid();
   if (present_trace_on() != 0) present_trace_event("lay-whole", cache, z.composed_complete, z.held_now, 0);
@@ -199,7 +200,7 @@ int32_t zoom_redraw_whole(const char* reason) {
 }
 
 void zoom_invalidate_world_at(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t wrap) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   if (z.active == 0 || m.valid == 0 || x0 >= x1 || y0 >= y1) return;
   const int32_t ox = z.buffer_origin_valid != 0 ? z.buffer_origin_x : m.origin_x;
@@ -220,7 +221,7 @@ void zoom_invalidate_world(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 void zoom_square_mark_dirty(int32_t x, int32_t y) {
-  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
   if (zoom_layer_shown() == 0 || m.valid == 0) return;
   const int64_t first = zoom_div_floor(int64_t(m.origin_x) - 32 * x - 31, 2560);
   const int64_t last = zoom_div_floor(int64_t(m.origin_x) + m.view_w - 32 * x, 2560);
@@ -231,7 +232,7 @@ void zoom_square_mark_dirty(int32_t x, int32_t y) {
 }
 
 int32_t zoom_point_to_world(int32_t x, int32_t y, int64_t* world_x, int64_t* world_y) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   if (m.valid == 0) return 0;
   const bool stale = z.whole_pending != 0 || (z.art != kZoomArtSnes && zoom_copy_current() == 0);
@@ -247,7 +248,7 @@ int32_t zoom_point_to_world(int32_t x, int32_t y, int64_t* world_x, int64_t* wor
 }
 
 int32_t zoom_try_scroll() {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   const Rect& b = z.buffer_rect;
   if (z.buffer_origin_valid == 0 || z.active == 0 || m.valid == 0 || m.smooth != 0 || z.buffer8 == nullptr ||
@@ -283,7 +284,7 @@ int32_t zoom_try_scroll() {
 }
 
 void zoom_hold_begin() {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   z.layout_needed = 1;
   const uint64_t now = zoom_clock_us();
   if (z.holding == 0) {
@@ -299,7 +300,7 @@ void zoom_hold_begin() {
 }
 
 void zoom_palette_checks() {
-  ZoomLayerState& z = zoom_layer;
+  ZoomLayerState& z = zoom_layer();
   if (z.active == 0) return;
   const auto check = [&](auto generation, auto* drawn, uint32_t* counter) {
     if (generation == *drawn) return;
@@ -315,11 +316,11 @@ void zoom_palette_checks() {
   if (z.art == kZoomArtDos) {
     uint32_t dos_generation = 0;
     zoom_dos_palette(&dos_generation);
-    check(dos_generation, &z.dos_palette_generation, &zoom_later_counters.dos_reconverts);
+    check(dos_generation, &z.dos_palette_generation, &zoom_later_counters().dos_reconverts);
   }
   int32_t generation = 0;
   if (z.active != 0 && z.art == kZoomArtSnes) {
     zoom_snes_palette(&generation);
-    check(generation, &z.snes_palette_generation, &zoom_later_counters.snes_reconverts);
+    check(generation, &z.snes_palette_generation, &zoom_later_counters().snes_reconverts);
   }
 }

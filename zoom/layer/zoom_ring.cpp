@@ -16,36 +16,26 @@
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
-constexpr int32_t kRingSquares = 4000;
+ZoomRingDos& ring_dos() { return zoom_state().ring_dos; }
+
+}  // namespace
+
+namespace {
+
+ZoomRingWindows& ring_win() { return zoom_state().ring_windows; }
+
+}  // namespace
+
+namespace {
+
 constexpr int32_t kRingInvalidateMost = 512;
 
-struct RingWindows {
-  uint8_t* picture;
-  uint32_t* tags;
-  int32_t built, started;
-  uint32_t world_res;
-  uint32_t generation;
-  ZoomSquareSummary keys[kRingSquares], previous_keys[kRingSquares];
-  ZoomRingLabel labels[kZoomRingLabels], previous_labels[kZoomRingLabels];
-  int32_t label_count, previous_count;
-  uint8_t dirty[kRingSquares];
-};
 
-struct RingDos {
-  DosSurface surface;
-  int32_t present, built;
-  uint32_t generation;
-  SquareDescription keys[kRingSquares], previous_keys[kRingSquares];
-  ZoomDosRingLabel labels[kZoomRingLabels], previous_labels[kZoomRingLabels];
-  int32_t label_count, previous_count;
-  uint8_t dirty[kRingSquares], dirty_out[kRingSquares];
-};
 
-RingWindows ring_win;
-RingDos ring_dos;
 
 int32_t ring_floor_div(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int32_t ring_wrap80(int32_t x) { return ((x % 80) + 80) % 80; }
@@ -58,13 +48,13 @@ void ring_mark_columns(uint8_t* dirty, int32_t left, int32_t right, int32_t unit
 }
 
 void ring_mark_win_label(const ZoomRingLabel& l) {
-  ring_mark_columns(ring_win.dirty, l.left, l.right, 32, l.y + 1);
+  ring_mark_columns(ring_win().dirty, l.left, l.right, 32, l.y + 1);
 }
 
 void ring_mark_dos_label(const ZoomDosRingLabel& l) {
   if (l.bottom <= l.top) return;
   for (int32_t row = l.top / 16; row <= (l.bottom - 1) / 16; ++row)
-    ring_mark_columns(ring_dos.dirty, l.left, l.right, 16, row);
+    ring_mark_columns(ring_dos().dirty, l.left, l.right, 16, row);
 }
 
 template <typename Label>
@@ -99,7 +89,7 @@ void ring_hand_on(const uint8_t* dirty, int32_t painted, const char* whole_reaso
 }
 
 void ring_win_paint_square(const WorldSnapshot* s, int32_t x, int32_t y) {
-  RingWindows& r = ring_win;
+  ZoomRingWindows& r = ring_win();
   const int32_t px = x * 32, py = y * 32;
   const ZoomPort surface{r.picture, kZoomRingWidth, kZoomRingWidth, kZoomRingHeight};
   if (r.keys[x * 50 + y].hidden != 0) {
@@ -146,9 +136,9 @@ int32_t zoom_city_labels(const WorldSnapshot* s, ZoomRingLabel* out) {
 }
 
 void zoom_ring_update() {
-  RingWindows& r = ring_win;
+  ZoomRingWindows& r = ring_win();
   if (zoom_installed() == 0 || zoom_level() >= 0) return;
-  ZoomLaterCounters& k = zoom_later_counters;
+  ZoomLaterCounters& k = zoom_later_counters();
   const uint64_t start = zoom_clock_us();
   bool changed = zoom_sprites_refresh() == 1;
   if (zoom_sprites_rebuilds() != r.world_res) {
@@ -223,7 +213,7 @@ void zoom_ring_update() {
 }
 
 int32_t zoom_ring_dos_update(const WorldSnapshot* s, int32_t full) {
-  RingDos& r = ring_dos;
+  ZoomRingDos& r = ring_dos();
   if (r.present == 0) {
     const DosEngineOps* ops = dos_routines.current_ops();
     if (ops == nullptr || ops->surface_alloc == nullptr) return 0;
@@ -297,11 +287,11 @@ void zoom_ring_refresh_for(int32_t art) {
     zoom_ring_update();
     return;
   }
-  RingDos& r = ring_dos;
+  ZoomRingDos& r = ring_dos();
   if (zoom_installed() == 0 || zoom_level() >= 0 || dos_data_status() != 0) return;
   const WorldCopy* copy = zoom_world_copy_record();
   if (r.built != 0 && copy->generation == r.generation) return;
-  ZoomLaterCounters& k = zoom_later_counters;
+  ZoomLaterCounters& k = zoom_later_counters();
   const uint64_t start = zoom_clock_us();
   r.generation = copy->generation;
   WorldSnapshot s;
@@ -322,13 +312,13 @@ int32_t zoom_ring_stale() {
   const uint32_t generation = zoom_world_copy_record()->generation;
   if (art == kZoomArtDos) {
     if (dos_data_status() != 0) return 0;
-    return ring_dos.built == 0 || ring_dos.generation != generation ? 1 : 0;
+    return ring_dos().built == 0 || ring_dos().generation != generation ? 1 : 0;
   }
-  return ring_win.started == 0 || ring_win.generation != generation ? 1 : 0;
+  return ring_win().started == 0 || ring_win().generation != generation ? 1 : 0;
 }
 
 void zoom_ring_free() {
-  RingWindows& w = ring_win;
+  ZoomRingWindows& w = ring_win();
   zoom_paint_set_tagged_target(nullptr, nullptr);
   delete[] w.picture;
   delete[] w.tags;
@@ -338,7 +328,7 @@ void zoom_ring_free() {
   w.world_res = 0;
   w.generation = 0;
   std::memset(w.dirty, 0, sizeof w.dirty);
-  RingDos& d = ring_dos;
+  ZoomRingDos& d = ring_dos();
   if (d.present != 0) {
     const DosEngineOps* ops = dos_routines.current_ops();
     if (ops != nullptr && ops->surface_free != nullptr) ops->surface_free(ops->engine, &d.surface);
@@ -353,13 +343,13 @@ void zoom_ring_free() {
 }
 
 uint8_t zoom_ring_pixel(int32_t x, int32_t y) {
-  const RingWindows& r = ring_win;
+  const ZoomRingWindows& r = ring_win();
   if (r.picture == nullptr || r.built == 0 || x < 0 || y < 0 || x >= kZoomRingWidth || y >= kZoomRingHeight) return 0;
   return r.picture[static_cast<size_t>(y) * kZoomRingWidth + x];
 }
 
 uint32_t zoom_ring_tag(int32_t x, int32_t y) {
-  const RingWindows& r = ring_win;
+  const ZoomRingWindows& r = ring_win();
   if (r.picture == nullptr || r.tags == nullptr || r.built == 0 || x < 0 || y < 0 || x >= kZoomRingWidth ||
       y >= kZoomRingHeight)
     return 0;
@@ -367,7 +357,7 @@ uint32_t zoom_ring_tag(int32_t x, int32_t y) {
 }
 
 uint8_t zoom_ring_dos_pixel(int32_t x, int32_t y) {
-  const RingDos& r = ring_dos;
+  const ZoomRingDos& r = ring_dos();
   const int32_t hx = x / 2, hy = y / 2;
   if (r.present == 0 || r.built == 0 || r.surface.pixels == nullptr || x < 0 || y < 0 || hx >= r.surface.width ||
       hy >= r.surface.height)
@@ -375,16 +365,16 @@ uint8_t zoom_ring_dos_pixel(int32_t x, int32_t y) {
   return r.surface.pixels[static_cast<size_t>(hy) * r.surface.pitch + hx];
 }
 
-const uint8_t* zoom_ring_picture() { return ring_win.built != 0 ? ring_win.picture : nullptr; }
-const uint32_t* zoom_ring_tags() { return ring_win.tags; }
-const DosSurface* zoom_ring_dos_surface() { return ring_dos.present != 0 ? &ring_dos.surface : nullptr; }
-const uint8_t* zoom_ring_dirty() { return ring_win.dirty; }
-const uint8_t* zoom_ring_dos_dirty() { return ring_dos.dirty_out; }
+const uint8_t* zoom_ring_picture() { return ring_win().built != 0 ? ring_win().picture : nullptr; }
+const uint32_t* zoom_ring_tags() { return ring_win().tags; }
+const DosSurface* zoom_ring_dos_surface() { return ring_dos().present != 0 ? &ring_dos().surface : nullptr; }
+const uint8_t* zoom_ring_dirty() { return ring_win().dirty; }
+const uint8_t* zoom_ring_dos_dirty() { return ring_dos().dirty_out; }
 const ZoomRingLabel* zoom_ring_labels(int32_t* count) {
-  *count = ring_win.label_count;
-  return ring_win.labels;
+  *count = ring_win().label_count;
+  return ring_win().labels;
 }
 const ZoomDosRingLabel* zoom_ring_dos_labels(int32_t* count) {
-  *count = ring_dos.label_count;
-  return ring_dos.labels;
+  *count = ring_dos().label_count;
+  return ring_dos().labels;
 }

@@ -6,59 +6,36 @@
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_verify.h"
 #include "zoom/world/zoom_world.h"
-
-namespace {
-
-struct StatsLine {
-  char text[4096];
-  int32_t used;
-
-  void put(const char* key, uint64_t value) {
-    write(" %s %" PRIu64, key, value);
-  }
-  void put_signed(int64_t value) {
-    write(" %s%" PRIu64, value < 0 ? "-" : "", value < 0 ? uint64_t(-value) : uint64_t(value));
-  }
-  void word(const char* w) { write(" %s", w); }
-  template <class... A>
-  void write(const char* format, A... a) {
-    if (used >= int32_t(sizeof text) - 1) return;
-    const int n = std::snprintf(text + used, sizeof text - size_t(used), format, a...);
-    if (n > 0) used = std::min(used + n, int32_t(sizeof text) - 1);
-  }
-};
-StatsLine line;
-
-}  // namespace
+#include "zoom/zoom_state.h"
 
 int32_t zoom_reset() {
-  zoom_later.box_release();
-  zoom_later.layer_release();
-  zoom_later.ring_free();
-  zoom_later.dos_view_free();
+  zoom_later().box_release();
+  zoom_later().layer_release();
+  zoom_later().ring_free();
+  zoom_later().dos_view_free();
   zoom_world_copy_clear();
-  zoom_world_stats = ZoomWorldStats{};
+  zoom_world_stats() = ZoomWorldStats{};
   zoom_copy_free();
   zoom_verify_free();
-  zoom_layer = ZoomLayerState{};
-  zoom_later_counters = ZoomLaterCounters{};
+  zoom_layer() = ZoomLayerState{};
+  zoom_later_counters() = ZoomLaterCounters{};
   zoom_levels_clear();
-  zoom_view_clear(1);
-  zoom_layer.forced_art = -1;
-  zoom_later.press_reset();
-  return zoom_later.pmap_install(0);
+  zoom_view_clear();
+  zoom_layer().forced_art = -1;
+  zoom_later().press_reset();
+  return zoom_later().pmap_install(0);
 }
 
 const char* zoom_stats_line() {
-  StatsLine& s = line;
+  ZoomStatsLine& s = zoom_state().stats_line;
   s.used = 0;
   s.text[0] = 0;
   s.write("%s", "pmap");
-  const ZoomLaterCounters& l = zoom_later_counters;
-  const ZoomWorldStats& w = zoom_world_stats;
+  const ZoomLaterCounters& l = zoom_later_counters();
+  const ZoomWorldStats& w = zoom_world_stats();
   const ZoomLevelCounters& c = *zoom_level_counters();
   s.put("level_plus2", uint64_t(zoom_level() + 2));
-  s.put("active", uint64_t(zoom_layer.active));
+  s.put("active", uint64_t(zoom_layer().active));
   s.put("rgn_overflow", l.rgn_overflow);
   s.put("size_wait", l.size_wait);
   s.put("no_view", l.no_view);
@@ -88,13 +65,13 @@ const char* zoom_stats_line() {
   const ZoomMapView& v = *zoom_view();
   s.word("view");
   for (const int32_t n : {v.x, v.y, v.width, v.height}) s.put_signed(n);
-  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
   const bool valid = m.valid != 0;
   s.word("layer");
   for (const int32_t n : {m.left, m.top, m.right, m.bottom}) s.put_signed(valid ? n : 0);
   s.word("origin");
   for (const int32_t n : {m.origin_x, m.origin_y}) s.put_signed(valid ? n : 0);
-  s.put("live", uint64_t(zoom_layer.live));
+  s.put("live", uint64_t(zoom_layer().live));
   s.put("drawn_dos", l.drawn_dos);
   s.put("dos_frame", l.dos_frame);
   s.put("dos_wait", l.dos_wait);

@@ -14,22 +14,16 @@
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_modern.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
-struct ZoomVerifyState {
-  int32_t request;
-  int32_t after_clip;
-  uint8_t* snapshot;
-  size_t snapshot_size;
-  int32_t snapshot_valid;
-  uint32_t* scratch;
-  size_t scratch_size;
-  uint8_t* kinds;
-  size_t kinds_size;
-  uint64_t missing_total;
-};
-ZoomVerifyState g_zv{};
+ZoomVerifyState& zv_state() { return zoom_state().verify; }
+
+}  // namespace
+
+namespace {
+
 
 template <typename T>
 bool zv_grow(T** block, size_t* size, size_t wanted) {
@@ -44,7 +38,7 @@ bool zv_grow(T** block, size_t* size, size_t wanted) {
 // The cache state at a frame pixel: 0..3, 4 outside the cache or without one.
 int32_t zv_state_at(int32_t x, int32_t y) {
   const ZoomModernCache& c = zoom_cache();
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   if (c.states == nullptr || c.width != z.buffer_w || c.height != z.buffer_h) return 4;
   const Rect& b = z.buffer_rect;
   if (zoom_rect_contains(b, x, y) == 0) return 4;
@@ -52,10 +46,10 @@ int32_t zv_state_at(int32_t x, int32_t y) {
 }
 
 int32_t zv_snapshot_at(int32_t x, int32_t y) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   const Rect& b = z.buffer_rect;
-  if (g_zv.snapshot_valid == 0 || zoom_rect_contains(b, x, y) == 0) return 0;
-  return g_zv.snapshot[int64_t(y - b.y0) * z.buffer_w + (x - b.x0)];
+  if (zv_state().snapshot_valid == 0 || zoom_rect_contains(b, x, y) == 0) return 0;
+  return zv_state().snapshot[int64_t(y - b.y0) * z.buffer_w + (x - b.x0)];
 }
 
 int32_t zv_colour(uint32_t c) { return static_cast<int32_t>(c & 0xFFFFFF); }
@@ -63,32 +57,32 @@ int32_t zv_colour(uint32_t c) { return static_cast<int32_t>(c & 0xFFFFFF); }
 }  // namespace
 
 void zoom_verify_request(int32_t code) {
-  if (host_modern_verify() != 0 && code > 0) g_zv.request = code;
+  if (host_modern_verify() != 0 && code > 0) zv_state().request = code;
 }
-int32_t zoom_verify_pending() { return g_zv.request; }
+int32_t zoom_verify_pending() { return zv_state().request; }
 int32_t zoom_verify_take() {
-  const int32_t code = g_zv.request;
-  g_zv.request = 0;
+  const int32_t code = zv_state().request;
+  zv_state().request = 0;
   return code;
 }
-void zoom_verify_clip_changed() { g_zv.after_clip = 1; }
+void zoom_verify_clip_changed() { zv_state().after_clip = 1; }
 int32_t zoom_verify_take_clip() {
-  const int32_t was = g_zv.after_clip;
-  g_zv.after_clip = 0;
+  const int32_t was = zv_state().after_clip;
+  zv_state().after_clip = 0;
   return was;
 }
-uint64_t zoom_verify_missing_total() { return g_zv.missing_total; }
+uint64_t zoom_verify_missing_total() { return zv_state().missing_total; }
 
 void zoom_verify_free() {
-  std::free(g_zv.snapshot);
-  std::free(g_zv.scratch);
-  std::free(g_zv.kinds);
-  g_zv = ZoomVerifyState{};
+  std::free(zv_state().snapshot);
+  std::free(zv_state().scratch);
+  std::free(zv_state().kinds);
+  zv_state() = ZoomVerifyState{};
 }
 
 void zoom_cache_snapshot(int32_t modern) {
-  ZoomVerifyState& v = g_zv;
-  const ZoomLayerState& z = zoom_layer;
+  ZoomVerifyState& v = zv_state();
+  const ZoomLayerState& z = zoom_layer();
   v.snapshot_valid = 0;
   if (modern == 0 || z.buffer_w <= 0 || z.buffer_h <= 0) return;
   if (zoom_cache_prepare() == 0) return;
@@ -102,15 +96,15 @@ void zoom_cache_snapshot(int32_t modern) {
 
 void zoom_verify(const uint32_t* frame, int32_t width, int32_t height, const Rect* rects, int32_t count,
                  int32_t code) {
-  ZoomVerifyState& v = g_zv;
-  const ZoomLayerState& z = zoom_layer;
+  ZoomVerifyState& v = zv_state();
+  const ZoomLayerState& z = zoom_layer();
   if (frame == nullptr || width <= 0 || height <= 0) return;
   const size_t n = size_t(width) * size_t(height);
   if (!zv_grow(&v.scratch, &v.scratch_size, n)) return;
   const bool traced = present_trace_on() != 0;
   const bool kinded = traced && zv_grow(&v.kinds, &v.kinds_size, n);
   compose_zoom_generation_bump();
-  zoom_modern_steps.prepare(&z.mapping.view);
+  zoom_modern_steps().prepare(&z.mapping.view);
   const uint32_t* palette = zoom_palette_for(z.art);
   const Rect& b = z.buffer_rect;
   Rect area{0, 0, 0, 0};
@@ -136,7 +130,7 @@ void zoom_verify(const uint32_t* frame, int32_t width, int32_t height, const Rec
     }
   }
   Rect ignored{0, 0, 0, 0};
-  zoom_modern_steps.art_redraw(v.scratch, width, height, rects, count, 1, &ignored);
+  zoom_modern_steps().art_redraw(v.scratch, width, height, rects, count, 1, &ignored);
   uint64_t differing = 0, compared = 0;
   int32_t first_x = -1, first_y = -1;
   int64_t by_state[5] = {}, by_kind[9] = {};
@@ -181,7 +175,7 @@ void zoom_verify(const uint32_t* frame, int32_t width, int32_t height, const Rec
 
 void zoom_verify_coverage(const Rect& rendered, const Rect& r, const Rect& d, const Rect* p, int32_t n,
                           int32_t modern) {
-  const ZoomLayerState& z = zoom_layer;
+  const ZoomLayerState& z = zoom_layer();
   const ZoomLayerMapping& m = z.mapping;
   if (z.art == kZoomArtSnes || m.valid == 0 || m.x_den <= 0 || m.y_den <= 0) return;
   Rect a = rendered;
@@ -221,7 +215,7 @@ void zoom_verify_coverage(const Rect& rendered, const Rect& r, const Rect& d, co
       }
     }
   }
-  g_zv.missing_total += missing;
+  zv_state().missing_total += missing;
   if (host_modern_verify() != 0 && checked > 0)
     speed_log_x_line(missing, checked, box.x0, box.y0, box.x1, box.y1, first_x, first_y, kZoomVerifyCoverage);
 }

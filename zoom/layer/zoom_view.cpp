@@ -13,6 +13,13 @@
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_world.h"
 #include "zoom/zoom_routines.h"
+#include "zoom/zoom_state.h"
+
+namespace {
+
+ZoomViewRoom& room() { return zoom_state().view; }
+
+}  // namespace
 
 namespace {
 
@@ -22,23 +29,6 @@ constexpr uint32_t kMainLoopReturn = 0x10080309;
 constexpr uint64_t kDrawOpenLimitUs = 2000000;
 constexpr uint32_t kStyleMinimised = 0x20000000;
 
-struct ViewRoom {
-  int32_t installed;
-  ZoomMapView view;
-  ZoomMapWindow window;
-  ZoomFollowState follow;
-  Rect pending_bitmap;
-  int32_t open, logged;
-  uint64_t open_start_us;
-  uint32_t bad_read;
-  struct {  // what the own list's trace said last
-    int32_t valid, visible, own, windows;
-    uint16_t first;
-    Rect first_rect;
-  } traced;
-  ZoomClipRecord clip;
-};
-ViewRoom room;
 
 int32_t view_level() { return zoom_level(); }
 
@@ -62,14 +52,14 @@ bool in_rects(int32_t x, int32_t y, const Rect* list, int32_t count) {
 }
 
 void run_unit_steps(const CallEvent& e) {
-  ZoomFollowState& f = room.follow;
-  const int32_t nation = zoom_game.call_arg16(e, 0), slot = zoom_game.call_arg16(e, 1);
+  ZoomFollowState& f = room().follow;
+  const int32_t nation = zoom_game().call_arg16(e, 0), slot = zoom_game().call_arg16(e, 1);
   const int32_t previous = f.last_active_unit;
   const bool valid = nation <= 7 && slot < 128;
   const bool blink = e.hook == kHookBlinkActiveUnitUntilInput;
   if (blink) {
     zoom_follow_map_port();
-    zoom_later.blink_start(nation, slot);
+    zoom_later().blink_start(nation, slot);
     zoom_world_take(5);
     f.last_active_unit = valid ? nation * 128 + slot : -1;
     if (f.centre_request == 1) f.centre_request = 0;
@@ -84,10 +74,10 @@ void run_unit_steps(const CallEvent& e) {
     zoom_count_bad_read();
     return;
   }
-  zoom_later.refresh();
+  zoom_later().refresh();
   zoom_follow_flush();
   if (e.hook == kHookAnimateUnitMove) {
-    const uint32_t dir = zoom_game.call_arg16(e, 2);
+    const uint32_t dir = zoom_game().call_arg16(e, 2);
     int32_t dok = 1;
     if (dir <= 8) {
       const int32_t dx = zoom_game_s16(gg::g_dirDX.base() + 2 * dir, &dok);
@@ -100,10 +90,10 @@ void run_unit_steps(const CallEvent& e) {
 }
 
 void note_blink(const CallEvent& e) {
-  ZoomFollowState& f = room.follow;
+  ZoomFollowState& f = room().follow;
   f.blink_valid = 0;
   if (e.phase != 1) return;
-  const int32_t nation = zoom_game.call_arg16(e, 0), slot = zoom_game.call_arg16(e, 1);
+  const int32_t nation = zoom_game().call_arg16(e, 0), slot = zoom_game().call_arg16(e, 1);
   if (nation > 7 || slot >= 128) return;
   int32_t ok = 1;
   const int32_t human = zoom_game_s16(gg::g_humanPlayer.base(), &ok);
@@ -116,12 +106,12 @@ void note_blink(const CallEvent& e) {
 }
 
 void on_set_map_view(const CallEvent& e) {
-  ZoomFollowState& f = room.follow;
+  ZoomFollowState& f = room().follow;
   f.centre_request = 0;
   if (view_level() <= 0) return;
   int32_t ok = 1;
-  const int32_t left = static_cast<int16_t>(zoom_game.call_arg16(e, 1));
-  const int32_t top = static_cast<int16_t>(zoom_game.call_arg16(e, 2));
+  const int32_t left = static_cast<int16_t>(zoom_game().call_arg16(e, 1));
+  const int32_t top = static_cast<int16_t>(zoom_game().call_arg16(e, 2));
   const int32_t cols = zoom_game_s16(gg::g_mapViewCols.base(), &ok);
   const int32_t rows = zoom_game_s16(gg::g_mapViewRows.base(), &ok);
   const int32_t locked = zoom_game_s16(gg::g_mapWindowLocked.base(), &ok);
@@ -138,25 +128,25 @@ void on_set_map_view(const CallEvent& e) {
 
 // The refresh of the layer with its layout marked as needed for the duration, then the follow queue.
 void refresh_and_flush() {
-  if (view_level() != 0 || zoom_layer.active != 0) {
-    const int32_t kept = zoom_layer.layout_needed;
-    zoom_layer.layout_needed = 1;
-    zoom_later.refresh();
-    zoom_layer.layout_needed = kept;
+  if (view_level() != 0 || zoom_layer().active != 0) {
+    const int32_t kept = zoom_layer().layout_needed;
+    zoom_layer().layout_needed = 1;
+    zoom_later().refresh();
+    zoom_layer().layout_needed = kept;
   }
   zoom_follow_flush();
 }
 
 }  // namespace
 
-const ZoomMapView* zoom_view() { return &room.view; }
+const ZoomMapView* zoom_view() { return &room().view; }
 
 const ZoomView* zoom_view_record() {
   // Each reader gets its own record: the compositor's pool threads read it while the game runs on.
   thread_local ZoomView r;
   r = ZoomView{};
-  const ZoomMapView& v = room.view;
-  const ZoomMapWindow& w = room.window;
+  const ZoomMapView& v = room().view;
+  const ZoomMapWindow& w = room().window;
   r.exists = v.generation > 0 && v.width > 0 && v.height > 0 ? 1 : 0;
   r.origin_x = v.x, r.origin_y = v.y;
   r.width = v.width, r.height = v.height;
@@ -175,11 +165,11 @@ const ZoomView* zoom_view_record() {
       out[0] = list[i].x0, out[1] = list[i].y0, out[2] = list[i].x1, out[3] = list[i].y1;
     }
   }
-  r.active = zoom_layer.active;
-  const ZoomLayerMapping& m = zoom_layer.mapping;
+  r.active = zoom_layer().active;
+  const ZoomLayerMapping& m = zoom_layer().mapping;
   r.world_x = v.x, r.world_y = v.y;
   r.scale_x = r.scale_y = 1.0;
-  if (zoom_layer.active != 0 && zoom_level() != 0 && m.valid != 0 && m.x_num > 0 && m.y_num > 0) {
+  if (zoom_layer().active != 0 && zoom_level() != 0 && m.valid != 0 && m.x_num > 0 && m.y_num > 0) {
     r.zoomed = 1;
     r.world_x = m.origin_x, r.world_y = m.origin_y;
     r.scale_x = static_cast<double>(m.x_den) / static_cast<double>(m.x_num);
@@ -187,22 +177,22 @@ const ZoomView* zoom_view_record() {
   }
   return &r;
 }
-const ZoomMapWindow* zoom_map_window() { return &room.window; }
-ZoomFollowState* zoom_follow_state() { return &room.follow; }
-int32_t zoom_installed() { return room.installed; }
-uint32_t zoom_bad_reads() { return room.bad_read; }
-void zoom_count_bad_read() { ++room.bad_read; }
-Rect* zoom_pending_bitmap_rect() { return &room.pending_bitmap; }
+const ZoomMapWindow* zoom_map_window() { return &room().window; }
+ZoomFollowState* zoom_follow_state() { return &room().follow; }
+int32_t zoom_installed() { return room().installed; }
+uint32_t zoom_bad_reads() { return room().bad_read; }
+void zoom_count_bad_read() { ++room().bad_read; }
+Rect* zoom_pending_bitmap_rect() { return &room().pending_bitmap; }
 
-void zoom_view_clear(int32_t installed) {
-  std::memset(&room, 0, sizeof room);
-  room.installed = installed;
-  room.follow.last_active_unit = -1;
+void zoom_view_clear() {
+  std::memset(&room(), 0, sizeof room());
+  room().installed = 1;
+  room().follow.last_active_unit = -1;
 }
 
 const ZoomClipRecord* zoom_map_window_clip() {
-  const ZoomMapWindow& w = room.window;
-  ZoomClipRecord& c = room.clip;
+  const ZoomMapWindow& w = room().window;
+  ZoomClipRecord& c = room().clip;
   std::memset(&c, 0, sizeof c);
   c.count = w.visible_count;
   std::memcpy(c.rects, w.visible, sizeof c.rects);
@@ -248,25 +238,25 @@ int32_t zoom_rects_subtract(Rect* list, int32_t count, int32_t capacity, Rect cu
 }
 
 void zoom_map_window_own_rects() {
-  ZoomMapWindow& w = room.window;
+  ZoomMapWindow& w = room().window;
   w.own_flag = 1;
   w.own_count = w.visible_count < 0 ? kZoomWindowRects : w.visible_count;
   std::memcpy(w.own, w.visible, sizeof(Rect) * size_t(w.own_count));
   if (w.visible_count < 0) w.own_count = -1;
-  const uint16_t desktop = zoom_game.desktop_window();
+  const uint16_t desktop = zoom_game().desktop_window();
   uint16_t top = w.window;
   W16WindowInfo info;
   for (int32_t step = 0; step < 64; ++step) {
-    if (zoom_game.window_info(top, &info) == 0) break;
+    if (zoom_game().window_info(top, &info) == 0) break;
     if (info.parent == 0 || info.parent == desktop) break;
     top = info.parent;
   }
   int32_t windows = 0;
   uint16_t first = 0;
   Rect first_rect{0, 0, 0, 0};
-  uint16_t h = zoom_game.first_child(desktop);
-  for (int32_t seen = 0; h != 0 && h != top && seen < 4096; ++seen, h = zoom_game.next_sibling(h)) {
-    if (zoom_game.window_info(h, &info) == 0 || info.shown == 0 || info.frameless == 0) continue;
+  uint16_t h = zoom_game().first_child(desktop);
+  for (int32_t seen = 0; h != 0 && h != top && seen < 4096; ++seen, h = zoom_game().next_sibling(h)) {
+    if (zoom_game().window_info(h, &info) == 0 || info.shown == 0 || info.frameless == 0) continue;
     const Rect cut{info.window_rect.left, info.window_rect.top, info.window_rect.right, info.window_rect.bottom};
     if (w.own_count > 0) w.own_count = zoom_rects_subtract(w.own, w.own_count, kZoomOwnRects, cut);
     if (windows++ == 0) {
@@ -275,7 +265,7 @@ void zoom_map_window_own_rects() {
     }
   }
   if (present_trace_on() == 0) return;
-  auto& t = room.traced;
+  auto& t = room().traced;
   if (t.valid != 0 && t.visible == w.visible_count && t.own == w.own_count && t.windows == windows &&
       t.first == first && std::memcmp(&t.first_rect, &first_rect, sizeof first_rect) == 0)
     return;
@@ -287,10 +277,11 @@ void zoom_map_window_own_rects() {
 void zoom_map_window_read() {
   int32_t ok = 1;
   const uint16_t handle = zoom_game_u16(kMapPort, &ok);
-  ZoomMapWindow& w = room.window;
+  ZoomMapWindow& w = room().window;
   std::memset(&w, 0, sizeof w);
   W16WindowInfo info;
-  if (ok == 0 || handle == 0 || zoom_game.window_info(handle, &info) == 0 || !zoom_game_is_map_class(info.class_name))
+  if (ok == 0 || handle == 0 || zoom_game().window_info(handle, &info) == 0 ||
+      !zoom_game_is_map_class(info.class_name))
     return;
   w.window = handle;
   w.shown = info.shown;
@@ -299,23 +290,23 @@ void zoom_map_window_read() {
   w.y = info.client_rect.top;
   w.width = info.client_rect.right - info.client_rect.left;
   w.height = info.client_rect.bottom - info.client_rect.top;
-  static W16Region region;
+  W16Region& region = room().region;
   int32_t rx = 0, ry = 0;
-  if (zoom_game.window_region(handle, &rx, &ry, &region) >= 0) {
+  if (zoom_game().window_region(handle, &rx, &ry, &region) >= 0) {
     copy_region(region, w.visible, &w.visible_count);
     zoom_map_window_own_rects();
   }
   uint16_t held[12];
-  int32_t n = zoom_game.held_windows(held, 12);
+  int32_t n = zoom_game().held_windows(held, 12);
   if (n < 0) n = 0;
   if (n > 12) n = 12;
-  if (zoom_game.client_rects(handle, held, n, &rx, &ry, &region) >= 0) {
+  if (zoom_game().client_rects(handle, held, n, &rx, &ry, &region) >= 0) {
     w.uncovered_flag = 1;
     copy_region(region, w.uncovered, &w.uncovered_count);
   }
   Rect16 outline{};
   int32_t thickness = 0;
-  if (zoom_game.tracking_rect(&outline, &thickness) != 0) {
+  if (zoom_game().tracking_rect(&outline, &thickness) != 0) {
     w.tracking = 1;
     w.tracking_left = outline.left;
     w.tracking_top = outline.top;
@@ -328,8 +319,8 @@ void zoom_map_window_read() {
 }
 
 void zoom_view_update() {
-  ZoomMapView& v = room.view;
-  ZoomFollowState& f = room.follow;
+  ZoomMapView& v = room().view;
+  ZoomFollowState& f = room().follow;
   int32_t ok = 1;
   const int32_t locked = zoom_game_s16(gg::g_mapWindowLocked.base(), &ok);
   const int32_t city = zoom_game_s16(gg::g_cityScreenMapMode.base(), &ok);
@@ -368,18 +359,18 @@ void zoom_view_update() {
     v.centre_y = f.centre_y;
     f.centre_request = 2;
   }
-  zoom_layer.layout_needed = zoom_layer.layout_needed != 0 || view_level() != 0 ? 1 : 0;
+  zoom_layer().layout_needed = zoom_layer().layout_needed != 0 || view_level() != 0 ? 1 : 0;
 }
 
 void zoom_follow_map_port() {
-  if (room.view.generation != 0) return;
+  if (room().view.generation != 0) return;
   int32_t ok = 1;
   const uint16_t window = zoom_game_u16(kMapPort, &ok);
   const int32_t cl = zoom_game_s16(kMapPort + 10, &ok), ct = zoom_game_s16(kMapPort + 12, &ok);
   const int32_t cr = zoom_game_s16(kMapPort + 14, &ok), cb = zoom_game_s16(kMapPort + 16, &ok);
   if (ok == 0 || cl >= cr || ct >= cb) return;
   W16WindowInfo info;
-  if (zoom_game.window_info(window, &info) == 0 || !zoom_game_is_map_class(info.class_name) || info.shown == 0 ||
+  if (zoom_game().window_info(window, &info) == 0 || !zoom_game_is_map_class(info.class_name) || info.shown == 0 ||
       info.enabled == 0 || (info.style & kStyleMinimised) != 0 ||
       info.client_rect.right - info.client_rect.left != cr - cl ||
       info.client_rect.bottom - info.client_rect.top != cb - ct)
@@ -389,11 +380,11 @@ void zoom_follow_map_port() {
   const int32_t mask = zoom_game_s16(gg::g_mapViewerQorMask.base(), &ok);
   if (ok == 0 || cols <= 0 || rows <= 0) return;
   zoom_view_update();
-  if (room.view.generation > 0) room.view.viewer_mask_empty = mask == 0 ? 1 : 0;
+  if (room().view.generation > 0) room().view.viewer_mask_empty = mask == 0 ? 1 : 0;
 }
 
 int32_t zoom_view_draw_open() {
-  const ZoomMapView& v = room.view;
+  const ZoomMapView& v = room().view;
   int32_t ok = 1;
   const int32_t locked = zoom_game_s16(gg::g_mapWindowLocked.base(), &ok);
   const int32_t city = zoom_game_s16(gg::g_cityScreenMapMode.base(), &ok);
@@ -403,44 +394,44 @@ int32_t zoom_view_draw_open() {
   const int32_t scroll_y = zoom_game_s16(gg::g_mapScrollY.base(), &ok);
   if (v.generation == 0 || ok == 0 || locked != 0 || city != 0 ||
       (32 * left + scroll_x == v.x && 32 * top + scroll_y == v.y)) {
-    room.open = 0;
+    room().open = 0;
     return 0;
   }
   const uint64_t now = zoom_clock_us();
-  if (room.open == 0) {
-    room.open = 1;
-    room.logged = 0;
-    room.open_start_us = now;
+  if (room().open == 0) {
+    room().open = 1;
+    room().logged = 0;
+    room().open_start_us = now;
   }
-  if (zoom_clock_since(room.open_start_us, now) < kDrawOpenLimitUs) return 1;
-  if (room.logged == 0 && speed_log_on() != 0) speed_log_event("zoom layer view draw open 2 s");
-  room.logged = 1;
+  if (zoom_clock_since(room().open_start_us, now) < kDrawOpenLimitUs) return 1;
+  if (room().logged == 0 && speed_log_on() != 0) speed_log_event("zoom layer view draw open 2 s");
+  room().logged = 1;
   return 0;
 }
 
 int32_t zoom_map_window_covers(Rect* out, int32_t n) { return mirror_set_rects(zoom_map_window_clip(), out, n); }
 
 int32_t zoom_point_in_visible(int32_t x, int32_t y) {
-  const ZoomMapWindow& w = room.window;
+  const ZoomMapWindow& w = room().window;
   return in_rects(x, y, w.visible, w.visible_count) ? 1 : 0;
 }
 
 int32_t zoom_point_in_layer(int32_t x, int32_t y) {
-  const ZoomMapWindow& w = room.window;
+  const ZoomMapWindow& w = room().window;
   if (w.own_flag == 0) return zoom_point_in_visible(x, y);
   return in_rects(x, y, w.own, w.own_count) ? 1 : 0;
 }
 
 int32_t zoom_blink_square(int32_t* x, int32_t* y) {
-  *x = room.follow.blink_x;
-  *y = room.follow.blink_y;
-  return room.follow.blink_valid;
+  *x = room().follow.blink_x;
+  *y = room().follow.blink_y;
+  return room().follow.blink_valid;
 }
 
 void zoom_on_call(const CallEvent& e) {
-  if (room.installed == 0) return;
-  zoom_later.mirror_on_call(e);
-  zoom_later.pmap_on_call(e);
+  if (room().installed == 0) return;
+  zoom_later().mirror_on_call(e);
+  zoom_later().pmap_on_call(e);
   if (e.hook == kHookBlinkActiveUnitUntilInput) note_blink(e);
   switch (e.hook) {
     case kHookProcessGameTurn:
@@ -459,16 +450,16 @@ void zoom_on_call(const CallEvent& e) {
       return;
     case kHookRedrawMapRect:
       if (e.phase != 2) return;
-      zoom_later.blink_note_redraw(e);
-      if (zoom_game.call_farptr(e, 0) == kMapPort) {
+      zoom_later().blink_note_redraw(e);
+      if (zoom_game().call_farptr(e, 0) == kMapPort) {
         zoom_world_take(1);
         zoom_view_update();
       }
       return;
     case kHookDrawTilesToPort: {
       if (e.phase != 2) return;
-      zoom_later.blink_note_redraw(e);
-      if (zoom_game.call_farptr(e, 3) != gg::g_mapOffscreenPort.base()) return;
+      zoom_later().blink_note_redraw(e);
+      if (zoom_game().call_farptr(e, 3) != gg::g_mapOffscreenPort.base()) return;
       int32_t ok = 1;
       const int32_t city = zoom_game_s16(gg::g_cityScreenMapMode.base(), &ok);
       if (ok == 0 || city != 0) return;
@@ -486,32 +477,32 @@ void zoom_on_call(const CallEvent& e) {
 }
 
 void zoom_on_window_event(const WindowEvent& e) {
-  if (room.installed == 0) return;
-  zoom_later.pmap_on_window_event(e);
-  zoom_later.box_on_draw(e);
+  if (room().installed == 0) return;
+  zoom_later().pmap_on_window_event(e);
+  zoom_later().box_on_draw(e);
   if (e.kind != 23) return;
   int32_t ok = 1;
   const uint16_t bitmap = zoom_game_u16(kOffscreenBitmap, &ok);
   if (ok == 0 || bitmap == 0 || bitmap != e.bitmap.bitmap) return;
   const Rect r{e.bitmap.rect.left, e.bitmap.rect.top, e.bitmap.rect.right, e.bitmap.rect.bottom};
   if (e.bitmap.action == kCoreBitmapDrawn && !host_rect_empty(&r))
-    host_rect_union(&room.pending_bitmap, r);
+    host_rect_union(&room().pending_bitmap, r);
   else
-    room.pending_bitmap = Rect{0, 0, 0x7FFF, 0x7FFF};
+    room().pending_bitmap = Rect{0, 0, 0x7FFF, 0x7FFF};
 }
 
 void zoom_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
                           const Rect* damage) {
-  if (room.installed == 0) return;
+  if (room().installed == 0) return;
   zoom_capture_frame(pixels, width, height, palette, damage);
-  zoom_later.compose_minimap();
+  zoom_later().compose_minimap();
   refresh_and_flush();
 }
 
 void zoom_sync() {
-  if (room.installed == 0) return;
-  if (zoom_later.blink_redraw() == 1) zoom_later.dos_refresh();
-  zoom_later.ring_refresh();
-  zoom_later.compose_minimap();
+  if (room().installed == 0) return;
+  if (zoom_later().blink_redraw() == 1) zoom_later().dos_refresh();
+  zoom_later().ring_refresh();
+  zoom_later().compose_minimap();
   refresh_and_flush();
 }

@@ -11,6 +11,7 @@
 #include "zoom/world/zoom_square.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr int32_t kPaintSpriteEdges = 625, kPaintSpriteDisorder = 633, kPaintSpr
 constexpr int32_t kPaintSixteenKey = 26;
 constexpr uint8_t kPaintFree = 255;
 
-const uint8_t* paint_tagged_pixels;
-uint32_t* paint_tagged_tags;
 
 struct PaintClip {
   int32_t x0, y0, x1, y1;
@@ -96,12 +95,13 @@ uint8_t paint_edges(const WorldSnapshot* s, int32_t x, int32_t y) {
 }  // namespace
 
 void zoom_paint_set_tagged_target(const uint8_t* pixels, uint32_t* tags) {
-  paint_tagged_pixels = pixels;
-  paint_tagged_tags = pixels != nullptr ? tags : nullptr;
+  zoom_state().paint_tagged_pixels = pixels;
+  zoom_state().paint_tagged_tags = pixels != nullptr ? tags : nullptr;
 }
 
 uint32_t* zoom_sq_tag_plane(const SquarePort& port) {
-  return port.pixels != nullptr && port.pixels == paint_tagged_pixels ? paint_tagged_tags : nullptr;
+  const ZoomState& z = zoom_state();
+  return port.pixels != nullptr && port.pixels == z.paint_tagged_pixels ? z.paint_tagged_tags : nullptr;
 }
 
 void zoom_sq_blit(const SquarePort& port, int32_t index, int32_t x, int32_t y, uint8_t transparent, int32_t opaque) {
@@ -172,7 +172,7 @@ int32_t zoom_sq_text(const SquarePort& port, int32_t x, int32_t y, const char* t
   uint32_t* plane = zoom_sq_tag_plane(port);
   const PaintClip box = paint_clip(port, x, y, x + width + 1, y + line);
   const int32_t bw = box.x1 - box.x0, bh = box.y1 - box.y0;
-  static uint8_t before[640 * 40];
+  uint8_t before[640 * 40];
   const bool compare = plane != nullptr && bw > 0 && bh > 0 && bw <= 640 && bh <= 40;
   if (compare)
     for (int32_t r = 0; r < bh; ++r)

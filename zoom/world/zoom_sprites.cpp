@@ -12,6 +12,13 @@
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_state.h"
+
+namespace {
+
+ZoomSpriteLibrary& lib() { return zoom_state().sprites; }
+
+}  // namespace
 
 namespace {
 
@@ -27,34 +34,7 @@ const SpriteGroup kSpriteGroups[] = {
 constexpr FarPtr kMapFontHandle = vm_far(0x1420, 0x54A6);  // inside g_qorFonts
 constexpr FarPtr kMapPortDc = vm_far(0x12D8, 0x455A);      // inside g_mapOffscreenPort
 
-// Compared byte for byte: no padding may hold stale bytes, so it is zeroed whole before filling.
-struct SpriteWatch {
-  uint16_t handles[kZoomSpriteCount];
-  uint32_t sizes[kZoomSpriteCount];
-  uint8_t transparent;
-  uint16_t sixteen_colours, monochrome;
-  uint8_t light[8], dark[8];
-  uint8_t ega_to_system[16], ega_nearest[16];
-  uint16_t font;
-  uint16_t dc_palette;
-  uint8_t match0, match_ega[16], black, white, grey;
-  int16_t font_height, font_ascent;
-};
 
-struct SpriteLibrary {
-  int32_t built;
-  SpriteWatch watch;
-  uint8_t* buffer;
-  uint32_t buffer_size;
-  uint32_t* tags;
-  uint32_t offsets[kZoomSpriteCount];  // block offset + 1, 0 not loaded
-  uint32_t block_sizes[kZoomSpriteCount];
-  uint32_t addresses[kZoomSpriteCount];
-  ZoomColourState colours;
-  uint8_t dark_matches[8];
-  uint32_t rebuilds;
-};
-SpriteLibrary lib;
 
 bool sprite_header_fits(const uint8_t* block, uint32_t size) {
   if (size < 4) return false;
@@ -91,7 +71,7 @@ uint8_t zoom_match_colour(uint32_t rgb, uint16_t palette) {
 }
 
 int32_t zoom_sprites_refresh() {
-  SpriteWatch w;
+  ZoomSpriteWatch w;
   std::memset(&w, 0, sizeof w);
   int32_t ok = 1;  // sticky: cleared by any failed read
   const auto r8 = [&ok](FarPtr a) {
@@ -117,7 +97,7 @@ int32_t zoom_sprites_refresh() {
         size = 0;
       }
       w.sizes[index] = size;
-      lib.addresses[index] = address;
+      lib().addresses[index] = address;
     }
   w.transparent = r8(gg::g_shapeTransparentColor.base());
   w.sixteen_colours = r16(gg::g_is16ColorDisplay.base());
@@ -154,33 +134,33 @@ int32_t zoom_sprites_refresh() {
   }
   if (ok == 0) zoom_world_count_bad_read();
 
-  if (lib.built != 0 && std::memcmp(&w, &lib.watch, sizeof w) == 0) {
-    for (uint32_t k = 0; k < 8; ++k) lib.colours.remap[lib.watch.dark[k]] = dark_matches[k];
-    if (sprites_draw_map() && lib.tags == nullptr) return zoom_sprites_tag();
+  if (lib().built != 0 && std::memcmp(&w, &lib().watch, sizeof w) == 0) {
+    for (uint32_t k = 0; k < 8; ++k) lib().colours.remap[lib().watch.dark[k]] = dark_matches[k];
+    if (sprites_draw_map() && lib().tags == nullptr) return zoom_sprites_tag();
     return 0;
   }
 
-  std::memcpy(&lib.watch, &w, sizeof w);
-  host_free(lib.buffer);
-  host_free(lib.tags);
-  lib.tags = nullptr;
-  std::memset(lib.offsets, 0, sizeof lib.offsets);
-  std::memset(lib.block_sizes, 0, sizeof lib.block_sizes);
-  std::memset(&lib.colours, 0, sizeof lib.colours);
+  std::memcpy(&lib().watch, &w, sizeof w);
+  host_free(lib().buffer);
+  host_free(lib().tags);
+  lib().tags = nullptr;
+  std::memset(lib().offsets, 0, sizeof lib().offsets);
+  std::memset(lib().block_sizes, 0, sizeof lib().block_sizes);
+  std::memset(&lib().colours, 0, sizeof lib().colours);
   uint64_t total = 1;
   for (uint32_t size : w.sizes) total += size;
-  lib.buffer = static_cast<uint8_t*>(host_calloc(total));
-  lib.buffer_size = static_cast<uint32_t>(total);
+  lib().buffer = static_cast<uint8_t*>(host_calloc(total));
+  lib().buffer_size = static_cast<uint32_t>(total);
   uint32_t at = 0;
   for (int32_t i = 0; i < kZoomSpriteCount; ++i) {
     if (w.handles[i] == 0) continue;
     uint32_t address = 0, size = 0;
     if (core_global_info(w.handles[i], &address, &size) == 0 || size != w.sizes[i] || size < 4) continue;
-    if (core_read_block(address, lib.buffer + at, size) != size) continue;
-    if (sprite_header_fits(lib.buffer + at, size)) {
-      lib.offsets[i] = at + 1;
-      lib.block_sizes[i] = size;
-      lib.addresses[i] = address;
+    if (core_read_block(address, lib().buffer + at, size) != size) continue;
+    if (sprite_header_fits(lib().buffer + at, size)) {
+      lib().offsets[i] = at + 1;
+      lib().block_sizes[i] = size;
+      lib().addresses[i] = address;
     } else {
       zoom_world_count_bad_read();  // its bytes stay in the buffer, the sprite stays empty
     }
@@ -188,7 +168,7 @@ int32_t zoom_sprites_refresh() {
   }
   if (sprites_draw_map()) zoom_sprites_tag();
 
-  ZoomColourState& c = lib.colours;
+  ZoomColourState& c = lib().colours;
   c.transparent = w.transparent;
   c.sixteen_colours = w.sixteen_colours == 1 ? 1 : 0;
   c.monochrome = w.monochrome != 0 ? 1 : 0;
@@ -205,54 +185,54 @@ int32_t zoom_sprites_refresh() {
   c.font = w.font;
   c.font_height = w.font_height;
   c.font_ascent = w.font_ascent;
-  lib.built = 1;
-  ++lib.rebuilds;
+  lib().built = 1;
+  ++lib().rebuilds;
   return 1;
 }
 
 void zoom_sprites_free() {
-  host_free(lib.buffer);
-  host_free(lib.tags);
-  const uint32_t rebuilds = lib.rebuilds;
-  std::memset(&lib, 0, sizeof lib);
-  lib.rebuilds = rebuilds;
+  host_free(lib().buffer);
+  host_free(lib().tags);
+  const uint32_t rebuilds = lib().rebuilds;
+  std::memset(&lib(), 0, sizeof lib());
+  lib().rebuilds = rebuilds;
 }
 
 int32_t zoom_sprites_tag() {
-  if (lib.buffer == nullptr || prov_tagging_on() == 0) return 0;
-  host_free(lib.tags);
-  lib.tags = static_cast<uint32_t*>(host_calloc(uint64_t{lib.buffer_size} * 4 + 4));
+  if (lib().buffer == nullptr || prov_tagging_on() == 0) return 0;
+  host_free(lib().tags);
+  lib().tags = static_cast<uint32_t*>(host_calloc(uint64_t{lib().buffer_size} * 4 + 4));
   for (int32_t i = 0; i < kZoomSpriteCount; ++i) {
-    if (lib.offsets[i] == 0) continue;
+    if (lib().offsets[i] == 0) continue;
     uint16_t selector = 0;
     uint32_t offset = 0, entries = 0;
-    if (prov_block_offset(lib.addresses[i], &selector, &offset) != 0) continue;
+    if (prov_block_offset(lib().addresses[i], &selector, &offset) != 0) continue;
     const uint32_t* plane = prov_tag_plane(selector, 0, 0, &entries);
-    const uint32_t size = lib.block_sizes[i];
+    const uint32_t size = lib().block_sizes[i];
     if (plane == nullptr || uint64_t{offset} + size > entries) continue;
-    std::memcpy(lib.tags + (lib.offsets[i] - 1), plane + offset, uint64_t{size} * 4);
+    std::memcpy(lib().tags + (lib().offsets[i] - 1), plane + offset, uint64_t{size} * 4);
   }
   return 1;
 }
 
 MapSprite zoom_sprite(int32_t index) {
-  if (index < 0 || index >= kZoomSpriteCount || lib.offsets[index] == 0) return MapSprite{0, 0, nullptr};
-  const uint8_t* block = lib.buffer + (lib.offsets[index] - 1);
+  if (index < 0 || index >= kZoomSpriteCount || lib().offsets[index] == 0) return MapSprite{0, 0, nullptr};
+  const uint8_t* block = lib().buffer + (lib().offsets[index] - 1);
   return MapSprite{static_cast<int16_t>(block[0] | block[1] << 8), static_cast<int16_t>(block[2] | block[3] << 8),
                    block + 4};
 }
 
 uint32_t zoom_sprite_tag(const MapSprite& sprite, int32_t pixel_index) {
-  if (lib.tags == nullptr || sprite.pixels == nullptr || lib.buffer == nullptr) return 0;
-  const int64_t at = sprite.pixels - lib.buffer + pixel_index;
-  return at >= 0 && at < lib.buffer_size ? lib.tags[at] : 0;
+  if (lib().tags == nullptr || sprite.pixels == nullptr || lib().buffer == nullptr) return 0;
+  const int64_t at = sprite.pixels - lib().buffer + pixel_index;
+  return at >= 0 && at < lib().buffer_size ? lib().tags[at] : 0;
 }
 
-const ZoomColourState& zoom_colours() { return lib.colours; }
-int32_t zoom_colours_read() { return lib.built; }
+const ZoomColourState& zoom_colours() { return lib().colours; }
+int32_t zoom_colours_read() { return lib().built; }
 uint8_t zoom_colour_remap_set(uint8_t index, uint8_t value) {
-  const uint8_t was = lib.colours.remap[index];
-  lib.colours.remap[index] = value;
+  const uint8_t was = lib().colours.remap[index];
+  lib().colours.remap[index] = value;
   return was;
 }
-uint32_t zoom_sprites_rebuilds() { return lib.rebuilds; }
+uint32_t zoom_sprites_rebuilds() { return lib().rebuilds; }

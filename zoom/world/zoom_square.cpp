@@ -19,8 +19,13 @@ void square_blit(int32_t index, uint8_t* out, int32_t x = 0, int32_t y = 0) {
   zoom_sprite_blit32(zoom_sprite(index), out, x, y, zoom_colours().transparent);
 }
 
-const WorldSnapshot* square_hidden_base;
-WorldSnapshot square_hidden;
+// A snapshot that answers "not known" for every square of the visibility layer's known-square
+// rows and reads the rest from its base: the square's picture as if no neighbour were known. Built
+// on the caller's stack, so that the compositor's bands may each paint with one of their own.
+struct SquareHidden {
+  WorldSnapshot snapshot;  // first, so that the snapshot's address is the record's
+  const WorldSnapshot* base;
+};
 
 }  // namespace
 
@@ -118,22 +123,25 @@ void zoom_square_picture_tagged(uint32_t key, int32_t terrain, uint8_t* out, uin
   state.square_tags = previous;
 }
 
-uint8_t zoom_world_hide_known(const WorldSnapshot* s, int32_t x, int32_t y) {
-  (void)s;
+namespace {
+
+uint8_t square_hide_known(const WorldSnapshot* s, int32_t x, int32_t y) {
   if (x >= 80 && x <= 159 && y >= 100 && y <= 199) return 0;
-  return square_hidden_base->map_byte(square_hidden_base, x, y);
+  const WorldSnapshot* base = reinterpret_cast<const SquareHidden*>(s)->base;
+  return base->map_byte(base, x, y);
 }
+
+}  // namespace
 
 void zoom_square_picture_terrain_tags(const WorldSnapshot* s, int32_t x, int32_t y, uint32_t key, int32_t terrain,
                                       uint8_t* out, uint32_t* tags) {
   zoom_square_picture_tagged(key, terrain, out, tags);
-  square_hidden_base = s;
-  square_hidden = *s;
-  square_hidden.map_byte = zoom_world_hide_known;
+  SquareHidden hidden{*s, s};
+  hidden.snapshot.map_byte = square_hide_known;
   uint8_t bare[1024];
   uint32_t* const previous = compose_thread().square_tags;
   compose_thread().square_tags = nullptr;
-  zoom_square_picture(zoom_world_terrain_key(&square_hidden, x, y), terrain, bare);
+  zoom_square_picture(zoom_world_terrain_key(&hidden.snapshot, x, y), terrain, bare);
   compose_thread().square_tags = previous;
   for (int32_t i = 0; i < 1024; ++i)
     if (bare[i] == out[i] || tags[i] >> 29 != 1) tags[i] = zoom_terrain_tag(i);

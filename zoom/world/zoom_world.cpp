@@ -9,9 +9,15 @@
 
 #include "game/game_globals.h"
 #include "present/core_read.h"
+#include "zoom/zoom_state.h"
 
-ZoomWorldStats zoom_world_stats;
-void zoom_world_count_bad_read() { ++zoom_world_stats.bad_read; }
+namespace {
+
+ZoomWorldRoom& world_room() { return zoom_state().world; }
+
+}  // namespace
+
+void zoom_world_count_bad_read() { ++zoom_world_stats().bad_read; }
 
 namespace {
 
@@ -29,29 +35,7 @@ constexpr FarPtr kWords[5] = {gg::g_humanPlayer.base(), gg::g_revealAll.base(), 
                               gg::g_mapViewerQorMask.base(), gg::g_randomSeed.base()};
 constexpr FarPtr kCityMapMode = gg::g_cityScreenMapMode.base();
 
-struct WorldLive {
-  FarPtr buffer;
-  int16_t terrain_by_colour[256];
-  int16_t dir_dx[9], dir_dy[9];
-  uint8_t unit_types[616];
-  uint8_t terrain_types[192];
-};
 
-WorldCopy world_copy;
-WorldSnapshot world_copy_snapshot;
-// Over world_copy as last taken (or cleared), its routines in place from the start; written on the
-// main thread only.
-WorldSnapshot world_taken_snapshot = [] {
-  WorldSnapshot s{};
-  zoom_world_over(&s, &world_copy);
-  return s;
-}();
-WorldSnapshot world_live_snapshot;
-WorldLive world_live;
-uint8_t world_live_records[4][28];
-uint32_t world_live_next_record;
-char world_live_name[33];
-char world_copy_name[33];
 const uint8_t world_zero_record[28]{};
 
 bool world_unsigned_below(int32_t v, int32_t limit) { return static_cast<uint32_t>(v) < static_cast<uint32_t>(limit); }
@@ -101,17 +85,17 @@ const char* world_copy_city_name(const WorldSnapshot* s, int32_t index) {
     zoom_world_count_bad_read();
     return "";
   }
-  std::memcpy(world_copy_name, world_copy_of(s)->city_names + index * 32, 32);
-  world_copy_name[32] = 0;
-  return world_copy_name;
+  std::memcpy(world_room().copy_name, world_copy_of(s)->city_names + index * 32, 32);
+  world_room().copy_name[32] = 0;
+  return world_room().copy_name;
 }
 
 // ---- the live routines
 uint8_t world_live_map_byte(const WorldSnapshot*, int32_t x, int32_t y) {
-  if (!world_unsigned_below(x, 320) || !world_unsigned_below(y, 200) || world_live.buffer == 0) return 0;
-  const uint32_t offset = (vm_off(world_live.buffer) + static_cast<uint32_t>(y * 320 + x)) & 0xFFFFu;
+  if (!world_unsigned_below(x, 320) || !world_unsigned_below(y, 200) || world_room().live.buffer == 0) return 0;
+  const uint32_t offset = (vm_off(world_room().live.buffer) + static_cast<uint32_t>(y * 320 + x)) & 0xFFFFu;
   int32_t ok = 1;
-  const uint8_t b = core_read8(vm_far(vm_sel(world_live.buffer), offset), &ok);
+  const uint8_t b = core_read8(vm_far(vm_sel(world_room().live.buffer), offset), &ok);
   if (ok == 0) zoom_world_count_bad_read();
   return ok != 0 ? b : 0;
 }
@@ -122,10 +106,10 @@ uint8_t world_live_seen_byte(const WorldSnapshot*, int32_t index) {
   return ok != 0 ? b : 0;
 }
 const uint8_t* world_live_record(FarPtr at, uint32_t size) {
-  uint8_t* r = world_live_records[world_live_next_record];
-  world_live_next_record = (world_live_next_record + 1) & 3;
+  uint8_t* r = world_room().live_records[world_room().live_next_record];
+  world_room().live_next_record = (world_room().live_next_record + 1) & 3;
   if (core_read_block(at, r, size) != size) {
-    std::memset(r, 0, sizeof world_live_records[0]);
+    std::memset(r, 0, sizeof world_room().live_records[0]);
     zoom_world_count_bad_read();
   }
   return r;
@@ -149,8 +133,9 @@ const char* world_live_city_name(const WorldSnapshot*, int32_t index) {
     zoom_world_count_bad_read();
     return "";
   }
-  core_read_string(kCityNames + static_cast<uint32_t>(index * 32), world_live_name, sizeof world_live_name);
-  return world_live_name;
+  char* name = world_room().live_name;
+  core_read_string(kCityNames + static_cast<uint32_t>(index * 32), name, sizeof world_room().live_name);
+  return world_room().live_name;
 }
 
 // Live words: straight from the game's memory when it lies whole in one span, else word by word.
@@ -170,6 +155,8 @@ bool world_live_words(FarPtr from, int16_t* out, uint32_t n) {
   return true;
 }
 
+}  // namespace
+
 uint64_t zoom_clock_wall() {
 #if defined(TIME_UTC)
   timespec t{};
@@ -184,30 +171,27 @@ uint64_t zoom_clock_wall() {
 #endif
 }
 
-}  // namespace
-
-uint64_t (*zoom_clock_source)() = zoom_clock_wall;
-uint64_t zoom_clock_us() { return zoom_clock_source(); }
+uint64_t zoom_clock_us() { return zoom_clock_source()(); }
 uint64_t zoom_clock_since(uint64_t start_us, uint64_t now_us) { return now_us >= start_us ? now_us - start_us : 0; }
 
 const WorldSnapshot* zoom_world_refresh() {
-  WorldSnapshot& s = world_live_snapshot;
+  WorldSnapshot& s = world_room().live_snapshot;
   s = WorldSnapshot{};
   int32_t ok = 1;
-  world_live.buffer = core_read32(kScreenBufferPtr, &ok);
+  world_room().live.buffer = core_read32(kScreenBufferPtr, &ok);
   bool failed = ok == 0;
-  if (failed) world_live.buffer = 0;
-  world_live_words(kTerrainByColour, world_live.terrain_by_colour, 256);
-  world_live_words(kDirDx, world_live.dir_dx, 9);
-  world_live_words(kDirDy, world_live.dir_dy, 9);
+  if (failed) world_room().live.buffer = 0;
+  world_live_words(kTerrainByColour, world_room().live.terrain_by_colour, 256);
+  world_live_words(kDirDx, world_room().live.dir_dx, 9);
+  world_live_words(kDirDy, world_room().live.dir_dy, 9);
   // A short read leaves the rest of the table as the previous refresh left it.
   uint8_t types[616];
   const uint32_t got = core_read_block(kUnitTypes, types, sizeof types);
-  std::memcpy(world_live.unit_types, types, got);
+  std::memcpy(world_room().live.unit_types, types, got);
   if (got == sizeof types) {
     uint8_t terrain[192];
     const uint32_t got_terrain = core_read_block(kTerrainTypes, terrain, sizeof terrain);
-    std::memcpy(world_live.terrain_types, terrain, got_terrain);
+    std::memcpy(world_room().live.terrain_types, terrain, got_terrain);
     failed = failed || got_terrain != sizeof terrain;
   } else {
     failed = true;
@@ -227,12 +211,12 @@ const WorldSnapshot* zoom_world_refresh() {
   s.unit_record = world_live_unit;
   s.city_record = world_live_city;
   s.city_name = world_live_city_name;
-  s.terrain_by_colour = world_live.terrain_by_colour;
-  s.dir_dx = world_live.dir_dx;
-  s.dir_dy = world_live.dir_dy;
-  s.unit_types = world_live.unit_types;
-  s.terrain_types = world_live.terrain_types;
-  s.data = &world_live;
+  s.terrain_by_colour = world_room().live.terrain_by_colour;
+  s.dir_dx = world_room().live.dir_dx;
+  s.dir_dy = world_room().live.dir_dy;
+  s.unit_types = world_room().live.unit_types;
+  s.terrain_types = world_room().live.terrain_types;
+  s.data = &world_room().live;
   return &s;
 }
 
@@ -244,21 +228,21 @@ void zoom_world_over(WorldSnapshot* s, const WorldCopy* copy) {
 }
 
 const WorldSnapshot* zoom_world() {
-  zoom_world_over(&world_copy_snapshot, &world_copy);
-  return &world_copy_snapshot;
+  zoom_world_over(&world_room().copy_snapshot, &world_room().copy);
+  return &world_room().copy_snapshot;
 }
 
-const WorldSnapshot* zoom_world_taken() { return &world_taken_snapshot; }
+const WorldSnapshot* zoom_world_taken() { return &world_room().taken_snapshot; }
 
-WorldCopy* zoom_world_copy_record() { return &world_copy; }
+WorldCopy* zoom_world_copy_record() { return &world_room().copy; }
 void zoom_world_copy_clear() {
-  std::memset(&world_copy, 0, sizeof world_copy);
-  zoom_world_over(&world_taken_snapshot, &world_copy);
+  std::memset(&world_room().copy, 0, sizeof world_room().copy);
+  zoom_world_over(&world_room().taken_snapshot, &world_room().copy);
 }
 
 void zoom_world_take(int32_t reason) {
   const uint64_t start = zoom_clock_us();
-  WorldCopy& c = world_copy;
+  WorldCopy& c = world_room().copy;
   int32_t ok = 1;
   const FarPtr buffer = core_read32(kScreenBufferPtr, &ok);
   if (ok == 0 || buffer == 0) {
@@ -288,9 +272,9 @@ void zoom_world_take(int32_t reason) {
   }
   if (words_failed) zoom_world_count_bad_read();
   if (++c.generation == 0) c.generation = 1;
-  zoom_world_over(&world_taken_snapshot, &c);
+  zoom_world_over(&world_room().taken_snapshot, &c);
 
-  ZoomWorldStats& st = zoom_world_stats;
+  ZoomWorldStats& st = zoom_world_stats();
   ++st.snaps;
   const uint64_t d = zoom_clock_since(start, zoom_clock_us());
   st.snap_us += d;
@@ -311,7 +295,7 @@ void zoom_world_take(int32_t reason) {
 
 int32_t zoom_world_rows(uint8_t* out) {
   std::memset(out, 0, 4000);
-  const FarPtr buffer = world_live.buffer;
+  const FarPtr buffer = world_room().live.buffer;
   if (buffer == 0) return 0;
   int32_t result = 1;
   for (uint32_t y = 0; y < 50; ++y) {

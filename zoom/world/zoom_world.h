@@ -32,7 +32,6 @@ struct ZoomWorldStats {
   uint32_t turn_sights, turn_snaps;  // the running tallies of the current turn
   uint64_t turn_us;
 };
-extern ZoomWorldStats zoom_world_stats;
 void zoom_world_count_bad_read();
 
 const WorldSnapshot* zoom_world_refresh();
@@ -47,10 +46,11 @@ void zoom_world_take(int32_t reason);
 void zoom_world_copy_clear();
 int32_t zoom_world_rows(uint8_t* out);
 
-// Wall-clock microseconds of the C library's UTC time, 0 when the clock fails; tests replace the
-// source. A duration across a backward step of the clock counts 0, never a wrapped huge value.
-extern uint64_t (*zoom_clock_source)();
+// Wall-clock microseconds of the C library's UTC time, 0 when the clock fails, through the zoom
+// record's clock source (zoom_clock_source, the wall clock unless a test replaces it). A duration
+// across a backward step of the clock counts 0, never a wrapped huge value.
 uint64_t zoom_clock_us();
+uint64_t zoom_clock_wall();
 uint64_t zoom_clock_since(uint64_t start_us, uint64_t now_us);
 
 int32_t zoom_world_terrain(const WorldSnapshot* s, int32_t x, int32_t y);

@@ -9,6 +9,9 @@
 
 #include "m68/scenes/m68_drop_down.h"
 #include "m68_core_fixture.h"
+#include "support/edition_m68.h"
+#include "support/edition_windows.h"
+#include "w16/user/w16_observer_queries.h"
 
 namespace {
 
@@ -156,6 +159,31 @@ TEST_P(DropDownTest, AdvisorsShowTheEditionsLinesInIdOrder) {
   const int32_t g = drop.generation;
   EXPECT_EQ(refresh(), -1) << "a repeated id";
   EXPECT_EQ(drop.generation, g);
+}
+
+// The whole program's editions carry the Advisors lines (m68_advisors_strings): over the synthetic Windows edition's
+// own Advisors popup the drop-down shows them; an edition without them shows none, and the map scene's F1 to F6
+// then find the game not ready.
+TEST_P(DropDownTest, TheWholeProgramsEditionsShowTheAdvisorsOverTheSyntheticEditionsPopup) {
+  std::vector<CoreMenuItem> popup;
+  for (const NeMenuItem& group : edition_menu()) {
+    CoreMenuItem title{};
+    int32_t mark = -1;
+    w16_menu_text_parse(group.text.c_str(), title.label, sizeof title.label, &mark);
+    if (std::strcmp(title.label, m68_menu_name(2)) != 0) continue;
+    for (const NeMenuItem& item : group.popup) popup.push_back(drop_item(item.text.c_str(), item.flags, item.id));
+  }
+  ASSERT_EQ(popup.size(), 6u) << "the synthetic edition has no Advisors menu of six reports";
+  opened = std::make_unique<M68OpenedSource>(GetParam(), m68_edition_with_strings(atari(), m68_advisors_strings()));
+  ASSERT_NE(opened->source, nullptr) << opened->message;
+  open("Advisors", popup);
+  ASSERT_EQ(refresh(), 1);
+  ASSERT_EQ(drop.list.line_count, 6);
+  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(drop.entry_item[k], k);
+  EXPECT_EQ(std::string(drop.list.text + drop.list.lines[5].start + 1, 7), "Science");
+  opened = std::make_unique<M68OpenedSource>(GetParam(), m68_edition_with_strings(atari(), {}));
+  ASSERT_NE(opened->source, nullptr) << opened->message;
+  EXPECT_EQ(refresh(), -1) << "without the edition's lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, DropDownTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),

@@ -19,6 +19,7 @@
 #include "present/pres_layout.h"
 #include "present/pres_window_list.h"
 #include "m68_core_fixture.h"
+#include "support/edition_windows.h"
 #include "support/zoom_fake.h"
 #include "w16/gdi/w16_draw_record.h"
 #include "w16/user/w16_observer_queries.h"
@@ -830,6 +831,65 @@ TEST_P(MapInputTest, FOneToSixOpenTheAdvisorsMenuAndPickTheirReport) {
     EXPECT_EQ(out[1].kind, kInputLeftDown);
     EXPECT_EQ(out[1].y, 25 + 10 * row) << "F" << f + 1;
     EXPECT_EQ(st().pending_choice, 0);
+    in(key(kInputKeyUp, vk));
+  }
+}
+
+// The synthetic edition's own menu bar, each title's label as the game's menu-bar reads give it: F1 to F6 click the
+// title whose popup holds the reports 401 to 406, F7 to F10 the one whose popup holds 501 to 504, and once that
+// popup is open the idle routine picks each key's item.
+TEST_P(MapInputTest, EveryFunctionKeyFindsItsMenuOnTheSyntheticEditionsBar) {
+  const std::vector<NeMenuItem> edition = edition_menu();
+  constexpr uint16_t kEditionBar = 80;
+  std::vector<W16Rect> rects;
+  std::vector<CoreMenuItem> bar;
+  for (size_t t = 0; t < edition.size(); ++t) {
+    const int16_t left = static_cast<int16_t>(10 + 60 * t);
+    rects.push_back(W16Rect{left, 0, static_cast<int16_t>(left + 50), 18});
+    CoreMenuItem title{};
+    std::snprintf(title.text, sizeof title.text, "%s", edition[t].text.c_str());
+    int32_t mark = -1;
+    w16_menu_text_parse(title.text, title.label, sizeof title.label, &mark);
+    bar.push_back(title);
+    std::vector<CoreMenuItem> popup;
+    for (size_t k = 0; k < edition[t].popup.size(); ++k) {
+      CoreMenuItem item{};
+      std::snprintf(item.label, sizeof item.label, "%s", edition[t].popup[k].text.c_str());
+      item.id = edition[t].popup[k].id;
+      item.rect_known = 1;
+      item.rect = W16Rect{left, static_cast<int16_t>(20 + 10 * k), static_cast<int16_t>(left + 100),
+                          static_cast<int16_t>(30 + 10 * k)};
+      popup.push_back(item);
+    }
+    game.menu_items[static_cast<uint16_t>(kEditionBar + 1 + t)] = popup;
+  }
+  game.menu_bars[kMapSceneWindow] = {kEditionBar, rects};
+  game.menu_items[kEditionBar] = bar;
+  for (int32_t f = 0; f < 10; ++f) {
+    const uint16_t vk = static_cast<uint16_t>(112 + f);
+    const uint16_t wanted = static_cast<uint16_t>(f < 6 ? 401 + f : 501 + f - 6);
+    size_t title = edition.size(), row = 0;
+    for (size_t t = 0; t < edition.size() && title == edition.size(); ++t)
+      for (size_t k = 0; k < edition[t].popup.size(); ++k)
+        if (edition[t].popup[k].id == wanted) title = t, row = k;
+    ASSERT_LT(title, edition.size()) << "the edition's menu holds no item " << wanted;
+    game.menu_tracked = 0;
+    ASSERT_EQ(in(key(kInputKeyDown, vk)), 2) << "F" << f + 1 << " finds no title of the edition's bar";
+    EXPECT_EQ(out[0].kind, kInputLeftDown);
+    EXPECT_EQ(out[0].x, (rects[title].left + rects[title].right) / 2) << "F" << f + 1 << " clicks " << bar[title].label;
+    EXPECT_EQ(st().pending_choice, wanted);
+    game.menu_tracked = 1;
+    game.menu = W16MenuState{};
+    game.menu.owner = kMapSceneWindow;
+    game.menu.open_count = 1;
+    game.menu.levels[0].menu = kEditionBar;
+    game.menu.levels[0].selected_rect = rects[title];
+    game.menu.levels[1].menu = static_cast<uint16_t>(kEditionBar + 1 + title);
+    game.menu.levels[1].count = static_cast<uint16_t>(edition[title].popup.size());
+    ASSERT_EQ(m68_map_poll_input(map, out, 16), 3) << "F" << f + 1;
+    EXPECT_EQ(out[1].kind, kInputLeftDown);
+    EXPECT_EQ(out[1].x, rects[title].left + 50);
+    EXPECT_EQ(out[1].y, static_cast<int32_t>(25 + 10 * row)) << "F" << f + 1;
     in(key(kInputKeyUp, vk));
   }
 }

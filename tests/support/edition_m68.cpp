@@ -448,6 +448,13 @@ std::vector<M68ProgramString> m68_saves_strings() {
   return {{77, 70, "SAVE GAME...\n"}, {77, 12, "LOAD GAME...\n"}, {77, 60, " (EMPTY)\n"}};
 }
 
+std::vector<M68ProgramString> m68_advisors_strings() {
+  return {{36, 524, " Cities\n Military\n Intelligence\n"}, {36, 616, " Attitude\n Trade\n Science\n"},
+          {84, 42, "SCIENCE"},  {84, 72, "MILITARY"},  {84, 120, "LOSSES"},   {84, 136, "TRADE"},
+          {84, 284, "SPIES"},   {84, 384, "DOSSIER"},  {84, 630, "ATTITUDE"}, {84, 712, "CITIES"},
+          {60, 546, "govt0a.pix"}};
+}
+
 std::vector<M68ProgramString> m68_setup_strings() {
   std::vector<M68ProgramString> out = {{60, 32, "LEVEL\n CHIEFTAIN\n WARLORD\n PRINCE\n KING\n EMPEROR\n"},
                                        {60, 118, "HOW MANY\n "},
@@ -469,7 +476,7 @@ std::vector<M68ProgramString> m68_setup_strings() {
 M68AmigaEdition m68_trial_amiga() {
   M68AmigaEdition amiga;
   m68_put_lexicon(amiga);
-  for (const auto& strings : {m68_production_strings(), m68_saves_strings(), m68_setup_strings()})
+  for (const auto& strings : {m68_production_strings(), m68_saves_strings(), m68_advisors_strings(), m68_setup_strings()})
     for (const M68ProgramString& s : strings) amiga.put_string(s.block, s.offset, s.text);
   amiga.put_string(60, 200, ", ");
   amiga.put_string(60, 204, "AND ");

@@ -122,6 +122,12 @@ std::vector<M68ProgramString> m68_production_strings();
 // The save and load menus' strings of block 77: the headings "SAVE GAME...\n" (70) and "LOAD GAME...\n" (12), the
 // free line " (EMPTY)\n" (60).
 std::vector<M68ProgramString> m68_saves_strings();
+// The advisors' strings: the Advisors drop-down's six lines of block 36, the reports of commands 401 to 406 in order,
+// " Cities\n Military\n Intelligence\n" (524) and " Attitude\n Trade\n Science\n" (616), without which the map scene
+// cannot show that menu over the game's and drops the F1 to F6 choices; the reports' page titles of block 84 (42
+// "SCIENCE", 72 "MILITARY", 120 "LOSSES", 136 "TRADE", 284 "SPIES", 384 "DOSSIER", 630 "ATTITUDE", 712 "CITIES"); and
+// the advisors' portraits' picture name "govt0a.pix" (60, 546), without which a report with a portrait is not drawn.
+std::vector<M68ProgramString> m68_advisors_strings();
 // The set-up scene's strings: the menus of block 60 (the level "LEVEL\n CHIEFTAIN\n ... EMPEROR\n" at 32; the
 // nations' heading "HOW MANY\n " at 118 and " NATIONS\n " after each number at 144; the nation menu's heading
 // "NATION\n " at 162, "\n " after the first names at 184, "\n_" after the later ones at 188; " LAND" after a
@@ -130,7 +136,8 @@ std::vector<M68ProgramString> m68_saves_strings();
 // bytes on.
 std::vector<M68ProgramString> m68_setup_strings();
 // The Amiga edition the whole program's runs play on (trial_m68_edition writes it): the Qorlexicon's tables
-// (m68_put_lexicon), the production menu's, the save and load menus' and the set-up's strings, and the briefing's:
+// (m68_put_lexicon), the production menu's, the save and load menus', the Advisors drop-down's and the set-up's
+// strings, and the briefing's:
 // ", " after an advance (60, 200), "AND " after the second (60, 204), "." after the last (60, 206), and king.txt's
 // "*INIT" section "YOU ARE $RPLC1 OF THE $US.^" and "RULE WELL." (two lines).
 M68AmigaEdition m68_trial_amiga();

@@ -12,7 +12,7 @@ const std::array<EditionMenuGroup, 8> kEditionMenuGroups = {{
     {"&Game", 101, 115},
     {"&Orders", 201, 208},
     {"&Views", 301, 318},
-    {"&Reports", 401, 406},
+    {"&Advisors", 401, 406},
     {"&World", 501, 506},
     {"&Plans", 601, 606},
     {"&Map", 701, 709},

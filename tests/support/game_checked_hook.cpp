@@ -261,7 +261,9 @@ int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t,
   } else if (record == VM_FN(HandleMenuCommand)) {
     // A menu's or an accelerator's command runs inside the loop that took its message (a unit's blink, most
     // often) and nothing between its end and that loop flushes: a key typed once it has ended is the loop's.
-    if (event == kVmHookEventLeave && game_checked_log().waits) say("checked: command done");
+    if (!game_checked_log().waits) return 0;
+    if (event == kVmHookEventEntry) say("checked: command " + std::to_string(word_argument(bp, 6)));
+    else say("checked: command done");
   } else if (record == VM_FN(GenerateWorldMap)) {
     if (event == kVmHookEventEntry) seed_the_game("as the world is made");
   } else if (record == VM_FN(RunTextInputDialog)) {
@@ -312,7 +314,7 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(GenerateWorldMap), kVmHookOnEntry},
       {VM_FN(ShutdownGame), kVmHookOnEntry},
       {VM_FN(FlushInputEvents), kVmHookOnLeave},
-      {VM_FN(HandleMenuCommand), kVmHookOnLeave},
+      {VM_FN(HandleMenuCommand), kVmHookOnEntry | kVmHookOnLeave},
   };
   std::vector<uint32_t> keys;
   std::vector<uint8_t> flags;

@@ -22,8 +22,9 @@
 // and, after the dialog of a city's name, a text, a list or a Qorlexicon page, once its own loop looks for the
 // player's messages (with the focus on its field or list, where it has one; a key typed from then on is taken):
 //   checked: takes keys
-// and, once a menu's or an accelerator's command has ended (back in the loop that took its message, which takes
-// the keys typed from then on):
+// and, as a menu's or an accelerator's command begins (its identifier: which item the player's click or key chose),
+// and once it has ended (back in the loop that took its message, which takes the keys typed from then on):
+//   checked: command <id>
 //   checked: command done
 // With a seed set, the game's two random seeds (the runtime's rand state and the game's own
 // g_randomSeed, which picks the map squares' looks) take it as the world's generation begins and

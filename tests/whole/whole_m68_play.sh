@@ -7,8 +7,9 @@
 # The Amiga run: the intro's key (the game's own intro frame, then the presentation's title menu), the new-game
 # choice, the set-up's pages, the new-game text box, the first map view, a move, the city founded (its name entry),
 # the city screen left with Escape, the end of the turn, the first message of the computer's turns, a report from
-# the edition's World menu (F8, the top five cities), the game saved through the edition's save menu (its free
-# line, QORVA0.SAV), the host's quit and its question; each of these moments a picture equal to its golden
+# five advisors' reports of the game's Advisors menu (F1, F2, F4 to F6), a report from the edition's World menu (F8, the
+# top five cities), the game saved through the edition's save menu (its free line, QORVA0.SAV), the host's quit and
+# its question; each of these moments a picture equal to its golden
 # (m68_<moment>_amiga.png, the world's own pixels in: the seed makes every picture the same in every run). On the play screen the presentation shows what
 # it presents there: its map scene over the zoom layer's view and world copy, the game's own frame while a game
 # note it does not redraw is up. After the first move the World reports scene shows the historian's report and
@@ -91,8 +92,8 @@ m68_to_title_menu() {
 }
 
 # The run goes on from the first map view: a move, the city founded (its name entry, the name offered taken), the city
-# screen left with Escape, the end of the turn and the first message of the computer's turns, a report from the
-# edition's World menu.
+# screen left with Escape, the end of the turn and the first message of the computer's turns, the advisors' reports
+# by their keys, a report from the edition's World menu.
 m68_play_on() {
   # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
   move_taken Right
@@ -115,9 +116,11 @@ m68_play_on() {
     *) fail "$label: the computer's turns wait for $wait_line, not a message" ;;
   esac
   answer_until "end of turn"
+  m68_advisors_by_keys
   # F8 picks the World menu's second item through the map scene: the top five cities, which the World reports
   # scene draws; the key that answers it becomes Escape.
   [ "$failed" -eq 0 ] && keys_to "$main" F8
+  logged "checked: command 502"
   answer_until "key"
   moment report
   [ "$failed" -eq 0 ] && keys_to "$main" Return
@@ -129,6 +132,49 @@ m68_play_on() {
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
   command_done
+}
+
+# F1, F2, F4, F5 and F6 through the map scene, from the end of the turn: each opens the game's Advisors menu by its
+# title and picks its report (commands 401, 402, 404, 405, 406: city status, military, attitude, trade, science),
+# whose first page the advisors' scene draws (m68_advisor_f<n>_<look>.png) until the key that leaves it. F1 is the
+# game's accelerator of its help as well: the scene takes the key, so the help's command never comes.
+m68_advisors_by_keys() {
+  local n
+  for n in 1 2 4 5 6; do
+    [ "$failed" -eq 0 ] || return 1
+    keys_to "$main" "F$n"
+    logged "checked: command 40$n"
+    answer_until "key"
+    # The Atari ST edition's science page is not drawn on this road: the game's own report shows.
+    [ "$look" = atarist ] && [ "$n" -eq 6 ] || moment "advisor_f$n"
+    [ "$failed" -eq 0 ] && keys_to "$main" Return
+    m68_report_ended
+  done
+  ! grep -aqx "checked: command 801" "$log" || fail "$label: F1 reached the game's help"
+}
+
+# Until the report's command has ended: a report of two pages (the military report's casualties) waits for a key
+# again, which Return answers.
+m68_report_ended() {
+  [ "$failed" -eq 0 ] || return 1
+  local i line
+  for i in $(seq 300); do
+    log_read_after "$log_at"
+    for line in "${log_lines[@]}"; do
+      [ -n "$line" ] || break
+      log_at=$((log_at + 1))
+      case "$line" in
+        "checked: command done") return 0 ;;
+        "checked: waits: key")
+          watch_says "checked: flushed" 500000
+          keys_to "$main" Return
+          ;;
+        "checked: waits: "*) fail "$label: the report waits for ${line#checked: waits: }"; return 1 ;;
+      esac
+    done
+    qor_nap 0.1
+  done
+  fail "$label: the report's command never ended"
 }
 
 # The second run in the style given ($1, its kind $2): the title menu's load row, the edition's load menu listing the

@@ -12,7 +12,7 @@
 #              game draws (no radio-button windows), so the chrome leaves them as the compositor shows them;
 #   first_map  the first unit's order on the first map view: the textured menu bar, the windows' captions in the
 #              style's capitals, the Status window's panel;
-#   menu       the Reports menu of the game's bar opened by its Alt key;
+#   menu       the Advisors menu of the game's bar opened by its Alt key;
 #   city       the city screen after founding a city where whole_play.sh's road founds it.
 # Then the host's quit and the quit question's second choice end the run with ShutdownGame's exit code 0; w16
 # writes no line but those of w16_allowed. Keys wait for the watch's lines ("checked: waits: ..."), pictures for
@@ -81,9 +81,9 @@ answer_until "message"
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 answer_until "order"
 chrome_moment first_map
-# The Reports menu of the bar opened by its Alt key, then closed. The open menu stops the unit's blink in the
+# The Advisors menu of the bar opened by its Alt key, then closed. The open menu stops the unit's blink in the
 # phase it finds, which follows the player's pace: the unit's square and its mark on the small map are left out.
-[ "$failed" -eq 0 ] && keys_to "$main" alt+r
+[ "$failed" -eq 0 ] && keys_to "$main" alt+a
 chrome_moment menu "392,228 422,262" "76,64 92,82"
 [ "$failed" -eq 0 ] && keys_to "$main" Escape Escape
 sleep 1

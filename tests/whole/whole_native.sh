@@ -3,7 +3,7 @@
 # QOR64_NATIVE_WINDOWS=1, played through the mirrored windows and the host's native controls under xdotool, from
 # the first unit's order (its frame the golden): the mirrored status window dragged by the caption the host draws
 # (the game's own move tracking moves the window: its frame the golden; its X window follows by the distance the
-# pointer went and equals its golden, with the active look); the Reports menu of the host's native menu bar, its
+# pointer went and equals its golden, with the active look); the Advisors menu of the host's native menu bar, its
 # first command chosen with the mouse, shows the first report (the game waits for a key; its frame the golden),
 # which Return leaves; a click on the down arrow of the host's native vertical scroll bar scrolls the map (its
 # frame the golden, the host window read back from X its own); a click on the palace panel of the mirrored status window opens the palace view as the same
@@ -106,7 +106,7 @@ moved_frame=$seen
 [ "$failed" -eq 0 ] && stands_at "$status" "$((x0 + 100))" "$((y0 + 19))"
 # Pressed, it has the active look: its caption's text dark.
 native_window_equals "$status" "$golden/native_status_active.png" native_status_active
-# The host's native menu bar: Reports (its fourth title) opens its popup, whose first command is clicked.
+# The host's native menu bar: Advisors (its fourth title) opens its popup, whose first command is clicked.
 if [ "$failed" -eq 0 ]; then
   before=$(shown_windows)
   xdotool mousemove --window "$main" 177 10 click 1

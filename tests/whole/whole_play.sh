@@ -81,8 +81,8 @@ answer_until "end of turn"
 frame_equals city_on_the_map "$seen"
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 answer_until "end of turn"
-# A report from the menu bar: the first of the Reports menu, left with a key.
-[ "$failed" -eq 0 ] && keys_to "$main" alt+r Return
+# A report from the menu bar: the first of the Advisors menu, left with a key.
+[ "$failed" -eq 0 ] && keys_to "$main" alt+a Return
 answer_until "key"
 # Under the report the status window's end-of-turn prompt stays in the blink phase the report found it in,
 # which follows the player's pace: its line is left out.

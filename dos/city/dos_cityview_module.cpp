@@ -18,24 +18,10 @@
 #include "present/core_events.h"
 #include "present/core_read.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-// The watched functions, by their index in the probe hook table.
-enum : uint16_t {
-  kCvDialogOpen = 71,
-  kCvPicRead = 88,
-  kCvPictureToPort = 89,
-  kCvPortDataToBitmap = 90,
-  kCvPortOpen = 91,
-  kCvCopyPort = 93,
-  kCvCentredText = 101,
-  kCvShowView = 170,
-  kCvCapture = 175,
-  kCvDisorder = 176,
-  kCvCelebration = 177,
-  kCvFounded = 181,
-};
 
 // The call places the module tells apart, by return address.
 enum CvSite : int32_t {
@@ -190,11 +176,11 @@ void cv_entry(DosEngine* e, const CallEvent* ev) {
   DosCityViewState& s = cv_state(e);
   const uint64_t t = ev->virtual_us;
   switch (ev->hook) {
-    case kCvDialogOpen:
+    case kHookGR_DialogOpen:
       if (s.view_in_call && cv_at(ev, kCvSiteViewDialog) && s.saved88_taken)
         dos_cityview_take(e, kCvScreenDialog, &s.saved25, &s.saved25_taken);
       break;
-    case kCvPicRead:
+    case kHookGR_PicRead:
       if (s.anim_kind != 0 && s.anim_sheet == 0 && (ev->return_address >> 16) == 0x11B0) {
         const int32_t number = dos_cityview_arg_word(e, ev, 0);
         DosPicturePart part{};
@@ -202,10 +188,10 @@ void cv_entry(DosEngine* e, const CallEvent* ev) {
       }
       cv_watch(e, ev, 2);
       break;
-    case kCvPictureToPort: cv_watch(e, ev, 2); break;
-    case kCvPortDataToBitmap:
-    case kCvPortOpen: cv_watch(e, ev, 0); break;
-    case kCvCopyPort:
+    case kHookLoadPictureToPortBitmap: cv_watch(e, ev, 2); break;
+    case kHookGR_PortDataToBitmap:
+    case kHookGR_PortOpen: cv_watch(e, ev, 0); break;
+    case kHookCopyPortToWindow:
       if (s.view_in_call && cv_at(ev, kCvSiteShowPicture)) {
         cv_draw_start(e, t);
       } else if (s.found_active && cv_at(ev, kCvSiteFoundPicture)) {
@@ -218,7 +204,7 @@ void cv_entry(DosEngine* e, const CallEvent* ev) {
         dos_cityview_anim_frame(e, s.anim_frame);
       }
       break;
-    case kCvCentredText:
+    case kHookDrawCenteredShadowedScreenText:
       if (s.view_in_call && cv_at(ev, kCvSiteTitle)) {
         cv_text(e, ev, s.title_text);
       } else if (s.view_in_call && cv_at(ev, kCvSiteSubtitle)) {
@@ -232,14 +218,14 @@ void cv_entry(DosEngine* e, const CallEvent* ev) {
         cv_text(e, ev, s.found_text);
       }
       break;
-    case kCvShowView:
+    case kHookShowCityView:
       if (s.view_active) dos_cityview_end(e, t);
       dos_cityview_start(e, ev);
       break;
-    case kCvCapture: dos_cityview_anim_start(e, ev, 1, 111); break;
-    case kCvDisorder: dos_cityview_anim_start(e, ev, 2, 112); break;
-    case kCvCelebration: dos_cityview_anim_start(e, ev, 3, 113); break;
-    case kCvFounded:
+    case kHookPlayCityCaptureAnimation: dos_cityview_anim_start(e, ev, 1, 111); break;
+    case kHookPlayCivilDisorderAnimation: dos_cityview_anim_start(e, ev, 2, 112); break;
+    case kHookPlayCelebrationAnimation: dos_cityview_anim_start(e, ev, 3, 113); break;
+    case kHookShowCityFoundedAnimation:
       if (s.found_active) dos_cityview_found_end(e, t);
       dos_cityview_found_start(e, ev);
       break;
@@ -251,13 +237,13 @@ void cv_exit(DosEngine* e, const CallEvent* ev) {
   DosCityViewState& s = cv_state(e);
   const uint64_t t = ev->virtual_us;
   switch (ev->hook) {
-    case kCvDialogOpen:
+    case kHookGR_DialogOpen:
       if (cv_at(ev, kCvSiteViewDialog) || cv_at(ev, kCvSiteFoundDialog)) s.expect_window = 0;
       break;
-    case kCvPicRead:
-    case kCvPictureToPort:
-    case kCvPortDataToBitmap:
-    case kCvPortOpen:
+    case kHookGR_PicRead:
+    case kHookLoadPictureToPortBitmap:
+    case kHookGR_PortDataToBitmap:
+    case kHookGR_PortOpen:
       if (dos_cityview_call_is_own(e, ev) && s.watched_port != 0) {
         int32_t ok = 1;
         const uint16_t bitmap = cv_port_bitmap(e, s.watched_port, &ok);
@@ -265,7 +251,7 @@ void cv_exit(DosEngine* e, const CallEvent* ev) {
         s.watched_port = 0;
       }
       break;
-    case kCvShowView:
+    case kHookShowCityView:
       s.view_in_call = 0;
       s.expect_window = 0;
       if (s.view_active) {
@@ -277,10 +263,10 @@ void cv_exit(DosEngine* e, const CallEvent* ev) {
       dos_cityview_give_back(e, kCvScreenView, s.saved88, &s.saved88_taken);
       dos_cityview_clear_watch(e);
       break;
-    case kCvCapture:
-    case kCvDisorder:
-    case kCvCelebration: dos_cityview_anim_end(e, t); break;
-    case kCvFounded: dos_cityview_found_end(e, t); break;
+    case kHookPlayCityCaptureAnimation:
+    case kHookPlayCivilDisorderAnimation:
+    case kHookPlayCelebrationAnimation: dos_cityview_anim_end(e, t); break;
+    case kHookShowCityFoundedAnimation: dos_cityview_found_end(e, t); break;
     default: break;
   }
 }

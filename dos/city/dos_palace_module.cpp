@@ -24,20 +24,10 @@
 #include "present/core_events.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-// The watched functions, by their index in the probe hook table.
-enum : uint16_t {
-  kPalWait = 30,
-  kPalDialogOpen = 71,
-  kPalPortOpen = 91,
-  kPalShadowText = 99,
-  kPalCentredText = 101,
-  kPalImprove = 133,
-  kPalView = 134,
-  kPalTextDialog = 229,
-};
 
 // The call places, by return address: the improvement's (1158) and the arrival's (11D8).
 constexpr uint32_t kPalFromArrival = 0x11D806BB, kPalFirstView = 0x11580054, kPalRevealView = 0x115808A5,
@@ -121,11 +111,11 @@ void pal_entry(DosEngine* e, const CallEvent* ev) {
   const uint32_t at = ev->return_address;
   const bool improving = v.mode == 1;
   switch (ev->hook) {
-    case kPalImprove:
+    case kHookRunPalaceImprovement:
       if (v.mode != 0) dos_palace_end(e, ev->virtual_us);
       dos_palace_start(e, 1, ev);
       break;
-    case kPalView:
+    case kHookOpenPalaceView:
       if (at == kPalFromArrival) break;
       if (improving && at == kPalFirstView) {
         v.step = 1;
@@ -136,13 +126,13 @@ void pal_entry(DosEngine* e, const CallEvent* ev) {
         dos_palace_start(e, 2, ev);
       }
       break;
-    case kPalTextDialog:
+    case kHookShowTextDialog:
       if (improving && at == kPalOpening) {
         v.text_dialog = 1;
         v.busy = 0;
       }
       break;
-    case kPalWait:
+    case kHookWaitForKeyOrClick:
       if (improving && at == kPalWaitSection && v.step == 1) {
         v.step = 2;
         v.busy = 0;
@@ -151,10 +141,10 @@ void pal_entry(DosEngine* e, const CallEvent* ev) {
         v.busy = 0;
       }
       break;
-    case kPalShadowText:
+    case kHookDrawShadowedScreenText:
       if (improving && (at == kPalLabel1 || at == kPalLabel2)) pal_label(e, ev);
       break;
-    case kPalCentredText:
+    case kHookDrawCenteredShadowedScreenText:
       if (improving && at == kPalPromptText) {
         dos_palace_prompt(e, dos_front_screen(e));
         dos_mark_screen_dirty(e);
@@ -170,25 +160,25 @@ void pal_exit(DosEngine* e, const CallEvent* ev) {
   if (v.mode == 0) return;
   const uint32_t at = ev->return_address;
   switch (ev->hook) {
-    case kPalWait:
+    case kHookWaitForKeyOrClick:
       if (v.mode == 1 && at == kPalWaitSection && v.step == 2)
         dos_palace_choose_section(e, ev);
       else if (v.mode == 1 && at == kPalWaitVariant && v.step == 4)
         dos_palace_choose_variant(e, ev);
       break;
-    case kPalDialogOpen:
+    case kHookGR_DialogOpen:
       if (at == kPalViewDialog) v.view_open = 0;
       break;
-    case kPalPortOpen:
+    case kHookGR_PortOpen:
       if (at == kPalViewPort) v.port_bitmap = pal_word(e, gg::g_palacePort.base() + 26, nullptr);
       break;
-    case kPalImprove:
+    case kHookRunPalaceImprovement:
       if (v.mode == 1) dos_palace_end(e, ev->virtual_us);
       break;
-    case kPalView:
+    case kHookOpenPalaceView:
       if (at != kPalFromArrival && v.mode == 2) v.busy = 0;
       break;
-    case kPalTextDialog:
+    case kHookShowTextDialog:
       if (at == kPalOpening) v.text_dialog = 0;
       break;
     default: break;

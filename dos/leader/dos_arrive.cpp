@@ -17,21 +17,10 @@
 #include "present/core_events.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-enum : uint16_t {
-  kArvWaitKey = 30,
-  kArvCursor = 69,
-  kArvDialog = 71,
-  kArvLoadPicture = 89,
-  kArvPortOpen = 91,
-  kArvCopyPort = 93,
-  kArvPoll = 116,
-  kArvSound = 132,
-  kArvPalace = 134,
-  kArvShow = 195,
-};
 
 constexpr uint32_t kArvAtDialog = 0x11D80097, kArvAtPan = 0x11D8051C, kArvAtCursor = 0x11D8054B,
                    kArvAtSound = 0x11D805AD, kArvAtPalace = 0x11D806BB, kArvAtPoll = 0x11D807E0,
@@ -182,20 +171,20 @@ void dos_arrive_on_entry(DosEngine* e, const CallEvent* ev) {
   const uint64_t t = ev->virtual_us;
   const uint32_t at = ev->return_address;
   switch (ev->hook) {
-    case kArvShow: arv_arm(e, ev); break;
-    case kArvCopyPort:
+    case kHookShowSpaceshipArrival: arv_arm(e, ev); break;
+    case kHookCopyPortToWindow:
       if (at == kArvAtPan && a.active && !a.rested) arv_pan_step(e, t);
       break;
-    case kArvCursor:
+    case kHookSetGameCursor:
       if (at == kArvAtCursor) dos_arrive_rest(e, t);
       break;
-    case kArvSound:
+    case kHookPlaySoundEffect:
       if (at != kArvAtSound || !arv_may_start_pictures(e)) break;
       dos_arrive_rest(e, t);
       a.own_arrival = 1;
       dos_seq_start(&e->space.arrive_player, kArvSequence, t);
       break;
-    case kArvPalace:
+    case kHookOpenPalaceView:
       if (at != kArvAtPalace) break;
       a.palace_open = 1;
       if (!a.active) break;
@@ -209,16 +198,16 @@ void dos_arrive_on_entry(DosEngine* e, const CallEvent* ev) {
       }
       dos_seq_start(&e->space.arrive_player, kArvSequence, t);
       break;
-    case kArvLoadPicture:
-    case kArvPortOpen:
+    case kHookLoadPictureToPortBitmap:
+    case kHookGR_PortOpen:
       if (arv_is_load(at)) a.collecting = 1;
       break;
-    case kArvPoll:
+    case kHookPollMouseClick:
       if (at != kArvAtPoll || !a.active) break;
       a.polls += 1;
       dos_arrive_poll(e, t);
       break;
-    case kArvWaitKey:
+    case kHookWaitForKeyOrClick:
       if (at != kArvAtWaitKey || !a.active) break;
       dos_arrive_poll(e, t);
       dos_arrive_wait(e, t);
@@ -231,15 +220,15 @@ void dos_arrive_on_exit(DosEngine* e, const CallEvent* ev) {
   DosArriveState& a = arv(e);
   const uint32_t at = ev->return_address;
   switch (ev->hook) {
-    case kArvShow: dos_arrive_end(e, ev->virtual_us); break;
-    case kArvDialog:
+    case kHookShowSpaceshipArrival: dos_arrive_end(e, ev->virtual_us); break;
+    case kHookGR_DialogOpen:
       if (at == kArvAtDialog && a.awaiting_dialog) arv_start(e, ev->virtual_us);
       break;
-    case kArvPalace:
+    case kHookOpenPalaceView:
       if (at == kArvAtPalace) a.palace_open = 0;
       break;
-    case kArvLoadPicture:
-    case kArvPortOpen:
+    case kHookLoadPictureToPortBitmap:
+    case kHookGR_PortOpen:
       if (arv_is_load(at)) a.collecting = 0;
       break;
     default: break;

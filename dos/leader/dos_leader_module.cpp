@@ -18,10 +18,10 @@
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-enum : uint16_t { kLeadPicRead = 88, kLeadCopyPort = 93, kLeadLoadScreen = 138, kLeadMenuZ = 230 };
 constexpr uint32_t kLeadLoadSite = 0x1160225F, kLeadPicSite = 0x11602BB5;
 constexpr uint16_t kLeadTemplate = 142;
 constexpr int32_t kLeadScreenDialog = 19, kLeadScreenAudience = 100;
@@ -130,19 +130,19 @@ void dos_leader_message(DosEngine* e, const WindowEvent* ev) {
 void dos_leader_call(DosEngine* e, const CallEvent* ev) {
   DosLeaderState& s = e->leader;
   if (ev->phase == 1) {
-    if (ev->hook == kLeadLoadScreen && ev->return_address == kLeadLoadSite) {
+    if (ev->hook == kHookLoadLeaderScreen && ev->return_address == kLeadLoadSite) {
       lead_arm(e, ev);
-    } else if (ev->hook == kLeadPicRead && ev->return_address == kLeadPicSite && s.phase == kDosLeaderArmed) {
+    } else if (ev->hook == kHookGR_PicRead && ev->return_address == kLeadPicSite && s.phase == kDosLeaderArmed) {
       int32_t ok = 1;
       const uint16_t number = dos_leader_word(e, ev->args, 0, &ok);
       if (ok && number >= 400 && number <= 406) s.court.style = static_cast<int16_t>(number - 400);
-    } else if (ev->hook == kLeadMenuZ && s.phase == kDosLeaderArmed) {
+    } else if (ev->hook == kHookMenuZ && s.phase == kDosLeaderArmed) {
       s.phase = kDosLeaderIdle;
       s.busy = 0;
-    } else if (ev->hook == kLeadCopyPort && s.phase == kDosLeaderShowing) {
+    } else if (ev->hook == kHookCopyPortToWindow && s.phase == kDosLeaderShowing) {
       dos_leader_animate(e, ev);
     }
-  } else if (ev->phase == 2 && ev->hook == kLeadPicRead && ev->return_address == kLeadPicSite &&
+  } else if (ev->phase == 2 && ev->hook == kHookGR_PicRead && ev->return_address == kLeadPicSite &&
              s.phase == kDosLeaderArmed) {
     int32_t ok = 1;
     const uint16_t bitmap = dos_leader_word(e, kLeadPortBitmap, 0, &ok);

@@ -23,19 +23,11 @@
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 #include "w16/user/w16_observer_queries.h"
 
 namespace {
 
-enum : uint16_t {
-  kNewsDialogOpen = 71,
-  kNewsCopyPort = 93,
-  kNewsScreenText = 98,
-  kNewsCentredText = 103,
-  kNewsShowPaper = 131,
-  kNewsResearch = 146,
-  kNewsLoadText = 191,
-};
 constexpr uint32_t kNewsDiscoverySite = 0x11702472, kNewsResearchSite = 0x117026A0;
 constexpr uint32_t kNewsCornerSite = 0x113804E3, kNewsRightSite = 0x1138053A, kNewsLeftSite = 0x11380565;
 constexpr uint32_t kNewsTitleSite = 0x1138049B, kNewsTopSite = 0x113805C7, kNewsCabinetSite = 0x1138020F;
@@ -225,35 +217,35 @@ void dos_news_call(DosEngine* e, const CallEvent* ev) {
   DosNewsState& s = m.state;
   news_advance(e, ev->virtual_us);
   if (ev->phase == 1) {
-    if (ev->hook == kNewsDialogOpen && ev->return_address == kNewsDiscoverySite) {
+    if (ev->hook == kHookGR_DialogOpen && ev->return_address == kNewsDiscoverySite) {
       dos_news_start(e, ev);
-    } else if (ev->hook == kNewsShowPaper) {
+    } else if (ev->hook == kHookShowNewspaper) {
       news_paper(e, ev);
-    } else if (ev->hook == kNewsResearch) {
+    } else if (ev->hook == kHookCompleteResearch) {
       m.research_nation = static_cast<int16_t>(dos_news_arg(e, ev, 0));
     } else if (s.state == kDosNewsPaper || s.state == kDosNewsCabinet) {
       const uint32_t at = ev->return_address;
       DosNewsPage& p = s.page;
-      if (ev->hook == kNewsScreenText) {
+      if (ev->hook == kHookDrawScreenText) {
         if (at == kNewsCornerSite) dos_news_capture_text(e, ev, p.corner, kDosNewsLine);
         if (at == kNewsRightSite) dos_news_capture_text(e, ev, p.right_line, kDosNewsLine);
         if (at == kNewsLeftSite) dos_news_capture_text(e, ev, p.left_line, kDosNewsLine);
-      } else if (ev->hook == kNewsCentredText) {
+      } else if (ev->hook == kHookDrawCenteredScreenText) {
         if (at == kNewsTitleSite) dos_news_capture_text(e, ev, p.title, kDosNewsLine);
         if (at == kNewsTopSite && !s.dos_top_line) dos_news_capture_text(e, ev, p.top_line, kDosNewsBody);
         if (at == kNewsCabinetSite) dos_news_capture_text(e, ev, s.cabinet_title, kDosNewsLine);
-      } else if (ev->hook == kNewsLoadText && at == kNewsKingSite) {
+      } else if (ev->hook == kHookLoadTextResource && at == kNewsKingSite) {
         dos_news_load_text(e, ev);
-      } else if (ev->hook == kNewsCopyPort && at == kNewsShowSite) {
+      } else if (ev->hook == kHookCopyPortToWindow && at == kNewsShowSite) {
         dos_news_show(e, ev);
       }
     }
   } else if (ev->phase == 2) {
-    if (ev->hook == kNewsDialogOpen && ev->return_address == kNewsDiscoverySite) {
+    if (ev->hook == kHookGR_DialogOpen && ev->return_address == kNewsDiscoverySite) {
       s.waiting = 0;
-    } else if (ev->hook == kNewsShowPaper) {
+    } else if (ev->hook == kHookShowNewspaper) {
       if (s.state == kDosNewsPaper || s.state == kDosNewsCabinet) dos_news_end(e, ev->virtual_us);
-    } else if (ev->hook == kNewsResearch) {
+    } else if (ev->hook == kHookCompleteResearch) {
       m.research_nation = -1;
     }
   }

@@ -20,21 +20,10 @@
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
-// The watched functions, by their index in the probe hook table.
-enum : uint16_t {
-  kSpcOpen = 47,
-  kSpcEvaluate = 49,
-  kSpcLaunch = 54,
-  kSpcDialogOpen = 71,
-  kSpcPortOpen = 91,
-  kSpcCopyPort = 93,
-  kSpcDrawTile = 167,
-  kSpcComposite = 168,
-  kSpcArrival = 195,
-};
 
 constexpr uint32_t kSpcAtDialog = 0x1070004C, kSpcAtPort = 0x107000CC, kSpcAtCopyView = 0x10700DC2,
                    kSpcAtCopyAgain = 0x10700E8D;
@@ -93,27 +82,27 @@ void spc_install_defaults(DosSpaceSource* s) {
 void spc_entry(DosEngine* e, const CallEvent* ev) {
   DosSpaceState& s = spc_state(e);
   const uint64_t t = ev->virtual_us;
-  if (ev->hook != kSpcComposite) {
+  if (ev->hook != kHookCompositeTileToBuffer) {
     s.tile_watch = 0;
     s.tile_count = 0;
   }
   switch (ev->hook) {
-    case kSpcOpen:
+    case kHookOpenSpaceshipScreen:
       if (s.window != 0) dos_space_end(e, t);
       s.armed = 1;
       break;
-    case kSpcEvaluate:
+    case kHookEvaluateAndShowSpaceship:
       dos_space_stop_stars(e, t);
       s.nation = dos_call_arg_word(e, ev, 0);
       s.mode = static_cast<int16_t>(dos_call_arg_word(e, ev, 1));
       s.view_only = 0;
       s.erase_once = 0;
       break;
-    case kSpcLaunch:
+    case kHookLaunchSpaceship:
       s.view_only = 0;
       dos_space_stop_stars(e, t);
       break;
-    case kSpcDrawTile:
+    case kHookDrawTile:
       if (s.showing && (ev->return_address == 0x1070055E || ev->return_address == 0x10700716))
         dos_space_draw_tile(e, ev);
       break;
@@ -126,7 +115,7 @@ void spc_entry(DosEngine* e, const CallEvent* ev) {
         s.frame_pending = 1;
       }
       break;
-    case kSpcCopyPort:
+    case kHookCopyPortToWindow:
       if (!s.showing || (ev->return_address != kSpcAtCopyView && ev->return_address != kSpcAtCopyAgain)) break;
       dos_space_stop_stars(e, t);
       dos_space_draw_stars(e);
@@ -141,16 +130,16 @@ void spc_entry(DosEngine* e, const CallEvent* ev) {
 void spc_exit(DosEngine* e, const CallEvent* ev) {
   DosSpaceState& s = spc_state(e);
   switch (ev->hook) {
-    case kSpcEvaluate:
+    case kHookEvaluateAndShowSpaceship:
       s.view_only = 0;
       dos_space_stop_stars(e, ev->virtual_us);
       break;
-    case kSpcDialogOpen:
+    case kHookGR_DialogOpen:
       if (ev->return_address != kSpcAtDialog || !s.armed) break;
       s.armed = 0;
       if (s.window != 0) dos_space_open(e, ev->virtual_us);
       break;
-    case kSpcPortOpen:
+    case kHookGR_PortOpen:
       if (ev->return_address == kSpcAtPort && s.window != 0) s.port_bitmap = dos_space_port_handle(e);
       break;
     default: break;
@@ -218,7 +207,7 @@ void dos_space_message(DosEngine* e, const WindowEvent* ev) {
 void dos_space_call(DosEngine* e, const CallEvent* ev) {
   if (dos_seq_running(&e->space.arrive_player)) dos_seq_advance(&e->space.arrive_player, ev->virtual_us);
   if (dos_seq_running(&e->space.star_player)) dos_seq_advance(&e->space.star_player, ev->virtual_us);
-  if (e->space.arrive.armed || ev->hook == kSpcArrival) {
+  if (e->space.arrive.armed || ev->hook == kHookShowSpaceshipArrival) {
     if (ev->phase == 1)
       dos_arrive_on_entry(e, ev);
     else if (ev->phase == 2)

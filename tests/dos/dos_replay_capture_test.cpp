@@ -6,12 +6,12 @@
 #include <string>
 
 #include "dos_replay_fixture.h"
+#include "present/probe_tables.h"
 
 namespace {
 
 constexpr uint16_t kFillRect = 204;
 constexpr uint16_t kTextAtPort = 97;
-constexpr uint16_t kScreenText = 98;
 constexpr uint16_t kMapSprite = 190;
 constexpr uint16_t kIcon = 26;
 constexpr uint16_t kTextInRect = 70;
@@ -88,7 +88,7 @@ TEST_F(DosReplayTest, TheStackLosesTheThirtyThirdAndTheCallsAboveAnExit) {
   probe(kFillRect, 2, 0x100 + 28);
   EXPECT_EQ(replay()->count, 28) << "it and the three newer ones go";
   EXPECT_EQ(counters().lost, 4u);
-  probe(kScreenText, 2, 0x100 + 27);
+  probe(kHookDrawScreenText, 2, 0x100 + 27);
   EXPECT_EQ(replay()->count, 28) << "another probe code is another call";
 }
 
@@ -261,14 +261,14 @@ TEST_F(DosReplayTest, RefusalsEachOnItsFixture) {
          put_far(gg::g_currentDialogPort.base(), 0x14200010);
        }},
       {"no scene", &DosReplayCounters::no_scene, [](DosBitmapEntry*) { dos_rp_fakes().replica = 0; }},
-      {"font none", &DosReplayCounters::font_none, [](DosBitmapEntry*) { dos_rp_fakes().text_font = 0; }, kScreenText},
+      {"font none", &DosReplayCounters::font_none, [](DosBitmapEntry*) { dos_rp_fakes().text_font = 0; }, kHookDrawScreenText},
   };
   for (const Case& c : cases) {
     arrange_game();
     DosBitmapEntry* t = target(1, 64, 48);
     replay_screen();
     c.arrange(t);
-    if (c.hook == kScreenText) {
+    if (c.hook == kHookDrawScreenText) {
       text("A");
       args({static_cast<int32_t>(kRpText & 0xFFFF), 0x1420, 30, 40, 15});
     } else {

@@ -12,6 +12,7 @@
 #include "formats/dos/dos_data.h"
 #include "present/core_events.h"
 #include "present/probe.h"
+#include "present/probe_tables.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ void stack_observer(DosEngine*, const DosScreenDef* d, int32_t pushed, uint64_t 
   stack_notes.push_back({d->id, pushed, time});
 }
 
-constexpr uint16_t kGrDialogOpen = 71, kTitleMenu = 198, kNewspaper = 131, kReportOpen = 5, kReportClose = 7;
 
 WindowEvent stack_window(uint16_t kind, uint16_t handle, uint16_t template_id = 0, uint64_t time = 0) {
   WindowEvent e{};
@@ -108,7 +108,7 @@ TEST(DosScreenDefs, TableShape) {
 }
 
 TEST_F(DosScreenStackTest, AWaitingEntryRebindsToAnotherTemplate) {
-  call(kGrDialogOpen, 1, 0x11702472, 10);
+  call(kHookGR_DialogOpen, 1, 0x11702472, 10);
   ASSERT_EQ(stack_ids(e), std::vector<uint16_t>{23});
   const uint32_t serial = dos_screens_serial(e);
   window(kWinEvDialogCreated, 0x40, 147, 20);
@@ -122,7 +122,7 @@ TEST_F(DosScreenStackTest, AWaitingEntryRebindsToAnotherTemplate) {
   EXPECT_EQ(stack_notes[2].id, 24);
   EXPECT_EQ(stack_notes[2].pushed, 1);
   // Bound: the exit of the opening call leaves it; the window's end takes it.
-  call(kGrDialogOpen, 2, 0x11702472, 30);
+  call(kHookGR_DialogOpen, 2, 0x11702472, 30);
   EXPECT_EQ(dos_screen_stack_count(e), 1);
   window(kWinEvDestroyed, 0x40, 0, 40);
   EXPECT_EQ(dos_screen_stack_count(e), 0);
@@ -130,12 +130,12 @@ TEST_F(DosScreenStackTest, AWaitingEntryRebindsToAnotherTemplate) {
 }
 
 TEST_F(DosScreenStackTest, AnUnmatchedDialogPopsTheTopmostWaitingEntry) {
-  call(kTitleMenu, 1, 0x12345678);
-  call(kGrDialogOpen, 1, 0x11702472);  // 23, waiting
-  call(kGrDialogOpen, 1, 0x10E810BE);  // 27, waiting
+  call(kHookRunIntroAndTitleMenu, 1, 0x12345678);
+  call(kHookGR_DialogOpen, 1, 0x11702472);  // 23, waiting
+  call(kHookGR_DialogOpen, 1, 0x10E810BE);  // 27, waiting
   window(kWinEvDialogCreated, 0x21, 151);
   EXPECT_EQ(stack_ids(e), (std::vector<uint16_t>{1, 23, 27}));
-  call(kReportOpen, 1, 0x10180000);  // 98 above, not waiting
+  call(kHookOpenReportScreenWithHeader, 1, 0x10180000);  // 98 above, not waiting
   window(kWinEvDialogCreated, 0x22, 999);
   EXPECT_EQ(stack_ids(e), std::vector<uint16_t>{1}) << "23 waited, 27 was bound: 23 and all above go";
   window(kWinEvDialogCreated, 0x23, 999);
@@ -143,12 +143,12 @@ TEST_F(DosScreenStackTest, AnUnmatchedDialogPopsTheTopmostWaitingEntry) {
 }
 
 TEST_F(DosScreenStackTest, ADialogEntryOutlivesItsOpeningCallOnlyOnceBound) {
-  call(kGrDialogOpen, 1, 0x10E810BE);
-  call(kGrDialogOpen, 2, 0x10E810BE);
+  call(kHookGR_DialogOpen, 1, 0x10E810BE);
+  call(kHookGR_DialogOpen, 2, 0x10E810BE);
   EXPECT_EQ(dos_screen_stack_count(e), 0) << "still waiting: the exit closes it";
-  call(kGrDialogOpen, 1, 0x10E810BE);
+  call(kHookGR_DialogOpen, 1, 0x10E810BE);
   window(kWinEvDialogCreated, 0x55, 151);
-  call(kGrDialogOpen, 2, 0x10E810BE);
+  call(kHookGR_DialogOpen, 2, 0x10E810BE);
   ASSERT_EQ(stack_ids(e), std::vector<uint16_t>{27});
   window(kWinEvDestroyed, 0x56);
   window(kWinEvDestroyed, 0);
@@ -158,10 +158,10 @@ TEST_F(DosScreenStackTest, ADialogEntryOutlivesItsOpeningCallOnlyOnceBound) {
 }
 
 TEST_F(DosScreenStackTest, ASharedWindowPopsFromTheLowerEntry) {
-  call(kTitleMenu, 1, 0);
-  call(kGrDialogOpen, 1, 0x11702472);
+  call(kHookRunIntroAndTitleMenu, 1, 0);
+  call(kHookGR_DialogOpen, 1, 0x11702472);
   window(kWinEvDialogCreated, 0x70, 146);
-  call(kGrDialogOpen, 1, 0x10E810BE);
+  call(kHookGR_DialogOpen, 1, 0x10E810BE);
   window(kWinEvDialogCreated, 0x70, 151);
   ASSERT_EQ(stack_ids(e), (std::vector<uint16_t>{1, 23, 27}));
   window(kWinEvDestroyed, 0x70);
@@ -170,26 +170,26 @@ TEST_F(DosScreenStackTest, ASharedWindowPopsFromTheLowerEntry) {
 
 TEST_F(DosScreenStackTest, ARowNamingItsCallPlaceWins) {
   // Row 101 takes any call of the function and comes first; row 119 names its return address.
-  const int16_t site = stack_find_callsite(kNewspaper, 0x10E83363);
-  EXPECT_EQ(dos_screen_def_find(e, kNewspaper, 0x10E83363, site, -1), 118);
-  EXPECT_EQ(dos_screen_def_find(e, kNewspaper, 0x10E83364, -1, -1), 100);
+  const int16_t site = stack_find_callsite(kHookShowNewspaper, 0x10E83363);
+  EXPECT_EQ(dos_screen_def_find(e, kHookShowNewspaper, 0x10E83363, site, -1), 118);
+  EXPECT_EQ(dos_screen_def_find(e, kHookShowNewspaper, 0x10E83364, -1, -1), 100);
   EXPECT_EQ(dos_screen_def_find(e, 2, 0, -1, -1), -1) << "a hook that opens nothing";
-  EXPECT_EQ(dos_screen_def_find(e, kGrDialogOpen, 0x11702472, -1, 148), 24) << "the template picks 25";
+  EXPECT_EQ(dos_screen_def_find(e, kHookGR_DialogOpen, 0x11702472, -1, 148), 24) << "the template picks 25";
   // With a call-site record the event's site decides, not its return address.
-  EXPECT_EQ(dos_screen_def_find(e, kNewspaper, 0x10E83363, -1, -1), 100);
-  EXPECT_EQ(dos_screen_def_find(e, kNewspaper, 0x99999999, site, -1), 118);
+  EXPECT_EQ(dos_screen_def_find(e, kHookShowNewspaper, 0x10E83363, -1, -1), 100);
+  EXPECT_EQ(dos_screen_def_find(e, kHookShowNewspaper, 0x99999999, site, -1), 118);
   // Without one, the return address.
   e->probes.find_callsite = [](uint16_t, uint32_t) -> int16_t { return -1; };
   dos_screens_reset(e);
   EXPECT_EQ(e->screens.usable[118], 0) << "a named call place the probes cannot report";
-  EXPECT_EQ(dos_screen_def_find(e, kNewspaper, 0x10E83363, -1, -1), 100);
+  EXPECT_EQ(dos_screen_def_find(e, kHookShowNewspaper, 0x10E83363, -1, -1), 100);
 }
 
 TEST_F(DosScreenStackTest, UnreportedHooksMakeRowsUnusable) {
   EXPECT_EQ(e->screens.unusable_count, 0);
-  stack_flags[kGrDialogOpen] = 0;  // 17 rows open with it
+  stack_flags[kHookGR_DialogOpen] = 0;  // 17 rows open with it
   stack_flags[82] = 2;             // row 2 closes on entering it, row 9 opens with it
-  stack_flags[kTitleMenu] = 1;     // row 1 has no closing hook: its exit must be reported
+  stack_flags[kHookRunIntroAndTitleMenu] = 1;     // row 1 has no closing hook: its exit must be reported
   stack_sites[{130, 0x11E00807}] = 5;
   dos_data_reset_counters();
   dos_screens_reset(e);
@@ -200,14 +200,14 @@ TEST_F(DosScreenStackTest, UnreportedHooksMakeRowsUnusable) {
   EXPECT_EQ(e->screens.usable[0], 0);
   EXPECT_EQ(e->screens.usable[3], 1);
   EXPECT_EQ(e->screens.opening_site[3], 5);
-  EXPECT_EQ(dos_screen_def_find(e, kGrDialogOpen, 0x10E810BE, -1, -1), -1);
-  call(kTitleMenu, 1, 0);
+  EXPECT_EQ(dos_screen_def_find(e, kHookGR_DialogOpen, 0x10E810BE, -1, -1), -1);
+  call(kHookRunIntroAndTitleMenu, 1, 0);
   EXPECT_EQ(dos_screen_stack_count(e), 0);
 }
 
 TEST_F(DosScreenStackTest, ACallPlaceWithoutARecordIsUnusable) {
   e->probes.find_callsite = [](uint16_t hook, uint32_t ra) -> int16_t {
-    return hook == kGrDialogOpen && ra == 0x11E006C5 ? 7 : (ra == 0x11E00889 ? -1 : 3);
+    return hook == kHookGR_DialogOpen && ra == 0x11E006C5 ? 7 : (ra == 0x11E00889 ? -1 : 3);
   };
   dos_screens_reset(e);
   EXPECT_EQ(e->screens.usable[1], 0) << "row 2's closing place has no record";
@@ -216,30 +216,30 @@ TEST_F(DosScreenStackTest, ACallPlaceWithoutARecordIsUnusable) {
 }
 
 TEST_F(DosScreenStackTest, TheSeventeenthPushIsRefused) {
-  for (int32_t i = 0; i < 17; ++i) call(kTitleMenu, 1, 0x100 + i);
+  for (int32_t i = 0; i < 17; ++i) call(kHookRunIntroAndTitleMenu, 1, 0x100 + i);
   EXPECT_EQ(dos_screen_stack_count(e), 16);
   EXPECT_EQ(dos_data_counter(17), 1u);
   // The exit pops only the first matching entry from the top.
-  call(kTitleMenu, 2, 0x100 + 3);
+  call(kHookRunIntroAndTitleMenu, 2, 0x100 + 3);
   EXPECT_EQ(dos_screen_stack_count(e), 3);
-  call(kTitleMenu, 2, 0x100 + 1);
+  call(kHookRunIntroAndTitleMenu, 2, 0x100 + 1);
   EXPECT_EQ(dos_screen_stack_count(e), 1);
-  call(kTitleMenu, 1, 0x100);
-  call(kTitleMenu, 1, 0x100);
-  call(kTitleMenu, 2, 0x100);
+  call(kHookRunIntroAndTitleMenu, 1, 0x100);
+  call(kHookRunIntroAndTitleMenu, 1, 0x100);
+  call(kHookRunIntroAndTitleMenu, 2, 0x100);
   EXPECT_EQ(dos_screen_stack_count(e), 2) << "one exit, one of the two calls from the same place";
 }
 
 TEST_F(DosScreenStackTest, ClosingCallsPop) {
-  call(kReportOpen, 1, 0x1);
-  call(kReportOpen, 2, 0x1);
+  call(kHookOpenReportScreenWithHeader, 1, 0x1);
+  call(kHookOpenReportScreenWithHeader, 2, 0x1);
   ASSERT_EQ(stack_ids(e), std::vector<uint16_t>{98}) << "a row with a closing call ignores its opening exit";
-  call(kReportClose, 2, 0x2);
+  call(kHookCloseReportScreen, 2, 0x2);
   EXPECT_EQ(dos_screen_stack_count(e), 1) << "closed on entry only";
-  call(kReportClose, 1, 0x2);
+  call(kHookCloseReportScreen, 1, 0x2);
   EXPECT_EQ(dos_screen_stack_count(e), 0);
   // A closing place: row 2 closes only on the call at 11E0:0889.
-  call(kGrDialogOpen, 1, 0x11E006C5);
+  call(kHookGR_DialogOpen, 1, 0x11E006C5);
   window(kWinEvDialogCreated, 0x31, 139);
   call(82, 1, 0x11E00890);
   EXPECT_EQ(stack_ids(e), std::vector<uint16_t>{2});
@@ -257,8 +257,8 @@ TEST_F(DosScreenStackTest, ReplicaFlagsAndTops) {
   EXPECT_EQ(dos_replica_active(e, 0), 0);
   EXPECT_EQ(dos_replica_active(e, 142), 0);
   EXPECT_EQ(dos_screens_serial(e), serial + 1);
-  call(kTitleMenu, 1, 0);
-  call(kGrDialogOpen, 1, 0x1220'0102);  // 14, a dialog (kind 2)
+  call(kHookRunIntroAndTitleMenu, 1, 0);
+  call(kHookGR_DialogOpen, 1, 0x1220'0102);  // 14, a dialog (kind 2)
   EXPECT_EQ(dos_screen_stack_top(e)->id, 14);
   EXPECT_EQ(dos_screen_stack_top_screen(e)->id, 1);
   EXPECT_EQ(dos_top_replica_active(e), 0);
@@ -273,12 +273,12 @@ TEST_F(DosScreenStackTest, ReplicaFlagsAndTops) {
 
 TEST_F(DosScreenStackTest, ScreenIdOfCountedProblems) {
   EXPECT_EQ(dos_diag_screen_id(e), 0);
-  call(kTitleMenu, 1, 0);
+  call(kHookRunIntroAndTitleMenu, 1, 0);
   EXPECT_EQ(dos_diag_screen_id(e), 1);
-  call(kGrDialogOpen, 1, 0x55555555);  // 25, any call place
+  call(kHookGR_DialogOpen, 1, 0x55555555);  // 25, any call place
   EXPECT_EQ(dos_screen_stack_top(e)->id, 25);
   EXPECT_EQ(dos_diag_screen_id(e), 1) << "25 files under the screen below it";
-  call(kReportOpen, 1, 0);
+  call(kHookOpenReportScreenWithHeader, 1, 0);
   EXPECT_EQ(dos_diag_screen_id(e), 98);
   // Instance 0 installs it as the data set's hook; problem 20 is then filed under 98.
   DosTestEngine other(1);

@@ -248,8 +248,9 @@ TEST_F(CheckedHookTest, ADialogSaysItTakesKeysOnceItsLoopLooksWithTheFocusOnItsF
 
 namespace {
 
-// A menu's command is said once it has ended, when waits are asked for: the key it queues is the loop's that
-// took its message, which takes the player's next key after it. Without waits nothing is said.
+// A menu's command is said as it begins, by its id, and once it has ended, when waits are asked for: the key it
+// queues is the loop's that took its message, which takes the player's next key after it. Without waits nothing is
+// said.
 TEST_F(CheckedHookTest, AMenusCommandIsSaidOnceItHasEnded) {
   const auto command = [&](uint16_t id) {
     gg_set_word(gg::g_keyQueueCount, 0);
@@ -257,7 +258,7 @@ TEST_F(CheckedHookTest, AMenusCommandIsSaidOnceItHasEnded) {
   };
   game_checked_log().waits = true;
   command(102);
-  EXPECT_EQ(lines(), (std::vector<std::string>{"checked: command done"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"checked: command 102", "checked: command done"}));
   EXPECT_EQ(gg_read16(gg::g_keyQueueCount), 1u);
   EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), uint16_t{'='});
   lines().clear();

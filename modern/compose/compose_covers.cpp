@@ -14,8 +14,9 @@
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
-#include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_place_draw.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_thread.h"
@@ -23,12 +24,6 @@
 #include "modern/pack/pack_routines.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
-
-ComposeCoversRecord compose_covers_record;
-ComposeBucketGrid compose_buckets;
-int32_t* compose_place_pixels;
-uint32_t compose_place_palette_mask;
-int32_t compose_layout_built;
 
 namespace {
 
@@ -65,7 +60,9 @@ uint32_t text_hash(const char* text) {
   return h;
 }
 
-void queue_bounds(const Rect& r) { compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count, r); }
+void queue_bounds(const Rect& r) {
+  compose_rect_list_add(compose_self().cover_queue, &compose_self().cover_queue_count, r);
+}
 
 int32_t band_first_row(int32_t height, int32_t b, int32_t bands) {
   return static_cast<int32_t>(int64_t{height} * b / bands);
@@ -82,13 +79,13 @@ bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && 
 
 void under_lists_whole(uint8_t* marks) {
   int32_t last_p = -1, last_asset = -1, last_picture = -1;
-  for (int32_t y = 0; y < compose_mirror_height; ++y)
-    for (int32_t x = 0; x < compose_mirror_width; ++x)
+  for (int32_t y = 0; y < compose_self().mirror_height; ++y)
+    for (int32_t x = 0; x < compose_self().mirror_width; ++x)
       compose_place_note_under(marks, x, y, &last_p, &last_asset, &last_picture);
 }
 
 void under_lists_verify(uint8_t* marks) {
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   const size_t n = static_cast<size_t>(t.count);
   auto* kept = static_cast<AssetPlacement*>(host_calloc(sizeof(AssetPlacement) * std::max<size_t>(n, 1)));
   if (n > 0) std::memcpy(kept, t.items, sizeof(AssetPlacement) * n);
@@ -107,13 +104,13 @@ void under_lists_verify(uint8_t* marks) {
     }
   }
   host_free(kept);
-  speed_log_x_line(static_cast<uint64_t>(changed), static_cast<uint64_t>(t.count), 0, 0, compose_mirror_width,
-                   compose_mirror_height, first_x, first_y, 7);
+  speed_log_x_line(static_cast<uint64_t>(changed), static_cast<uint64_t>(t.count), 0, 0, compose_self().mirror_width,
+                   compose_self().mirror_height, first_x, first_y, 7);
 }
 
 void bucket_grid_build() {
-  ComposeBucketGrid& g = compose_buckets;
-  const int32_t columns = (compose_mirror_width + 15) / 16, rows = (compose_mirror_height + 15) / 16;
+  ComposeBucketGrid& g = compose_self().buckets;
+  const int32_t columns = (compose_self().mirror_width + 15) / 16, rows = (compose_self().mirror_height + 15) / 16;
   if (columns != g.columns || rows != g.rows || g.start == nullptr) {
     host_free(g.start);
     host_free(g.count);
@@ -125,7 +122,7 @@ void bucket_grid_build() {
   }
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   std::memset(g.count, 0, 4 * std::max<size_t>(cells, 1));
-  const ComposePlaceTable& t = compose_places;
+  const ComposePlaceTable& t = compose_self().places;
   auto cells_of = [&](const Rect& b, auto&& visit) {
     if (host_rect_empty(&b)) return;
     for (int32_t cy = b.y0 / 16; cy <= (b.y1 - 1) / 16 && cy < rows; ++cy)
@@ -191,13 +188,13 @@ const PackAsset* compose_rect_asset_of(const PackState* pack, uint32_t tag, int3
 }
 
 int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, PlacementHit* hit) {
-  const int64_t at = int64_t{y} * compose_mirror_width + x;
-  const uint32_t t = compose_mirror_tags[at];
+  const int64_t at = int64_t{y} * compose_self().mirror_width + x;
+  const uint32_t t = compose_self().mirror_tags[at];
   int32_t index = -1;
   const PackAsset* a = compose_rect_asset_of(pack, t, &index);
   if (a == nullptr) return 0;
   int32_t mode = 0;
-  if (pack_routines.prov_resolve(t, compose_mirror_pixels[at], &mode) == 0) return 0;
+  if (pack_routines.prov_resolve(t, compose_self().mirror_pixels[at], &mode) == 0) return 0;
   int32_t screen_x = 1, screen_y = 1;
   const int32_t units_x = compose_picture_step(t, x, y, a, 1, 0, &screen_x);
   const int32_t units_y = compose_picture_step(t, x, y, a, 0, 1, &screen_y);
@@ -215,7 +212,7 @@ int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, Placemen
 }
 
 void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   int32_t p = *previous;
   if (p >= 0 && !(t.items[p].asset == hit->asset && std::abs(t.items[p].origin_x - hit->origin_x) <= 1 &&
                   std::abs(t.items[p].origin_y - hit->origin_y) <= 1)) {
@@ -238,7 +235,7 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
                     r.origin_y - ceil_positive(int64_t{a.overflow} * r.screen_units_y, puy),
                     r.origin_x + ceil_positive(int64_t{a.overflow + a.w} * r.screen_units_x, pux) + 1,
                     r.origin_y + ceil_positive(int64_t{a.overflow + a.h} * r.screen_units_y, puy) + 1};
-    host_rect_clip(&r.bounds, compose_mirror_width, compose_mirror_height);
+    host_rect_clip(&r.bounds, compose_self().mirror_width, compose_self().mirror_height);
     r.place_rect = Rect{r.origin_x, r.origin_y, r.origin_x + ceil_positive(int64_t{a.w} * r.screen_units_x, pux),
                         r.origin_y + ceil_positive(int64_t{a.h} * r.screen_units_y, puy)};
     r.text_region = pack_routines.text_region_at(hit->x, hit->y);
@@ -249,13 +246,13 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
     p = compose_place_add(&r);
     if (a.cover != 0) t.cover_count += 1;
   }
-  const int64_t at = int64_t{hit->y} * compose_mirror_width + hit->x;
-  if (keep_pixel_map != 0 && compose_place_pixels != nullptr) compose_place_pixels[at] = p;
+  const int64_t at = int64_t{hit->y} * compose_self().mirror_width + hit->x;
+  if (keep_pixel_map != 0 && compose_self().place_pixels != nullptr) compose_self().place_pixels[at] = p;
   if (hit->colour_mode != 0) {
-    const uint8_t c = compose_mirror_pixels[at];
-    compose_palette_unsafe[c] = 1;
-    compose_place_palette_mask |= 1u << (c / 8);
-    const uint8_t* rgb = &compose_mirror_palette[3 * c];
+    const uint8_t c = compose_self().mirror_pixels[at];
+    compose_self().palette_unsafe[c] = 1;
+    compose_self().place_palette_mask |= 1u << (c / 8);
+    const uint8_t* rgb = &compose_self().mirror_palette[3 * c];
     const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
     auto brightness = [](uint32_t v) { return ((v >> 16 & 255) * 77 + (v >> 8 & 255) * 150 + (v & 255) * 29) >> 8; };
     AssetPlacement& q = t.items[p];
@@ -271,10 +268,10 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
 void compose_covers_band(void*, int32_t band) {
   HitList& l = g_bands[band];
   l.count = 0;
-  const int32_t h = compose_mirror_height;
+  const int32_t h = compose_self().mirror_height;
   const int32_t y1 = band_first_row(h, band + 1, g_band_count);
   for (int32_t y = band_first_row(h, band, g_band_count); y < y1; ++y) {
-    for (int32_t x = 0; x < compose_mirror_width; ++x) {
+    for (int32_t x = 0; x < compose_self().mirror_width; ++x) {
       PlacementHit hit;
       if (compose_covers_hit(g_band_pack, x, y, &hit) != 0) hit_append(l, hit);
     }
@@ -282,7 +279,7 @@ void compose_covers_band(void*, int32_t band) {
 }
 
 void compose_covers_band_item(void* context, int32_t item) {
-  compose_covers_band(context, compose_covers_record.listed[item]);
+  compose_covers_band(context, compose_self().covers_record.listed[item]);
 }
 
 AssetPlacement* compose_covers_previous(int32_t* count) {
@@ -293,7 +290,7 @@ AssetPlacement* compose_covers_previous(int32_t* count) {
 void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
   const int32_t y0 = first_row - 1, y1 = end_row + 1;
   if (y0 >= y1) return;
-  ComposeCoversRecord& r = compose_covers_record;
+  ComposeCoversRecord& r = compose_self().covers_record;
   if (r.dirty_lo >= r.dirty_hi) {
     r.dirty_lo = y0;
     r.dirty_hi = y1;
@@ -320,7 +317,7 @@ void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
 }
 
 int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row) {
-  const ComposeCoversRecord& r = compose_covers_record;
+  const ComposeCoversRecord& r = compose_self().covers_record;
   if (r.range_count < 0) return r.dirty_lo < end_row && first_row < r.dirty_hi ? 1 : 0;
   for (int32_t i = 0; i < r.range_count; ++i)
     if (r.ranges[i][0] < end_row && first_row < r.ranges[i][1]) return 1;
@@ -357,13 +354,14 @@ void compose_covers_verify(int32_t bands) {
     }
   }
   for (int64_t i = fresh; i < saved; ++i) differ(g_saved[i]);
-  const ComposeCoversRecord& r = compose_covers_record;
+  const ComposeCoversRecord& r = compose_self().covers_record;
   speed_log_x_line(static_cast<uint64_t>(differences), static_cast<uint64_t>(std::max(saved, fresh)),
-                   static_cast<int32_t>(fresh), r.dirty_lo, compose_mirror_width, r.dirty_hi, first_x, first_y, 10);
+                   static_cast<int32_t>(fresh), r.dirty_lo, compose_self().mirror_width, r.dirty_hi, first_x, first_y,
+                   10);
 }
 
 void compose_covers_changes(const PackState* pack) {
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   marks_reserve(std::max(1, t.count));
   std::memset(g_marks, 0, static_cast<size_t>(std::max(1, t.count)));
   for (int32_t i = 0; i < t.count; ++i) {
@@ -372,7 +370,7 @@ void compose_covers_changes(const PackState* pack) {
     for (int32_t j = 0; j < t.count; ++j)
       if (g_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds)) g_marks[j] = 1;
   }
-  if (compose_mirror_tags_aux != nullptr) {
+  if (compose_self().mirror_tags_aux != nullptr) {
     struct Span {
       int32_t x0, x1;
     };
@@ -381,12 +379,12 @@ void compose_covers_changes(const PackState* pack) {
       if (g_marks[i] == 0) continue;
       Rect r = t.items[i].bounds;
       r = Rect{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
-      host_rect_clip(&r, compose_mirror_width, compose_mirror_height);
+      host_rect_clip(&r, compose_self().mirror_width, compose_self().mirror_height);
       if (!host_rect_empty(&r)) rects.push_back(r);
     }
     int32_t last_p = -1, last_asset = -1, last_picture = -1;
     std::vector<Span> spans;
-    for (int32_t y = 0; y < compose_mirror_height && !rects.empty(); ++y) {
+    for (int32_t y = 0; y < compose_self().mirror_height && !rects.empty(); ++y) {
       spans.clear();
       for (const Rect& r : rects)
         if (y >= r.y0 && y < r.y1) spans.push_back(Span{r.x0, r.x1});
@@ -416,18 +414,21 @@ void compose_covers_changes(const PackState* pack) {
 
 void compose_covers_build(const PackState* pack) {
   // 1. The request.
-  const int32_t dirty = compose_layout_dirty;
+  const int32_t dirty = compose_self().layout_dirty;
   const bool may_repeat = dirty == 2;
-  const int32_t first_value = dirty == 2 ? 0 : dirty == 1 ? (compose_full_reason_code != 0 ? compose_full_reason_code : 8) : 9;
-  compose_layout_dirty = 0;
-  compose_full_reason_code = 0;
-  compose_layout_built = 1;
-  std::memset(compose_palette_unsafe, 0, sizeof compose_palette_unsafe);
-  compose_place_palette_mask = 0;
+  const int32_t first_value = dirty == 2 ? 0
+                              : dirty == 1
+                                  ? (compose_self().full_reason_code != 0 ? compose_self().full_reason_code : 8)
+                                  : 9;
+  compose_self().layout_dirty = 0;
+  compose_self().full_reason_code = 0;
+  compose_self().layout_built = 1;
+  std::memset(compose_self().palette_unsafe, 0, sizeof compose_self().palette_unsafe);
+  compose_self().place_palette_mask = 0;
   g_band_pack = pack;
 
   // 2. The covers of the last scan, then an empty table.
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   g_previous_count = 0;
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack == nullptr || t.items[i].asset >= pack->asset_count || pack->assets[t.items[i].asset].cover == 0) continue;
@@ -437,27 +438,27 @@ void compose_covers_build(const PackState* pack) {
   compose_place_clear();
 
   // 3. Nothing to scan: the old covers' areas are redrawn.
-  ComposeCoversRecord& rec = compose_covers_record;
-  if (compose_mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
+  ComposeCoversRecord& rec = compose_self().covers_record;
+  if (compose_self().mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
     rec.valid = 0;
     for (int32_t i = 0; i < g_previous_count; ++i) queue_bounds(g_previous[i].bounds);
     return;
   }
 
   // 4. The pixel map, only for a pack with covers.
-  const int32_t w = compose_mirror_width, h = compose_mirror_height;
+  const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
   const bool covers = pack->has_cover_rect != 0;
   if (covers) {
-    if (compose_place_pixels == nullptr || g_pixels_width != w || g_pixels_height != h) {
-      host_free(compose_place_pixels);
-      compose_place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
+    if (compose_self().place_pixels == nullptr || g_pixels_width != w || g_pixels_height != h) {
+      host_free(compose_self().place_pixels);
+      compose_self().place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
       g_pixels_width = w;
       g_pixels_height = h;
     }
-    std::fill(compose_place_pixels, compose_place_pixels + int64_t{w} * h, -1);
-  } else if (compose_place_pixels != nullptr) {
-    host_free(compose_place_pixels);
-    compose_place_pixels = nullptr;
+    std::fill(compose_self().place_pixels, compose_self().place_pixels + int64_t{w} * h, -1);
+  } else if (compose_self().place_pixels != nullptr) {
+    host_free(compose_self().place_pixels);
+    compose_self().place_pixels = nullptr;
     g_pixels_width = g_pixels_height = 0;
   }
   const int32_t keep = covers ? 1 : 0;
@@ -479,7 +480,7 @@ void compose_covers_build(const PackState* pack) {
     const int32_t flags = (rec.valid == 0 ? 1 : 0) | (rec.pack != pack ? 2 : 0) |
                           (rec.width != w || rec.height != h ? 4 : 0) | (rec.bands != bands ? 8 : 0) |
                           (rec.stamps != stamps ? 16 : 0);
-    if (compose_trace_on != 0) present_trace_event("cvr", first_value, flags, rec.dirty_lo, rec.dirty_hi);
+    if (compose_self().trace_on != 0) present_trace_event("cvr", first_value, flags, rec.dirty_lo, rec.dirty_hi);
     g_band_count = bands;
     if (may_repeat && flags == 0) {
       rec.listed_count = 0;
@@ -529,8 +530,8 @@ void compose_covers_build(const PackState* pack) {
 int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* last_placement, int32_t* last_asset,
                                  int32_t* last_picture) {
   const int32_t p = compose_place_at_pixel(x, y);
-  if (p < 0 || marks == nullptr || marks[p] == 0 || compose_mirror_tags_aux == nullptr) return 0;
-  const uint32_t t = compose_mirror_tags_aux[int64_t{y} * compose_mirror_width + x];
+  if (p < 0 || marks == nullptr || marks[p] == 0 || compose_self().mirror_tags_aux == nullptr) return 0;
+  const uint32_t t = compose_self().mirror_tags_aux[int64_t{y} * compose_self().mirror_width + x];
   const uint16_t* record = compose_tag_kind(t) == 1 ? pack_routines.prov_picture(compose_tag_picture(t)) : nullptr;
   if (record == nullptr) return 0;
   const int32_t picture = static_cast<int16_t>(record[0]);
@@ -545,7 +546,7 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
   pixel.game_x = x;
   pixel.game_y = y;
   const int32_t q = compose_place_of_tag(t, &pixel);
-  AssetPlacement& r = compose_places.items[p];
+  AssetPlacement& r = compose_self().places.items[p];
   if (q < 0 || q == p || r.under_count >= 8 || std::find(r.under, r.under + r.under_count, q) != r.under + r.under_count)
     return 0;
   r.under[r.under_count++] = q;
@@ -553,16 +554,17 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
 }
 
 int32_t compose_place_at_pixel(int32_t x, int32_t y) {
-  if (compose_place_pixels == nullptr || x < 0 || y < 0 || x >= g_pixels_width || y >= g_pixels_height) return -1;
-  return compose_place_pixels[int64_t{y} * g_pixels_width + x];
+  if (compose_self().place_pixels == nullptr || x < 0 || y < 0 || x >= g_pixels_width || y >= g_pixels_height)
+    return -1;
+  return compose_self().place_pixels[int64_t{y} * g_pixels_width + x];
 }
 
 void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
-  *incremental_scans = compose_covers_record.incremental_scans;
-  *listed = compose_covers_record.listed_count;
+  *incremental_scans = compose_self().covers_record.incremental_scans;
+  *listed = compose_self().covers_record.listed_count;
 }
 
-void compose_covers_invalidate() { compose_covers_record.valid = 0; }
+void compose_covers_invalidate() { compose_self().covers_record.valid = 0; }
 
 void compose_covers_free() {
   for (HitList& l : g_bands) {
@@ -580,15 +582,15 @@ void compose_covers_free() {
   host_free(g_marks);
   g_marks = nullptr;
   g_marks_capacity = 0;
-  host_free(compose_place_pixels);
-  compose_place_pixels = nullptr;
+  host_free(compose_self().place_pixels);
+  compose_self().place_pixels = nullptr;
   g_pixels_width = g_pixels_height = 0;
-  host_free(compose_buckets.start);
-  host_free(compose_buckets.count);
-  host_free(compose_buckets.entries);
-  compose_buckets = ComposeBucketGrid{};
-  compose_covers_record = ComposeCoversRecord{};
-  compose_place_palette_mask = 0;
-  compose_layout_built = 0;
+  host_free(compose_self().buckets.start);
+  host_free(compose_self().buckets.count);
+  host_free(compose_self().buckets.entries);
+  compose_self().buckets = ComposeBucketGrid{};
+  compose_self().covers_record = ComposeCoversRecord{};
+  compose_self().place_palette_mask = 0;
+  compose_self().layout_built = 0;
 }
 

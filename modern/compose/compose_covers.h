@@ -39,7 +39,6 @@ struct ComposeCoversRecord {
   int32_t listed_count;
   uint32_t incremental_scans;
 };
-extern ComposeCoversRecord compose_covers_record;
 
 // The bucket grid: 16 x 16 frame pixels per cell, each a run of placement indices ordered by
 // (layer, asset index), placements of one asset in index order.
@@ -50,15 +49,19 @@ struct ComposeBucketGrid {
   int32_t* entries;
   int64_t entries_capacity;
 };
-extern ComposeBucketGrid compose_buckets;
 
-// The placement that claimed each frame pixel (-1 none); only while the pack has a cover asset.
-extern int32_t* compose_place_pixels;
-// Palette groups (bit index / 8) seen at recoloured placement pixels; the flags are
-// compose_palette_unsafe.
-extern uint32_t compose_place_palette_mask;
-// Set by the first scan: the compose entry skips the scan while nothing changed after it.
-extern int32_t compose_layout_built;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeCoversPart {
+  ComposeCoversRecord covers_record{};
+  ComposeBucketGrid buckets{};
+  // The placement that claimed each frame pixel (-1 none); only while the pack has a cover asset.
+  int32_t* place_pixels{};
+  // Palette groups (bit index / 8) seen at recoloured placement pixels; the flags are
+  // compose_palette_unsafe.
+  uint32_t place_palette_mask{};
+  // Set by the first scan: the compose entry skips the scan while nothing changed after it.
+  int32_t layout_built{};
+};
 
 void compose_covers_build(const PackState* pack);
 // The first rectangle asset of the picture behind a picture tag whose rectangle holds the tag's

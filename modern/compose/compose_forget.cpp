@@ -10,14 +10,13 @@
 #include "modern/compose/compose_fixed.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/layers/layers.h"
 #include "present/diag/present_trace.h"
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
-
-ForgetRegionList compose_regions;
 
 namespace {
 
@@ -30,23 +29,28 @@ Rect unite(Rect a, Rect b) {
 }
 
 // The source frame the planes were laid out for.
-int32_t source_w(const ViewMapping* v) { return compose_view_record[6] > 0 ? compose_view_record[6] : v->src_w; }
-int32_t source_h(const ViewMapping* v) { return compose_view_record[7] > 0 ? compose_view_record[7] : v->src_h; }
+int32_t source_w(const ViewMapping* v) {
+  return compose_self().view_record[6] > 0 ? compose_self().view_record[6] : v->src_w;
+}
+int32_t source_h(const ViewMapping* v) {
+  return compose_self().view_record[7] > 0 ? compose_self().view_record[7] : v->src_h;
+}
 
 bool slots_taken(int32_t out_w, int32_t out_h) {
-  return compose_sample_slots != nullptr && compose_sample_width == out_w && compose_sample_height == out_h;
+  return compose_self().sample_slots != nullptr && compose_self().sample_width == out_w &&
+         compose_self().sample_height == out_h;
 }
 
 // Clears the records of the output pixels of o (all, or only those with a reach).
 void clear_output(Rect o, int32_t out_w, int32_t out_h, bool reach_only) {
-  if (compose_reuse_word == nullptr) return;
+  if (compose_self().reuse_word == nullptr) return;
   const bool slots = slots_taken(out_w, out_h);
   for (int32_t y = o.y0; y < o.y1; ++y) {
     const int64_t row = static_cast<int64_t>(y) * out_w;
     for (int32_t x = o.x0; x < o.x1; ++x) {
-      if (reach_only && compose_reuse_reach[row + x] == 0) continue;
-      compose_reuse_word[row + x] = 0;
-      if (slots) compose_sample_slots[row + x] = 0;
+      if (reach_only && compose_self().reuse_reach[row + x] == 0) continue;
+      compose_self().reuse_word[row + x] = 0;
+      if (slots) compose_self().sample_slots[row + x] = 0;
     }
   }
 }
@@ -65,8 +69,8 @@ int32_t g_matched_capacity;
 int32_t grown_capacity(int32_t count) { return count + count / 2 + 64; }
 
 void add_bounds(const AssetPlacement& p) {
-  compose_region_add(&compose_regions, p.bounds, kForgetPlacementMargin);
-  compose_regions_pending = 1;
+  compose_region_add(&compose_self().regions, p.bounds, kForgetPlacementMargin);
+  compose_self().regions_pending = 1;
 }
 
 }  // namespace
@@ -130,7 +134,7 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
   compose_map_rect_out(view, e, n, sw, sh, 1, out_w, out_h, &near);
   clear_output(near, out_w, out_h, false);
 
-  if (compose_reuse_word == nullptr || view->out_w <= 0 || view->out_h <= 0) return;
+  if (compose_self().reuse_word == nullptr || view->out_w <= 0 || view->out_h <= 0) return;
   Rect r = grow(e, m);
   host_rect_clip(&r, sw, sh);
   if (host_rect_empty(&r)) return;
@@ -139,8 +143,10 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
   const bool slots = slots_taken(out_w, out_h);
   for (int32_t cy = r.y0 / 8; cy <= (r.y1 - 1) / 8; ++cy) {
     for (int32_t cx = r.x0 / 16; cx <= (r.x1 - 1) / 16; ++cx) {
-      const bool in_grid = compose_grid != nullptr && cx < compose_grid_width && cy < compose_grid_height;
-      if (in_grid && (compose_grid[static_cast<int64_t>(cy) * compose_grid_width + cx] & kGridReach) == 0) continue;
+      const bool in_grid =
+          compose_self().grid != nullptr && cx < compose_self().grid_width && cy < compose_self().grid_height;
+      if (in_grid && (compose_self().grid[static_cast<int64_t>(cy) * compose_self().grid_width + cx] & kGridReach) == 0)
+        continue;
       Rect cell{};
       compose_map_rect_out(view, Rect{cx * 16, cy * 8, cx * 16 + 16, cy * 8 + 8}, 0, sw, sh, 1, out_w, out_h, &cell);
       cell = layers_rect_and(cell, far_out);
@@ -149,12 +155,13 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
         const int64_t row = static_cast<int64_t>(y) * out_w;
         for (int32_t x = cell.x0; x < cell.x1; ++x) {
           const int64_t p = row + x;
-          const int32_t reach = compose_reuse_reach[p];
-          if (reach == 0 || (compose_reuse_word[p] == 0 && !(slots && compose_sample_slots[p] != 0))) continue;
+          const int32_t reach = compose_self().reuse_reach[p];
+          if (reach == 0 || (compose_self().reuse_word[p] == 0 && !(slots && compose_self().sample_slots[p] != 0)))
+            continue;
           const int32_t d = std::max(span_distance(compose_view_source_x(view, x), e.x0, e.x1), row_d);
           if (reach + 1 >= d) {
-            compose_reuse_word[p] = 0;
-            if (slots) compose_sample_slots[p] = 0;
+            compose_self().reuse_word[p] = 0;
+            if (slots) compose_self().sample_slots[p] = 0;
           }
         }
       }
@@ -164,8 +171,8 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
 
 int32_t compose_region_forget_layers(int32_t out_w, int32_t out_h, const ViewMapping* view, const Surface* source) {
   Rect mapped[kLayerRectsMax];
-  for (int32_t i = 0; i < compose_regions.count; ++i) {
-    const ForgetRegion& e = compose_regions.regions[i];
+  for (int32_t i = 0; i < compose_self().regions.count; ++i) {
+    const ForgetRegion& e = compose_self().regions.regions[i];
     for (int32_t p = 0; p < 2; ++p) {
       Rect r = grow(region_rect(e), p == 0 ? std::min(e.margin, kForgetNear) : e.margin);
       host_rect_clip(&r, source_w(view), source_h(view));
@@ -178,14 +185,14 @@ int32_t compose_region_forget_layers(int32_t out_w, int32_t out_h, const ViewMap
         compose_view_rect_out(out_w, out_h, view, source, &mapped[k], &o);
         clear_output(o, out_w, out_h, p == 1);
       }
-      if (compose_trace_on != 0) present_trace_event("lfgW", e.x0, e.y0, e.x1, e.y1);
+      if (compose_self().trace_on != 0) present_trace_event("lfgW", e.x0, e.y0, e.x1, e.y1);
     }
   }
   return 1;
 }
 
 void compose_place_snapshot() {
-  const ComposePlaceTable& t = compose_places;
+  const ComposePlaceTable& t = compose_self().places;
   if (t.count > g_snapshot_capacity) {
     host_free(g_snapshot);
     g_snapshot_capacity = grown_capacity(t.count);
@@ -212,7 +219,7 @@ int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
       (a->text_region < 0) != (b->text_region < 0) || a->under_count != b->under_count) {
     return 0;
   }
-  const ComposePlaceTable& t = compose_places;
+  const ComposePlaceTable& t = compose_self().places;
   for (int32_t k = 0; k < std::min(a->under_count, 8); ++k) {
     const int32_t i = a->under[k], j = b->under[k];
     if (i >= 0 && i < g_snapshot_count && j >= 0 && j < t.count) {
@@ -227,7 +234,7 @@ int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
 }
 
 void compose_place_diff() {
-  const ComposePlaceTable& t = compose_places;
+  const ComposePlaceTable& t = compose_self().places;
   if ((g_snapshot_count == 0) != (t.count == 0) || (g_snapshot_covers == 0) != (t.cover_count == 0)) {
     compose_request_full("covers");
     return;

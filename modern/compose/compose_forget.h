@@ -23,7 +23,10 @@ struct ForgetRegionList {
   int32_t count;
   ForgetRegion regions[kForgetRegionsMax];
 };
-extern ForgetRegionList compose_regions;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeForgetPart {
+  ForgetRegionList regions{};
+};
 
 void compose_region_add(ForgetRegionList* list, Rect r, int32_t margin);
 void compose_region_merge(ForgetRegionList* list, const ForgetRegionList* other);

@@ -18,9 +18,12 @@ inline constexpr uint8_t kGridBase = 8;
 inline constexpr uint8_t kGridLayout = 16;
 inline constexpr uint8_t kGridAll = 31;
 
-extern uint8_t* compose_grid;  // row-major, compose_grid_width x compose_grid_height (+1 spare byte)
-extern int32_t compose_grid_width;
-extern int32_t compose_grid_height;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeGridPart {
+  uint8_t* grid{};  // row-major, compose_grid_width x compose_grid_height (+1 spare byte)
+  int32_t grid_width{};
+  int32_t grid_height{};
+};
 
 // Sizes the grid for a frame of width x height (reallocated when its cell counts change), every cell 31.
 void compose_grid_reset(int32_t width, int32_t height);

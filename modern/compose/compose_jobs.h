@@ -8,7 +8,10 @@
 
 struct Surface;
 
-extern int32_t compose_job_merge;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeJobsPart {
+  int32_t job_merge{};
+};
 void compose_set_job_merge(int32_t flag);
 
 // -1 when the grid cannot answer, else 1 with out the union of the pixel areas of the cells

@@ -12,19 +12,12 @@
 #include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_routines.h"
 #include "present/pres_view.h"
-
-int32_t compose_phase_x, compose_phase_y;
-uint32_t compose_phase_fraction_x[kComposePhaseMax], compose_phase_fraction_y[kComposePhaseMax];
-double compose_phase_scale_x, compose_phase_scale_y;
-int32_t compose_phase_stamps;
-ComposePrepared* compose_prepared;
-int32_t compose_prepared_count;
-uint64_t compose_prepared_bytes;
 
 namespace {
 
@@ -50,7 +43,7 @@ void fractions(int32_t n, int32_t out, int32_t src, uint32_t* f) {
 
 class PoolLock {
  public:
-  explicit PoolLock(uint32_t stripe) : stripe_(stripe), held_(compose_on_pool != 0) {
+  explicit PoolLock(uint32_t stripe) : stripe_(stripe), held_(compose_self().on_pool != 0) {
     if (held_) host_stripe_lock(stripe_);
   }
   ~PoolLock() {
@@ -67,23 +60,23 @@ class PoolLock {
 }  // namespace
 
 void compose_prepared_free() {
-  for (int32_t i = 0; i < compose_prepared_count; ++i) {
-    delete[] compose_prepared[i].colours;
-    delete[] compose_prepared[i].flags;
+  for (int32_t i = 0; i < compose_self().prepared_count; ++i) {
+    delete[] compose_self().prepared[i].colours;
+    delete[] compose_self().prepared[i].flags;
   }
-  delete[] compose_prepared;
-  compose_prepared = nullptr;
-  compose_prepared_count = 0;
-  compose_prepared_bytes = 0;
+  delete[] compose_self().prepared;
+  compose_self().prepared = nullptr;
+  compose_self().prepared_count = 0;
+  compose_self().prepared_bytes = 0;
 }
 
 void compose_prepared_reset() {
   compose_prepared_free();
-  compose_phase_x = compose_phase_y = 0;
-  std::memset(compose_phase_fraction_x, 0, sizeof compose_phase_fraction_x);
-  std::memset(compose_phase_fraction_y, 0, sizeof compose_phase_fraction_y);
-  compose_phase_scale_x = compose_phase_scale_y = 0;
-  compose_phase_stamps = 0;
+  compose_self().phase_x = compose_self().phase_y = 0;
+  std::memset(compose_self().phase_fraction_x, 0, sizeof compose_self().phase_fraction_x);
+  std::memset(compose_self().phase_fraction_y, 0, sizeof compose_self().phase_fraction_y);
+  compose_self().phase_scale_x = compose_self().phase_scale_y = 0;
+  compose_self().phase_stamps = 0;
 }
 
 void compose_phase_tables(const PackState* pack, const ViewMapping* view, double scale_x, double scale_y) {
@@ -92,44 +85,46 @@ void compose_phase_tables(const PackState* pack, const ViewMapping* view, double
   fractions(px, view->out_w, view->src_w, fx);
   fractions(py, view->out_h, view->src_h, fy);
   const int32_t stamps = pack_routines.prov_stamps();
-  if (compose_prepared != nullptr &&
-      ((pack != nullptr ? pack->asset_count : 0) != compose_prepared_count || scale_x != compose_phase_scale_x ||
-       scale_y != compose_phase_scale_y || stamps != compose_phase_stamps || px != compose_phase_x ||
-       py != compose_phase_y || std::memcmp(fx, compose_phase_fraction_x, sizeof fx) != 0 ||
-       std::memcmp(fy, compose_phase_fraction_y, sizeof fy) != 0))
+  if (compose_self().prepared != nullptr &&
+      ((pack != nullptr ? pack->asset_count : 0) != compose_self().prepared_count ||
+       scale_x != compose_self().phase_scale_x || scale_y != compose_self().phase_scale_y ||
+       stamps != compose_self().phase_stamps || px != compose_self().phase_x || py != compose_self().phase_y ||
+       std::memcmp(fx, compose_self().phase_fraction_x, sizeof fx) != 0 ||
+       std::memcmp(fy, compose_self().phase_fraction_y, sizeof fy) != 0))
     compose_prepared_free();
-  compose_phase_x = px;
-  compose_phase_y = py;
-  std::memcpy(compose_phase_fraction_x, fx, sizeof fx);
-  std::memcpy(compose_phase_fraction_y, fy, sizeof fy);
-  compose_phase_scale_x = scale_x;
-  compose_phase_scale_y = scale_y;
-  compose_phase_stamps = stamps;
+  compose_self().phase_x = px;
+  compose_self().phase_y = py;
+  std::memcpy(compose_self().phase_fraction_x, fx, sizeof fx);
+  std::memcpy(compose_self().phase_fraction_y, fy, sizeof fy);
+  compose_self().phase_scale_x = scale_x;
+  compose_self().phase_scale_y = scale_y;
+  compose_self().phase_stamps = stamps;
 }
 
 void compose_prepared_table() {
-  if (compose_prepared != nullptr || compose_phase_x == 0 || compose_phase_y == 0) return;
+  if (compose_self().prepared != nullptr || compose_self().phase_x == 0 || compose_self().phase_y == 0) return;
   const PackState* pack = pack_routines.get();
   const int32_t count = pack != nullptr ? pack->asset_count : 0;
   if (count <= 0) return;
-  compose_prepared = new ComposePrepared[static_cast<size_t>(count)]();
-  compose_prepared_count = count;
+  compose_self().prepared = new ComposePrepared[static_cast<size_t>(count)]();
+  compose_self().prepared_count = count;
 }
 
 ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, int32_t picture_slot) {
-  if (compose_phase_x == 0 || compose_phase_y == 0 || index < 0) return nullptr;
-  if (compose_prepared != nullptr && index < compose_prepared_count && compose_prepared[index].state.load() > 0)
-    return &compose_prepared[index];
+  if (compose_self().phase_x == 0 || compose_self().phase_y == 0 || index < 0) return nullptr;
+  if (compose_self().prepared != nullptr && index < compose_self().prepared_count &&
+      compose_self().prepared[index].state.load() > 0)
+    return &compose_self().prepared[index];
   PoolLock lock(kComposePreparedStripe);
-  if (compose_prepared == nullptr) {
+  if (compose_self().prepared == nullptr) {
     const PackState* pack = pack_routines.get();
     const int32_t count = pack != nullptr ? pack->asset_count : 0;
     if (count <= 0) return nullptr;
-    compose_prepared = new ComposePrepared[static_cast<size_t>(count)]();
-    compose_prepared_count = count;
+    compose_self().prepared = new ComposePrepared[static_cast<size_t>(count)]();
+    compose_self().prepared_count = count;
   }
-  if (index >= compose_prepared_count) return nullptr;
-  ComposePrepared& r = compose_prepared[index];
+  if (index >= compose_self().prepared_count) return nullptr;
+  ComposePrepared& r = compose_self().prepared[index];
   if (r.state.load() == 0) {
     int32_t w = asset->w, h = asset->h;
     r.x0 = asset->w > 0 ? asset->x : 0;
@@ -139,14 +134,15 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
       w = picture != nullptr ? picture->width : 0;
       h = picture != nullptr ? picture->height : 0;
     }
-    const uint64_t cells = w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) * uint64_t(compose_phase_x * compose_phase_y) : 0;
-    if (cells == 0 || compose_prepared_bytes + 5 * cells > kComposePreparedBudget) {
+    const uint64_t cells =
+        w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) * uint64_t(compose_self().phase_x * compose_self().phase_y) : 0;
+    if (cells == 0 || compose_self().prepared_bytes + 5 * cells > kComposePreparedBudget) {
       r.state.store(-1);
     } else {
       r.colours = new uint32_t[cells];
       r.flags = new uint8_t[cells]();
       r.width = w;
-      compose_prepared_bytes += 5 * cells;
+      compose_self().prepared_bytes += 5 * cells;
       r.state.store(h);
     }
   }
@@ -155,12 +151,12 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode) {
-  if (compose_caches_off != 0 || compose_places.cover_count > 0) return nullptr;
+  if (compose_self().caches_off != 0 || compose_self().places.cover_count > 0) return nullptr;
   // Pixels near text take the glyph layer's way.
   if (pack->glyph_font_count > 0 && compose_text_mask_at(pixel->game_x, pixel->game_y) != 0) return nullptr;
   int32_t slot = 0, index = -1, ux = 1, uy = 1;
   const PackAsset* asset = compose_asset_of_tag(pack, tag, pixel, &slot, &index, &ux, &uy);
-  if (asset != nullptr && index == compose_walls_asset.load(std::memory_order_relaxed) &&
+  if (asset != nullptr && index == compose_self().walls_asset.load(std::memory_order_relaxed) &&
       compose_citywin_contains(pixel->game_x, pixel->game_y) != 0)
     return nullptr;
   if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0 || asset->blend >= 2 || ux != 1 || uy != 1)
@@ -169,12 +165,13 @@ ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const 
   if (r == nullptr) return nullptr;
   const int32_t x = static_cast<int32_t>((tag >> 10) & 2047), y = static_cast<int32_t>(tag & 1023);
   if (x < r->x0 || y < r->y0 || x >= r->x0 + r->width || y >= r->y0 + r->state.load()) return nullptr;
-  if (asset->starts_at_first_draw != 0 && index < compose_asset_first_use_count) {
+  if (asset->starts_at_first_draw != 0 && index < compose_self().asset_first_use_count) {
     uint64_t zero = 0;
-    compose_asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(compose_anim_clock) + 1);
+    compose_self().asset_first_use[index].compare_exchange_strong(zero,
+                                                                  static_cast<uint64_t>(compose_self().anim_clock) + 1);
   }
   *mode = asset->blend;
-  *offset = ((y - r->y0) * compose_phase_y * r->width + (x - r->x0)) * compose_phase_x;
+  *offset = ((y - r->y0) * compose_self().phase_y * r->width + (x - r->x0)) * compose_self().phase_x;
   return r;
 }
 

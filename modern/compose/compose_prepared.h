@@ -17,12 +17,6 @@ inline constexpr uint64_t kComposePreparedBudget = 100'663'296;  // 96 MiB of 5-
 inline constexpr uint32_t kComposePreparedStripe = 3;
 inline constexpr uint32_t kComposeMaskStripe = 6;
 
-// Phases per axis (0: no prepared pictures), their fractions (1/65536) and the key they were made for.
-extern int32_t compose_phase_x, compose_phase_y;
-extern uint32_t compose_phase_fraction_x[kComposePhaseMax], compose_phase_fraction_y[kComposePhaseMax];
-extern double compose_phase_scale_x, compose_phase_scale_y;
-extern int32_t compose_phase_stamps;
-
 struct ComposePrepared {
   uint32_t* colours;  // width x height x phases, by picture row, phase row, picture column, phase column
   uint8_t* flags;     // set where a colour was stored
@@ -32,9 +26,20 @@ struct ComposePrepared {
 };
 static_assert(sizeof(ComposePrepared) == 32);
 
-extern ComposePrepared* compose_prepared;
-extern int32_t compose_prepared_count;
-extern uint64_t compose_prepared_bytes;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposePreparedPart {
+  // Phases per axis (0: no prepared pictures), their fractions (1/65536) and the key they were made for.
+  int32_t phase_x{};
+  int32_t phase_y{};
+  uint32_t phase_fraction_x[kComposePhaseMax]{};
+  uint32_t phase_fraction_y[kComposePhaseMax]{};
+  double phase_scale_x{};
+  double phase_scale_y{};
+  int32_t phase_stamps{};
+  ComposePrepared* prepared{};
+  int32_t prepared_count{};
+  uint64_t prepared_bytes{};
+};
 
 void compose_phase_tables(const PackState* pack, const ViewMapping* view, double scale_x, double scale_y);
 void compose_prepared_free();

@@ -14,9 +14,10 @@
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
-#include "modern/compose/compose_state.h"
 #include "modern/compose/compose_services.h"
+#include "modern/compose/compose_state.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
 #include "present/diag/present_trace.h"
@@ -92,9 +93,9 @@ bool project_reaches(const ProjectContext& c, int32_t sx, int32_t sy, int32_t re
 void project_piece(ProjectContext* c, int32_t p) {
   const int32_t gw = c->grid_w;
   const int32_t r0 = c->grid_h * p / c->pieces, r1 = c->grid_h * (p + 1) / c->pieces;
-  const bool sampled = compose_sample_slots != nullptr && compose_sample_width == c->out_w &&
-                       compose_sample_height == c->out_h;
-  const int32_t full_tick = compose_full_tick;
+  const bool sampled = compose_self().sample_slots != nullptr && compose_self().sample_width == c->out_w &&
+                       compose_self().sample_height == c->out_h;
+  const int32_t full_tick = compose_self().full_tick;
   uint8_t marks[kComposeCellPixels];
   int32_t examined = 0;
   for (int32_t r = r0; r < r1; ++r) {
@@ -102,7 +103,7 @@ void project_piece(ProjectContext* c, int32_t p) {
     for (int32_t k = 0; k < gw; ++k) {
       const int64_t cell = int64_t{r} * gw + k;
       if (g_project_near[cell] != 0 || g_project_col_first[k] >= g_project_col_last[k]) continue;
-      const uint8_t f = compose_grid[cell];
+      const uint8_t f = compose_self().grid[cell];
       const bool far = g_project_far[cell] != 0;
       const bool other = (f & (kGridStale | kGridFull)) != 0 || (far && (f & kGridReach) != 0) ||
                          (c->classic == 0 && (f & kGridLayout) != 0);
@@ -122,32 +123,33 @@ void project_piece(ProjectContext* c, int32_t p) {
         const int64_t row = int64_t{y} * c->out_w;
         for (int32_t x = g_project_col_first[k]; x < g_project_col_last[k]; ++x) {
           const int64_t px = row + x;
-          const uint32_t w = compose_reuse_word[px];
+          const uint32_t w = compose_self().reuse_word[px];
           const uint32_t cls = w & 3;
           const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
-          const int32_t sx = compose_col_source[x];
+          const int32_t sx = compose_self().col_source[x];
           // The game pixel under it, or one beside it, shows a changed entry.
           const bool near = marks[(sy - 8 * r) * 16 + (sx - 16 * k)] != 0;
-          const bool slot = sampled && (compose_sample_slots[px] & 0xFFFF) != 0;
+          const bool slot = sampled && (compose_self().sample_slots[px] & 0xFFFF) != 0;
           if (cls == 1 || cls == 2) {
             stale = t < full_tick || near;
           } else if (cls == 3) {
             if (t < full_tick) {
               stale = true;
             } else if ((w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
-              stale = compose_groups_stale(compose_reuse_groups[px], t, c->groups) != 0;
+              stale = compose_groups_stale(compose_self().reuse_groups[px], t, c->groups) != 0;
             } else if ((w & kReusePalette) != 0) {
               const uint32_t e = (w >> 5) & 0xFF;
-              stale = compose_palette_changed[e] != 0 || t < compose_entry_ticks[e] ||
+              stale = compose_self().palette_changed[e] != 0 || t < compose_self().entry_ticks[e] ||
                       ((w & kReuseBase) != 0 && near);
             } else {
               stale = (w & kReuseBase) != 0 && near;
             }
           } else {
             stale = c->classic == 0 || (!slot && (w & kReuseAnimated) == 0) ||
-                    ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(compose_reuse_groups[px], t, c->groups) != 0);
+                    ((w & kReuseGroupsNoted) != 0 &&
+                     compose_groups_stale(compose_self().reuse_groups[px], t, c->groups) != 0);
           }
-          const uint8_t reach = compose_reuse_reach[px];
+          const uint8_t reach = compose_self().reuse_reach[px];
           if (!stale && far && reach != 0) stale = project_reaches(*c, sx, sy, reach);
           if (stale) break;
           if (cls != 0) {
@@ -164,7 +166,7 @@ void project_piece(ProjectContext* c, int32_t p) {
       if (stale) {
         g_project_near[cell] = 1;
       } else {
-        compose_grid[cell] = settled;
+        compose_self().grid[cell] = settled;
       }
     }
   }
@@ -183,27 +185,30 @@ void project_mark(uint8_t* marks, const ForgetRegion& r, int32_t g, int32_t w, i
 }
 
 bool project_possible(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t capacity) {
-  if (compose_is_on() == 0 || pack_routines.get() == nullptr || compose_mirror_valid == 0) return false;
-  if (s == nullptr || v == nullptr || capacity < 1 || compose_caches_off != 0) return false;
-  if (compose_reuse_word == nullptr || compose_reuse_groups == nullptr || compose_reuse_reach == nullptr) return false;
-  if (compose_frame_width != out_w || compose_frame_height != out_h || compose_full_pending != 0) return false;
+  if (compose_is_on() == 0 || pack_routines.get() == nullptr || compose_self().mirror_valid == 0) return false;
+  if (s == nullptr || v == nullptr || capacity < 1 || compose_self().caches_off != 0) return false;
+  if (compose_self().reuse_word == nullptr || compose_self().reuse_groups == nullptr ||
+      compose_self().reuse_reach == nullptr)
+    return false;
+  if (compose_self().frame_width != out_w || compose_self().frame_height != out_h || compose_self().full_pending != 0)
+    return false;
   if (compose_layers_on() != 0) return false;
-  if (s->width != compose_mirror_width || s->height != compose_mirror_height) return false;
+  if (s->width != compose_self().mirror_width || s->height != compose_self().mirror_height) return false;
   if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return false;
   if (v->out_w < v->src_w || v->out_h < v->src_h) return false;
-  if (pack_routines.prov_new_stamps() != compose_prov_stamps_seen ||
-      pack_routines.text_generation() != compose_text_generation_seen || pres_active_kind() != 0) {
+  if (pack_routines.prov_new_stamps() != compose_self().prov_stamps_seen ||
+      pack_routines.text_generation() != compose_self().text_generation_seen || pres_active_kind() != 0) {
     return false;
   }
   const int32_t key[8] = {v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, s->width, s->height};
-  return std::memcmp(key, compose_view_record, sizeof key) == 0;
+  return std::memcmp(key, compose_self().view_record, sizeof key) == 0;
 }
 
 // The covers scan again when the layout moved, between the placement snapshot and its comparison
 // while regions are pending, so that changed placements are forgotten too.
 void project_layout() {
   const PackState* pack = pack_routines.get();
-  if (compose_regions_pending != 0) {
+  if (compose_self().regions_pending != 0) {
     compose_place_snapshot();
     compose_covers_build(pack);
     compose_place_diff();
@@ -248,24 +253,28 @@ int64_t g_project_long_cells;
 int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t classic,
                                 Rect* out, int32_t capacity) {
   if (out == nullptr || !project_possible(s, out_w, out_h, v, capacity)) return -1;
-  const uint64_t started = compose_trace_on != 0 ? host_clock_us() : 0;
-  if (compose_layout_dirty != 0 || compose_layout_built == 0) {
+  const uint64_t started = compose_self().trace_on != 0 ? host_clock_us() : 0;
+  if (compose_self().layout_dirty != 0 || compose_self().layout_built == 0) {
     project_layout();
-    if (compose_full_pending != 0 || (compose_cover_queue_count != 0 && compose_regions_pending == 0)) return -1;
+    if (compose_self().full_pending != 0 ||
+        (compose_self().cover_queue_count != 0 && compose_self().regions_pending == 0))
+      return -1;
   }
   static ForgetRegionList local;
   local.count = 0;
-  if (compose_regions_pending != 0) compose_region_merge(&local, &compose_regions);
+  if (compose_self().regions_pending != 0) compose_region_merge(&local, &compose_self().regions);
 
   ProjectContext c{};
   for (int32_t i = 0; i < 256; ++i) {
-    if (compose_palette_changed[i] == 0) continue;
+    if (compose_self().palette_changed[i] == 0) continue;
     c.changed = 1;
     c.groups |= 1u << (i / 8);
   }
-  const int32_t mw = compose_mirror_width, mh = compose_mirror_height;
-  if (compose_grid == nullptr || compose_grid_width != (mw + 15) / 16 || compose_grid_height != (mh + 7) / 8) return -1;
-  const int32_t gw = compose_grid_width, gh = compose_grid_height;
+  const int32_t mw = compose_self().mirror_width, mh = compose_self().mirror_height;
+  if (compose_self().grid == nullptr || compose_self().grid_width != (mw + 15) / 16 ||
+      compose_self().grid_height != (mh + 7) / 8)
+    return -1;
+  const int32_t gw = compose_self().grid_width, gh = compose_self().grid_height;
   project_reserve(gw, gh, out_h);
   std::memset(g_project_near, 0, static_cast<size_t>(int64_t{gw} * gh));
   std::memset(g_project_far, 0, static_cast<size_t>(int64_t{gw} * gh));
@@ -282,7 +291,7 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
   std::fill(g_project_row_first, g_project_row_first + gh, 0);
   std::fill(g_project_row_last, g_project_row_last + gh, 0);
   for (int32_t x = left; x < right; ++x) {
-    const int32_t sx = compose_col_source[x];
+    const int32_t sx = compose_self().col_source[x];
     if (sx < 0 || sx >= mw) continue;
     const int32_t k = sx / 16;
     if (g_project_col_first[k] >= g_project_col_last[k]) g_project_col_first[k] = x;
@@ -311,17 +320,17 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
   c.pieces = pieces;
   c.classic = classic;
   c.regions = &local;
-  const uint64_t prepared = compose_trace_on != 0 ? host_clock_us() : 0;
+  const uint64_t prepared = compose_self().trace_on != 0 ? host_clock_us() : 0;
   if (pieces < 2) {
     project_piece(&c, 0);
   } else {
     parallel_for(pieces, project_piece_item, &c);
   }
-  for (int32_t p = 0; p < pieces; ++p) compose_stats_record.counters[kStatJobCounts] += c.examined[p];
-  const uint64_t pieced = compose_trace_on != 0 ? host_clock_us() : 0;
+  for (int32_t p = 0; p < pieces; ++p) compose_self().stats_record.counters[kStatJobCounts] += c.examined[p];
+  const uint64_t pieced = compose_self().trace_on != 0 ? host_clock_us() : 0;
 
   // The near cells as rectangles, runs of consecutive rows merged while four fifths stay dirty.
-  const bool merge = compose_job_merge != 0 && capacity <= 512;
+  const bool merge = compose_self().job_merge != 0 && capacity <= 512;
   static std::vector<int64_t> area;
   area.assign(static_cast<size_t>(capacity), 0);
   int32_t n = 0;
@@ -363,31 +372,34 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
       ++n;
     }
   }
-  if (compose_trace_on != 0) {
+  if (compose_self().trace_on != 0) {
     const uint64_t done = host_clock_us();
     present_trace_event("pj-t", static_cast<int32_t>(prepared - started), static_cast<int32_t>(pieced - prepared),
                         static_cast<int32_t>(done - pieced), c.changed);
   }
-  if (n == 0 && compose_cover_queue_count != 0) return -1;
-  compose_stats_record.counters[kStatJobPasses] += 1;
-  compose_stats_record.counters[kStatJobRects] += n;
+  if (n == 0 && compose_self().cover_queue_count != 0) return -1;
+  compose_self().stats_record.counters[kStatJobPasses] += 1;
+  compose_self().stats_record.counters[kStatJobRects] += n;
   return n;
 }
 
 int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, const Rect* covered,
                           Rect* out, int32_t capacity) {
-  if (compose_regions_pending == 0 || compose_regions.count < 1 || compose_is_on() == 0 || compose_mirror_valid == 0) {
+  if (compose_self().regions_pending == 0 || compose_self().regions.count < 1 || compose_is_on() == 0 ||
+      compose_self().mirror_valid == 0) {
     return 0;
   }
   if (s == nullptr || v == nullptr || out == nullptr || capacity < 1) return 0;
-  if (compose_reuse_colour == nullptr || compose_reuse_reach == nullptr || compose_frame_width != out_w ||
-      compose_frame_height != out_h) {
+  if (compose_self().reuse_colour == nullptr || compose_self().reuse_reach == nullptr ||
+      compose_self().frame_width != out_w || compose_self().frame_height != out_h) {
     return 0;
   }
-  const int32_t mw = compose_mirror_width, mh = compose_mirror_height;
+  const int32_t mw = compose_self().mirror_width, mh = compose_self().mirror_height;
   if (s->width != mw || s->height != mh || v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return 0;
-  if (compose_grid == nullptr || compose_grid_width != (mw + 15) / 16 || compose_grid_height != (mh + 7) / 8) return 0;
-  const int32_t gw = compose_grid_width, gh = compose_grid_height;
+  if (compose_self().grid == nullptr || compose_self().grid_width != (mw + 15) / 16 ||
+      compose_self().grid_height != (mh + 7) / 8)
+    return 0;
+  const int32_t gw = compose_self().grid_width, gh = compose_self().grid_height;
 
   // The cells wholly inside the covered rectangle.
   int32_t c0 = 0, c1 = 0, k0 = 0, k1 = 0;
@@ -406,9 +418,9 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
   }
   const auto in_cover = [&](int32_t c, int32_t k) { return has_cover && c >= c0 && c < c1 && k >= k0 && k < k1; };
 
-  if (compose_full_pending == 0 && pack_routines.prov_new_stamps() == compose_prov_stamps_seen &&
-      pack_routines.text_generation() == compose_text_generation_seen &&
-      (compose_layout_dirty != 0 || compose_layout_built == 0)) {
+  if (compose_self().full_pending == 0 && pack_routines.prov_new_stamps() == compose_self().prov_stamps_seen &&
+      pack_routines.text_generation() == compose_self().text_generation_seen &&
+      (compose_self().layout_dirty != 0 || compose_self().layout_built == 0)) {
     project_layout();
   }
   const int64_t cells = int64_t{gw} * gh;
@@ -419,8 +431,8 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
   }
   std::memset(g_project_long, 0, static_cast<size_t>(cells));
   const int32_t g = (v->src_w + v->out_w - 1) / v->out_w + 2;
-  for (int32_t i = 0; i < compose_regions.count; ++i) {
-    const ForgetRegion& rg = compose_regions.regions[i];
+  for (int32_t i = 0; i < compose_self().regions.count; ++i) {
+    const ForgetRegion& rg = compose_self().regions.regions[i];
     if (rg.x0 >= rg.x1 || rg.y0 >= rg.y1) continue;
     project_mark(g_project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
     const Rect grown{rg.x0, rg.y0, rg.x1, rg.y1};
@@ -431,7 +443,7 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
     if (host_rect_empty(&a)) continue;
     for (int32_t k = a.y0 / 8; k <= (a.y1 - 1) / 8; ++k) {
       for (int32_t c = a.x0 / 16; c <= (a.x1 - 1) / 16; ++c) {
-        if ((compose_grid[int64_t{k} * gw + c] & kGridReach) == 0 || in_cover(c, k)) continue;
+        if ((compose_self().grid[int64_t{k} * gw + c] & kGridReach) == 0 || in_cover(c, k)) continue;
         const Rect cell_rect{16 * c, 8 * k, std::min(16 * c + 16, mw), std::min(8 * k + 8, mh)};
         Rect q{};
         compose_rect_to_view(out_w, out_h, v, &cell_rect, 0, &q);
@@ -440,7 +452,7 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
         for (int32_t y = q.y0; y < q.y1; ++y) {
           const int32_t sy = compose_view_source_y(v, y);
           for (int32_t x = q.x0; x < q.x1; ++x) {
-            const uint8_t reach = compose_reuse_reach[int64_t{y} * out_w + x];
+            const uint8_t reach = compose_self().reuse_reach[int64_t{y} * out_w + x];
             if (reach == 0) continue;
             const int32_t sx = compose_view_source_x(v, x);
             const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), project_distance(sy, rg.y0, rg.y1));

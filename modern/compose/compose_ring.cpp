@@ -12,6 +12,7 @@
 #include "host/host_api.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -21,10 +22,6 @@
 #include "present/core_read.h"
 #include "present/pres_view.h"
 #include "zoom/zoom_routines.h"
-
-ComposeRing compose_ring{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-int32_t compose_ring_override_mode = -1;
-int32_t compose_ring_override_x, compose_ring_override_y;
 
 namespace {
 
@@ -102,9 +99,9 @@ int32_t compose_is_unit_asset(const PackState* pack, int32_t asset) {
 }
 
 int32_t compose_ring_position(int32_t* x, int32_t* y, int32_t* offset_x, int32_t* offset_y) {
-  if (compose_ring_override_mode >= 0) {
-    *x = compose_ring_override_x;
-    *y = compose_ring_override_y;
+  if (compose_self().ring_override_mode >= 0) {
+    *x = compose_self().ring_override_x;
+    *y = compose_self().ring_override_y;
     *offset_x = 0;
     *offset_y = 0;
     return 1;
@@ -144,11 +141,11 @@ void compose_ring_mark(int32_t asset, int32_t picture, int32_t x, int32_t y, int
   const PackAsset& a = pack->assets[asset];
   int32_t w = 32, h = 32;
   // The ring's own picture is the one whose size the update kept (the old ring's when its area goes).
-  const bool known = picture == compose_ring.picture;
-  ring_asset_size(a, known ? compose_ring.picture_w : 0, known ? compose_ring.picture_h : 0, &w, &h);
+  const bool known = picture == compose_self().ring.picture;
+  ring_asset_size(a, known ? compose_self().ring.picture_w : 0, known ? compose_self().ring.picture_h : 0, &w, &h);
   const int32_t m = a.overflow;
   const Rect area{x + a.x - m - 2, y + a.y - m - 2, x + a.x + w + m + 2, y + a.y + h + m + 2};
-  compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count, area);
+  compose_rect_list_add(compose_self().cover_queue, &compose_self().cover_queue_count, area);
   if (ring_map_usable(zoom_routines.zoom_view()))
     zoom_routines.zoom_mark_world_rect(area.x0 - offset_x, area.y0 - offset_y, area.x1 - offset_x,
                                        area.y1 - offset_y);
@@ -156,20 +153,20 @@ void compose_ring_mark(int32_t asset, int32_t picture, int32_t x, int32_t y, int
 
 void compose_ring_update() {
   const PackState* pack = pack_routines.get();
-  ComposeRing next = compose_ring;
+  ComposeRing next = compose_self().ring;
   next.shown = 0;
   int32_t sx = 0, sy = 0, ox = 0, oy = 0;
-  const bool ready = pack != nullptr && compose_prov_armed != 0 && compose_mirror_tags != nullptr &&
+  const bool ready = pack != nullptr && compose_self().prov_armed != 0 && compose_self().mirror_tags != nullptr &&
                      compose_ring_style() >= 0;
-  if (ready && compose_ring_override_mode != 0 && compose_ring_position(&sx, &sy, &ox, &oy) != 0) {
+  if (ready && compose_self().ring_override_mode != 0 && compose_ring_position(&sx, &sy, &ox, &oy) != 0) {
     next.search_x = sx;
     next.search_y = sy;
     next.offset_x = ox;
     next.offset_y = oy;
     for (int32_t y = sy; y < sy + 32 && next.shown == 0; ++y) {
       for (int32_t x = sx; x < sx + 32; ++x) {
-        if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) continue;
-        const uint32_t t = compose_mirror_tags[int64_t{y} * compose_mirror_width + x];
+        if (x < 0 || y < 0 || x >= compose_self().mirror_width || y >= compose_self().mirror_height) continue;
+        const uint32_t t = compose_self().mirror_tags[int64_t{y} * compose_self().mirror_width + x];
         if (compose_tag_kind(t) != 1) continue;
         int32_t picture = 0, picture_w = 0, picture_h = 0;
         const int32_t k = ring_asset_at(pack, t, &picture, &picture_w, &picture_h);
@@ -188,31 +185,31 @@ void compose_ring_update() {
       }
     }
   }
-  if (ring_same(next, compose_ring)) return;
-  const ComposeRing old = compose_ring;
+  if (ring_same(next, compose_self().ring)) return;
+  const ComposeRing old = compose_self().ring;
   if (old.shown != 0) compose_ring_mark(old.asset, old.picture, old.origin_x, old.origin_y, old.offset_x, old.offset_y);
-  compose_ring = next;
+  compose_self().ring = next;
   if (next.shown != 0) {
-    compose_ring_geometry(pack, next.asset, next.origin_x, next.origin_y, &compose_ring);
+    compose_ring_geometry(pack, next.asset, next.origin_x, next.origin_y, &compose_self().ring);
     compose_ring_mark(next.asset, next.picture, next.origin_x, next.origin_y, next.offset_x, next.offset_y);
   }
 }
 
 void compose_ring_override(int32_t mode, int32_t x, int32_t y) {
-  compose_ring_override_x = x;
-  compose_ring_override_y = y;
+  compose_self().ring_override_x = x;
+  compose_self().ring_override_y = y;
   if (mode < 0) {
-    compose_ring_override_mode = -1;
+    compose_self().ring_override_mode = -1;
     return;
   }
-  compose_ring_override_mode = mode != 0 ? 1 : 0;
+  compose_self().ring_override_mode = mode != 0 ? 1 : 0;
   compose_ring_update();
 }
 
 int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, int32_t unit_asset,
                            const ComposeRingImage* unit, double x, double y, double ring_footprint,
                            double unit_footprint, uint32_t* colour) {
-  const ComposeRing& r = compose_ring;
+  const ComposeRing& r = compose_self().ring;
   if (ring == nullptr || ring->pixels == nullptr || r.width <= 0 || r.height <= 0) return 0;
   const double u = (x - r.left) / r.width, v = (y - r.top) / r.height;
   if (u < 0 || u >= 1 || v < 0 || v >= 1) return 0;
@@ -246,8 +243,13 @@ int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, 
 }
 
 int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t values[kComposeRingKeyValues]) {
-  int32_t key[kRingKeySize] = {rect.x0, rect.y0, rect.x1, rect.y1, compose_ring.asset, compose_ring.offset_x,
-                               compose_ring.offset_y};
+  int32_t key[kRingKeySize] = {rect.x0,
+                               rect.y0,
+                               rect.x1,
+                               rect.y1,
+                               compose_self().ring.asset,
+                               compose_self().ring.offset_x,
+                               compose_self().ring.offset_y};
   for (int32_t i = 0; i < kRingKeyValues; ++i) key[7 + i] = values[i];
   if (g_ring_key_set != 0 && g_ring_colours != nullptr && std::memcmp(key, g_ring_key, sizeof key) == 0) return 1;
   const int64_t area = std::max<int64_t>(int64_t{rect.x1 - rect.x0} * (rect.y1 - rect.y0), 1);
@@ -272,7 +274,8 @@ void compose_ring_cached_pixel(uint32_t* pixels, int32_t stride, int32_t x, int3
   const uint32_t now = px & 0xFFFFFF;
   if (g_ring_drawn[i] != 0 && now == g_ring_colours[i]) return;
   uint32_t colour = now;
-  if (compose_ring_pixel(ring, pack, compose_ring.asset, unit, gx, gy, ring_footprint, unit_footprint, &colour) != 0) {
+  if (compose_ring_pixel(ring, pack, compose_self().ring.asset, unit, gx, gy, ring_footprint, unit_footprint,
+                         &colour) != 0) {
     px = colour;
     host_rect_extend(dirty, x, y, x + 1, y + 1);
   }
@@ -289,7 +292,7 @@ void compose_ring_reset() {
   g_ring_cache_rect = Rect{0, 0, 0, 0};
   g_ring_key_set = 0;
   std::memset(g_ring_key, 0, sizeof g_ring_key);
-  compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  compose_self().ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   g_ring_style_pack = nullptr;
   g_ring_style = -1;
 }
@@ -306,7 +309,7 @@ void ring_key_double(int32_t* out, double value) {
 // The ring over the zoom layer's picture, in its visible rectangles.
 void ring_overlay_zoomed(uint32_t* frame, int32_t width, int32_t height, const ZoomView& z, const ComposeRingImage& ring,
                          double t, double f, const PackState* pack, const ComposeRingImage& unit, Rect* damage) {
-  const ComposeRing& r = compose_ring;
+  const ComposeRing& r = compose_self().ring;
   const double wx = r.left - r.offset_x, wy = r.top - r.offset_y;
   Rect box{static_cast<int32_t>(std::floor((wx - z.world_x) * z.scale_x)) + z.picture_x - 1,
            static_cast<int32_t>(std::floor((wy - z.world_y) * z.scale_y)) + z.picture_y - 1,
@@ -340,7 +343,7 @@ void ring_overlay_zoomed(uint32_t* frame, int32_t width, int32_t height, const Z
 
 void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const ViewMapping* v, Rect* damage) {
   const PackState* pack = pack_routines.get();
-  const ComposeRing& r = compose_ring;
+  const ComposeRing& r = compose_self().ring;
   if (r.shown == 0 || pack == nullptr || frame == nullptr || damage == nullptr || v == nullptr) return;
   if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h < 1 || host_rect_empty(damage)) return;
   if (r.asset < 0 || r.asset >= pack->asset_count || r.width <= 0) return;
@@ -397,12 +400,14 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
     for (int32_t j = area.x0; j < area.x1; ++j) {
       const double gx = (j - v->out_x + 0.5) * v->src_w / v->out_w;
       const int32_t px = static_cast<int32_t>(std::floor(gx)), py = static_cast<int32_t>(std::floor(gy));
-      if (px < 0 || py < 0 || px >= compose_mirror_width || py >= compose_mirror_height || compose_mirror_tags == nullptr) {
+      if (px < 0 || py < 0 || px >= compose_self().mirror_width || py >= compose_self().mirror_height ||
+          compose_self().mirror_tags == nullptr) {
         continue;
       }
-      const uint32_t kind = compose_tag_kind(compose_mirror_tags[int64_t{py} * compose_mirror_width + px]);
+      const uint32_t kind =
+          compose_tag_kind(compose_self().mirror_tags[int64_t{py} * compose_self().mirror_width + px]);
       if (kind != 1 && kind != 2) continue;
-      if (compose_ring_override_mode < 0 && zoom_routines.zoom_point_in_layer(px, py) == 0) continue;
+      if (compose_self().ring_override_mode < 0 && zoom_routines.zoom_point_in_layer(px, py) == 0) continue;
       compose_ring_cached_pixel(frame, width, j, k, gx, gy, &ring, t, f, pack, &unit, &changed);
     }
   }

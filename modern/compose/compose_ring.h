@@ -18,9 +18,13 @@ struct ComposeRing {
   double left, top, width, height;  // game screen pixels
   int32_t picture_w, picture_h;     // the picture's size as the provenance recorder read it, 0 unknown
 };
-extern ComposeRing compose_ring;
-extern int32_t compose_ring_override_mode;  // -1 follow the active unit, 0 off, 1 on at the point
-extern int32_t compose_ring_override_x, compose_ring_override_y;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeRingPart {
+  ComposeRing ring{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int32_t ring_override_mode = -1;  // -1 follow the active unit, 0 off, 1 on at the point
+  int32_t ring_override_x{};
+  int32_t ring_override_y{};
+};
 
 // The pack's "style/ring" element, -1 without a pack or the element.
 int32_t compose_ring_style();

@@ -4,12 +4,13 @@
 #include "modern/compose/compose_sample.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <mutex>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
 
@@ -172,7 +173,7 @@ uint32_t compose_sample_area(const uint32_t* pixels, int32_t width, int32_t heig
   if (nx == 1 && ny == 1) return compose_sample_bilinear(pixels, width, height, x, y);
   const uint64_t h = compose_sample_memo_hash(pixels, x, y, step_x, step_y);
   SampleMemoEntry* slot = &sample_memo()[h & (kSampleMemoEntries - 1)];
-  const bool caches = compose_caches_off == 0;
+  const bool caches = compose_self().caches_off == 0;
   const uint32_t stamp = pack_routines.image_generation() + 1;
   uint64_t key[5];
   compose_sample_memo_key(pixels, x, y, step_x, step_y, key);

@@ -21,11 +21,14 @@ inline constexpr int32_t kComposeSamplersMax = 3072;
 inline constexpr int32_t kComposeReplayJobs = 64;
 inline constexpr int64_t kComposeReplayParallelPixels = 262144;
 
-// The planes beside compose_sample_slots (compose_reuse.h), all of compose_sample_width x height.
-extern uint32_t* compose_sample_base;    // the recolour colour of pixels with a recolour
-extern uint32_t* compose_sample_colour;  // the final colour, 0x00RRGGBB
-extern ComposeSampler* compose_samplers;
-extern int32_t compose_sampler_count;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeSamplesPart {
+  // The planes beside compose_sample_slots (compose_reuse.h), all of compose_sample_width x height.
+  uint32_t* sample_base{};    // the recolour colour of pixels with a recolour
+  uint32_t* sample_colour{};  // the final colour, 0x00RRGGBB
+  ComposeSampler* samplers{};
+  int32_t sampler_count{};
+};
 
 uint16_t compose_fixed_11(double v);
 // Index + 1 of the sampler, added when missing; 0 when the table is full.

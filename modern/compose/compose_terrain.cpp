@@ -5,13 +5,9 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_record.h"
 #include "modern/pack/pack_routines.h"
 #include "zoom/zoom_routines.h"
-
-uint32_t* compose_square_keys;
-uint8_t* compose_square_terrain;
-uint8_t* compose_square_quarters;
-int32_t compose_squares_valid;
 
 namespace {
 
@@ -141,31 +137,31 @@ uint32_t compose_water_mark_variant(uint32_t key, int32_t x, int32_t y) {
 void compose_terrain_free() {
   host_free(water);
   water = nullptr;
-  host_free(compose_square_keys);
-  host_free(compose_square_terrain);
-  host_free(compose_square_quarters);
-  compose_square_keys = nullptr;
-  compose_square_terrain = nullptr;
-  compose_square_quarters = nullptr;
-  compose_squares_valid = 0;
+  host_free(compose_self().square_keys);
+  host_free(compose_self().square_terrain);
+  host_free(compose_self().square_quarters);
+  compose_self().square_keys = nullptr;
+  compose_self().square_terrain = nullptr;
+  compose_self().square_quarters = nullptr;
+  compose_self().squares_valid = 0;
   snapshot_own_map_byte = nullptr;
 }
 
 void compose_square_set(int32_t x, int32_t y, uint32_t key, int32_t terrain) {
   if (x < 0) {
-    compose_squares_valid = 0;
+    compose_self().squares_valid = 0;
     return;
   }
   if (x >= kComposeMapColumns || y < 0 || y >= kComposeMapRows) return;
-  if (compose_square_keys == nullptr) {
-    compose_square_keys = static_cast<uint32_t*>(host_calloc(sizeof(uint32_t) * kComposeMapSquares));
-    compose_square_terrain = static_cast<uint8_t*>(host_calloc(kComposeMapSquares));
-    compose_square_quarters = static_cast<uint8_t*>(host_calloc(uint64_t{1024} * kComposeMapSquares));
+  if (compose_self().square_keys == nullptr) {
+    compose_self().square_keys = static_cast<uint32_t*>(host_calloc(sizeof(uint32_t) * kComposeMapSquares));
+    compose_self().square_terrain = static_cast<uint8_t*>(host_calloc(kComposeMapSquares));
+    compose_self().square_quarters = static_cast<uint8_t*>(host_calloc(uint64_t{1024} * kComposeMapSquares));
   }
   const int32_t at = x * kComposeMapRows + y;
-  compose_square_keys[at] = key;
-  compose_square_terrain[at] = static_cast<uint8_t>(terrain);
-  compose_squares_valid = 1;
+  compose_self().square_keys[at] = key;
+  compose_self().square_terrain[at] = static_cast<uint8_t>(terrain);
+  compose_self().squares_valid = 1;
 }
 
 uint8_t compose_snapshot_map_byte(const WorldSnapshot* s, int32_t x, int32_t y) {

@@ -6,10 +6,13 @@
 
 #include "host/host_rect.h"
 
-extern Rect* compose_tiles;  // rows x columns, row-major; a tile is empty when x0 >= x1
-extern int32_t compose_tile_columns;
-extern int32_t compose_tile_rows;
-extern int32_t compose_tile_count;  // non-empty tiles
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeTilesPart {
+  Rect* tiles{};  // rows x columns, row-major; a tile is empty when x0 >= x1
+  int32_t tile_columns{};
+  int32_t tile_rows{};
+  int32_t tile_count{};  // non-empty tiles
+};
 
 inline constexpr int32_t kComposeTileSize = 16;
 inline constexpr int64_t kComposeMergeWasteLimit = 49152;  // pixels a pair merge may waste

@@ -11,17 +11,13 @@
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
 #include "present/diag/present_trace.h"
 #include "present/pres_surface.h"
-
-int32_t compose_layers_seen_on;
-LayerLayout compose_layers_seen;
-LayerLayout compose_layers_seen_prev;
-int32_t compose_layers_seen_origin[2] = {INT32_MIN, INT32_MIN};
 
 namespace {
 
@@ -93,7 +89,7 @@ void fill_elements(uint8_t* at, int64_t count, const uint8_t* fill, int32_t size
 uint32_t track_luminance(uint32_t c) { return (77 * (c >> 16 & 255) + 150 * (c >> 8 & 255) + 29 * (c & 255)) >> 8; }
 
 uint32_t mirror_colour(uint8_t index) {
-  const uint8_t* p = compose_mirror_palette + 3 * index;
+  const uint8_t* p = compose_self().mirror_palette + 3 * index;
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -107,65 +103,69 @@ int32_t resolve(uint32_t tag, uint8_t index) {
 }  // namespace
 
 int32_t compose_layers_changed(int32_t on) {
-  int32_t changed = on != compose_layers_seen_on ? 1 : 0;
-  compose_layers_seen_on = on;
+  int32_t changed = on != compose_self().layers_seen_on ? 1 : 0;
+  compose_self().layers_seen_on = on;
   if (on == 0) return changed;
   const LayerLayout& l = *compose_layers_object();
   int32_t origin[2] = {INT32_MIN, INT32_MIN};
   if (compose_map_layer_origin(&origin[0], &origin[1]) == 0) origin[0] = origin[1] = INT32_MIN;
-  if (origin[0] != compose_layers_seen_origin[0] || origin[1] != compose_layers_seen_origin[1]) {
-    if (compose_trace_on != 0) present_trace_event("wlm", 0, 1, l.popup_count, compose_layers_seen.popup_count);
+  if (origin[0] != compose_self().layers_seen_origin[0] || origin[1] != compose_self().layers_seen_origin[1]) {
+    if (compose_self().trace_on != 0)
+      present_trace_event("wlm", 0, 1, l.popup_count, compose_self().layers_seen.popup_count);
     changed = 1;
-  } else if (!same_layout(l, compose_layers_seen)) {
-    if (!same_frame(l, compose_layers_seen)) {
-      if (compose_trace_on != 0) present_trace_event("wlm", 0, 0, l.popup_count, compose_layers_seen.popup_count);
+  } else if (!same_layout(l, compose_self().layers_seen)) {
+    if (!same_frame(l, compose_self().layers_seen)) {
+      if (compose_self().trace_on != 0)
+        present_trace_event("wlm", 0, 0, l.popup_count, compose_self().layers_seen.popup_count);
       changed = 1;
     } else if (changed == 0) {
-      bool same = l.popup_count == compose_layers_seen.popup_count;
+      bool same = l.popup_count == compose_self().layers_seen.popup_count;
       for (int32_t k = 0; same && k < std::min(l.popup_count, kLayersPopupMax); ++k) {
-        same = same_popup_place(l.popups[k], compose_layers_seen.popups[k]);
+        same = same_popup_place(l.popups[k], compose_self().layers_seen.popups[k]);
       }
       if (!same) {
-        if (compose_frames_pending == 0) compose_layers_seen_prev = compose_layers_seen;
-        compose_frames_pending = 1;
-        if (compose_trace_on != 0) present_trace_event("wlf", l.popup_count, compose_layers_seen.popup_count, 0, 0);
+        if (compose_self().frames_pending == 0) compose_self().layers_seen_prev = compose_self().layers_seen;
+        compose_self().frames_pending = 1;
+        if (compose_self().trace_on != 0)
+          present_trace_event("wlf", l.popup_count, compose_self().layers_seen.popup_count, 0, 0);
       }
     }
   }
-  compose_layers_seen = l;
-  compose_layers_seen_origin[0] = origin[0];
-  compose_layers_seen_origin[1] = origin[1];
+  compose_self().layers_seen = l;
+  compose_self().layers_seen_origin[0] = origin[0];
+  compose_self().layers_seen_origin[1] = origin[1];
   return changed;
 }
 
 void compose_layer_frames_forget(int32_t out_w, int32_t out_h, const ViewMapping* view, const Surface* surface,
                                  const LayerLayout* copy) {
-  const bool slots = compose_sample_slots != nullptr && compose_sample_width == out_w && compose_sample_height == out_h;
+  const bool slots = compose_self().sample_slots != nullptr && compose_self().sample_width == out_w &&
+                     compose_self().sample_height == out_h;
   for (int32_t k = 0; k < std::min(copy->popup_count, kLayersPopupMax); ++k) {
     const LayerPopup& p = copy->popups[k];
     const Rect r = layers_rect_move(layers_popup_source(p), p.dx, p.dy);
     if (host_rect_empty(&r)) continue;
-    if (compose_grid != nullptr) compose_grid_mark(r, kGridStale, 0);
+    if (compose_self().grid != nullptr) compose_grid_mark(r, kGridStale, 0);
     Rect o{};
     compose_view_rect_out(out_w, out_h, view, surface, &r, &o);
-    if (compose_reuse_word != nullptr) {
+    if (compose_self().reuse_word != nullptr) {
       for (int32_t y = o.y0; y < o.y1; ++y) {
         for (int32_t x = o.x0; x < o.x1; ++x) {
           const int64_t i = static_cast<int64_t>(y) * out_w + x;
-          compose_reuse_word[i] = 0;
-          if (slots) compose_sample_slots[i] = 0;
+          compose_self().reuse_word[i] = 0;
+          if (slots) compose_self().sample_slots[i] = 0;
         }
       }
     }
-    if (compose_trace_on != 0) present_trace_event("wlfr", r.x0, r.y0, r.x1, r.y1);
+    if (compose_self().trace_on != 0) present_trace_event("wlfr", r.x0, r.y0, r.x1, r.y1);
   }
 }
 
 void compose_track_reset() {
-  compose_layers_seen_on = 0;
-  compose_layers_seen = LayerLayout{};
-  compose_layers_seen_prev = LayerLayout{};
-  compose_layers_seen_origin[0] = compose_layers_seen_origin[1] = INT32_MIN;
+  compose_self().layers_seen_on = 0;
+  compose_self().layers_seen = LayerLayout{};
+  compose_self().layers_seen_prev = LayerLayout{};
+  compose_self().layers_seen_origin[0] = compose_self().layers_seen_origin[1] = INT32_MIN;
 }
 
 uint32_t compose_chrome_tag_kind(int32_t x, int32_t y) { return compose_tag_at(x, y); }

@@ -12,10 +12,13 @@ struct Surface;
 struct ViewMapping;
 struct PackAsset;
 
-extern int32_t compose_layers_seen_on;
-extern LayerLayout compose_layers_seen;
-extern LayerLayout compose_layers_seen_prev;  // before the popups last changed
-extern int32_t compose_layers_seen_origin[2];
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeTrackPart {
+  int32_t layers_seen_on{};
+  LayerLayout layers_seen{};
+  LayerLayout layers_seen_prev{};  // before the popups last changed
+  int32_t layers_seen_origin[2] = {INT32_MIN, INT32_MIN};
+};
 
 // 1 when the window layers changed so that every record is spoiled.
 int32_t compose_layers_changed(int32_t on);

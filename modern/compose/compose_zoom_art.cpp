@@ -14,6 +14,7 @@
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
 #include "modern/compose/compose_fixed.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_zoom_map.h"
@@ -83,7 +84,7 @@ void zart_job_reset(ZartJob& j, int32_t y0, int32_t y1) {
 }
 
 void zart_collect(ZartPass& p, ZartJob& j) {
-  const ComposeSquareCell* map = compose_square_map.cells;
+  const ComposeSquareCell* map = compose_self().square_map.cells;
   for (size_t r = 0; r < p.rects.size(); ++r) {
     const Rect& q = p.rects[r];
     for (int32_t y = std::max(q.y0, j.y0); y < std::min(q.y1, j.y1); ++y) {
@@ -106,8 +107,8 @@ void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
   Recent recent[256];
   if (p.phase == 0)
     for (Recent& r : recent) r = Recent{-1, nullptr};
-  ComposeSquareCell* map = compose_square_map.cells;
-  const ComposeZoomPicture& shared = compose_zoom_picture;
+  ComposeSquareCell* map = compose_self().square_map.cells;
+  const ComposeZoomPicture& shared = compose_self().zoom_picture;
   for (const Rect& q : p.rects) {
     for (int32_t y = std::max(q.y0, j.y0); y < std::min(q.y1, j.y1); ++y) {
       int32_t previous = -1, first = q.x1, last = -1;
@@ -129,7 +130,8 @@ void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
             Recent& r = recent[index & 255];
             if (r.index != index || r.image == nullptr) {
               const int32_t square = index;
-              r = Recent{index, compose_scaled_image(compose_square_keys[square], compose_square_terrain[square], p.step)};
+              r = Recent{index, compose_scaled_image(compose_self().square_keys[square],
+                                                     compose_self().square_terrain[square], p.step)};
             }
             image = r.image;
           }
@@ -172,9 +174,9 @@ void zart_fetch(ZartPass& p, int32_t jobs) {
         if (done[index]) continue;
         done[index] = true;
         const TerrainCellEntry* image =
-            compose_scaled_image(compose_square_keys[index], compose_square_terrain[index], p.step);
+            compose_scaled_image(compose_self().square_keys[index], compose_self().square_terrain[index], p.step);
         if (image == nullptr) {
-          image = compose_scaled_image(compose_square_keys[index], compose_square_terrain[index], p.step);
+          image = compose_scaled_image(compose_self().square_keys[index], compose_self().square_terrain[index], p.step);
           if (image != nullptr) {
             p.twice[index] = static_cast<int8_t>(j);
             p.retried += 1;
@@ -265,7 +267,7 @@ void zart_compare(const uint32_t* pixels, int32_t width, const Rect& r, ZartComp
   for (int32_t y = r.y0; y < r.y1; ++y)
     for (int32_t x = r.x0; x < r.x1; ++x) {
       const size_t k = size_t(y) * size_t(width) + size_t(x);
-      if (compose_square_map.cells[k].square == 0) continue;
+      if (compose_self().square_map.cells[k].square == 0) continue;
       ++c->examined;
       if (pixels[k] == zart_scratch[k]) continue;
       if (c->differ++ == 0) {
@@ -278,13 +280,13 @@ void zart_compare(const uint32_t* pixels, int32_t width, const Rect& r, ZartComp
 // Step 1 of the art pass and its redraw: the picture, a map of its size, the pack's terrain art.
 bool zart_ready(const uint32_t* pixels, int32_t width, int32_t height) {
   if (pixels == nullptr) return false;
-  if (compose_square_map.cells == nullptr) return false;
-  if (compose_square_map.width != width || compose_square_map.height != height) {
+  if (compose_self().square_map.cells == nullptr) return false;
+  if (compose_self().square_map.width != width || compose_self().square_map.height != height) {
     compose_square_map_free();
     return false;
   }
   const PackState* pack = pack_routines.get();
-  return compose_is_on() != 0 && pack != nullptr && compose_squares_valid != 0 && pack->terrain_sheet >= 0;
+  return compose_is_on() != 0 && pack != nullptr && compose_self().squares_valid != 0 && pack->terrain_sheet >= 0;
 }
 
 }  // namespace
@@ -303,17 +305,18 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
   *out = Rect{0, 0, 0, 0};
   *earliest = kComposeNever;
   const PackState* pack = pack_routines.get();
-  if (pixels == nullptr || rects == nullptr || count <= 0 || pack == nullptr || compose_square_map.cells == nullptr ||
-      compose_square_map.width != width || compose_square_map.height != height || compose_square_keys == nullptr)
+  if (pixels == nullptr || rects == nullptr || count <= 0 || pack == nullptr ||
+      compose_self().square_map.cells == nullptr || compose_self().square_map.width != width ||
+      compose_self().square_map.height != height || compose_self().square_keys == nullptr)
     return 0;
   ZartPass& p = zart();
   p.pixels = pixels;
   p.width = width;
   p.height = height;
-  p.scale = compose_zoom_scale;
+  p.scale = compose_self().zoom_scale;
   p.step = compose_terrain_step(pack->terrain_cell, p.scale, p.scale);
-  p.mark = compose_square_map.mark;
-  const bool shared = compose_zoom_picture.pixels != nullptr;
+  p.mark = compose_self().square_map.mark;
+  const bool shared = compose_self().zoom_picture.pixels != nullptr;
   p.write_through = kind != 2 && shared;
   p.skip_marked = kind == 1 && shared;
   p.retried = p.failed = 0;
@@ -322,8 +325,8 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
   zart_clip(rects, count, width, height, &p.rects, &top, &bottom, &area);
   int32_t jobs = 1;
   const int32_t threads = worker_count();
-  if (kind != 2 && area > 65535 && count < 1048576 && threads > 1 && compose_on_pool == 0 && parallel_busy() == 0 &&
-      compose_parallel_layers == 0 && bottom - top > 7)
+  if (kind != 2 && area > 65535 && count < 1048576 && threads > 1 && compose_self().on_pool == 0 &&
+      parallel_busy() == 0 && compose_self().parallel_layers == 0 && bottom - top > 7)
     jobs = std::min((bottom - top) / 4, std::min(2 * threads, kZartJobsMax));
   int32_t drawn = 0;
   if (jobs > 1) {
@@ -382,15 +385,17 @@ int32_t compose_zoom_art(uint32_t* pixels, int32_t width, int32_t height, const 
   const uint64_t start = host_clock_us();
   compose_cell_cache_tick();
   compose_square_map_next_mark();
-  zart_recorded = ZartRecorded{1, compose_square_map.allocations, compose_anim_clock, compose_cell_generation};
+  zart_recorded =
+      ZartRecorded{1, compose_self().square_map.allocations, compose_self().anim_clock, compose_self().cell_generation};
   uint64_t earliest = kComposeNever;
   const int32_t drawn = compose_zoom_squares(pixels, width, height, rects, count, 0, out, &earliest);
   if (earliest != kComposeNever &&
-      (compose_wake_deadline == -1 || static_cast<int64_t>(earliest) < compose_wake_deadline))
-    compose_wake_deadline = static_cast<int64_t>(earliest);
-  if (compose_wake_deadline != -1)
-    compose_wake_deadline = std::max(compose_next_compose_time(static_cast<uint64_t>(compose_wake_deadline), start),
-                                     compose_anim_clock + 80);
+      (compose_self().wake_deadline == -1 || static_cast<int64_t>(earliest) < compose_self().wake_deadline))
+    compose_self().wake_deadline = static_cast<int64_t>(earliest);
+  if (compose_self().wake_deadline != -1)
+    compose_self().wake_deadline =
+        std::max(compose_next_compose_time(static_cast<uint64_t>(compose_self().wake_deadline), start),
+                 compose_self().anim_clock + 80);
   return drawn;
 }
 
@@ -398,24 +403,25 @@ int32_t compose_zoom_art_redraw(uint32_t* pixels, int32_t width, int32_t height,
                                 int32_t detached, Rect* out) {
   *out = Rect{0, 0, 0, 0};
   if (!zart_ready(pixels, width, height)) return 0;
-  if (zart_recorded.on != 0 && zart_recorded.allocations == compose_square_map.allocations) {
+  if (zart_recorded.on != 0 && zart_recorded.allocations == compose_self().square_map.allocations) {
     const uint64_t start = host_clock_us();
-    const int64_t clock = compose_anim_clock;
-    compose_anim_clock = zart_recorded.clock;
-    if (compose_cell_generation != zart_recorded.cell_generation) {
+    const int64_t clock = compose_self().anim_clock;
+    compose_self().anim_clock = zart_recorded.clock;
+    if (compose_self().cell_generation != zart_recorded.cell_generation) {
       compose_cell_cache_tick();
-      zart_recorded.cell_generation = compose_cell_generation;
+      zart_recorded.cell_generation = compose_self().cell_generation;
     }
     uint64_t earliest = kComposeNever;
     const int32_t drawn =
         compose_zoom_squares(pixels, width, height, rects, count, detached != 0 ? 2 : 1, out, &earliest);
     if (detached == 0 && host_modern_verify() != 0) compose_square_map_verify(pixels, width, height, rects, count);
-    compose_anim_clock = clock;
+    compose_self().anim_clock = clock;
     if (detached != 0) return drawn;
-    if (compose_wake_deadline == -1 && earliest != kComposeNever) {
+    if (compose_self().wake_deadline == -1 && earliest != kComposeNever) {
       const uint64_t now = host_clock_us();
       const int64_t elapsed_ms = now > start ? static_cast<int64_t>((now - start) / 1000) : 0;
-      compose_wake_deadline = std::max(static_cast<int64_t>(earliest), compose_anim_clock + 4 * elapsed_ms);
+      compose_self().wake_deadline =
+          std::max(static_cast<int64_t>(earliest), compose_self().anim_clock + 4 * elapsed_ms);
     }
     return drawn;
   }
@@ -429,8 +435,9 @@ int32_t compose_zoom_art_redraw(uint32_t* pixels, int32_t width, int32_t height,
 
 void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t height, const Rect* rects,
                                int32_t count) {
-  if (rects == nullptr || count <= 0 || pixels == nullptr || compose_square_map.cells == nullptr ||
-      compose_square_map.width != width || compose_square_map.height != height || compose_square_keys == nullptr)
+  if (rects == nullptr || count <= 0 || pixels == nullptr || compose_self().square_map.cells == nullptr ||
+      compose_self().square_map.width != width || compose_self().square_map.height != height ||
+      compose_self().square_keys == nullptr)
     return;
   const PackState* pack = pack_routines.get();
   if (pack == nullptr) return;
@@ -445,7 +452,7 @@ void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t he
   p.rects = clipped;
   p.width = width;
   p.height = height;
-  p.scale = compose_zoom_scale;
+  p.scale = compose_self().zoom_scale;
   p.step = compose_terrain_step(pack->terrain_cell, p.scale, p.scale);
   p.skip_marked = false;
   Rect ignored{};

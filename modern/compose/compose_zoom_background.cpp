@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_zoom_entries.h"
 #include "modern/pack/pack_routines.h"
@@ -108,7 +109,7 @@ int32_t compose_zoom_background(int32_t x, int32_t y, uint32_t* colour) {
     *colour = zbg_cache.pixels[size_t(py) * size_t(zbg_cache.width) + size_t(px)];
     return 1;
   }
-  const int32_t image = pack_routines.frame_image(&m->frames, m->image, compose_anim_clock, 0);
+  const int32_t image = pack_routines.frame_image(&m->frames, m->image, compose_self().anim_clock, 0);
   PackImage im{};
   if (pack_routines.image(image, &im) != 0 || im.pixels == nullptr || im.width <= 0 || im.height <= 0) return 0;
   const int32_t px = zbg_wrap(x * zbg_material.tiling_x, im.width);

@@ -4,6 +4,7 @@
 // per-square terrain tables built from the world snapshot; and two small tag classifications. The
 // zoom layer calls these directly.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "host/host_rect.h"
@@ -21,8 +22,6 @@ struct ComposeSquareMap {
   uint32_t allocations;  // one up at every allocation
   uint16_t mark;         // the current pass mark
 };
-extern ComposeSquareMap compose_square_map;
-extern double compose_zoom_scale;  // world pixels per zoom-picture pixel, as the painter drew
 
 // The picture the zoom layer shares with the passes (null pixels: none).
 struct ComposeZoomPicture {
@@ -30,7 +29,13 @@ struct ComposeZoomPicture {
   int32_t stride, rows;
   int32_t x, y;  // where the zoom picture's origin lies in it
 };
-extern ComposeZoomPicture compose_zoom_picture;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeZoomMapPart {
+  ComposeSquareMap square_map{nullptr, 0, 0, 0, 0};
+  alignas(std::atomic_ref<double>::required_alignment) double zoom_scale =
+      0;  // world pixels per zoom-picture pixel, as the painter drew
+  ComposeZoomPicture zoom_picture{};
+};
 
 int32_t compose_square_map_make(int32_t width, int32_t height, int32_t allowed);
 int32_t compose_square_map_ensure(int32_t width, int32_t height, int32_t allowed);

@@ -8,6 +8,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -58,11 +59,11 @@ void zsq_add(SquareRecord* out, int32_t asset, int32_t dx, int32_t dy, int32_t s
 
 // A city's square adds the pictures its provenance record was composed of (the city art beneath).
 void zsq_scan_city(const PackState* pack, int64_t column, int32_t row, SquareRecord* out) {
-  if (compose_city_slots == nullptr || row > 49) return;
+  if (compose_self().city_slots == nullptr || row > 49) return;
   const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + row;
-  const CitySlot& city = compose_city_slots[square];
+  const CitySlot& city = compose_self().city_slots[square];
   if (city.owner == kCityNone || city.terrain_key == 0) return;
-  const int32_t terrain = compose_square_terrain != nullptr ? compose_square_terrain[square] : 0;
+  const int32_t terrain = compose_self().square_terrain != nullptr ? compose_self().square_terrain[square] : 0;
   const PackProvRecord* record = pack_routines.prov_record(pack_routines.prov_find(city.terrain_key, terrain));
   if (record == nullptr) return;
   const int32_t elements = std::min<int32_t>(record->element_count, 16);
@@ -96,14 +97,14 @@ int32_t compose_zoom_records_ready() {
 const SquareRecord* compose_square_cached(int64_t column, int32_t row) {
   if (zsq_cache == nullptr || row < 0 || row > 49) return nullptr;
   const SquareRecord* r = compose_square_slot(column, row);
-  if (r == nullptr || zsq_generation(r) != compose_zoom_generation || zsq_column(r) != column) return nullptr;
+  if (r == nullptr || zsq_generation(r) != compose_self().zoom_generation || zsq_column(r) != column) return nullptr;
   return r;
 }
 
 void compose_square_scan(const PackState* pack, int64_t column, int32_t row, const ComposeTagReader* reader,
                          SquareRecord* out) {
   *out = SquareRecord{};
-  out->generation = compose_zoom_generation;
+  out->generation = compose_self().zoom_generation;
   out->column = column;
   if (pack == nullptr) return;
   const int64_t x0 = column * 32, y0 = int64_t{row} * 32;
@@ -157,7 +158,7 @@ int32_t compose_square_order(const PackState* pack, const SquareRecord* record, 
 const SquareRecord* compose_square_record(const PackState* pack, int64_t column, int32_t row,
                                           const ComposeTagReader* reader) {
   if (row < 0 || row > 49) return nullptr;
-  if (compose_on_pool != 0) {
+  if (compose_self().on_pool != 0) {
     if (const SquareRecord* have = compose_square_cached(column, row)) return have;
     SquareRecord local;
     compose_square_scan(pack, column, row, reader, &local);
@@ -169,7 +170,7 @@ const SquareRecord* compose_square_record(const PackState* pack, int64_t column,
   }
   SquareRecord* slot = compose_square_slot(column, row);
   if (slot == nullptr) return nullptr;
-  if (slot->generation != compose_zoom_generation || slot->column != column) {
+  if (slot->generation != compose_self().zoom_generation || slot->column != column) {
     SquareRecord local;
     compose_square_scan(pack, column, row, reader, &local);
     zsq_store(slot, local);
@@ -181,10 +182,10 @@ SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column
                                                  const ComposeTagReader* reader) {
   SquarePlacementList& list = zsq_list;
   const ComposeTagReader key = reader != nullptr ? *reader : ComposeTagReader{nullptr, nullptr};
-  if (list.gathered != 0 && list.generation == compose_zoom_generation && list.pack == pack &&
+  if (list.gathered != 0 && list.generation == compose_self().zoom_generation && list.pack == pack &&
       list.reader.pixel == key.pixel && list.reader.context == key.context && list.column == column && list.row == row)
     return &list;
-  list.generation = compose_zoom_generation;
+  list.generation = compose_self().zoom_generation;
   list.pack = pack;
   list.reader = key;
   list.column = column;

@@ -1,5 +1,7 @@
 // The area and masked samplers, their memo, the reduced-variant choice and the roundings; and
 // the memo shared by pool threads.
+#include "modern/compose/compose_sample.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,7 @@
 #include <vector>
 
 #include "host/host_pool.h"
-#include "modern/compose/compose_sample.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
@@ -122,7 +124,7 @@ TEST_F(ComposeSample, CachesOffComputeEveryTimeAndLeaveTheMemoAlone) {
   compose_sample_area(px.data(), 16, 12, x, y, s, s);
   SampleMemoEntry* slot = compose_sample_memo_slot(compose_sample_memo_hash(px.data(), x, y, s, s));
   slot->result = 0x01020304u;
-  compose_caches_off = 1;
+  compose_self().caches_off = 1;
   EXPECT_EQ(compose_sample_area(px.data(), 16, 12, x, y, s, s), sample_area_model(px, 16, 12, x, y, s, s, 3, 3));
   EXPECT_EQ(slot->result, 0x01020304u);
   SampleMemoEntry* fresh = compose_sample_memo_slot(compose_sample_memo_hash(px.data(), 9.5, 2.5, s, s));
@@ -231,7 +233,7 @@ TEST(ComposeSampleParallel, PoolThreadsShareTheMemo) {
   }
   std::vector<uint32_t> out(static_cast<size_t>(kItems) * kPoints);
   SampleParallelJob job{&px, &out};
-  compose_on_pool = 1;
+  compose_self().on_pool = 1;
   parallel_for(
       kItems,
       [](void* context, int32_t item) {
@@ -244,7 +246,7 @@ TEST(ComposeSampleParallel, PoolThreadsShareTheMemo) {
         }
       },
       &job);
-  compose_on_pool = 0;
+  compose_self().on_pool = 0;
   for (int32_t i = 0; i < kItems; ++i)
     for (int32_t p = 0; p < kPoints; ++p)
       ASSERT_EQ(out[static_cast<size_t>(i) * kPoints + p], expected[static_cast<size_t>(p)]) << i << " " << p;

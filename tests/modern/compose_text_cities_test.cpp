@@ -8,6 +8,7 @@
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_labels.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
 #include "support/compose_scene_fixture.h"
@@ -64,17 +65,17 @@ class ComposeTextCitiesParallel : public ::testing::Test {
     for (int32_t i = 0; i < 12; ++i) scene.glyph(1, 'T', 490 + 12 * (i % 12), 20 + 9 * i, 5, 7, 9);
     for (int32_t i = 0; i < 8; ++i) scene.glyph(1, 'T', 30 + 8 * i, 300, 5, 7, 200);
     scene.frame();
-    compose_city_window.shown = 1;
-    compose_city_window.region.count = 1;
-    compose_city_window.region.rects[0] = W16Rect{300, 40, 620, 300};
-    compose_city_box = ComposeCityBox{1, 330, 60, 10, 8, compose_city_window.region};
+    compose_self().city_window.shown = 1;
+    compose_self().city_window.region.count = 1;
+    compose_self().city_window.region.rects[0] = W16Rect{300, 40, 620, 300};
+    compose_self().city_box = ComposeCityBox{1, 330, 60, 10, 8, compose_self().city_window.region};
 
     const ViewMapping view = compose_test_view(640, 480, 640, 480);
     ComposeSceneTarget t(scene, view, 640, 480);
     Rect clip{0, 0, 640, 480};
     compose_frame_entry(&t.surface, t.frame.data(), 640, 480, &view, &clip);
-    EXPECT_EQ(compose_labels_active, 1);
-    EXPECT_GT(compose_stats_record.counters[kStatComposed], 50000u);
+    EXPECT_EQ(compose_self().labels_active, 1);
+    EXPECT_GT(compose_self().stats_record.counters[kStatComposed], 50000u);
     compose_fresh();
     return t.frame;
   }

@@ -7,6 +7,7 @@
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_zoom_art.h"
 #include "present/pres_view.h"
 #include "support/compose_zoom_world.h"
@@ -21,8 +22,8 @@ std::vector<uint32_t> zpar_compose(int32_t threads) {
   ZoomFake zoom;
   ComposeZoomWorld::build(pack, zoom, 6);
   parallel_set_cap(threads);
-  compose_mirror_palette[3 * 100] = 220;
-  compose_mirror_palette[3 * 103 + 1] = 180;
+  compose_self().mirror_palette[3 * 100] = 220;
+  compose_self().mirror_palette[3 * 103 + 1] = 180;
   std::vector<uint32_t> picture(size_t(kZparW) * kZparH, 0);
   ComposeZoomWorld::Rows rows = ComposeZoomWorld::rows(picture.data(), kZparW, kZparX, kZparY, kZparScale);
   // The square map noted row by row, on the pool when the zoom layer's job is granted.
@@ -35,7 +36,7 @@ std::vector<uint32_t> zpar_compose(int32_t threads) {
     compose_square_map_make(kZparW, kZparH, 1);
     for (int32_t y = 0; y < kZparH; ++y) ComposeZoomWorld::note_row(&rows, y);
   }
-  EXPECT_EQ(compose_zoom_scale, kZparScale);
+  EXPECT_EQ(compose_self().zoom_scale, kZparScale);
   ViewMapping view{};
   view.src_w = view.out_w = kZparW;
   view.src_h = view.out_h = kZparH;

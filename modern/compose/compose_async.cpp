@@ -21,7 +21,6 @@
 #include "present/pres_view.h"
 
 namespace {
-PresScaler compose_async_scaler;
 }
 
 namespace {
@@ -114,10 +113,10 @@ int32_t compose_frame_async(const Surface* s, uint32_t* frame, int32_t width, in
   compose_finish_pending();
   // The bands scale the plain picture into their own rows before they compose them.
   if (view != nullptr && s != nullptr) {
-    pres_scaler_prepare(&compose_async_scaler, view);
+    pres_scaler_prepare(&compose_self().async_scaler, view);
     compose_self().scale_view = view;
     compose_self().scale_source = s->pixels;
-    compose_self().scale_scaler = &compose_async_scaler;
+    compose_self().scale_scaler = &compose_self().async_scaler;
   }
   compose_self().scale_taken = 0;
   const ComposeTiming start = timing_start();
@@ -339,5 +338,5 @@ void compose_async_state_reset() {
   compose_self().async_rect = Rect{0, 0, 0, 0};
   compose_self().ns_per_pixel = 0;
   compose_self().async_wait_budget = 8000;
-  pres_scaler_reset(&compose_async_scaler);
+  pres_scaler_reset(&compose_self().async_scaler);
 }

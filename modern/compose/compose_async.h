@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "present/pres_scaler.h"
 #include "modern/compose/compose_entry.h"
 
 struct PackState;
@@ -55,3 +56,8 @@ int32_t compose_vskip_wanted();
 void compose_set_vskip_wanted(int32_t flag);
 // The asynchronous state back at its start (nothing in flight, no measure).
 void compose_async_state_reset();
+
+// compose_async's own variables in the compositor's record (compose_record.h).
+struct ComposeAsyncOwn {
+  PresScaler async_scaler{};
+};

@@ -27,26 +27,11 @@
 
 namespace {
 
-struct HitList {
-  PlacementHit* items;
-  int32_t count, capacity;
-};
-
 constexpr int32_t kFirstHitCapacity = 4096;
 constexpr int32_t kFirstPreviousCapacity = 64;
 
-HitList g_bands[kCoversBandsMax];
-int32_t g_band_count;
-const PackState* g_band_pack;  // what the band items read
-int32_t g_pixels_width, g_pixels_height;
-AssetPlacement* g_previous;
-int32_t g_previous_count, g_previous_capacity;
-PlacementHit* g_saved;
-int64_t g_saved_capacity;
-uint8_t* g_marks;
-int32_t g_marks_capacity;
 
-void hit_append(HitList& l, const PlacementHit& h) {
+void hit_append(CoversHitList& l, const PlacementHit& h) {
   compose_grow(l.items, l.count, l.capacity, kFirstHitCapacity);
   l.items[l.count++] = h;
 }
@@ -69,10 +54,10 @@ int32_t band_first_row(int32_t height, int32_t b, int32_t bands) {
 }
 
 void marks_reserve(int32_t n) {
-  if (n <= g_marks_capacity) return;
-  host_free(g_marks);
-  g_marks_capacity = std::max(n, 2 * g_marks_capacity);
-  g_marks = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(g_marks_capacity)));
+  if (n <= compose_self().covers_marks_capacity) return;
+  host_free(compose_self().covers_marks);
+  compose_self().covers_marks_capacity = std::max(n, 2 * compose_self().covers_marks_capacity);
+  compose_self().covers_marks = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(compose_self().covers_marks_capacity)));
 }
 
 bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
@@ -144,7 +129,7 @@ void bucket_grid_build() {
     running += g.count[c];
     g.count[c] = 0;
   }
-  const PackState* pack = g_band_pack;
+  const PackState* pack = compose_self().covers_band_pack;
   auto layer_of = [&](int32_t p) { return pack->assets[t.items[p].asset].layer; };
   for (int32_t i = 0; i < t.count; ++i) {
     cells_of(t.items[i].bounds, [&](int64_t c) {
@@ -266,14 +251,14 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
 }
 
 void compose_covers_band(void*, int32_t band) {
-  HitList& l = g_bands[band];
+  CoversHitList& l = compose_self().covers_bands[band];
   l.count = 0;
   const int32_t h = compose_self().mirror_height;
-  const int32_t y1 = band_first_row(h, band + 1, g_band_count);
-  for (int32_t y = band_first_row(h, band, g_band_count); y < y1; ++y) {
+  const int32_t y1 = band_first_row(h, band + 1, compose_self().covers_band_count);
+  for (int32_t y = band_first_row(h, band, compose_self().covers_band_count); y < y1; ++y) {
     for (int32_t x = 0; x < compose_self().mirror_width; ++x) {
       PlacementHit hit;
-      if (compose_covers_hit(g_band_pack, x, y, &hit) != 0) hit_append(l, hit);
+      if (compose_covers_hit(compose_self().covers_band_pack, x, y, &hit) != 0) hit_append(l, hit);
     }
   }
 }
@@ -283,8 +268,8 @@ void compose_covers_band_item(void* context, int32_t item) {
 }
 
 AssetPlacement* compose_covers_previous(int32_t* count) {
-  *count = g_previous_count;
-  return g_previous;
+  *count = compose_self().covers_previous_count;
+  return compose_self().covers_previous;
 }
 
 void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
@@ -326,17 +311,17 @@ int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row) {
 
 void compose_covers_verify(int32_t bands) {
   int64_t saved = 0;
-  for (int32_t b = 0; b < bands; ++b) saved += g_bands[b].count;
-  if (saved > g_saved_capacity) {
-    host_free(g_saved);
-    g_saved = static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(saved)));
-    g_saved_capacity = saved;
+  for (int32_t b = 0; b < bands; ++b) saved += compose_self().covers_bands[b].count;
+  if (saved > compose_self().covers_saved_capacity) {
+    host_free(compose_self().covers_saved);
+    compose_self().covers_saved = static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(saved)));
+    compose_self().covers_saved_capacity = saved;
   }
   int64_t at = 0;
   for (int32_t b = 0; b < bands; ++b) {
-    if (g_bands[b].count > 0)
-      std::memcpy(g_saved + at, g_bands[b].items, sizeof(PlacementHit) * static_cast<size_t>(g_bands[b].count));
-    at += g_bands[b].count;
+    if (compose_self().covers_bands[b].count > 0)
+      std::memcpy(compose_self().covers_saved + at, compose_self().covers_bands[b].items, sizeof(PlacementHit) * static_cast<size_t>(compose_self().covers_bands[b].count));
+    at += compose_self().covers_bands[b].count;
   }
   parallel_for(bands, compose_covers_band, nullptr);
   int64_t fresh = 0, differences = 0;
@@ -348,12 +333,12 @@ void compose_covers_verify(int32_t bands) {
     }
   };
   for (int32_t b = 0; b < bands; ++b) {
-    for (int32_t i = 0; i < g_bands[b].count; ++i, ++fresh) {
-      const PlacementHit& h = g_bands[b].items[i];
-      if (fresh >= saved || std::memcmp(&h, &g_saved[fresh], sizeof h) != 0) differ(h);
+    for (int32_t i = 0; i < compose_self().covers_bands[b].count; ++i, ++fresh) {
+      const PlacementHit& h = compose_self().covers_bands[b].items[i];
+      if (fresh >= saved || std::memcmp(&h, &compose_self().covers_saved[fresh], sizeof h) != 0) differ(h);
     }
   }
-  for (int64_t i = fresh; i < saved; ++i) differ(g_saved[i]);
+  for (int64_t i = fresh; i < saved; ++i) differ(compose_self().covers_saved[i]);
   const ComposeCoversRecord& r = compose_self().covers_record;
   speed_log_x_line(static_cast<uint64_t>(differences), static_cast<uint64_t>(std::max(saved, fresh)),
                    static_cast<int32_t>(fresh), r.dirty_lo, compose_self().mirror_width, r.dirty_hi, first_x, first_y,
@@ -363,12 +348,12 @@ void compose_covers_verify(int32_t bands) {
 void compose_covers_changes(const PackState* pack) {
   ComposePlaceTable& t = compose_self().places;
   marks_reserve(std::max(1, t.count));
-  std::memset(g_marks, 0, static_cast<size_t>(std::max(1, t.count)));
+  std::memset(compose_self().covers_marks, 0, static_cast<size_t>(std::max(1, t.count)));
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack->assets[t.items[i].asset].cover == 0) continue;
-    g_marks[i] = 1;
+    compose_self().covers_marks[i] = 1;
     for (int32_t j = 0; j < t.count; ++j)
-      if (g_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds)) g_marks[j] = 1;
+      if (compose_self().covers_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds)) compose_self().covers_marks[j] = 1;
   }
   if (compose_self().mirror_tags_aux != nullptr) {
     struct Span {
@@ -376,7 +361,7 @@ void compose_covers_changes(const PackState* pack) {
     };
     std::vector<Rect> rects;
     for (int32_t i = 0; i < t.count; ++i) {
-      if (g_marks[i] == 0) continue;
+      if (compose_self().covers_marks[i] == 0) continue;
       Rect r = t.items[i].bounds;
       r = Rect{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
       host_rect_clip(&r, compose_self().mirror_width, compose_self().mirror_height);
@@ -392,14 +377,14 @@ void compose_covers_changes(const PackState* pack) {
       int32_t done = 0;  // every pixel left of it was visited
       for (const Span& s : spans) {
         for (int32_t x = std::max(s.x0, done); x < s.x1; ++x)
-          compose_place_note_under(g_marks, x, y, &last_p, &last_asset, &last_picture);
+          compose_place_note_under(compose_self().covers_marks, x, y, &last_p, &last_asset, &last_picture);
         done = std::max(done, s.x1);
       }
     }
-    if (host_modern_verify() != 0) under_lists_verify(g_marks);
+    if (host_modern_verify() != 0) under_lists_verify(compose_self().covers_marks);
   }
-  for (int32_t i = 0; i < g_previous_count; ++i) {
-    const AssetPlacement& old_p = g_previous[i];
+  for (int32_t i = 0; i < compose_self().covers_previous_count; ++i) {
+    const AssetPlacement& old_p = compose_self().covers_previous[i];
     const int32_t j = compose_place_find(old_p.asset, old_p.origin_x, old_p.origin_y);
     if (j < 0 || pack->assets[t.items[j].asset].cover == 0 || compose_place_equal(&t.items[j], &old_p) == 0)
       queue_bounds(old_p.bounds);
@@ -407,7 +392,7 @@ void compose_covers_changes(const PackState* pack) {
   for (int32_t j = 0; j < t.count; ++j) {
     if (pack->assets[t.items[j].asset].cover == 0) continue;
     bool kept = false;
-    for (int32_t i = 0; i < g_previous_count && !kept; ++i) kept = compose_place_equal(&g_previous[i], &t.items[j]) != 0;
+    for (int32_t i = 0; i < compose_self().covers_previous_count && !kept; ++i) kept = compose_place_equal(&compose_self().covers_previous[i], &t.items[j]) != 0;
     if (!kept) queue_bounds(t.items[j].bounds);
   }
 }
@@ -425,15 +410,15 @@ void compose_covers_build(const PackState* pack) {
   compose_self().layout_built = 1;
   std::memset(compose_self().palette_unsafe, 0, sizeof compose_self().palette_unsafe);
   compose_self().place_palette_mask = 0;
-  g_band_pack = pack;
+  compose_self().covers_band_pack = pack;
 
   // 2. The covers of the last scan, then an empty table.
   ComposePlaceTable& t = compose_self().places;
-  g_previous_count = 0;
+  compose_self().covers_previous_count = 0;
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack == nullptr || t.items[i].asset >= pack->asset_count || pack->assets[t.items[i].asset].cover == 0) continue;
-    compose_grow(g_previous, g_previous_count, g_previous_capacity, kFirstPreviousCapacity);
-    g_previous[g_previous_count++] = t.items[i];
+    compose_grow(compose_self().covers_previous, compose_self().covers_previous_count, compose_self().covers_previous_capacity, kFirstPreviousCapacity);
+    compose_self().covers_previous[compose_self().covers_previous_count++] = t.items[i];
   }
   compose_place_clear();
 
@@ -441,7 +426,7 @@ void compose_covers_build(const PackState* pack) {
   ComposeCoversRecord& rec = compose_self().covers_record;
   if (compose_self().mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
     rec.valid = 0;
-    for (int32_t i = 0; i < g_previous_count; ++i) queue_bounds(g_previous[i].bounds);
+    for (int32_t i = 0; i < compose_self().covers_previous_count; ++i) queue_bounds(compose_self().covers_previous[i].bounds);
     return;
   }
 
@@ -449,17 +434,17 @@ void compose_covers_build(const PackState* pack) {
   const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
   const bool covers = pack->has_cover_rect != 0;
   if (covers) {
-    if (compose_self().place_pixels == nullptr || g_pixels_width != w || g_pixels_height != h) {
+    if (compose_self().place_pixels == nullptr || compose_self().covers_pixels_width != w || compose_self().covers_pixels_height != h) {
       host_free(compose_self().place_pixels);
       compose_self().place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
-      g_pixels_width = w;
-      g_pixels_height = h;
+      compose_self().covers_pixels_width = w;
+      compose_self().covers_pixels_height = h;
     }
     std::fill(compose_self().place_pixels, compose_self().place_pixels + int64_t{w} * h, -1);
   } else if (compose_self().place_pixels != nullptr) {
     host_free(compose_self().place_pixels);
     compose_self().place_pixels = nullptr;
-    g_pixels_width = g_pixels_height = 0;
+    compose_self().covers_pixels_width = compose_self().covers_pixels_height = 0;
   }
   const int32_t keep = covers ? 1 : 0;
 
@@ -481,7 +466,7 @@ void compose_covers_build(const PackState* pack) {
                           (rec.width != w || rec.height != h ? 4 : 0) | (rec.bands != bands ? 8 : 0) |
                           (rec.stamps != stamps ? 16 : 0);
     if (compose_self().trace_on != 0) present_trace_event("cvr", first_value, flags, rec.dirty_lo, rec.dirty_hi);
-    g_band_count = bands;
+    compose_self().covers_band_count = bands;
     if (may_repeat && flags == 0) {
       rec.listed_count = 0;
       for (int32_t b = 0; b < bands; ++b)
@@ -507,8 +492,8 @@ void compose_covers_build(const PackState* pack) {
     rec.range_count = 0;
     for (int32_t b = 0; b < bands; ++b) {
       int32_t previous = -1, last_y = -1;
-      for (int32_t i = 0; i < g_bands[b].count; ++i) {
-        const PlacementHit& hit = g_bands[b].items[i];
+      for (int32_t i = 0; i < compose_self().covers_bands[b].count; ++i) {
+        const PlacementHit& hit = compose_self().covers_bands[b].items[i];
         if (hit.y != last_y) previous = -1;
         last_y = hit.y;
         compose_place_note(pack, keep, &hit, &previous);
@@ -536,7 +521,7 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
   if (record == nullptr) return 0;
   const int32_t picture = static_cast<int16_t>(record[0]);
   int32_t asset = -1;
-  if (compose_asset_at(g_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t), &asset) == nullptr)
+  if (compose_asset_at(compose_self().covers_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t), &asset) == nullptr)
     return 0;
   if (p == *last_placement && asset == *last_asset && picture == *last_picture) return 0;
   *last_placement = p;
@@ -554,9 +539,9 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
 }
 
 int32_t compose_place_at_pixel(int32_t x, int32_t y) {
-  if (compose_self().place_pixels == nullptr || x < 0 || y < 0 || x >= g_pixels_width || y >= g_pixels_height)
+  if (compose_self().place_pixels == nullptr || x < 0 || y < 0 || x >= compose_self().covers_pixels_width || y >= compose_self().covers_pixels_height)
     return -1;
-  return compose_self().place_pixels[int64_t{y} * g_pixels_width + x];
+  return compose_self().place_pixels[int64_t{y} * compose_self().covers_pixels_width + x];
 }
 
 void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
@@ -567,24 +552,24 @@ void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
 void compose_covers_invalidate() { compose_self().covers_record.valid = 0; }
 
 void compose_covers_free() {
-  for (HitList& l : g_bands) {
+  for (CoversHitList& l : compose_self().covers_bands) {
     host_free(l.items);
-    l = HitList{};
+    l = CoversHitList{};
   }
-  g_band_count = 0;
-  g_band_pack = nullptr;
-  host_free(g_previous);
-  g_previous = nullptr;
-  g_previous_count = g_previous_capacity = 0;
-  host_free(g_saved);
-  g_saved = nullptr;
-  g_saved_capacity = 0;
-  host_free(g_marks);
-  g_marks = nullptr;
-  g_marks_capacity = 0;
+  compose_self().covers_band_count = 0;
+  compose_self().covers_band_pack = nullptr;
+  host_free(compose_self().covers_previous);
+  compose_self().covers_previous = nullptr;
+  compose_self().covers_previous_count = compose_self().covers_previous_capacity = 0;
+  host_free(compose_self().covers_saved);
+  compose_self().covers_saved = nullptr;
+  compose_self().covers_saved_capacity = 0;
+  host_free(compose_self().covers_marks);
+  compose_self().covers_marks = nullptr;
+  compose_self().covers_marks_capacity = 0;
   host_free(compose_self().place_pixels);
   compose_self().place_pixels = nullptr;
-  g_pixels_width = g_pixels_height = 0;
+  compose_self().covers_pixels_width = compose_self().covers_pixels_height = 0;
   host_free(compose_self().buckets.start);
   host_free(compose_self().buckets.count);
   host_free(compose_self().buckets.entries);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "modern/compose/compose_terrain.h"
 
 struct PackAsset;
 struct PackState;
@@ -91,3 +92,32 @@ void compose_covers_free();
 void compose_place_squares(const PackState* pack);
 void compose_place_city_squares(const PackState* pack);
 void compose_place_city_box(const PackState* pack);
+
+// A band's list of hits, grown as it fills.
+struct CoversHitList {
+  PlacementHit* items;
+  int32_t count, capacity;
+};
+
+// compose_covers's own variables in the compositor's record (compose_record.h).
+struct ComposeCoversOwn {
+  const PackState* covers_band_pack{};  // what the band items read
+  CoversHitList covers_bands[kCoversBandsMax]{};
+  int32_t covers_band_count{};
+  int32_t covers_pixels_width{};
+  int32_t covers_pixels_height{};
+  AssetPlacement* covers_previous{};
+  int32_t covers_previous_count{};
+  int32_t covers_previous_capacity{};
+  PlacementHit* covers_saved{};
+  int64_t covers_saved_capacity{};
+  uint8_t* covers_marks{};
+  int32_t covers_marks_capacity{};
+};
+
+// compose_squares's own variables in the compositor's record (compose_record.h).
+struct ComposeSquaresOwn {
+  // The squares the last pass noted, to be set back to 0 by the next one.
+  int32_t squares_listed[kComposeMapSquares]{};
+  int32_t squares_listed_count{};
+};

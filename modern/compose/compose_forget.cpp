@@ -58,14 +58,6 @@ void clear_output(Rect o, int32_t out_w, int32_t out_h, bool reach_only) {
 // Distance from a source position to a span [a0, a1): 0 inside.
 int32_t span_distance(int32_t v, int32_t a0, int32_t a1) { return v < a0 ? a0 - v : v >= a1 ? v - a1 + 1 : 0; }
 
-// ---- the placement snapshot
-AssetPlacement* g_snapshot;
-int32_t g_snapshot_count;
-int32_t g_snapshot_capacity;
-int32_t g_snapshot_covers;
-uint8_t* g_matched;
-int32_t g_matched_capacity;
-
 int32_t grown_capacity(int32_t count) { return count + count / 2 + 64; }
 
 void add_bounds(const AssetPlacement& p) {
@@ -193,15 +185,15 @@ int32_t compose_region_forget_layers(int32_t out_w, int32_t out_h, const ViewMap
 
 void compose_place_snapshot() {
   const ComposePlaceTable& t = compose_self().places;
-  if (t.count > g_snapshot_capacity) {
-    host_free(g_snapshot);
-    g_snapshot_capacity = grown_capacity(t.count);
-    g_snapshot = static_cast<AssetPlacement*>(
-        host_calloc(sizeof(AssetPlacement) * static_cast<uint64_t>(g_snapshot_capacity)));
+  if (t.count > compose_self().forget_snapshot_capacity) {
+    host_free(compose_self().forget_snapshot);
+    compose_self().forget_snapshot_capacity = grown_capacity(t.count);
+    compose_self().forget_snapshot = static_cast<AssetPlacement*>(
+        host_calloc(sizeof(AssetPlacement) * static_cast<uint64_t>(compose_self().forget_snapshot_capacity)));
   }
-  if (t.count > 0) std::memcpy(g_snapshot, t.items, sizeof(AssetPlacement) * static_cast<size_t>(t.count));
-  g_snapshot_count = t.count;
-  g_snapshot_covers = t.cover_count;
+  if (t.count > 0) std::memcpy(compose_self().forget_snapshot, t.items, sizeof(AssetPlacement) * static_cast<size_t>(t.count));
+  compose_self().forget_snapshot_count = t.count;
+  compose_self().forget_snapshot_covers = t.cover_count;
 }
 
 int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
@@ -222,8 +214,8 @@ int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
   const ComposePlaceTable& t = compose_self().places;
   for (int32_t k = 0; k < std::min(a->under_count, 8); ++k) {
     const int32_t i = a->under[k], j = b->under[k];
-    if (i >= 0 && i < g_snapshot_count && j >= 0 && j < t.count) {
-      const AssetPlacement& u = g_snapshot[i];
+    if (i >= 0 && i < compose_self().forget_snapshot_count && j >= 0 && j < t.count) {
+      const AssetPlacement& u = compose_self().forget_snapshot[i];
       const AssetPlacement& v = t.items[j];
       if (u.asset != v.asset || u.origin_x != v.origin_x || u.origin_y != v.origin_y) return 0;
     } else if (i != j) {
@@ -235,35 +227,35 @@ int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
 
 void compose_place_diff() {
   const ComposePlaceTable& t = compose_self().places;
-  if ((g_snapshot_count == 0) != (t.count == 0) || (g_snapshot_covers == 0) != (t.cover_count == 0)) {
+  if ((compose_self().forget_snapshot_count == 0) != (t.count == 0) || (compose_self().forget_snapshot_covers == 0) != (t.cover_count == 0)) {
     compose_request_full("covers");
     return;
   }
-  if (t.count > g_matched_capacity) {
-    host_free(g_matched);
-    g_matched_capacity = grown_capacity(t.count);
-    g_matched = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(g_matched_capacity)));
+  if (t.count > compose_self().forget_matched_capacity) {
+    host_free(compose_self().forget_matched);
+    compose_self().forget_matched_capacity = grown_capacity(t.count);
+    compose_self().forget_matched = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(compose_self().forget_matched_capacity)));
   }
-  if (t.count > 0) std::memset(g_matched, 0, static_cast<size_t>(t.count));
-  for (int32_t i = 0; i < g_snapshot_count; ++i) {
-    const AssetPlacement& old_p = g_snapshot[i];
+  if (t.count > 0) std::memset(compose_self().forget_matched, 0, static_cast<size_t>(t.count));
+  for (int32_t i = 0; i < compose_self().forget_snapshot_count; ++i) {
+    const AssetPlacement& old_p = compose_self().forget_snapshot[i];
     const int32_t j = compose_place_find(old_p.asset, old_p.origin_x, old_p.origin_y);
-    if (j < 0 || g_matched[j] != 0 || compose_place_same(&old_p, &t.items[j]) == 0) {
+    if (j < 0 || compose_self().forget_matched[j] != 0 || compose_place_same(&old_p, &t.items[j]) == 0) {
       add_bounds(old_p);
     } else {
-      g_matched[j] = 1;
+      compose_self().forget_matched[j] = 1;
     }
   }
   for (int32_t j = 0; j < t.count; ++j) {
-    if (g_matched[j] == 0) add_bounds(t.items[j]);
+    if (compose_self().forget_matched[j] == 0) add_bounds(t.items[j]);
   }
 }
 
 void compose_place_snapshot_free() {
-  host_free(g_snapshot);
-  host_free(g_matched);
-  g_snapshot = nullptr;
-  g_matched = nullptr;
-  g_snapshot_count = g_snapshot_capacity = g_snapshot_covers = 0;
-  g_matched_capacity = 0;
+  host_free(compose_self().forget_snapshot);
+  host_free(compose_self().forget_matched);
+  compose_self().forget_snapshot = nullptr;
+  compose_self().forget_matched = nullptr;
+  compose_self().forget_snapshot_count = compose_self().forget_snapshot_capacity = compose_self().forget_snapshot_covers = 0;
+  compose_self().forget_matched_capacity = 0;
 }

@@ -24,10 +24,6 @@
 
 namespace {
 
-uint8_t* g_glyph_mask;
-int32_t g_glyph_mask_w, g_glyph_mask_h;
-uint32_t g_glyph_mask_updates;
-const PackState* g_glyph_mask_pack;
 
 constexpr uint32_t kGlyphPanelTag = 0x8000001Fu;  // the city window's panel colour 31 as a fill
 constexpr uint32_t kGlyphSameGlyph = 0x01FFF800u;  // font and character
@@ -88,11 +84,11 @@ uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) { return compose_mix_rgb
 void compose_halo_rect_add(Rect r) { host_rect_union(&compose_self().halo_rect, r); }
 
 void compose_halo_build(const PackState* pack, Rect r) {
-  if (g_glyph_mask == nullptr) return;
-  host_rect_clip(&r, g_glyph_mask_w, g_glyph_mask_h);
+  if (compose_self().glyph_mask == nullptr) return;
+  host_rect_clip(&r, compose_self().glyph_mask_w, compose_self().glyph_mask_h);
   if (host_rect_empty(&r)) return;
-  const int32_t w = g_glyph_mask_w;
-  for (int32_t y = r.y0; y < r.y1; ++y) std::memset(g_glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
+  const int32_t w = compose_self().glyph_mask_w;
+  for (int32_t y = r.y0; y < r.y1; ++y) std::memset(compose_self().glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
   if (compose_self().mirror_tags == nullptr) return;
   Rect grown{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
   host_rect_clip(&grown, compose_self().mirror_width, compose_self().mirror_height);
@@ -103,52 +99,52 @@ void compose_halo_build(const PackState* pack, Rect r) {
       const int32_t radius = glyph_own(pack, t) != 0 ? 2 : 1;
       for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
         for (int32_t mx = std::max(x - radius, r.x0); mx <= std::min(x + radius, r.x1 - 1); ++mx)
-          if (mx != x || my != y) g_glyph_mask[int64_t{my} * w + mx] = 1;
+          if (mx != x || my != y) compose_self().glyph_mask[int64_t{my} * w + mx] = 1;
     }
 }
 
 const uint8_t* compose_text_mask(const PackState* pack) {
   const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
-  const bool same_size = g_glyph_mask != nullptr && g_glyph_mask_w == w && g_glyph_mask_h == h;
-  if (same_size && g_glyph_mask_updates == compose_self().mirror_updates && g_glyph_mask_pack == pack &&
+  const bool same_size = compose_self().glyph_mask != nullptr && compose_self().glyph_mask_w == w && compose_self().glyph_mask_h == h;
+  if (same_size && compose_self().glyph_mask_updates == compose_self().mirror_updates && compose_self().glyph_mask_pack == pack &&
       compose_self().text_mask_stale == 0)
-    return g_glyph_mask;
-  if (same_size && g_glyph_mask_pack == pack && compose_self().text_mask_stale == 0) {
+    return compose_self().glyph_mask;
+  if (same_size && compose_self().glyph_mask_pack == pack && compose_self().text_mask_stale == 0) {
     const Rect& q = compose_self().halo_rect;
     compose_halo_build(pack, Rect{q.x0 - 2, q.y0 - 2, q.x1 + 2, q.y1 + 2});
   } else if (same_size) {
     compose_halo_build(pack, Rect{0, 0, w, h});
   } else {
-    host_free(g_glyph_mask);
-    g_glyph_mask = static_cast<uint8_t*>(host_calloc(uint64_t(std::max(w, 0)) * std::max(h, 0) + 1));
-    g_glyph_mask_w = w;
-    g_glyph_mask_h = h;
+    host_free(compose_self().glyph_mask);
+    compose_self().glyph_mask = static_cast<uint8_t*>(host_calloc(uint64_t(std::max(w, 0)) * std::max(h, 0) + 1));
+    compose_self().glyph_mask_w = w;
+    compose_self().glyph_mask_h = h;
     compose_halo_build(pack, Rect{0, 0, w, h});
   }
-  g_glyph_mask_updates = compose_self().mirror_updates;
-  g_glyph_mask_pack = pack;
+  compose_self().glyph_mask_updates = compose_self().mirror_updates;
+  compose_self().glyph_mask_pack = pack;
   compose_self().halo_rect = Rect{0, 0, 0, 0};
   compose_self().text_mask_stale = 0;
-  return g_glyph_mask;
+  return compose_self().glyph_mask;
 }
 
 uint8_t compose_text_mask_at(int32_t x, int32_t y) {
-  if (g_glyph_mask == nullptr || x < 0 || y < 0 || x >= g_glyph_mask_w || y >= g_glyph_mask_h) return 0;
-  return g_glyph_mask[int64_t{y} * g_glyph_mask_w + x];
+  if (compose_self().glyph_mask == nullptr || x < 0 || y < 0 || x >= compose_self().glyph_mask_w || y >= compose_self().glyph_mask_h) return 0;
+  return compose_self().glyph_mask[int64_t{y} * compose_self().glyph_mask_w + x];
 }
 
 void compose_text_mask_free() {
-  host_free(g_glyph_mask);
-  g_glyph_mask = nullptr;
-  g_glyph_mask_w = g_glyph_mask_h = 0;
-  g_glyph_mask_updates = 0;
-  g_glyph_mask_pack = nullptr;
+  host_free(compose_self().glyph_mask);
+  compose_self().glyph_mask = nullptr;
+  compose_self().glyph_mask_w = compose_self().glyph_mask_h = 0;
+  compose_self().glyph_mask_updates = 0;
+  compose_self().glyph_mask_pack = nullptr;
 }
 
 int32_t compose_glyph_step(const PackState* pack, const ComposePixel* c, uint32_t colour, uint32_t* out) {
   if (!glyph_inside(c->game_x, c->game_y)) return 0;
-  if (compose_self().caches_off == 0 && (g_glyph_mask == nullptr || g_glyph_mask_w != compose_self().mirror_width ||
-                                         g_glyph_mask[int64_t{c->game_y} * g_glyph_mask_w + c->game_x] == 0))
+  if (compose_self().caches_off == 0 && (compose_self().glyph_mask == nullptr || compose_self().glyph_mask_w != compose_self().mirror_width ||
+                                         compose_self().glyph_mask[int64_t{c->game_y} * compose_self().glyph_mask_w + c->game_x] == 0))
     return 0;
   return compose_glyph_effects(pack, c, colour, static_cast<int32_t>(compose_tag_kind(glyph_tag0(c->game_x, c->game_y))),
                                out);

@@ -23,14 +23,6 @@ constexpr int32_t kCellW = 16;
 constexpr int32_t kCellH = 8;
 constexpr int64_t kPaletteBandPixels = 262144;
 
-int32_t g_two_bands;
-// The pass's work area: per grid column and row the output columns and rows mapped into it.
-int32_t* g_col_first;
-int32_t* g_col_last;
-int32_t* g_row_first;
-int32_t* g_row_last;
-int32_t g_work_cols, g_work_rows;
-
 uint64_t grid_bytes() { return static_cast<uint64_t>(compose_self().grid_width) * compose_self().grid_height; }
 
 bool groups_stale(uint32_t n, int32_t t, uint32_t changed) { return compose_groups_stale(n, t, changed) != 0; }
@@ -134,19 +126,19 @@ int32_t compose_view_source_y(const ViewMapping* view, int32_t y) {
 }
 
 int32_t compose_set_palette_two_bands(int32_t on) {
-  g_two_bands = on != 0 ? 1 : 0;
-  return g_two_bands;
+  compose_self().grid_two_bands = on != 0 ? 1 : 0;
+  return compose_self().grid_two_bands;
 }
 
-int32_t compose_palette_two_bands() { return g_two_bands; }
+int32_t compose_palette_two_bands() { return compose_self().grid_two_bands; }
 
 void compose_palette_work_free() {
-  host_free(g_col_first);
-  host_free(g_col_last);
-  host_free(g_row_first);
-  host_free(g_row_last);
-  g_col_first = g_col_last = g_row_first = g_row_last = nullptr;
-  g_work_cols = g_work_rows = 0;
+  host_free(compose_self().grid_col_first);
+  host_free(compose_self().grid_col_last);
+  host_free(compose_self().grid_row_first);
+  host_free(compose_self().grid_row_last);
+  compose_self().grid_col_first = compose_self().grid_col_last = compose_self().grid_row_first = compose_self().grid_row_last = nullptr;
+  compose_self().grid_work_cols = compose_self().grid_work_rows = 0;
 }
 
 void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
@@ -289,24 +281,24 @@ int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, 
   if (!pass_possible(s, out_w, out_h, v)) return -1;
 
   const int32_t cols = compose_self().grid_width, rows = compose_self().grid_height;
-  if (cols > g_work_cols || rows > g_work_rows) {
+  if (cols > compose_self().grid_work_cols || rows > compose_self().grid_work_rows) {
     compose_palette_work_free();
-    g_work_cols = cols;
-    g_work_rows = rows;
-    g_col_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
-    g_col_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
-    g_row_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
-    g_row_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
+    compose_self().grid_work_cols = cols;
+    compose_self().grid_work_rows = rows;
+    compose_self().grid_col_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
+    compose_self().grid_col_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
+    compose_self().grid_row_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
+    compose_self().grid_row_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
   }
-  std::memset(g_col_first, 0, sizeof(int32_t) * static_cast<size_t>(cols));
-  std::memset(g_col_last, 0, sizeof(int32_t) * static_cast<size_t>(cols));
-  std::memset(g_row_first, 0, sizeof(int32_t) * static_cast<size_t>(rows));
-  std::memset(g_row_last, 0, sizeof(int32_t) * static_cast<size_t>(rows));
-  map_axis(v, v->out_x, v->out_w, out_w, s->width, kCellW, compose_view_source_x, g_col_first, g_col_last);
-  map_axis(v, v->out_y, v->out_h, out_h, s->height, kCellH, compose_view_source_y, g_row_first, g_row_last);
+  std::memset(compose_self().grid_col_first, 0, sizeof(int32_t) * static_cast<size_t>(cols));
+  std::memset(compose_self().grid_col_last, 0, sizeof(int32_t) * static_cast<size_t>(cols));
+  std::memset(compose_self().grid_row_first, 0, sizeof(int32_t) * static_cast<size_t>(rows));
+  std::memset(compose_self().grid_row_last, 0, sizeof(int32_t) * static_cast<size_t>(rows));
+  map_axis(v, v->out_x, v->out_w, out_w, s->width, kCellW, compose_view_source_x, compose_self().grid_col_first, compose_self().grid_col_last);
+  map_axis(v, v->out_y, v->out_h, out_h, s->height, kCellH, compose_view_source_y, compose_self().grid_row_first, compose_self().grid_row_last);
 
   int32_t bands = 1;
-  if (g_two_bands != 0) {
+  if (compose_self().grid_two_bands != 0) {
     bands = 2;
   } else if (worker_count() >= 2 && int64_t{out_w} * out_h >= kPaletteBandPixels) {
     bands = 2 * worker_count();
@@ -324,10 +316,10 @@ int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, 
   ctx.windowless = windowless;
   ctx.clip = clip != nullptr && !host_rect_empty(clip) ? *clip : Rect{0, 0, 0, 0};
   ctx.groups = groups;
-  ctx.col_first = g_col_first;
-  ctx.col_last = g_col_last;
-  ctx.row_first = g_row_first;
-  ctx.row_last = g_row_last;
+  ctx.col_first = compose_self().grid_col_first;
+  ctx.col_last = compose_self().grid_col_last;
+  ctx.row_first = compose_self().grid_row_first;
+  ctx.row_last = compose_self().grid_row_last;
   if (bands < 2) {
     compose_palette_band(&ctx, 0);
   } else {

@@ -74,3 +74,15 @@ void compose_palette_band(ComposePaletteContext* context, int32_t band);
 int32_t compose_set_palette_two_bands(int32_t on);
 int32_t compose_palette_two_bands();
 void compose_palette_work_free();
+
+// compose_grid's own variables in the compositor's record (compose_record.h).
+struct ComposeGridOwn {
+  int32_t grid_two_bands{};
+  // The pass's work area: per grid column and row the output columns and rows mapped into it.
+  int32_t* grid_col_first{};
+  int32_t* grid_col_last{};
+  int32_t* grid_row_first{};
+  int32_t* grid_row_last{};
+  int32_t grid_work_cols{};
+  int32_t grid_work_rows{};
+};

@@ -37,3 +37,21 @@ int32_t compose_projection_jobs(const Surface* surface, int32_t out_w, int32_t o
 int32_t compose_long_jobs(const Surface* surface, int32_t out_w, int32_t out_h, const ViewMapping* view,
                           const Rect* covered, Rect* out, int32_t capacity);
 void compose_projection_free();
+
+// compose_project's own variables in the compositor's record (compose_record.h).
+struct ComposeProjectOwn {
+  // The work area, kept between passes and only grown.
+  uint8_t* project_near{};
+  uint8_t* project_far{};
+  int32_t* project_col_first{};
+  int32_t* project_col_last{};
+  int32_t* project_row_first{};
+  int32_t* project_row_last{};
+  int32_t* project_row_source{};
+  int64_t project_cells{};
+  int64_t project_cols{};
+  int64_t project_rows{};
+  int64_t project_out_rows{};
+  uint8_t* project_long{};
+  int64_t project_long_cells{};
+};

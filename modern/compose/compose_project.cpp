@@ -30,16 +30,6 @@ namespace {
 constexpr int32_t kProjectPiecesMax = 64;
 constexpr int64_t kProjectPiecePixels = 262144;
 
-// The work area, kept between passes and only grown.
-uint8_t* g_project_near;
-uint8_t* g_project_far;
-int32_t* g_project_col_first;
-int32_t* g_project_col_last;
-int32_t* g_project_row_first;
-int32_t* g_project_row_last;
-int32_t* g_project_row_source;
-int64_t g_project_cells, g_project_cols, g_project_rows, g_project_out_rows;
-
 struct ProjectContext {
   int32_t out_w, out_h;
   int32_t grid_w, grid_h;
@@ -64,13 +54,13 @@ void project_grow(T** first, T** second, int64_t* have, int64_t n) {
 }
 
 void project_reserve(int32_t cols, int32_t rows, int32_t out_rows) {
-  project_grow(&g_project_near, &g_project_far, &g_project_cells, int64_t{cols} * rows);
-  project_grow(&g_project_col_first, &g_project_col_last, &g_project_cols, cols);
-  project_grow(&g_project_row_first, &g_project_row_last, &g_project_rows, rows);
-  if (g_project_row_source == nullptr || g_project_out_rows < out_rows) {
-    host_free(g_project_row_source);
-    g_project_row_source = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
-    g_project_out_rows = out_rows;
+  project_grow(&compose_self().project_near, &compose_self().project_far, &compose_self().project_cells, int64_t{cols} * rows);
+  project_grow(&compose_self().project_col_first, &compose_self().project_col_last, &compose_self().project_cols, cols);
+  project_grow(&compose_self().project_row_first, &compose_self().project_row_last, &compose_self().project_rows, rows);
+  if (compose_self().project_row_source == nullptr || compose_self().project_out_rows < out_rows) {
+    host_free(compose_self().project_row_source);
+    compose_self().project_row_source = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
+    compose_self().project_out_rows = out_rows;
   }
 }
 
@@ -99,12 +89,12 @@ void project_piece(ProjectContext* c, int32_t p) {
   uint8_t marks[kComposeCellPixels];
   int32_t examined = 0;
   for (int32_t r = r0; r < r1; ++r) {
-    if (g_project_row_first[r] >= g_project_row_last[r]) continue;
+    if (compose_self().project_row_first[r] >= compose_self().project_row_last[r]) continue;
     for (int32_t k = 0; k < gw; ++k) {
       const int64_t cell = int64_t{r} * gw + k;
-      if (g_project_near[cell] != 0 || g_project_col_first[k] >= g_project_col_last[k]) continue;
+      if (compose_self().project_near[cell] != 0 || compose_self().project_col_first[k] >= compose_self().project_col_last[k]) continue;
       const uint8_t f = compose_self().grid[cell];
-      const bool far = g_project_far[cell] != 0;
+      const bool far = compose_self().project_far[cell] != 0;
       const bool other = (f & (kGridStale | kGridFull)) != 0 || (far && (f & kGridReach) != 0) ||
                          (c->classic == 0 && (f & kGridLayout) != 0);
       const bool for_base = c->changed != 0 && (f & kGridBase) != 0;
@@ -118,10 +108,10 @@ void project_piece(ProjectContext* c, int32_t p) {
       examined += 1;
       bool stale = false;
       uint8_t settled = 0;
-      for (int32_t y = g_project_row_first[r]; y < g_project_row_last[r] && !stale; ++y) {
-        const int32_t sy = g_project_row_source[y];
+      for (int32_t y = compose_self().project_row_first[r]; y < compose_self().project_row_last[r] && !stale; ++y) {
+        const int32_t sy = compose_self().project_row_source[y];
         const int64_t row = int64_t{y} * c->out_w;
-        for (int32_t x = g_project_col_first[k]; x < g_project_col_last[k]; ++x) {
+        for (int32_t x = compose_self().project_col_first[k]; x < compose_self().project_col_last[k]; ++x) {
           const int64_t px = row + x;
           const uint32_t w = compose_self().reuse_word[px];
           const uint32_t cls = w & 3;
@@ -164,7 +154,7 @@ void project_piece(ProjectContext* c, int32_t p) {
         }
       }
       if (stale) {
-        g_project_near[cell] = 1;
+        compose_self().project_near[cell] = 1;
       } else {
         compose_self().grid[cell] = settled;
       }
@@ -245,9 +235,6 @@ int32_t project_runs(const uint8_t* marks, int32_t gw, int32_t gh, int32_t mw, i
   return n;
 }
 
-uint8_t* g_project_long;
-int64_t g_project_long_cells;
-
 }  // namespace
 
 int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t classic,
@@ -276,34 +263,34 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
     return -1;
   const int32_t gw = compose_self().grid_width, gh = compose_self().grid_height;
   project_reserve(gw, gh, out_h);
-  std::memset(g_project_near, 0, static_cast<size_t>(int64_t{gw} * gh));
-  std::memset(g_project_far, 0, static_cast<size_t>(int64_t{gw} * gh));
+  std::memset(compose_self().project_near, 0, static_cast<size_t>(int64_t{gw} * gh));
+  std::memset(compose_self().project_far, 0, static_cast<size_t>(int64_t{gw} * gh));
   for (int32_t i = 0; i < local.count; ++i) {
     const ForgetRegion& g = local.regions[i];
-    project_mark(g_project_near, g, 2 + std::min(g.margin, kForgetNear), mw, mh, gw);
-    project_mark(g_project_far, g, 2 + g.margin, mw, mh, gw);
+    project_mark(compose_self().project_near, g, 2 + std::min(g.margin, kForgetNear), mw, mh, gw);
+    project_mark(compose_self().project_far, g, 2 + g.margin, mw, mh, gw);
   }
 
   const int32_t left = std::max(0, v->out_x), right = std::min(v->out_x + v->out_w, out_w);
   if (right > left) compose_fill_columns(v, left, right);
-  std::fill(g_project_col_first, g_project_col_first + gw, 0);
-  std::fill(g_project_col_last, g_project_col_last + gw, 0);
-  std::fill(g_project_row_first, g_project_row_first + gh, 0);
-  std::fill(g_project_row_last, g_project_row_last + gh, 0);
+  std::fill(compose_self().project_col_first, compose_self().project_col_first + gw, 0);
+  std::fill(compose_self().project_col_last, compose_self().project_col_last + gw, 0);
+  std::fill(compose_self().project_row_first, compose_self().project_row_first + gh, 0);
+  std::fill(compose_self().project_row_last, compose_self().project_row_last + gh, 0);
   for (int32_t x = left; x < right; ++x) {
     const int32_t sx = compose_self().col_source[x];
     if (sx < 0 || sx >= mw) continue;
     const int32_t k = sx / 16;
-    if (g_project_col_first[k] >= g_project_col_last[k]) g_project_col_first[k] = x;
-    g_project_col_last[k] = x + 1;
+    if (compose_self().project_col_first[k] >= compose_self().project_col_last[k]) compose_self().project_col_first[k] = x;
+    compose_self().project_col_last[k] = x + 1;
   }
   for (int32_t y = std::max(0, v->out_y); y < std::min(v->out_y + v->out_h, out_h); ++y) {
     const int32_t sy = compose_view_source_y(v, y);
-    g_project_row_source[y] = sy;
+    compose_self().project_row_source[y] = sy;
     if (sy < 0 || sy >= mh) continue;
     const int32_t r = sy / 8;
-    if (g_project_row_first[r] >= g_project_row_last[r]) g_project_row_first[r] = y;
-    g_project_row_last[r] = y + 1;
+    if (compose_self().project_row_first[r] >= compose_self().project_row_last[r]) compose_self().project_row_first[r] = y;
+    compose_self().project_row_last[r] = y + 1;
   }
 
   int32_t pieces = 1;
@@ -337,12 +324,12 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
   for (int32_t r = 0; r < gh; ++r) {
     const int32_t top = 8 * r, bottom = std::min(8 * r + 8, mh);
     for (int32_t a = 0; a < gw;) {
-      if (g_project_near[int64_t{r} * gw + a] == 0) {
+      if (compose_self().project_near[int64_t{r} * gw + a] == 0) {
         ++a;
         continue;
       }
       int32_t b = a;
-      while (b < gw && g_project_near[int64_t{r} * gw + b] != 0) ++b;
+      while (b < gw && compose_self().project_near[int64_t{r} * gw + b] != 0) ++b;
       const Rect run{16 * a, top, std::min(16 * b, mw), bottom};
       const int64_t run_area = int64_t{run.x1 - run.x0} * (bottom - top);
       a = b;
@@ -424,17 +411,17 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
     project_layout();
   }
   const int64_t cells = int64_t{gw} * gh;
-  if (g_project_long == nullptr || g_project_long_cells < cells) {
-    host_free(g_project_long);
-    g_project_long = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(cells)));
-    g_project_long_cells = cells;
+  if (compose_self().project_long == nullptr || compose_self().project_long_cells < cells) {
+    host_free(compose_self().project_long);
+    compose_self().project_long = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(cells)));
+    compose_self().project_long_cells = cells;
   }
-  std::memset(g_project_long, 0, static_cast<size_t>(cells));
+  std::memset(compose_self().project_long, 0, static_cast<size_t>(cells));
   const int32_t g = (v->src_w + v->out_w - 1) / v->out_w + 2;
   for (int32_t i = 0; i < compose_self().regions.count; ++i) {
     const ForgetRegion& rg = compose_self().regions.regions[i];
     if (rg.x0 >= rg.x1 || rg.y0 >= rg.y1) continue;
-    project_mark(g_project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
+    project_mark(compose_self().project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
     const Rect grown{rg.x0, rg.y0, rg.x1, rg.y1};
     Rect o{};
     compose_rect_to_view(out_w, out_h, v, &grown, rg.margin, &o);
@@ -457,28 +444,28 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
             const int32_t sx = compose_view_source_x(v, x);
             const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), project_distance(sy, rg.y0, rg.y1));
             if (reach + 1 < d || sx < 0 || sy < 0 || sx >= mw || sy >= mh) continue;
-            g_project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
+            compose_self().project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
           }
         }
       }
     }
   }
-  return project_runs(g_project_long, gw, gh, mw, mh, has_cover ? &cover : nullptr, out, capacity);
+  return project_runs(compose_self().project_long, gw, gh, mw, mh, has_cover ? &cover : nullptr, out, capacity);
 }
 
 void compose_projection_free() {
-  host_free(g_project_long);
-  g_project_long = nullptr;
-  g_project_long_cells = 0;
-  host_free(g_project_near);
-  host_free(g_project_far);
-  host_free(g_project_col_first);
-  host_free(g_project_col_last);
-  host_free(g_project_row_first);
-  host_free(g_project_row_last);
-  host_free(g_project_row_source);
-  g_project_near = g_project_far = nullptr;
-  g_project_col_first = g_project_col_last = g_project_row_first = g_project_row_last = nullptr;
-  g_project_row_source = nullptr;
-  g_project_cells = g_project_cols = g_project_rows = g_project_out_rows = 0;
+  host_free(compose_self().project_long);
+  compose_self().project_long = nullptr;
+  compose_self().project_long_cells = 0;
+  host_free(compose_self().project_near);
+  host_free(compose_self().project_far);
+  host_free(compose_self().project_col_first);
+  host_free(compose_self().project_col_last);
+  host_free(compose_self().project_row_first);
+  host_free(compose_self().project_row_last);
+  host_free(compose_self().project_row_source);
+  compose_self().project_near = compose_self().project_far = nullptr;
+  compose_self().project_col_first = compose_self().project_col_last = compose_self().project_row_first = compose_self().project_row_last = nullptr;
+  compose_self().project_row_source = nullptr;
+  compose_self().project_cells = compose_self().project_cols = compose_self().project_rows = compose_self().project_out_rows = 0;
 }

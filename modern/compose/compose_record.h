@@ -4,6 +4,8 @@
 // which record is in force only while no job of the compositor runs, so that pool threads read the
 // record their job was started under.
 #pragma once
+#include "modern/compose/compose_zoom_squares.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_cells.h"
@@ -60,7 +62,17 @@ struct ComposeRecord : ComposeAnimPart,
                        ComposeTextPart,
                        ComposeTilesPart,
                        ComposeTrackPart,
-                       ComposeZoomMapPart {};
+                       ComposeZoomMapPart,
+                       ComposeForgetOwn,
+                       ComposeCoversOwn,
+                       ComposeGlyphOwn,
+                       ComposeGridOwn,
+                       ComposeProjectOwn,
+                       ComposeRingOwn,
+                       ComposeSquaresOwn,
+                       ComposeTrackOwn,
+                       ComposeAsyncOwn,
+                       ComposeZoomSquaresOwn {};
 
 // The record in force; never null.
 extern ComposeRecord* compose_record_in_force;

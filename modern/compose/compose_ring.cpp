@@ -26,16 +26,7 @@
 namespace {
 
 constexpr int32_t kRingKeyValues = kComposeRingKeyValues;
-constexpr int32_t kRingKeySize = 4 + 3 + kRingKeyValues;  // rect, asset, offsets, the pass's values
 
-const PackState* g_ring_style_pack;
-int32_t g_ring_style = -1;
-uint32_t* g_ring_colours;
-uint8_t* g_ring_drawn;
-int64_t g_ring_cache_size;
-Rect g_ring_cache_rect;
-int32_t g_ring_key[kRingKeySize];
-int32_t g_ring_key_set;
 
 // An asset's size: its rectangle's, or for one without a width its picture's (when the recorder read
 // one), else 32 x 32.
@@ -85,11 +76,11 @@ bool ring_same(const ComposeRing& a, const ComposeRing& b) {
 int32_t compose_ring_style() {
   const PackState* pack = pack_routines.get();
   if (pack == nullptr) return -1;
-  if (pack != g_ring_style_pack) {
-    g_ring_style_pack = pack;
-    g_ring_style = pack_routines.element_find("style/ring");
+  if (pack != compose_self().ring_style_pack) {
+    compose_self().ring_style_pack = pack;
+    compose_self().ring_style = pack_routines.element_find("style/ring");
   }
-  return g_ring_style;
+  return compose_self().ring_style;
 }
 
 int32_t compose_is_unit_asset(const PackState* pack, int32_t asset) {
@@ -243,7 +234,7 @@ int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, 
 }
 
 int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t values[kComposeRingKeyValues]) {
-  int32_t key[kRingKeySize] = {rect.x0,
+  int32_t key[kComposeRingKeySize] = {rect.x0,
                                rect.y0,
                                rect.x1,
                                rect.y1,
@@ -251,50 +242,50 @@ int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t values[kCompo
                                compose_self().ring.offset_x,
                                compose_self().ring.offset_y};
   for (int32_t i = 0; i < kRingKeyValues; ++i) key[7 + i] = values[i];
-  if (g_ring_key_set != 0 && g_ring_colours != nullptr && std::memcmp(key, g_ring_key, sizeof key) == 0) return 1;
+  if (compose_self().ring_key_set != 0 && compose_self().ring_colours != nullptr && std::memcmp(key, compose_self().ring_key, sizeof key) == 0) return 1;
   const int64_t area = std::max<int64_t>(int64_t{rect.x1 - rect.x0} * (rect.y1 - rect.y0), 1);
-  host_free(g_ring_colours);
-  host_free(g_ring_drawn);
-  g_ring_colours = static_cast<uint32_t*>(host_calloc(static_cast<uint64_t>(area) * 4));
-  g_ring_drawn = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(area)));
-  g_ring_cache_size = area;
-  g_ring_cache_rect = rect;
-  std::memcpy(g_ring_key, key, sizeof key);
-  g_ring_key_set = 1;
+  host_free(compose_self().ring_colours);
+  host_free(compose_self().ring_drawn);
+  compose_self().ring_colours = static_cast<uint32_t*>(host_calloc(static_cast<uint64_t>(area) * 4));
+  compose_self().ring_drawn = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(area)));
+  compose_self().ring_cache_size = area;
+  compose_self().ring_cache_rect = rect;
+  std::memcpy(compose_self().ring_key, key, sizeof key);
+  compose_self().ring_key_set = 1;
   return 1;
 }
 
 void compose_ring_cached_pixel(uint32_t* pixels, int32_t stride, int32_t x, int32_t y, double gx, double gy,
                                const ComposeRingImage* ring, double ring_footprint, double unit_footprint,
                                const PackState* pack, const ComposeRingImage* unit, Rect* dirty) {
-  const Rect& c = g_ring_cache_rect;
-  if (g_ring_colours == nullptr || x < c.x0 || y < c.y0 || x >= c.x1 || y >= c.y1) return;
+  const Rect& c = compose_self().ring_cache_rect;
+  if (compose_self().ring_colours == nullptr || x < c.x0 || y < c.y0 || x >= c.x1 || y >= c.y1) return;
   const int64_t i = int64_t{y - c.y0} * (c.x1 - c.x0) + (x - c.x0);
   uint32_t& px = pixels[int64_t{y} * stride + x];
   const uint32_t now = px & 0xFFFFFF;
-  if (g_ring_drawn[i] != 0 && now == g_ring_colours[i]) return;
+  if (compose_self().ring_drawn[i] != 0 && now == compose_self().ring_colours[i]) return;
   uint32_t colour = now;
   if (compose_ring_pixel(ring, pack, compose_self().ring.asset, unit, gx, gy, ring_footprint, unit_footprint,
                          &colour) != 0) {
     px = colour;
     host_rect_extend(dirty, x, y, x + 1, y + 1);
   }
-  g_ring_colours[i] = colour;
-  g_ring_drawn[i] = 1;
+  compose_self().ring_colours[i] = colour;
+  compose_self().ring_drawn[i] = 1;
 }
 
 void compose_ring_reset() {
-  host_free(g_ring_colours);
-  host_free(g_ring_drawn);
-  g_ring_colours = nullptr;
-  g_ring_drawn = nullptr;
-  g_ring_cache_size = 0;
-  g_ring_cache_rect = Rect{0, 0, 0, 0};
-  g_ring_key_set = 0;
-  std::memset(g_ring_key, 0, sizeof g_ring_key);
+  host_free(compose_self().ring_colours);
+  host_free(compose_self().ring_drawn);
+  compose_self().ring_colours = nullptr;
+  compose_self().ring_drawn = nullptr;
+  compose_self().ring_cache_size = 0;
+  compose_self().ring_cache_rect = Rect{0, 0, 0, 0};
+  compose_self().ring_key_set = 0;
+  std::memset(compose_self().ring_key, 0, sizeof compose_self().ring_key);
   compose_self().ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  g_ring_style_pack = nullptr;
-  g_ring_style = -1;
+  compose_self().ring_style_pack = nullptr;
+  compose_self().ring_style = -1;
 }
 
 namespace {

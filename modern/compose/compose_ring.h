@@ -62,3 +62,17 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
 // The controller's slot: its damage is the client rectangle, kept as it is.
 void compose_overlay_slot(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                           const Rect* client);
+
+inline constexpr int32_t kComposeRingKeySize = 4 + 3 + kComposeRingKeyValues;  // rect, asset, offsets, the pass's values
+
+// compose_ring's own variables in the compositor's record (compose_record.h).
+struct ComposeRingOwn {
+  const PackState* ring_style_pack{};
+  int32_t ring_style = -1;
+  uint32_t* ring_colours{};
+  uint8_t* ring_drawn{};
+  int64_t ring_cache_size{};
+  Rect ring_cache_rect{};
+  int32_t ring_key[kComposeRingKeySize]{};
+  int32_t ring_key_set{};
+};

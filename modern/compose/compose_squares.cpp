@@ -40,10 +40,6 @@ namespace {
 constexpr int32_t kSquaresOcean = 10;
 constexpr uint32_t kSquaresNoted = 0x80000000u;
 
-// The squares the last pass noted, to be set back to 0 by the next one.
-int32_t g_squares_listed[kComposeMapSquares];
-int32_t g_squares_listed_count;
-
 // The record holds at most 16 elements whatever its count byte says.
 int32_t squares_elements(const PackProvRecord* r) { return std::min<int32_t>(r->element_count, 16); }
 
@@ -116,8 +112,8 @@ int32_t squares_box_scale(int32_t v) { return v >= 0 ? (3 * v + 3) / 4 : -((-3 *
 
 void compose_place_squares(const PackState* pack) {
   if (compose_self().square_records != nullptr)
-    for (int32_t i = 0; i < g_squares_listed_count; ++i) compose_self().square_records[g_squares_listed[i]] = 0;
-  g_squares_listed_count = 0;
+    for (int32_t i = 0; i < compose_self().squares_listed_count; ++i) compose_self().square_records[compose_self().squares_listed[i]] = 0;
+  compose_self().squares_listed_count = 0;
   if (pack == nullptr) return;
   squares_each_centre([&](int32_t x, int32_t y, int32_t square) {
     if (squares_has_city(square) || compose_self().square_terrain[square] == kSquaresOcean) return;
@@ -138,7 +134,7 @@ void compose_place_squares(const PackState* pack) {
       }
     }
     compose_square_record_set(square / kComposeMapRows, square % kComposeMapRows, id | kSquaresNoted);
-    g_squares_listed[g_squares_listed_count++] = square;
+    compose_self().squares_listed[compose_self().squares_listed_count++] = square;
     if (r == nullptr) return;
     squares_each_element(pack, r, [&](int32_t asset, int32_t dx, int32_t dy) {
       squares_note(pack, x, y, asset, left + dx, top + dy, 1, 1);

@@ -21,9 +21,6 @@
 
 namespace {
 
-uint8_t* g_shift_buffer;
-uint64_t g_shift_buffer_size;
-
 bool same_rect(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
 
 bool same_part(const LayerPart& a, const LayerPart& b) {
@@ -260,13 +257,13 @@ void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, 
   const int32_t l = wrap > 0 && width < wrap && s < width && wrap - width < s ? s + width - wrap : 0;
   if (array == nullptr || width <= 0 || height <= 0) return;
   const uint64_t row_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(size);
-  if (l <= 0 || g_shift_buffer == nullptr || g_shift_buffer_size < row_bytes) {
+  if (l <= 0 || compose_self().track_shift_buffer == nullptr || compose_self().track_shift_buffer_size < row_bytes) {
     compose_array_shift(array, size, stride, x, y, width, height, dx, dy, fill);
     return;
   }
   auto* base = static_cast<uint8_t*>(array);
   const auto* f = static_cast<const uint8_t*>(fill);
-  uint8_t* scratch = g_shift_buffer;
+  uint8_t* scratch = compose_self().track_shift_buffer;
   const int64_t e = size;
   for (int32_t k = 0; k < height; ++k) {
     const int32_t m = dy <= 0 ? k : height - 1 - k;
@@ -290,15 +287,15 @@ void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, 
 }
 
 int32_t compose_shift_scratch(uint64_t n) {
-  if (g_shift_buffer_size >= n) return g_shift_buffer != nullptr ? 1 : 0;
-  host_free(g_shift_buffer);
-  g_shift_buffer = static_cast<uint8_t*>(host_calloc(n));
-  g_shift_buffer_size = n;
+  if (compose_self().track_shift_buffer_size >= n) return compose_self().track_shift_buffer != nullptr ? 1 : 0;
+  host_free(compose_self().track_shift_buffer);
+  compose_self().track_shift_buffer = static_cast<uint8_t*>(host_calloc(n));
+  compose_self().track_shift_buffer_size = n;
   return 1;
 }
 
 void compose_shift_scratch_free() {
-  host_free(g_shift_buffer);
-  g_shift_buffer = nullptr;
-  g_shift_buffer_size = 0;
+  host_free(compose_self().track_shift_buffer);
+  compose_self().track_shift_buffer = nullptr;
+  compose_self().track_shift_buffer_size = 0;
 }

@@ -52,3 +52,9 @@ void compose_region_shift(void* array, int32_t element_size, int64_t stride, int
 // Makes the region shift's scratch row at least n bytes; whether it exists.
 int32_t compose_shift_scratch(uint64_t n);
 void compose_shift_scratch_free();
+
+// compose_track's own variables in the compositor's record (compose_record.h).
+struct ComposeTrackOwn {
+  uint8_t* track_shift_buffer{};
+  uint64_t track_shift_buffer_size{};
+};

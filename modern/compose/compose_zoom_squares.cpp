@@ -18,7 +18,6 @@
 
 namespace {
 
-SquareRecord* zsq_cache = nullptr;
 thread_local SquarePlacementList zsq_list{};
 
 int32_t zsq_generation(const SquareRecord* r) {
@@ -78,24 +77,24 @@ void zsq_scan_city(const PackState* pack, int64_t column, int32_t row, SquareRec
 }  // namespace
 
 SquareRecord* compose_square_slot(int64_t column, int32_t row) {
-  if (zsq_cache == nullptr) {
-    zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
-    if (zsq_cache == nullptr) return nullptr;
+  if (compose_self().zsq_cache == nullptr) {
+    compose_self().zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
+    if (compose_self().zsq_cache == nullptr) return nullptr;
   }
   const int64_t w = compose_floor_div(column, 80);
   const int64_t copy = ((w % kSquareCacheCopies) + kSquareCacheCopies) % kSquareCacheCopies;
   const int64_t slot = (column * 50 + row - w * 4000) + copy * 4000;
   if (slot < 0 || slot >= kSquareCacheSlots) return nullptr;
-  return &zsq_cache[slot];
+  return &compose_self().zsq_cache[slot];
 }
 
 int32_t compose_zoom_records_ready() {
-  if (zsq_cache == nullptr) zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
-  return zsq_cache != nullptr ? 1 : 0;
+  if (compose_self().zsq_cache == nullptr) compose_self().zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
+  return compose_self().zsq_cache != nullptr ? 1 : 0;
 }
 
 const SquareRecord* compose_square_cached(int64_t column, int32_t row) {
-  if (zsq_cache == nullptr || row < 0 || row > 49) return nullptr;
+  if (compose_self().zsq_cache == nullptr || row < 0 || row > 49) return nullptr;
   const SquareRecord* r = compose_square_slot(column, row);
   if (r == nullptr || zsq_generation(r) != compose_self().zoom_generation || zsq_column(r) != column) return nullptr;
   return r;
@@ -230,8 +229,8 @@ void compose_zoom_release() {
   compose_ring_reset();
   compose_zoom_background_free();
   compose_cities_free();
-  std::free(zsq_cache);
-  zsq_cache = nullptr;
+  std::free(compose_self().zsq_cache);
+  compose_self().zsq_cache = nullptr;
   zsq_list.gathered = 0;
   compose_zoom_generation_bump();
 }

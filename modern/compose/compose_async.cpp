@@ -20,8 +20,7 @@
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
 
-namespace {
-}
+namespace {}
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
-#include "present/pres_scaler.h"
 #include "modern/compose/compose_entry.h"
+#include "present/pres_scaler.h"
 
 struct PackState;
 struct Surface;

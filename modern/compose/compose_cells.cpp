@@ -33,10 +33,6 @@ int32_t change_generation() {
 }
 constexpr uint32_t kAnimCellStripe = 1;
 
-uint32_t* overflow[kComposeCellOverflow];
-TerrainCellEntry* cell_cache;
-AnimatedCellTable* anim_cells;
-
 // The first animation (in manifest order) that lists the sheet cell, and the cell's place in its list.
 const PackAnimatedCells* animation_of(const PackState* pack, const TerrainLayer& l, int32_t* position) {
   for (int32_t a = 0; a < pack->animated_count; ++a) {
@@ -122,7 +118,7 @@ void compose_cell_slots_table_free() {
 
 void compose_cell_overflow_end() {
   if (compose_self().cell_overflow_count > 0) {
-    for (int32_t i = 0; i < compose_self().cell_overflow_count; ++i) host_free(overflow[i]);
+    for (int32_t i = 0; i < compose_self().cell_overflow_count; ++i) host_free(compose_self().cells_overflow[i]);
     compose_self().cell_overflow_count = 0;
     compose_self().terrain_cell_generation += 1;
   }
@@ -257,7 +253,7 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
     compose_self().cell_slot_count += 1;
     compose_self().cell_slot_bytes += bytes;
   } else if (compose_self().cell_overflow_count < kComposeCellOverflow) {
-    overflow[compose_self().cell_overflow_count++] = pixels;
+    compose_self().cells_overflow[compose_self().cell_overflow_count++] = pixels;
   } else {
     host_free(pixels);
     pixels = nullptr;
@@ -269,12 +265,13 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
 // ---- the cell cache of the zoom layer's passes
 
 const TerrainCellEntry* compose_scaled_image(uint32_t key, int32_t code, int32_t step) {
-  if (cell_cache == nullptr)
-    cell_cache = static_cast<TerrainCellEntry*>(host_calloc(sizeof(TerrainCellEntry) * kComposeCellCache));
+  if (compose_self().cells_cache == nullptr)
+    compose_self().cells_cache =
+        static_cast<TerrainCellEntry*>(host_calloc(sizeof(TerrainCellEntry) * kComposeCellCache));
   const uint32_t h = key * 0x9E3779B1u ^ static_cast<uint32_t>(code) * 0x9E37u ^ static_cast<uint32_t>(step) * 0x1EEFu;
   TerrainCellEntry* e = nullptr;
   for (int32_t i = 0; i < kComposeCellCache && e == nullptr; ++i) {
-    TerrainCellEntry& s = cell_cache[(h + static_cast<uint32_t>(i)) & (kComposeCellCache - 1)];
+    TerrainCellEntry& s = compose_self().cells_cache[(h + static_cast<uint32_t>(i)) & (kComposeCellCache - 1)];
     if (s.in_use == 0) {
       if (compose_self().cell_cache_count >= kComposeCellCacheMax) return nullptr;
       s.in_use = 1;
@@ -317,26 +314,26 @@ const TerrainCellEntry* compose_scaled_image(uint32_t key, int32_t code, int32_t
 }
 
 void compose_cell_cache_free() {
-  if (cell_cache != nullptr) {
-    for (int32_t i = 0; i < kComposeCellCache; ++i) host_free(cell_cache[i].pixels);
-    host_free(cell_cache);
-    cell_cache = nullptr;
+  if (compose_self().cells_cache != nullptr) {
+    for (int32_t i = 0; i < kComposeCellCache; ++i) host_free(compose_self().cells_cache[i].pixels);
+    host_free(compose_self().cells_cache);
+    compose_self().cells_cache = nullptr;
   }
   compose_self().cell_cache_count = 0;
 }
 
 void compose_cell_cache_save(ComposeCellKey* keys, int32_t* count) {
   for (int32_t i = 0; i < kComposeCellCache; ++i) {
-    const TerrainCellEntry* e = cell_cache != nullptr ? &cell_cache[i] : nullptr;
+    const TerrainCellEntry* e = compose_self().cells_cache != nullptr ? &compose_self().cells_cache[i] : nullptr;
     keys[i] = e != nullptr ? ComposeCellKey{e->key, e->code, e->step, e->in_use, e->generation} : ComposeCellKey{};
   }
   *count = compose_self().cell_cache_count;
 }
 
 void compose_cell_cache_restore(const ComposeCellKey* keys, int32_t count) {
-  if (cell_cache != nullptr) {
+  if (compose_self().cells_cache != nullptr) {
     for (int32_t i = 0; i < kComposeCellCache; ++i) {
-      TerrainCellEntry& e = cell_cache[i];
+      TerrainCellEntry& e = compose_self().cells_cache[i];
       e.key = keys[i].key;
       e.code = keys[i].code;
       e.step = keys[i].step;
@@ -414,10 +411,11 @@ bool anim_cell_fetch(uint32_t key, int32_t code, int32_t step, int32_t size, Ani
   const bool pool = compose_self().on_pool != 0;
   const uint32_t slot = anim_cell_slot(key, code, step);
   if (pool) host_stripe_lock(kAnimCellStripe);
-  if (anim_cells == nullptr)
-    anim_cells = static_cast<AnimatedCellTable*>(host_calloc(sizeof(AnimatedCellTable) * kComposeAnimCellSlots));
-  bool hit = anim_cell_current(anim_cells[slot], key, code, step);
-  if (hit && copy != nullptr) *copy = anim_cells[slot];
+  if (compose_self().cells_animated == nullptr)
+    compose_self().cells_animated =
+        static_cast<AnimatedCellTable*>(host_calloc(sizeof(AnimatedCellTable) * kComposeAnimCellSlots));
+  bool hit = anim_cell_current(compose_self().cells_animated[slot], key, code, step);
+  if (hit && copy != nullptr) *copy = compose_self().cells_animated[slot];
   if (pool) host_stripe_unlock(kAnimCellStripe);
   if (!hit) {
     // The change tables are fetched before the table's lock is taken; under it the record is only copied in.
@@ -425,11 +423,11 @@ bool anim_cell_fetch(uint32_t key, int32_t code, int32_t step, int32_t size, Ani
     anim_cell_build(pack, key, code, step, size, &made);
     if (pool) host_stripe_lock(kAnimCellStripe);
     made.stamp = change_generation() + 1;
-    anim_cells[slot] = made;
+    compose_self().cells_animated[slot] = made;
     if (copy != nullptr) *copy = made;
     if (pool) host_stripe_unlock(kAnimCellStripe);
   }
-  if (shared != nullptr) *shared = &anim_cells[slot];
+  if (shared != nullptr) *shared = &compose_self().cells_animated[slot];
   return true;
 }
 
@@ -464,8 +462,8 @@ int32_t compose_anim_cell_static(const AnimatedCellTable* t, int32_t size, doubl
 }
 
 void compose_anim_cells_free() {
-  host_free(anim_cells);
-  anim_cells = nullptr;
+  host_free(compose_self().cells_animated);
+  compose_self().cells_animated = nullptr;
 }
 
 // ---- the terrain sampler

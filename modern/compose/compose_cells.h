@@ -91,3 +91,10 @@ AnimatedCellTable* compose_anim_cell_table(uint32_t key, int32_t code, int32_t s
 int32_t compose_anim_cell_static(const AnimatedCellTable* table, int32_t size, double x, double y, double step_x,
                                  double step_y);
 void compose_anim_cells_free();
+
+// compose_cells's own variables in the compositor's record (compose_record.h).
+struct ComposeCellsOwn {
+  uint32_t* cells_overflow[kComposeCellOverflow]{};
+  TerrainCellEntry* cells_cache{};
+  AnimatedCellTable* cells_animated{};
+};

@@ -30,7 +30,6 @@ namespace {
 constexpr int32_t kFirstHitCapacity = 4096;
 constexpr int32_t kFirstPreviousCapacity = 64;
 
-
 void hit_append(CoversHitList& l, const PlacementHit& h) {
   compose_grow(l.items, l.count, l.capacity, kFirstHitCapacity);
   l.items[l.count++] = h;
@@ -57,7 +56,8 @@ void marks_reserve(int32_t n) {
   if (n <= compose_self().covers_marks_capacity) return;
   host_free(compose_self().covers_marks);
   compose_self().covers_marks_capacity = std::max(n, 2 * compose_self().covers_marks_capacity);
-  compose_self().covers_marks = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(compose_self().covers_marks_capacity)));
+  compose_self().covers_marks =
+      static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(compose_self().covers_marks_capacity)));
 }
 
 bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
@@ -314,13 +314,15 @@ void compose_covers_verify(int32_t bands) {
   for (int32_t b = 0; b < bands; ++b) saved += compose_self().covers_bands[b].count;
   if (saved > compose_self().covers_saved_capacity) {
     host_free(compose_self().covers_saved);
-    compose_self().covers_saved = static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(saved)));
+    compose_self().covers_saved =
+        static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(saved)));
     compose_self().covers_saved_capacity = saved;
   }
   int64_t at = 0;
   for (int32_t b = 0; b < bands; ++b) {
     if (compose_self().covers_bands[b].count > 0)
-      std::memcpy(compose_self().covers_saved + at, compose_self().covers_bands[b].items, sizeof(PlacementHit) * static_cast<size_t>(compose_self().covers_bands[b].count));
+      std::memcpy(compose_self().covers_saved + at, compose_self().covers_bands[b].items,
+                  sizeof(PlacementHit) * static_cast<size_t>(compose_self().covers_bands[b].count));
     at += compose_self().covers_bands[b].count;
   }
   parallel_for(bands, compose_covers_band, nullptr);
@@ -353,7 +355,8 @@ void compose_covers_changes(const PackState* pack) {
     if (pack->assets[t.items[i].asset].cover == 0) continue;
     compose_self().covers_marks[i] = 1;
     for (int32_t j = 0; j < t.count; ++j)
-      if (compose_self().covers_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds)) compose_self().covers_marks[j] = 1;
+      if (compose_self().covers_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds))
+        compose_self().covers_marks[j] = 1;
   }
   if (compose_self().mirror_tags_aux != nullptr) {
     struct Span {
@@ -392,7 +395,8 @@ void compose_covers_changes(const PackState* pack) {
   for (int32_t j = 0; j < t.count; ++j) {
     if (pack->assets[t.items[j].asset].cover == 0) continue;
     bool kept = false;
-    for (int32_t i = 0; i < compose_self().covers_previous_count && !kept; ++i) kept = compose_place_equal(&compose_self().covers_previous[i], &t.items[j]) != 0;
+    for (int32_t i = 0; i < compose_self().covers_previous_count && !kept; ++i)
+      kept = compose_place_equal(&compose_self().covers_previous[i], &t.items[j]) != 0;
     if (!kept) queue_bounds(t.items[j].bounds);
   }
 }
@@ -417,7 +421,8 @@ void compose_covers_build(const PackState* pack) {
   compose_self().covers_previous_count = 0;
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack == nullptr || t.items[i].asset >= pack->asset_count || pack->assets[t.items[i].asset].cover == 0) continue;
-    compose_grow(compose_self().covers_previous, compose_self().covers_previous_count, compose_self().covers_previous_capacity, kFirstPreviousCapacity);
+    compose_grow(compose_self().covers_previous, compose_self().covers_previous_count,
+                 compose_self().covers_previous_capacity, kFirstPreviousCapacity);
     compose_self().covers_previous[compose_self().covers_previous_count++] = t.items[i];
   }
   compose_place_clear();
@@ -426,7 +431,8 @@ void compose_covers_build(const PackState* pack) {
   ComposeCoversRecord& rec = compose_self().covers_record;
   if (compose_self().mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
     rec.valid = 0;
-    for (int32_t i = 0; i < compose_self().covers_previous_count; ++i) queue_bounds(compose_self().covers_previous[i].bounds);
+    for (int32_t i = 0; i < compose_self().covers_previous_count; ++i)
+      queue_bounds(compose_self().covers_previous[i].bounds);
     return;
   }
 
@@ -434,7 +440,8 @@ void compose_covers_build(const PackState* pack) {
   const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
   const bool covers = pack->has_cover_rect != 0;
   if (covers) {
-    if (compose_self().place_pixels == nullptr || compose_self().covers_pixels_width != w || compose_self().covers_pixels_height != h) {
+    if (compose_self().place_pixels == nullptr || compose_self().covers_pixels_width != w ||
+        compose_self().covers_pixels_height != h) {
       host_free(compose_self().place_pixels);
       compose_self().place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
       compose_self().covers_pixels_width = w;
@@ -521,7 +528,8 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
   if (record == nullptr) return 0;
   const int32_t picture = static_cast<int16_t>(record[0]);
   int32_t asset = -1;
-  if (compose_asset_at(compose_self().covers_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t), &asset) == nullptr)
+  if (compose_asset_at(compose_self().covers_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t),
+                       &asset) == nullptr)
     return 0;
   if (p == *last_placement && asset == *last_asset && picture == *last_picture) return 0;
   *last_placement = p;
@@ -539,7 +547,8 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
 }
 
 int32_t compose_place_at_pixel(int32_t x, int32_t y) {
-  if (compose_self().place_pixels == nullptr || x < 0 || y < 0 || x >= compose_self().covers_pixels_width || y >= compose_self().covers_pixels_height)
+  if (compose_self().place_pixels == nullptr || x < 0 || y < 0 || x >= compose_self().covers_pixels_width ||
+      y >= compose_self().covers_pixels_height)
     return -1;
   return compose_self().place_pixels[int64_t{y} * compose_self().covers_pixels_width + x];
 }

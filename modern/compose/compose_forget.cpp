@@ -191,7 +191,8 @@ void compose_place_snapshot() {
     compose_self().forget_snapshot = static_cast<AssetPlacement*>(
         host_calloc(sizeof(AssetPlacement) * static_cast<uint64_t>(compose_self().forget_snapshot_capacity)));
   }
-  if (t.count > 0) std::memcpy(compose_self().forget_snapshot, t.items, sizeof(AssetPlacement) * static_cast<size_t>(t.count));
+  if (t.count > 0)
+    std::memcpy(compose_self().forget_snapshot, t.items, sizeof(AssetPlacement) * static_cast<size_t>(t.count));
   compose_self().forget_snapshot_count = t.count;
   compose_self().forget_snapshot_covers = t.cover_count;
 }
@@ -227,14 +228,16 @@ int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
 
 void compose_place_diff() {
   const ComposePlaceTable& t = compose_self().places;
-  if ((compose_self().forget_snapshot_count == 0) != (t.count == 0) || (compose_self().forget_snapshot_covers == 0) != (t.cover_count == 0)) {
+  if ((compose_self().forget_snapshot_count == 0) != (t.count == 0) ||
+      (compose_self().forget_snapshot_covers == 0) != (t.cover_count == 0)) {
     compose_request_full("covers");
     return;
   }
   if (t.count > compose_self().forget_matched_capacity) {
     host_free(compose_self().forget_matched);
     compose_self().forget_matched_capacity = grown_capacity(t.count);
-    compose_self().forget_matched = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(compose_self().forget_matched_capacity)));
+    compose_self().forget_matched =
+        static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(compose_self().forget_matched_capacity)));
   }
   if (t.count > 0) std::memset(compose_self().forget_matched, 0, static_cast<size_t>(t.count));
   for (int32_t i = 0; i < compose_self().forget_snapshot_count; ++i) {
@@ -256,6 +259,7 @@ void compose_place_snapshot_free() {
   host_free(compose_self().forget_matched);
   compose_self().forget_snapshot = nullptr;
   compose_self().forget_matched = nullptr;
-  compose_self().forget_snapshot_count = compose_self().forget_snapshot_capacity = compose_self().forget_snapshot_covers = 0;
+  compose_self().forget_snapshot_count = compose_self().forget_snapshot_capacity =
+      compose_self().forget_snapshot_covers = 0;
   compose_self().forget_matched_capacity = 0;
 }

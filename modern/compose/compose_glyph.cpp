@@ -24,7 +24,6 @@
 
 namespace {
 
-
 constexpr uint32_t kGlyphPanelTag = 0x8000001Fu;  // the city window's panel colour 31 as a fill
 constexpr uint32_t kGlyphSameGlyph = 0x01FFF800u;  // font and character
 
@@ -88,7 +87,8 @@ void compose_halo_build(const PackState* pack, Rect r) {
   host_rect_clip(&r, compose_self().glyph_mask_w, compose_self().glyph_mask_h);
   if (host_rect_empty(&r)) return;
   const int32_t w = compose_self().glyph_mask_w;
-  for (int32_t y = r.y0; y < r.y1; ++y) std::memset(compose_self().glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
+  for (int32_t y = r.y0; y < r.y1; ++y)
+    std::memset(compose_self().glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
   if (compose_self().mirror_tags == nullptr) return;
   Rect grown{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
   host_rect_clip(&grown, compose_self().mirror_width, compose_self().mirror_height);
@@ -105,9 +105,10 @@ void compose_halo_build(const PackState* pack, Rect r) {
 
 const uint8_t* compose_text_mask(const PackState* pack) {
   const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
-  const bool same_size = compose_self().glyph_mask != nullptr && compose_self().glyph_mask_w == w && compose_self().glyph_mask_h == h;
-  if (same_size && compose_self().glyph_mask_updates == compose_self().mirror_updates && compose_self().glyph_mask_pack == pack &&
-      compose_self().text_mask_stale == 0)
+  const bool same_size =
+      compose_self().glyph_mask != nullptr && compose_self().glyph_mask_w == w && compose_self().glyph_mask_h == h;
+  if (same_size && compose_self().glyph_mask_updates == compose_self().mirror_updates &&
+      compose_self().glyph_mask_pack == pack && compose_self().text_mask_stale == 0)
     return compose_self().glyph_mask;
   if (same_size && compose_self().glyph_mask_pack == pack && compose_self().text_mask_stale == 0) {
     const Rect& q = compose_self().halo_rect;
@@ -129,7 +130,9 @@ const uint8_t* compose_text_mask(const PackState* pack) {
 }
 
 uint8_t compose_text_mask_at(int32_t x, int32_t y) {
-  if (compose_self().glyph_mask == nullptr || x < 0 || y < 0 || x >= compose_self().glyph_mask_w || y >= compose_self().glyph_mask_h) return 0;
+  if (compose_self().glyph_mask == nullptr || x < 0 || y < 0 || x >= compose_self().glyph_mask_w ||
+      y >= compose_self().glyph_mask_h)
+    return 0;
   return compose_self().glyph_mask[int64_t{y} * compose_self().glyph_mask_w + x];
 }
 
@@ -143,8 +146,9 @@ void compose_text_mask_free() {
 
 int32_t compose_glyph_step(const PackState* pack, const ComposePixel* c, uint32_t colour, uint32_t* out) {
   if (!glyph_inside(c->game_x, c->game_y)) return 0;
-  if (compose_self().caches_off == 0 && (compose_self().glyph_mask == nullptr || compose_self().glyph_mask_w != compose_self().mirror_width ||
-                                         compose_self().glyph_mask[int64_t{c->game_y} * compose_self().glyph_mask_w + c->game_x] == 0))
+  if (compose_self().caches_off == 0 &&
+      (compose_self().glyph_mask == nullptr || compose_self().glyph_mask_w != compose_self().mirror_width ||
+       compose_self().glyph_mask[int64_t{c->game_y} * compose_self().glyph_mask_w + c->game_x] == 0))
     return 0;
   return compose_glyph_effects(pack, c, colour, static_cast<int32_t>(compose_tag_kind(glyph_tag0(c->game_x, c->game_y))),
                                out);

@@ -137,7 +137,8 @@ void compose_palette_work_free() {
   host_free(compose_self().grid_col_last);
   host_free(compose_self().grid_row_first);
   host_free(compose_self().grid_row_last);
-  compose_self().grid_col_first = compose_self().grid_col_last = compose_self().grid_row_first = compose_self().grid_row_last = nullptr;
+  compose_self().grid_col_first = compose_self().grid_col_last = compose_self().grid_row_first =
+      compose_self().grid_row_last = nullptr;
   compose_self().grid_work_cols = compose_self().grid_work_rows = 0;
 }
 
@@ -294,8 +295,10 @@ int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, 
   std::memset(compose_self().grid_col_last, 0, sizeof(int32_t) * static_cast<size_t>(cols));
   std::memset(compose_self().grid_row_first, 0, sizeof(int32_t) * static_cast<size_t>(rows));
   std::memset(compose_self().grid_row_last, 0, sizeof(int32_t) * static_cast<size_t>(rows));
-  map_axis(v, v->out_x, v->out_w, out_w, s->width, kCellW, compose_view_source_x, compose_self().grid_col_first, compose_self().grid_col_last);
-  map_axis(v, v->out_y, v->out_h, out_h, s->height, kCellH, compose_view_source_y, compose_self().grid_row_first, compose_self().grid_row_last);
+  map_axis(v, v->out_x, v->out_w, out_w, s->width, kCellW, compose_view_source_x, compose_self().grid_col_first,
+           compose_self().grid_col_last);
+  map_axis(v, v->out_y, v->out_h, out_h, s->height, kCellH, compose_view_source_y, compose_self().grid_row_first,
+           compose_self().grid_row_last);
 
   int32_t bands = 1;
   if (compose_self().grid_two_bands != 0) {

@@ -21,15 +21,6 @@
 
 namespace {
 
-struct AssetMask {
-  ComposeMask mask{};
-  uint8_t* buffer = nullptr;
-  int64_t capacity = 0;
-  int32_t image = -1;
-  std::atomic<int32_t> valid{0};
-};
-AssetMask g_mask;
-
 int32_t phases(int32_t out, int32_t src) {
   if (out <= 0 || src <= 0) return 0;
   const int32_t n = out / std::gcd(out, src);
@@ -180,22 +171,24 @@ int32_t compose_is_mask_asset(const PackAsset* asset) {
 }
 
 const ComposeMask* compose_asset_mask(const PackAsset* asset) {
-  if (g_mask.valid.load() != 0 && g_mask.image == asset->image) return &g_mask.mask;
+  if (compose_self().prepared_mask.valid.load() != 0 && compose_self().prepared_mask.image == asset->image)
+    return &compose_self().prepared_mask.mask;
   PackImage im{};
   if (pack_routines.image(asset->image, &im) != 0 || im.pixels == nullptr || im.width <= 0 || im.height <= 0)
     return nullptr;
   PoolLock lock(kComposeMaskStripe);
-  if (g_mask.valid.load() != 0 && g_mask.image == asset->image) return &g_mask.mask;
-  g_mask.valid.store(0);
+  if (compose_self().prepared_mask.valid.load() != 0 && compose_self().prepared_mask.image == asset->image)
+    return &compose_self().prepared_mask.mask;
+  compose_self().prepared_mask.valid.store(0);
   const int32_t w = im.width, h = im.height;
   const int64_t n = int64_t{w} * h;
-  if (g_mask.capacity < 2 * n) {
-    delete[] g_mask.buffer;
-    g_mask.buffer = new uint8_t[static_cast<size_t>(2 * n)];
-    g_mask.capacity = 2 * n;
+  if (compose_self().prepared_mask.capacity < 2 * n) {
+    delete[] compose_self().prepared_mask.buffer;
+    compose_self().prepared_mask.buffer = new uint8_t[static_cast<size_t>(2 * n)];
+    compose_self().prepared_mask.capacity = 2 * n;
   }
-  uint8_t* plane = g_mask.buffer;
-  uint8_t* scratch = g_mask.buffer + n;
+  uint8_t* plane = compose_self().prepared_mask.buffer;
+  uint8_t* scratch = compose_self().prepared_mask.buffer + n;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       uint32_t m = 0;
@@ -203,7 +196,7 @@ const ComposeMask* compose_asset_mask(const PackAsset* asset) {
         m = std::max(m, (im.pixels[int64_t{y} * w + k] >> 16) & 0xFFu);
       scratch[int64_t{y} * w + x] = static_cast<uint8_t>(m);
     }
-  ComposeMask& mask = g_mask.mask;
+  ComposeMask& mask = compose_self().prepared_mask.mask;
   mask = ComposeMask{plane, w, h, w, h, 0, 0};
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
@@ -218,15 +211,15 @@ const ComposeMask* compose_asset_mask(const PackAsset* asset) {
       }
     }
   if (mask.x0 >= mask.x1) mask.x0 = mask.y0 = mask.x1 = mask.y1 = 0;
-  g_mask.image = asset->image;
-  g_mask.valid.store(1);
+  compose_self().prepared_mask.image = asset->image;
+  compose_self().prepared_mask.valid.store(1);
   return &mask;
 }
 
 void compose_asset_mask_free() {
-  delete[] g_mask.buffer;
-  g_mask.buffer = nullptr;
-  g_mask.capacity = 0;
-  g_mask.image = -1;
-  g_mask.valid.store(0);
+  delete[] compose_self().prepared_mask.buffer;
+  compose_self().prepared_mask.buffer = nullptr;
+  compose_self().prepared_mask.capacity = 0;
+  compose_self().prepared_mask.image = -1;
+  compose_self().prepared_mask.valid.store(0);
 }

@@ -59,3 +59,16 @@ int32_t compose_is_mask_asset(const PackAsset* asset);
 // image cannot be decoded.
 const ComposeMask* compose_asset_mask(const PackAsset* asset);
 void compose_asset_mask_free();
+
+struct ComposeAssetMaskSlot {
+  ComposeMask mask{};
+  uint8_t* buffer = nullptr;
+  int64_t capacity = 0;
+  int32_t image = -1;
+  std::atomic<int32_t> valid{0};
+};
+
+// compose_prepared's own variables in the compositor's record (compose_record.h).
+struct ComposePreparedOwn {
+  ComposeAssetMaskSlot prepared_mask{};
+};

@@ -54,12 +54,14 @@ void project_grow(T** first, T** second, int64_t* have, int64_t n) {
 }
 
 void project_reserve(int32_t cols, int32_t rows, int32_t out_rows) {
-  project_grow(&compose_self().project_near, &compose_self().project_far, &compose_self().project_cells, int64_t{cols} * rows);
+  project_grow(&compose_self().project_near, &compose_self().project_far, &compose_self().project_cells,
+               int64_t{cols} * rows);
   project_grow(&compose_self().project_col_first, &compose_self().project_col_last, &compose_self().project_cols, cols);
   project_grow(&compose_self().project_row_first, &compose_self().project_row_last, &compose_self().project_rows, rows);
   if (compose_self().project_row_source == nullptr || compose_self().project_out_rows < out_rows) {
     host_free(compose_self().project_row_source);
-    compose_self().project_row_source = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
+    compose_self().project_row_source =
+        static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
     compose_self().project_out_rows = out_rows;
   }
 }
@@ -92,7 +94,9 @@ void project_piece(ProjectContext* c, int32_t p) {
     if (compose_self().project_row_first[r] >= compose_self().project_row_last[r]) continue;
     for (int32_t k = 0; k < gw; ++k) {
       const int64_t cell = int64_t{r} * gw + k;
-      if (compose_self().project_near[cell] != 0 || compose_self().project_col_first[k] >= compose_self().project_col_last[k]) continue;
+      if (compose_self().project_near[cell] != 0 ||
+          compose_self().project_col_first[k] >= compose_self().project_col_last[k])
+        continue;
       const uint8_t f = compose_self().grid[cell];
       const bool far = compose_self().project_far[cell] != 0;
       const bool other = (f & (kGridStale | kGridFull)) != 0 || (far && (f & kGridReach) != 0) ||
@@ -281,7 +285,8 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
     const int32_t sx = compose_self().col_source[x];
     if (sx < 0 || sx >= mw) continue;
     const int32_t k = sx / 16;
-    if (compose_self().project_col_first[k] >= compose_self().project_col_last[k]) compose_self().project_col_first[k] = x;
+    if (compose_self().project_col_first[k] >= compose_self().project_col_last[k])
+      compose_self().project_col_first[k] = x;
     compose_self().project_col_last[k] = x + 1;
   }
   for (int32_t y = std::max(0, v->out_y); y < std::min(v->out_y + v->out_h, out_h); ++y) {
@@ -289,7 +294,8 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
     compose_self().project_row_source[y] = sy;
     if (sy < 0 || sy >= mh) continue;
     const int32_t r = sy / 8;
-    if (compose_self().project_row_first[r] >= compose_self().project_row_last[r]) compose_self().project_row_first[r] = y;
+    if (compose_self().project_row_first[r] >= compose_self().project_row_last[r])
+      compose_self().project_row_first[r] = y;
     compose_self().project_row_last[r] = y + 1;
   }
 
@@ -465,7 +471,9 @@ void compose_projection_free() {
   host_free(compose_self().project_row_last);
   host_free(compose_self().project_row_source);
   compose_self().project_near = compose_self().project_far = nullptr;
-  compose_self().project_col_first = compose_self().project_col_last = compose_self().project_row_first = compose_self().project_row_last = nullptr;
+  compose_self().project_col_first = compose_self().project_col_last = compose_self().project_row_first =
+      compose_self().project_row_last = nullptr;
   compose_self().project_row_source = nullptr;
-  compose_self().project_cells = compose_self().project_cols = compose_self().project_rows = compose_self().project_out_rows = 0;
+  compose_self().project_cells = compose_self().project_cols = compose_self().project_rows =
+      compose_self().project_out_rows = 0;
 }

@@ -4,8 +4,6 @@
 // which record is in force only while no job of the compositor runs, so that pool threads read the
 // record their job was started under.
 #pragma once
-#include "modern/compose/compose_zoom_squares.h"
-#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_cells.h"
@@ -15,6 +13,7 @@
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_forget.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_jobs.h"
@@ -25,6 +24,7 @@
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_ring.h"
+#include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
@@ -33,7 +33,10 @@
 #include "modern/compose/compose_text.h"
 #include "modern/compose/compose_tiles.h"
 #include "modern/compose/compose_track.h"
+#include "modern/compose/compose_zoom_art.h"
+#include "modern/compose/compose_zoom_entries.h"
 #include "modern/compose/compose_zoom_map.h"
+#include "modern/compose/compose_zoom_squares.h"
 
 struct ComposeRecord : ComposeAnimPart,
                        ComposeAsyncPart,
@@ -72,7 +75,16 @@ struct ComposeRecord : ComposeAnimPart,
                        ComposeSquaresOwn,
                        ComposeTrackOwn,
                        ComposeAsyncOwn,
-                       ComposeZoomSquaresOwn {};
+                       ComposeZoomSquaresOwn,
+                       ComposeCellsOwn,
+                       ComposePreparedOwn,
+                       ComposeSampleOwn,
+                       ComposeSamplesOwn,
+                       ComposeTerrainOwn,
+                       ComposeTilesOwn,
+                       ComposeZoomArtOwn,
+                       ComposeZoomBackgroundOwn,
+                       ComposeZoomMapOwn {};
 
 // The record in force; never null.
 extern ComposeRecord* compose_record_in_force;

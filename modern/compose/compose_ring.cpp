@@ -27,7 +27,6 @@ namespace {
 
 constexpr int32_t kRingKeyValues = kComposeRingKeyValues;
 
-
 // An asset's size: its rectangle's, or for one without a width its picture's (when the recorder read
 // one), else 32 x 32.
 void ring_asset_size(const PackAsset& a, int32_t picture_w, int32_t picture_h, int32_t* w, int32_t* h) {
@@ -235,14 +234,16 @@ int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, 
 
 int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t values[kComposeRingKeyValues]) {
   int32_t key[kComposeRingKeySize] = {rect.x0,
-                               rect.y0,
-                               rect.x1,
-                               rect.y1,
-                               compose_self().ring.asset,
-                               compose_self().ring.offset_x,
-                               compose_self().ring.offset_y};
+                                      rect.y0,
+                                      rect.x1,
+                                      rect.y1,
+                                      compose_self().ring.asset,
+                                      compose_self().ring.offset_x,
+                                      compose_self().ring.offset_y};
   for (int32_t i = 0; i < kRingKeyValues; ++i) key[7 + i] = values[i];
-  if (compose_self().ring_key_set != 0 && compose_self().ring_colours != nullptr && std::memcmp(key, compose_self().ring_key, sizeof key) == 0) return 1;
+  if (compose_self().ring_key_set != 0 && compose_self().ring_colours != nullptr &&
+      std::memcmp(key, compose_self().ring_key, sizeof key) == 0)
+    return 1;
   const int64_t area = std::max<int64_t>(int64_t{rect.x1 - rect.x0} * (rect.y1 - rect.y0), 1);
   host_free(compose_self().ring_colours);
   host_free(compose_self().ring_drawn);

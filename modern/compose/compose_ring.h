@@ -63,7 +63,8 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
 void compose_overlay_slot(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                           const Rect* client);
 
-inline constexpr int32_t kComposeRingKeySize = 4 + 3 + kComposeRingKeyValues;  // rect, asset, offsets, the pass's values
+inline constexpr int32_t kComposeRingKeySize =
+    4 + 3 + kComposeRingKeyValues;  // rect, asset, offsets, the pass's values
 
 // compose_ring's own variables in the compositor's record (compose_record.h).
 struct ComposeRingOwn {

@@ -16,19 +16,14 @@
 
 namespace {
 
-// Made by whichever band first needs it: pool threads may meet there, so it is made once under a
-// lock and published with release order.
-std::atomic<SampleMemoEntry*> g_sample_memo{nullptr};
-std::mutex g_sample_memo_making;
-
 SampleMemoEntry* sample_memo() {
-  SampleMemoEntry* memo = g_sample_memo.load(std::memory_order_acquire);
+  SampleMemoEntry* memo = compose_self().sample_memo.load(std::memory_order_acquire);
   if (memo != nullptr) return memo;
-  std::lock_guard<std::mutex> lk(g_sample_memo_making);
-  memo = g_sample_memo.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lk(compose_self().sample_memo_making);
+  memo = compose_self().sample_memo.load(std::memory_order_relaxed);
   if (memo == nullptr) {
     memo = static_cast<SampleMemoEntry*>(host_calloc(sizeof(SampleMemoEntry) * uint64_t{kSampleMemoEntries}));
-    g_sample_memo.store(memo, std::memory_order_release);
+    compose_self().sample_memo.store(memo, std::memory_order_release);
   }
   return memo;
 }
@@ -129,11 +124,11 @@ uint64_t compose_sample_memo_hash(const uint32_t* pixels, double x, double y, do
 }
 
 SampleMemoEntry* compose_sample_memo_slot(uint64_t hash) {
-  SampleMemoEntry* memo = g_sample_memo.load(std::memory_order_acquire);
+  SampleMemoEntry* memo = compose_self().sample_memo.load(std::memory_order_acquire);
   return memo != nullptr ? &memo[hash & (kSampleMemoEntries - 1)] : nullptr;
 }
 
-void compose_sample_memo_free() { host_free(g_sample_memo.exchange(nullptr)); }
+void compose_sample_memo_free() { host_free(compose_self().sample_memo.exchange(nullptr)); }
 
 void compose_sample_memo_key(const uint32_t* pixels, double x, double y, double step_x, double step_y,
                              uint64_t key[5]) {

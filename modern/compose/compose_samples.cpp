@@ -150,38 +150,20 @@ void compose_sample_free() {
 
 namespace {
 
-struct ReplayJob {
-  Rect pending, drawn;
-  int32_t has_pending, has_drawn;
-  uint64_t earliest;
-  std::vector<uint16_t> samplers;  // distinct indices in the job's rows
-  std::vector<uint64_t> seen;      // 65,536 bits
-};
-
-struct Replay {
-  uint32_t* frame;
-  int32_t width;
-  Rect rect;
-  int32_t jobs;
-  const Rect* zoom;
-  int32_t zoom_count;
-  ReplayJob job[kComposeReplayJobs];
-};
-
-bool under_zoom(const Replay& r, int32_t x, int32_t y) {
+bool under_zoom(const ComposeReplayPass& r, int32_t x, int32_t y) {
   for (int32_t i = 0; i < r.zoom_count; ++i)
     if (x >= r.zoom[i].x0 && x < r.zoom[i].x1 && y >= r.zoom[i].y0 && y < r.zoom[i].y1) return true;
   return false;
 }
 
-int32_t job_top(const Replay& r, int32_t j) {
+int32_t job_top(const ComposeReplayPass& r, int32_t j) {
   const int32_t h = r.rect.y1 - r.rect.y0;
   return r.rect.y0 + static_cast<int32_t>(int64_t{j} * h / r.jobs);
 }
 
 void list_samplers(void* context, int32_t j) {
-  Replay& r = *static_cast<Replay*>(context);
-  ReplayJob& job = r.job[j];
+  ComposeReplayPass& r = *static_cast<ComposeReplayPass*>(context);
+  ComposeReplayPassJob& job = r.job[j];
   job.seen.assign(65536 / 64, 0);
   job.samplers.clear();
   job.samplers.reserve(256);
@@ -198,8 +180,8 @@ void list_samplers(void* context, int32_t j) {
 }
 
 void run_job(void* context, int32_t j) {
-  Replay& r = *static_cast<Replay*>(context);
-  ReplayJob& job = r.job[j];
+  ComposeReplayPass& r = *static_cast<ComposeReplayPass*>(context);
+  ComposeReplayPassJob& job = r.job[j];
   job.has_pending = job.has_drawn = 0;
   job.pending = job.drawn = Rect{0, 0, 0, 0};
   job.earliest = kComposeNever;
@@ -247,8 +229,6 @@ void run_job(void* context, int32_t j) {
   }
 }
 
-Replay replay_state;
-
 }  // namespace
 
 int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t now_us, Rect* out) {
@@ -270,7 +250,7 @@ int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t 
   compose_self().redraw_pending = 0;
   if (compose_self().cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
   if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return 0;
-  Replay& r = replay_state;
+  ComposeReplayPass& r = compose_self().samples_replay_state;
   r.frame = frame;
   r.width = width;
   r.rect = rect;
@@ -307,7 +287,7 @@ int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t 
   uint64_t earliest = kComposeNever;
   int32_t drew = 0;
   for (int32_t j = 0; j < r.jobs; ++j) {
-    const ReplayJob& job = r.job[j];
+    const ComposeReplayPassJob& job = r.job[j];
     if (job.has_pending != 0) {
       host_rect_union(&compose_self().redraw_rect, job.pending);
       compose_self().redraw_pending = 1;

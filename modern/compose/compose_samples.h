@@ -3,6 +3,7 @@
 // replay that redraws only those pixels from their cells' current frames when the animation is due.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/host_rect.h"
 
@@ -42,3 +43,26 @@ void compose_sample_reset();
 // Frees the planes and the table (the frame size changed, or the compositor resets).
 void compose_sample_free_planes();
 void compose_sample_free();
+
+struct ComposeReplayPassJob {
+  Rect pending, drawn;
+  int32_t has_pending, has_drawn;
+  uint64_t earliest;
+  std::vector<uint16_t> samplers;  // distinct indices in the job's rows
+  std::vector<uint64_t> seen;      // 65,536 bits
+};
+
+struct ComposeReplayPass {
+  uint32_t* frame;
+  int32_t width;
+  Rect rect;
+  int32_t jobs;
+  const Rect* zoom;
+  int32_t zoom_count;
+  ComposeReplayPassJob job[kComposeReplayJobs];
+};
+
+// compose_samples's own variables in the compositor's record (compose_record.h).
+struct ComposeSamplesOwn {
+  ComposeReplayPass samples_replay_state{};
+};

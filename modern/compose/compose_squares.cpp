@@ -112,7 +112,8 @@ int32_t squares_box_scale(int32_t v) { return v >= 0 ? (3 * v + 3) / 4 : -((-3 *
 
 void compose_place_squares(const PackState* pack) {
   if (compose_self().square_records != nullptr)
-    for (int32_t i = 0; i < compose_self().squares_listed_count; ++i) compose_self().square_records[compose_self().squares_listed[i]] = 0;
+    for (int32_t i = 0; i < compose_self().squares_listed_count; ++i)
+      compose_self().square_records[compose_self().squares_listed[i]] = 0;
   compose_self().squares_listed_count = 0;
   if (pack == nullptr) return;
   squares_each_centre([&](int32_t x, int32_t y, int32_t square) {

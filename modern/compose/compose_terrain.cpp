@@ -11,14 +11,6 @@
 
 namespace {
 
-struct WaterState {
-  uint8_t mask[kComposeMapSquares];
-  uint16_t sizes[kComposeMapSquares];
-  uint16_t queue[kComposeMapSquares];
-  int32_t valid;
-};
-WaterState* water;
-
 uint8_t (*snapshot_own_map_byte)(const WorldSnapshot*, int32_t, int32_t);
 
 bool bit(uint32_t key, int32_t n) { return (key >> n & 1u) != 0; }
@@ -82,8 +74,9 @@ int32_t compose_record_layers(uint32_t record_id, int32_t* out, int32_t capacity
 }
 
 int32_t compose_world_changed(const uint8_t* mask) {
-  if (water == nullptr) water = static_cast<WaterState*>(host_calloc(sizeof(WaterState)));
-  WaterState& w = *water;
+  if (compose_self().terrain_water == nullptr)
+    compose_self().terrain_water = static_cast<ComposeWaterState*>(host_calloc(sizeof(ComposeWaterState)));
+  ComposeWaterState& w = *compose_self().terrain_water;
   if (w.valid != 0) {
     bool same = true;
     for (int32_t i = 0; i < kComposeMapSquares && same; ++i) same = (mask[i] != 0 ? 1 : 0) == w.mask[i];
@@ -119,12 +112,16 @@ int32_t compose_world_changed(const uint8_t* mask) {
 }
 
 int32_t compose_water_size(int32_t x, int32_t y) {
-  if (water == nullptr || water->valid == 0 || y < 0 || y >= kComposeMapRows) return 0;
-  return water->sizes[column_of(x) * kComposeMapRows + y];
+  if (compose_self().terrain_water == nullptr || compose_self().terrain_water->valid == 0 || y < 0 ||
+      y >= kComposeMapRows)
+    return 0;
+  return compose_self().terrain_water->sizes[column_of(x) * kComposeMapRows + y];
 }
 
 uint32_t compose_water_mark(uint32_t key, int32_t x, int32_t y) {
-  if (!compose_is_plain_water(key) || water == nullptr || water->valid == 0) return key;
+  if (!compose_is_plain_water(key) || compose_self().terrain_water == nullptr ||
+      compose_self().terrain_water->valid == 0)
+    return key;
   return compose_water_size(x, y) >= kComposeOpenSea ? key | 0x80000000u : key;
 }
 
@@ -135,8 +132,8 @@ uint32_t compose_water_mark_variant(uint32_t key, int32_t x, int32_t y) {
 }
 
 void compose_terrain_free() {
-  host_free(water);
-  water = nullptr;
+  host_free(compose_self().terrain_water);
+  compose_self().terrain_water = nullptr;
   host_free(compose_self().square_keys);
   host_free(compose_self().square_terrain);
   host_free(compose_self().square_quarters);

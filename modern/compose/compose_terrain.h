@@ -50,3 +50,15 @@ void compose_square_set(int32_t x, int32_t y, uint32_t key, int32_t terrain);
 // from the snapshot's own routine, which compose_snapshot_install keeps.
 uint8_t compose_snapshot_map_byte(const WorldSnapshot* s, int32_t x, int32_t y);
 void compose_snapshot_install(WorldSnapshot* copy);
+
+struct ComposeWaterState {
+  uint8_t mask[kComposeMapSquares];
+  uint16_t sizes[kComposeMapSquares];
+  uint16_t queue[kComposeMapSquares];
+  int32_t valid;
+};
+
+// compose_terrain's own variables in the compositor's record (compose_record.h).
+struct ComposeTerrainOwn {
+  ComposeWaterState* terrain_water{};
+};

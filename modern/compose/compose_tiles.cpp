@@ -16,25 +16,6 @@ namespace {
 constexpr int32_t kGridMinimum = 32;
 constexpr int32_t kMergeFirstCapacity = 256;
 
-struct MergeRect {
-  Rect r;
-  int64_t area;      // summed area of the pieces; -1 merged away
-  int32_t last_row;  // the last tile row that added to it
-};
-
-struct MergeState {
-  MergeRect* list = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-  int32_t* previous_row = nullptr;
-  int32_t* current_row = nullptr;
-  int32_t row_capacity = 0;
-  int32_t* partner = nullptr;
-  int64_t* cost = nullptr;
-  int32_t pair_capacity = 0;
-};
-MergeState g_merge;
-
 template <typename T>
 T* grow_array(T* old, int32_t old_count, int32_t new_count) {
   auto* fresh = static_cast<T*>(host_calloc(sizeof(T) * static_cast<uint64_t>(new_count)));
@@ -50,20 +31,20 @@ Rect united(const Rect& a, const Rect& b) {
 }
 
 int32_t append_merge_rect(const Rect& r, int64_t area) {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   if (m.count == m.capacity) {
     const int32_t capacity = m.capacity == 0 ? kMergeFirstCapacity : m.capacity * 2;
     m.list = grow_array(m.list, m.count, capacity);
     m.capacity = capacity;
   }
-  m.list[m.count] = MergeRect{r, area, 0};
+  m.list[m.count] = ComposeMergeRect{r, area, 0};
   return m.count++;
 }
 
 // One tile row: each run of non-empty tiles joins a rectangle of the row above that it overlaps
 // when the union stays within 125 % of the pieces, else starts one.
 void merge_row(int32_t j, int32_t& previous_count, int32_t& current_count) {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   const Rect* row = compose_self().tiles + static_cast<int64_t>(j) * compose_self().tile_columns;
   current_count = 0;
   for (int32_t i = 0; i < compose_self().tile_columns;) {
@@ -76,7 +57,7 @@ void merge_row(int32_t j, int32_t& previous_count, int32_t& current_count) {
     const int64_t g = compose_rect_area(&s);
     int32_t taker = -1;
     for (int32_t k = 0; k < previous_count; ++k) {
-      MergeRect& p = m.list[m.previous_row[k]];
+      ComposeMergeRect& p = m.list[m.previous_row[k]];
       if (!(s.x0 < p.r.x1 && p.r.x0 < s.x1)) continue;
       const Rect u = united(p.r, s);
       if ((g + p.area) * 5 >= compose_rect_area(&u) * 4) {
@@ -149,17 +130,17 @@ void compose_tiles_free() {
 }
 
 void compose_merge_free() {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   host_free(m.list);
   host_free(m.previous_row);
   host_free(m.current_row);
   host_free(m.partner);
   host_free(m.cost);
-  m = MergeState{};
+  m = ComposeMergeState{};
 }
 
 void compose_grid_best_partner(int32_t i, int32_t count) {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   m.partner[i] = -1;
   m.cost[i] = std::numeric_limits<int64_t>::max();
   const int32_t last = std::min(i + kComposePartnerReach, count - 1);
@@ -174,7 +155,7 @@ void compose_grid_best_partner(int32_t i, int32_t count) {
 }
 
 int32_t compose_grid_pair_merge(int32_t count) {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   if (count < 2) return count;
   if (m.pair_capacity < m.capacity) {
     m.partner = grow_array(m.partner, 0, m.capacity);
@@ -217,7 +198,7 @@ int32_t compose_grid_pair_merge(int32_t count) {
 
 int32_t compose_grid_merge(Rect* out, int32_t n) {
   if (n <= 0 || compose_self().tiles == nullptr || compose_self().tile_count == 0) return 0;
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   if (m.row_capacity < compose_self().tile_columns + 1) {
     m.row_capacity = compose_self().tile_columns + 1;
     m.previous_row = grow_array(m.previous_row, 0, m.row_capacity);
@@ -231,7 +212,7 @@ int32_t compose_grid_merge(Rect* out, int32_t n) {
   while (count > n) {
     int32_t k = 0;
     for (int32_t i = 0; i < count; i += 2, ++k) {
-      MergeRect merged = m.list[i];
+      ComposeMergeRect merged = m.list[i];
       if (i + 1 < count) {
         host_rect_union(&merged.r, m.list[i + 1].r);
         merged.area += m.list[i + 1].area;

@@ -23,47 +23,9 @@
 
 namespace {
 
-constexpr int32_t kZartJobsMax = 64;
-constexpr int32_t kZartSquares = 4000;
-
-struct ZartJob {
-  int32_t y0, y1;
-  uint64_t seen[(kZartSquares + 63) / 64];
-  std::vector<uint32_t> list;  // rectangle index << 12 | square index
-  Rect changed;
-  int32_t drawn;
-  uint64_t earliest;
-};
-
-struct ZartPass {
-  uint32_t* pixels;
-  int32_t width, height;
-  std::vector<Rect> rects;  // clipped
-  double scale;
-  int32_t step;
-  int32_t phase;  // 0 direct, 1 collect, 2 draw
-  bool write_through, skip_marked;
-  uint16_t mark;
-  const TerrainCellEntry* fetched[kZartSquares];
-  int8_t twice[kZartSquares];  // the job that had to fetch the square's cell twice, -1 none
-  ZartJob jobs[kZartJobsMax];
-  int32_t retried, failed;
-};
-ZartPass* zart_pass = nullptr;
-
-struct ZartRecorded {
-  int32_t on;
-  uint32_t allocations;
-  int64_t clock;
-  int32_t cell_generation;
-};
-ZartRecorded zart_recorded{};
-
-std::vector<uint32_t> zart_scratch;  // the verify mode's reference rows
-
 ZartPass& zart() {
-  if (zart_pass == nullptr) zart_pass = new ZartPass{};
-  return *zart_pass;
+  if (compose_self().zart_pass == nullptr) compose_self().zart_pass = new ZartPass{};
+  return *compose_self().zart_pass;
 }
 
 bool zart_seen(ZartJob& j, int32_t index, bool set) {
@@ -228,11 +190,11 @@ void zart_reference(ZartPass& p, uint32_t* pixels, int32_t top, int32_t bottom, 
 }
 
 bool zart_scratch_grow(size_t n) {
-  if (zart_scratch.size() >= n) return true;
+  if (compose_self().zart_scratch.size() >= n) return true;
   try {
-    zart_scratch.resize(n);
+    compose_self().zart_scratch.resize(n);
   } catch (...) {
-    zart_scratch = std::vector<uint32_t>();
+    compose_self().zart_scratch = std::vector<uint32_t>();
     return false;
   }
   return true;
@@ -269,7 +231,7 @@ void zart_compare(const uint32_t* pixels, int32_t width, const Rect& r, ZartComp
       const size_t k = size_t(y) * size_t(width) + size_t(x);
       if (compose_self().square_map.cells[k].square == 0) continue;
       ++c->examined;
-      if (pixels[k] == zart_scratch[k]) continue;
+      if (pixels[k] == compose_self().zart_scratch[k]) continue;
       if (c->differ++ == 0) {
         c->first_x = x;
         c->first_y = y;
@@ -337,9 +299,9 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
     uint64_t expected_earliest = kComposeNever;
     bool compared = false;
     if (verify && zart_scratch_grow(size_t(width) * size_t(height))) {
-      std::memcpy(zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
-                  size_t(bottom - top) * size_t(width) * sizeof(uint32_t));
-      zart_reference(p, zart_scratch.data(), top, bottom, expected, &expected_count, &expected_rect,
+      std::memcpy(compose_self().zart_scratch.data() + size_t(top) * size_t(width),
+                  pixels + size_t(top) * size_t(width), size_t(bottom - top) * size_t(width) * sizeof(uint32_t));
+      zart_reference(p, compose_self().zart_scratch.data(), top, bottom, expected, &expected_count, &expected_rect,
                      &expected_earliest, &expected_drawn);
       compared = true;
     }
@@ -385,7 +347,7 @@ int32_t compose_zoom_art(uint32_t* pixels, int32_t width, int32_t height, const 
   const uint64_t start = host_clock_us();
   compose_cell_cache_tick();
   compose_square_map_next_mark();
-  zart_recorded =
+  compose_self().zart_recorded =
       ZartRecorded{1, compose_self().square_map.allocations, compose_self().anim_clock, compose_self().cell_generation};
   uint64_t earliest = kComposeNever;
   const int32_t drawn = compose_zoom_squares(pixels, width, height, rects, count, 0, out, &earliest);
@@ -403,13 +365,14 @@ int32_t compose_zoom_art_redraw(uint32_t* pixels, int32_t width, int32_t height,
                                 int32_t detached, Rect* out) {
   *out = Rect{0, 0, 0, 0};
   if (!zart_ready(pixels, width, height)) return 0;
-  if (zart_recorded.on != 0 && zart_recorded.allocations == compose_self().square_map.allocations) {
+  if (compose_self().zart_recorded.on != 0 &&
+      compose_self().zart_recorded.allocations == compose_self().square_map.allocations) {
     const uint64_t start = host_clock_us();
     const int64_t clock = compose_self().anim_clock;
-    compose_self().anim_clock = zart_recorded.clock;
-    if (compose_self().cell_generation != zart_recorded.cell_generation) {
+    compose_self().anim_clock = compose_self().zart_recorded.clock;
+    if (compose_self().cell_generation != compose_self().zart_recorded.cell_generation) {
       compose_cell_cache_tick();
-      zart_recorded.cell_generation = compose_self().cell_generation;
+      compose_self().zart_recorded.cell_generation = compose_self().cell_generation;
     }
     uint64_t earliest = kComposeNever;
     const int32_t drawn =
@@ -447,7 +410,7 @@ void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t he
   uint64_t area = 0;
   zart_clip(rects, count, width, height, &clipped, &top, &bottom, &area);
   if (top >= bottom || !zart_scratch_grow(size_t(width) * size_t(height))) return;
-  std::memcpy(zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
+  std::memcpy(compose_self().zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
               size_t(bottom - top) * size_t(width) * sizeof(uint32_t));
   p.rects = clipped;
   p.width = width;
@@ -458,15 +421,15 @@ void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t he
   Rect ignored{};
   uint64_t earliest = kComposeNever;
   int32_t drawn = 0;
-  zart_reference(p, zart_scratch.data(), top, bottom, nullptr, nullptr, &ignored, &earliest, &drawn);
+  zart_reference(p, compose_self().zart_scratch.data(), top, bottom, nullptr, nullptr, &ignored, &earliest, &drawn);
   ZartCompare c;
   for (const Rect& r : clipped) zart_compare(pixels, width, r, &c);
   speed_log_x_line(c.differ, c.examined, 0, top, width, bottom, c.first_x, c.first_y, 10);
 }
 
 void compose_zoom_art_free() {
-  zart_recorded = ZartRecorded{};
-  delete zart_pass;
-  zart_pass = nullptr;
-  zart_scratch = std::vector<uint32_t>();
+  compose_self().zart_recorded = ZartRecorded{};
+  delete compose_self().zart_pass;
+  compose_self().zart_pass = nullptr;
+  compose_self().zart_scratch = std::vector<uint32_t>();
 }

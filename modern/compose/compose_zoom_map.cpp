@@ -26,14 +26,6 @@
 
 namespace {
 
-struct ZmapWorldBuild {
-  int32_t built;
-  uint32_t serial;
-  uint64_t time_us;
-  uint32_t resets;
-};
-ZmapWorldBuild zmap_world{};
-
 bool zmap_has(int32_t width, int32_t height) {
   return compose_self().square_map.cells != nullptr && compose_self().square_map.width == width &&
          compose_self().square_map.height == height;
@@ -210,27 +202,27 @@ void compose_world_squares() {
       snapshot->generation == 0)
     return;
   const uint32_t serial = snapshot->generation;
-  const bool valid =
-      compose_self().squares_valid != 0 && compose_self().square_keys != nullptr && zmap_world.built != 0;
+  const bool valid = compose_self().squares_valid != 0 && compose_self().square_keys != nullptr &&
+                     compose_self().zmap_world.built != 0;
   // The classic timing mode looks at an unchanged world at most every 0.1 s.
-  if (compose_self().reuse_enabled != 0 && valid && serial == zmap_world.serial) {
+  if (compose_self().reuse_enabled != 0 && valid && serial == compose_self().zmap_world.serial) {
     const uint64_t now = host_clock_us();
-    if (now - zmap_world.time_us < 100000) return;
-    zmap_world.time_us = now;
+    if (now - compose_self().zmap_world.time_us < 100000) return;
+    compose_self().zmap_world.time_us = now;
   }
   bool forced = zoom_routines.zoom_square_build() != 0;
   const uint32_t resets = zoom_routines.zoom_world_resets();
-  if (resets != zmap_world.resets) {
-    zmap_world.resets = resets;
+  if (resets != compose_self().zmap_world.resets) {
+    compose_self().zmap_world.resets = resets;
     forced = true;
   }
-  if (valid && !forced && serial == zmap_world.serial) return;
+  if (valid && !forced && serial == compose_self().zmap_world.serial) return;
   if (compose_self().square_keys == nullptr) compose_square_set(0, 0, 0, 0);  // allocates all three tables
   if (compose_self().square_keys == nullptr || compose_self().square_terrain == nullptr ||
       compose_self().square_quarters == nullptr)
     return;
-  zmap_world.serial = serial;
-  zmap_world.built = 1;
+  compose_self().zmap_world.serial = serial;
+  compose_self().zmap_world.built = 1;
   const uint32_t epoch = compose_self().epoch;
   uint8_t ocean[4000];
   for (int32_t x = 0; x < 80; ++x)
@@ -256,4 +248,4 @@ void compose_world_squares() {
                         static_cast<int32_t>(compose_self().epoch - epoch), static_cast<int32_t>(compose_self().epoch));
 }
 
-void compose_world_squares_forget() { zmap_world = ZmapWorldBuild{}; }
+void compose_world_squares_forget() { compose_self().zmap_world = ZmapWorldBuild{}; }

@@ -72,3 +72,15 @@ int32_t compose_tag_is_plain(uint32_t tag);
 int32_t compose_mirror_classify_span(int32_t x0, int32_t y, int32_t start, int32_t count, const uint8_t* old_pixels,
                                      const uint32_t* old_tags, const uint32_t* old_tags_aux, Rect* out,
                                      uint32_t* classes);
+
+struct ZmapWorldBuild {
+  int32_t built;
+  uint32_t serial;
+  uint64_t time_us;
+  uint32_t resets;
+};
+
+// compose_zoom_map's own variables in the compositor's record (compose_record.h).
+struct ComposeZoomMapOwn {
+  ZmapWorldBuild zmap_world{};
+};

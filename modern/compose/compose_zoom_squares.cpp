@@ -89,7 +89,8 @@ SquareRecord* compose_square_slot(int64_t column, int32_t row) {
 }
 
 int32_t compose_zoom_records_ready() {
-  if (compose_self().zsq_cache == nullptr) compose_self().zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
+  if (compose_self().zsq_cache == nullptr)
+    compose_self().zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
   return compose_self().zsq_cache != nullptr ? 1 : 0;
 }
 

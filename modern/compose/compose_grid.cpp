@@ -308,7 +308,7 @@ int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, 
   }
   bands = std::max(1, std::min({bands, rows, kPaletteBandsMax}));
 
-  static ComposePaletteContext ctx;
+  ComposePaletteContext& ctx = compose_self().grid_palette_context;
   ctx.out_w = out_w;
   ctx.out_h = out_h;
   ctx.grid_w = cols;

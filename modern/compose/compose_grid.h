@@ -77,6 +77,7 @@ void compose_palette_work_free();
 
 // compose_grid's own variables in the compositor's record (compose_record.h).
 struct ComposeGridOwn {
+  ComposePaletteContext grid_palette_context{};  // the palette pass's bands read it
   int32_t grid_two_bands{};
   // The pass's work area: per grid column and row the output columns and rows mapped into it.
   int32_t* grid_col_first{};

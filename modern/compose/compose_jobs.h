@@ -3,8 +3,10 @@
 // that lets the job list merge rectangles of consecutive cell rows.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/host_rect.h"
+#include "modern/compose/compose_forget.h"
 
 struct Surface;
 
@@ -40,6 +42,8 @@ void compose_projection_free();
 
 // compose_project's own variables in the compositor's record (compose_record.h).
 struct ComposeProjectOwn {
+  ForgetRegionList project_regions{};  // the projection's merged regions (large: kept off the stack)
+  std::vector<int64_t> project_area{};
   // The work area, kept between passes and only grown.
   uint8_t* project_near{};
   uint8_t* project_far{};

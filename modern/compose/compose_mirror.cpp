@@ -149,7 +149,7 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   }
   host_rect_clip(&d, w, h);
 
-  static ForgetRegionList pending;  // the update's own regions (large: kept off the stack)
+  ForgetRegionList& pending = compose_self().mirror_update_regions;
   pending.count = 0;
   ComposeTextTracker tracker{};
   tracker.active = text_on ? 1 : 0;

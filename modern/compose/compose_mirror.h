@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "modern/compose/compose_forget.h"
 
 // Frees the mirrored frame, both tag planes and the element cells and clears the mirror record.
 void compose_mirror_release();
@@ -21,6 +22,7 @@ void compose_mirror_report_miss();
 
 // This part's variables in the compositor's record (compose_record.h).
 struct ComposeMirrorPart {
+  ForgetRegionList mirror_update_regions{};  // the update's own regions (large: kept off the stack)
   uint8_t* mirror_pixels{};
   uint32_t* mirror_tags{};      // plane 0
   uint32_t* mirror_tags_aux{};  // plane 1

@@ -251,7 +251,7 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
         (compose_self().cover_queue_count != 0 && compose_self().regions_pending == 0))
       return -1;
   }
-  static ForgetRegionList local;
+  ForgetRegionList& local = compose_self().project_regions;
   local.count = 0;
   if (compose_self().regions_pending != 0) compose_region_merge(&local, &compose_self().regions);
 
@@ -324,7 +324,7 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
 
   // The near cells as rectangles, runs of consecutive rows merged while four fifths stay dirty.
   const bool merge = compose_self().job_merge != 0 && capacity <= 512;
-  static std::vector<int64_t> area;
+  std::vector<int64_t>& area = compose_self().project_area;
   area.assign(static_cast<size_t>(capacity), 0);
   int32_t n = 0;
   for (int32_t r = 0; r < gh; ++r) {

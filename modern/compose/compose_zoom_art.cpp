@@ -167,7 +167,7 @@ int32_t zart_merge(const ZartPass& p, int32_t jobs, Rect* out, uint64_t* earlies
 // One job over the rows, on the calling thread, into pixels; the cache keys are put back after.
 void zart_reference(ZartPass& p, uint32_t* pixels, int32_t top, int32_t bottom, ComposeCellKey* keys_after,
                     int32_t* count_after, Rect* out, uint64_t* earliest, int32_t* drawn) {
-  static ComposeCellKey saved[kComposeCellCache];
+  ComposeCellKey* saved = compose_self().zart_keys_saved;
   int32_t saved_count = 0;
   compose_cell_cache_save(saved, &saved_count);
   uint32_t* kept_pixels = p.pixels;
@@ -293,7 +293,7 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
   int32_t drawn = 0;
   if (jobs > 1) {
     const bool verify = host_modern_verify() != 0;
-    static ComposeCellKey expected[kComposeCellCache];
+    ComposeCellKey* expected = compose_self().zart_keys_expected;
     int32_t expected_count = 0, expected_drawn = 0;
     Rect expected_rect{0, 0, 0, 0};
     uint64_t expected_earliest = kComposeNever;
@@ -317,7 +317,7 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
       ZartCompare c;
       zart_compare(pixels, width, Rect{0, top, width, bottom}, &c);
       speed_log_x_line(c.differ, c.examined, 0, top, width, bottom, c.first_x, c.first_y, 5);
-      static ComposeCellKey after[kComposeCellCache];
+      ComposeCellKey* after = compose_self().zart_keys_after;
       int32_t after_count = 0;
       compose_cell_cache_save(after, &after_count);
       uint64_t state_differ = 0;

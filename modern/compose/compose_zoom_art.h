@@ -63,6 +63,10 @@ struct ZartRecorded {
 
 // compose_zoom_art's own variables in the compositor's record (compose_record.h).
 struct ComposeZoomArtOwn {
+  // The verify mode's cell cache keys: put aside by the reference pass, expected and found after.
+  ComposeCellKey zart_keys_saved[kComposeCellCache]{};
+  ComposeCellKey zart_keys_expected[kComposeCellCache]{};
+  ComposeCellKey zart_keys_after[kComposeCellCache]{};
   ZartPass* zart_pass = nullptr;
   ZartRecorded zart_recorded{};
   std::vector<uint32_t> zart_scratch{};  // the verify mode's reference rows

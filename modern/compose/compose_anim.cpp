@@ -149,9 +149,3 @@ int32_t compose_cover_rects(const ViewMapping* view, const Surface* surface, uin
 }
 
 int32_t compose_cover_count() { return static_cast<int32_t>(compose_self().cover_count_value); }
-
-void compose_anim_state_reset() {
-  compose_self().cover_list_count = 0;
-  compose_self().anim_taken_us = 0;
-  compose_self().cover_count_value = 0;
-}

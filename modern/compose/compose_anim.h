@@ -42,5 +42,3 @@ int32_t compose_cover_rects(const ViewMapping* view, const Surface* surface, uin
 int32_t compose_cover_count();
 // The sample cache's replay into the frame (compose_samples.cpp).
 int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t now_us, Rect* out);
-// Back to the state at start: an empty cover list, nothing outstanding.
-void compose_anim_state_reset();

@@ -327,15 +327,3 @@ void compose_frame_mode(const Surface* s, uint32_t* frame, int32_t width, int32_
 
 int32_t compose_vskip_wanted() { return compose_self().hold; }
 void compose_set_vskip_wanted(int32_t flag) { compose_self().hold = flag != 0 ? 1 : 0; }
-
-void compose_async_state_reset() {
-  compose_self().async_in_flight = compose_self().async_ready = 0;
-  compose_self().async_started = compose_self().async_collect = 0;
-  compose_self().async_cut_row = -1;
-  compose_self().async_start_us = 0;
-  compose_self().async_context = ComposeContext{};
-  compose_self().async_rect = Rect{0, 0, 0, 0};
-  compose_self().ns_per_pixel = 0;
-  compose_self().async_wait_budget = 8000;
-  pres_scaler_reset(&compose_self().async_scaler);
-}

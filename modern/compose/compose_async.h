@@ -54,8 +54,6 @@ void compose_frame_mode(const Surface* s, uint32_t* frame, int32_t width, int32_
                         const Rect* rect, int32_t mode);
 int32_t compose_vskip_wanted();
 void compose_set_vskip_wanted(int32_t flag);
-// The asynchronous state back at its start (nothing in flight, no measure).
-void compose_async_state_reset();
 
 // compose_async's own variables in the compositor's record (compose_record.h).
 struct ComposeAsyncOwn {

@@ -64,8 +64,3 @@ int32_t compose_images() {
   }
   return 0;
 }
-
-void compose_images_state_reset() {
-  compose_self().images_wanted = ComposeImagesWanted{};
-  compose_self().images_redraw_us = 0;
-}

@@ -22,4 +22,3 @@ struct ComposeImagesPart {
 void compose_images_want(int32_t image);
 // 1 when the controller should repaint the presented picture.
 int32_t compose_images();
-void compose_images_state_reset();

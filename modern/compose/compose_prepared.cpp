@@ -61,15 +61,6 @@ void compose_prepared_free() {
   compose_self().prepared_bytes = 0;
 }
 
-void compose_prepared_reset() {
-  compose_prepared_free();
-  compose_self().phase_x = compose_self().phase_y = 0;
-  std::memset(compose_self().phase_fraction_x, 0, sizeof compose_self().phase_fraction_x);
-  std::memset(compose_self().phase_fraction_y, 0, sizeof compose_self().phase_fraction_y);
-  compose_self().phase_scale_x = compose_self().phase_scale_y = 0;
-  compose_self().phase_stamps = 0;
-}
-
 void compose_phase_tables(const PackState* pack, const ViewMapping* view, double scale_x, double scale_y) {
   const int32_t px = phases(view->out_w, view->src_w), py = phases(view->out_h, view->src_h);
   uint32_t fx[kComposePhaseMax], fy[kComposePhaseMax];

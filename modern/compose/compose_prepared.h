@@ -43,8 +43,6 @@ struct ComposePreparedPart {
 
 void compose_phase_tables(const PackState* pack, const ViewMapping* view, double scale_x, double scale_y);
 void compose_prepared_free();
-// The records freed and the phase tables forgotten, as at start.
-void compose_prepared_reset();
 // Makes the table of records (main thread, before the bands): bands then only fill its entries.
 void compose_prepared_table();
 ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, int32_t picture_slot);

@@ -92,5 +92,5 @@ inline ComposeRecord& compose_self() { return *compose_record_in_force; }
 // Puts record in force and gives back the one that was.
 ComposeRecord* compose_use(ComposeRecord* record);
 // Puts the record in force back at its state at start (the first compose full with the reason
-// "start"); what it held is given back first (compose_shutdown).
+// "start"); what it held is given back first (compose_close).
 void compose_record_renew();

@@ -256,14 +256,3 @@ void compose_reuse_release() {
   compose_self().regions_pending = 0;
   compose_request_full("memo freed");
 }
-
-void compose_reuse_state_reset() {
-  compose_reuse_release();
-  compose_palette_work_free();
-  compose_self().tick = compose_self().full_tick = compose_self().palette_tick = 0;
-  std::memset(compose_self().entry_ticks, 0, sizeof compose_self().entry_ticks);
-  std::memset(compose_self().group_ticks, 0, sizeof compose_self().group_ticks);
-  compose_self().ahead_tick = 0;
-  compose_self().synced_origin[0] = compose_self().synced_origin[1] = 0;
-  compose_self().synced_view = 0;
-}

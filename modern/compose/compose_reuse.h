@@ -63,5 +63,3 @@ int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour);
 void compose_note_palette_use(int32_t index);
 // Frees the planes, the grid, the snapshots and the regions; asks for a full compose ("memo freed").
 void compose_reuse_release();
-// The state of a compositor that has made no planes yet (ticks, records, layer copies).
-void compose_reuse_state_reset();

@@ -65,12 +65,6 @@ int32_t compose_scroll_taken_strip(int32_t dx, int32_t dy, Rect* out) {
   return compose_scroll_wrap_strip(&compose_self().blit_record.rect, dx, dy, out);
 }
 
-void compose_scroll_forget() {
-  compose_self().scroll_result = ComposeScrollResult{};
-  compose_self().blit_record = ComposeBlitRecord{};
-  compose_self().scroll_seen = ComposeScrollSeen{};
-}
-
 void compose_rect_move_clip(Rect* rect, const Rect& bounds, int32_t dx, int32_t dy) {
   if (rect == nullptr || host_rect_empty(rect) || compose_rect_overlap(*rect, bounds) == 0) return;
   Rect moved{rect->x0 + dx, rect->y0 + dy, rect->x1 + dx, rect->y1 + dy};

@@ -53,7 +53,6 @@ void compose_scroll_blit(uint32_t* pixels, int32_t stride, const Rect* rect, int
 int32_t compose_scroll_wrap_strip(const Rect* rect, int32_t dx, int32_t dy, Rect* out);
 // The same over the blit record's own rectangle (the controller's slot).
 int32_t compose_scroll_taken_strip(int32_t dx, int32_t dy, Rect* out);
-void compose_scroll_forget();
 
 // ---- rectangles
 // An empty rect, or one missing the bounds, stays; one inside the bounds becomes its moved copy

@@ -92,10 +92,10 @@ void compose_reset() {
   compose_self().repaint_wanted = 1;
 }
 
-void compose_shutdown() {
+void compose_close() {
   compose_finish_pending();
   compose_entry_free();
-  compose_async_state_reset();
+  pres_scaler_reset(&compose_self().async_scaler);
   compose_memo_free_banks();
   compose_sample_memo_free();
   compose_record_cache_free();
@@ -104,40 +104,23 @@ void compose_shutdown() {
   compose_terrain_free();
   compose_square_records_free();
   compose_cities_free();
-  compose_self().city_box = ComposeCityBox{};
-  compose_self().city_window = ComposeCityWindow{};
   compose_labels_free();
   compose_text_mask_free();
   compose_tiles_free();
   compose_merge_free();
   compose_mirror_release();
-  compose_reuse_state_reset();
+  compose_reuse_release();
+  compose_palette_work_free();
   compose_place_free();
-  compose_track_reset();
   compose_shift_scratch_free();
-  compose_set_palette_two_bands(0);
-  // The scroll the controller has not taken, the blit record and the job switches.
-  compose_scroll_forget();
-  compose_set_scroll_wrap(1);
-  compose_set_job_merge(0);
   compose_projection_free();
   compose_ring_reset();
-  compose_self().ring_override_mode = -1;
   compose_change_tables_free();
-  compose_self().change_images_changed = 0;
-  compose_self().change_built_count = 0;
-  compose_prepared_reset();
+  compose_prepared_free();
   compose_asset_mask_free();
-  compose_images_state_reset();
   compose_zoom_release();
   compose_zoom_background_free();
   compose_square_map_free();
   compose_zoom_art_free();
-  compose_world_squares_forget();
-  compose_self().zoom_picture = ComposeZoomPicture{};
   compose_asset_first_use_resize(0);
-  compose_anim_state_reset();
-  compose_self().memo_bank = ComposeMemoBank{};
-  compose_self().memo_isolated_bank = ComposeMemoBank{};
-  compose_record_renew();
 }

@@ -16,8 +16,6 @@ void compose_request_full(const char* reason) {
   if (compose_self().full_reason == nullptr) compose_self().full_reason = reason;
 }
 
-void compose_stats_reset() { compose_self().stats_record = ComposeStats{}; }
-
 void compose_asset_first_use_resize(int32_t count) {
   delete[] compose_self().asset_first_use;
   compose_self().asset_first_use = count > 0 ? new std::atomic<uint64_t>[static_cast<size_t>(count)]() : nullptr;

@@ -78,7 +78,6 @@ struct ComposeStatePart {
 
 // Sets the request unless one is pending: the first reason stays.
 void compose_request_full(const char* reason);
-void compose_stats_reset();
 // Reallocates compose_asset_first_use zeroed for count assets (none for 0).
 void compose_asset_first_use_resize(int32_t count);
 

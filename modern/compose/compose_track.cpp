@@ -158,13 +158,6 @@ void compose_layer_frames_forget(int32_t out_w, int32_t out_h, const ViewMapping
   }
 }
 
-void compose_track_reset() {
-  compose_self().layers_seen_on = 0;
-  compose_self().layers_seen = LayerLayout{};
-  compose_self().layers_seen_prev = LayerLayout{};
-  compose_self().layers_seen_origin[0] = compose_self().layers_seen_origin[1] = INT32_MIN;
-}
-
 uint32_t compose_chrome_tag_kind(int32_t x, int32_t y) { return compose_tag_at(x, y); }
 
 int32_t compose_square_recolour(const PackAsset* asset, uint32_t key, uint32_t tag, const ComposeRecolourSource* src,

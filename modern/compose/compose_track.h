@@ -25,7 +25,6 @@ int32_t compose_layers_changed(int32_t on);
 // Forgets the reuse state under every popup of a layout copy.
 void compose_layer_frames_forget(int32_t out_w, int32_t out_h, const ViewMapping* view, const Surface* surface,
                                  const LayerLayout* copy);
-void compose_track_reset();
 
 // The plane-0 tag at game pixel (x, y) of the mirror; 0 outside it or without one.
 uint32_t compose_chrome_tag_kind(int32_t x, int32_t y);

@@ -247,5 +247,3 @@ void compose_world_squares() {
     present_trace_event("sqd", static_cast<int32_t>(serial), valid ? changed : -1,
                         static_cast<int32_t>(compose_self().epoch - epoch), static_cast<int32_t>(compose_self().epoch));
 }
-
-void compose_world_squares_forget() { compose_self().zmap_world = ZmapWorldBuild{}; }

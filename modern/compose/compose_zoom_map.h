@@ -62,8 +62,6 @@ void compose_zoom_job_end();
 
 // Rebuilds the per-square terrain tables from the world snapshot when it moved on.
 void compose_world_squares();
-// The time of the last build and its serial, for tests of the classic timing mode's limit.
-void compose_world_squares_forget();
 
 // 1 for a tag of kind 0, 1 or 2.
 int32_t compose_tag_is_plain(uint32_t tag);

@@ -253,6 +253,7 @@ struct ZpxCacheEntry {
   uint8_t second_index;
 };
 thread_local ZpxCacheEntry zpx_cache[kZoomPixelCache];
+thread_local uint64_t zpx_cache_serial = 0;  // the record serial it was filled under
 
 bool zpx_same(const ComposeTagReader& a, const ComposeTagReader* b) {
   const ComposeTagReader k = b != nullptr ? *b : ComposeTagReader{nullptr, nullptr};
@@ -368,6 +369,12 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
     return 0;
   // The pictures drawn for this pixel so far: none.
   compose_thread().drawn_picture_count = 0;
+  // Its generations start again with every record: entries of another record are forgotten.
+  const uint64_t serial = compose_thread_record_serial.load(std::memory_order_relaxed);
+  if (zpx_cache_serial != serial) {
+    for (ZpxCacheEntry& stale : zpx_cache) stale = ZpxCacheEntry{};
+    zpx_cache_serial = serial;
+  }
   ZpxCacheEntry& e = zpx_cache[(y & 1) * 512 + (x & 511)];
   if (e.generation == compose_self().zoom_generation && e.x == x && e.y == y && e.tag == tag &&
       zpx_same(e.reader, reader) && zpx_same(e.second, second)) {

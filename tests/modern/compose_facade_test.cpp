@@ -137,8 +137,6 @@ TEST_F(ComposeFacade, TheProgramsInstallFillsTheFacadeSlots) {
   EXPECT_EQ(modern_routines.compose_status_text(), compose_status_text());
   compose_self().stats_record.counters[kStatBands] = 3;
   EXPECT_EQ(modern_routines.compose_stats()->counters[8], 3u);
-  compose_stats_reset();
-  EXPECT_EQ(modern_routines.compose_stats()->counters[8], 0u);
   // The controller stamps its passes with the mirror's changes (a palette step among them, ComposeMirror's tests).
   const uint32_t changes = compose_self().changes;
   compose_self().changes = changes + 3;

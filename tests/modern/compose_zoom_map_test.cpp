@@ -296,7 +296,6 @@ TEST_F(ComposeZoomMap, TheClassicModeRebuildsTheWorldSquaresAtMostEveryTenthOfAS
   pack.install();
   zoom.install_labels();
   ZmapBuilder::install();
-  compose_world_squares_forget();
   compose_self().reuse_enabled = 1;
   compose_world_squares();
   EXPECT_EQ(ZmapBuilder::keys, 4000) << "the first build";

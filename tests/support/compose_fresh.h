@@ -1,7 +1,7 @@
-// A fresh compositor for each test: everything it holds freed, every central variable back at
-// its value at start, the calling thread's compose state zeroed, the Win16 tagging off and the
-// pack's and zoom layer's tables at their least bodies. Header-only: only the tests that link the
-// compositor include it.
+// A compositor record of a test's own, and the compositor started afresh within a test: the record
+// in force given back and renewed, the calling thread's compose state zeroed, the Win16 tagging
+// off and the pack's and zoom layer's tables at their least bodies. Header-only: only the tests
+// that link the compositor include it.
 #pragma once
 #include <memory>
 
@@ -21,7 +21,7 @@ class ComposeOwnRecord {
  public:
   ComposeOwnRecord() : record_(std::make_unique<ComposeRecord>()), was_(compose_use(record_.get())) {}
   ~ComposeOwnRecord() {
-    compose_shutdown();
+    compose_close();
     compose_use(was_);
   }
   ComposeOwnRecord(const ComposeOwnRecord&) = delete;
@@ -35,7 +35,8 @@ class ComposeOwnRecord {
 inline void compose_fresh() {
   pack_routines = PackRoutines{};
   zoom_routines = ZoomRoutines{};
-  compose_shutdown();
+  compose_close();
+  compose_record_renew();
   compose_thread() = ComposeThreadState{};
   if (w16_chrome_tagging_on() != 0) w16_set_chrome_tagging(0);
 }

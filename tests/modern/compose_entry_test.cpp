@@ -27,6 +27,7 @@
 #include "support/compose_scene_fixture.h"
 #include "support/compose_terrain_scene.h"
 #include "support/compose_view.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -217,7 +218,8 @@ TEST_F(ComposeEntry, ChoiceOfInlineBandedAndThePool) {
     compose_self().async_allowed = 0;
     compose_self().banded_isolated = 0;
     EXPECT_EQ(compose_self().stats_record.counters[kStatBandedComposes], c.banded) << c.width << " x " << c.height;
-    EXPECT_EQ(in_flight, c.async) << "the pool took the one band asynchronously";
+    // Where the pool takes no started loop (one processor) the one band is composed at once.
+    EXPECT_EQ(in_flight, pool_starts_loops() ? c.async : 0) << "the pool took the one band asynchronously";
   }
 }
 
@@ -513,6 +515,14 @@ TEST_F(ComposeEntry, CutAfterThreeOfEightBands) {
   Rect clip{0, 0, 256, 192};
   compose_frame_entry(&t.surface, t.frame.data(), 256, 192, &view, &clip);
   compose_self().async_allowed = 0;
+  if (!pool_starts_loops()) {
+    // One processor: the bands ran at once and nothing is left to cut or take.
+    EXPECT_EQ(compose_self().async_in_flight, 0);
+    EXPECT_EQ(compose_self().stats_record.counters[kStatBands], 8u);
+    Rect taken{};
+    EXPECT_EQ(compose_async_take(&taken), 0);
+    return;
+  }
   ASSERT_EQ(compose_self().async_in_flight, 1);
   ASSERT_EQ(compose_self().async_started, 8);  // 49,152 pixels in bands of 6,144 (area / 8)
   parallel_finish();                    // the bands are done; the collection counts only the first three
@@ -540,8 +550,10 @@ TEST_F(ComposeEntry, WaitWithNothingInFlightAndTheThreadShare) {
   parallel_set_cap(1);
   EXPECT_EQ(compose_thread_share(&view, 640, 100, 16000), 100) << "one thread";
   parallel_set_cap(5);
-  // o = 1920 x 3 = 5,760 output pixels a row; r = 3 rows a band; t = 16,000,000 / (17,280 x 2) = 462.
-  EXPECT_EQ(compose_thread_share(&view, 640, 100000, 16000), 462 * 4 * 3);
+  // o = 1920 x 3 = 5,760 output pixels a row; r = 3 rows a band; t = 16,000,000 / (17,280 x 2) = 462; a share
+  // for each worker beside the calling thread (four in a pool of five, fewer in a smaller pool).
+  const int32_t workers = worker_count() - 1;
+  EXPECT_EQ(compose_thread_share(&view, 640, 100000, 16000), workers >= 1 ? 462 * workers * 3 : 100000);
   EXPECT_EQ(compose_thread_share(&view, 640, 100, 16000), 100);
 }
 
@@ -640,7 +652,8 @@ TEST_F(ComposeEntry, PassesThatReadWhatBandsWriteCollectFirst) {
     Rect clip{0, 0, 256, 192};
     compose_frame_entry(&t.surface, t.frame.data(), 256, 192, &view, &clip);
     compose_self().async_allowed = 0;
-    ASSERT_EQ(compose_self().async_in_flight, 1);
+    // One processor: the pool takes no started loop and the compose is done at once.
+    ASSERT_EQ(compose_self().async_in_flight, pool_starts_loops() ? 1 : 0);
   };
   start();
   Rect out{};

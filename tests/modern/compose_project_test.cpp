@@ -20,6 +20,7 @@
 #include "support/compose_fresh.h"
 #include "support/compose_view.h"
 #include "support/pack_fake.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -282,10 +283,13 @@ TEST_F(ComposeProjectionParallel, PiecesLeaveTheRectanglesAndBytesOfOneThread) {
   const std::vector<uint8_t> start_grid(compose_self().grid, compose_self().grid + 40 * 60);
   std::vector<std::vector<uint8_t>> grids;
   std::vector<std::vector<int32_t>> rects;
-  for (int32_t mode = 0; mode < 3; ++mode) {
+  // The palette pass in two bands, then at every pool size under test.
+  std::vector<int32_t> caps = {0};
+  caps.insert(caps.end(), std::begin(kPoolSizesUnderTest), std::end(kPoolSizesUnderTest));
+  for (size_t mode = 0; mode < caps.size(); ++mode) {
     std::memcpy(compose_self().grid, start_grid.data(), start_grid.size());
     compose_set_palette_two_bands(mode == 0 ? 1 : 0);
-    parallel_set_cap(mode == 2 ? 1 : 0);
+    parallel_set_cap(caps[mode]);
     const int32_t n = project();
     ASSERT_GT(n, 0);
     std::vector<int32_t> all;
@@ -297,10 +301,10 @@ TEST_F(ComposeProjectionParallel, PiecesLeaveTheRectanglesAndBytesOfOneThread) {
     grids.emplace_back(compose_self().grid, compose_self().grid + 40 * 60);
   }
   compose_set_palette_two_bands(0);
-  EXPECT_EQ(rects[0], rects[1]);
-  EXPECT_EQ(rects[0], rects[2]);
-  EXPECT_EQ(grids[0], grids[1]);
-  EXPECT_EQ(grids[0], grids[2]);
+  for (size_t mode = 1; mode < caps.size(); ++mode) {
+    EXPECT_EQ(rects[0], rects[mode]) << caps[mode] << " threads";
+    EXPECT_EQ(grids[0], grids[mode]) << caps[mode] << " threads";
+  }
   EXPECT_NE(grids[0], start_grid);
 }
 

@@ -13,6 +13,7 @@
 #include "modern/compose/compose_terrain.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -83,11 +84,13 @@ class ComposeTextCitiesParallel : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ComposeTextCitiesParallel, OneThreadAndAllGiveTheSamePixels) {
+TEST_F(ComposeTextCitiesParallel, EveryPoolSizeGivesThePixelsOfOneThread) {
   const std::vector<uint32_t> one = compose(1);
-  const std::vector<uint32_t> all = compose(worker_count());
-  ASSERT_EQ(one.size(), all.size());
-  size_t differ = 0;
-  for (size_t i = 0; i < one.size(); ++i) differ += one[i] != all[i] ? 1 : 0;
-  EXPECT_EQ(differ, 0u);
+  for (const int32_t threads : kPoolSizesUnderTest) {
+    const std::vector<uint32_t> many = compose(threads);
+    ASSERT_EQ(one.size(), many.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < one.size(); ++i) differ += one[i] != many[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << threads << " threads";
+  }
 }

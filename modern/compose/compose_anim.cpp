@@ -66,47 +66,49 @@ int64_t compose_anim_next_change_ref(const PackFrames* frames, int64_t t_ms) {
 }
 
 int32_t compose_anim_is_due(uint64_t now_us, Rect* out) {
+  ComposeRecord& rec = compose_self();
   const int64_t m = static_cast<int64_t>(now_us / 1000);
-  const bool live = compose_self().hold == 0 && compose_is_on() != 0;
-  const bool due = live && compose_self().anim_pending != 0 && m >= compose_self().anim_due;
+  const bool live = rec.hold == 0 && compose_is_on() != 0;
+  const bool due = live && rec.anim_pending != 0 && m >= rec.anim_due;
   if (out != nullptr) {
-    *out = due ? compose_self().anim_rect : Rect{0, 0, 0, 0};
+    *out = due ? rec.anim_rect : Rect{0, 0, 0, 0};
     return due ? 1 : 0;
   }
   if (due) return 1;
-  return live && compose_self().redraw_pending != 0 && static_cast<uint64_t>(m) >= compose_self().redraw_due ? 1 : 0;
+  return live && rec.redraw_pending != 0 && static_cast<uint64_t>(m) >= rec.redraw_due ? 1 : 0;
 }
 
 int32_t compose_anim_is_due_any(uint64_t now_us) { return compose_anim_is_due(now_us, nullptr); }
 
 int32_t compose_wake_due(uint64_t now_us) {
-  if (compose_self().hold != 0 || compose_is_on() == 0) return 0;
-  return compose_self().wake_deadline != -1 && static_cast<int64_t>(now_us / 1000) >= compose_self().wake_deadline ? 1
-                                                                                                                   : 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.hold != 0 || compose_is_on() == 0) return 0;
+  return rec.wake_deadline != -1 && static_cast<int64_t>(now_us / 1000) >= rec.wake_deadline ? 1 : 0;
 }
 
 int32_t compose_wake_take() {
-  if (compose_self().hold != 0 || compose_is_on() == 0) return 0;
-  if (compose_self().wake_deadline == -1 || compose_self().wake_deadline > compose_self().anim_clock) return 0;
-  compose_self().wake_deadline = -1;
+  ComposeRecord& rec = compose_self();
+  if (rec.hold != 0 || compose_is_on() == 0) return 0;
+  if (rec.wake_deadline == -1 || rec.wake_deadline > rec.anim_clock) return 0;
+  rec.wake_deadline = -1;
   return 1;
 }
 
 void compose_anim_throttle() {
-  if (compose_self().anim_pending != 0 && compose_self().anim_taken_us != 0) {
+  ComposeRecord& rec = compose_self();
+  if (rec.anim_pending != 0 && rec.anim_taken_us != 0) {
     const uint64_t now = host_clock_us();
-    const int64_t e =
-        now > compose_self().anim_taken_us ? static_cast<int64_t>((now - compose_self().anim_taken_us) / 1000) : 0;
-    compose_self().anim_due = std::max(compose_self().anim_due, compose_self().anim_clock + 4 * e);
+    const int64_t e = now > rec.anim_taken_us ? static_cast<int64_t>((now - rec.anim_taken_us) / 1000) : 0;
+    rec.anim_due = std::max(rec.anim_due, rec.anim_clock + 4 * e);
   }
-  compose_self().anim_taken_us = 0;
+  rec.anim_taken_us = 0;
 }
 
 void compose_anim_throttle_by(uint64_t us) {
-  compose_self().anim_taken_us = 0;
-  if (compose_self().anim_pending != 0)
-    compose_self().anim_due =
-        std::max(compose_self().anim_due, compose_self().anim_clock + 4 * static_cast<int64_t>(us / 1000));
+  ComposeRecord& rec = compose_self();
+  rec.anim_taken_us = 0;
+  if (rec.anim_pending != 0)
+    rec.anim_due = std::max(rec.anim_due, rec.anim_clock + 4 * static_cast<int64_t>(us / 1000));
 }
 
 // Only a replay that drew counts: the anim section measures redrawn terrain, not the look for it.

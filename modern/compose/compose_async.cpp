@@ -46,51 +46,52 @@ void count_pixels(const Rect& r) {
 }
 
 void measure(int32_t n) {
-  const ComposeContext& c = compose_self().async_context;
+  ComposeRecord& rec = compose_self();
+  const ComposeContext& c = rec.async_context;
   uint64_t pixels = 0, time = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const ComposeBand& b = compose_self().bands[i];
+    const ComposeBand& b = rec.bands[i];
     pixels += static_cast<uint64_t>(c.right - c.left) * static_cast<uint64_t>(b.end_row - b.first_row);
     time += b.end_us - b.start_us;
   }
   if (pixels == 0) return;
   const double value = static_cast<double>(time) * 1000.0 / static_cast<double>(pixels);
-  compose_self().ns_per_pixel = compose_self().ns_per_pixel <= 0 || value > compose_self().ns_per_pixel
-                                    ? value
-                                    : 0.75 * compose_self().ns_per_pixel + 0.25 * value;
+  rec.ns_per_pixel = rec.ns_per_pixel <= 0 || value > rec.ns_per_pixel ? value : 0.75 * rec.ns_per_pixel + 0.25 * value;
 }
 
 }  // namespace
 
 void compose_async_started_on(int32_t n, Rect asked) {
-  compose_self().async_in_flight = 1;
-  compose_self().async_started = n;
-  compose_self().async_collect = n;
-  compose_self().async_start_us = host_clock_us();
-  compose_self().async_rect = asked;
+  ComposeRecord& rec = compose_self();
+  rec.async_in_flight = 1;
+  rec.async_started = n;
+  rec.async_collect = n;
+  rec.async_start_us = host_clock_us();
+  rec.async_rect = asked;
 }
 
 void compose_finish_pending() {
-  if (compose_self().async_in_flight == 0) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.async_in_flight == 0) return;
   const ComposeTiming start = timing_start();
   parallel_finish();
-  compose_self().async_in_flight = 0;
-  const int32_t n = std::min(compose_self().async_collect, compose_self().async_started);
+  rec.async_in_flight = 0;
+  const int32_t n = std::min(rec.async_collect, rec.async_started);
   measure(n);
   compose_bands_end();
-  compose_self().async_cut_row = -1;
-  if (n < compose_self().async_started) {
-    const ViewMapping& v = compose_self().async_context.view;
-    const int32_t r = compose_self().bands[n].first_row;
-    compose_self().async_cut_row =
+  rec.async_cut_row = -1;
+  if (n < rec.async_started) {
+    const ViewMapping& v = rec.async_context.view;
+    const int32_t r = rec.bands[n].first_row;
+    rec.async_cut_row =
         static_cast<int32_t>(std::max<int64_t>(0, compose_axis_position(r, v.out_y, v.src_h, v.out_h) / 65536));
-    compose_self().async_rect.y1 = std::min(compose_self().async_rect.y1, r);
-    compose_self().async_rect.y0 = std::min(compose_self().async_rect.y0, compose_self().async_rect.y1);
+    rec.async_rect.y1 = std::min(rec.async_rect.y1, r);
+    rec.async_rect.y0 = std::min(rec.async_rect.y0, rec.async_rect.y1);
   }
   Rect merged{0, 0, 0, 0};
-  compose_bands_merge(n, compose_self().bands, &merged);
-  host_rect_union(&compose_self().async_rect, merged);
-  compose_self().async_ready = 1;
+  compose_bands_merge(n, rec.bands, &merged);
+  host_rect_union(&rec.async_rect, merged);
+  rec.async_ready = 1;
   timing_end(start);
 }
 
@@ -140,39 +141,41 @@ int32_t compose_frame_async(const Surface* s, uint32_t* frame, int32_t width, in
 int32_t compose_async_busy() { return compose_self().async_in_flight != 0 && parallel_busy() != 0 ? 1 : 0; }
 
 void compose_async_wait(int32_t* cut_row) {
+  ComposeRecord& rec = compose_self();
   if (cut_row != nullptr) *cut_row = -1;
-  if (compose_self().async_in_flight != 0) {
+  if (rec.async_in_flight != 0) {
     uint64_t now = host_clock_us();
-    while (now - compose_self().async_start_us < compose_self().async_wait_budget && parallel_busy() != 0) {
+    while (now - rec.async_start_us < rec.async_wait_budget && parallel_busy() != 0) {
       const uint64_t until = now + kWaitStepUs;
       while ((now = host_clock_us()) < until) {
       }
     }
     const int32_t claimed = parallel_cancel();
-    if (claimed >= 0 && claimed < compose_self().async_started) compose_self().async_collect = claimed;
+    if (claimed >= 0 && claimed < rec.async_started) rec.async_collect = claimed;
     compose_finish_pending();
   }
-  if (compose_self().async_ready != 0 && cut_row != nullptr) *cut_row = compose_self().async_cut_row;
+  if (rec.async_ready != 0 && cut_row != nullptr) *cut_row = rec.async_cut_row;
 }
 
 int32_t compose_async_take(Rect* out) {
+  ComposeRecord& rec = compose_self();
   compose_finish_pending();
-  if (compose_self().async_ready == 0) return 0;
-  *out = compose_self().async_rect;
-  compose_self().async_ready = 0;
+  if (rec.async_ready == 0) return 0;
+  *out = rec.async_rect;
+  rec.async_ready = 0;
   return 1;
 }
 
 int32_t compose_thread_share(const ViewMapping* v, int32_t w, int32_t limit, int32_t budget_us) {
+  ComposeRecord& rec = compose_self();
   const int32_t workers = worker_count();
-  if (compose_self().ns_per_pixel <= 0 || v == nullptr || w <= 0 || limit <= 0 || workers - 1 < 1) return limit;
+  if (rec.ns_per_pixel <= 0 || v == nullptr || w <= 0 || limit <= 0 || workers - 1 < 1) return limit;
   if (v->src_w <= 0 || v->src_h <= 0 || v->out_w <= 0 || v->out_h <= 0) return limit;
   const double o = static_cast<double>(v->out_w) * w / v->src_w * (static_cast<double>(v->out_h) / v->src_h);
   if (o < 1) return limit;
   const int64_t r = std::max<int64_t>(1, static_cast<int64_t>((o + 12288 - 1) / o));
-  const int64_t t =
-      std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(budget_us) * 1000 /
-                                                (static_cast<double>(r) * o * compose_self().ns_per_pixel)));
+  const int64_t t = std::max<int64_t>(
+      1, static_cast<int64_t>(static_cast<double>(budget_us) * 1000 / (static_cast<double>(r) * o * rec.ns_per_pixel)));
   return static_cast<int32_t>(std::min<int64_t>(limit, t * (workers - 1) * r));
 }
 
@@ -180,7 +183,8 @@ void compose_set_banded_isolated(int32_t flag) { compose_self().banded_isolated 
 
 // The colour plane of the sample cache arrives with it; until then the slots alone decide.
 void compose_set_reuse_recorded(int32_t flag) {
-  compose_self().reuse_recorded = flag != 0 && compose_self().sample_slots != nullptr ? 1 : 0;
+  ComposeRecord& rec = compose_self();
+  rec.reuse_recorded = flag != 0 && rec.sample_slots != nullptr ? 1 : 0;
 }
 
 void compose_set_reuse_enabled(int32_t flag) { compose_self().reuse_enabled = flag != 0 ? 1 : 0; }
@@ -297,17 +301,18 @@ void compose_frame_snapshot(const Surface* s, uint32_t* frame, int32_t width, in
 }
 
 void compose_bands_begin(const PackState* pack, double scale_x, double scale_y) {
+  ComposeRecord& rec = compose_self();
   pack_routines.parallel_begin();
   if (pack != nullptr) pack_routines.glyphs_prepare(pack);
-  if (compose_self().caches_off == 0) {
+  if (rec.caches_off == 0) {
     ComposePixel scales{};
     scales.scale_x = scale_x;
     scales.scale_y = scale_y;
     compose_memo_lookup(0, 0, 0, &scales);
   }
-  if (compose_self().cell_slots == nullptr)
-    compose_self().cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
-  compose_self().on_pool = 1;
+  if (rec.cell_slots == nullptr)
+    rec.cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
+  rec.on_pool = 1;
 }
 
 void compose_bands_end() {

@@ -72,15 +72,16 @@ uint32_t over(uint32_t d, uint32_t s) {
 
 // The frames shown now: the current one, the one it blends into and the weight; the next change.
 int32_t frames_now(const PackAnimatedCells& a, int32_t* second, int32_t* weight, uint64_t* next_change) {
+  ComposeRecord& rec = compose_self();
   *weight = 0;
   *next_change = kComposeNever;
   *second = a.frames[0];
   if (a.duration_ms == nullptr || a.frame_count < 2) return a.frames[0];
   const PackFrames frames{a.frame_count, a.frames, a.duration_ms, a.interpolate, 0, a.ends_ms};
-  const int64_t change = compose_anim_next_change(&frames, compose_self().anim_clock);
+  const int64_t change = compose_anim_next_change(&frames, rec.anim_clock);
   if (change >= 0) *next_change = static_cast<uint64_t>(change);
-  if (a.interpolate != 0) return pack_routines.frame_pair(&frames, compose_self().anim_clock, 0, second, weight);
-  const int32_t first = pack_routines.frame_image(&frames, a.frames[0], compose_self().anim_clock, 0);
+  if (a.interpolate != 0) return pack_routines.frame_pair(&frames, rec.anim_clock, 0, second, weight);
+  const int32_t first = pack_routines.frame_image(&frames, a.frames[0], rec.anim_clock, 0);
   *second = first;
   return first;
 }
@@ -102,27 +103,30 @@ uint32_t compose_frame_blend(uint32_t first, uint32_t second, int32_t weight) {
 }
 
 void compose_cell_slots_free() {
-  if (compose_self().cell_slots != nullptr) {
-    for (int32_t i = 0; i < kComposeCellSlots; ++i) host_free(compose_self().cell_slots[i].pixels);
-    std::memset(compose_self().cell_slots, 0, sizeof(ComposeCellSlot) * kComposeCellSlots);
+  ComposeRecord& rec = compose_self();
+  if (rec.cell_slots != nullptr) {
+    for (int32_t i = 0; i < kComposeCellSlots; ++i) host_free(rec.cell_slots[i].pixels);
+    std::memset(rec.cell_slots, 0, sizeof(ComposeCellSlot) * kComposeCellSlots);
   }
-  compose_self().terrain_cell_generation += 1;
-  compose_self().cell_slot_count = 0;
-  compose_self().cell_slot_bytes = 0;
+  rec.terrain_cell_generation += 1;
+  rec.cell_slot_count = 0;
+  rec.cell_slot_bytes = 0;
 }
 
 void compose_cell_slots_table_free() {
-  host_free(compose_self().cell_slots);
-  compose_self().cell_slots = nullptr;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.cell_slots);
+  rec.cell_slots = nullptr;
 }
 
 void compose_cell_overflow_end() {
-  if (compose_self().cell_overflow_count > 0) {
-    for (int32_t i = 0; i < compose_self().cell_overflow_count; ++i) host_free(compose_self().cells_overflow[i]);
-    compose_self().cell_overflow_count = 0;
-    compose_self().terrain_cell_generation += 1;
+  ComposeRecord& rec = compose_self();
+  if (rec.cell_overflow_count > 0) {
+    for (int32_t i = 0; i < rec.cell_overflow_count; ++i) host_free(rec.cells_overflow[i]);
+    rec.cell_overflow_count = 0;
+    rec.terrain_cell_generation += 1;
   }
-  if (compose_self().cell_slot_count >= kComposeCellSlotsMax || compose_self().cell_slot_bytes > kComposeCellBytesMax)
+  if (rec.cell_slot_count >= kComposeCellSlotsMax || rec.cell_slot_bytes > kComposeCellBytesMax)
     compose_cell_slots_free();
 }
 
@@ -314,26 +318,29 @@ const TerrainCellEntry* compose_scaled_image(uint32_t key, int32_t code, int32_t
 }
 
 void compose_cell_cache_free() {
-  if (compose_self().cells_cache != nullptr) {
-    for (int32_t i = 0; i < kComposeCellCache; ++i) host_free(compose_self().cells_cache[i].pixels);
-    host_free(compose_self().cells_cache);
-    compose_self().cells_cache = nullptr;
+  ComposeRecord& rec = compose_self();
+  if (rec.cells_cache != nullptr) {
+    for (int32_t i = 0; i < kComposeCellCache; ++i) host_free(rec.cells_cache[i].pixels);
+    host_free(rec.cells_cache);
+    rec.cells_cache = nullptr;
   }
-  compose_self().cell_cache_count = 0;
+  rec.cell_cache_count = 0;
 }
 
 void compose_cell_cache_save(ComposeCellKey* keys, int32_t* count) {
+  ComposeRecord& rec = compose_self();
   for (int32_t i = 0; i < kComposeCellCache; ++i) {
-    const TerrainCellEntry* e = compose_self().cells_cache != nullptr ? &compose_self().cells_cache[i] : nullptr;
+    const TerrainCellEntry* e = rec.cells_cache != nullptr ? &rec.cells_cache[i] : nullptr;
     keys[i] = e != nullptr ? ComposeCellKey{e->key, e->code, e->step, e->in_use, e->generation} : ComposeCellKey{};
   }
-  *count = compose_self().cell_cache_count;
+  *count = rec.cell_cache_count;
 }
 
 void compose_cell_cache_restore(const ComposeCellKey* keys, int32_t count) {
-  if (compose_self().cells_cache != nullptr) {
+  ComposeRecord& rec = compose_self();
+  if (rec.cells_cache != nullptr) {
     for (int32_t i = 0; i < kComposeCellCache; ++i) {
-      TerrainCellEntry& e = compose_self().cells_cache[i];
+      TerrainCellEntry& e = rec.cells_cache[i];
       e.key = keys[i].key;
       e.code = keys[i].code;
       e.step = keys[i].step;
@@ -341,12 +348,13 @@ void compose_cell_cache_restore(const ComposeCellKey* keys, int32_t count) {
       e.generation = keys[i].generation;
     }
   }
-  compose_self().cell_cache_count = count;
+  rec.cell_cache_count = count;
 }
 
 void compose_cell_cache_tick() {
-  if (compose_self().cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
-  compose_self().cell_generation += 1;
+  ComposeRecord& rec = compose_self();
+  if (rec.cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
+  rec.cell_generation += 1;
 }
 
 // ---- the animated-cell table
@@ -462,8 +470,9 @@ int32_t compose_anim_cell_static(const AnimatedCellTable* t, int32_t size, doubl
 }
 
 void compose_anim_cells_free() {
-  host_free(compose_self().cells_animated);
-  compose_self().cells_animated = nullptr;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.cells_animated);
+  rec.cells_animated = nullptr;
 }
 
 // ---- the terrain sampler
@@ -482,7 +491,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
   const bool current = s.valid != 0 && s.key == key && s.code == code && s.step == step &&
                        s.clock == compose_self().anim_clock &&
                        s.composer_generation == compose_self().terrain_cell_generation && s.pack == pack &&
-                       s.change_generation == change_generation();
+                       s.change_generation == change_generation() && s.record_serial == compose_self().serial;
   if (!current) {
     s.valid = 0;
     // The composer lists the images it had to do without; they are the slot's, added to the thread's below.
@@ -524,6 +533,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     s.has_cells = change != kComposeNever && anim_cell_fetch(key, code, step, size, &s.cells, nullptr) ? 1 : 0;
     s.composer_generation = compose_self().terrain_cell_generation;
     s.change_generation = change_generation();
+    s.record_serial = compose_self().serial;
     s.valid = 1;
   }
   for (int32_t i = 0; i < s.waiting_count; ++i) compose_wait_image_add(s.waiting[i]);

@@ -25,11 +25,12 @@ bool same_key(const ChangeTable& t, const int32_t* frames, int32_t count, int32_
 
 // Finds or appends the record of the key; null when all 64 are taken.
 ChangeTable* find_or_add(const int32_t* frames, int32_t count, int32_t step, int32_t terrain) {
-  const int32_t n = compose_self().change_table_records.load();
+  ComposeRecord& rec = compose_self();
+  const int32_t n = rec.change_table_records.load();
   for (int32_t i = 0; i < n; ++i)
-    if (same_key(compose_self().change_tables[i], frames, count, step)) return &compose_self().change_tables[i];
+    if (same_key(rec.change_tables[i], frames, count, step)) return &rec.change_tables[i];
   if (n >= kComposeChangeTables) return nullptr;
-  ChangeTable& t = compose_self().change_tables[n];
+  ChangeTable& t = rec.change_tables[n];
   t.frames = frames;
   t.frame_count = count;
   t.scale_step = step;
@@ -38,7 +39,7 @@ ChangeTable* find_or_add(const int32_t* frames, int32_t count, int32_t step, int
   t.last_attempt = 0;
   t.width = t.height = 0;
   t.sums = nullptr;
-  compose_self().change_table_records.store(n + 1);
+  rec.change_table_records.store(n + 1);
   return &t;
 }
 
@@ -68,11 +69,12 @@ void static_range(double centre, double half, int32_t size, int32_t* lo, int32_t
 }  // namespace
 
 ChangeTable* compose_change_table(const int32_t* frames, int32_t frame_count, int32_t scale_step, int32_t terrain) {
-  if (compose_self().change_tables_off != 0) return nullptr;
-  if (compose_self().on_pool == 0) return due_or_null(find_or_add(frames, frame_count, scale_step, terrain));
-  const int32_t n = compose_self().change_table_records.load();
+  ComposeRecord& rec = compose_self();
+  if (rec.change_tables_off != 0) return nullptr;
+  if (rec.on_pool == 0) return due_or_null(find_or_add(frames, frame_count, scale_step, terrain));
+  const int32_t n = rec.change_table_records.load();
   for (int32_t i = 0; i < n; ++i) {
-    ChangeTable& t = compose_self().change_tables[i];
+    ChangeTable& t = rec.change_tables[i];
     if (same_key(t, frames, frame_count, scale_step) && t.state.load() == kChangeReady) return &t;
   }
   host_stripe_lock(kChangeStripe);
@@ -82,8 +84,9 @@ ChangeTable* compose_change_table(const int32_t* frames, int32_t frame_count, in
 }
 
 int32_t compose_change_table_build(ChangeTable* t) {
+  ComposeRecord& rec = compose_self();
   const uint64_t previous = t->last_attempt;
-  t->last_attempt = static_cast<uint64_t>(compose_self().anim_clock) + 1;
+  t->last_attempt = static_cast<uint64_t>(rec.anim_clock) + 1;
   for (int32_t i = 0; i < t->frame_count; ++i)
     if (pack_routines.image_available(t->frames[i], t->scale_step) == 0) return 0;
   if (t->frame_count < 1) return fail(t);
@@ -132,30 +135,31 @@ int32_t compose_change_table_build(ChangeTable* t) {
   t->state.store(kChangeReady);
   if (t->terrain != 0) {
     // Terrain samplers on other pool threads read the generation without stripe 1.
-    std::atomic_ref<int32_t>(compose_self().change_generation).fetch_add(1, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(rec.change_generation).fetch_add(1, std::memory_order_relaxed);
     if (previous != 0)
-      compose_self().change_images_changed = 1;
+      rec.change_images_changed = 1;
     else if (host_modern_verify() != 0)
-      compose_self().change_built_count += 1;
+      rec.change_built_count += 1;
   }
   return 1;
 }
 
 void compose_change_tables_retry_due(int32_t all) {
-  const int32_t n = compose_self().change_table_records.load();
+  ComposeRecord& rec = compose_self();
+  const int32_t n = rec.change_table_records.load();
   for (int32_t i = 0; i < n; ++i) {
-    ChangeTable& t = compose_self().change_tables[i];
+    ChangeTable& t = rec.change_tables[i];
     if ((all == 0 && t.terrain == 0) || t.state.load() != kChangeNotBuilt) continue;
-    if (compose_self().anim_clock >= static_cast<int64_t>(t.last_attempt) + kComposeChangeRetryMs)
-      compose_change_table_build(&t);
+    if (rec.anim_clock >= static_cast<int64_t>(t.last_attempt) + kComposeChangeRetryMs) compose_change_table_build(&t);
   }
 }
 
 void compose_change_tables_retry() { compose_change_tables_retry_due(0); }
 
 void compose_change_tables_free() {
+  ComposeRecord& rec = compose_self();
   compose_anim_cells_free();
-  for (ChangeTable& t : compose_self().change_tables) {
+  for (ChangeTable& t : rec.change_tables) {
     delete[] t.sums;
     t.sums = nullptr;
     t.frames = nullptr;
@@ -164,8 +168,8 @@ void compose_change_tables_free() {
     t.last_attempt = 0;
     t.width = t.height = 0;
   }
-  compose_self().change_generation += 1;
-  compose_self().change_table_records.store(0);
+  rec.change_generation += 1;
+  rec.change_table_records.store(0);
 }
 
 void compose_set_change_tables(int32_t on) {

@@ -74,29 +74,29 @@ int32_t compose_check_damage_grid() {
 }
 
 int32_t compose_check_chrome_cells() {
-  if (compose_self().prov_armed == 0 || compose_self().chrome_cell_masks == nullptr) return -1;
-  const int32_t cells = compose_self().chrome_cell_columns * compose_self().chrome_cell_rows;
+  ComposeRecord& rec = compose_self();
+  if (rec.prov_armed == 0 || rec.chrome_cell_masks == nullptr) return -1;
+  const int32_t cells = rec.chrome_cell_columns * rec.chrome_cell_rows;
   std::vector<uint64_t> kept(static_cast<size_t>(cells));
   for (int32_t i = 0; i < cells; ++i)
-    kept[static_cast<size_t>(i)] =
-        compose_chrome_cell_mask(i % compose_self().chrome_cell_columns, i / compose_self().chrome_cell_columns);
-  std::memset(compose_self().chrome_cell_stale, 1, static_cast<size_t>(cells));
+    kept[static_cast<size_t>(i)] = compose_chrome_cell_mask(i % rec.chrome_cell_columns, i / rec.chrome_cell_columns);
+  std::memset(rec.chrome_cell_stale, 1, static_cast<size_t>(cells));
   int32_t differing = 0;
   for (int32_t i = 0; i < cells; ++i) {
-    const uint64_t fresh =
-        compose_chrome_cell_mask(i % compose_self().chrome_cell_columns, i / compose_self().chrome_cell_columns);
+    const uint64_t fresh = compose_chrome_cell_mask(i % rec.chrome_cell_columns, i / rec.chrome_cell_columns);
     if (fresh != kept[static_cast<size_t>(i)]) ++differing;
   }
   return differing;
 }
 
 int32_t compose_palette_cells(const uint8_t* flags, uint8_t* pixel_flags) {
+  ComposeRecord& rec = compose_self();
   uint8_t saved[256];
-  std::memcpy(saved, compose_self().palette_changed, sizeof saved);
-  std::memcpy(compose_self().palette_changed, flags, sizeof saved);
-  const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
+  std::memcpy(saved, rec.palette_changed, sizeof saved);
+  std::memcpy(rec.palette_changed, flags, sizeof saved);
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
   int32_t count = 0;
-  if (compose_self().mirror_pixels != nullptr && w > 0 && h > 0) {
+  if (rec.mirror_pixels != nullptr && w > 0 && h > 0) {
     const int32_t cw = (w + 15) / 16, ch = (h + 7) / 8;
     std::vector<uint8_t> touched(static_cast<size_t>(cw) * ch, 0);
     for (int32_t y = 0; y < h; ++y) {
@@ -106,7 +106,7 @@ int32_t compose_palette_cells(const uint8_t* flags, uint8_t* pixel_flags) {
           for (int32_t dx = -1; dx <= 1; ++dx) {
             const int32_t nx = x + dx, ny = y + dy;
             if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-            if (compose_self().palette_changed[compose_self().mirror_pixels[static_cast<int64_t>(ny) * w + nx]] != 0) {
+            if (rec.palette_changed[rec.mirror_pixels[static_cast<int64_t>(ny) * w + nx]] != 0) {
               flagged = 1;
               break;
             }
@@ -118,6 +118,6 @@ int32_t compose_palette_cells(const uint8_t* flags, uint8_t* pixel_flags) {
     }
     for (uint8_t t : touched) count += t;
   }
-  std::memcpy(compose_self().palette_changed, saved, sizeof saved);
+  std::memcpy(rec.palette_changed, saved, sizeof saved);
   return count;
 }

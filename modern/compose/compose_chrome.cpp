@@ -52,9 +52,10 @@ bool span_equal(const ComposeChromeFrames* f, int64_t first, int32_t n) {
 // none of the wanted elements skipped; visit(x, y) for every other pixel; stops when wanted() is 0.
 template <class Wanted, class Visit>
 void scan(const ComposeChromeList* list, Wanted wanted, Visit visit) {
+  ComposeRecord& rec = compose_self();
   int32_t ox = 0, oy = 0;
   compose_chrome_min_origin(list, &ox, &oy);
-  const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
   for (int32_t y = std::max(0, oy); y < h; ++y) {
     for (int32_t bx = std::max(0, ox); bx < w; bx = (bx / kCellW + 1) * kCellW) {
       const uint64_t mask = wanted();
@@ -154,8 +155,9 @@ uint64_t compose_chrome_open_mask(const ComposeChromeList* list, const ComposeCh
 }
 
 void compose_chrome_min_origin(const ComposeChromeList* list, int32_t* x, int32_t* y) {
-  *x = compose_self().mirror_width;
-  *y = compose_self().mirror_height;
+  ComposeRecord& rec = compose_self();
+  *x = rec.mirror_width;
+  *y = rec.mirror_height;
   for (int32_t i = 0; i < list->count; ++i) {
     *x = std::min(*x, list->items[i].origin_x);
     *y = std::min(*y, list->items[i].origin_y);
@@ -165,11 +167,11 @@ void compose_chrome_min_origin(const ComposeChromeList* list, int32_t* x, int32_
 }
 
 int32_t compose_chrome_run_end(int32_t x, int32_t y, int32_t dx, int32_t dy, const ComposeChromeInstance* c) {
+  ComposeRecord& rec = compose_self();
   int32_t result = dx != 0 ? x : y;
-  for (int32_t px = x + dx, py = y + dy;
-       px >= 0 && py >= 0 && px < compose_self().mirror_width && py < compose_self().mirror_height;
+  for (int32_t px = x + dx, py = y + dy; px >= 0 && py >= 0 && px < rec.mirror_width && py < rec.mirror_height;
        px += dx, py += dy) {
-    const uint32_t t = mirror_tag(compose_self().mirror_tags, px, py);
+    const uint32_t t = mirror_tag(rec.mirror_tags, px, py);
     if (is_glyph(t)) continue;
     if (!is_chrome(t) || compose_tag_element(t) != c->element || compose_tag_element_x(t) != px - c->origin_x ||
         compose_tag_element_y(t) != py - c->origin_y) {
@@ -242,53 +244,55 @@ void compose_chrome_damage(const ComposeChromeList* list) {
 // ---- the element cell cache
 
 void compose_chrome_cells_free() {
-  host_free(compose_self().chrome_cell_masks);
-  host_free(compose_self().chrome_cell_stale);
-  compose_self().chrome_cell_masks = nullptr;
-  compose_self().chrome_cell_stale = nullptr;
-  compose_self().chrome_cell_columns = compose_self().chrome_cell_rows = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.chrome_cell_masks);
+  host_free(rec.chrome_cell_stale);
+  rec.chrome_cell_masks = nullptr;
+  rec.chrome_cell_stale = nullptr;
+  rec.chrome_cell_columns = rec.chrome_cell_rows = 0;
 }
 
 void compose_chrome_cells_reset(int32_t width, int32_t height) {
+  ComposeRecord& rec = compose_self();
   compose_chrome_cells_free();
   if (width <= 0 || height <= 0) return;
-  compose_self().chrome_cell_columns = (width + kCellW - 1) / kCellW;
-  compose_self().chrome_cell_rows = (height + kCellH - 1) / kCellH;
-  const uint64_t n = static_cast<uint64_t>(compose_self().chrome_cell_columns) * compose_self().chrome_cell_rows;
-  compose_self().chrome_cell_masks = static_cast<uint64_t*>(host_calloc(n * 8));
-  compose_self().chrome_cell_stale = static_cast<uint8_t*>(host_calloc(n));
-  std::memset(compose_self().chrome_cell_stale, 1, n);
+  rec.chrome_cell_columns = (width + kCellW - 1) / kCellW;
+  rec.chrome_cell_rows = (height + kCellH - 1) / kCellH;
+  const uint64_t n = static_cast<uint64_t>(rec.chrome_cell_columns) * rec.chrome_cell_rows;
+  rec.chrome_cell_masks = static_cast<uint64_t*>(host_calloc(n * 8));
+  rec.chrome_cell_stale = static_cast<uint8_t*>(host_calloc(n));
+  std::memset(rec.chrome_cell_stale, 1, n);
 }
 
 void compose_chrome_mark_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (compose_self().chrome_cell_stale == nullptr || x0 >= x1 || y0 >= y1) return;
-  const int32_t c0 = std::max(0, x0 / kCellW), c1 = std::min(compose_self().chrome_cell_columns - 1, (x1 - 1) / kCellW);
-  const int32_t r0 = std::max(0, y0 / kCellH), r1 = std::min(compose_self().chrome_cell_rows - 1, (y1 - 1) / kCellH);
+  ComposeRecord& rec = compose_self();
+  if (rec.chrome_cell_stale == nullptr || x0 >= x1 || y0 >= y1) return;
+  const int32_t c0 = std::max(0, x0 / kCellW), c1 = std::min(rec.chrome_cell_columns - 1, (x1 - 1) / kCellW);
+  const int32_t r0 = std::max(0, y0 / kCellH), r1 = std::min(rec.chrome_cell_rows - 1, (y1 - 1) / kCellH);
   for (int32_t r = r0; r <= r1; ++r)
-    for (int32_t c = c0; c <= c1; ++c)
-      compose_self().chrome_cell_stale[static_cast<int64_t>(r) * compose_self().chrome_cell_columns + c] = 1;
+    for (int32_t c = c0; c <= c1; ++c) rec.chrome_cell_stale[static_cast<int64_t>(r) * rec.chrome_cell_columns + c] = 1;
 }
 
 uint64_t compose_chrome_cell_mask(int32_t column, int32_t row) {
-  if (compose_self().chrome_cell_masks == nullptr || column < 0 || row < 0 ||
-      column >= compose_self().chrome_cell_columns || row >= compose_self().chrome_cell_rows) {
+  ComposeRecord& rec = compose_self();
+  if (rec.chrome_cell_masks == nullptr || column < 0 || row < 0 || column >= rec.chrome_cell_columns ||
+      row >= rec.chrome_cell_rows) {
     return 0;
   }
-  const int64_t cell = static_cast<int64_t>(row) * compose_self().chrome_cell_columns + column;
-  if (compose_self().chrome_cell_stale[cell] == 0) return compose_self().chrome_cell_masks[cell];
+  const int64_t cell = static_cast<int64_t>(row) * rec.chrome_cell_columns + column;
+  if (rec.chrome_cell_stale[cell] == 0) return rec.chrome_cell_masks[cell];
   uint64_t mask = 0;
-  const int32_t x1 = std::min(compose_self().mirror_width, (column + 1) * kCellW);
-  const int32_t y1 = std::min(compose_self().mirror_height, (row + 1) * kCellH);
+  const int32_t x1 = std::min(rec.mirror_width, (column + 1) * kCellW);
+  const int32_t y1 = std::min(rec.mirror_height, (row + 1) * kCellH);
   for (int32_t y = row * kCellH; y < y1; ++y) {
     for (int32_t x = column * kCellW; x < x1; ++x) {
-      const uint32_t t0 = mirror_tag(compose_self().mirror_tags, x, y),
-                     t1 = mirror_tag(compose_self().mirror_tags_aux, x, y);
+      const uint32_t t0 = mirror_tag(rec.mirror_tags, x, y), t1 = mirror_tag(rec.mirror_tags_aux, x, y);
       if (is_chrome(t0)) mask |= bit(t0);
       if (is_chrome(t1)) mask |= bit(t1);
     }
   }
-  compose_self().chrome_cell_masks[cell] = mask;
-  compose_self().chrome_cell_stale[cell] = 0;
+  rec.chrome_cell_masks[cell] = mask;
+  rec.chrome_cell_stale[cell] = 0;
   return mask;
 }
 

@@ -45,7 +45,8 @@ uint32_t text_hash(const char* text) {
 }
 
 void queue_bounds(const Rect& r) {
-  compose_rect_list_add(compose_self().cover_queue, &compose_self().cover_queue_count, r);
+  ComposeRecord& rec = compose_self();
+  compose_rect_list_add(rec.cover_queue, &rec.cover_queue_count, r);
 }
 
 int32_t band_first_row(int32_t height, int32_t b, int32_t bands) {
@@ -53,24 +54,26 @@ int32_t band_first_row(int32_t height, int32_t b, int32_t bands) {
 }
 
 void marks_reserve(int32_t n) {
-  if (n <= compose_self().covers_marks_capacity) return;
-  host_free(compose_self().covers_marks);
-  compose_self().covers_marks_capacity = std::max(n, 2 * compose_self().covers_marks_capacity);
-  compose_self().covers_marks =
-      static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(compose_self().covers_marks_capacity)));
+  ComposeRecord& rec = compose_self();
+  if (n <= rec.covers_marks_capacity) return;
+  host_free(rec.covers_marks);
+  rec.covers_marks_capacity = std::max(n, 2 * rec.covers_marks_capacity);
+  rec.covers_marks = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(rec.covers_marks_capacity)));
 }
 
 bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
 void under_lists_whole(uint8_t* marks) {
+  ComposeRecord& rec = compose_self();
   int32_t last_p = -1, last_asset = -1, last_picture = -1;
-  for (int32_t y = 0; y < compose_self().mirror_height; ++y)
-    for (int32_t x = 0; x < compose_self().mirror_width; ++x)
+  for (int32_t y = 0; y < rec.mirror_height; ++y)
+    for (int32_t x = 0; x < rec.mirror_width; ++x)
       compose_place_note_under(marks, x, y, &last_p, &last_asset, &last_picture);
 }
 
 void under_lists_verify(uint8_t* marks) {
-  ComposePlaceTable& t = compose_self().places;
+  ComposeRecord& rec = compose_self();
+  ComposePlaceTable& t = rec.places;
   const size_t n = static_cast<size_t>(t.count);
   auto* kept = static_cast<AssetPlacement*>(host_calloc(sizeof(AssetPlacement) * std::max<size_t>(n, 1)));
   if (n > 0) std::memcpy(kept, t.items, sizeof(AssetPlacement) * n);
@@ -89,8 +92,8 @@ void under_lists_verify(uint8_t* marks) {
     }
   }
   host_free(kept);
-  speed_log_x_line(static_cast<uint64_t>(changed), static_cast<uint64_t>(t.count), 0, 0, compose_self().mirror_width,
-                   compose_self().mirror_height, first_x, first_y, 7);
+  speed_log_x_line(static_cast<uint64_t>(changed), static_cast<uint64_t>(t.count), 0, 0, rec.mirror_width,
+                   rec.mirror_height, first_x, first_y, 7);
 }
 
 void bucket_grid_build() {
@@ -173,13 +176,14 @@ const PackAsset* compose_rect_asset_of(const PackState* pack, uint32_t tag, int3
 }
 
 int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, PlacementHit* hit) {
-  const int64_t at = int64_t{y} * compose_self().mirror_width + x;
-  const uint32_t t = compose_self().mirror_tags[at];
+  ComposeRecord& rec = compose_self();
+  const int64_t at = int64_t{y} * rec.mirror_width + x;
+  const uint32_t t = rec.mirror_tags[at];
   int32_t index = -1;
   const PackAsset* a = compose_rect_asset_of(pack, t, &index);
   if (a == nullptr) return 0;
   int32_t mode = 0;
-  if (pack_routines.prov_resolve(t, compose_self().mirror_pixels[at], &mode) == 0) return 0;
+  if (pack_routines.prov_resolve(t, rec.mirror_pixels[at], &mode) == 0) return 0;
   int32_t screen_x = 1, screen_y = 1;
   const int32_t units_x = compose_picture_step(t, x, y, a, 1, 0, &screen_x);
   const int32_t units_y = compose_picture_step(t, x, y, a, 0, 1, &screen_y);
@@ -251,14 +255,15 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
 }
 
 void compose_covers_band(void*, int32_t band) {
-  CoversHitList& l = compose_self().covers_bands[band];
+  ComposeRecord& rec = compose_self();
+  CoversHitList& l = rec.covers_bands[band];
   l.count = 0;
-  const int32_t h = compose_self().mirror_height;
-  const int32_t y1 = band_first_row(h, band + 1, compose_self().covers_band_count);
-  for (int32_t y = band_first_row(h, band, compose_self().covers_band_count); y < y1; ++y) {
-    for (int32_t x = 0; x < compose_self().mirror_width; ++x) {
+  const int32_t h = rec.mirror_height;
+  const int32_t y1 = band_first_row(h, band + 1, rec.covers_band_count);
+  for (int32_t y = band_first_row(h, band, rec.covers_band_count); y < y1; ++y) {
+    for (int32_t x = 0; x < rec.mirror_width; ++x) {
       PlacementHit hit;
-      if (compose_covers_hit(compose_self().covers_band_pack, x, y, &hit) != 0) hit_append(l, hit);
+      if (compose_covers_hit(rec.covers_band_pack, x, y, &hit) != 0) hit_append(l, hit);
     }
   }
 }
@@ -268,8 +273,9 @@ void compose_covers_band_item(void* context, int32_t item) {
 }
 
 AssetPlacement* compose_covers_previous(int32_t* count) {
-  *count = compose_self().covers_previous_count;
-  return compose_self().covers_previous;
+  ComposeRecord& rec = compose_self();
+  *count = rec.covers_previous_count;
+  return rec.covers_previous;
 }
 
 void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
@@ -547,44 +553,46 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
 }
 
 int32_t compose_place_at_pixel(int32_t x, int32_t y) {
-  if (compose_self().place_pixels == nullptr || x < 0 || y < 0 || x >= compose_self().covers_pixels_width ||
-      y >= compose_self().covers_pixels_height)
+  ComposeRecord& rec = compose_self();
+  if (rec.place_pixels == nullptr || x < 0 || y < 0 || x >= rec.covers_pixels_width || y >= rec.covers_pixels_height)
     return -1;
-  return compose_self().place_pixels[int64_t{y} * compose_self().covers_pixels_width + x];
+  return rec.place_pixels[int64_t{y} * rec.covers_pixels_width + x];
 }
 
 void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
-  *incremental_scans = compose_self().covers_record.incremental_scans;
-  *listed = compose_self().covers_record.listed_count;
+  ComposeRecord& rec = compose_self();
+  *incremental_scans = rec.covers_record.incremental_scans;
+  *listed = rec.covers_record.listed_count;
 }
 
 void compose_covers_invalidate() { compose_self().covers_record.valid = 0; }
 
 void compose_covers_free() {
-  for (CoversHitList& l : compose_self().covers_bands) {
+  ComposeRecord& rec = compose_self();
+  for (CoversHitList& l : rec.covers_bands) {
     host_free(l.items);
     l = CoversHitList{};
   }
-  compose_self().covers_band_count = 0;
-  compose_self().covers_band_pack = nullptr;
-  host_free(compose_self().covers_previous);
-  compose_self().covers_previous = nullptr;
-  compose_self().covers_previous_count = compose_self().covers_previous_capacity = 0;
-  host_free(compose_self().covers_saved);
-  compose_self().covers_saved = nullptr;
-  compose_self().covers_saved_capacity = 0;
-  host_free(compose_self().covers_marks);
-  compose_self().covers_marks = nullptr;
-  compose_self().covers_marks_capacity = 0;
-  host_free(compose_self().place_pixels);
-  compose_self().place_pixels = nullptr;
-  compose_self().covers_pixels_width = compose_self().covers_pixels_height = 0;
-  host_free(compose_self().buckets.start);
-  host_free(compose_self().buckets.count);
-  host_free(compose_self().buckets.entries);
-  compose_self().buckets = ComposeBucketGrid{};
-  compose_self().covers_record = ComposeCoversRecord{};
-  compose_self().place_palette_mask = 0;
-  compose_self().layout_built = 0;
+  rec.covers_band_count = 0;
+  rec.covers_band_pack = nullptr;
+  host_free(rec.covers_previous);
+  rec.covers_previous = nullptr;
+  rec.covers_previous_count = rec.covers_previous_capacity = 0;
+  host_free(rec.covers_saved);
+  rec.covers_saved = nullptr;
+  rec.covers_saved_capacity = 0;
+  host_free(rec.covers_marks);
+  rec.covers_marks = nullptr;
+  rec.covers_marks_capacity = 0;
+  host_free(rec.place_pixels);
+  rec.place_pixels = nullptr;
+  rec.covers_pixels_width = rec.covers_pixels_height = 0;
+  host_free(rec.buckets.start);
+  host_free(rec.buckets.count);
+  host_free(rec.buckets.entries);
+  rec.buckets = ComposeBucketGrid{};
+  rec.covers_record = ComposeCoversRecord{};
+  rec.place_palette_mask = 0;
+  rec.layout_built = 0;
 }
 

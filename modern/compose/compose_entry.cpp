@@ -37,25 +37,27 @@ constexpr int64_t kBandAsync = 12288;
 constexpr int64_t kBandPlain = 49152;
 
 void bands_reserve(int32_t n) {
-  if (n <= compose_self().bands_capacity) return;
+  ComposeRecord& rec = compose_self();
+  if (n <= rec.bands_capacity) return;
   auto* grown = static_cast<ComposeBand*>(host_calloc(sizeof(ComposeBand) * static_cast<uint64_t>(n)));
-  if (compose_self().bands_capacity > 0) {
-    std::memcpy(grown, compose_self().bands, sizeof(ComposeBand) * static_cast<size_t>(compose_self().bands_capacity));
+  if (rec.bands_capacity > 0) {
+    std::memcpy(grown, rec.bands, sizeof(ComposeBand) * static_cast<size_t>(rec.bands_capacity));
   }
-  host_free(compose_self().bands);
-  compose_self().bands = grown;
-  compose_self().bands_capacity = n;
+  host_free(rec.bands);
+  rec.bands = grown;
+  rec.bands_capacity = n;
 }
 
 void columns_reserve(int32_t width) {
-  if (width <= compose_self().col_capacity) return;
-  host_free(compose_self().col_source);
-  host_free(compose_self().col_fraction);
-  host_free(compose_self().col_phase);
-  compose_self().col_source = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(width)));
-  compose_self().col_fraction = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(width)));
-  compose_self().col_phase = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(width)));
-  compose_self().col_capacity = width;
+  ComposeRecord& rec = compose_self();
+  if (width <= rec.col_capacity) return;
+  host_free(rec.col_source);
+  host_free(rec.col_fraction);
+  host_free(rec.col_phase);
+  rec.col_source = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(width)));
+  rec.col_fraction = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(width)));
+  rec.col_phase = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(width)));
+  rec.col_capacity = width;
 }
 
 int32_t source_row(const ViewMapping* v, int32_t y) {
@@ -93,18 +95,19 @@ bool can_compose(const Surface* source, const uint32_t* dest, const ViewMapping*
 // whenever the layout moved (between the placement snapshot and its comparison while forget
 // regions are pending, so that changed placements are forgotten too).
 void note_pack_changes(const PackState* pack) {
+  ComposeRecord& rec = compose_self();
   const int32_t stamps = pack_routines.prov_new_stamps();
   const int32_t text = pack_routines.text_generation();
-  const bool changed = stamps != compose_self().prov_stamps_seen || text != compose_self().text_generation_seen;
+  const bool changed = stamps != rec.prov_stamps_seen || text != rec.text_generation_seen;
   if (changed) {
-    compose_request_full(stamps != compose_self().prov_stamps_seen ? "probes" : "windows");
-    compose_self().prov_stamps_seen = stamps;
-    compose_self().text_generation_seen = text;
-    compose_self().layout_dirty = 1;
-    compose_self().full_reason_code = 1;
+    compose_request_full(stamps != rec.prov_stamps_seen ? "probes" : "windows");
+    rec.prov_stamps_seen = stamps;
+    rec.text_generation_seen = text;
+    rec.layout_dirty = 1;
+    rec.full_reason_code = 1;
   }
-  if (!changed && compose_self().layout_dirty == 0 && compose_self().layout_built != 0) return;
-  if (compose_self().regions_pending == 0 || compose_self().full_pending != 0) {
+  if (!changed && rec.layout_dirty == 0 && rec.layout_built != 0) return;
+  if (rec.regions_pending == 0 || rec.full_pending != 0) {
     compose_covers_build(pack);
     return;
   }
@@ -114,24 +117,26 @@ void note_pack_changes(const PackState* pack) {
 }
 
 void fill_columns(const ViewMapping* v, int32_t left, int32_t right) {
+  ComposeRecord& rec = compose_self();
   columns_reserve(right);
   for (int32_t x = left; x < right; ++x) {
     const int64_t p = compose_axis_position(x, v->out_x, v->src_w, v->out_w);
-    compose_self().col_source[x] = static_cast<int32_t>(p / 65536);
-    compose_self().col_fraction[x] = static_cast<int32_t>(p & 0xFFFF);
+    rec.col_source[x] = static_cast<int32_t>(p / 65536);
+    rec.col_fraction[x] = static_cast<int32_t>(p & 0xFFFF);
   }
 }
 
 void fill_phases(const ViewMapping* v, int32_t left, int32_t right) {
-  if (compose_self().phase_x < 1) return;
-  for (int32_t x = left; x < right; ++x)
-    compose_self().col_phase[x] = static_cast<uint8_t>((x - v->out_x) % compose_self().phase_x);
+  ComposeRecord& rec = compose_self();
+  if (rec.phase_x < 1) return;
+  for (int32_t x = left; x < right; ++x) rec.col_phase[x] = static_cast<uint8_t>((x - v->out_x) % rec.phase_x);
 }
 
 }  // namespace
 
 int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped) {
-  const bool fine = compose_self().async_allowed != 0 || compose_self().banded_isolated != 0;
+  ComposeRecord& rec = compose_self();
+  const bool fine = rec.async_allowed != 0 || rec.banded_isolated != 0;
   const int64_t base = fine ? kBandAsync : kBandPlain;
   const int32_t unit = fine ? 1 : 8;
   const int32_t w = clipped->x1 - clipped->x0;
@@ -146,7 +151,7 @@ int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped) {
   for (int32_t y = top; y <= bottom; ++y) {
     const int32_t key = y < bottom ? row_key(view, y, unit) : 0;
     if (y > start && (y == bottom || (key != previous && area >= threshold))) {
-      reset_band(&compose_self().bands[count++], start, y);
+      reset_band(&rec.bands[count++], start, y);
       start = y;
       area = 0;
     }
@@ -157,8 +162,9 @@ int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped) {
 }
 
 void compose_band_run(void* context, int32_t index) {
+  ComposeRecord& rec = compose_self();
   const auto* c = static_cast<const ComposeContext*>(context);
-  ComposeBand* b = &compose_self().bands[index];
+  ComposeBand* b = &rec.bands[index];
   b->start_us = host_clock_us();
   b->scratch_given = nullptr;
   if (c->scale_view != nullptr && c->scale_view->fit != 0 && c->scale_view->sharp != 0) {
@@ -173,12 +179,12 @@ void compose_band_run(void* context, int32_t index) {
   const int32_t g0 = std::max(0, source_row(&c->view, b->first_row));
   b->grid_slice_row = g0 / 8;
   b->grid_slice_used = 0;
-  if (compose_self().grid != nullptr && compose_self().grid_width > 0) {
+  if (rec.grid != nullptr && rec.grid_width > 0) {
     int64_t g1 =
         (((int64_t{b->end_row} - c->view.out_y) * 65536 - 32768) * c->view.src_h) / (int64_t{c->view.out_h} * 65536);
-    g1 = std::min<int64_t>({g1, c->view.src_h - 1, int64_t{compose_self().grid_height} * 8 - 1});
+    g1 = std::min<int64_t>({g1, c->view.src_h - 1, int64_t{rec.grid_height} * 8 - 1});
     if (g1 >= g0) {
-      const int64_t n = int64_t{compose_self().grid_width} * (g1 / 8 - g0 / 8 + 1);
+      const int64_t n = int64_t{rec.grid_width} * (g1 / 8 - g0 / 8 + 1);
       if (b->grid_slice_capacity < n) {
         host_free(b->grid_slice);
         b->grid_slice = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(n)));
@@ -196,6 +202,7 @@ void compose_band_run(void* context, int32_t index) {
 }
 
 void compose_bands_merge(int32_t count, ComposeBand* bands, Rect* out) {
+  ComposeRecord& rec = compose_self();
   uint64_t sums[4] = {0, 0, 0, 0};
   Rect all{0, 0, 0, 0};
   for (int32_t i = 0; i < count; ++i) {
@@ -206,19 +213,18 @@ void compose_bands_merge(int32_t count, ComposeBand* bands, Rect* out) {
     sums[3] += b.reused;
     host_rect_union(&all, b.changed);
     compose_draw_list_replay(&b.draws);
-    if (compose_self().grid != nullptr && b.grid_slice != nullptr) {
-      const int64_t at = int64_t{b.grid_slice_row} * compose_self().grid_width;
-      const int64_t limit = int64_t{compose_self().grid_width} * compose_self().grid_height - at;
-      for (int64_t k = 0; k < b.grid_slice_used && k < limit; ++k) compose_self().grid[at + k] |= b.grid_slice[k];
+    if (rec.grid != nullptr && b.grid_slice != nullptr) {
+      const int64_t at = int64_t{b.grid_slice_row} * rec.grid_width;
+      const int64_t limit = int64_t{rec.grid_width} * rec.grid_height - at;
+      for (int64_t k = 0; k < b.grid_slice_used && k < limit; ++k) rec.grid[at + k] |= b.grid_slice[k];
     }
     if (b.sample_recorded != 0) {
-      host_rect_union(&compose_self().redraw_rect, b.sample_rect);
-      if (compose_self().redraw_pending == 0 || b.sample_due < compose_self().redraw_due)
-        compose_self().redraw_due = b.sample_due;
-      compose_self().redraw_pending = 1;
+      host_rect_union(&rec.redraw_rect, b.sample_rect);
+      if (rec.redraw_pending == 0 || b.sample_due < rec.redraw_due) rec.redraw_due = b.sample_due;
+      rec.redraw_pending = 1;
     }
   }
-  for (int32_t k = 0; k < 4; ++k) compose_self().stats_record.counters[k] += sums[k];
+  for (int32_t k = 0; k < 4; ++k) rec.stats_record.counters[k] += sums[k];
   *out = all;
 }
 
@@ -393,6 +399,7 @@ void compose_cover_add(const ViewMapping* view, int32_t windowless, Rect r) {
 }
 
 void compose_cover_map(const ViewMapping* v, Rect r) {
+  ComposeRecord& rec = compose_self();
   r.x0 = std::max(r.x0, 0);
   r.y0 = std::max(r.y0, 0);
   r.x1 = std::min(r.x1, v->src_w);
@@ -402,7 +409,7 @@ void compose_cover_map(const ViewMapping* v, Rect r) {
                static_cast<int32_t>(v->out_y + int64_t{v->out_h} * r.y0 / v->src_h),
                static_cast<int32_t>(v->out_x + (int64_t{v->out_w} * r.x1 + v->src_w - 1) / v->src_w),
                static_cast<int32_t>(v->out_y + (int64_t{v->out_h} * r.y1 + v->src_h - 1) / v->src_h)};
-  compose_rect_list_add(compose_self().cover_list, &compose_self().cover_list_count, d);
+  compose_rect_list_add(rec.cover_list, &rec.cover_list_count, d);
 }
 
 void compose_rect_list_add(Rect* list, int32_t* count, Rect r) {
@@ -429,26 +436,28 @@ void compose_rect_list_add(Rect* list, int32_t* count, Rect r) {
 void compose_fill_columns(const ViewMapping* view, int32_t left, int32_t right) { fill_columns(view, left, right); }
 
 void compose_entry_free_columns() {
-  host_free(compose_self().col_source);
-  host_free(compose_self().col_fraction);
-  host_free(compose_self().col_phase);
-  compose_self().col_source = compose_self().col_fraction = nullptr;
-  compose_self().col_phase = nullptr;
-  compose_self().col_capacity = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.col_source);
+  host_free(rec.col_fraction);
+  host_free(rec.col_phase);
+  rec.col_source = rec.col_fraction = nullptr;
+  rec.col_phase = nullptr;
+  rec.col_capacity = 0;
 }
 
 void compose_entry_free() {
+  ComposeRecord& rec = compose_self();
   compose_entry_free_columns();
-  for (int32_t i = 0; i < compose_self().bands_capacity; ++i) {
-    compose_draw_list_free(&compose_self().bands[i].draws);
-    host_free(compose_self().bands[i].grid_slice);
-    host_free(compose_self().bands[i].scratch);
+  for (int32_t i = 0; i < rec.bands_capacity; ++i) {
+    compose_draw_list_free(&rec.bands[i].draws);
+    host_free(rec.bands[i].grid_slice);
+    host_free(rec.bands[i].scratch);
   }
-  host_free(compose_self().bands);
-  compose_self().bands = nullptr;
-  compose_self().bands_capacity = 0;
-  compose_self().scale_view = nullptr;
-  compose_self().scale_source = nullptr;
-  compose_self().scale_taken = 0;
-  compose_self().cover_queue_count = 0;
+  host_free(rec.bands);
+  rec.bands = nullptr;
+  rec.bands_capacity = 0;
+  rec.scale_view = nullptr;
+  rec.scale_source = nullptr;
+  rec.scale_taken = 0;
+  rec.cover_queue_count = 0;
 }

@@ -52,17 +52,18 @@ void glyph_search_offset(int32_t i, int32_t* dx, int32_t* dy) {
 }
 
 bool glyph_inside(int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < compose_self().mirror_width && y < compose_self().mirror_height;
+  ComposeRecord& rec = compose_self();
+  return x >= 0 && y >= 0 && x < rec.mirror_width && y < rec.mirror_height;
 }
 
 uint32_t glyph_tag0(int32_t x, int32_t y) {
-  return compose_self().mirror_tags != nullptr && glyph_inside(x, y)
-             ? compose_self().mirror_tags[int64_t{y} * compose_self().mirror_width + x]
-             : 0;
+  ComposeRecord& rec = compose_self();
+  return rec.mirror_tags != nullptr && glyph_inside(x, y) ? rec.mirror_tags[int64_t{y} * rec.mirror_width + x] : 0;
 }
 
 uint8_t glyph_index(int32_t x, int32_t y) {
-  return compose_self().mirror_pixels[int64_t{y} * compose_self().mirror_width + x];
+  ComposeRecord& rec = compose_self();
+  return rec.mirror_pixels[int64_t{y} * rec.mirror_width + x];
 }
 
 uint32_t glyph_palette(uint8_t index) {
@@ -83,23 +84,23 @@ uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) { return compose_mix_rgb
 void compose_halo_rect_add(Rect r) { host_rect_union(&compose_self().halo_rect, r); }
 
 void compose_halo_build(const PackState* pack, Rect r) {
-  if (compose_self().glyph_mask == nullptr) return;
-  host_rect_clip(&r, compose_self().glyph_mask_w, compose_self().glyph_mask_h);
+  ComposeRecord& rec = compose_self();
+  if (rec.glyph_mask == nullptr) return;
+  host_rect_clip(&r, rec.glyph_mask_w, rec.glyph_mask_h);
   if (host_rect_empty(&r)) return;
-  const int32_t w = compose_self().glyph_mask_w;
-  for (int32_t y = r.y0; y < r.y1; ++y)
-    std::memset(compose_self().glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
-  if (compose_self().mirror_tags == nullptr) return;
+  const int32_t w = rec.glyph_mask_w;
+  for (int32_t y = r.y0; y < r.y1; ++y) std::memset(rec.glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
+  if (rec.mirror_tags == nullptr) return;
   Rect grown{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
-  host_rect_clip(&grown, compose_self().mirror_width, compose_self().mirror_height);
+  host_rect_clip(&grown, rec.mirror_width, rec.mirror_height);
   for (int32_t y = grown.y0; y < grown.y1; ++y)
     for (int32_t x = grown.x0; x < grown.x1; ++x) {
-      const uint32_t t = compose_self().mirror_tags[int64_t{y} * compose_self().mirror_width + x];
+      const uint32_t t = rec.mirror_tags[int64_t{y} * rec.mirror_width + x];
       if (!glyph_is(t)) continue;
       const int32_t radius = glyph_own(pack, t) != 0 ? 2 : 1;
       for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
         for (int32_t mx = std::max(x - radius, r.x0); mx <= std::min(x + radius, r.x1 - 1); ++mx)
-          if (mx != x || my != y) compose_self().glyph_mask[int64_t{my} * w + mx] = 1;
+          if (mx != x || my != y) rec.glyph_mask[int64_t{my} * w + mx] = 1;
     }
 }
 
@@ -130,25 +131,25 @@ const uint8_t* compose_text_mask(const PackState* pack) {
 }
 
 uint8_t compose_text_mask_at(int32_t x, int32_t y) {
-  if (compose_self().glyph_mask == nullptr || x < 0 || y < 0 || x >= compose_self().glyph_mask_w ||
-      y >= compose_self().glyph_mask_h)
-    return 0;
-  return compose_self().glyph_mask[int64_t{y} * compose_self().glyph_mask_w + x];
+  ComposeRecord& rec = compose_self();
+  if (rec.glyph_mask == nullptr || x < 0 || y < 0 || x >= rec.glyph_mask_w || y >= rec.glyph_mask_h) return 0;
+  return rec.glyph_mask[int64_t{y} * rec.glyph_mask_w + x];
 }
 
 void compose_text_mask_free() {
-  host_free(compose_self().glyph_mask);
-  compose_self().glyph_mask = nullptr;
-  compose_self().glyph_mask_w = compose_self().glyph_mask_h = 0;
-  compose_self().glyph_mask_updates = 0;
-  compose_self().glyph_mask_pack = nullptr;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.glyph_mask);
+  rec.glyph_mask = nullptr;
+  rec.glyph_mask_w = rec.glyph_mask_h = 0;
+  rec.glyph_mask_updates = 0;
+  rec.glyph_mask_pack = nullptr;
 }
 
 int32_t compose_glyph_step(const PackState* pack, const ComposePixel* c, uint32_t colour, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   if (!glyph_inside(c->game_x, c->game_y)) return 0;
-  if (compose_self().caches_off == 0 &&
-      (compose_self().glyph_mask == nullptr || compose_self().glyph_mask_w != compose_self().mirror_width ||
-       compose_self().glyph_mask[int64_t{c->game_y} * compose_self().glyph_mask_w + c->game_x] == 0))
+  if (rec.caches_off == 0 && (rec.glyph_mask == nullptr || rec.glyph_mask_w != rec.mirror_width ||
+                              rec.glyph_mask[int64_t{c->game_y} * rec.glyph_mask_w + c->game_x] == 0))
     return 0;
   return compose_glyph_effects(pack, c, colour, static_cast<int32_t>(compose_tag_kind(glyph_tag0(c->game_x, c->game_y))),
                                out);

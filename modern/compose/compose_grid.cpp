@@ -30,38 +30,42 @@ bool groups_stale(uint32_t n, int32_t t, uint32_t changed) { return compose_grou
 }  // namespace
 
 int32_t compose_groups_stale(uint32_t n, int32_t t, uint32_t changed) {
+  ComposeRecord& rec = compose_self();
   if ((n & changed) != 0) return 1;
-  if (n == 0xFFFFFFFFu && t < compose_self().palette_tick) return 1;
+  if (n == 0xFFFFFFFFu && t < rec.palette_tick) return 1;
   for (int32_t g = 0; g < 32; ++g) {
-    if ((n >> g & 1) != 0 && t < compose_self().group_ticks[g]) return 1;
+    if ((n >> g & 1) != 0 && t < rec.group_ticks[g]) return 1;
   }
   return 0;
 }
 
 void compose_grid_reset(int32_t width, int32_t height) {
+  ComposeRecord& rec = compose_self();
   const int32_t cols = (std::max(width, 0) + kCellW - 1) / kCellW;
   const int32_t rows = (std::max(height, 0) + kCellH - 1) / kCellH;
-  if (compose_self().grid == nullptr || cols != compose_self().grid_width || rows != compose_self().grid_height) {
-    host_free(compose_self().grid);
-    compose_self().grid_width = cols;
-    compose_self().grid_height = rows;
-    compose_self().grid = static_cast<uint8_t*>(host_calloc(grid_bytes() + 1));
+  if (rec.grid == nullptr || cols != rec.grid_width || rows != rec.grid_height) {
+    host_free(rec.grid);
+    rec.grid_width = cols;
+    rec.grid_height = rows;
+    rec.grid = static_cast<uint8_t*>(host_calloc(grid_bytes() + 1));
   }
-  std::memset(compose_self().grid, kGridAll, grid_bytes());
+  std::memset(rec.grid, kGridAll, grid_bytes());
 }
 
 void compose_grid_mark_all(uint8_t bits) {
-  if (compose_self().grid == nullptr) return;
-  for (uint64_t i = 0; i < grid_bytes(); ++i) compose_self().grid[i] |= bits;
+  ComposeRecord& rec = compose_self();
+  if (rec.grid == nullptr) return;
+  for (uint64_t i = 0; i < grid_bytes(); ++i) rec.grid[i] |= bits;
 }
 
 void compose_grid_mark(Rect r, uint8_t bits, uint8_t only_if) {
-  if (compose_self().grid == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.grid == nullptr) return;
   r = Rect{r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1};
-  host_rect_clip(&r, compose_self().grid_width * kCellW, compose_self().grid_height * kCellH);
+  host_rect_clip(&r, rec.grid_width * kCellW, rec.grid_height * kCellH);
   if (host_rect_empty(&r)) return;
   for (int32_t cy = r.y0 / kCellH; cy <= (r.y1 - 1) / kCellH; ++cy) {
-    uint8_t* row = compose_self().grid + static_cast<int64_t>(cy) * compose_self().grid_width;
+    uint8_t* row = rec.grid + static_cast<int64_t>(cy) * rec.grid_width;
     for (int32_t cx = r.x0 / kCellW; cx <= (r.x1 - 1) / kCellW; ++cx) {
       if (only_if == 0 || (row[cx] & only_if) != 0) row[cx] |= bits;
     }
@@ -69,11 +73,12 @@ void compose_grid_mark(Rect r, uint8_t bits, uint8_t only_if) {
 }
 
 void compose_grid_shift(Rect r, int32_t dx, int32_t dy, int32_t wrap_dx) {
-  if (compose_self().grid == nullptr || host_rect_empty(&r)) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.grid == nullptr || host_rect_empty(&r)) return;
   const uint64_t n = grid_bytes();
   uint8_t* old = static_cast<uint8_t*>(host_calloc(n + 1));
-  std::memcpy(old, compose_self().grid, n);
-  const int32_t gw = compose_self().grid_width, gh = compose_self().grid_height;
+  std::memcpy(old, rec.grid, n);
+  const int32_t gw = rec.grid_width, gh = rec.grid_height;
   const int32_t moves = wrap_dx != 0 ? 2 : 1;
   const int32_t move_dx[2] = {dx, dx + wrap_dx};
   for (int32_t cy = std::max(r.y0, 0) / kCellH; cy < gh && cy * kCellH < r.y1; ++cy) {
@@ -103,16 +108,17 @@ void compose_grid_shift(Rect r, int32_t dx, int32_t dy, int32_t wrap_dx) {
         }
         covered += s.x1 - s.x0;
       }
-      compose_self().grid[static_cast<int64_t>(cy) * gw + cx] = covered < a.x1 - a.x0 ? kGridAll : flags;
+      rec.grid[static_cast<int64_t>(cy) * gw + cx] = covered < a.x1 - a.x0 ? kGridAll : flags;
     }
   }
   host_free(old);
 }
 
 void compose_grid_free() {
-  host_free(compose_self().grid);
-  compose_self().grid = nullptr;
-  compose_self().grid_width = compose_self().grid_height = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.grid);
+  rec.grid = nullptr;
+  rec.grid_width = rec.grid_height = 0;
 }
 
 int32_t compose_view_source_x(const ViewMapping* view, int32_t x) {
@@ -126,37 +132,38 @@ int32_t compose_view_source_y(const ViewMapping* view, int32_t y) {
 }
 
 int32_t compose_set_palette_two_bands(int32_t on) {
-  compose_self().grid_two_bands = on != 0 ? 1 : 0;
-  return compose_self().grid_two_bands;
+  ComposeRecord& rec = compose_self();
+  rec.grid_two_bands = on != 0 ? 1 : 0;
+  return rec.grid_two_bands;
 }
 
 int32_t compose_palette_two_bands() { return compose_self().grid_two_bands; }
 
 void compose_palette_work_free() {
-  host_free(compose_self().grid_col_first);
-  host_free(compose_self().grid_col_last);
-  host_free(compose_self().grid_row_first);
-  host_free(compose_self().grid_row_last);
-  compose_self().grid_col_first = compose_self().grid_col_last = compose_self().grid_row_first =
-      compose_self().grid_row_last = nullptr;
-  compose_self().grid_work_cols = compose_self().grid_work_rows = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.grid_col_first);
+  host_free(rec.grid_col_last);
+  host_free(rec.grid_row_first);
+  host_free(rec.grid_row_last);
+  rec.grid_col_first = rec.grid_col_last = rec.grid_row_first = rec.grid_row_last = nullptr;
+  rec.grid_work_cols = rec.grid_work_rows = 0;
 }
 
 void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
+  ComposeRecord& rec = compose_self();
   ComposePaletteBand& band = ctx->band[b];
   band = ComposePaletteBand{};
   const int32_t rows = ctx->grid_h, cols = ctx->grid_w;
   const bool d = ctx->windowless != 0;
-  const bool sampled = compose_self().sample_slots != nullptr && compose_self().sample_width == ctx->out_w &&
-                       compose_self().sample_height == ctx->out_h;
+  const bool sampled = rec.sample_slots != nullptr && rec.sample_width == ctx->out_w && rec.sample_height == ctx->out_h;
   const Rect& k = ctx->clip;
   const bool clipped = !host_rect_empty(&k);
-  const int32_t full_tick = compose_self().full_tick;
+  const int32_t full_tick = rec.full_tick;
   for (int32_t i = rows * b / ctx->bands; i < rows * (b + 1) / ctx->bands; ++i) {
     if (ctx->row_first[i] >= ctx->row_last[i]) continue;
     for (int32_t c = 0; c < cols; ++c) {
       if (ctx->col_first[c] >= ctx->col_last[c]) continue;
-      uint8_t& g = compose_self().grid[static_cast<int64_t>(i) * cols + c];
+      uint8_t& g = rec.grid[static_cast<int64_t>(i) * cols + c];
       if ((g & (kGridStale | kGridFull)) == 0 && (d || (g & kGridLayout) == 0)) continue;
       const Rect q{16 * c, 8 * i, std::min(16 * c + 16, ctx->src_w), std::min(8 * i + 8, ctx->src_h)};
       if (clipped && q.x0 >= k.x0 && q.y0 >= k.y0 && q.x1 <= k.x1 && q.y1 <= k.y1) {
@@ -170,8 +177,8 @@ void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
       const int32_t x0 = ctx->col_first[c], x1 = ctx->col_last[c];
       for (int32_t y = ctx->row_first[i]; y < ctx->row_last[i] && reason == 0; ++y) {
         const int64_t row = static_cast<int64_t>(y) * ctx->out_w;
-        const uint32_t* words = compose_self().reuse_word + row;
-        const uint8_t* reach = compose_self().reuse_reach + row;
+        const uint32_t* words = rec.reuse_word + row;
+        const uint8_t* reach = rec.reuse_reach + row;
         for (int32_t x = x0; x < x1; ++x) {
           const uint32_t w = words[x];
           reached |= reach[x];
@@ -181,10 +188,8 @@ void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
           const uint32_t cls = w & 3;
           const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
           if (cls == 0) {
-            const bool kept =
-                d && ((sampled && (compose_self().sample_slots[p] & 0xFFFF) != 0) || (w & kReuseAnimated) != 0);
-            if (!kept ||
-                ((w & kReuseGroupsNoted) != 0 && groups_stale(compose_self().reuse_groups[p], t, ctx->groups))) {
+            const bool kept = d && ((sampled && (rec.sample_slots[p] & 0xFFFF) != 0) || (w & kReuseAnimated) != 0);
+            if (!kept || ((w & kReuseGroupsNoted) != 0 && groups_stale(rec.reuse_groups[p], t, ctx->groups))) {
               reason = 1;
               break;
             }
@@ -193,14 +198,14 @@ void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
             reason = 2;
             break;
           } else if (cls == 3 && (w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
-            if (groups_stale(compose_self().reuse_groups[p], t, ctx->groups)) {
+            if (groups_stale(rec.reuse_groups[p], t, ctx->groups)) {
               reason = 3;
               break;
             }
             settled |= kGridStale;
           } else if (cls == 3 && (w & kReusePalette) != 0) {
             const uint32_t e = (w >> 5) & 0xFF;
-            if (compose_self().palette_changed[e] != 0 || t < compose_self().entry_ticks[e]) {
+            if (rec.palette_changed[e] != 0 || t < rec.entry_ticks[e]) {
               reason = 4;
               break;
             }
@@ -244,25 +249,23 @@ void palette_band_item(void* context, int32_t b) { compose_palette_band(static_c
 
 // The preconditions under which the reuse records describe this view's frame exactly.
 bool pass_possible(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v) {
-  if (compose_is_on() == 0 || compose_self().prov_armed == 0 || s == nullptr || v == nullptr ||
-      compose_self().caches_off != 0) {
+  ComposeRecord& rec = compose_self();
+  if (compose_is_on() == 0 || rec.prov_armed == 0 || s == nullptr || v == nullptr || rec.caches_off != 0) {
     return false;
   }
-  if (compose_self().reuse_colour == nullptr || compose_self().reuse_word == nullptr ||
-      compose_self().reuse_groups == nullptr || compose_self().reuse_reach == nullptr ||
-      compose_self().grid == nullptr) {
+  if (rec.reuse_colour == nullptr || rec.reuse_word == nullptr || rec.reuse_groups == nullptr ||
+      rec.reuse_reach == nullptr || rec.grid == nullptr) {
     return false;
   }
-  if (out_w != compose_self().frame_width || out_h != compose_self().frame_height || compose_self().full_pending != 0)
-    return false;
+  if (out_w != rec.frame_width || out_h != rec.frame_height || rec.full_pending != 0) return false;
   if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return false;
-  if (pack_routines.prov_stamps() != compose_self().prov_stamps_seen ||
-      pack_routines.text_generation() != compose_self().text_generation_seen || pres_active_kind() != 0) {
+  if (pack_routines.prov_stamps() != rec.prov_stamps_seen ||
+      pack_routines.text_generation() != rec.text_generation_seen || pres_active_kind() != 0) {
     return false;
   }
   const int32_t key[8] = {v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, s->width, s->height};
-  if (std::memcmp(key, compose_self().view_record, sizeof key) != 0) return false;
-  return compose_self().grid_width == (s->width + 15) / 16 && compose_self().grid_height == (s->height + 7) / 8;
+  if (std::memcmp(key, rec.view_record, sizeof key) != 0) return false;
+  return rec.grid_width == (s->width + 15) / 16 && rec.grid_height == (s->height + 7) / 8;
 }
 
 }  // namespace

@@ -22,23 +22,24 @@ void compose_images_want(int32_t image) {
 }
 
 int32_t compose_images() {
+  ComposeRecord& rec = compose_self();
   compose_change_tables_retry_due(1);
-  if (compose_self().change_built_count != 0) {
-    compose_self().change_built_count = 0;
+  if (rec.change_built_count != 0) {
+    rec.change_built_count = 0;
     zoom_routines.zoom_verify_hold(12);
   }
-  const bool built = compose_self().change_images_changed != 0;
-  compose_self().change_images_changed = 0;
+  const bool built = rec.change_images_changed != 0;
+  rec.change_images_changed = 0;
   const bool fresh = pack_routines.new_images() != 0 || built;
   const bool on = compose_is_on() != 0;
   bool redraw = false;
   if (fresh && on) {
-    compose_self().repaint_wanted = 1;
+    rec.repaint_wanted = 1;
     compose_request_full("images");
     compose_thread().pixel_anim_cached = 0;
     redraw = true;
   }
-  ComposeImagesWanted& w = compose_self().images_wanted;
+  ComposeImagesWanted& w = rec.images_wanted;
   if (w.count > 0 || w.overflow != 0) {
     bool arrived = false, loading = false;
     for (int32_t i = 0; i < w.count; ++i) {
@@ -47,19 +48,19 @@ int32_t compose_images() {
     }
     const uint64_t now = host_clock_us();
     if (!redraw && (arrived || (w.overflow != 0 && fresh)) &&
-        (!loading || now - compose_self().images_redraw_us > kComposeImagesRedrawGapUs))
+        (!loading || now - rec.images_redraw_us > kComposeImagesRedrawGapUs))
       redraw = true;
-    if (redraw) compose_self().images_redraw_us = now;
+    if (redraw) rec.images_redraw_us = now;
   }
   if (redraw && on) {
-    compose_self().epoch += 1;
+    rec.epoch += 1;
     w.count = 0;
     w.overflow = 0;
     zoom_routines.zoom_set_reason("zoom layer images");
     zoom_routines.zoom_request_redraw(0);
   }
-  if (compose_self().repaint_wanted != 0 && compose_self().mirror_valid != 0 && on) {
-    compose_self().repaint_wanted = 0;
+  if (rec.repaint_wanted != 0 && rec.mirror_valid != 0 && on) {
+    rec.repaint_wanted = 0;
     return 1;
   }
   return 0;

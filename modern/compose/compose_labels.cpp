@@ -133,18 +133,20 @@ int32_t compose_screen_to_world(int32_t x, int32_t y, int32_t* wx, int32_t* wy) 
 }
 
 int32_t compose_label_row_has(int32_t wy) {
-  if (compose_self().city_slots == nullptr || compose_self().city_count == 0) return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || rec.city_count == 0) return 0;
   const int32_t r = wy - 32;
-  return r >= 0 && r < 1600 && compose_self().city_rows[r / 32] != 0 ? 1 : 0;
+  return r >= 0 && r < 1600 && rec.city_rows[r / 32] != 0 ? 1 : 0;
 }
 
 int32_t compose_label_at_world(int32_t wx, int32_t wy) {
-  if (compose_self().city_slots == nullptr || compose_self().city_count == 0 || wy < 32 || wy >= 1632) return -1;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || rec.city_count == 0 || wy < 32 || wy >= 1632) return -1;
   const int32_t r = (wy - 32) / 32, c = label_floor_div(wx, 32);
   int32_t best = -1, best_o = 0;
   for (int32_t i = -kLabelSearch; i <= kLabelSearch; ++i) {
     const int32_t index = label_mod(c + i, kComposeMapColumns) * kComposeMapRows + r;
-    const CitySlot& s = compose_self().city_slots[index];
+    const CitySlot& s = rec.city_slots[index];
     if ((s.owner & 0x80) != 0 || s.name_width <= 0) continue;
     const int32_t m = wy - r * 32;
     if (m < s.name_y - 1 || m > s.name_y + s.name_height) continue;
@@ -180,14 +182,15 @@ int32_t compose_label_colour_at_screen(int32_t x, int32_t y, int32_t index, uint
 }
 
 void compose_label_occlusion() {
-  std::memset(compose_self().label_hidden, 0, sizeof compose_self().label_hidden);
-  compose_self().labels_active = 0;
+  ComposeRecord& rec = compose_self();
+  std::memset(rec.label_hidden, 0, sizeof rec.label_hidden);
+  rec.labels_active = 0;
   const ZoomView* z = zoom_routines.zoom_view();
-  if (compose_self().city_slots == nullptr || compose_self().city_count == 0 || compose_self().mirror_tags == nullptr ||
-      z == nullptr || z->exists == 0 || z->suspended != 0)
+  if (rec.city_slots == nullptr || rec.city_count == 0 || rec.mirror_tags == nullptr || z == nullptr ||
+      z->exists == 0 || z->suspended != 0)
     return;
   for (int32_t label = 0; label < kComposeMapSquares; ++label) {
-    const CitySlot& s = compose_self().city_slots[label];
+    const CitySlot& s = rec.city_slots[label];
     if ((s.owner & 0x80) != 0 || s.name_width <= 0) continue;
     const int32_t sx = label / kComposeMapRows, sy = label % kComposeMapRows;
     const int32_t x0 = sx * 32 + 16 - s.name_width / 2, x1 = sx * 32 + 16 + s.name_width / 2;
@@ -198,35 +201,34 @@ void compose_label_occlusion() {
           if (wx < z->origin_x || wy < z->origin_y || wx >= z->origin_x + z->width || wy >= z->origin_y + z->height)
             continue;
           const int32_t x = z->picture_x + wx - z->origin_x, y = z->picture_y + wy - z->origin_y;
-          if (x < 0 || y < 0 || x >= compose_self().mirror_width || y >= compose_self().mirror_height) continue;
-          const int64_t at = int64_t{y} * compose_self().mirror_width + x;
-          if (compose_tag_kind(compose_self().mirror_tags[at]) == 3 &&
-              compose_is_label_colour(compose_self().mirror_pixels[at]) != 0)
+          if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) continue;
+          const int64_t at = int64_t{y} * rec.mirror_width + x;
+          if (compose_tag_kind(rec.mirror_tags[at]) == 3 && compose_is_label_colour(rec.mirror_pixels[at]) != 0)
             shown = true;
         }
       }
     }
-    if (shown) compose_self().label_hidden[label] = 1;
+    if (shown) rec.label_hidden[label] = 1;
   }
-  for (int32_t label = 0; label < kComposeMapSquares && compose_self().labels_active == 0; ++label) {
-    const CitySlot& s = compose_self().city_slots[label];
-    if ((s.owner & 0x80) == 0 && s.name_width > 0 && compose_self().label_hidden[label] == 0 &&
-        compose_self().labels[label] != nullptr)
-      compose_self().labels_active = 1;
+  for (int32_t label = 0; label < kComposeMapSquares && rec.labels_active == 0; ++label) {
+    const CitySlot& s = rec.city_slots[label];
+    if ((s.owner & 0x80) == 0 && s.name_width > 0 && rec.label_hidden[label] == 0 && rec.labels[label] != nullptr)
+      rec.labels_active = 1;
   }
 }
 
 int32_t compose_label_lookup(int32_t x, int32_t y, uint32_t tag, int32_t* label, int32_t* bx, int32_t* by) {
+  ComposeRecord& rec = compose_self();
   const uint32_t kind = compose_tag_kind(tag);
-  if (compose_self().labels_active == 0 || (kind != 1 && kind != 2)) return 0;
+  if (rec.labels_active == 0 || (kind != 1 && kind != 2)) return 0;
   int32_t wx = 0, wy = 0;
   if (compose_screen_to_world(x, y, &wx, &wy) == 0 || compose_label_row_has(wy) == 0) return 0;
   const int32_t l = compose_label_at_world(wx, wy);
-  if (l < 0 || compose_self().label_hidden[l] != 0 || !label_drawable(l)) return 0;
+  if (l < 0 || rec.label_hidden[l] != 0 || !label_drawable(l)) return 0;
   int32_t px = 0, py = 0;
   label_position(l, wx, wy, &px, &py);
   if (px < 0 || px >= kLabelWidth || py < 0 || py >= kLabelRows) return 0;
-  if (compose_self().labels[l]->near[py * kLabelWidth + px] == 0) return 0;
+  if (rec.labels[l]->near[py * kLabelWidth + px] == 0) return 0;
   *label = l;
   *bx = px;
   *by = py;
@@ -281,16 +283,16 @@ uint32_t compose_label_draw(const PackState* pack, int32_t label, int32_t bx, in
 }
 
 int32_t compose_label_pixel(int32_t wx, int32_t wy, int32_t label, uint32_t* colour) {
-  if (label < 0 || label >= kComposeMapSquares || compose_self().labels[label] == nullptr) return 0;
+  ComposeRecord& rec = compose_self();
+  if (label < 0 || label >= kComposeMapSquares || rec.labels[label] == nullptr) return 0;
   int32_t bx = 0, by = 0;
   label_position(label, wx, wy, &bx, &by);
   if (bx >= kLabelWidth || by < 0 || by >= kLabelRows) return 0;
   const LabelColours lc = label_colours();
   if (!lc.valid) return 0;
-  const uint8_t p = compose_self().labels[label]->pixels[by * kLabelWidth + bx];
+  const uint8_t p = rec.labels[label]->pixels[by * kLabelWidth + bx];
   if (p == label_text_colour(lc.c)) {
-    *colour =
-        compose_nation_label_colour(compose_self().city_slots != nullptr ? compose_self().city_slots[label].owner : 0);
+    *colour = compose_nation_label_colour(rec.city_slots != nullptr ? rec.city_slots[label].owner : 0);
     return 1;
   }
   if (p == lc.c.map[0]) {

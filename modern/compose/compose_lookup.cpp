@@ -287,7 +287,8 @@ const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const
   const int32_t stamps = pack_routines.prov_stamps();
   const bool cached = compose_self().caches_off == 0 && !own_base(pixel);
   if (cached && c.valid != 0 && c.tag == tag && c.x == pixel->game_x && c.y == pixel->game_y && c.pack == pack &&
-      c.mirror_updates == compose_self().mirror_updates && c.stamps == stamps) {
+      c.mirror_updates == compose_self().mirror_updates && c.record_serial == compose_self().serial &&
+      c.stamps == stamps) {
     *picture_slot = c.picture_slot;
     *asset_index = c.asset_index;
     *units_x = c.units_x;
@@ -308,8 +309,19 @@ const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const
     index = -1;
   }
   if (!own_base(pixel))
-    c = ComposeTagCache{
-        tag, pixel->game_x, pixel->game_y, pack, compose_self().mirror_updates, stamps, 1, slot, index, ux, uy, asset};
+    c = ComposeTagCache{tag,
+                        pixel->game_x,
+                        pixel->game_y,
+                        pack,
+                        compose_self().mirror_updates,
+                        compose_self().serial,
+                        stamps,
+                        1,
+                        slot,
+                        index,
+                        ux,
+                        uy,
+                        asset};
   *picture_slot = slot;
   *asset_index = index;
   *units_x = ux;
@@ -415,6 +427,7 @@ uint32_t compose_beneath_colour(const PackState* pack, uint32_t tag, const Compo
 }
 
 int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, const Rect* r, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   st.pixel_reach_on = 1;
   const int32_t x = pixel->game_x, y = pixel->game_y;
@@ -427,17 +440,16 @@ int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, co
                           {x, r->y1, std::abs(r->y1 - y)}};
   int32_t best = -1;
   for (int32_t i = 0; i < 4; ++i) {
-    if (c[i].x < 0 || c[i].y < 0 || c[i].x >= compose_self().mirror_width || c[i].y >= compose_self().mirror_height)
-      continue;
+    if (c[i].x < 0 || c[i].y < 0 || c[i].x >= rec.mirror_width || c[i].y >= rec.mirror_height) continue;
     // The city map box's edge separates what lies on either side of it.
     if (compose_citybox_crossing(x, y, c[i].x, c[i].y) != 0) continue;
     if (best < 0 || c[i].distance < c[best].distance) best = i;
   }
-  if (best < 0 || compose_self().mirror_tags == nullptr || compose_self().mirror_pixels == nullptr) return 0;
+  if (best < 0 || rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
   const Candidate& k = c[best];
   st.pixel_reach = std::max(st.pixel_reach, std::max(std::abs(k.x - x), std::abs(k.y - y)) + 1);
-  const int64_t at = int64_t{k.y} * compose_self().mirror_width + k.x;
-  const uint8_t index = compose_self().mirror_pixels[at];
+  const int64_t at = int64_t{k.y} * rec.mirror_width + k.x;
+  const uint8_t index = rec.mirror_pixels[at];
   compose_note_palette_use(index);
   const uint32_t base = palette_rgb(index);
   ComposePixel moved = *pixel;
@@ -447,7 +459,7 @@ int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, co
   moved.game_colour = base;
   moved.palette_index1 = index + 1;
   int32_t drawn = 0, mode = 0;
-  const uint32_t s = compose_tagged_colour(pack, compose_self().mirror_tags[at], &moved, index, &drawn, &mode);
+  const uint32_t s = compose_tagged_colour(pack, rec.mirror_tags[at], &moved, index, &drawn, &mode);
   *out = drawn != 0 ? compose_blend(s, base, mode) : base;
   return 1;
 }
@@ -506,8 +518,9 @@ int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixe
 // The animation's next change for a pixel drawn at clock, measured from start; -1 once an
 // animation that starts at its first draw has played through.
 int64_t compose_asset_next_change(const PackFrames* frames, int64_t start, int32_t from_first_draw) {
-  if (from_first_draw == 0) return compose_anim_next_change(frames, compose_self().anim_clock);
-  const int64_t t = compose_self().anim_clock - start;
+  ComposeRecord& rec = compose_self();
+  if (from_first_draw == 0) return compose_anim_next_change(frames, rec.anim_clock);
+  const int64_t t = rec.anim_clock - start;
   int64_t period = 0;
   for (int32_t i = 0; i < frames->count; ++i) period += frames->duration_ms[i];
   if (t >= period) return -1;

@@ -42,11 +42,12 @@ uint32_t compose_memo_index(uint32_t tag, uint32_t units_x, uint32_t units_y, ui
 }
 
 ComposeMemoEntry* compose_memo_lookup(uint32_t tag, uint32_t units_x, uint32_t units_y, const ComposePixel* pixel) {
+  ComposeRecord& rec = compose_self();
   if (pixel->pointer != nullptr || units_x >= 128 || units_y >= 128) return nullptr;
-  ComposeMemoBank& b = compose_self().memo_bank;
+  ComposeMemoBank& b = rec.memo_bank;
   const int32_t stamps = pack_routines.prov_stamps();
   const bool key_differs = pixel->scale_x != b.scale_x || pixel->scale_y != b.scale_y || stamps != b.stamps;
-  if (compose_self().on_pool != 0) {
+  if (rec.on_pool != 0) {
     // The bands never change the key: the banded begin step touched the memo with the frame's scales.
     if (b.memo == nullptr || key_differs) return nullptr;
   } else {
@@ -116,12 +117,13 @@ void compose_draw_append(int32_t x, int32_t y, uint64_t due) {
 }
 
 void compose_damage_note(int32_t x, int32_t y, uint64_t due) {
-  host_rect_extend(&compose_self().anim_rect, x, y, x + 1, y + 1);
+  ComposeRecord& rec = compose_self();
+  host_rect_extend(&rec.anim_rect, x, y, x + 1, y + 1);
   // Never (-1) is the latest of all times.
-  if (compose_self().anim_pending == 0 || due < static_cast<uint64_t>(compose_self().anim_due)) {
-    compose_self().anim_due = static_cast<int64_t>(due);
+  if (rec.anim_pending == 0 || due < static_cast<uint64_t>(rec.anim_due)) {
+    rec.anim_due = static_cast<int64_t>(due);
   }
-  compose_self().anim_pending = 1;
+  rec.anim_pending = 1;
   compose_tile_note(x, y);
 }
 

@@ -27,21 +27,22 @@
 #include "zoom/zoom_routines.h"
 
 void compose_mirror_release() {
-  host_free(compose_self().mirror_pixels);
-  host_free(compose_self().mirror_tags);
-  host_free(compose_self().mirror_tags_aux);
-  compose_self().mirror_pixels = nullptr;
-  compose_self().mirror_tags = nullptr;
-  compose_self().mirror_tags_aux = nullptr;
-  compose_self().mirror_width = compose_self().mirror_height = 0;
-  std::memset(compose_self().mirror_palette, 0, sizeof compose_self().mirror_palette);
-  compose_self().mirror_valid = 0;
-  compose_self().mirror_updates = 0;
-  compose_self().changes = 0;
-  compose_self().mirror_missed = 0;
-  compose_self().repaint_wanted = 0;
-  compose_self().layout_dirty = 0;
-  compose_self().halo_rect = Rect{0, 0, 0, 0};
+  ComposeRecord& rec = compose_self();
+  host_free(rec.mirror_pixels);
+  host_free(rec.mirror_tags);
+  host_free(rec.mirror_tags_aux);
+  rec.mirror_pixels = nullptr;
+  rec.mirror_tags = nullptr;
+  rec.mirror_tags_aux = nullptr;
+  rec.mirror_width = rec.mirror_height = 0;
+  std::memset(rec.mirror_palette, 0, sizeof rec.mirror_palette);
+  rec.mirror_valid = 0;
+  rec.mirror_updates = 0;
+  rec.changes = 0;
+  rec.mirror_missed = 0;
+  rec.repaint_wanted = 0;
+  rec.layout_dirty = 0;
+  rec.halo_rect = Rect{0, 0, 0, 0};
   compose_chrome_cells_free();
 }
 
@@ -73,19 +74,20 @@ bool in_text_rect(const Rect& r, int32_t* index, Rect* rect) {
 bool main_window(int32_t index) { return std::strcmp(pack_routines.text_region_text(index), kTextMainWindow) == 0; }
 
 void copy_rows(const uint8_t* s, const uint32_t* t0, const uint32_t* t1, int32_t w, Rect r) {
+  ComposeRecord& rec = compose_self();
   const int32_t n = r.x1 - r.x0;
   for (int32_t y = r.y0; y < r.y1; ++y) {
     const int64_t first = static_cast<int64_t>(y) * w + r.x0;
-    std::memcpy(compose_self().mirror_pixels + first, s + first, static_cast<size_t>(n));
+    std::memcpy(rec.mirror_pixels + first, s + first, static_cast<size_t>(n));
     if (t0 != nullptr) {
-      std::memcpy(compose_self().mirror_tags + first, t0 + first, static_cast<size_t>(n) * 4);
+      std::memcpy(rec.mirror_tags + first, t0 + first, static_cast<size_t>(n) * 4);
     } else {
-      std::memset(compose_self().mirror_tags + first, 0, static_cast<size_t>(n) * 4);
+      std::memset(rec.mirror_tags + first, 0, static_cast<size_t>(n) * 4);
     }
     if (t1 != nullptr) {
-      std::memcpy(compose_self().mirror_tags_aux + first, t1 + first, static_cast<size_t>(n) * 4);
+      std::memcpy(rec.mirror_tags_aux + first, t1 + first, static_cast<size_t>(n) * 4);
     } else {
-      std::memset(compose_self().mirror_tags_aux + first, 0, static_cast<size_t>(n) * 4);
+      std::memset(rec.mirror_tags_aux + first, 0, static_cast<size_t>(n) * 4);
     }
   }
 }
@@ -336,12 +338,12 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
 }
 
 void compose_mirror_report_miss() {
-  if (compose_self().mirror_missed == 0) return;
-  compose_self().mirror_missed = 0;
-  compose_self().epoch += 1;
-  if (compose_self().trace_on != 0) {
-    present_trace_event("mrval", static_cast<int32_t>(compose_self().epoch), compose_self().mirror_width,
-                        compose_self().mirror_height, 0);
+  ComposeRecord& rec = compose_self();
+  if (rec.mirror_missed == 0) return;
+  rec.mirror_missed = 0;
+  rec.epoch += 1;
+  if (rec.trace_on != 0) {
+    present_trace_event("mrval", static_cast<int32_t>(rec.epoch), rec.mirror_width, rec.mirror_height, 0);
   }
   zoom_routines.zoom_set_reason("zoom layer mirror valid");
   zoom_routines.zoom_request_redraw(0);
@@ -383,19 +385,20 @@ void compose_mirror_check(const uint8_t* pixels, int32_t width, int32_t height, 
 }
 
 void compose_sync() {
-  if (compose_is_on() == 0 || compose_self().mirror_valid != 0) return;
+  ComposeRecord& rec = compose_self();
+  if (compose_is_on() == 0 || rec.mirror_valid != 0) return;
   compose_finish_pending();
   int32_t w = 0, h = 0;
   const uint8_t* screen = core_screen(&w, &h);
   if (screen == nullptr || w <= 0 || h <= 0) return;
   compose_mirror_update(screen, w, h, Rect{0, 0, w, h}, 0);
   const uint8_t* palette = core_screen_palette();
-  if (palette != nullptr) std::memcpy(compose_self().mirror_palette, palette, sizeof compose_self().mirror_palette);
-  compose_self().layout_dirty = 1;
-  compose_self().full_reason_code = 5;
+  if (palette != nullptr) std::memcpy(rec.mirror_palette, palette, sizeof rec.mirror_palette);
+  rec.layout_dirty = 1;
+  rec.full_reason_code = 5;
   compose_request_full("sync");
-  compose_self().mirror_valid = 1;
-  compose_self().repaint_wanted = 1;
+  rec.mirror_valid = 1;
+  rec.repaint_wanted = 1;
   compose_mirror_report_miss();
   take_game_state(false);
 }
@@ -403,19 +406,21 @@ void compose_sync() {
 // ---- the queries
 
 void compose_tag_map_size(int32_t* width, int32_t* height) {
-  *width = compose_self().mirror_width;
-  *height = compose_self().mirror_height;
+  ComposeRecord& rec = compose_self();
+  *width = rec.mirror_width;
+  *height = rec.mirror_height;
 }
 
 namespace {
 uint32_t mirror_plane_at(const uint32_t* plane, int32_t x, int32_t y) {
-  if (plane == nullptr || x < 0 || y < 0 || x >= compose_self().mirror_width || y >= compose_self().mirror_height)
-    return 0;
-  return plane[static_cast<int64_t>(y) * compose_self().mirror_width + x];
+  ComposeRecord& rec = compose_self();
+  if (plane == nullptr || x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) return 0;
+  return plane[static_cast<int64_t>(y) * rec.mirror_width + x];
 }
 uint32_t zoom_plane_at(const uint32_t* plane, int32_t x, int32_t y) {
-  if (compose_self().mirror_valid == 0) {
-    compose_self().mirror_missed = 1;
+  ComposeRecord& rec = compose_self();
+  if (rec.mirror_valid == 0) {
+    rec.mirror_missed = 1;
     return 0;
   }
   return mirror_plane_at(plane, x, y);
@@ -427,11 +432,11 @@ uint32_t compose_tag0_at_zoom(int32_t x, int32_t y) { return zoom_plane_at(compo
 uint32_t compose_tag_at_zoom(int32_t x, int32_t y) { return zoom_plane_at(compose_self().mirror_tags_aux, x, y); }
 
 uint8_t compose_game_pixel(int32_t x, int32_t y) {
-  if (compose_self().mirror_pixels == nullptr || x < 0 || y < 0 || x >= compose_self().mirror_width ||
-      y >= compose_self().mirror_height) {
+  ComposeRecord& rec = compose_self();
+  if (rec.mirror_pixels == nullptr || x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) {
     return 0;
   }
-  return compose_self().mirror_pixels[static_cast<int64_t>(y) * compose_self().mirror_width + x];
+  return rec.mirror_pixels[static_cast<int64_t>(y) * rec.mirror_width + x];
 }
 
 uint32_t compose_mirror_update_count() { return compose_self().mirror_updates; }

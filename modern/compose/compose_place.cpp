@@ -30,7 +30,8 @@ uint32_t compose_place_hash(int32_t asset, int32_t origin_x, int32_t origin_y) {
 }
 
 void compose_place_reindex(int32_t index) {
-  if (compose_self().places.index != nullptr && index >= 0 && index < compose_self().places.count) index_insert(index);
+  ComposeRecord& rec = compose_self();
+  if (rec.places.index != nullptr && index >= 0 && index < rec.places.count) index_insert(index);
 }
 
 int32_t compose_place_add(const AssetPlacement* record) {
@@ -80,8 +81,9 @@ void compose_place_clear() {
 }
 
 void compose_place_free() {
-  host_free(compose_self().places.items);
-  host_free(compose_self().places.index);
-  compose_self().places = ComposePlaceTable{};
+  ComposeRecord& rec = compose_self();
+  host_free(rec.places.items);
+  host_free(rec.places.index);
+  rec.places = ComposePlaceTable{};
   compose_covers_free();
 }

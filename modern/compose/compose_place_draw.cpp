@@ -31,7 +31,8 @@ namespace {
 constexpr int32_t kCoversAtPixel = 16;
 
 bool in_frame(int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < compose_self().mirror_width && y < compose_self().mirror_height;
+  ComposeRecord& rec = compose_self();
+  return x >= 0 && y >= 0 && x < rec.mirror_width && y < rec.mirror_height;
 }
 
 bool in_rect(const Rect& r, int32_t x, int32_t y) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; }

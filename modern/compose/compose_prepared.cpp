@@ -51,62 +51,63 @@ class PoolLock {
 }  // namespace
 
 void compose_prepared_free() {
-  for (int32_t i = 0; i < compose_self().prepared_count; ++i) {
-    delete[] compose_self().prepared[i].colours;
-    delete[] compose_self().prepared[i].flags;
+  ComposeRecord& rec = compose_self();
+  for (int32_t i = 0; i < rec.prepared_count; ++i) {
+    delete[] rec.prepared[i].colours;
+    delete[] rec.prepared[i].flags;
   }
-  delete[] compose_self().prepared;
-  compose_self().prepared = nullptr;
-  compose_self().prepared_count = 0;
-  compose_self().prepared_bytes = 0;
+  delete[] rec.prepared;
+  rec.prepared = nullptr;
+  rec.prepared_count = 0;
+  rec.prepared_bytes = 0;
 }
 
 void compose_phase_tables(const PackState* pack, const ViewMapping* view, double scale_x, double scale_y) {
+  ComposeRecord& rec = compose_self();
   const int32_t px = phases(view->out_w, view->src_w), py = phases(view->out_h, view->src_h);
   uint32_t fx[kComposePhaseMax], fy[kComposePhaseMax];
   fractions(px, view->out_w, view->src_w, fx);
   fractions(py, view->out_h, view->src_h, fy);
   const int32_t stamps = pack_routines.prov_stamps();
-  if (compose_self().prepared != nullptr &&
-      ((pack != nullptr ? pack->asset_count : 0) != compose_self().prepared_count ||
-       scale_x != compose_self().phase_scale_x || scale_y != compose_self().phase_scale_y ||
-       stamps != compose_self().phase_stamps || px != compose_self().phase_x || py != compose_self().phase_y ||
-       std::memcmp(fx, compose_self().phase_fraction_x, sizeof fx) != 0 ||
-       std::memcmp(fy, compose_self().phase_fraction_y, sizeof fy) != 0))
+  if (rec.prepared != nullptr &&
+      ((pack != nullptr ? pack->asset_count : 0) != rec.prepared_count || scale_x != rec.phase_scale_x ||
+       scale_y != rec.phase_scale_y || stamps != rec.phase_stamps || px != rec.phase_x || py != rec.phase_y ||
+       std::memcmp(fx, rec.phase_fraction_x, sizeof fx) != 0 || std::memcmp(fy, rec.phase_fraction_y, sizeof fy) != 0))
     compose_prepared_free();
-  compose_self().phase_x = px;
-  compose_self().phase_y = py;
-  std::memcpy(compose_self().phase_fraction_x, fx, sizeof fx);
-  std::memcpy(compose_self().phase_fraction_y, fy, sizeof fy);
-  compose_self().phase_scale_x = scale_x;
-  compose_self().phase_scale_y = scale_y;
-  compose_self().phase_stamps = stamps;
+  rec.phase_x = px;
+  rec.phase_y = py;
+  std::memcpy(rec.phase_fraction_x, fx, sizeof fx);
+  std::memcpy(rec.phase_fraction_y, fy, sizeof fy);
+  rec.phase_scale_x = scale_x;
+  rec.phase_scale_y = scale_y;
+  rec.phase_stamps = stamps;
 }
 
 void compose_prepared_table() {
-  if (compose_self().prepared != nullptr || compose_self().phase_x == 0 || compose_self().phase_y == 0) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.prepared != nullptr || rec.phase_x == 0 || rec.phase_y == 0) return;
   const PackState* pack = pack_routines.get();
   const int32_t count = pack != nullptr ? pack->asset_count : 0;
   if (count <= 0) return;
-  compose_self().prepared = new ComposePrepared[static_cast<size_t>(count)]();
-  compose_self().prepared_count = count;
+  rec.prepared = new ComposePrepared[static_cast<size_t>(count)]();
+  rec.prepared_count = count;
 }
 
 ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, int32_t picture_slot) {
-  if (compose_self().phase_x == 0 || compose_self().phase_y == 0 || index < 0) return nullptr;
-  if (compose_self().prepared != nullptr && index < compose_self().prepared_count &&
-      compose_self().prepared[index].state.load() > 0)
-    return &compose_self().prepared[index];
+  ComposeRecord& rec = compose_self();
+  if (rec.phase_x == 0 || rec.phase_y == 0 || index < 0) return nullptr;
+  if (rec.prepared != nullptr && index < rec.prepared_count && rec.prepared[index].state.load() > 0)
+    return &rec.prepared[index];
   PoolLock lock(kComposePreparedStripe);
-  if (compose_self().prepared == nullptr) {
+  if (rec.prepared == nullptr) {
     const PackState* pack = pack_routines.get();
     const int32_t count = pack != nullptr ? pack->asset_count : 0;
     if (count <= 0) return nullptr;
-    compose_self().prepared = new ComposePrepared[static_cast<size_t>(count)]();
-    compose_self().prepared_count = count;
+    rec.prepared = new ComposePrepared[static_cast<size_t>(count)]();
+    rec.prepared_count = count;
   }
-  if (index >= compose_self().prepared_count) return nullptr;
-  ComposePrepared& r = compose_self().prepared[index];
+  if (index >= rec.prepared_count) return nullptr;
+  ComposePrepared& r = rec.prepared[index];
   if (r.state.load() == 0) {
     int32_t w = asset->w, h = asset->h;
     r.x0 = asset->w > 0 ? asset->x : 0;
@@ -116,15 +117,14 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
       w = picture != nullptr ? picture->width : 0;
       h = picture != nullptr ? picture->height : 0;
     }
-    const uint64_t cells =
-        w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) * uint64_t(compose_self().phase_x * compose_self().phase_y) : 0;
-    if (cells == 0 || compose_self().prepared_bytes + 5 * cells > kComposePreparedBudget) {
+    const uint64_t cells = w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) * uint64_t(rec.phase_x * rec.phase_y) : 0;
+    if (cells == 0 || rec.prepared_bytes + 5 * cells > kComposePreparedBudget) {
       r.state.store(-1);
     } else {
       r.colours = new uint32_t[cells];
       r.flags = new uint8_t[cells]();
       r.width = w;
-      compose_self().prepared_bytes += 5 * cells;
+      rec.prepared_bytes += 5 * cells;
       r.state.store(h);
     }
   }
@@ -208,9 +208,10 @@ const ComposeMask* compose_asset_mask(const PackAsset* asset) {
 }
 
 void compose_asset_mask_free() {
-  delete[] compose_self().prepared_mask.buffer;
-  compose_self().prepared_mask.buffer = nullptr;
-  compose_self().prepared_mask.capacity = 0;
-  compose_self().prepared_mask.image = -1;
-  compose_self().prepared_mask.valid.store(0);
+  ComposeRecord& rec = compose_self();
+  delete[] rec.prepared_mask.buffer;
+  rec.prepared_mask.buffer = nullptr;
+  rec.prepared_mask.capacity = 0;
+  rec.prepared_mask.image = -1;
+  rec.prepared_mask.valid.store(0);
 }

@@ -54,15 +54,14 @@ void project_grow(T** first, T** second, int64_t* have, int64_t n) {
 }
 
 void project_reserve(int32_t cols, int32_t rows, int32_t out_rows) {
-  project_grow(&compose_self().project_near, &compose_self().project_far, &compose_self().project_cells,
-               int64_t{cols} * rows);
-  project_grow(&compose_self().project_col_first, &compose_self().project_col_last, &compose_self().project_cols, cols);
-  project_grow(&compose_self().project_row_first, &compose_self().project_row_last, &compose_self().project_rows, rows);
-  if (compose_self().project_row_source == nullptr || compose_self().project_out_rows < out_rows) {
-    host_free(compose_self().project_row_source);
-    compose_self().project_row_source =
-        static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
-    compose_self().project_out_rows = out_rows;
+  ComposeRecord& rec = compose_self();
+  project_grow(&rec.project_near, &rec.project_far, &rec.project_cells, int64_t{cols} * rows);
+  project_grow(&rec.project_col_first, &rec.project_col_last, &rec.project_cols, cols);
+  project_grow(&rec.project_row_first, &rec.project_row_last, &rec.project_rows, rows);
+  if (rec.project_row_source == nullptr || rec.project_out_rows < out_rows) {
+    host_free(rec.project_row_source);
+    rec.project_row_source = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
+    rec.project_out_rows = out_rows;
   }
 }
 
@@ -83,22 +82,20 @@ bool project_reaches(const ProjectContext& c, int32_t sx, int32_t sy, int32_t re
 }
 
 void project_piece(ProjectContext* c, int32_t p) {
+  ComposeRecord& rec = compose_self();
   const int32_t gw = c->grid_w;
   const int32_t r0 = c->grid_h * p / c->pieces, r1 = c->grid_h * (p + 1) / c->pieces;
-  const bool sampled = compose_self().sample_slots != nullptr && compose_self().sample_width == c->out_w &&
-                       compose_self().sample_height == c->out_h;
-  const int32_t full_tick = compose_self().full_tick;
+  const bool sampled = rec.sample_slots != nullptr && rec.sample_width == c->out_w && rec.sample_height == c->out_h;
+  const int32_t full_tick = rec.full_tick;
   uint8_t marks[kComposeCellPixels];
   int32_t examined = 0;
   for (int32_t r = r0; r < r1; ++r) {
-    if (compose_self().project_row_first[r] >= compose_self().project_row_last[r]) continue;
+    if (rec.project_row_first[r] >= rec.project_row_last[r]) continue;
     for (int32_t k = 0; k < gw; ++k) {
       const int64_t cell = int64_t{r} * gw + k;
-      if (compose_self().project_near[cell] != 0 ||
-          compose_self().project_col_first[k] >= compose_self().project_col_last[k])
-        continue;
-      const uint8_t f = compose_self().grid[cell];
-      const bool far = compose_self().project_far[cell] != 0;
+      if (rec.project_near[cell] != 0 || rec.project_col_first[k] >= rec.project_col_last[k]) continue;
+      const uint8_t f = rec.grid[cell];
+      const bool far = rec.project_far[cell] != 0;
       const bool other = (f & (kGridStale | kGridFull)) != 0 || (far && (f & kGridReach) != 0) ||
                          (c->classic == 0 && (f & kGridLayout) != 0);
       const bool for_base = c->changed != 0 && (f & kGridBase) != 0;
@@ -112,38 +109,36 @@ void project_piece(ProjectContext* c, int32_t p) {
       examined += 1;
       bool stale = false;
       uint8_t settled = 0;
-      for (int32_t y = compose_self().project_row_first[r]; y < compose_self().project_row_last[r] && !stale; ++y) {
-        const int32_t sy = compose_self().project_row_source[y];
+      for (int32_t y = rec.project_row_first[r]; y < rec.project_row_last[r] && !stale; ++y) {
+        const int32_t sy = rec.project_row_source[y];
         const int64_t row = int64_t{y} * c->out_w;
-        for (int32_t x = compose_self().project_col_first[k]; x < compose_self().project_col_last[k]; ++x) {
+        for (int32_t x = rec.project_col_first[k]; x < rec.project_col_last[k]; ++x) {
           const int64_t px = row + x;
-          const uint32_t w = compose_self().reuse_word[px];
+          const uint32_t w = rec.reuse_word[px];
           const uint32_t cls = w & 3;
           const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
-          const int32_t sx = compose_self().col_source[x];
+          const int32_t sx = rec.col_source[x];
           // The game pixel under it, or one beside it, shows a changed entry.
           const bool near = marks[(sy - 8 * r) * 16 + (sx - 16 * k)] != 0;
-          const bool slot = sampled && (compose_self().sample_slots[px] & 0xFFFF) != 0;
+          const bool slot = sampled && (rec.sample_slots[px] & 0xFFFF) != 0;
           if (cls == 1 || cls == 2) {
             stale = t < full_tick || near;
           } else if (cls == 3) {
             if (t < full_tick) {
               stale = true;
             } else if ((w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
-              stale = compose_groups_stale(compose_self().reuse_groups[px], t, c->groups) != 0;
+              stale = compose_groups_stale(rec.reuse_groups[px], t, c->groups) != 0;
             } else if ((w & kReusePalette) != 0) {
               const uint32_t e = (w >> 5) & 0xFF;
-              stale = compose_self().palette_changed[e] != 0 || t < compose_self().entry_ticks[e] ||
-                      ((w & kReuseBase) != 0 && near);
+              stale = rec.palette_changed[e] != 0 || t < rec.entry_ticks[e] || ((w & kReuseBase) != 0 && near);
             } else {
               stale = (w & kReuseBase) != 0 && near;
             }
           } else {
             stale = c->classic == 0 || (!slot && (w & kReuseAnimated) == 0) ||
-                    ((w & kReuseGroupsNoted) != 0 &&
-                     compose_groups_stale(compose_self().reuse_groups[px], t, c->groups) != 0);
+                    ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(rec.reuse_groups[px], t, c->groups) != 0);
           }
-          const uint8_t reach = compose_self().reuse_reach[px];
+          const uint8_t reach = rec.reuse_reach[px];
           if (!stale && far && reach != 0) stale = project_reaches(*c, sx, sy, reach);
           if (stale) break;
           if (cls != 0) {
@@ -158,9 +153,9 @@ void project_piece(ProjectContext* c, int32_t p) {
         }
       }
       if (stale) {
-        compose_self().project_near[cell] = 1;
+        rec.project_near[cell] = 1;
       } else {
-        compose_self().grid[cell] = settled;
+        rec.grid[cell] = settled;
       }
     }
   }
@@ -179,23 +174,21 @@ void project_mark(uint8_t* marks, const ForgetRegion& r, int32_t g, int32_t w, i
 }
 
 bool project_possible(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t capacity) {
-  if (compose_is_on() == 0 || pack_routines.get() == nullptr || compose_self().mirror_valid == 0) return false;
-  if (s == nullptr || v == nullptr || capacity < 1 || compose_self().caches_off != 0) return false;
-  if (compose_self().reuse_word == nullptr || compose_self().reuse_groups == nullptr ||
-      compose_self().reuse_reach == nullptr)
-    return false;
-  if (compose_self().frame_width != out_w || compose_self().frame_height != out_h || compose_self().full_pending != 0)
-    return false;
+  ComposeRecord& rec = compose_self();
+  if (compose_is_on() == 0 || pack_routines.get() == nullptr || rec.mirror_valid == 0) return false;
+  if (s == nullptr || v == nullptr || capacity < 1 || rec.caches_off != 0) return false;
+  if (rec.reuse_word == nullptr || rec.reuse_groups == nullptr || rec.reuse_reach == nullptr) return false;
+  if (rec.frame_width != out_w || rec.frame_height != out_h || rec.full_pending != 0) return false;
   if (compose_layers_on() != 0) return false;
-  if (s->width != compose_self().mirror_width || s->height != compose_self().mirror_height) return false;
+  if (s->width != rec.mirror_width || s->height != rec.mirror_height) return false;
   if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return false;
   if (v->out_w < v->src_w || v->out_h < v->src_h) return false;
-  if (pack_routines.prov_new_stamps() != compose_self().prov_stamps_seen ||
-      pack_routines.text_generation() != compose_self().text_generation_seen || pres_active_kind() != 0) {
+  if (pack_routines.prov_new_stamps() != rec.prov_stamps_seen ||
+      pack_routines.text_generation() != rec.text_generation_seen || pres_active_kind() != 0) {
     return false;
   }
   const int32_t key[8] = {v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, s->width, s->height};
-  return std::memcmp(key, compose_self().view_record, sizeof key) == 0;
+  return std::memcmp(key, rec.view_record, sizeof key) == 0;
 }
 
 // The covers scan again when the layout moved, between the placement snapshot and its comparison
@@ -460,20 +453,19 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
 }
 
 void compose_projection_free() {
-  host_free(compose_self().project_long);
-  compose_self().project_long = nullptr;
-  compose_self().project_long_cells = 0;
-  host_free(compose_self().project_near);
-  host_free(compose_self().project_far);
-  host_free(compose_self().project_col_first);
-  host_free(compose_self().project_col_last);
-  host_free(compose_self().project_row_first);
-  host_free(compose_self().project_row_last);
-  host_free(compose_self().project_row_source);
-  compose_self().project_near = compose_self().project_far = nullptr;
-  compose_self().project_col_first = compose_self().project_col_last = compose_self().project_row_first =
-      compose_self().project_row_last = nullptr;
-  compose_self().project_row_source = nullptr;
-  compose_self().project_cells = compose_self().project_cols = compose_self().project_rows =
-      compose_self().project_out_rows = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.project_long);
+  rec.project_long = nullptr;
+  rec.project_long_cells = 0;
+  host_free(rec.project_near);
+  host_free(rec.project_far);
+  host_free(rec.project_col_first);
+  host_free(rec.project_col_last);
+  host_free(rec.project_row_first);
+  host_free(rec.project_row_last);
+  host_free(rec.project_row_source);
+  rec.project_near = rec.project_far = nullptr;
+  rec.project_col_first = rec.project_col_last = rec.project_row_first = rec.project_row_last = nullptr;
+  rec.project_row_source = nullptr;
+  rec.project_cells = rec.project_cols = rec.project_rows = rec.project_out_rows = 0;
 }

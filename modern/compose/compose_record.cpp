@@ -1,9 +1,14 @@
 // The program's compositor record and the record in force.
 #include "modern/compose/compose_record.h"
 
+#include <atomic>
 #include <memory>
 
-#include "modern/compose/compose_thread.h"
+namespace {
+std::atomic<uint64_t> compose_record_serials{0};
+}  // namespace
+
+uint64_t compose_record_next_serial() { return compose_record_serials.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 namespace {
 ComposeRecord compose_record_program;
@@ -14,7 +19,6 @@ ComposeRecord* compose_record_in_force = &compose_record_program;
 ComposeRecord* compose_use(ComposeRecord* record) {
   ComposeRecord* was = compose_record_in_force;
   compose_record_in_force = record;
-  compose_thread_record_serial.fetch_add(1, std::memory_order_relaxed);
   return was;
 }
 
@@ -22,5 +26,4 @@ void compose_record_renew() {
   ComposeRecord* record = compose_record_in_force;
   std::destroy_at(record);
   std::construct_at(record);
-  compose_thread_record_serial.fetch_add(1, std::memory_order_relaxed);
 }

@@ -38,6 +38,9 @@
 #include "modern/compose/compose_zoom_map.h"
 #include "modern/compose/compose_zoom_squares.h"
 
+// A number no other record of the process had: the key of what threads keep of the record.
+uint64_t compose_record_next_serial();
+
 struct ComposeRecord : ComposeAnimPart,
                        ComposeAsyncPart,
                        ComposeCellsPart,
@@ -84,7 +87,9 @@ struct ComposeRecord : ComposeAnimPart,
                        ComposeTilesOwn,
                        ComposeZoomArtOwn,
                        ComposeZoomBackgroundOwn,
-                       ComposeZoomMapOwn {};
+                       ComposeZoomMapOwn {
+  uint64_t serial = compose_record_next_serial();
+};
 
 // The record in force; never null.
 extern ComposeRecord* compose_record_in_force;

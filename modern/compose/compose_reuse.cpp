@@ -25,58 +25,62 @@ namespace {
 uint64_t frame_pixels() { return static_cast<uint64_t>(compose_self().frame_width) * compose_self().frame_height; }
 
 void free_planes() {
-  host_free(compose_self().reuse_word);
-  host_free(compose_self().reuse_colour);
-  host_free(compose_self().reuse_groups);
-  host_free(compose_self().reuse_reach);
-  host_free(compose_self().reuse_text_run);
-  compose_self().reuse_word = nullptr;
-  compose_self().reuse_colour = nullptr;
-  compose_self().reuse_groups = nullptr;
-  compose_self().reuse_reach = nullptr;
-  compose_self().reuse_text_run = nullptr;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.reuse_word);
+  host_free(rec.reuse_colour);
+  host_free(rec.reuse_groups);
+  host_free(rec.reuse_reach);
+  host_free(rec.reuse_text_run);
+  rec.reuse_word = nullptr;
+  rec.reuse_colour = nullptr;
+  rec.reuse_groups = nullptr;
+  rec.reuse_reach = nullptr;
+  rec.reuse_text_run = nullptr;
 }
 
 void make_planes(int32_t w, int32_t h) {
+  ComposeRecord& rec = compose_self();
   free_planes();
-  compose_self().frame_width = w;
-  compose_self().frame_height = h;
+  rec.frame_width = w;
+  rec.frame_height = h;
   const uint64_t n = frame_pixels();
-  compose_self().reuse_word = static_cast<uint32_t*>(host_calloc(n * 4));
-  compose_self().reuse_colour = static_cast<int32_t*>(host_calloc(n * 4));
-  compose_self().reuse_groups = static_cast<uint32_t*>(host_calloc(n * 4));
-  compose_self().reuse_reach = static_cast<uint8_t*>(host_calloc(n));
-  compose_self().reuse_text_run = static_cast<uint8_t*>(host_calloc(n));
+  rec.reuse_word = static_cast<uint32_t*>(host_calloc(n * 4));
+  rec.reuse_colour = static_cast<int32_t*>(host_calloc(n * 4));
+  rec.reuse_groups = static_cast<uint32_t*>(host_calloc(n * 4));
+  rec.reuse_reach = static_cast<uint8_t*>(host_calloc(n));
+  rec.reuse_text_run = static_cast<uint8_t*>(host_calloc(n));
   // Until a pixel is recorded, assume it looked as far as it can and was drawn by a text run.
-  std::memset(compose_self().reuse_reach, 255, n);
-  std::memset(compose_self().reuse_text_run, 1, n);
+  std::memset(rec.reuse_reach, 255, n);
+  std::memset(rec.reuse_text_run, 1, n);
 }
 
 // The grid bits a recorded pixel leaves in its cell: into the band's slice of grid rows when the
 // cell lies in it, else into the grid itself.
 void mark_cell(const ComposeThreadState& st, uint8_t bits) {
-  if (bits == 0 || compose_self().grid == nullptr || st.pixel_grid_cell < 0) return;
+  ComposeRecord& rec = compose_self();
+  if (bits == 0 || rec.grid == nullptr || st.pixel_grid_cell < 0) return;
   const int64_t cell = st.pixel_grid_cell;
   const ComposeBand* band = st.pixel_band;
-  if (band != nullptr && band->grid_slice != nullptr && compose_self().grid_width > 0) {
-    const int64_t at = cell - int64_t{band->grid_slice_row} * compose_self().grid_width;
+  if (band != nullptr && band->grid_slice != nullptr && rec.grid_width > 0) {
+    const int64_t at = cell - int64_t{band->grid_slice_row} * rec.grid_width;
     if (at >= 0 && at < band->grid_slice_used) {
       band->grid_slice[at] |= bits;
       return;
     }
   }
-  if (cell < int64_t{compose_self().grid_width} * compose_self().grid_height) compose_self().grid[cell] |= bits;
+  if (cell < int64_t{rec.grid_width} * rec.grid_height) rec.grid[cell] |= bits;
 }
 
 void forget_regions(const Surface* source, int32_t out_w, int32_t out_h, const ViewMapping* view) {
+  ComposeRecord& rec = compose_self();
   if (compose_layers_on() != 0) {
     if (compose_region_forget_layers(out_w, out_h, view, source) == 0) compose_request_full("windowless");
     return;
   }
-  for (int32_t i = 0; i < compose_self().regions.count; ++i) {
-    const ForgetRegion& e = compose_self().regions.regions[i];
+  for (int32_t i = 0; i < rec.regions.count; ++i) {
+    const ForgetRegion& e = rec.regions.regions[i];
     compose_region_forget(out_w, out_h, view, &e);
-    if (compose_self().trace_on != 0) {
+    if (rec.trace_on != 0) {
       const char* name = e.margin == kForgetNear ? "lfgN" : e.margin == kForgetPlacementMargin ? "lfgL" : "lfg";
       present_trace_event(name, e.x0, e.y0, e.x1, e.y1);
     }
@@ -102,72 +106,70 @@ void compose_note_palette_use(int32_t index) {
 }
 
 int32_t compose_frame_begin(const Surface* source, int32_t out_w, int32_t out_h, const ViewMapping* view) {
+  ComposeRecord& rec = compose_self();
   // 1. Layout.
   const int32_t key[8] = {view->out_x, view->out_y, view->out_w, view->out_h,
                           view->src_w, view->src_h, source->width, source->height};
-  const bool sized = compose_self().reuse_word != nullptr && compose_self().frame_width == out_w &&
-                     compose_self().frame_height == out_h;
-  if (!sized || std::memcmp(key, compose_self().view_record, sizeof key) != 0) {
+  const bool sized = rec.reuse_word != nullptr && rec.frame_width == out_w && rec.frame_height == out_h;
+  if (!sized || std::memcmp(key, rec.view_record, sizeof key) != 0) {
     if (!sized) make_planes(out_w, out_h);
-    std::memcpy(compose_self().view_record, key, sizeof key);
+    std::memcpy(rec.view_record, key, sizeof key);
     compose_request_full("layout");
     compose_grid_reset(source->width, source->height);
   }
   // 2. The tick restarts before it outgrows its bits; nothing recorded before stays valid.
-  if (compose_self().tick + 1 >= kReuseTickLimit) {
+  if (rec.tick + 1 >= kReuseTickLimit) {
     compose_request_full("tick wrap");
-    std::memset(compose_self().reuse_word, 0, frame_pixels() * 4);
-    std::memset(compose_self().entry_ticks, 0, sizeof compose_self().entry_ticks);
-    std::memset(compose_self().group_ticks, 0, sizeof compose_self().group_ticks);
+    std::memset(rec.reuse_word, 0, frame_pixels() * 4);
+    std::memset(rec.entry_ticks, 0, sizeof rec.entry_ticks);
+    std::memset(rec.group_ticks, 0, sizeof rec.group_ticks);
     compose_grid_mark_all(kGridStale);
-    compose_self().ahead_tick = 0;
-    compose_self().tick = 0;
+    rec.ahead_tick = 0;
+    rec.tick = 0;
   }
   // 3.
-  compose_self().tick += 1;
+  rec.tick += 1;
   // 4. A zoom view moved since the last world sync: what is recorded from now on is scrolled away.
-  if (compose_self().ahead_tick == 0 && compose_self().synced_view != 0) {
+  if (rec.ahead_tick == 0 && rec.synced_view != 0) {
     const ZoomView* z = zoom_routines.zoom_view();
-    if (z != nullptr &&
-        (z->origin_x != compose_self().synced_origin[0] || z->origin_y != compose_self().synced_origin[1])) {
-      compose_self().ahead_tick = compose_self().tick;
-      if (compose_self().trace_on != 0) {
-        present_trace_event("vahead", compose_self().tick, z->origin_x - compose_self().synced_origin[0],
-                            z->origin_y - compose_self().synced_origin[1], 0);
+    if (z != nullptr && (z->origin_x != rec.synced_origin[0] || z->origin_y != rec.synced_origin[1])) {
+      rec.ahead_tick = rec.tick;
+      if (rec.trace_on != 0) {
+        present_trace_event("vahead", rec.tick, z->origin_x - rec.synced_origin[0], z->origin_y - rec.synced_origin[1],
+                            0);
       }
     }
   }
   // 5. Popups that moved.
-  if (compose_self().full_pending == 0 && compose_self().frames_pending != 0 && compose_layers_on() != 0) {
-    compose_layer_frames_forget(out_w, out_h, view, source, &compose_self().layers_seen_prev);
-    compose_layer_frames_forget(out_w, out_h, view, source, &compose_self().layers_seen);
+  if (rec.full_pending == 0 && rec.frames_pending != 0 && compose_layers_on() != 0) {
+    compose_layer_frames_forget(out_w, out_h, view, source, &rec.layers_seen_prev);
+    compose_layer_frames_forget(out_w, out_h, view, source, &rec.layers_seen);
   }
-  compose_self().frames_pending = 0;
+  rec.frames_pending = 0;
   // 6. Forget regions; a whole compose needs none of them.
-  if (compose_self().full_pending == 0 && compose_self().regions_pending != 0)
-    forget_regions(source, out_w, out_h, view);
+  if (rec.full_pending == 0 && rec.regions_pending != 0) forget_regions(source, out_w, out_h, view);
   // 7. The whole compose.
-  if (compose_self().full_pending != 0) {
-    if (compose_self().full_reason != nullptr) speed_log_event(compose_self().full_reason);
-    compose_self().full_reason = nullptr;
-    compose_self().full_tick = compose_self().palette_tick = compose_self().tick;
-    compose_self().full_pending = 0;
-    compose_self().text_mask_stale = 1;
+  if (rec.full_pending != 0) {
+    if (rec.full_reason != nullptr) speed_log_event(rec.full_reason);
+    rec.full_reason = nullptr;
+    rec.full_tick = rec.palette_tick = rec.tick;
+    rec.full_pending = 0;
+    rec.text_mask_stale = 1;
     compose_grid_mark_all(kGridFull);
   }
   // 8.
-  compose_self().regions_pending = 0;
-  compose_self().regions.count = 0;
+  rec.regions_pending = 0;
+  rec.regions.count = 0;
   // 9. Palette changes become ticks of their entries and groups.
-  if (compose_self().palette_dirty != 0) {
+  if (rec.palette_dirty != 0) {
     for (int32_t i = 0; i < 256; ++i) {
-      if (compose_self().palette_changed[i] == 0) continue;
-      compose_self().palette_changed[i] = 0;
-      compose_self().entry_ticks[i] = compose_self().tick;
-      compose_self().group_ticks[i / 8] = compose_self().tick;
+      if (rec.palette_changed[i] == 0) continue;
+      rec.palette_changed[i] = 0;
+      rec.entry_ticks[i] = rec.tick;
+      rec.group_ticks[i / 8] = rec.tick;
     }
-    compose_self().palette_tick = compose_self().tick;
-    compose_self().palette_dirty = 0;
+    rec.palette_tick = rec.tick;
+    rec.palette_dirty = 0;
   }
   return 1;
 }
@@ -223,36 +225,38 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
 }
 
 int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour) {
-  const uint32_t w = compose_self().reuse_word[pixel];
+  ComposeRecord& rec = compose_self();
+  const uint32_t w = rec.reuse_word[pixel];
   const int32_t cls = static_cast<int32_t>(w & 3);
   const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
-  if (cls == 0 || t < compose_self().full_tick) return 0;
+  if (cls == 0 || t < rec.full_tick) return 0;
   if ((w & kReusePalette) != 0) {
     if ((w & kReuseGroups) != 0) {
-      const uint32_t n = compose_self().reuse_groups[pixel];
+      const uint32_t n = rec.reuse_groups[pixel];
       if (n == 0xFFFFFFFFu) {
-        if (t < compose_self().palette_tick) return 0;
+        if (t < rec.palette_tick) return 0;
       } else {
         for (int32_t g = 0; g < 32; ++g) {
-          if ((n >> g & 1) != 0 && t < compose_self().group_ticks[g]) return 0;
+          if ((n >> g & 1) != 0 && t < rec.group_ticks[g]) return 0;
         }
       }
-    } else if (t < compose_self().entry_ticks[(w >> 5) & 0xFF]) {
+    } else if (t < rec.entry_ticks[(w >> 5) & 0xFF]) {
       return 0;
     }
   }
   if ((w & kReuseBase) != 0 && (*out & 0xFFFFFF) != (game_colour & 0xFFFFFF)) return 0;
-  if (cls == 3) *out = static_cast<uint32_t>(compose_self().reuse_colour[pixel]);
+  if (cls == 3) *out = static_cast<uint32_t>(rec.reuse_colour[pixel]);
   return cls;
 }
 
 void compose_reuse_release() {
+  ComposeRecord& rec = compose_self();
   free_planes();
   compose_grid_free();
   compose_place_snapshot_free();
-  compose_self().frame_width = compose_self().frame_height = 0;
-  std::memset(compose_self().view_record, 0, sizeof compose_self().view_record);
-  compose_self().regions.count = 0;
-  compose_self().regions_pending = 0;
+  rec.frame_width = rec.frame_height = 0;
+  std::memset(rec.view_record, 0, sizeof rec.view_record);
+  rec.regions.count = 0;
+  rec.regions_pending = 0;
   compose_request_full("memo freed");
 }

@@ -17,13 +17,14 @@
 namespace {
 
 SampleMemoEntry* sample_memo() {
-  SampleMemoEntry* memo = compose_self().sample_memo.load(std::memory_order_acquire);
+  ComposeRecord& rec = compose_self();
+  SampleMemoEntry* memo = rec.sample_memo.load(std::memory_order_acquire);
   if (memo != nullptr) return memo;
-  std::lock_guard<std::mutex> lk(compose_self().sample_memo_making);
-  memo = compose_self().sample_memo.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lk(rec.sample_memo_making);
+  memo = rec.sample_memo.load(std::memory_order_relaxed);
   if (memo == nullptr) {
     memo = static_cast<SampleMemoEntry*>(host_calloc(sizeof(SampleMemoEntry) * uint64_t{kSampleMemoEntries}));
-    compose_self().sample_memo.store(memo, std::memory_order_release);
+    rec.sample_memo.store(memo, std::memory_order_release);
   }
   return memo;
 }

@@ -36,13 +36,14 @@ namespace {
 constexpr uint32_t kSampleStripe = 2;
 
 void allocate_planes(int32_t w, int32_t h) {
+  ComposeRecord& rec = compose_self();
   const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-  compose_self().sample_base = static_cast<uint32_t*>(host_calloc(n * 4));
-  compose_self().sample_colour = static_cast<uint32_t*>(host_calloc(n * 4));
-  compose_self().sample_width = w;
-  compose_self().sample_height = h;
+  rec.sample_base = static_cast<uint32_t*>(host_calloc(n * 4));
+  rec.sample_colour = static_cast<uint32_t*>(host_calloc(n * 4));
+  rec.sample_width = w;
+  rec.sample_height = h;
   // Bands starting meanwhile look at the slot plane without stripe 2: it is published last.
-  std::atomic_ref<uint64_t*>(compose_self().sample_slots)
+  std::atomic_ref<uint64_t*>(rec.sample_slots)
       .store(static_cast<uint64_t*>(host_calloc(n * 8)), std::memory_order_release);
 }
 
@@ -55,8 +56,9 @@ uint16_t compose_fixed_11(double v) {
 }
 
 int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, double footprint_y) {
-  if (compose_self().samplers == nullptr)
-    compose_self().samplers = static_cast<ComposeSampler*>(host_calloc(sizeof(ComposeSampler) * kComposeSamplers));
+  ComposeRecord& rec = compose_self();
+  if (rec.samplers == nullptr)
+    rec.samplers = static_cast<ComposeSampler*>(host_calloc(sizeof(ComposeSampler) * kComposeSamplers));
   const float fx = static_cast<float>(footprint_x), fy = static_cast<float>(footprint_y);
   const uint32_t h = (static_cast<uint32_t>(static_cast<int32_t>(std::trunc(footprint_y * 1024))) * 131u ^
                       static_cast<uint32_t>(static_cast<int32_t>(std::trunc(footprint_x * 1024))) * 97u ^
@@ -64,14 +66,14 @@ int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, d
                      0xFFFFu;
   for (int32_t i = 0; i < kComposeSamplers; ++i) {
     const int32_t at = static_cast<int32_t>((h + static_cast<uint32_t>(i)) & (kComposeSamplers - 1));
-    ComposeSampler& s = compose_self().samplers[at];
+    ComposeSampler& s = rec.samplers[at];
     if (s.in_use == 0) {
-      if (compose_self().sampler_count >= kComposeSamplersMax) return 0;
+      if (rec.sampler_count >= kComposeSamplersMax) return 0;
       const PackState* pack = pack_routines.get();
       s = ComposeSampler{key, static_cast<int16_t>(variant), 1, 0, fx, fy};
       if (pack != nullptr)
         s.step = static_cast<uint8_t>(compose_terrain_step(pack->terrain_cell, footprint_x, footprint_y));
-      compose_self().sampler_count += 1;
+      rec.sampler_count += 1;
       return at + 1;
     }
     if (s.key == key && s.variant == static_cast<int16_t>(variant) && s.footprint_x == fx && s.footprint_y == fy)
@@ -110,40 +112,42 @@ void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, 
 }
 
 void compose_sample_clear(int64_t pixel) {
-  if (compose_self().sample_slots != nullptr) compose_self().sample_slots[pixel] = 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.sample_slots != nullptr) rec.sample_slots[pixel] = 0;
 }
 
 void compose_sample_reset() {
-  if (compose_self().sample_slots != nullptr)
-    std::memset(
-        compose_self().sample_slots, 0,
-        static_cast<size_t>(compose_self().sample_width) * static_cast<size_t>(compose_self().sample_height) * 8);
+  ComposeRecord& rec = compose_self();
+  if (rec.sample_slots != nullptr)
+    std::memset(rec.sample_slots, 0,
+                static_cast<size_t>(rec.sample_width) * static_cast<size_t>(rec.sample_height) * 8);
   compose_grid_mark_all(kGridStale);
-  if (compose_self().samplers != nullptr)
-    std::memset(compose_self().samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
-  compose_self().sampler_count = 0;
-  compose_self().redraw_rect = Rect{0, 0, 0, 0};
-  compose_self().redraw_pending = 0;
+  if (rec.samplers != nullptr) std::memset(rec.samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
+  rec.sampler_count = 0;
+  rec.redraw_rect = Rect{0, 0, 0, 0};
+  rec.redraw_pending = 0;
 }
 
 void compose_sample_free_planes() {
-  host_free(compose_self().sample_slots);
-  host_free(compose_self().sample_base);
-  host_free(compose_self().sample_colour);
-  compose_self().sample_slots = nullptr;
-  compose_self().sample_base = nullptr;
-  compose_self().sample_colour = nullptr;
-  compose_self().sample_width = compose_self().sample_height = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.sample_slots);
+  host_free(rec.sample_base);
+  host_free(rec.sample_colour);
+  rec.sample_slots = nullptr;
+  rec.sample_base = nullptr;
+  rec.sample_colour = nullptr;
+  rec.sample_width = rec.sample_height = 0;
 }
 
 void compose_sample_free() {
+  ComposeRecord& rec = compose_self();
   compose_cell_cache_free();
   compose_sample_free_planes();
-  host_free(compose_self().samplers);
-  compose_self().samplers = nullptr;
-  compose_self().sampler_count = 0;
-  compose_self().redraw_rect = Rect{0, 0, 0, 0};
-  compose_self().redraw_pending = 0;
+  host_free(rec.samplers);
+  rec.samplers = nullptr;
+  rec.sampler_count = 0;
+  rec.redraw_rect = Rect{0, 0, 0, 0};
+  rec.redraw_pending = 0;
 }
 
 // ---- the replay
@@ -180,6 +184,7 @@ void list_samplers(void* context, int32_t j) {
 }
 
 void run_job(void* context, int32_t j) {
+  ComposeRecord& rec = compose_self();
   ComposeReplayPass& r = *static_cast<ComposeReplayPass*>(context);
   ComposeReplayPassJob& job = r.job[j];
   job.has_pending = job.has_drawn = 0;
@@ -192,14 +197,14 @@ void run_job(void* context, int32_t j) {
     int32_t p0 = -1, p1 = -1, d0 = -1, d1 = -1;
     for (int32_t x = r.rect.x0; x < r.rect.x1; ++x) {
       const int64_t p = int64_t{y} * r.width + x;
-      const uint64_t slot = compose_self().sample_slots[p];
+      const uint64_t slot = rec.sample_slots[p];
       const int32_t s = static_cast<int32_t>(slot & 0xFFFF);
       if (s == 0 || under_zoom(r, x, y)) continue;
       if (p0 < 0) p0 = x;
       p1 = x;
       if (s != last) {
         last = s;
-        const ComposeSampler& sm = compose_self().samplers[s - 1];
+        const ComposeSampler& sm = rec.samplers[s - 1];
         cell = compose_scaled_image(static_cast<uint32_t>(sm.key), sm.variant, sm.step);
         if (cell != nullptr) {
           step_x = static_cast<int32_t>(double(sm.footprint_x) * cell->size / 32 * 65536);
@@ -211,9 +216,9 @@ void run_job(void* context, int32_t j) {
       uint32_t c = compose_cell_sample(cell->pixels, cell->size, cell->size * fx, cell->size * fy, step_x, step_y) &
                    0xFFFFFFu;
       const int32_t recolour = static_cast<int32_t>(slot >> 48 & 0xFFFF);
-      if (recolour != 0) c = compose_blend(compose_self().sample_base[p], c, recolour - 1) & 0xFFFFFFu;
+      if (recolour != 0) c = compose_blend(rec.sample_base[p], c, recolour - 1) & 0xFFFFFFu;
       r.frame[p] = c;
-      compose_self().sample_colour[p] = c;
+      rec.sample_colour[p] = c;
       job.earliest = std::min(job.earliest, cell->next_change);
       if (d0 < 0) d0 = x;
       d1 = x;
@@ -232,25 +237,25 @@ void run_job(void* context, int32_t j) {
 }  // namespace
 
 int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t now_us, Rect* out) {
+  ComposeRecord& rec = compose_self();
   compose_finish_pending();
   if (out != nullptr) *out = Rect{0, 0, 0, 0};
-  if (compose_is_on() == 0 || compose_self().redraw_pending == 0) return 0;
+  if (compose_is_on() == 0 || rec.redraw_pending == 0) return 0;
   const uint64_t start_us = host_clock_us();
   const uint64_t ms = now_us / 1000;
-  if (ms < compose_self().redraw_due || compose_self().sample_slots == nullptr || frame == nullptr ||
-      width != compose_self().sample_width || height != compose_self().sample_height ||
-      compose_self().samplers == nullptr || compose_self().frame_matched == 0 || pres_active_kind() != 0)
+  if (ms < rec.redraw_due || rec.sample_slots == nullptr || frame == nullptr || width != rec.sample_width ||
+      height != rec.sample_height || rec.samplers == nullptr || rec.frame_matched == 0 || pres_active_kind() != 0)
     return 0;
-  Rect rect = compose_self().redraw_rect;
+  Rect rect = rec.redraw_rect;
   rect.x0 = std::max(rect.x0, 0);
   rect.y0 = std::max(rect.y0, 0);
   rect.x1 = std::min(rect.x1, width);
   rect.y1 = std::min(rect.y1, height);
-  compose_self().redraw_rect = Rect{0, 0, 0, 0};
-  compose_self().redraw_pending = 0;
-  if (compose_self().cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
+  rec.redraw_rect = Rect{0, 0, 0, 0};
+  rec.redraw_pending = 0;
+  if (rec.cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
   if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return 0;
-  ComposeReplayPass& r = compose_self().samples_replay_state;
+  ComposeReplayPass& r = rec.samples_replay_state;
   r.frame = frame;
   r.width = width;
   r.rect = rect;
@@ -278,7 +283,7 @@ int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t 
       for (const uint16_t i : r.job[j].samplers) {
         if ((seen[i >> 6] >> (i & 63) & 1u) != 0) continue;
         seen[i >> 6] |= uint64_t{1} << (i & 63);
-        const ComposeSampler& sm = compose_self().samplers[i];
+        const ComposeSampler& sm = rec.samplers[i];
         compose_scaled_image(static_cast<uint32_t>(sm.key), sm.variant, sm.step);
       }
     }
@@ -289,8 +294,8 @@ int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t 
   for (int32_t j = 0; j < r.jobs; ++j) {
     const ComposeReplayPassJob& job = r.job[j];
     if (job.has_pending != 0) {
-      host_rect_union(&compose_self().redraw_rect, job.pending);
-      compose_self().redraw_pending = 1;
+      host_rect_union(&rec.redraw_rect, job.pending);
+      rec.redraw_pending = 1;
     }
     if (job.has_drawn != 0) {
       if (out != nullptr) host_rect_union(out, job.drawn);
@@ -298,6 +303,6 @@ int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t 
     }
     earliest = std::min(earliest, job.earliest);
   }
-  compose_self().redraw_due = static_cast<uint64_t>(compose_next_compose_time(earliest, start_us));
+  rec.redraw_due = static_cast<uint64_t>(compose_next_compose_time(earliest, start_us));
   return drew;
 }

@@ -12,9 +12,10 @@
 void compose_set_scroll_wrap(int32_t on) { compose_self().scroll_wrap_allowed = on != 0 ? 1 : 0; }
 
 int32_t compose_scroll_take(Rect* rect, int32_t* dx, int32_t* dy) {
-  ComposeScrollResult& s = compose_self().scroll_result;
+  ComposeRecord& rec = compose_self();
+  ComposeScrollResult& s = rec.scroll_result;
   if (s.waiting == 0) return 0;
-  compose_self().blit_record = ComposeBlitRecord{s.rect, s.dx, s.dy, s.wrap};
+  rec.blit_record = ComposeBlitRecord{s.rect, s.dx, s.dy, s.wrap};
   s.waiting = 0;
   s.wrap = 0;
   if (rect != nullptr) *rect = s.rect;
@@ -106,6 +107,7 @@ int32_t compose_rect_near(int32_t x, int32_t y, int32_t distance, const Rect& re
 }
 
 void compose_pending_point(int32_t x, int32_t y, uint64_t when) {
+  ComposeRecord& rec = compose_self();
   ComposeBand* band = compose_thread().pixel_band;
   if (band != nullptr) {
     host_rect_extend(&band->sample_rect, x, y, x + 1, y + 1);
@@ -113,7 +115,7 @@ void compose_pending_point(int32_t x, int32_t y, uint64_t when) {
     band->sample_recorded = 1;
     return;
   }
-  host_rect_extend(&compose_self().redraw_rect, x, y, x + 1, y + 1);
-  if (compose_self().redraw_pending == 0 || when < compose_self().redraw_due) compose_self().redraw_due = when;
-  compose_self().redraw_pending = 1;
+  host_rect_extend(&rec.redraw_rect, x, y, x + 1, y + 1);
+  if (rec.redraw_pending == 0 || when < rec.redraw_due) rec.redraw_due = when;
+  rec.redraw_pending = 1;
 }

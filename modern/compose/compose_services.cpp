@@ -35,11 +35,12 @@
 #include "modern/pack/pack_routines.h"
 
 void compose_invalidate() {
-  compose_self().full_reason_code = 6;
-  compose_self().repaint_wanted = 1;
+  ComposeRecord& rec = compose_self();
+  rec.full_reason_code = 6;
+  rec.repaint_wanted = 1;
   compose_request_full("invalidate");
-  compose_self().layout_dirty = 1;
-  compose_self().epoch += 1;
+  rec.layout_dirty = 1;
+  rec.epoch += 1;
   if (compose_is_on() != 0) return;
   // Off, the compositor gives back what it holds for a frame.
   compose_mirror_release();
@@ -51,8 +52,8 @@ void compose_invalidate() {
   compose_reuse_release();
   compose_entry_free_columns();
   compose_place_free();
-  compose_self().cover_queue_count = 0;
-  compose_self().cover_list_count = 0;
+  rec.cover_queue_count = 0;
+  rec.cover_list_count = 0;
   // The zoom state's release between the cache's entries and its table, so that nothing made in
   // between holds a cell of the old table.
   compose_record_cache_free();
@@ -62,11 +63,12 @@ void compose_invalidate() {
   pack_routines.glyph_free();
   // The mirror's release cleared the repaint and layout marks with the rest of its record; the
   // full compose asked for above needs both.
-  compose_self().repaint_wanted = 1;
-  compose_self().layout_dirty = 1;
+  rec.repaint_wanted = 1;
+  rec.layout_dirty = 1;
 }
 
 void compose_reset() {
+  ComposeRecord& rec = compose_self();
   pack_routines.glyph_free();
   compose_record_cache_free();
   compose_change_tables_free();
@@ -74,22 +76,22 @@ void compose_reset() {
   compose_square_map_free();
   compose_zoom_release();
   compose_asset_mask_free();
-  compose_self().walls_asset.store(-1);
-  compose_self().layout_dirty = 1;
-  compose_self().epoch += 1;
+  rec.walls_asset.store(-1);
+  rec.layout_dirty = 1;
+  rec.epoch += 1;
   compose_memo_tick();
-  compose_self().full_reason_code = 7;
+  rec.full_reason_code = 7;
   compose_request_full("reset");
   compose_prepared_free();
   compose_place_clear();
-  compose_self().cover_queue_count = 0;
-  compose_self().cover_list_count = 0;
+  rec.cover_queue_count = 0;
+  rec.cover_list_count = 0;
   compose_asset_first_use_resize(0);
-  compose_self().anim_rect = Rect{0, 0, 0, 0};
-  compose_self().anim_pending = 0;
+  rec.anim_rect = Rect{0, 0, 0, 0};
+  rec.anim_pending = 0;
   compose_grid_clear();
-  compose_self().wake_deadline = -1;
-  compose_self().repaint_wanted = 1;
+  rec.wake_deadline = -1;
+  rec.repaint_wanted = 1;
 }
 
 void compose_close() {

@@ -65,12 +65,13 @@ void squares_note(const PackState* pack, int32_t x, int32_t y, int32_t asset, in
 // The first composite record whose tag in a block lies at its own place in the record, plane 0
 // first; 0 none.
 uint32_t squares_block_record(int32_t left, int32_t top, int32_t size, bool own_place) {
-  const uint32_t* planes[2] = {compose_self().mirror_tags, compose_self().mirror_tags_aux};
+  ComposeRecord& rec = compose_self();
+  const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
   for (const uint32_t* plane : planes) {
     if (plane == nullptr) continue;
-    for (int32_t y = std::max(top, 0); y < std::min(top + size, compose_self().mirror_height); ++y)
-      for (int32_t x = std::max(left, 0); x < std::min(left + size, compose_self().mirror_width); ++x) {
-        const uint32_t t = plane[int64_t{y} * compose_self().mirror_width + x];
+    for (int32_t y = std::max(top, 0); y < std::min(top + size, rec.mirror_height); ++y)
+      for (int32_t x = std::max(left, 0); x < std::min(left + size, rec.mirror_width); ++x) {
+        const uint32_t t = plane[int64_t{y} * rec.mirror_width + x];
         if (compose_tag_kind(t) != 2) continue;
         if (own_place && (compose_tag_square_x(t) != x - left || compose_tag_square_y(t) != y - top)) continue;
         const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
@@ -83,7 +84,8 @@ uint32_t squares_block_record(int32_t left, int32_t top, int32_t size, bool own_
 // Every square centre of the map window: (frame x, frame y, square index).
 template <typename F>
 void squares_each_centre(F&& f) {
-  if (compose_self().squares_valid == 0 || compose_self().mirror_tags == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.squares_valid == 0 || rec.mirror_tags == nullptr) return;
   const ZoomView* z = zoom_routines.zoom_view();
   // While a scroll is pending the squares are not where the view says.
   if (z == nullptr || z->exists == 0 || z->suspended != 0 || compose_map_view_moved() != 0) return;
@@ -93,7 +95,7 @@ void squares_each_centre(F&& f) {
     for (int32_t c = xs - (((xs % 32) + 32) % 32) + 16; c < xs + z->width; c += 32) {
       if (c < xs) continue;
       const int32_t x = z->picture_x + c - xs, y = z->picture_y + r - ys;
-      if (x < 0 || y < 0 || x >= compose_self().mirror_width || y >= compose_self().mirror_height) continue;
+      if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) continue;
       int32_t square = 0, sx = 0, sy = 0;
       if (compose_map_square_at(x, y, &square, &sx, &sy) == 0 || sx != 16 || sy != 16) continue;
       f(x, y, square);
@@ -102,7 +104,8 @@ void squares_each_centre(F&& f) {
 }
 
 bool squares_has_city(int32_t square) {
-  return compose_self().city_slots != nullptr && compose_self().city_slots[square].owner != kCityNone;
+  ComposeRecord& rec = compose_self();
+  return rec.city_slots != nullptr && rec.city_slots[square].owner != kCityNone;
 }
 
 // 3 v / 4 rounded away from zero.

@@ -12,20 +12,23 @@
 #include "w16/gdi/w16_tags.h"
 
 void compose_request_full(const char* reason) {
-  compose_self().full_pending = 1;
-  if (compose_self().full_reason == nullptr) compose_self().full_reason = reason;
+  ComposeRecord& rec = compose_self();
+  rec.full_pending = 1;
+  if (rec.full_reason == nullptr) rec.full_reason = reason;
 }
 
 void compose_asset_first_use_resize(int32_t count) {
-  delete[] compose_self().asset_first_use;
-  compose_self().asset_first_use = count > 0 ? new std::atomic<uint64_t>[static_cast<size_t>(count)]() : nullptr;
-  compose_self().asset_first_use_count = count > 0 ? count : 0;
+  ComposeRecord& rec = compose_self();
+  delete[] rec.asset_first_use;
+  rec.asset_first_use = count > 0 ? new std::atomic<uint64_t>[static_cast<size_t>(count)]() : nullptr;
+  rec.asset_first_use_count = count > 0 ? count : 0;
 }
 
 int32_t compose_arm_provenance() {
-  if (compose_self().prov_armed == 0) {
+  ComposeRecord& rec = compose_self();
+  if (rec.prov_armed == 0) {
     w16_set_chrome_tagging(1);
-    compose_self().prov_armed = 1;
+    rec.prov_armed = 1;
   }
   return 0;
 }
@@ -33,17 +36,18 @@ int32_t compose_arm_provenance() {
 void compose_set_image_budget(uint64_t bytes) { pack_routines.set_image_budget(bytes); }
 
 int32_t compose_load_pack(const char* path) {
+  ComposeRecord& rec = compose_self();
   pack_routines.unload();
   if (path == nullptr) {
-    compose_self().pack_message = "no pack";
+    rec.pack_message = "no pack";
     return 0;
   }
-  const char* message = compose_self().pack_message;
+  const char* message = rec.pack_message;
   if (pack_routines.load(path, &message) != 0) {
-    if (message != nullptr) compose_self().pack_message = message;
+    if (message != nullptr) rec.pack_message = message;
     return -1;
   }
-  compose_self().pack_message = compose_self().prov_armed != 0 ? "" : kComposeRestartMessage;
+  rec.pack_message = rec.prov_armed != 0 ? "" : kComposeRestartMessage;
   return 0;
 }
 
@@ -57,9 +61,10 @@ const char* compose_status_text() {
 }
 
 void compose_set_enabled(int32_t flag) {
+  ComposeRecord& rec = compose_self();
   const int32_t on = flag != 0 ? 1 : 0;
-  if (on == compose_self().modern_on) return;
-  compose_self().modern_on = on;
+  if (on == rec.modern_on) return;
+  rec.modern_on = on;
   compose_invalidate();
 }
 

@@ -24,23 +24,24 @@ bool main_window(int32_t index) { return std::strcmp(pack_routines.text_region_t
 }  // namespace
 
 void compose_text_rects_intake() {
+  ComposeRecord& rec = compose_self();
   Rect rects[kTextIntakeMax];
   const int32_t n = pack_routines.text_rects_take(rects, kTextIntakeMax);
   if (n < 0) {
     compose_request_full("windows");
-    compose_self().full_reason_code = 2;
-    compose_self().layout_dirty = 1;
+    rec.full_reason_code = 2;
+    rec.layout_dirty = 1;
     return;
   }
   if (n == 0) return;
   for (int32_t i = 0; i < n; ++i) {
     Rect r = rects[i];
-    host_rect_clip(&r, compose_self().mirror_width, compose_self().mirror_height);
-    compose_region_add(&compose_self().regions, r, kTextMargin);
+    host_rect_clip(&r, rec.mirror_width, rec.mirror_height);
+    compose_region_add(&rec.regions, r, kTextMargin);
   }
-  compose_self().regions_pending = 1;
-  compose_self().full_reason_code = 3;
-  compose_self().layout_dirty = 1;
+  rec.regions_pending = 1;
+  rec.full_reason_code = 3;
+  rec.layout_dirty = 1;
 }
 
 void compose_text_track_row(ComposeTextTracker* tr, int32_t x, int32_t y, int64_t start, int32_t count,

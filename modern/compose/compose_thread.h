@@ -2,7 +2,6 @@
 // (ComposePixel) and the per-thread compose state, in which the layers tell the band composer what
 // the pixel's colour depended on. Thread-local, so bands on the pool need no lock for it.
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 struct ComposeBand;  // the band record of the compose entry
@@ -33,6 +32,7 @@ struct ComposeTerrainSlot {
   uint32_t composer_generation;
   const void* pack;
   int32_t change_generation;
+  uint64_t record_serial;
   const uint32_t* frames[2];
   int32_t size;
   int32_t weight;          // 0: one frame
@@ -100,6 +100,7 @@ struct ComposeTagCache {
   int32_t x, y;
   const void* pack;
   uint32_t mirror_updates;
+  uint64_t record_serial;
   int32_t stamps;
   int32_t valid;
   int32_t picture_slot, asset_index, units_x, units_y;
@@ -144,22 +145,11 @@ struct ComposeThreadState {
   int32_t drawn_picture_count;
 };
 
-// Raised whenever another compositor record comes in force (compose_record.h), which happens only
-// while no job of the compositor runs. The caches of a thread's state are keyed by the record's
-// counters, which start again in every record: a state filled under another record is zeroed
-// before its next use, so that a pool thread never answers from a record that is gone.
-inline std::atomic<uint64_t> compose_thread_record_serial{1};
-
-// The calling thread's state, zeroed when the thread first composes under the record in force.
-// Inline, so that the pack's frame routines (and their test doubles) can mark a pixel time-varying
-// without a link to here.
+// The calling thread's state, zeroed when the thread first composes. Its caches are keyed by the
+// serial of the compositor record they were filled under (compose_record.h), as a record's own
+// counters start again in every record. Inline, so that the pack's frame routines (and their test
+// doubles) can mark a pixel time-varying without a link to here.
 inline ComposeThreadState& compose_thread() {
   thread_local ComposeThreadState state{};
-  thread_local uint64_t serial = 0;
-  const uint64_t in_force = compose_thread_record_serial.load(std::memory_order_relaxed);
-  if (serial != in_force) {
-    state = ComposeThreadState{};
-    serial = in_force;
-  }
   return state;
 }

@@ -44,16 +44,17 @@ int32_t append_merge_rect(const Rect& r, int64_t area) {
 // One tile row: each run of non-empty tiles joins a rectangle of the row above that it overlaps
 // when the union stays within 125 % of the pieces, else starts one.
 void merge_row(int32_t j, int32_t& previous_count, int32_t& current_count) {
-  ComposeMergeState& m = compose_self().tiles_merge;
-  const Rect* row = compose_self().tiles + static_cast<int64_t>(j) * compose_self().tile_columns;
+  ComposeRecord& rec = compose_self();
+  ComposeMergeState& m = rec.tiles_merge;
+  const Rect* row = rec.tiles + static_cast<int64_t>(j) * rec.tile_columns;
   current_count = 0;
-  for (int32_t i = 0; i < compose_self().tile_columns;) {
+  for (int32_t i = 0; i < rec.tile_columns;) {
     if (host_rect_empty(&row[i])) {
       ++i;
       continue;
     }
     Rect s = row[i];
-    for (++i; i < compose_self().tile_columns && !host_rect_empty(&row[i]); ++i) host_rect_union(&s, row[i]);
+    for (++i; i < rec.tile_columns && !host_rect_empty(&row[i]); ++i) host_rect_union(&s, row[i]);
     const int64_t g = compose_rect_area(&s);
     int32_t taker = -1;
     for (int32_t k = 0; k < previous_count; ++k) {
@@ -87,46 +88,48 @@ int64_t compose_rect_merge_cost(const Rect* a, const Rect* b) {
 }
 
 void compose_grid_grow(int32_t columns, int32_t rows) {
-  const int32_t new_columns = std::max({compose_self().tile_columns * 2, columns, kGridMinimum});
-  const int32_t new_rows = std::max({compose_self().tile_rows * 2, rows, kGridMinimum});
+  ComposeRecord& rec = compose_self();
+  const int32_t new_columns = std::max({rec.tile_columns * 2, columns, kGridMinimum});
+  const int32_t new_rows = std::max({rec.tile_rows * 2, rows, kGridMinimum});
   auto* fresh = static_cast<Rect*>(host_calloc(sizeof(Rect) * static_cast<uint64_t>(new_columns) * new_rows));
-  for (int32_t j = 0; j < compose_self().tile_rows; ++j) {
-    std::memcpy(fresh + static_cast<int64_t>(j) * new_columns,
-                compose_self().tiles + static_cast<int64_t>(j) * compose_self().tile_columns,
-                sizeof(Rect) * static_cast<size_t>(compose_self().tile_columns));
+  for (int32_t j = 0; j < rec.tile_rows; ++j) {
+    std::memcpy(fresh + static_cast<int64_t>(j) * new_columns, rec.tiles + static_cast<int64_t>(j) * rec.tile_columns,
+                sizeof(Rect) * static_cast<size_t>(rec.tile_columns));
   }
-  host_free(compose_self().tiles);
-  compose_self().tiles = fresh;
-  compose_self().tile_columns = new_columns;
-  compose_self().tile_rows = new_rows;
+  host_free(rec.tiles);
+  rec.tiles = fresh;
+  rec.tile_columns = new_columns;
+  rec.tile_rows = new_rows;
 }
 
 void compose_tile_note(int32_t x, int32_t y) {
-  if (compose_self().no_tiles != 0 || x < 0 || y < 0) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.no_tiles != 0 || x < 0 || y < 0) return;
   const int32_t tx = x / kComposeTileSize;
   const int32_t ty = y / kComposeTileSize;
-  if (tx >= compose_self().tile_columns || ty >= compose_self().tile_rows) compose_grid_grow(tx + 1, ty + 1);
-  Rect& t = compose_self().tiles[static_cast<int64_t>(ty) * compose_self().tile_columns + tx];
+  if (tx >= rec.tile_columns || ty >= rec.tile_rows) compose_grid_grow(tx + 1, ty + 1);
+  Rect& t = rec.tiles[static_cast<int64_t>(ty) * rec.tile_columns + tx];
   if (host_rect_empty(&t)) {
     t = Rect{x, y, x + 1, y + 1};
-    ++compose_self().tile_count;
+    ++rec.tile_count;
   } else {
     host_rect_extend(&t, x, y, x + 1, y + 1);
   }
 }
 
 void compose_grid_clear() {
-  if (compose_self().tile_count > 0 && compose_self().tiles != nullptr) {
-    std::memset(compose_self().tiles, 0,
-                sizeof(Rect) * static_cast<size_t>(compose_self().tile_columns) * compose_self().tile_rows);
+  ComposeRecord& rec = compose_self();
+  if (rec.tile_count > 0 && rec.tiles != nullptr) {
+    std::memset(rec.tiles, 0, sizeof(Rect) * static_cast<size_t>(rec.tile_columns) * rec.tile_rows);
   }
-  compose_self().tile_count = 0;
+  rec.tile_count = 0;
 }
 
 void compose_tiles_free() {
-  host_free(compose_self().tiles);
-  compose_self().tiles = nullptr;
-  compose_self().tile_columns = compose_self().tile_rows = compose_self().tile_count = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.tiles);
+  rec.tiles = nullptr;
+  rec.tile_columns = rec.tile_rows = rec.tile_count = 0;
 }
 
 void compose_merge_free() {
@@ -197,17 +200,18 @@ int32_t compose_grid_pair_merge(int32_t count) {
 }
 
 int32_t compose_grid_merge(Rect* out, int32_t n) {
-  if (n <= 0 || compose_self().tiles == nullptr || compose_self().tile_count == 0) return 0;
-  ComposeMergeState& m = compose_self().tiles_merge;
-  if (m.row_capacity < compose_self().tile_columns + 1) {
-    m.row_capacity = compose_self().tile_columns + 1;
+  ComposeRecord& rec = compose_self();
+  if (n <= 0 || rec.tiles == nullptr || rec.tile_count == 0) return 0;
+  ComposeMergeState& m = rec.tiles_merge;
+  if (m.row_capacity < rec.tile_columns + 1) {
+    m.row_capacity = rec.tile_columns + 1;
     m.previous_row = grow_array(m.previous_row, 0, m.row_capacity);
     m.current_row = grow_array(m.current_row, 0, m.row_capacity);
   }
   m.count = 0;
   int32_t previous_count = 0;
   int32_t current_count = 0;
-  for (int32_t j = 0; j < compose_self().tile_rows; ++j) merge_row(j, previous_count, current_count);
+  for (int32_t j = 0; j < rec.tile_rows; ++j) merge_row(j, previous_count, current_count);
   int32_t count = compose_grid_pair_merge(m.count);
   while (count > n) {
     int32_t k = 0;

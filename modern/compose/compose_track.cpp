@@ -100,37 +100,35 @@ int32_t resolve(uint32_t tag, uint8_t index) {
 }  // namespace
 
 int32_t compose_layers_changed(int32_t on) {
-  int32_t changed = on != compose_self().layers_seen_on ? 1 : 0;
-  compose_self().layers_seen_on = on;
+  ComposeRecord& rec = compose_self();
+  int32_t changed = on != rec.layers_seen_on ? 1 : 0;
+  rec.layers_seen_on = on;
   if (on == 0) return changed;
   const LayerLayout& l = *compose_layers_object();
   int32_t origin[2] = {INT32_MIN, INT32_MIN};
   if (compose_map_layer_origin(&origin[0], &origin[1]) == 0) origin[0] = origin[1] = INT32_MIN;
-  if (origin[0] != compose_self().layers_seen_origin[0] || origin[1] != compose_self().layers_seen_origin[1]) {
-    if (compose_self().trace_on != 0)
-      present_trace_event("wlm", 0, 1, l.popup_count, compose_self().layers_seen.popup_count);
+  if (origin[0] != rec.layers_seen_origin[0] || origin[1] != rec.layers_seen_origin[1]) {
+    if (rec.trace_on != 0) present_trace_event("wlm", 0, 1, l.popup_count, rec.layers_seen.popup_count);
     changed = 1;
-  } else if (!same_layout(l, compose_self().layers_seen)) {
-    if (!same_frame(l, compose_self().layers_seen)) {
-      if (compose_self().trace_on != 0)
-        present_trace_event("wlm", 0, 0, l.popup_count, compose_self().layers_seen.popup_count);
+  } else if (!same_layout(l, rec.layers_seen)) {
+    if (!same_frame(l, rec.layers_seen)) {
+      if (rec.trace_on != 0) present_trace_event("wlm", 0, 0, l.popup_count, rec.layers_seen.popup_count);
       changed = 1;
     } else if (changed == 0) {
-      bool same = l.popup_count == compose_self().layers_seen.popup_count;
+      bool same = l.popup_count == rec.layers_seen.popup_count;
       for (int32_t k = 0; same && k < std::min(l.popup_count, kLayersPopupMax); ++k) {
-        same = same_popup_place(l.popups[k], compose_self().layers_seen.popups[k]);
+        same = same_popup_place(l.popups[k], rec.layers_seen.popups[k]);
       }
       if (!same) {
-        if (compose_self().frames_pending == 0) compose_self().layers_seen_prev = compose_self().layers_seen;
-        compose_self().frames_pending = 1;
-        if (compose_self().trace_on != 0)
-          present_trace_event("wlf", l.popup_count, compose_self().layers_seen.popup_count, 0, 0);
+        if (rec.frames_pending == 0) rec.layers_seen_prev = rec.layers_seen;
+        rec.frames_pending = 1;
+        if (rec.trace_on != 0) present_trace_event("wlf", l.popup_count, rec.layers_seen.popup_count, 0, 0);
       }
     }
   }
-  compose_self().layers_seen = l;
-  compose_self().layers_seen_origin[0] = origin[0];
-  compose_self().layers_seen_origin[1] = origin[1];
+  rec.layers_seen = l;
+  rec.layers_seen_origin[0] = origin[0];
+  rec.layers_seen_origin[1] = origin[1];
   return changed;
 }
 
@@ -280,15 +278,17 @@ void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, 
 }
 
 int32_t compose_shift_scratch(uint64_t n) {
-  if (compose_self().track_shift_buffer_size >= n) return compose_self().track_shift_buffer != nullptr ? 1 : 0;
-  host_free(compose_self().track_shift_buffer);
-  compose_self().track_shift_buffer = static_cast<uint8_t*>(host_calloc(n));
-  compose_self().track_shift_buffer_size = n;
+  ComposeRecord& rec = compose_self();
+  if (rec.track_shift_buffer_size >= n) return rec.track_shift_buffer != nullptr ? 1 : 0;
+  host_free(rec.track_shift_buffer);
+  rec.track_shift_buffer = static_cast<uint8_t*>(host_calloc(n));
+  rec.track_shift_buffer_size = n;
   return 1;
 }
 
 void compose_shift_scratch_free() {
-  host_free(compose_self().track_shift_buffer);
-  compose_self().track_shift_buffer = nullptr;
-  compose_self().track_shift_buffer_size = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.track_shift_buffer);
+  rec.track_shift_buffer = nullptr;
+  rec.track_shift_buffer_size = 0;
 }

@@ -24,8 +24,9 @@
 namespace {
 
 ZartPass& zart() {
-  if (compose_self().zart_pass == nullptr) compose_self().zart_pass = new ZartPass{};
-  return *compose_self().zart_pass;
+  ComposeRecord& rec = compose_self();
+  if (rec.zart_pass == nullptr) rec.zart_pass = new ZartPass{};
+  return *rec.zart_pass;
 }
 
 bool zart_seen(ZartJob& j, int32_t index, bool set) {
@@ -62,6 +63,7 @@ void zart_collect(ZartPass& p, ZartJob& j) {
 }
 
 void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
+  ComposeRecord& rec = compose_self();
   struct Recent {
     int32_t index;
     const TerrainCellEntry* image;
@@ -69,8 +71,8 @@ void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
   Recent recent[256];
   if (p.phase == 0)
     for (Recent& r : recent) r = Recent{-1, nullptr};
-  ComposeSquareCell* map = compose_self().square_map.cells;
-  const ComposeZoomPicture& shared = compose_self().zoom_picture;
+  ComposeSquareCell* map = rec.square_map.cells;
+  const ComposeZoomPicture& shared = rec.zoom_picture;
   for (const Rect& q : p.rects) {
     for (int32_t y = std::max(q.y0, j.y0); y < std::min(q.y1, j.y1); ++y) {
       int32_t previous = -1, first = q.x1, last = -1;
@@ -92,8 +94,7 @@ void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
             Recent& r = recent[index & 255];
             if (r.index != index || r.image == nullptr) {
               const int32_t square = index;
-              r = Recent{index, compose_scaled_image(compose_self().square_keys[square],
-                                                     compose_self().square_terrain[square], p.step)};
+              r = Recent{index, compose_scaled_image(rec.square_keys[square], rec.square_terrain[square], p.step)};
             }
             image = r.image;
           }
@@ -123,6 +124,7 @@ void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
 }
 
 void zart_fetch(ZartPass& p, int32_t jobs) {
+  ComposeRecord& rec = compose_self();
   for (int32_t i = 0; i < kZartSquares; ++i) {
     p.fetched[i] = nullptr;
     p.twice[i] = -1;
@@ -135,10 +137,9 @@ void zart_fetch(ZartPass& p, int32_t jobs) {
         const int32_t index = static_cast<int32_t>(e & 0xFFF);
         if (done[index]) continue;
         done[index] = true;
-        const TerrainCellEntry* image =
-            compose_scaled_image(compose_self().square_keys[index], compose_self().square_terrain[index], p.step);
+        const TerrainCellEntry* image = compose_scaled_image(rec.square_keys[index], rec.square_terrain[index], p.step);
         if (image == nullptr) {
-          image = compose_scaled_image(compose_self().square_keys[index], compose_self().square_terrain[index], p.step);
+          image = compose_scaled_image(rec.square_keys[index], rec.square_terrain[index], p.step);
           if (image != nullptr) {
             p.twice[index] = static_cast<int8_t>(j);
             p.retried += 1;
@@ -190,11 +191,12 @@ void zart_reference(ZartPass& p, uint32_t* pixels, int32_t top, int32_t bottom, 
 }
 
 bool zart_scratch_grow(size_t n) {
-  if (compose_self().zart_scratch.size() >= n) return true;
+  ComposeRecord& rec = compose_self();
+  if (rec.zart_scratch.size() >= n) return true;
   try {
-    compose_self().zart_scratch.resize(n);
+    rec.zart_scratch.resize(n);
   } catch (...) {
-    compose_self().zart_scratch = std::vector<uint32_t>();
+    rec.zart_scratch = std::vector<uint32_t>();
     return false;
   }
   return true;
@@ -226,12 +228,13 @@ struct ZartCompare {
   int32_t first_x = -1, first_y = -1;
 };
 void zart_compare(const uint32_t* pixels, int32_t width, const Rect& r, ZartCompare* c) {
+  ComposeRecord& rec = compose_self();
   for (int32_t y = r.y0; y < r.y1; ++y)
     for (int32_t x = r.x0; x < r.x1; ++x) {
       const size_t k = size_t(y) * size_t(width) + size_t(x);
-      if (compose_self().square_map.cells[k].square == 0) continue;
+      if (rec.square_map.cells[k].square == 0) continue;
       ++c->examined;
-      if (pixels[k] == compose_self().zart_scratch[k]) continue;
+      if (pixels[k] == rec.zart_scratch[k]) continue;
       if (c->differ++ == 0) {
         c->first_x = x;
         c->first_y = y;
@@ -241,14 +244,15 @@ void zart_compare(const uint32_t* pixels, int32_t width, const Rect& r, ZartComp
 
 // Step 1 of the art pass and its redraw: the picture, a map of its size, the pack's terrain art.
 bool zart_ready(const uint32_t* pixels, int32_t width, int32_t height) {
+  ComposeRecord& rec = compose_self();
   if (pixels == nullptr) return false;
-  if (compose_self().square_map.cells == nullptr) return false;
-  if (compose_self().square_map.width != width || compose_self().square_map.height != height) {
+  if (rec.square_map.cells == nullptr) return false;
+  if (rec.square_map.width != width || rec.square_map.height != height) {
     compose_square_map_free();
     return false;
   }
   const PackState* pack = pack_routines.get();
-  return compose_is_on() != 0 && pack != nullptr && compose_self().squares_valid != 0 && pack->terrain_sheet >= 0;
+  return compose_is_on() != 0 && pack != nullptr && rec.squares_valid != 0 && pack->terrain_sheet >= 0;
 }
 
 }  // namespace
@@ -342,22 +346,20 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
 }
 
 int32_t compose_zoom_art(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count, Rect* out) {
+  ComposeRecord& rec = compose_self();
   *out = Rect{0, 0, 0, 0};
   if (!zart_ready(pixels, width, height)) return 0;
   const uint64_t start = host_clock_us();
   compose_cell_cache_tick();
   compose_square_map_next_mark();
-  compose_self().zart_recorded =
-      ZartRecorded{1, compose_self().square_map.allocations, compose_self().anim_clock, compose_self().cell_generation};
+  rec.zart_recorded = ZartRecorded{1, rec.square_map.allocations, rec.anim_clock, rec.cell_generation};
   uint64_t earliest = kComposeNever;
   const int32_t drawn = compose_zoom_squares(pixels, width, height, rects, count, 0, out, &earliest);
-  if (earliest != kComposeNever &&
-      (compose_self().wake_deadline == -1 || static_cast<int64_t>(earliest) < compose_self().wake_deadline))
-    compose_self().wake_deadline = static_cast<int64_t>(earliest);
-  if (compose_self().wake_deadline != -1)
-    compose_self().wake_deadline =
-        std::max(compose_next_compose_time(static_cast<uint64_t>(compose_self().wake_deadline), start),
-                 compose_self().anim_clock + 80);
+  if (earliest != kComposeNever && (rec.wake_deadline == -1 || static_cast<int64_t>(earliest) < rec.wake_deadline))
+    rec.wake_deadline = static_cast<int64_t>(earliest);
+  if (rec.wake_deadline != -1)
+    rec.wake_deadline =
+        std::max(compose_next_compose_time(static_cast<uint64_t>(rec.wake_deadline), start), rec.anim_clock + 80);
   return drawn;
 }
 
@@ -428,8 +430,9 @@ void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t he
 }
 
 void compose_zoom_art_free() {
-  compose_self().zart_recorded = ZartRecorded{};
-  delete compose_self().zart_pass;
-  compose_self().zart_pass = nullptr;
-  compose_self().zart_scratch = std::vector<uint32_t>();
+  ComposeRecord& rec = compose_self();
+  rec.zart_recorded = ZartRecorded{};
+  delete rec.zart_pass;
+  rec.zart_pass = nullptr;
+  rec.zart_scratch = std::vector<uint32_t>();
 }

@@ -27,28 +27,30 @@
 namespace {
 
 bool zmap_has(int32_t width, int32_t height) {
-  return compose_self().square_map.cells != nullptr && compose_self().square_map.width == width &&
-         compose_self().square_map.height == height;
+  ComposeRecord& rec = compose_self();
+  return rec.square_map.cells != nullptr && rec.square_map.width == width && rec.square_map.height == height;
 }
 
 }  // namespace
 
 void compose_square_map_free() {
-  std::free(compose_self().square_map.cells);
-  compose_self().square_map.cells = nullptr;
-  compose_self().square_map.width = compose_self().square_map.height = 0;
+  ComposeRecord& rec = compose_self();
+  std::free(rec.square_map.cells);
+  rec.square_map.cells = nullptr;
+  rec.square_map.width = rec.square_map.height = 0;
 }
 
 int32_t compose_square_map_make(int32_t width, int32_t height, int32_t allowed) {
+  ComposeRecord& rec = compose_self();
   if (zmap_has(width, height)) return 1;
   compose_square_map_free();
   if (allowed == 0 || width <= 0 || height <= 0) return 0;
   auto* cells = static_cast<ComposeSquareCell*>(std::calloc(size_t(width) * size_t(height), sizeof(ComposeSquareCell)));
   if (cells == nullptr) return 0;
-  compose_self().square_map.cells = cells;
-  compose_self().square_map.width = width;
-  compose_self().square_map.height = height;
-  compose_self().square_map.allocations += 1;
+  rec.square_map.cells = cells;
+  rec.square_map.width = width;
+  rec.square_map.height = height;
+  rec.square_map.allocations += 1;
   return 1;
 }
 
@@ -58,16 +60,17 @@ int32_t compose_square_map_ensure(int32_t width, int32_t height, int32_t allowed
 }
 
 uint16_t compose_square_map_next_mark() {
-  const uint16_t next = static_cast<uint16_t>(compose_self().square_map.mark + 1);
+  ComposeRecord& rec = compose_self();
+  const uint16_t next = static_cast<uint16_t>(rec.square_map.mark + 1);
   if (next != 0) {
-    compose_self().square_map.mark = next;
+    rec.square_map.mark = next;
     return next;
   }
   // The counter wrapped: no record may carry a mark that a coming pass takes again.
-  compose_self().square_map.mark = 1;
-  if (compose_self().square_map.cells != nullptr) {
-    const size_t n = size_t(compose_self().square_map.width) * size_t(compose_self().square_map.height);
-    for (size_t i = 0; i < n; ++i) compose_self().square_map.cells[i].mark = 0;
+  rec.square_map.mark = 1;
+  if (rec.square_map.cells != nullptr) {
+    const size_t n = size_t(rec.square_map.width) * size_t(rec.square_map.height);
+    for (size_t i = 0; i < n; ++i) rec.square_map.cells[i].mark = 0;
   }
   return 1;
 }
@@ -78,36 +81,39 @@ ComposeZoomSquare& compose_zoom_square() {
 }
 
 void compose_zoom_picture_set(uint32_t* pixels, int32_t stride, int32_t rows, int32_t x, int32_t y) {
+  ComposeRecord& rec = compose_self();
   ComposeZoomPicture next{pixels, stride, rows, x, y};
   if (pixels == nullptr || stride <= 0 || rows <= 0) next = ComposeZoomPicture{};
-  const ComposeZoomPicture& p = compose_self().zoom_picture;
+  const ComposeZoomPicture& p = rec.zoom_picture;
   if (next.pixels != p.pixels || next.stride != p.stride || next.rows != p.rows || next.x != p.x || next.y != p.y) {
-    compose_self().zoom_picture = next;
+    rec.zoom_picture = next;
     compose_square_map_next_mark();
   }
 }
 
 void compose_zoom_map_note(int32_t x, int32_t y, int32_t width, int32_t height) {
+  ComposeRecord& rec = compose_self();
   const ComposeZoomSquare& s = compose_zoom_square();
   if (s.on == 0 || x < 0 || y < 0 || x >= width || y >= height) return;
   if (compose_square_map_ensure(width, height, 1) == 0) return;
-  compose_self().square_map.cells[size_t(y) * size_t(width) + size_t(x)] =
+  rec.square_map.cells[size_t(y) * size_t(width) + size_t(x)] =
       ComposeSquareCell{static_cast<uint16_t>(s.index + 1), compose_fixed_11(s.x), compose_fixed_11(s.y), 0};
-  if (compose_self().parallel_layers != 0) {
+  if (rec.parallel_layers != 0) {
     // Other rows' threads note the same scale: the test before the lock must not tear.
-    std::atomic_ref<double> scale(compose_self().zoom_scale);
+    std::atomic_ref<double> scale(rec.zoom_scale);
     if (s.scale != scale.load(std::memory_order_relaxed)) {
       host_stripe_lock(7);
       scale.store(s.scale, std::memory_order_relaxed);
       host_stripe_unlock(7);
     }
   } else {
-    compose_self().zoom_scale = s.scale;
+    rec.zoom_scale = s.scale;
   }
 }
 
 void compose_zoom_map_clear(int32_t row, int32_t x0, int32_t x1, int32_t width, int32_t height) {
-  if (compose_self().parallel_layers != 0) {
+  ComposeRecord& rec = compose_self();
+  if (rec.parallel_layers != 0) {
     if (!zmap_has(width, height)) return;
   } else if (!zmap_has(width, height)) {
     compose_square_map_free();
@@ -116,7 +122,7 @@ void compose_zoom_map_clear(int32_t row, int32_t x0, int32_t x1, int32_t width, 
   if (row < 0 || row >= height) return;
   const int32_t a = x0 > 0 ? x0 : 0, b = x1 < width ? x1 : width;
   if (a >= b) return;
-  std::memset(&compose_self().square_map.cells[size_t(row) * size_t(width) + size_t(a)], 0,
+  std::memset(&rec.square_map.cells[size_t(row) * size_t(width) + size_t(a)], 0,
               size_t(b - a) * sizeof(ComposeSquareCell));
 }
 
@@ -149,21 +155,22 @@ void compose_zoom_map_shift(const Rect* rect, int32_t dx, int32_t dy, int32_t wi
 }
 
 int32_t compose_zoom_job_start(int32_t width, int32_t height) {
-  if (compose_self().parallel_layers != 0) return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.parallel_layers != 0) return 0;
   compose_finish_pending();
   const PackState* pack = pack_routines.get();
-  if (compose_self().on_pool != 0 || pack == nullptr || worker_count() < 2 || parallel_busy() != 0 || width <= 0 ||
-      height <= 0)
+  if (rec.on_pool != 0 || pack == nullptr || worker_count() < 2 || parallel_busy() != 0 || width <= 0 || height <= 0)
     return 0;
   if (compose_square_map_make(width, height, 1) == 0 || compose_zoom_records_ready() == 0) return 0;
-  compose_bands_begin(pack, compose_self().memo_bank.scale_x, compose_self().memo_bank.scale_y);
-  compose_self().parallel_layers = 1;
+  compose_bands_begin(pack, rec.memo_bank.scale_x, rec.memo_bank.scale_y);
+  rec.parallel_layers = 1;
   return 1;
 }
 
 void compose_zoom_job_end() {
-  if (compose_self().parallel_layers == 0) return;
-  compose_self().parallel_layers = 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.parallel_layers == 0) return;
+  rec.parallel_layers = 0;
   compose_bands_end();
 }
 
@@ -196,34 +203,32 @@ int32_t compose_mirror_classify_span(int32_t x0, int32_t y, int32_t start, int32
 }
 
 void compose_world_squares() {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   const WorldSnapshot* snapshot = zoom_routines.world_copy();
   if (compose_is_on() == 0 || pack == nullptr || pack->terrain_sheet < 0 || snapshot == nullptr ||
       snapshot->generation == 0)
     return;
   const uint32_t serial = snapshot->generation;
-  const bool valid = compose_self().squares_valid != 0 && compose_self().square_keys != nullptr &&
-                     compose_self().zmap_world.built != 0;
+  const bool valid = rec.squares_valid != 0 && rec.square_keys != nullptr && rec.zmap_world.built != 0;
   // The classic timing mode looks at an unchanged world at most every 0.1 s.
-  if (compose_self().reuse_enabled != 0 && valid && serial == compose_self().zmap_world.serial) {
+  if (rec.reuse_enabled != 0 && valid && serial == rec.zmap_world.serial) {
     const uint64_t now = host_clock_us();
-    if (now - compose_self().zmap_world.time_us < 100000) return;
-    compose_self().zmap_world.time_us = now;
+    if (now - rec.zmap_world.time_us < 100000) return;
+    rec.zmap_world.time_us = now;
   }
   bool forced = zoom_routines.zoom_square_build() != 0;
   const uint32_t resets = zoom_routines.zoom_world_resets();
-  if (resets != compose_self().zmap_world.resets) {
-    compose_self().zmap_world.resets = resets;
+  if (resets != rec.zmap_world.resets) {
+    rec.zmap_world.resets = resets;
     forced = true;
   }
-  if (valid && !forced && serial == compose_self().zmap_world.serial) return;
-  if (compose_self().square_keys == nullptr) compose_square_set(0, 0, 0, 0);  // allocates all three tables
-  if (compose_self().square_keys == nullptr || compose_self().square_terrain == nullptr ||
-      compose_self().square_quarters == nullptr)
-    return;
-  compose_self().zmap_world.serial = serial;
-  compose_self().zmap_world.built = 1;
-  const uint32_t epoch = compose_self().epoch;
+  if (valid && !forced && serial == rec.zmap_world.serial) return;
+  if (rec.square_keys == nullptr) compose_square_set(0, 0, 0, 0);  // allocates all three tables
+  if (rec.square_keys == nullptr || rec.square_terrain == nullptr || rec.square_quarters == nullptr) return;
+  rec.zmap_world.serial = serial;
+  rec.zmap_world.built = 1;
+  const uint32_t epoch = rec.epoch;
   uint8_t ocean[4000];
   for (int32_t x = 0; x < 80; ++x)
     for (int32_t y = 0; y < 50; ++y) ocean[x * 50 + y] = zoom_routines.zoom_world_terrain(snapshot, x, y) == 10 ? 1 : 0;
@@ -234,16 +239,15 @@ void compose_world_squares() {
       const int32_t at = x * 50 + y;
       const int32_t code = zoom_routines.zoom_world_terrain(snapshot, x, y);
       const uint32_t key = zoom_routines.zoom_world_terrain_key(snapshot, x, y);
-      zoom_routines.zoom_square_quarters(key, code, compose_self().square_quarters + size_t(at) * 1024);
+      zoom_routines.zoom_square_quarters(key, code, rec.square_quarters + size_t(at) * 1024);
       const uint32_t marked = compose_water_mark(key, x, y);
-      if (compose_self().square_keys[at] != marked || compose_self().square_terrain[at] != static_cast<uint8_t>(code))
-        ++changed;
-      compose_self().square_terrain[at] = static_cast<uint8_t>(code);
-      compose_self().square_keys[at] = marked;
+      if (rec.square_keys[at] != marked || rec.square_terrain[at] != static_cast<uint8_t>(code)) ++changed;
+      rec.square_terrain[at] = static_cast<uint8_t>(code);
+      rec.square_keys[at] = marked;
     }
-  compose_self().squares_valid = 1;
+  rec.squares_valid = 1;
   compose_cities_build();
-  if (compose_self().trace_on != 0)
+  if (rec.trace_on != 0)
     present_trace_event("sqd", static_cast<int32_t>(serial), valid ? changed : -1,
-                        static_cast<int32_t>(compose_self().epoch - epoch), static_cast<int32_t>(compose_self().epoch));
+                        static_cast<int32_t>(rec.epoch - epoch), static_cast<int32_t>(rec.epoch));
 }

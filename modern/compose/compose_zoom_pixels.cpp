@@ -65,10 +65,11 @@ void compose_zoom_nest_end() {
 int32_t compose_zoom_nest_depth() { return zpx_nest; }
 
 void compose_wake_deadline_lower(int64_t time) {
+  ComposeRecord& rec = compose_self();
   if (time == -1) return;
-  const bool pool = compose_self().on_pool != 0;
+  const bool pool = rec.on_pool != 0;
   if (pool) host_stripe_lock(7);
-  if (compose_self().wake_deadline == -1 || time < compose_self().wake_deadline) compose_self().wake_deadline = time;
+  if (rec.wake_deadline == -1 || time < rec.wake_deadline) rec.wake_deadline = time;
   if (pool) host_stripe_unlock(7);
 }
 
@@ -370,7 +371,7 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
   // The pictures drawn for this pixel so far: none.
   compose_thread().drawn_picture_count = 0;
   // Its generations start again with every record: entries of another record are forgotten.
-  const uint64_t serial = compose_thread_record_serial.load(std::memory_order_relaxed);
+  const uint64_t serial = compose_self().serial;
   if (zpx_cache_serial != serial) {
     for (ZpxCacheEntry& stale : zpx_cache) stale = ZpxCacheEntry{};
     zpx_cache_serial = serial;

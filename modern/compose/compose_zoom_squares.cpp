@@ -58,11 +58,12 @@ void zsq_add(SquareRecord* out, int32_t asset, int32_t dx, int32_t dy, int32_t s
 
 // A city's square adds the pictures its provenance record was composed of (the city art beneath).
 void zsq_scan_city(const PackState* pack, int64_t column, int32_t row, SquareRecord* out) {
-  if (compose_self().city_slots == nullptr || row > 49) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || row > 49) return;
   const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + row;
-  const CitySlot& city = compose_self().city_slots[square];
+  const CitySlot& city = rec.city_slots[square];
   if (city.owner == kCityNone || city.terrain_key == 0) return;
-  const int32_t terrain = compose_self().square_terrain != nullptr ? compose_self().square_terrain[square] : 0;
+  const int32_t terrain = rec.square_terrain != nullptr ? rec.square_terrain[square] : 0;
   const PackProvRecord* record = pack_routines.prov_record(pack_routines.prov_find(city.terrain_key, terrain));
   if (record == nullptr) return;
   const int32_t elements = std::min<int32_t>(record->element_count, 16);
@@ -77,21 +78,23 @@ void zsq_scan_city(const PackState* pack, int64_t column, int32_t row, SquareRec
 }  // namespace
 
 SquareRecord* compose_square_slot(int64_t column, int32_t row) {
-  if (compose_self().zsq_cache == nullptr) {
-    compose_self().zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
-    if (compose_self().zsq_cache == nullptr) return nullptr;
+  ComposeRecord& rec = compose_self();
+  if (rec.zsq_cache == nullptr) {
+    rec.zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
+    if (rec.zsq_cache == nullptr) return nullptr;
   }
   const int64_t w = compose_floor_div(column, 80);
   const int64_t copy = ((w % kSquareCacheCopies) + kSquareCacheCopies) % kSquareCacheCopies;
   const int64_t slot = (column * 50 + row - w * 4000) + copy * 4000;
   if (slot < 0 || slot >= kSquareCacheSlots) return nullptr;
-  return &compose_self().zsq_cache[slot];
+  return &rec.zsq_cache[slot];
 }
 
 int32_t compose_zoom_records_ready() {
-  if (compose_self().zsq_cache == nullptr)
-    compose_self().zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
-  return compose_self().zsq_cache != nullptr ? 1 : 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.zsq_cache == nullptr)
+    rec.zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
+  return rec.zsq_cache != nullptr ? 1 : 0;
 }
 
 const SquareRecord* compose_square_cached(int64_t column, int32_t row) {
@@ -225,13 +228,14 @@ SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column
 }
 
 void compose_zoom_release() {
+  ComposeRecord& rec = compose_self();
   // The ring and its pixel cache, the background material and the label table are made again
   // from the pack and the game's screen when next asked for (the label bitmaps stay).
   compose_ring_reset();
   compose_zoom_background_free();
   compose_cities_free();
-  std::free(compose_self().zsq_cache);
-  compose_self().zsq_cache = nullptr;
+  std::free(rec.zsq_cache);
+  rec.zsq_cache = nullptr;
   zsq_list.gathered = 0;
   compose_zoom_generation_bump();
 }

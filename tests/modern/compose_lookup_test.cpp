@@ -205,6 +205,17 @@ TEST_F(ComposeLookup, AssetOfTagFollowsThePictureOrderAndCachesPerThread) {
   compose_self().caches_off = 1;
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "caches off";
+  compose_self().caches_off = 0;
+  compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
+  compose_thread().tag_cache.asset_index = 77;
+  const uint32_t updates = compose_self().mirror_updates;
+  {
+    // A record after it, over the same pack, whose counters came to the same values.
+    ComposeOwnRecord next;
+    compose_self().mirror_updates = updates;
+    compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
+    EXPECT_EQ(index, whole) << "another record";
+  }
 }
 
 TEST_F(ComposeLookup, RecordCellOutsideTheMaskDrawsNothing) {

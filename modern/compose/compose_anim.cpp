@@ -122,31 +122,31 @@ int32_t compose_replay_timed(uint32_t* frame, int32_t width, int32_t height, uin
 
 int32_t compose_cover_rects(const ViewMapping* view, const Surface* surface, uint64_t now_us, Rect* out,
                             int32_t capacity) {
+  ComposeRecord& rec = compose_self();
   if (view == nullptr || surface == nullptr || view->out_w <= 0 || view->out_h <= 0 || capacity <= 0) return 0;
   int32_t count = 0;
-  for (int32_t i = 0; i < compose_self().cover_list_count; ++i)
-    count = cover_add_mapped(view, surface, out, count, capacity, compose_self().cover_list[i]);
-  compose_self().cover_count_value = static_cast<uint32_t>(std::min(count, capacity));
-  compose_self().cover_list_count = 0;
+  for (int32_t i = 0; i < rec.cover_list_count; ++i)
+    count = cover_add_mapped(view, surface, out, count, capacity, rec.cover_list[i]);
+  rec.cover_count_value = static_cast<uint32_t>(std::min(count, capacity));
+  rec.cover_list_count = 0;
 
   const int64_t m = static_cast<int64_t>(now_us / 1000);
-  if (compose_anim_is_due(now_us, nullptr) == 0 || compose_self().anim_pending == 0 || m < compose_self().anim_due)
-    return count;
-  compose_self().anim_taken_us = host_clock_us();
-  compose_self().anim_clock = m;
+  if (compose_anim_is_due(now_us, nullptr) == 0 || rec.anim_pending == 0 || m < rec.anim_due) return count;
+  rec.anim_taken_us = host_clock_us();
+  rec.anim_clock = m;
   const int32_t room = capacity - count;
   Rect merged[kMergeMax];
   int32_t got = room > 0 ? compose_grid_merge(merged, std::min(room, kMergeMax)) : 0;
   if (got < 0) {
     got = 0;
   } else if (got == 0) {
-    merged[0] = compose_self().anim_rect;
+    merged[0] = rec.anim_rect;
     got = 1;
   }
   for (int32_t i = 0; i < got; ++i) count = cover_add_mapped(view, surface, out, count, capacity, merged[i]);
-  compose_self().anim_pending = 0;
+  rec.anim_pending = 0;
   compose_grid_clear();
-  compose_self().anim_rect = Rect{0, 0, 0, 0};
+  rec.anim_rect = Rect{0, 0, 0, 0};
   return count;
 }
 

@@ -108,34 +108,35 @@ void compose_frame(const Surface* s, uint32_t* frame, int32_t width, int32_t hei
 
 int32_t compose_frame_async(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                             const Rect* source_rect, Rect* out) {
+  ComposeRecord& rec = compose_self();
   *out = Rect{0, 0, 0, 0};
   if (view != nullptr && source_rect != nullptr) pres_view_map_rect_out(view, source_rect, out);
   compose_finish_pending();
   // The bands scale the plain picture into their own rows before they compose them.
   if (view != nullptr && s != nullptr) {
-    pres_scaler_prepare(&compose_self().async_scaler, view);
-    compose_self().scale_view = view;
-    compose_self().scale_source = s->pixels;
-    compose_self().scale_scaler = &compose_self().async_scaler;
+    pres_scaler_prepare(&rec.async_scaler, view);
+    rec.scale_view = view;
+    rec.scale_source = s->pixels;
+    rec.scale_scaler = &rec.async_scaler;
   }
-  compose_self().scale_taken = 0;
+  rec.scale_taken = 0;
   const ComposeTiming start = timing_start();
-  compose_self().async_ready = 0;
+  rec.async_ready = 0;
   count_pixels(*out);
-  compose_self().async_allowed = 1;
-  compose_self().async_cut_row = -1;
+  rec.async_allowed = 1;
+  rec.async_cut_row = -1;
   Rect r = *out;
   compose_frame_entry(s, frame, width, height, view, &r);
-  compose_self().async_allowed = 0;
+  rec.async_allowed = 0;
   timing_end(start);
   // A compose that never reached its bands still leaves the plain picture, never a stale one.
-  if (compose_self().scale_taken == 0 && host_rect_empty(out) == 0 && compose_self().scale_scaler != nullptr) {
-    pres_scale_row(compose_self().scale_scaler, s->pixels, frame, out->x0, out->x1, out->y0, out->y1, nullptr);
+  if (rec.scale_taken == 0 && host_rect_empty(out) == 0 && rec.scale_scaler != nullptr) {
+    pres_scale_row(rec.scale_scaler, s->pixels, frame, out->x0, out->x1, out->y0, out->y1, nullptr);
   }
-  compose_self().scale_view = nullptr;
-  compose_self().scale_source = nullptr;
-  compose_self().scale_scaler = nullptr;
-  return compose_self().async_in_flight;
+  rec.scale_view = nullptr;
+  rec.scale_source = nullptr;
+  rec.scale_scaler = nullptr;
+  return rec.async_in_flight;
 }
 
 int32_t compose_async_busy() { return compose_self().async_in_flight != 0 && parallel_busy() != 0 ? 1 : 0; }

@@ -132,6 +132,7 @@ void compose_cell_overflow_end() {
 
 const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, int32_t frame, int32_t* size_out,
                                      uint64_t* next_out, int32_t* weight_out) {
+  ComposeRecord& rec = compose_self();
   *next_out = kComposeNever;
   *weight_out = 0;
   const PackState* pack = pack_routines.get();
@@ -176,14 +177,14 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
     sources[i] = Source{image, a, position};
   }
 
-  const bool pool = compose_self().on_pool != 0;
+  const bool pool = rec.on_pool != 0;
   if (pool) host_stripe_lock(kCellStripe);
-  if (compose_self().cell_slots == nullptr)
-    compose_self().cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
+  if (rec.cell_slots == nullptr)
+    rec.cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
   const uint32_t h = key * 0x9E3779B1u ^ static_cast<uint32_t>(code) * 40503u ^ hash * 97u;
   int32_t fill = -1;
   for (int32_t j = 0; j < kComposeCellSlots; ++j) {
-    ComposeCellSlot& s = compose_self().cell_slots[(h + static_cast<uint32_t>(j)) & (kComposeCellSlots - 1)];
+    ComposeCellSlot& s = rec.cell_slots[(h + static_cast<uint32_t>(j)) & (kComposeCellSlots - 1)];
     if (s.in_use == 0) {
       fill = static_cast<int32_t>((h + static_cast<uint32_t>(j)) & (kComposeCellSlots - 1));
       break;
@@ -198,9 +199,9 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
   const uint64_t bytes = uint64_t{4} * static_cast<uint64_t>(size) * static_cast<uint64_t>(size);
   if (pool) {
     // Nothing may be freed under running bands: a cell without room waits in the overflow list.
-    if (compose_self().cell_slot_count >= kComposeCellSlots - 1) fill = -1;
-  } else if (fill < 0 || compose_self().cell_slot_count >= kComposeCellSlotsMax ||
-             compose_self().cell_slot_bytes + bytes > kComposeCellBytesMax) {
+    if (rec.cell_slot_count >= kComposeCellSlots - 1) fill = -1;
+  } else if (fill < 0 || rec.cell_slot_count >= kComposeCellSlotsMax ||
+             rec.cell_slot_bytes + bytes > kComposeCellBytesMax) {
     compose_cell_slots_free();
     fill = static_cast<int32_t>(h & (kComposeCellSlots - 1));
   }
@@ -252,12 +253,12 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
   }
 
   if (fill >= 0) {
-    compose_self().cell_slots[fill] = ComposeCellSlot{static_cast<int32_t>(key),  static_cast<int16_t>(code), 1,
-                                                      static_cast<uint8_t>(step), static_cast<int32_t>(hash), pixels};
-    compose_self().cell_slot_count += 1;
-    compose_self().cell_slot_bytes += bytes;
-  } else if (compose_self().cell_overflow_count < kComposeCellOverflow) {
-    compose_self().cells_overflow[compose_self().cell_overflow_count++] = pixels;
+    rec.cell_slots[fill] = ComposeCellSlot{static_cast<int32_t>(key),  static_cast<int16_t>(code), 1,
+                                           static_cast<uint8_t>(step), static_cast<int32_t>(hash), pixels};
+    rec.cell_slot_count += 1;
+    rec.cell_slot_bytes += bytes;
+  } else if (rec.cell_overflow_count < kComposeCellOverflow) {
+    rec.cells_overflow[rec.cell_overflow_count++] = pixels;
   } else {
     host_free(pixels);
     pixels = nullptr;
@@ -413,17 +414,18 @@ void anim_cell_build(const PackState* pack, uint32_t key, int32_t code, int32_t 
 // A copy of the square's record, made on a miss; false without a pack, sheet or animations.
 bool anim_cell_fetch(uint32_t key, int32_t code, int32_t step, int32_t size, AnimatedCellTable* copy,
                      AnimatedCellTable** shared) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (pack == nullptr || pack->terrain_sheet < 0 || pack->animated_count <= 0 || static_cast<int32_t>(key) < 0)
     return false;
-  const bool pool = compose_self().on_pool != 0;
+  const bool pool = rec.on_pool != 0;
   const uint32_t slot = anim_cell_slot(key, code, step);
   if (pool) host_stripe_lock(kAnimCellStripe);
-  if (compose_self().cells_animated == nullptr)
-    compose_self().cells_animated =
+  if (rec.cells_animated == nullptr)
+    rec.cells_animated =
         static_cast<AnimatedCellTable*>(host_calloc(sizeof(AnimatedCellTable) * kComposeAnimCellSlots));
-  bool hit = anim_cell_current(compose_self().cells_animated[slot], key, code, step);
-  if (hit && copy != nullptr) *copy = compose_self().cells_animated[slot];
+  bool hit = anim_cell_current(rec.cells_animated[slot], key, code, step);
+  if (hit && copy != nullptr) *copy = rec.cells_animated[slot];
   if (pool) host_stripe_unlock(kAnimCellStripe);
   if (!hit) {
     // The change tables are fetched before the table's lock is taken; under it the record is only copied in.
@@ -431,11 +433,11 @@ bool anim_cell_fetch(uint32_t key, int32_t code, int32_t step, int32_t size, Ani
     anim_cell_build(pack, key, code, step, size, &made);
     if (pool) host_stripe_lock(kAnimCellStripe);
     made.stamp = change_generation() + 1;
-    compose_self().cells_animated[slot] = made;
+    rec.cells_animated[slot] = made;
     if (copy != nullptr) *copy = made;
     if (pool) host_stripe_unlock(kAnimCellStripe);
   }
-  if (shared != nullptr) *shared = &compose_self().cells_animated[slot];
+  if (shared != nullptr) *shared = &rec.cells_animated[slot];
   return true;
 }
 
@@ -483,15 +485,15 @@ int32_t compose_terrain_step(int32_t cell, double step_x, double step_y) {
 
 int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,
                                uint32_t* colour, uint64_t* next_change) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (pack == nullptr || pack->terrain_sheet < 0) return 0;
   const int32_t step = compose_terrain_step(pack->terrain_cell, step_x, step_y);
   ComposeThreadState& st = compose_thread();
   ComposeTerrainSlot& s = st.terrain_slot;
-  const bool current = s.valid != 0 && s.key == key && s.code == code && s.step == step &&
-                       s.clock == compose_self().anim_clock &&
-                       s.composer_generation == compose_self().terrain_cell_generation && s.pack == pack &&
-                       s.change_generation == change_generation() && s.record_serial == compose_self().serial;
+  const bool current = s.valid != 0 && s.key == key && s.code == code && s.step == step && s.clock == rec.anim_clock &&
+                       s.composer_generation == rec.terrain_cell_generation && s.pack == pack &&
+                       s.change_generation == change_generation() && s.record_serial == rec.serial;
   if (!current) {
     s.valid = 0;
     // The composer lists the images it had to do without; they are the slot's, added to the thread's below.
@@ -503,7 +505,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     int32_t size = 0, weight = 0;
     uint64_t change = kComposeNever;
     for (int32_t attempt = 0; attempt < 2; ++attempt) {
-      const uint32_t generation = compose_self().terrain_cell_generation;
+      const uint32_t generation = rec.terrain_cell_generation;
       st.wait_image_count = 0;
       first = compose_terrain_cell(key, code, step, 0, &size, &change, &weight);
       second = nullptr;
@@ -512,7 +514,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
         uint64_t change2 = kComposeNever;
         second = compose_terrain_cell(key, code, step, 1, &size2, &change2, &weight2);
       }
-      if (first == nullptr || compose_self().terrain_cell_generation == generation) break;
+      if (first == nullptr || rec.terrain_cell_generation == generation) break;
     }
     s.waiting_count = st.wait_image_count;
     std::copy(st.wait_images, st.wait_images + 4, s.waiting);
@@ -523,7 +525,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     s.key = key;
     s.code = code;
     s.step = step;
-    s.clock = compose_self().anim_clock;
+    s.clock = rec.anim_clock;
     s.pack = pack;
     s.frames[0] = first;
     s.frames[1] = second;
@@ -531,9 +533,9 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     s.weight = weight;
     s.next_change = change;
     s.has_cells = change != kComposeNever && anim_cell_fetch(key, code, step, size, &s.cells, nullptr) ? 1 : 0;
-    s.composer_generation = compose_self().terrain_cell_generation;
+    s.composer_generation = rec.terrain_cell_generation;
     s.change_generation = change_generation();
-    s.record_serial = compose_self().serial;
+    s.record_serial = rec.serial;
     s.valid = 1;
   }
   for (int32_t i = 0; i < s.waiting_count; ++i) compose_wait_image_add(s.waiting[i]);

@@ -254,8 +254,9 @@ int32_t compose_citybox_crossing(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 
 int32_t compose_citybox_to_world(int32_t x, int32_t y, uint32_t fx, uint32_t fy, int32_t* wx, int32_t* wy,
                                  uint32_t* wfx, uint32_t* wfy) {
-  if (compose_self().city_count == 0 || compose_citybox_has(x, y) == 0) return 0;
-  const ComposeCityBox& b = compose_self().city_box;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_count == 0 || compose_citybox_has(x, y) == 0) return 0;
+  const ComposeCityBox& b = rec.city_box;
   const int32_t dx = x - b.x, dy = y - b.y;
   // The 24 box pixels of a square stand for its 32 world pixels.
   const int64_t ex = ((int64_t{dx % kCityBoxSquare} << 16) + (fx & 0xFFFF)) * 32 / kCityBoxSquare;

@@ -77,13 +77,12 @@ bool city_picture_over(const PackState* pack, uint32_t tag, const ComposePixel* 
 
 int32_t compose_city_square_sample(const PackState* pack, int32_t square, int32_t x, int32_t y, uint32_t fx,
                                    uint32_t fy, double footprint_x, double footprint_y, uint32_t* colour) {
-  if (compose_self().squares_valid == 0 || compose_self().square_keys == nullptr || pack == nullptr ||
-      pack->terrain_sheet < 0)
-    return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.squares_valid == 0 || rec.square_keys == nullptr || pack == nullptr || pack->terrain_sheet < 0) return 0;
   uint64_t next = kComposeNever;
   uint32_t c = 0;
-  if (compose_terrain_sample(compose_self().square_keys[square], compose_self().square_terrain[square],
-                             fx / 65536.0 + x, fy / 65536.0 + y, footprint_x, footprint_y, &c, &next) == 0)
+  if (compose_terrain_sample(rec.square_keys[square], rec.square_terrain[square], fx / 65536.0 + x, fy / 65536.0 + y,
+                             footprint_x, footprint_y, &c, &next) == 0)
     return 0;
   *colour = c & 0xFFFFFFu;
   if (next != kComposeNever) compose_thread().pixel_animated = 1;
@@ -174,6 +173,7 @@ int32_t compose_city_pixel_at(const PackState* pack, int32_t x, int32_t y, const
 
 uint32_t compose_city_label_glow(const PackState* pack, const ComposePixel* c, const CitySlot* slot, int32_t sx,
                                  int32_t sy, uint32_t colour) {
+  ComposeRecord& rec = compose_self();
   struct Origin {
     int32_t x, y;
     uint32_t tag;
@@ -182,15 +182,13 @@ uint32_t compose_city_label_glow(const PackState* pack, const ComposePixel* c, c
   for (int32_t dy = -2; dy <= 2 && n < kCityGlowOrigins; ++dy)
     for (int32_t dx = -2; dx <= 2 && n < kCityGlowOrigins; ++dx) {
       const int32_t x = c->game_x + dx, y = c->game_y + dy;
-      if (x < 0 || y < 0 || x >= compose_self().mirror_width || y >= compose_self().mirror_height ||
-          compose_self().mirror_tags == nullptr)
-        continue;
-      const int64_t at = int64_t{y} * compose_self().mirror_width + x;
-      const uint32_t t = compose_self().mirror_tags[at];
+      if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height || rec.mirror_tags == nullptr) continue;
+      const int64_t at = int64_t{y} * rec.mirror_width + x;
+      const uint32_t t = rec.mirror_tags[at];
       if (compose_tag_kind(t) < 3) continue;
       const int32_t qx = sx + dx, qy = sy + dy;
       if (qx < slot->box_x0 || qx >= slot->box_x1 || qy < slot->box_y0 || qy >= slot->box_y1) continue;
-      if (compose_luminance(city_palette(compose_self().mirror_pixels[at])) > 64) continue;
+      if (compose_luminance(city_palette(rec.mirror_pixels[at])) > 64) continue;
       const int32_t ox = x - compose_tag_glyph_x(t), oy = y - compose_tag_glyph_y(t);
       bool seen = false;
       for (int32_t i = 0; i < n && !seen; ++i) seen = origins[i].x == ox && origins[i].y == oy;

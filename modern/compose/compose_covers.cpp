@@ -527,15 +527,16 @@ void compose_covers_build(const PackState* pack) {
 
 int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* last_placement, int32_t* last_asset,
                                  int32_t* last_picture) {
+  ComposeRecord& rec = compose_self();
   const int32_t p = compose_place_at_pixel(x, y);
-  if (p < 0 || marks == nullptr || marks[p] == 0 || compose_self().mirror_tags_aux == nullptr) return 0;
-  const uint32_t t = compose_self().mirror_tags_aux[int64_t{y} * compose_self().mirror_width + x];
+  if (p < 0 || marks == nullptr || marks[p] == 0 || rec.mirror_tags_aux == nullptr) return 0;
+  const uint32_t t = rec.mirror_tags_aux[int64_t{y} * rec.mirror_width + x];
   const uint16_t* record = compose_tag_kind(t) == 1 ? pack_routines.prov_picture(compose_tag_picture(t)) : nullptr;
   if (record == nullptr) return 0;
   const int32_t picture = static_cast<int16_t>(record[0]);
   int32_t asset = -1;
-  if (compose_asset_at(compose_self().covers_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t),
-                       &asset) == nullptr)
+  if (compose_asset_at(rec.covers_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t), &asset) ==
+      nullptr)
     return 0;
   if (p == *last_placement && asset == *last_asset && picture == *last_picture) return 0;
   *last_placement = p;
@@ -545,7 +546,7 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
   pixel.game_x = x;
   pixel.game_y = y;
   const int32_t q = compose_place_of_tag(t, &pixel);
-  AssetPlacement& r = compose_self().places.items[p];
+  AssetPlacement& r = rec.places.items[p];
   if (q < 0 || q == p || r.under_count >= 8 || std::find(r.under, r.under + r.under_count, q) != r.under + r.under_count)
     return 0;
   r.under[r.under_count++] = q;

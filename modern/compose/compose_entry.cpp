@@ -230,25 +230,24 @@ void compose_bands_merge(int32_t count, ComposeBand* bands, Rect* out) {
 
 void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, int32_t dest_h, const ViewMapping* view,
                          Rect* clip) {
+  ComposeRecord& rec = compose_self();
   // Running bands read the column tables, the planes and the grid this compose rewrites.
   compose_finish_pending();
   if (!can_compose(source, dest, view, clip)) return;
   const PackState* pack = pack_routines.get();
-  if (pack->asset_count != compose_self().asset_first_use_count) compose_asset_first_use_resize(pack->asset_count);
+  if (pack->asset_count != rec.asset_first_use_count) compose_asset_first_use_resize(pack->asset_count);
   note_pack_changes(pack);
 
   const int32_t layers_on = compose_layers_on();
-  compose_self().frame_matched = 0;
-  if (layers_on == 0 &&
-      (source->width != compose_self().mirror_width || source->height != compose_self().mirror_height)) {
-    if (compose_self().isolated == 0) compose_self().cover_queue_count = 0;
+  rec.frame_matched = 0;
+  if (layers_on == 0 && (source->width != rec.mirror_width || source->height != rec.mirror_height)) {
+    if (rec.isolated == 0) rec.cover_queue_count = 0;
     return;
   }
-  compose_self().frame_matched = 1;
-  if (compose_self().isolated == 0) {
-    for (int32_t i = 0; i < compose_self().cover_queue_count; ++i)
-      compose_cover_add(view, layers_on, compose_self().cover_queue[i]);
-    compose_self().cover_queue_count = 0;
+  rec.frame_matched = 1;
+  if (rec.isolated == 0) {
+    for (int32_t i = 0; i < rec.cover_queue_count; ++i) compose_cover_add(view, layers_on, rec.cover_queue[i]);
+    rec.cover_queue_count = 0;
   }
 
   const Rect clipped{std::max({clip->x0, view->out_x, 0}), std::max({clip->y0, view->out_y, 0}),
@@ -257,8 +256,8 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   if (host_rect_empty(&clipped)) return;
 
   int32_t recording = 0;
-  if (compose_self().isolated == 0) {
-    if (compose_self().caches_off != 0) {
+  if (rec.isolated == 0) {
+    if (rec.caches_off != 0) {
       compose_request_full("windowless");
     } else {
       if (compose_layers_changed(layers_on) != 0) compose_request_full("windowless");
@@ -273,24 +272,22 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   compose_prepared_table();
   fill_phases(view, clipped.x0, clipped.x1);
 
-  if (compose_self().isolated == 0 && compose_self().sample_slots != nullptr &&
-      (compose_self().sample_width != dest_w || compose_self().sample_height != dest_h)) {
+  if (rec.isolated == 0 && rec.sample_slots != nullptr && (rec.sample_width != dest_w || rec.sample_height != dest_h)) {
     compose_sample_free_planes();
     compose_sample_reset();
   }
-  if (compose_self().isolated == 0 && compose_self().sample_slots != nullptr && compose_self().reuse_recorded == 0) {
+  if (rec.isolated == 0 && rec.sample_slots != nullptr && rec.reuse_recorded == 0) {
     const bool whole = clipped.x0 == view->out_x && clipped.y0 == view->out_y &&
                        clipped.x1 >= view->out_x + view->out_w && clipped.y1 >= view->out_y + view->out_h;
-    if (!((whole && compose_self().reuse_enabled == 0) || layers_on != 0 || recording == 0 ||
-          compose_self().tick == compose_self().full_tick)) {
-      const Rect s{compose_self().col_source[clipped.x0], source_row(view, clipped.y0),
-                   compose_self().col_source[clipped.x1 - 1] + 1, source_row(view, clipped.y1 - 1) + 1};
+    if (!((whole && rec.reuse_enabled == 0) || layers_on != 0 || recording == 0 || rec.tick == rec.full_tick)) {
+      const Rect s{rec.col_source[clipped.x0], source_row(view, clipped.y0), rec.col_source[clipped.x1 - 1] + 1,
+                   source_row(view, clipped.y1 - 1) + 1};
       compose_grid_mark(s, kGridStale, 0);
     } else {
       compose_sample_reset();
     }
   }
-  if (compose_self().sample_slots == nullptr) compose_self().reuse_recorded = 0;
+  if (rec.sample_slots == nullptr) rec.reuse_recorded = 0;
 
   // The bands read the text halo mask; it is brought up to date here, before any of them runs.
   if (pack->glyph_font_count > 0) compose_text_mask(pack);
@@ -308,39 +305,39 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   c.bottom = clipped.y1;
   c.layers_on = layers_on;
   c.recording = recording;
-  c.reuse_allowed = compose_self().reuse_enabled != 0 && layers_on == 0 && recording != 0 &&
-                    compose_self().sample_slots != nullptr && compose_self().caches_off == 0;
+  c.reuse_allowed =
+      rec.reuse_enabled != 0 && layers_on == 0 && recording != 0 && rec.sample_slots != nullptr && rec.caches_off == 0;
   c.scale_x = scale_x;
   c.scale_y = scale_y;
   // The scaler's own copy of the view: the caller's is gone when asynchronous bands run.
-  const bool direct = compose_self().scale_view != nullptr && compose_self().scale_scaler != nullptr;
-  c.scale_view = direct ? &compose_self().scale_scaler->view : nullptr;
-  c.scale_source = direct ? compose_self().scale_source : nullptr;
-  c.scaler = direct ? compose_self().scale_scaler : nullptr;
-  compose_self().scale_taken = compose_self().scale_view != nullptr ? 1 : 0;
+  const bool direct = rec.scale_view != nullptr && rec.scale_scaler != nullptr;
+  c.scale_view = direct ? &rec.scale_scaler->view : nullptr;
+  c.scale_source = direct ? rec.scale_source : nullptr;
+  c.scaler = direct ? rec.scale_scaler : nullptr;
+  rec.scale_taken = rec.scale_view != nullptr ? 1 : 0;
 
   const int64_t area = int64_t{clipped.x1 - clipped.x0} * (clipped.y1 - clipped.y0);
-  const bool fine = compose_self().async_allowed != 0 || compose_self().banded_isolated != 0;
+  const bool fine = rec.async_allowed != 0 || rec.banded_isolated != 0;
   int32_t bands = 0;
   if (worker_count() >= 2 && area >= (fine ? kInlineAsync : kInlinePlain)) {
     bands = compose_band_plan(view, &clipped);
-    if (bands < 2 && !(bands == 1 && compose_self().async_allowed != 0)) bands = 0;
+    if (bands < 2 && !(bands == 1 && rec.async_allowed != 0)) bands = 0;
   }
   if (bands > 0) {
     c.band_count = bands;
-    compose_self().stats_record.counters[kStatBandedComposes] += 1;
-    compose_self().stats_record.counters[kStatBands] += static_cast<uint64_t>(bands);
+    rec.stats_record.counters[kStatBandedComposes] += 1;
+    rec.stats_record.counters[kStatBands] += static_cast<uint64_t>(bands);
     compose_bands_begin(pack, scale_x, scale_y);
-    if (compose_self().async_allowed != 0 && layers_on == 0) {
-      compose_self().async_context = c;
-      if (parallel_start(bands, compose_band_run, &compose_self().async_context) == 0) {
+    if (rec.async_allowed != 0 && layers_on == 0) {
+      rec.async_context = c;
+      if (parallel_start(bands, compose_band_run, &rec.async_context) == 0) {
         compose_async_started_on(bands, *clip);
         return;
       }
     }
     parallel_for(bands, compose_band_run, &c);
     compose_bands_end();
-    compose_bands_merge(bands, compose_self().bands, clip);
+    compose_bands_merge(bands, rec.bands, clip);
     return;
   }
   c.band_count = 1;
@@ -353,25 +350,25 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
 
 void compose_isolated_frame(const Surface* source, uint32_t* dest, int32_t dest_w, int32_t dest_h,
                             const ViewMapping* view, Rect* clip, int32_t windowless) {
+  ComposeRecord& rec = compose_self();
   const bool timed = speed_log_on() != 0;
   const uint64_t start = timed ? host_clock_us() : 0;
   compose_finish_pending();
   compose_memo_swap();
-  const int32_t caches_off = compose_self().caches_off, reuse_recorded = compose_self().reuse_recorded,
-                async_allowed = compose_self().async_allowed, banded = compose_self().banded_isolated,
-                matched = compose_self().frame_matched;
-  compose_self().reuse_recorded = 0;
-  compose_self().async_allowed = 0;
-  compose_self().caches_off = windowless != 0 ? 1 : caches_off;
-  compose_self().isolated = 1;
-  compose_self().banded_isolated = 1;
+  const int32_t caches_off = rec.caches_off, reuse_recorded = rec.reuse_recorded, async_allowed = rec.async_allowed,
+                banded = rec.banded_isolated, matched = rec.frame_matched;
+  rec.reuse_recorded = 0;
+  rec.async_allowed = 0;
+  rec.caches_off = windowless != 0 ? 1 : caches_off;
+  rec.isolated = 1;
+  rec.banded_isolated = 1;
   compose_frame_entry(source, dest, dest_w, dest_h, view, clip);
-  compose_self().caches_off = caches_off;
-  compose_self().reuse_recorded = reuse_recorded;
-  compose_self().async_allowed = async_allowed;
-  compose_self().banded_isolated = banded;
-  compose_self().frame_matched = matched;
-  compose_self().isolated = 0;
+  rec.caches_off = caches_off;
+  rec.reuse_recorded = reuse_recorded;
+  rec.async_allowed = async_allowed;
+  rec.banded_isolated = banded;
+  rec.frame_matched = matched;
+  rec.isolated = 0;
   compose_memo_swap();
   if (timed) speed_log_section(kSpeedCompose, start);
 }

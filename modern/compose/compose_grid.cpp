@@ -272,46 +272,47 @@ bool pass_possible(const Surface* s, int32_t out_w, int32_t out_h, const ViewMap
 
 int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v,
                                 int32_t windowless, const Rect* clip, Rect* out) {
+  ComposeRecord& rec = compose_self();
   // The pass reads the reuse planes and the grid, which running bands write.
   compose_finish_pending();
   *out = Rect{0, 0, 0, 0};
   uint32_t groups = 0;
   for (int32_t i = 0; i < 256; ++i) {
-    if (compose_self().palette_changed[i] == 0) continue;
-    if (compose_self().palette_unsafe[i] != 0) return -1;
+    if (rec.palette_changed[i] == 0) continue;
+    if (rec.palette_unsafe[i] != 0) return -1;
     groups |= 1u << (i / 8);
   }
   if (groups == 0) return 0;
   if (!pass_possible(s, out_w, out_h, v)) return -1;
 
-  const int32_t cols = compose_self().grid_width, rows = compose_self().grid_height;
-  if (cols > compose_self().grid_work_cols || rows > compose_self().grid_work_rows) {
+  const int32_t cols = rec.grid_width, rows = rec.grid_height;
+  if (cols > rec.grid_work_cols || rows > rec.grid_work_rows) {
     compose_palette_work_free();
-    compose_self().grid_work_cols = cols;
-    compose_self().grid_work_rows = rows;
-    compose_self().grid_col_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
-    compose_self().grid_col_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
-    compose_self().grid_row_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
-    compose_self().grid_row_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
+    rec.grid_work_cols = cols;
+    rec.grid_work_rows = rows;
+    rec.grid_col_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
+    rec.grid_col_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
+    rec.grid_row_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
+    rec.grid_row_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
   }
-  std::memset(compose_self().grid_col_first, 0, sizeof(int32_t) * static_cast<size_t>(cols));
-  std::memset(compose_self().grid_col_last, 0, sizeof(int32_t) * static_cast<size_t>(cols));
-  std::memset(compose_self().grid_row_first, 0, sizeof(int32_t) * static_cast<size_t>(rows));
-  std::memset(compose_self().grid_row_last, 0, sizeof(int32_t) * static_cast<size_t>(rows));
-  map_axis(v, v->out_x, v->out_w, out_w, s->width, kCellW, compose_view_source_x, compose_self().grid_col_first,
-           compose_self().grid_col_last);
-  map_axis(v, v->out_y, v->out_h, out_h, s->height, kCellH, compose_view_source_y, compose_self().grid_row_first,
-           compose_self().grid_row_last);
+  std::memset(rec.grid_col_first, 0, sizeof(int32_t) * static_cast<size_t>(cols));
+  std::memset(rec.grid_col_last, 0, sizeof(int32_t) * static_cast<size_t>(cols));
+  std::memset(rec.grid_row_first, 0, sizeof(int32_t) * static_cast<size_t>(rows));
+  std::memset(rec.grid_row_last, 0, sizeof(int32_t) * static_cast<size_t>(rows));
+  map_axis(v, v->out_x, v->out_w, out_w, s->width, kCellW, compose_view_source_x, rec.grid_col_first,
+           rec.grid_col_last);
+  map_axis(v, v->out_y, v->out_h, out_h, s->height, kCellH, compose_view_source_y, rec.grid_row_first,
+           rec.grid_row_last);
 
   int32_t bands = 1;
-  if (compose_self().grid_two_bands != 0) {
+  if (rec.grid_two_bands != 0) {
     bands = 2;
   } else if (worker_count() >= 2 && int64_t{out_w} * out_h >= kPaletteBandPixels) {
     bands = 2 * worker_count();
   }
   bands = std::max(1, std::min({bands, rows, kPaletteBandsMax}));
 
-  ComposePaletteContext& ctx = compose_self().grid_palette_context;
+  ComposePaletteContext& ctx = rec.grid_palette_context;
   ctx.out_w = out_w;
   ctx.out_h = out_h;
   ctx.grid_w = cols;
@@ -322,10 +323,10 @@ int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, 
   ctx.windowless = windowless;
   ctx.clip = clip != nullptr && !host_rect_empty(clip) ? *clip : Rect{0, 0, 0, 0};
   ctx.groups = groups;
-  ctx.col_first = compose_self().grid_col_first;
-  ctx.col_last = compose_self().grid_col_last;
-  ctx.row_first = compose_self().grid_row_first;
-  ctx.row_last = compose_self().grid_row_last;
+  ctx.col_first = rec.grid_col_first;
+  ctx.col_last = rec.grid_col_last;
+  ctx.row_first = rec.grid_row_first;
+  ctx.row_last = rec.grid_row_last;
   if (bands < 2) {
     compose_palette_band(&ctx, 0);
   } else {
@@ -338,7 +339,7 @@ int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, 
     for (int32_t k = 0; k < 5; ++k) sums[k] += ctx.band[b].counters[k];
     for (int32_t k = 0; k < 4; ++k) host_rect_union(&reasons[k], ctx.band[b].reason_rect[k]);
   }
-  if (compose_self().trace_on != 0) {
+  if (rec.trace_on != 0) {
     present_trace_event("wlpal", sums[0], sums[1], sums[2], (sums[3] << 16) + sums[4]);
     static const char* const kNames[4] = {"wlpal-1", "wlpal-2", "wlpal-3", "wlpal-4"};
     for (int32_t k = 0; k < 4; ++k) {

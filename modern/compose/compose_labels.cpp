@@ -304,17 +304,17 @@ int32_t compose_label_pixel(int32_t wx, int32_t wy, int32_t label, uint32_t* col
 
 int32_t compose_zoom_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale, int32_t out_x,
                             int32_t out_y, const ComposeTagReader* reader, uint32_t* colour) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (compose_is_on() == 0 || pack == nullptr || pack->glyph_font_count <= 0) return 0;
-  if (pack->asset_count <= 0 && (pack->terrain_sheet < 0 || compose_self().squares_valid == 0)) return 0;
+  if (pack->asset_count <= 0 && (pack->terrain_sheet < 0 || rec.squares_valid == 0)) return 0;
   const LabelColours lc = label_colours();
   if (!lc.valid || zoom_routines.zoom_monochrome() != 0) return 0;
   if (y < 32 || y >= 1632 || compose_label_row_has(static_cast<int32_t>(y)) == 0) return 0;
   const int32_t r = static_cast<int32_t>(y - 32) / 32, m = static_cast<int32_t>(y - 32) % 32;
   if (m >= kLabelRows) return 0;
   const int64_t c = compose_floor_div(x, 32);
-  if (compose_self().city_label_cover[r * kComposeMapColumns + static_cast<int32_t>(((c % 80) + 80) % 80)] == 0)
-    return 0;
+  if (rec.city_label_cover[r * kComposeMapColumns + static_cast<int32_t>(((c % 80) + 80) % 80)] == 0) return 0;
   const uint8_t text = label_text_colour(lc.c), shadow = lc.c.map[0];
   struct Found {
     int32_t label, bx;
@@ -324,13 +324,13 @@ int32_t compose_zoom_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, doub
   for (int32_t i = -kLabelSearch; i <= kLabelSearch; ++i) {
     const int64_t column = c + i;
     const int32_t label = static_cast<int32_t>(((column % 80) + 80) % 80) * kComposeMapRows + r;
-    const CitySlot& s = compose_self().city_slots[label];
+    const CitySlot& s = rec.city_slots[label];
     if ((s.owner & 0x80) != 0 || s.name_width <= 0 || !label_drawable(label)) continue;
     const int64_t bx = x - column * 32 + kLabelCentre;
     if (bx < 0 || bx >= kLabelWidth) continue;
     const int32_t at = m * kLabelWidth + static_cast<int32_t>(bx);
-    if (compose_self().labels[label]->near[at] == 0) continue;
-    const uint8_t p = compose_self().labels[label]->pixels[at];
+    if (rec.labels[label]->near[at] == 0) continue;
+    const uint8_t p = rec.labels[label]->pixels[at];
     if (p == text || p == shadow) ink = true;
     found[n++] = Found{label, static_cast<int32_t>(bx)};
   }

@@ -201,6 +201,7 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
 
 uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
                        int32_t* mode) {
+  ComposeRecord& rec = compose_self();
   const PackProvRecord* record = pack_routines.prov_record((tag >> 10) & 0x7FFFF);
   const int32_t cx = static_cast<int32_t>((tag >> 5) & 31), cy = static_cast<int32_t>(tag & 31);
   if (record == nullptr || record->mask[cy * 32 + cx] == 0) return 0;
@@ -211,13 +212,12 @@ uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* 
     const PackRecordOverride& o = pack->overrides[i];
     if (o.key != record->first_key || (o.variant != -1 && o.variant != record->second_key)) continue;
     PackImage im{};
-    const int32_t frame = pack_routines.frame_image(&o.frames, o.image, compose_self().anim_clock, 0);
+    const int32_t frame = pack_routines.frame_image(&o.frames, o.image, rec.anim_clock, 0);
     if (pack_routines.image(frame, &im) != 0 || im.pixels == nullptr) continue;
     const double kx = im.width / 32.0, ky = im.height / 32.0;
     const uint32_t colour = compose_sample_area(im.pixels, im.width, im.height, x * kx, y * ky,
                                                 ux * pixel->scale_x * kx, uy * pixel->scale_y * ky);
-    if (o.frames.count > 1)
-      compose_pixel_draw_append(pixel, compose_anim_next_change(&o.frames, compose_self().anim_clock));
+    if (o.frames.count > 1) compose_pixel_draw_append(pixel, compose_anim_next_change(&o.frames, rec.anim_clock));
     *drawn = 1;
     *mode = o.blend;
     return colour;
@@ -240,12 +240,13 @@ int64_t floor_mod(int64_t a, int64_t n) { return ((a % n) + n) % n; }
 
 uint32_t material_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
                          int32_t* mode) {
+  ComposeRecord& rec = compose_self();
   const int32_t index = pack->materials[tag & 0xFF];
   if (index < 0 || index >= pack->asset_count) return 0;
   const PackAsset& m = pack->assets[index];
   compose_thread().pixel_text_run = 1;
   PackImage im{};
-  const int32_t frame = pack_routines.frame_image(&m.frames, m.image, compose_self().anim_clock, 0);
+  const int32_t frame = pack_routines.frame_image(&m.frames, m.image, rec.anim_clock, 0);
   if (pack_routines.image(frame, &im) != 0 || im.pixels == nullptr || im.width <= 0 || im.height <= 0) return 0;
   const double step_x = (m.scale_x > 0 ? m.scale_x : 1.0) * pixel->scale_x;
   const double step_y = (m.scale_y > 0 ? m.scale_y : 1.0) * pixel->scale_y;
@@ -257,8 +258,7 @@ uint32_t material_colour(const PackState* pack, uint32_t tag, const ComposePixel
     compose_note_palette_use(pixel->palette_index1 - 1);
     colour = compose_tint(colour, pixel->game_colour, 256);
   }
-  if (m.frames.count > 1)
-    compose_pixel_draw_append(pixel, compose_anim_next_change(&m.frames, compose_self().anim_clock));
+  if (m.frames.count > 1) compose_pixel_draw_append(pixel, compose_anim_next_change(&m.frames, rec.anim_clock));
   *drawn = 1;
   *mode = m.blend;
   return colour;
@@ -283,12 +283,12 @@ const PackAsset* compose_asset_at(const PackState* pack, int32_t picture_id, int
 const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
                                       int32_t* picture_slot, int32_t* asset_index, int32_t* units_x,
                                       int32_t* units_y) {
+  ComposeRecord& rec = compose_self();
   ComposeTagCache& c = compose_thread().tag_cache;
   const int32_t stamps = pack_routines.prov_stamps();
-  const bool cached = compose_self().caches_off == 0 && !own_base(pixel);
+  const bool cached = rec.caches_off == 0 && !own_base(pixel);
   if (cached && c.valid != 0 && c.tag == tag && c.x == pixel->game_x && c.y == pixel->game_y && c.pack == pack &&
-      c.mirror_updates == compose_self().mirror_updates && c.record_serial == compose_self().serial &&
-      c.stamps == stamps) {
+      c.mirror_updates == rec.mirror_updates && c.record_serial == rec.serial && c.stamps == stamps) {
     *picture_slot = c.picture_slot;
     *asset_index = c.asset_index;
     *units_x = c.units_x;
@@ -309,19 +309,8 @@ const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const
     index = -1;
   }
   if (!own_base(pixel))
-    c = ComposeTagCache{tag,
-                        pixel->game_x,
-                        pixel->game_y,
-                        pack,
-                        compose_self().mirror_updates,
-                        compose_self().serial,
-                        stamps,
-                        1,
-                        slot,
-                        index,
-                        ux,
-                        uy,
-                        asset};
+    c = ComposeTagCache{
+        tag, pixel->game_x, pixel->game_y, pack, rec.mirror_updates, rec.serial, stamps, 1, slot, index, ux, uy, asset};
   *picture_slot = slot;
   *asset_index = index;
   *units_x = ux;
@@ -401,13 +390,14 @@ uint32_t compose_asset_sample_masked(const PackAsset* asset, const PackImage* im
 
 uint32_t compose_beneath_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t colour,
                                 int32_t* translucent) {
+  ComposeRecord& rec = compose_self();
   *translucent = 1;
-  if (compose_self().mirror_tags_aux == nullptr || tag_kind(tag) != 1) return colour;
+  if (rec.mirror_tags_aux == nullptr || tag_kind(tag) != 1) return colour;
   const int32_t x = pixel->game_x, y = pixel->game_y;
-  if (x < 0 || y < 0 || x >= compose_self().mirror_width || y >= compose_self().mirror_height) return colour;
-  const uint32_t u = compose_self().mirror_tags_aux[int64_t{y} * compose_self().mirror_width + x];
+  if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) return colour;
+  const uint32_t u = rec.mirror_tags_aux[int64_t{y} * rec.mirror_width + x];
   uint32_t found = 0;
-  if ((compose_self().square_records_on != 0 && compose_pixel_over_square(pack, tag, u, pixel, &found) != 0) ||
+  if ((rec.square_records_on != 0 && compose_pixel_over_square(pack, tag, u, pixel, &found) != 0) ||
       (compose_tag_kind(u) != 2 && compose_pixel_layers(pack, tag, u, pixel, &found) != 0)) {
     *translucent = 0;
     return found;
@@ -480,21 +470,21 @@ int32_t compose_image_is_icon(int32_t image) {
 
 int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixel* pixel, const int32_t* placements,
                                         int32_t count, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   st.pixel_reach_on = 1;
-  if (compose_self().mirror_tags == nullptr || compose_self().mirror_pixels == nullptr) return 0;
+  if (rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
   const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
   for (int32_t d = 1; d <= 64; ++d) {
     st.pixel_reach = std::max(st.pixel_reach, d + 1 + from_source);
     const int32_t nx[4] = {x - d, x + d, x, x}, ny[4] = {y, y, y - d, y + d};
     for (int32_t i = 0; i < 4; ++i) {
-      if (nx[i] < 0 || ny[i] < 0 || nx[i] >= compose_self().mirror_width || ny[i] >= compose_self().mirror_height)
-        continue;
-      const int64_t at = int64_t{ny[i]} * compose_self().mirror_width + nx[i];
-      const uint32_t t = compose_self().mirror_tags[at];
+      if (nx[i] < 0 || ny[i] < 0 || nx[i] >= rec.mirror_width || ny[i] >= rec.mirror_height) continue;
+      const int64_t at = int64_t{ny[i]} * rec.mirror_width + nx[i];
+      const uint32_t t = rec.mirror_tags[at];
       if (tag_kind(t) == 3 || tag_kind(t) == 5) continue;
-      const uint8_t index = compose_self().mirror_pixels[at];
+      const uint8_t index = rec.mirror_pixels[at];
       int32_t resolve_mode = 0;
       if (pack_routines.prov_resolve(t, index, &resolve_mode) == 0) continue;
       const int32_t p = compose_place_at_pixel(nx[i], ny[i]);

@@ -351,37 +351,37 @@ void compose_mirror_report_miss() {
 
 void compose_mirror_check(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
                           const Rect* damage) {
+  ComposeRecord& rec = compose_self();
   if (compose_is_on() == 0 || pixels == nullptr || width <= 0 || height <= 0) return;
   compose_finish_pending();
-  if (compose_self().mirror_valid != 0) {
+  if (rec.mirror_valid != 0) {
     const int32_t shifted = compose_scroll_shift(pixels, width, height, Rect{0, 0, width, height});
     compose_mirror_update(pixels, width, height, damage != nullptr ? *damage : Rect{0, 0, width, height}, shifted);
   } else {
     compose_mirror_update(pixels, width, height, Rect{0, 0, width, height}, 0);
-    compose_self().mirror_valid = 1;
-    compose_self().repaint_wanted = 1;
+    rec.mirror_valid = 1;
+    rec.repaint_wanted = 1;
     compose_mirror_report_miss();
   }
-  if (palette != nullptr &&
-      std::memcmp(palette, compose_self().mirror_palette, sizeof compose_self().mirror_palette) != 0) {
+  if (palette != nullptr && std::memcmp(palette, rec.mirror_palette, sizeof rec.mirror_palette) != 0) {
     for (int32_t e = 0; e < 256; ++e) {
-      if (std::memcmp(palette + 3 * e, compose_self().mirror_palette + 3 * e, 3) == 0) continue;
-      compose_self().palette_changed[e] = 1;
-      if (compose_self().palette_unsafe[e] != 0) {
-        compose_self().layout_dirty = 1;
-        compose_self().full_reason_code = 4;
+      if (std::memcmp(palette + 3 * e, rec.mirror_palette + 3 * e, 3) == 0) continue;
+      rec.palette_changed[e] = 1;
+      if (rec.palette_unsafe[e] != 0) {
+        rec.layout_dirty = 1;
+        rec.full_reason_code = 4;
       }
     }
-    std::memcpy(compose_self().mirror_palette, palette, sizeof compose_self().mirror_palette);
-    compose_self().changes += 1;
-    compose_self().palette_dirty = 1;
+    std::memcpy(rec.mirror_palette, palette, sizeof rec.mirror_palette);
+    rec.changes += 1;
+    rec.palette_dirty = 1;
   }
   take_game_state(true);
   const ZoomView* z = zoom_routines.zoom_view();
-  compose_self().synced_origin[0] = z != nullptr ? z->origin_x : 0;
-  compose_self().synced_origin[1] = z != nullptr ? z->origin_y : 0;
-  compose_self().ahead_tick = 0;
-  compose_self().synced_view = z != nullptr && z->exists != 0 ? 1 : 0;
+  rec.synced_origin[0] = z != nullptr ? z->origin_x : 0;
+  rec.synced_origin[1] = z != nullptr ? z->origin_y : 0;
+  rec.ahead_tick = 0;
+  rec.synced_view = z != nullptr && z->exists != 0 ? 1 : 0;
 }
 
 void compose_sync() {

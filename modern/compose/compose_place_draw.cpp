@@ -193,6 +193,7 @@ int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel) {
 
 int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint32_t tag, const ComposePixel* pixel,
                               uint32_t* colour, int32_t* second) {
+  ComposeRecord& rec = compose_self();
   // A world pixel of the zoom layer finds its recolour in the world around it, not in the frame.
   if (asset->w > 0 && pixel->pointer != nullptr) {
     const auto* reader = static_cast<const ComposeTagReader*>(pixel->pointer);
@@ -201,12 +202,11 @@ int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint3
                                        pixel->tint};
     return compose_square_recolour(asset, static_cast<uint32_t>(asset_index), tag, &source, colour, second);
   }
-  if (asset->w > 0 && in_frame(pixel->game_x, pixel->game_y) && compose_self().places.count > 0 &&
-      compose_tag_kind(tag) == 1) {
+  if (asset->w > 0 && in_frame(pixel->game_x, pixel->game_y) && rec.places.count > 0 && compose_tag_kind(tag) == 1) {
     const int32_t p = place_around(asset, asset_index, tag, pixel, true);
     if (p >= 0) {
-      *colour = compose_self().places.items[p].recolour_colour;
-      *second = compose_self().places.items[p].second_recolour;
+      *colour = rec.places.items[p].recolour_colour;
+      *second = rec.places.items[p].second_recolour;
       return 1;
     }
   }
@@ -247,6 +247,7 @@ int32_t compose_place_above(const PackState* pack, int32_t a, int32_t b) {
 
 int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uint32_t* colour, int32_t excluded,
                            int32_t watched, int32_t* watched_drawn) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   st.pixel_places_drawn = 0;
   st.pixel_overlay_pending = 0;
@@ -254,7 +255,7 @@ int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uin
   st.pixel_recolour = ComposeRecolour{};
   const int32_t* entries = nullptr;
   int32_t count = 0;
-  if (compose_self().places.count == 0 || !cell_of(pixel->game_x, pixel->game_y, &entries, &count)) return 0;
+  if (rec.places.count == 0 || !cell_of(pixel->game_x, pixel->game_y, &entries, &count)) return 0;
   int32_t state = 0, drawn = 0;  // state: 0 no overlay, 1 overlay pending, 2 applied
   uint32_t overlay = 0;
   int32_t region = -2;  // not looked up yet
@@ -262,7 +263,7 @@ int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uin
   for (int32_t e = 0; e < count; ++e) {
     const int32_t p = entries[e];
     if (p == excluded) continue;
-    const AssetPlacement& q = compose_self().places.items[p];
+    const AssetPlacement& q = rec.places.items[p];
     const PackAsset& a = pack->assets[q.asset];
     if (st.pixel_base_layers_only != 0 && a.layer > 1) continue;
     if (region == -2) region = pack_routines.text_region_at(pixel->game_x, pixel->game_y);
@@ -295,7 +296,7 @@ int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uin
                                         st.pixel_places_drawn, s};
   }
   if (state == 1) {
-    if (excluded >= 0 && pack->assets[compose_self().places.items[excluded].asset].layer <= 1) {
+    if (excluded >= 0 && pack->assets[rec.places.items[excluded].asset].layer <= 1) {
       st.pixel_overlay_pending = 1;
       st.pixel_overlay_colour = overlay;
       return drawn;

@@ -133,12 +133,13 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode) {
-  if (compose_self().caches_off != 0 || compose_self().places.cover_count > 0) return nullptr;
+  ComposeRecord& rec = compose_self();
+  if (rec.caches_off != 0 || rec.places.cover_count > 0) return nullptr;
   // Pixels near text take the glyph layer's way.
   if (pack->glyph_font_count > 0 && compose_text_mask_at(pixel->game_x, pixel->game_y) != 0) return nullptr;
   int32_t slot = 0, index = -1, ux = 1, uy = 1;
   const PackAsset* asset = compose_asset_of_tag(pack, tag, pixel, &slot, &index, &ux, &uy);
-  if (asset != nullptr && index == compose_self().walls_asset.load(std::memory_order_relaxed) &&
+  if (asset != nullptr && index == rec.walls_asset.load(std::memory_order_relaxed) &&
       compose_citywin_contains(pixel->game_x, pixel->game_y) != 0)
     return nullptr;
   if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0 || asset->blend >= 2 || ux != 1 || uy != 1)
@@ -147,13 +148,12 @@ ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const 
   if (r == nullptr) return nullptr;
   const int32_t x = static_cast<int32_t>((tag >> 10) & 2047), y = static_cast<int32_t>(tag & 1023);
   if (x < r->x0 || y < r->y0 || x >= r->x0 + r->width || y >= r->y0 + r->state.load()) return nullptr;
-  if (asset->starts_at_first_draw != 0 && index < compose_self().asset_first_use_count) {
+  if (asset->starts_at_first_draw != 0 && index < rec.asset_first_use_count) {
     uint64_t zero = 0;
-    compose_self().asset_first_use[index].compare_exchange_strong(zero,
-                                                                  static_cast<uint64_t>(compose_self().anim_clock) + 1);
+    rec.asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(rec.anim_clock) + 1);
   }
   *mode = asset->blend;
-  *offset = ((y - r->y0) * compose_self().phase_y * r->width + (x - r->x0)) * compose_self().phase_x;
+  *offset = ((y - r->y0) * rec.phase_y * r->width + (x - r->x0)) * rec.phase_x;
   return r;
 }
 

@@ -236,60 +236,55 @@ int32_t project_runs(const uint8_t* marks, int32_t gw, int32_t gh, int32_t mw, i
 
 int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t classic,
                                 Rect* out, int32_t capacity) {
+  ComposeRecord& rec = compose_self();
   if (out == nullptr || !project_possible(s, out_w, out_h, v, capacity)) return -1;
-  const uint64_t started = compose_self().trace_on != 0 ? host_clock_us() : 0;
-  if (compose_self().layout_dirty != 0 || compose_self().layout_built == 0) {
+  const uint64_t started = rec.trace_on != 0 ? host_clock_us() : 0;
+  if (rec.layout_dirty != 0 || rec.layout_built == 0) {
     project_layout();
-    if (compose_self().full_pending != 0 ||
-        (compose_self().cover_queue_count != 0 && compose_self().regions_pending == 0))
-      return -1;
+    if (rec.full_pending != 0 || (rec.cover_queue_count != 0 && rec.regions_pending == 0)) return -1;
   }
-  ForgetRegionList& local = compose_self().project_regions;
+  ForgetRegionList& local = rec.project_regions;
   local.count = 0;
-  if (compose_self().regions_pending != 0) compose_region_merge(&local, &compose_self().regions);
+  if (rec.regions_pending != 0) compose_region_merge(&local, &rec.regions);
 
   ProjectContext c{};
   for (int32_t i = 0; i < 256; ++i) {
-    if (compose_self().palette_changed[i] == 0) continue;
+    if (rec.palette_changed[i] == 0) continue;
     c.changed = 1;
     c.groups |= 1u << (i / 8);
   }
-  const int32_t mw = compose_self().mirror_width, mh = compose_self().mirror_height;
-  if (compose_self().grid == nullptr || compose_self().grid_width != (mw + 15) / 16 ||
-      compose_self().grid_height != (mh + 7) / 8)
-    return -1;
-  const int32_t gw = compose_self().grid_width, gh = compose_self().grid_height;
+  const int32_t mw = rec.mirror_width, mh = rec.mirror_height;
+  if (rec.grid == nullptr || rec.grid_width != (mw + 15) / 16 || rec.grid_height != (mh + 7) / 8) return -1;
+  const int32_t gw = rec.grid_width, gh = rec.grid_height;
   project_reserve(gw, gh, out_h);
-  std::memset(compose_self().project_near, 0, static_cast<size_t>(int64_t{gw} * gh));
-  std::memset(compose_self().project_far, 0, static_cast<size_t>(int64_t{gw} * gh));
+  std::memset(rec.project_near, 0, static_cast<size_t>(int64_t{gw} * gh));
+  std::memset(rec.project_far, 0, static_cast<size_t>(int64_t{gw} * gh));
   for (int32_t i = 0; i < local.count; ++i) {
     const ForgetRegion& g = local.regions[i];
-    project_mark(compose_self().project_near, g, 2 + std::min(g.margin, kForgetNear), mw, mh, gw);
-    project_mark(compose_self().project_far, g, 2 + g.margin, mw, mh, gw);
+    project_mark(rec.project_near, g, 2 + std::min(g.margin, kForgetNear), mw, mh, gw);
+    project_mark(rec.project_far, g, 2 + g.margin, mw, mh, gw);
   }
 
   const int32_t left = std::max(0, v->out_x), right = std::min(v->out_x + v->out_w, out_w);
   if (right > left) compose_fill_columns(v, left, right);
-  std::fill(compose_self().project_col_first, compose_self().project_col_first + gw, 0);
-  std::fill(compose_self().project_col_last, compose_self().project_col_last + gw, 0);
-  std::fill(compose_self().project_row_first, compose_self().project_row_first + gh, 0);
-  std::fill(compose_self().project_row_last, compose_self().project_row_last + gh, 0);
+  std::fill(rec.project_col_first, rec.project_col_first + gw, 0);
+  std::fill(rec.project_col_last, rec.project_col_last + gw, 0);
+  std::fill(rec.project_row_first, rec.project_row_first + gh, 0);
+  std::fill(rec.project_row_last, rec.project_row_last + gh, 0);
   for (int32_t x = left; x < right; ++x) {
-    const int32_t sx = compose_self().col_source[x];
+    const int32_t sx = rec.col_source[x];
     if (sx < 0 || sx >= mw) continue;
     const int32_t k = sx / 16;
-    if (compose_self().project_col_first[k] >= compose_self().project_col_last[k])
-      compose_self().project_col_first[k] = x;
-    compose_self().project_col_last[k] = x + 1;
+    if (rec.project_col_first[k] >= rec.project_col_last[k]) rec.project_col_first[k] = x;
+    rec.project_col_last[k] = x + 1;
   }
   for (int32_t y = std::max(0, v->out_y); y < std::min(v->out_y + v->out_h, out_h); ++y) {
     const int32_t sy = compose_view_source_y(v, y);
-    compose_self().project_row_source[y] = sy;
+    rec.project_row_source[y] = sy;
     if (sy < 0 || sy >= mh) continue;
     const int32_t r = sy / 8;
-    if (compose_self().project_row_first[r] >= compose_self().project_row_last[r])
-      compose_self().project_row_first[r] = y;
-    compose_self().project_row_last[r] = y + 1;
+    if (rec.project_row_first[r] >= rec.project_row_last[r]) rec.project_row_first[r] = y;
+    rec.project_row_last[r] = y + 1;
   }
 
   int32_t pieces = 1;
@@ -306,29 +301,29 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
   c.pieces = pieces;
   c.classic = classic;
   c.regions = &local;
-  const uint64_t prepared = compose_self().trace_on != 0 ? host_clock_us() : 0;
+  const uint64_t prepared = rec.trace_on != 0 ? host_clock_us() : 0;
   if (pieces < 2) {
     project_piece(&c, 0);
   } else {
     parallel_for(pieces, project_piece_item, &c);
   }
-  for (int32_t p = 0; p < pieces; ++p) compose_self().stats_record.counters[kStatJobCounts] += c.examined[p];
-  const uint64_t pieced = compose_self().trace_on != 0 ? host_clock_us() : 0;
+  for (int32_t p = 0; p < pieces; ++p) rec.stats_record.counters[kStatJobCounts] += c.examined[p];
+  const uint64_t pieced = rec.trace_on != 0 ? host_clock_us() : 0;
 
   // The near cells as rectangles, runs of consecutive rows merged while four fifths stay dirty.
-  const bool merge = compose_self().job_merge != 0 && capacity <= 512;
-  std::vector<int64_t>& area = compose_self().project_area;
+  const bool merge = rec.job_merge != 0 && capacity <= 512;
+  std::vector<int64_t>& area = rec.project_area;
   area.assign(static_cast<size_t>(capacity), 0);
   int32_t n = 0;
   for (int32_t r = 0; r < gh; ++r) {
     const int32_t top = 8 * r, bottom = std::min(8 * r + 8, mh);
     for (int32_t a = 0; a < gw;) {
-      if (compose_self().project_near[int64_t{r} * gw + a] == 0) {
+      if (rec.project_near[int64_t{r} * gw + a] == 0) {
         ++a;
         continue;
       }
       int32_t b = a;
-      while (b < gw && compose_self().project_near[int64_t{r} * gw + b] != 0) ++b;
+      while (b < gw && rec.project_near[int64_t{r} * gw + b] != 0) ++b;
       const Rect run{16 * a, top, std::min(16 * b, mw), bottom};
       const int64_t run_area = int64_t{run.x1 - run.x0} * (bottom - top);
       a = b;
@@ -358,14 +353,14 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
       ++n;
     }
   }
-  if (compose_self().trace_on != 0) {
+  if (rec.trace_on != 0) {
     const uint64_t done = host_clock_us();
     present_trace_event("pj-t", static_cast<int32_t>(prepared - started), static_cast<int32_t>(pieced - prepared),
                         static_cast<int32_t>(done - pieced), c.changed);
   }
-  if (n == 0 && compose_self().cover_queue_count != 0) return -1;
-  compose_self().stats_record.counters[kStatJobPasses] += 1;
-  compose_self().stats_record.counters[kStatJobRects] += n;
+  if (n == 0 && rec.cover_queue_count != 0) return -1;
+  rec.stats_record.counters[kStatJobPasses] += 1;
+  rec.stats_record.counters[kStatJobRects] += n;
   return n;
 }
 

@@ -176,17 +176,17 @@ int32_t compose_frame_begin(const Surface* source, int32_t out_w, int32_t out_h,
 
 void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t storable, int32_t base_dependent,
                           uint32_t scaled_base, int32_t palette_index, uint32_t game_colour) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   const bool base = base_dependent != 0;
   const bool keep = storable != 0 && st.pixel_animated == 0 && st.pixel_time_varying == 0 &&
                     !(base && (scaled_base & 0xFFFFFF) != (game_colour & 0xFFFFFF));
-  compose_self().reuse_reach[pixel] = st.pixel_reach_on == 0
-                                          ? 0
-                                          : static_cast<uint8_t>(st.pixel_reach < 1     ? 1
-                                                                 : st.pixel_reach > 255 ? 255
-                                                                                        : st.pixel_reach);
-  compose_self().reuse_text_run[pixel] = st.pixel_text_run != 0 ? 1 : 0;
-  const uint32_t tick = static_cast<uint32_t>(compose_self().tick) << kReuseTickShift;
+  rec.reuse_reach[pixel] = st.pixel_reach_on == 0 ? 0
+                                                  : static_cast<uint8_t>(st.pixel_reach < 1     ? 1
+                                                                         : st.pixel_reach > 255 ? 255
+                                                                                                : st.pixel_reach);
+  rec.reuse_text_run[pixel] = st.pixel_text_run != 0 ? 1 : 0;
+  const uint32_t tick = static_cast<uint32_t>(rec.tick) << kReuseTickShift;
   if (!(keep && cls == 3 && !base && st.pixel_palette_dep == 0 && st.pixel_reach_on == 0)) {
     uint8_t bits = 0;
     if (!keep || st.pixel_palette_dep != 0) {
@@ -202,11 +202,11 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
     if (st.pixel_has_draw_item != 0 && !base) w |= kReuseAnimated;
     if (st.pixel_palette_dep != 0) {
       w |= kReuseGroupsNoted;
-      compose_self().reuse_groups[pixel] = st.pixel_palette_groups;
-    } else if (compose_self().reuse_recorded != 0 && st.pixel_anim_cached != 0 && !base && cls == 3) {
+      rec.reuse_groups[pixel] = st.pixel_palette_groups;
+    } else if (rec.reuse_recorded != 0 && st.pixel_anim_cached != 0 && !base && cls == 3) {
       w |= kReuseSampled;
     }
-    compose_self().reuse_word[pixel] = w;
+    rec.reuse_word[pixel] = w;
     return;
   }
   uint32_t bits = 0;
@@ -216,12 +216,12 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
   }
   if (st.pixel_palette_dep == 2) {
     bits |= kReusePalette | kReuseGroups;
-    compose_self().reuse_groups[pixel] = st.pixel_palette_groups;
+    rec.reuse_groups[pixel] = st.pixel_palette_groups;
   } else if (st.pixel_palette_dep == 1) {
     bits |= kReusePalette | static_cast<uint32_t>(st.pixel_palette_entry & 0xFF) << 5;
   }
-  compose_self().reuse_word[pixel] = static_cast<uint32_t>(cls & 3) | bits | tick;
-  compose_self().reuse_colour[pixel] = static_cast<int32_t>(colour);
+  rec.reuse_word[pixel] = static_cast<uint32_t>(cls & 3) | bits | tick;
+  rec.reuse_colour[pixel] = static_cast<int32_t>(colour);
 }
 
 int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour) {

@@ -257,20 +257,20 @@ int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t values[kCompo
 void compose_ring_cached_pixel(uint32_t* pixels, int32_t stride, int32_t x, int32_t y, double gx, double gy,
                                const ComposeRingImage* ring, double ring_footprint, double unit_footprint,
                                const PackState* pack, const ComposeRingImage* unit, Rect* dirty) {
-  const Rect& c = compose_self().ring_cache_rect;
-  if (compose_self().ring_colours == nullptr || x < c.x0 || y < c.y0 || x >= c.x1 || y >= c.y1) return;
+  ComposeRecord& rec = compose_self();
+  const Rect& c = rec.ring_cache_rect;
+  if (rec.ring_colours == nullptr || x < c.x0 || y < c.y0 || x >= c.x1 || y >= c.y1) return;
   const int64_t i = int64_t{y - c.y0} * (c.x1 - c.x0) + (x - c.x0);
   uint32_t& px = pixels[int64_t{y} * stride + x];
   const uint32_t now = px & 0xFFFFFF;
-  if (compose_self().ring_drawn[i] != 0 && now == compose_self().ring_colours[i]) return;
+  if (rec.ring_drawn[i] != 0 && now == rec.ring_colours[i]) return;
   uint32_t colour = now;
-  if (compose_ring_pixel(ring, pack, compose_self().ring.asset, unit, gx, gy, ring_footprint, unit_footprint,
-                         &colour) != 0) {
+  if (compose_ring_pixel(ring, pack, rec.ring.asset, unit, gx, gy, ring_footprint, unit_footprint, &colour) != 0) {
     px = colour;
     host_rect_extend(dirty, x, y, x + 1, y + 1);
   }
-  compose_self().ring_colours[i] = colour;
-  compose_self().ring_drawn[i] = 1;
+  rec.ring_colours[i] = colour;
+  rec.ring_drawn[i] = 1;
 }
 
 void compose_ring_reset() {

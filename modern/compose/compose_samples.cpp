@@ -84,29 +84,29 @@ int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, d
 
 void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, int64_t due, int32_t frame_w,
                            int32_t frame_h, int32_t recolour, uint32_t recolour_colour, uint32_t final_colour) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   const ComposeSampleRequest& q = st.pixel_sample_request;
   const uint64_t when = due == -1 ? q.due : static_cast<uint64_t>(due);
   int32_t sampler = 0;
   if (not_reproducible == 0) {
-    const bool pool = compose_self().on_pool != 0;
+    const bool pool = rec.on_pool != 0;
     if (pool) host_stripe_lock(kSampleStripe);
-    if (compose_self().sample_slots == nullptr) allocate_planes(frame_w, frame_h);
+    if (rec.sample_slots == nullptr) allocate_planes(frame_w, frame_h);
     sampler = compose_sampler_find(q.image, q.variant, q.footprint_x, q.footprint_y);
     if (pool) host_stripe_unlock(kSampleStripe);
   }
   const int32_t x = pixel->dest_x, y = pixel->dest_y;
-  if (not_reproducible != 0 || sampler == 0 || compose_self().sample_width != frame_w ||
-      compose_self().sample_height != frame_h || x < 0 || y < 0 || x >= frame_w || y >= frame_h) {
+  if (not_reproducible != 0 || sampler == 0 || rec.sample_width != frame_w || rec.sample_height != frame_h || x < 0 ||
+      y < 0 || x >= frame_w || y >= frame_h) {
     compose_draw_append(x, y, when);
     return;
   }
   const int64_t p = int64_t{y} * frame_w + x;
-  compose_self().sample_slots[p] = static_cast<uint64_t>(sampler) | uint64_t{compose_fixed_11(q.x)} << 16 |
-                                   uint64_t{compose_fixed_11(q.y)} << 32 |
-                                   uint64_t(static_cast<uint16_t>(recolour)) << 48;
-  if (recolour != 0) compose_self().sample_base[p] = recolour_colour;
-  compose_self().sample_colour[p] = final_colour;
+  rec.sample_slots[p] = static_cast<uint64_t>(sampler) | uint64_t{compose_fixed_11(q.x)} << 16 |
+                        uint64_t{compose_fixed_11(q.y)} << 32 | uint64_t(static_cast<uint16_t>(recolour)) << 48;
+  if (recolour != 0) rec.sample_base[p] = recolour_colour;
+  rec.sample_colour[p] = final_colour;
   st.pixel_anim_cached = 1;
   compose_pending_point(x, y, when);
 }

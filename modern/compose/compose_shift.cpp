@@ -89,28 +89,27 @@ void shift_take_strip(const uint8_t* pixels, int32_t width, const Rect& s) {
 // The output planes inside o, by (dx, dy) output pixels, with the output wrap distance.
 void shift_output_planes(const Rect& o, int32_t dx, int32_t dy, int32_t wrap, int32_t scale_x, int32_t signed_wrap,
                          int32_t sx) {
-  const int64_t stride = compose_self().frame_width;
+  ComposeRecord& rec = compose_self();
+  const int64_t stride = rec.frame_width;
   const int32_t w = o.x1 - o.x0, h = o.y1 - o.y0;
   const uint32_t zero = 0;
   const uint8_t zero_byte = 0, far_byte = 255;
   const uint64_t zero_slot = 0;
-  compose_region_shift(compose_self().reuse_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(compose_self().reuse_word, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(compose_self().reuse_groups, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(compose_self().reuse_reach, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &far_byte);
-  compose_region_shift(compose_self().reuse_text_run, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_byte);
-  if (compose_self().sample_width != compose_self().frame_width ||
-      compose_self().sample_height != compose_self().frame_height)
-    return;
-  compose_region_shift(compose_self().sample_slots, 8, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_slot);
-  compose_region_shift(compose_self().sample_base, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(compose_self().sample_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  if (compose_self().redraw_pending == 0) return;
-  const Rect before = compose_self().redraw_rect;
-  compose_rect_move_clip(&compose_self().redraw_rect, o, dx, dy);
+  compose_region_shift(rec.reuse_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  compose_region_shift(rec.reuse_word, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  compose_region_shift(rec.reuse_groups, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  compose_region_shift(rec.reuse_reach, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &far_byte);
+  compose_region_shift(rec.reuse_text_run, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_byte);
+  if (rec.sample_width != rec.frame_width || rec.sample_height != rec.frame_height) return;
+  compose_region_shift(rec.sample_slots, 8, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_slot);
+  compose_region_shift(rec.sample_base, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  compose_region_shift(rec.sample_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  if (rec.redraw_pending == 0) return;
+  const Rect before = rec.redraw_rect;
+  compose_rect_move_clip(&rec.redraw_rect, o, dx, dy);
   if (wrap > 0) {
     Rect copy = shift_moved(before, (sx + signed_wrap) * scale_x, dy);
-    if (compose_rect_intersect(&copy, o) != 0) host_rect_union(&compose_self().redraw_rect, copy);
+    if (compose_rect_intersect(&copy, o) != 0) host_rect_union(&rec.redraw_rect, copy);
   }
 }
 

@@ -217,11 +217,11 @@ int32_t compose_asset_is_ground(const PackState* pack, int32_t asset) {
 
 int32_t compose_pixel_over_square(const PackState* pack, uint32_t tag0, uint32_t tag1, const ComposePixel* pixel,
                                   uint32_t* colour) {
-  if (compose_self().square_records_on == 0 || compose_self().square_records == nullptr || compose_tag_kind(tag1) >= 5)
-    return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.square_records_on == 0 || rec.square_records == nullptr || compose_tag_kind(tag1) >= 5) return 0;
   int32_t square = 0, sx = 0, sy = 0;
   if (compose_map_square_at(pixel->game_x, pixel->game_y, &square, &sx, &sy) == 0) return 0;
-  const PackProvRecord* record = pack_routines.prov_record(compose_self().square_records[square] & 0x7FFFFFFFu);
+  const PackProvRecord* record = pack_routines.prov_record(rec.square_records[square] & 0x7FFFFFFFu);
   if (record == nullptr || compose_record_excludes(record, tag0, sx, sy) != 0) return 0;
   uint32_t c = 0;
   if (compose_terrain_at(pixel, &c) == 0) return 0;

@@ -46,11 +46,12 @@ void compose_text_rects_intake() {
 
 void compose_text_track_row(ComposeTextTracker* tr, int32_t x, int32_t y, int64_t start, int32_t count,
                             const uint8_t* pixels, const uint32_t* tags, const uint32_t* tags1) {
+  ComposeRecord& rec = compose_self();
   for (int32_t i = 0; i < count && tr->active != 0; ++i) {
     const int64_t k = start + i;
     const uint32_t n0 = at(tags, k), n1 = at(tags1, k);
-    const uint32_t o0 = at(compose_self().mirror_tags, k), o1 = at(compose_self().mirror_tags_aux, k);
-    if (pixels[k] == compose_self().mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
+    const uint32_t o0 = at(rec.mirror_tags, k), o1 = at(rec.mirror_tags_aux, k);
+    if (pixels[k] == rec.mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
     if (++tr->pixels > kTextPixelsMax) {
       tr->active = 0;
       return;

@@ -134,25 +134,25 @@ int32_t compose_layers_changed(int32_t on) {
 
 void compose_layer_frames_forget(int32_t out_w, int32_t out_h, const ViewMapping* view, const Surface* surface,
                                  const LayerLayout* copy) {
-  const bool slots = compose_self().sample_slots != nullptr && compose_self().sample_width == out_w &&
-                     compose_self().sample_height == out_h;
+  ComposeRecord& rec = compose_self();
+  const bool slots = rec.sample_slots != nullptr && rec.sample_width == out_w && rec.sample_height == out_h;
   for (int32_t k = 0; k < std::min(copy->popup_count, kLayersPopupMax); ++k) {
     const LayerPopup& p = copy->popups[k];
     const Rect r = layers_rect_move(layers_popup_source(p), p.dx, p.dy);
     if (host_rect_empty(&r)) continue;
-    if (compose_self().grid != nullptr) compose_grid_mark(r, kGridStale, 0);
+    if (rec.grid != nullptr) compose_grid_mark(r, kGridStale, 0);
     Rect o{};
     compose_view_rect_out(out_w, out_h, view, surface, &r, &o);
-    if (compose_self().reuse_word != nullptr) {
+    if (rec.reuse_word != nullptr) {
       for (int32_t y = o.y0; y < o.y1; ++y) {
         for (int32_t x = o.x0; x < o.x1; ++x) {
           const int64_t i = static_cast<int64_t>(y) * out_w + x;
-          compose_self().reuse_word[i] = 0;
-          if (slots) compose_self().sample_slots[i] = 0;
+          rec.reuse_word[i] = 0;
+          if (slots) rec.sample_slots[i] = 0;
         }
       }
     }
-    if (compose_self().trace_on != 0) present_trace_event("wlfr", r.x0, r.y0, r.x1, r.y1);
+    if (rec.trace_on != 0) present_trace_event("wlfr", r.x0, r.y0, r.x1, r.y1);
   }
 }
 
@@ -244,17 +244,18 @@ void compose_array_shift(void* array, int32_t size, int64_t stride, int32_t x, i
 
 void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, int32_t y, int32_t width,
                           int32_t height, int32_t dx, int32_t dy, int32_t wrap, const void* fill) {
+  ComposeRecord& rec = compose_self();
   const int32_t s = std::abs(dx);
   const int32_t l = wrap > 0 && width < wrap && s < width && wrap - width < s ? s + width - wrap : 0;
   if (array == nullptr || width <= 0 || height <= 0) return;
   const uint64_t row_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(size);
-  if (l <= 0 || compose_self().track_shift_buffer == nullptr || compose_self().track_shift_buffer_size < row_bytes) {
+  if (l <= 0 || rec.track_shift_buffer == nullptr || rec.track_shift_buffer_size < row_bytes) {
     compose_array_shift(array, size, stride, x, y, width, height, dx, dy, fill);
     return;
   }
   auto* base = static_cast<uint8_t*>(array);
   const auto* f = static_cast<const uint8_t*>(fill);
-  uint8_t* scratch = compose_self().track_shift_buffer;
+  uint8_t* scratch = rec.track_shift_buffer;
   const int64_t e = size;
   for (int32_t k = 0; k < height; ++k) {
     const int32_t m = dy <= 0 ? k : height - 1 - k;

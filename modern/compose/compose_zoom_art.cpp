@@ -268,21 +268,21 @@ void compose_zoom_squares_job(void* context, int32_t job) {
 
 int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count,
                              int32_t kind, Rect* out, uint64_t* earliest) {
+  ComposeRecord& rec = compose_self();
   *out = Rect{0, 0, 0, 0};
   *earliest = kComposeNever;
   const PackState* pack = pack_routines.get();
-  if (pixels == nullptr || rects == nullptr || count <= 0 || pack == nullptr ||
-      compose_self().square_map.cells == nullptr || compose_self().square_map.width != width ||
-      compose_self().square_map.height != height || compose_self().square_keys == nullptr)
+  if (pixels == nullptr || rects == nullptr || count <= 0 || pack == nullptr || rec.square_map.cells == nullptr ||
+      rec.square_map.width != width || rec.square_map.height != height || rec.square_keys == nullptr)
     return 0;
   ZartPass& p = zart();
   p.pixels = pixels;
   p.width = width;
   p.height = height;
-  p.scale = compose_self().zoom_scale;
+  p.scale = rec.zoom_scale;
   p.step = compose_terrain_step(pack->terrain_cell, p.scale, p.scale);
-  p.mark = compose_self().square_map.mark;
-  const bool shared = compose_self().zoom_picture.pixels != nullptr;
+  p.mark = rec.square_map.mark;
+  const bool shared = rec.zoom_picture.pixels != nullptr;
   p.write_through = kind != 2 && shared;
   p.skip_marked = kind == 1 && shared;
   p.retried = p.failed = 0;
@@ -291,21 +291,21 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
   zart_clip(rects, count, width, height, &p.rects, &top, &bottom, &area);
   int32_t jobs = 1;
   const int32_t threads = worker_count();
-  if (kind != 2 && area > 65535 && count < 1048576 && threads > 1 && compose_self().on_pool == 0 &&
-      parallel_busy() == 0 && compose_self().parallel_layers == 0 && bottom - top > 7)
+  if (kind != 2 && area > 65535 && count < 1048576 && threads > 1 && rec.on_pool == 0 && parallel_busy() == 0 &&
+      rec.parallel_layers == 0 && bottom - top > 7)
     jobs = std::min((bottom - top) / 4, std::min(2 * threads, kZartJobsMax));
   int32_t drawn = 0;
   if (jobs > 1) {
     const bool verify = host_modern_verify() != 0;
-    ComposeCellKey* expected = compose_self().zart_keys_expected;
+    ComposeCellKey* expected = rec.zart_keys_expected;
     int32_t expected_count = 0, expected_drawn = 0;
     Rect expected_rect{0, 0, 0, 0};
     uint64_t expected_earliest = kComposeNever;
     bool compared = false;
     if (verify && zart_scratch_grow(size_t(width) * size_t(height))) {
-      std::memcpy(compose_self().zart_scratch.data() + size_t(top) * size_t(width),
-                  pixels + size_t(top) * size_t(width), size_t(bottom - top) * size_t(width) * sizeof(uint32_t));
-      zart_reference(p, compose_self().zart_scratch.data(), top, bottom, expected, &expected_count, &expected_rect,
+      std::memcpy(rec.zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
+                  size_t(bottom - top) * size_t(width) * sizeof(uint32_t));
+      zart_reference(p, rec.zart_scratch.data(), top, bottom, expected, &expected_count, &expected_rect,
                      &expected_earliest, &expected_drawn);
       compared = true;
     }
@@ -321,7 +321,7 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
       ZartCompare c;
       zart_compare(pixels, width, Rect{0, top, width, bottom}, &c);
       speed_log_x_line(c.differ, c.examined, 0, top, width, bottom, c.first_x, c.first_y, 5);
-      ComposeCellKey* after = compose_self().zart_keys_after;
+      ComposeCellKey* after = rec.zart_keys_after;
       int32_t after_count = 0;
       compose_cell_cache_save(after, &after_count);
       uint64_t state_differ = 0;
@@ -365,28 +365,27 @@ int32_t compose_zoom_art(uint32_t* pixels, int32_t width, int32_t height, const 
 
 int32_t compose_zoom_art_redraw(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count,
                                 int32_t detached, Rect* out) {
+  ComposeRecord& rec = compose_self();
   *out = Rect{0, 0, 0, 0};
   if (!zart_ready(pixels, width, height)) return 0;
-  if (compose_self().zart_recorded.on != 0 &&
-      compose_self().zart_recorded.allocations == compose_self().square_map.allocations) {
+  if (rec.zart_recorded.on != 0 && rec.zart_recorded.allocations == rec.square_map.allocations) {
     const uint64_t start = host_clock_us();
-    const int64_t clock = compose_self().anim_clock;
-    compose_self().anim_clock = compose_self().zart_recorded.clock;
-    if (compose_self().cell_generation != compose_self().zart_recorded.cell_generation) {
+    const int64_t clock = rec.anim_clock;
+    rec.anim_clock = rec.zart_recorded.clock;
+    if (rec.cell_generation != rec.zart_recorded.cell_generation) {
       compose_cell_cache_tick();
-      compose_self().zart_recorded.cell_generation = compose_self().cell_generation;
+      rec.zart_recorded.cell_generation = rec.cell_generation;
     }
     uint64_t earliest = kComposeNever;
     const int32_t drawn =
         compose_zoom_squares(pixels, width, height, rects, count, detached != 0 ? 2 : 1, out, &earliest);
     if (detached == 0 && host_modern_verify() != 0) compose_square_map_verify(pixels, width, height, rects, count);
-    compose_self().anim_clock = clock;
+    rec.anim_clock = clock;
     if (detached != 0) return drawn;
-    if (compose_self().wake_deadline == -1 && earliest != kComposeNever) {
+    if (rec.wake_deadline == -1 && earliest != kComposeNever) {
       const uint64_t now = host_clock_us();
       const int64_t elapsed_ms = now > start ? static_cast<int64_t>((now - start) / 1000) : 0;
-      compose_self().wake_deadline =
-          std::max(static_cast<int64_t>(earliest), compose_self().anim_clock + 4 * elapsed_ms);
+      rec.wake_deadline = std::max(static_cast<int64_t>(earliest), rec.anim_clock + 4 * elapsed_ms);
     }
     return drawn;
   }
@@ -400,9 +399,9 @@ int32_t compose_zoom_art_redraw(uint32_t* pixels, int32_t width, int32_t height,
 
 void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t height, const Rect* rects,
                                int32_t count) {
-  if (rects == nullptr || count <= 0 || pixels == nullptr || compose_self().square_map.cells == nullptr ||
-      compose_self().square_map.width != width || compose_self().square_map.height != height ||
-      compose_self().square_keys == nullptr)
+  ComposeRecord& rec = compose_self();
+  if (rects == nullptr || count <= 0 || pixels == nullptr || rec.square_map.cells == nullptr ||
+      rec.square_map.width != width || rec.square_map.height != height || rec.square_keys == nullptr)
     return;
   const PackState* pack = pack_routines.get();
   if (pack == nullptr) return;
@@ -412,18 +411,18 @@ void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t he
   uint64_t area = 0;
   zart_clip(rects, count, width, height, &clipped, &top, &bottom, &area);
   if (top >= bottom || !zart_scratch_grow(size_t(width) * size_t(height))) return;
-  std::memcpy(compose_self().zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
+  std::memcpy(rec.zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
               size_t(bottom - top) * size_t(width) * sizeof(uint32_t));
   p.rects = clipped;
   p.width = width;
   p.height = height;
-  p.scale = compose_self().zoom_scale;
+  p.scale = rec.zoom_scale;
   p.step = compose_terrain_step(pack->terrain_cell, p.scale, p.scale);
   p.skip_marked = false;
   Rect ignored{};
   uint64_t earliest = kComposeNever;
   int32_t drawn = 0;
-  zart_reference(p, compose_self().zart_scratch.data(), top, bottom, nullptr, nullptr, &ignored, &earliest, &drawn);
+  zart_reference(p, rec.zart_scratch.data(), top, bottom, nullptr, nullptr, &ignored, &earliest, &drawn);
   ZartCompare c;
   for (const Rect& r : clipped) zart_compare(pixels, width, r, &c);
   speed_log_x_line(c.differ, c.examined, 0, top, width, bottom, c.first_x, c.first_y, 10);

@@ -179,15 +179,16 @@ int32_t compose_tag_is_plain(uint32_t tag) { return compose_tag_kind(tag) <= 2 ?
 int32_t compose_mirror_classify_span(int32_t x0, int32_t y, int32_t start, int32_t count, const uint8_t* old_pixels,
                                      const uint32_t* old_tags, const uint32_t* old_tags_aux, Rect* out,
                                      uint32_t* classes) {
-  if (compose_self().mirror_pixels == nullptr || y < 0 || y >= compose_self().mirror_height) return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.mirror_pixels == nullptr || y < 0 || y >= rec.mirror_height) return 0;
   for (int32_t i = start; i < start + count; ++i) {
     const int32_t x = x0 + i;
-    if (x < 0 || x >= compose_self().mirror_width) return 0;
-    const size_t k = size_t(y) * size_t(compose_self().mirror_width) + size_t(x);
-    const uint32_t n0 = compose_self().mirror_tags != nullptr ? compose_self().mirror_tags[k] : 0;
-    const uint32_t n1 = compose_self().mirror_tags_aux != nullptr ? compose_self().mirror_tags_aux[k] : 0;
+    if (x < 0 || x >= rec.mirror_width) return 0;
+    const size_t k = size_t(y) * size_t(rec.mirror_width) + size_t(x);
+    const uint32_t n0 = rec.mirror_tags != nullptr ? rec.mirror_tags[k] : 0;
+    const uint32_t n1 = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux[k] : 0;
     const uint32_t o0 = old_tags != nullptr ? old_tags[i] : 0, o1 = old_tags_aux != nullptr ? old_tags_aux[i] : 0;
-    if (old_pixels[i] == compose_self().mirror_pixels[k] && o0 == n0 && o1 == n1) continue;
+    if (old_pixels[i] == rec.mirror_pixels[k] && o0 == n0 && o1 == n1) continue;
     uint32_t cls = 2;
     if (o0 == n0 && o1 == n1) {
       if (compose_tag_kind(n0) >= 6 || compose_tag_kind(n1) >= 6) return 0;

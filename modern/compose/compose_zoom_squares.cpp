@@ -160,8 +160,9 @@ int32_t compose_square_order(const PackState* pack, const SquareRecord* record, 
 
 const SquareRecord* compose_square_record(const PackState* pack, int64_t column, int32_t row,
                                           const ComposeTagReader* reader) {
+  ComposeRecord& rec = compose_self();
   if (row < 0 || row > 49) return nullptr;
-  if (compose_self().on_pool != 0) {
+  if (rec.on_pool != 0) {
     if (const SquareRecord* have = compose_square_cached(column, row)) return have;
     SquareRecord local;
     compose_square_scan(pack, column, row, reader, &local);
@@ -173,7 +174,7 @@ const SquareRecord* compose_square_record(const PackState* pack, int64_t column,
   }
   SquareRecord* slot = compose_square_slot(column, row);
   if (slot == nullptr) return nullptr;
-  if (slot->generation != compose_self().zoom_generation || slot->column != column) {
+  if (slot->generation != rec.zoom_generation || slot->column != column) {
     SquareRecord local;
     compose_square_scan(pack, column, row, reader, &local);
     zsq_store(slot, local);

@@ -14,6 +14,7 @@
 #include "modern/chrome/chrome_pass.h"
 #include "modern/chrome/chrome_style.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_reader.h"
 #include "present/pres_surface.h"
@@ -56,11 +57,11 @@ struct ChromeBenchScene {
     pack_reader_install();  // the compositor asks the pack table whether a pack is loaded
     if (pack_load((dir.path / "pack").string().c_str(), &error) != 0) return;
     error = nullptr;
-    compose_modern_on = 1;
-    compose_prov_armed = 1;
+    compose_self().modern_on = 1;
+    compose_self().prov_armed = 1;
     w16_set_chrome_tagging(1);
-    compose_mirror_width = 640;
-    compose_mirror_height = 480;
+    compose_self().mirror_width = 640;
+    compose_self().mirror_height = 480;
     if (chrome_style_load() != 1) {
       error = "the style did not load";
       return;
@@ -84,8 +85,8 @@ struct ChromeBenchScene {
   }
   ~ChromeBenchScene() {
     std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
-    compose_mirror_width = compose_mirror_height = 0;
-    compose_modern_on = 0;
+    compose_self().mirror_width = compose_self().mirror_height = 0;
+    compose_self().modern_on = 0;
     w16_set_chrome_tagging(0);
     pack_unload();
     chrome_style_load();

@@ -13,6 +13,7 @@
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "tests/support/compose_fresh.h"
 #include "tests/support/compose_place_scene.h"
@@ -33,7 +34,7 @@ void BM_ComposeCoversScan(benchmark::State& state) {
     compose_place_scene(pack, scene);
     scene.frame();
     parallel_set_cap(static_cast<int32_t>(state.range(2)));
-    compose_layout_dirty = 1;
+    compose_self().layout_dirty = 1;
     compose_covers_build(pack.state());
     std::vector<uint8_t> copy(size_t(w) * h * 5), from(copy.size(), 7);
     int32_t row = 0;
@@ -42,7 +43,7 @@ void BM_ComposeCoversScan(benchmark::State& state) {
         compose_covers_mark_rows(row, row + 8);
         row = (row + 37) % (h - 8);
       }
-      compose_layout_dirty = incremental ? 2 : 1;
+      compose_self().layout_dirty = incremental ? 2 : 1;
       compose_covers_build(pack.state());
     });
     parallel_set_cap(0);

@@ -9,6 +9,7 @@
 #include "bench/bench_round.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "present/pres_view.h"
@@ -65,11 +66,11 @@ void BM_PictureLookupPaths(benchmark::State& state) {
     // The five iterations steady the ratios; the short round sees the three paths once.
     if (once && bench_short_round()) continue;
     once = true;
-    compose_caches_off = 1;
+    compose_self().caches_off = 1;
     plain += seconds(pack.state(), &sink);
-    compose_caches_off = 0;
+    compose_self().caches_off = 0;
     compose_prepared_free();
-    compose_phase_scale_x = compose_phase_scale_y = 0;  // no prepared records: the memo answers
+    compose_self().phase_scale_x = compose_self().phase_scale_y = 0;  // no prepared records: the memo answers
     seconds(pack.state(), &sink);                       // fills the memo
     memo += seconds(pack.state(), &sink);
     compose_phase_tables(pack.state(), &view, 0.5, 0.5);

@@ -11,6 +11,7 @@
 #include "bench_beside_memcpy.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "tests/support/compose_fresh.h"
 #include "tests/support/compose_scene.h"
@@ -48,7 +49,7 @@ void BM_MirrorUpdate(benchmark::State& state) {
             if ((scene.tags()[size_t(y) * width + x] >> 29) == 3) scene.pixels()[size_t(y) * width + x] = ink;
       }
       scene.frame();
-      compose_regions.count = 0;
+      compose_self().regions.count = 0;
     });
   }
   compose_fresh();

@@ -10,6 +10,7 @@
 
 #include "bench_beside_memcpy.h"
 #include "host/host_pool.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "tests/support/compose_fresh.h"
@@ -63,9 +64,9 @@ void BM_AreaSamplerFrame(benchmark::State& state) {
   SampleFrame frame{&asset, out.data(), width, height, footprint, places * 8};
   const auto step = [&] {
     if (!warm) ++pack.image_generation;
-    compose_on_pool = places > 1 ? 1 : 0;
+    compose_self().on_pool = places > 1 ? 1 : 0;
     parallel_for(frame.bands, sample_band, &frame);
-    compose_on_pool = 0;
+    compose_self().on_pool = 0;
   };
   if (warm) step();  // the memo holds the frame before timing
   bench_beside_memcpy(state, copy_to.data(), copy_from.data(), out.size() * sizeof(uint32_t), step);

@@ -16,6 +16,7 @@
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "tests/support/compose_fresh.h"
 #include "tests/support/compose_scene.h"
@@ -51,7 +52,7 @@ void BM_ComposeTerrain(benchmark::State& state) {
       Rect r = whole;
       compose_frame_entry(&target.surface, frame.data(), fw, fh, &view, &r);
     };
-    compose_anim_clock = 0;
+    compose_self().anim_clock = 0;
     compose_into(target.frame);
     double step_s = 0, copy_s = 0, full_s = 0;
     for (auto _ : state) {
@@ -70,10 +71,10 @@ void BM_ComposeTerrain(benchmark::State& state) {
       double s = 0;
       if (mode == 2) {
         // The full compose above recorded the samples; the replay takes the animation's next frame.
-        compose_anim_clock = static_cast<int64_t>(compose_redraw_due);
+        compose_self().anim_clock = static_cast<int64_t>(compose_self().redraw_due);
         Rect out{};
         t0 = std::chrono::steady_clock::now();
-        compose_replay(target.frame.data(), fw, fh, compose_redraw_due * 1000, &out);
+        compose_replay(target.frame.data(), fw, fh, compose_self().redraw_due * 1000, &out);
         benchmark::ClobberMemory();
         s = terrain_bench_since(t0);
       } else {

@@ -11,6 +11,7 @@
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_chrome.h"
@@ -62,9 +63,9 @@ void pixels_band(void* context, int32_t band) {
 
 double pixels_seconds(PixelsBench* b, bool sampler, int32_t places) {
   const auto start = std::chrono::steady_clock::now();
-  compose_on_pool = places > 1 ? 1 : 0;
+  compose_self().on_pool = places > 1 ? 1 : 0;
   parallel_for(kBands, sampler ? pixels_band<true> : pixels_band<false>, b);
-  compose_on_pool = 0;
+  compose_self().on_pool = 0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -105,14 +106,14 @@ void BM_ChromePixel(benchmark::State& state) {
   }
   std::vector<uint32_t> tags(200 * 18);
   for (int32_t i = 0; i < 200 * 18; ++i) tags[static_cast<size_t>(i)] = w16_chrome_tag_value(4, i % 200, i / 200);
-  compose_mirror_tags = tags.data();
-  compose_mirror_width = 200;
-  compose_mirror_height = 18;
+  compose_self().mirror_tags = tags.data();
+  compose_self().mirror_width = 200;
+  compose_self().mirror_height = 18;
   PixelsBench b{pack_get(), {}, 0, 200, 18, false, std::vector<uint32_t>(size_t{kOutWidth} * kOutHeight)};
   pack_glyph_preload(b.pack);
   if (pack_image(0, &b.picture) == 0 && b.picture.pixels != nullptr) pixels_run(state, &b);
-  compose_mirror_tags = nullptr;
-  compose_mirror_width = compose_mirror_height = 0;
+  compose_self().mirror_tags = nullptr;
+  compose_self().mirror_width = compose_self().mirror_height = 0;
   pack_glyph_free();
   pack_unload();
 }

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_bytes.h"
 #include "modern/compose/compose_fixed.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "tests/support/compose_fresh.h"
 #include "tests/support/pack_fake.h"
-
-#include "fuzz_bytes.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pack.set_frames(index, ids, durations, static_cast<int32_t>(in.take(1) & 1), static_cast<int32_t>(in.take(1) & 1));
   }
   pack.install();
-  compose_anim_clock = in.take(4);
+  compose_self().anim_clock = in.take(4);
 
   const uint32_t samples = in.take(1) % 16 + 1;
   for (uint32_t s = 0; s < samples && in.at < in.size; ++s) {
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double x = (int32_t(in.take(1)) - 64 + in.take(2) / 65536.0 * units) * ppu_x;
     const double y = (int32_t(in.take(1)) - 64 + in.take(2) / 65536.0 * units) * ppu_y;
     const double foot_x = units * scale_x * ppu_x, foot_y = units * scale_y * ppu_y;
-    compose_caches_off = static_cast<int32_t>(in.take(1) & 1);
+    compose_self().caches_off = static_cast<int32_t>(in.take(1) & 1);
     const uint32_t a = compose_sample_area(first.pixels, first.width, first.height, x, y, foot_x, foot_y);
     const uint32_t again = compose_sample_area(first.pixels, first.width, first.height, x, y, foot_x, foot_y);
     compose_samplers_check(a == again);
@@ -109,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compose_cell_sample(first.pixels, n, cx, cy, static_cast<int32_t>(in.take(4) & 0x3FFFFFFF),
                         static_cast<int32_t>(in.take(4) & 0x3FFFFFFF));
   }
-  compose_caches_off = 0;
+  compose_self().caches_off = 0;
   return 0;
 }

@@ -7,18 +7,14 @@
 
 #include "host/host_api.h"
 #include "modern/compose/compose_fixed.h"
+#include "modern/compose/compose_record.h"
+#include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
-#include "modern/compose/compose_services.h"
 #include "modern/pack/pack_routines.h"
 #include "present/diag/speed_log.h"
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
-
-Rect compose_cover_list[kComposeCoverListSize];
-int32_t compose_cover_list_count;
-uint64_t compose_anim_taken_us;
-uint32_t compose_cover_count_value;
 
 namespace {
 
@@ -45,9 +41,9 @@ int32_t cover_add_mapped(const ViewMapping* view, const Surface* surface, Rect* 
 
 }  // namespace
 
-void compose_clock_store(uint64_t time_us) { compose_anim_clock = static_cast<int64_t>(time_us / 1000); }
+void compose_clock_store(uint64_t time_us) { compose_self().anim_clock = static_cast<int64_t>(time_us / 1000); }
 
-int64_t compose_anim_time_ms() { return compose_anim_clock; }
+int64_t compose_anim_time_ms() { return compose_self().anim_clock; }
 
 int64_t compose_anim_next_change(const PackFrames* frames, int64_t t_ms) {
   if (frames == nullptr || frames->count <= 1) return -1;
@@ -70,44 +66,49 @@ int64_t compose_anim_next_change_ref(const PackFrames* frames, int64_t t_ms) {
 }
 
 int32_t compose_anim_is_due(uint64_t now_us, Rect* out) {
+  ComposeRecord& rec = compose_self();
   const int64_t m = static_cast<int64_t>(now_us / 1000);
-  const bool live = compose_hold == 0 && compose_is_on() != 0;
-  const bool due = live && compose_anim_pending != 0 && m >= compose_anim_due;
+  const bool live = rec.hold == 0 && compose_is_on() != 0;
+  const bool due = live && rec.anim_pending != 0 && m >= rec.anim_due;
   if (out != nullptr) {
-    *out = due ? compose_anim_rect : Rect{0, 0, 0, 0};
+    *out = due ? rec.anim_rect : Rect{0, 0, 0, 0};
     return due ? 1 : 0;
   }
   if (due) return 1;
-  return live && compose_redraw_pending != 0 && static_cast<uint64_t>(m) >= compose_redraw_due ? 1 : 0;
+  return live && rec.redraw_pending != 0 && static_cast<uint64_t>(m) >= rec.redraw_due ? 1 : 0;
 }
 
 int32_t compose_anim_is_due_any(uint64_t now_us) { return compose_anim_is_due(now_us, nullptr); }
 
 int32_t compose_wake_due(uint64_t now_us) {
-  if (compose_hold != 0 || compose_is_on() == 0) return 0;
-  return compose_wake_deadline != -1 && static_cast<int64_t>(now_us / 1000) >= compose_wake_deadline ? 1 : 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.hold != 0 || compose_is_on() == 0) return 0;
+  return rec.wake_deadline != -1 && static_cast<int64_t>(now_us / 1000) >= rec.wake_deadline ? 1 : 0;
 }
 
 int32_t compose_wake_take() {
-  if (compose_hold != 0 || compose_is_on() == 0) return 0;
-  if (compose_wake_deadline == -1 || compose_wake_deadline > compose_anim_clock) return 0;
-  compose_wake_deadline = -1;
+  ComposeRecord& rec = compose_self();
+  if (rec.hold != 0 || compose_is_on() == 0) return 0;
+  if (rec.wake_deadline == -1 || rec.wake_deadline > rec.anim_clock) return 0;
+  rec.wake_deadline = -1;
   return 1;
 }
 
 void compose_anim_throttle() {
-  if (compose_anim_pending != 0 && compose_anim_taken_us != 0) {
+  ComposeRecord& rec = compose_self();
+  if (rec.anim_pending != 0 && rec.anim_taken_us != 0) {
     const uint64_t now = host_clock_us();
-    const int64_t e = now > compose_anim_taken_us ? static_cast<int64_t>((now - compose_anim_taken_us) / 1000) : 0;
-    compose_anim_due = std::max(compose_anim_due, compose_anim_clock + 4 * e);
+    const int64_t e = now > rec.anim_taken_us ? static_cast<int64_t>((now - rec.anim_taken_us) / 1000) : 0;
+    rec.anim_due = std::max(rec.anim_due, rec.anim_clock + 4 * e);
   }
-  compose_anim_taken_us = 0;
+  rec.anim_taken_us = 0;
 }
 
 void compose_anim_throttle_by(uint64_t us) {
-  compose_anim_taken_us = 0;
-  if (compose_anim_pending != 0)
-    compose_anim_due = std::max(compose_anim_due, compose_anim_clock + 4 * static_cast<int64_t>(us / 1000));
+  ComposeRecord& rec = compose_self();
+  rec.anim_taken_us = 0;
+  if (rec.anim_pending != 0)
+    rec.anim_due = std::max(rec.anim_due, rec.anim_clock + 4 * static_cast<int64_t>(us / 1000));
 }
 
 // Only a replay that drew counts: the anim section measures redrawn terrain, not the look for it.
@@ -121,37 +122,32 @@ int32_t compose_replay_timed(uint32_t* frame, int32_t width, int32_t height, uin
 
 int32_t compose_cover_rects(const ViewMapping* view, const Surface* surface, uint64_t now_us, Rect* out,
                             int32_t capacity) {
+  ComposeRecord& rec = compose_self();
   if (view == nullptr || surface == nullptr || view->out_w <= 0 || view->out_h <= 0 || capacity <= 0) return 0;
   int32_t count = 0;
-  for (int32_t i = 0; i < compose_cover_list_count; ++i)
-    count = cover_add_mapped(view, surface, out, count, capacity, compose_cover_list[i]);
-  compose_cover_count_value = static_cast<uint32_t>(std::min(count, capacity));
-  compose_cover_list_count = 0;
+  for (int32_t i = 0; i < rec.cover_list_count; ++i)
+    count = cover_add_mapped(view, surface, out, count, capacity, rec.cover_list[i]);
+  rec.cover_count_value = static_cast<uint32_t>(std::min(count, capacity));
+  rec.cover_list_count = 0;
 
   const int64_t m = static_cast<int64_t>(now_us / 1000);
-  if (compose_anim_is_due(now_us, nullptr) == 0 || compose_anim_pending == 0 || m < compose_anim_due) return count;
-  compose_anim_taken_us = host_clock_us();
-  compose_anim_clock = m;
+  if (compose_anim_is_due(now_us, nullptr) == 0 || rec.anim_pending == 0 || m < rec.anim_due) return count;
+  rec.anim_taken_us = host_clock_us();
+  rec.anim_clock = m;
   const int32_t room = capacity - count;
   Rect merged[kMergeMax];
   int32_t got = room > 0 ? compose_grid_merge(merged, std::min(room, kMergeMax)) : 0;
   if (got < 0) {
     got = 0;
   } else if (got == 0) {
-    merged[0] = compose_anim_rect;
+    merged[0] = rec.anim_rect;
     got = 1;
   }
   for (int32_t i = 0; i < got; ++i) count = cover_add_mapped(view, surface, out, count, capacity, merged[i]);
-  compose_anim_pending = 0;
+  rec.anim_pending = 0;
   compose_grid_clear();
-  compose_anim_rect = Rect{0, 0, 0, 0};
+  rec.anim_rect = Rect{0, 0, 0, 0};
   return count;
 }
 
-int32_t compose_cover_count() { return static_cast<int32_t>(compose_cover_count_value); }
-
-void compose_anim_state_reset() {
-  compose_cover_list_count = 0;
-  compose_anim_taken_us = 0;
-  compose_cover_count_value = 0;
-}
+int32_t compose_cover_count() { return static_cast<int32_t>(compose_self().cover_count_value); }

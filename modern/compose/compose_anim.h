@@ -13,12 +13,15 @@ struct ViewMapping;
 
 // The layers' queue of destination rectangles to compose on their own; the cover rectangles empty it.
 inline constexpr int32_t kComposeCoverListSize = 16;
-extern Rect compose_cover_list[kComposeCoverListSize];
-extern int32_t compose_cover_list_count;
-// Host time the last animation rectangles were handed out (0: none outstanding).
-extern uint64_t compose_anim_taken_us;
-// How many of the rectangles last handed out came from the cover list.
-extern uint32_t compose_cover_count_value;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeAnimPart {
+  Rect cover_list[kComposeCoverListSize]{};
+  int32_t cover_list_count{};
+  // Host time the last animation rectangles were handed out (0: none outstanding).
+  uint64_t anim_taken_us{};
+  // How many of the rectangles last handed out came from the cover list.
+  uint32_t cover_count_value{};
+};
 
 void compose_clock_store(uint64_t time_us);
 int64_t compose_anim_time_ms();
@@ -39,5 +42,3 @@ int32_t compose_cover_rects(const ViewMapping* view, const Surface* surface, uin
 int32_t compose_cover_count();
 // The sample cache's replay into the frame (compose_samples.cpp).
 int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t now_us, Rect* out);
-// Back to the state at start: an empty cover list, nothing outstanding.
-void compose_anim_state_reset();

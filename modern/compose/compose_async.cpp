@@ -9,29 +9,18 @@
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
+#include "present/diag/speed_log.h"
 #include "present/pres_scaler.h"
 #include "present/pres_surface.h"
-#include "present/diag/speed_log.h"
 #include "present/pres_view.h"
 
-int32_t compose_async_in_flight;
-int32_t compose_async_ready;
-int32_t compose_async_started;
-int32_t compose_async_collect;
-int32_t compose_async_cut_row = -1;
-uint64_t compose_async_start_us;
-ComposeContext compose_async_context;
-Rect compose_async_rect;
-double compose_ns_per_pixel;
-namespace {
-PresScaler compose_async_scaler;
-}
-uint32_t compose_async_wait_budget = 8000;
+namespace {}
 
 namespace {
 
@@ -57,50 +46,52 @@ void count_pixels(const Rect& r) {
 }
 
 void measure(int32_t n) {
-  const ComposeContext& c = compose_async_context;
+  ComposeRecord& rec = compose_self();
+  const ComposeContext& c = rec.async_context;
   uint64_t pixels = 0, time = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const ComposeBand& b = compose_bands[i];
+    const ComposeBand& b = rec.bands[i];
     pixels += static_cast<uint64_t>(c.right - c.left) * static_cast<uint64_t>(b.end_row - b.first_row);
     time += b.end_us - b.start_us;
   }
   if (pixels == 0) return;
   const double value = static_cast<double>(time) * 1000.0 / static_cast<double>(pixels);
-  compose_ns_per_pixel =
-      compose_ns_per_pixel <= 0 || value > compose_ns_per_pixel ? value : 0.75 * compose_ns_per_pixel + 0.25 * value;
+  rec.ns_per_pixel = rec.ns_per_pixel <= 0 || value > rec.ns_per_pixel ? value : 0.75 * rec.ns_per_pixel + 0.25 * value;
 }
 
 }  // namespace
 
 void compose_async_started_on(int32_t n, Rect asked) {
-  compose_async_in_flight = 1;
-  compose_async_started = n;
-  compose_async_collect = n;
-  compose_async_start_us = host_clock_us();
-  compose_async_rect = asked;
+  ComposeRecord& rec = compose_self();
+  rec.async_in_flight = 1;
+  rec.async_started = n;
+  rec.async_collect = n;
+  rec.async_start_us = host_clock_us();
+  rec.async_rect = asked;
 }
 
 void compose_finish_pending() {
-  if (compose_async_in_flight == 0) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.async_in_flight == 0) return;
   const ComposeTiming start = timing_start();
   parallel_finish();
-  compose_async_in_flight = 0;
-  const int32_t n = std::min(compose_async_collect, compose_async_started);
+  rec.async_in_flight = 0;
+  const int32_t n = std::min(rec.async_collect, rec.async_started);
   measure(n);
   compose_bands_end();
-  compose_async_cut_row = -1;
-  if (n < compose_async_started) {
-    const ViewMapping& v = compose_async_context.view;
-    const int32_t r = compose_bands[n].first_row;
-    compose_async_cut_row =
+  rec.async_cut_row = -1;
+  if (n < rec.async_started) {
+    const ViewMapping& v = rec.async_context.view;
+    const int32_t r = rec.bands[n].first_row;
+    rec.async_cut_row =
         static_cast<int32_t>(std::max<int64_t>(0, compose_axis_position(r, v.out_y, v.src_h, v.out_h) / 65536));
-    compose_async_rect.y1 = std::min(compose_async_rect.y1, r);
-    compose_async_rect.y0 = std::min(compose_async_rect.y0, compose_async_rect.y1);
+    rec.async_rect.y1 = std::min(rec.async_rect.y1, r);
+    rec.async_rect.y0 = std::min(rec.async_rect.y0, rec.async_rect.y1);
   }
   Rect merged{0, 0, 0, 0};
-  compose_bands_merge(n, compose_bands, &merged);
-  host_rect_union(&compose_async_rect, merged);
-  compose_async_ready = 1;
+  compose_bands_merge(n, rec.bands, &merged);
+  host_rect_union(&rec.async_rect, merged);
+  rec.async_ready = 1;
   timing_end(start);
 }
 
@@ -117,85 +108,90 @@ void compose_frame(const Surface* s, uint32_t* frame, int32_t width, int32_t hei
 
 int32_t compose_frame_async(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                             const Rect* source_rect, Rect* out) {
+  ComposeRecord& rec = compose_self();
   *out = Rect{0, 0, 0, 0};
   if (view != nullptr && source_rect != nullptr) pres_view_map_rect_out(view, source_rect, out);
   compose_finish_pending();
   // The bands scale the plain picture into their own rows before they compose them.
   if (view != nullptr && s != nullptr) {
-    pres_scaler_prepare(&compose_async_scaler, view);
-    compose_scale_view = view;
-    compose_scale_source = s->pixels;
-    compose_scale_scaler = &compose_async_scaler;
+    pres_scaler_prepare(&rec.async_scaler, view);
+    rec.scale_view = view;
+    rec.scale_source = s->pixels;
+    rec.scale_scaler = &rec.async_scaler;
   }
-  compose_scale_taken = 0;
+  rec.scale_taken = 0;
   const ComposeTiming start = timing_start();
-  compose_async_ready = 0;
+  rec.async_ready = 0;
   count_pixels(*out);
-  compose_async_allowed = 1;
-  compose_async_cut_row = -1;
+  rec.async_allowed = 1;
+  rec.async_cut_row = -1;
   Rect r = *out;
   compose_frame_entry(s, frame, width, height, view, &r);
-  compose_async_allowed = 0;
+  rec.async_allowed = 0;
   timing_end(start);
   // A compose that never reached its bands still leaves the plain picture, never a stale one.
-  if (compose_scale_taken == 0 && host_rect_empty(out) == 0 && compose_scale_scaler != nullptr) {
-    pres_scale_row(compose_scale_scaler, s->pixels, frame, out->x0, out->x1, out->y0, out->y1, nullptr);
+  if (rec.scale_taken == 0 && host_rect_empty(out) == 0 && rec.scale_scaler != nullptr) {
+    pres_scale_row(rec.scale_scaler, s->pixels, frame, out->x0, out->x1, out->y0, out->y1, nullptr);
   }
-  compose_scale_view = nullptr;
-  compose_scale_source = nullptr;
-  compose_scale_scaler = nullptr;
-  return compose_async_in_flight;
+  rec.scale_view = nullptr;
+  rec.scale_source = nullptr;
+  rec.scale_scaler = nullptr;
+  return rec.async_in_flight;
 }
 
-int32_t compose_async_busy() { return compose_async_in_flight != 0 && parallel_busy() != 0 ? 1 : 0; }
+int32_t compose_async_busy() { return compose_self().async_in_flight != 0 && parallel_busy() != 0 ? 1 : 0; }
 
 void compose_async_wait(int32_t* cut_row) {
+  ComposeRecord& rec = compose_self();
   if (cut_row != nullptr) *cut_row = -1;
-  if (compose_async_in_flight != 0) {
+  if (rec.async_in_flight != 0) {
     uint64_t now = host_clock_us();
-    while (now - compose_async_start_us < compose_async_wait_budget && parallel_busy() != 0) {
+    while (now - rec.async_start_us < rec.async_wait_budget && parallel_busy() != 0) {
       const uint64_t until = now + kWaitStepUs;
       while ((now = host_clock_us()) < until) {
       }
     }
     const int32_t claimed = parallel_cancel();
-    if (claimed >= 0 && claimed < compose_async_started) compose_async_collect = claimed;
+    if (claimed >= 0 && claimed < rec.async_started) rec.async_collect = claimed;
     compose_finish_pending();
   }
-  if (compose_async_ready != 0 && cut_row != nullptr) *cut_row = compose_async_cut_row;
+  if (rec.async_ready != 0 && cut_row != nullptr) *cut_row = rec.async_cut_row;
 }
 
 int32_t compose_async_take(Rect* out) {
+  ComposeRecord& rec = compose_self();
   compose_finish_pending();
-  if (compose_async_ready == 0) return 0;
-  *out = compose_async_rect;
-  compose_async_ready = 0;
+  if (rec.async_ready == 0) return 0;
+  *out = rec.async_rect;
+  rec.async_ready = 0;
   return 1;
 }
 
 int32_t compose_thread_share(const ViewMapping* v, int32_t w, int32_t limit, int32_t budget_us) {
+  ComposeRecord& rec = compose_self();
   const int32_t workers = worker_count();
-  if (compose_ns_per_pixel <= 0 || v == nullptr || w <= 0 || limit <= 0 || workers - 1 < 1) return limit;
+  if (rec.ns_per_pixel <= 0 || v == nullptr || w <= 0 || limit <= 0 || workers - 1 < 1) return limit;
   if (v->src_w <= 0 || v->src_h <= 0 || v->out_w <= 0 || v->out_h <= 0) return limit;
   const double o = static_cast<double>(v->out_w) * w / v->src_w * (static_cast<double>(v->out_h) / v->src_h);
   if (o < 1) return limit;
   const int64_t r = std::max<int64_t>(1, static_cast<int64_t>((o + 12288 - 1) / o));
-  const int64_t t = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(budget_us) * 1000 /
-                                                              (static_cast<double>(r) * o * compose_ns_per_pixel)));
+  const int64_t t = std::max<int64_t>(
+      1, static_cast<int64_t>(static_cast<double>(budget_us) * 1000 / (static_cast<double>(r) * o * rec.ns_per_pixel)));
   return static_cast<int32_t>(std::min<int64_t>(limit, t * (workers - 1) * r));
 }
 
-void compose_set_banded_isolated(int32_t flag) { compose_banded_isolated = flag != 0 ? 1 : 0; }
+void compose_set_banded_isolated(int32_t flag) { compose_self().banded_isolated = flag != 0 ? 1 : 0; }
 
 // The colour plane of the sample cache arrives with it; until then the slots alone decide.
 void compose_set_reuse_recorded(int32_t flag) {
-  compose_reuse_recorded = flag != 0 && compose_sample_slots != nullptr ? 1 : 0;
+  ComposeRecord& rec = compose_self();
+  rec.reuse_recorded = flag != 0 && rec.sample_slots != nullptr ? 1 : 0;
 }
 
-void compose_set_reuse_enabled(int32_t flag) { compose_reuse_enabled = flag != 0 ? 1 : 0; }
+void compose_set_reuse_enabled(int32_t flag) { compose_self().reuse_enabled = flag != 0 ? 1 : 0; }
 
 void compose_drop_sample_cache() {
-  if (compose_sample_slots != nullptr) compose_sample_reset();
+  if (compose_self().sample_slots != nullptr) compose_sample_reset();
 }
 
 void compose_frame_isolated(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
@@ -215,19 +211,19 @@ void compose_frame_isolated_uncached(const Surface* s, uint32_t* frame, int32_t 
 void compose_frame_snapshot(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                             const Rect* rect) {
   if (rect == nullptr) return;
-  const Rect redraw_rect = compose_redraw_rect;
-  const uint64_t redraw_due = compose_redraw_due;
-  const int32_t redraw_pending = compose_redraw_pending;
-  const Rect anim_rect = compose_anim_rect;
-  const int32_t caches_off = compose_caches_off, full_pending = compose_full_pending,
-                reuse_recorded = compose_reuse_recorded, matched = compose_frame_matched;
-  const char* reason = compose_full_reason;
-  const int64_t anim_due = compose_anim_due, wake = compose_wake_deadline;
-  const int32_t anim_pending = compose_anim_pending;
-  const int32_t grid_w = compose_grid_width, grid_h = compose_grid_height;
-  const int32_t first_use_count = compose_asset_first_use_count;
-  const int32_t sample_w = compose_sample_width, sample_h = compose_sample_height;
-  const int32_t sampler_count = compose_sampler_count;
+  const Rect redraw_rect = compose_self().redraw_rect;
+  const uint64_t redraw_due = compose_self().redraw_due;
+  const int32_t redraw_pending = compose_self().redraw_pending;
+  const Rect anim_rect = compose_self().anim_rect;
+  const int32_t caches_off = compose_self().caches_off, full_pending = compose_self().full_pending,
+                reuse_recorded = compose_self().reuse_recorded, matched = compose_self().frame_matched;
+  const char* reason = compose_self().full_reason;
+  const int64_t anim_due = compose_self().anim_due, wake = compose_self().wake_deadline;
+  const int32_t anim_pending = compose_self().anim_pending;
+  const int32_t grid_w = compose_self().grid_width, grid_h = compose_self().grid_height;
+  const int32_t first_use_count = compose_self().asset_first_use_count;
+  const int32_t sample_w = compose_self().sample_width, sample_h = compose_self().sample_height;
+  const int32_t sampler_count = compose_self().sampler_count;
 
   compose_finish_pending();
   // The side compose records nothing and resets the sample cache: the frame's records are put back.
@@ -238,88 +234,90 @@ void compose_frame_snapshot(const Surface* s, uint32_t* frame, int32_t width, in
     std::memcpy(copy, plane, bytes);
     return copy;
   };
-  void* slots = saved(compose_sample_slots, sample_pixels * 8);
-  void* bases = saved(compose_sample_base, sample_pixels * 4);
-  void* colours = saved(compose_sample_colour, sample_pixels * 4);
-  void* samplers = saved(compose_samplers, sizeof(ComposeSampler) * kComposeSamplers);
+  void* slots = saved(compose_self().sample_slots, sample_pixels * 8);
+  void* bases = saved(compose_self().sample_base, sample_pixels * 4);
+  void* colours = saved(compose_self().sample_colour, sample_pixels * 4);
+  void* samplers = saved(compose_self().samplers, sizeof(ComposeSampler) * kComposeSamplers);
   uint8_t* grid = nullptr;
   const uint64_t grid_bytes = static_cast<uint64_t>(grid_w) * static_cast<uint64_t>(grid_h);
-  if (compose_grid != nullptr && grid_bytes > 0) {
+  if (compose_self().grid != nullptr && grid_bytes > 0) {
     grid = static_cast<uint8_t*>(host_calloc(grid_bytes));
-    std::memcpy(grid, compose_grid, grid_bytes);
+    std::memcpy(grid, compose_self().grid, grid_bytes);
   }
   uint64_t* first_use = nullptr;
-  if (compose_asset_first_use != nullptr && first_use_count > 0) {
+  if (compose_self().asset_first_use != nullptr && first_use_count > 0) {
     first_use = static_cast<uint64_t*>(host_calloc(8 * static_cast<uint64_t>(first_use_count)));
-    for (int32_t i = 0; i < first_use_count; ++i) first_use[i] = compose_asset_first_use[i].load();
+    for (int32_t i = 0; i < first_use_count; ++i) first_use[i] = compose_self().asset_first_use[i].load();
   }
 
-  compose_async_allowed = 0;
-  compose_caches_off = 1;
-  compose_no_tiles = 1;
-  compose_reuse_recorded = 0;
+  compose_self().async_allowed = 0;
+  compose_self().caches_off = 1;
+  compose_self().no_tiles = 1;
+  compose_self().reuse_recorded = 0;
   Rect r = *rect;
   compose_frame_entry(s, frame, width, height, view, &r);
 
-  compose_caches_off = caches_off;
-  compose_full_pending = full_pending;
-  compose_full_reason = reason;
-  compose_reuse_recorded = reuse_recorded;
-  compose_no_tiles = 0;
-  if (grid != nullptr && compose_grid != nullptr && compose_grid_width == grid_w && compose_grid_height == grid_h) {
-    std::memcpy(compose_grid, grid, grid_bytes);
+  compose_self().caches_off = caches_off;
+  compose_self().full_pending = full_pending;
+  compose_self().full_reason = reason;
+  compose_self().reuse_recorded = reuse_recorded;
+  compose_self().no_tiles = 0;
+  if (grid != nullptr && compose_self().grid != nullptr && compose_self().grid_width == grid_w &&
+      compose_self().grid_height == grid_h) {
+    std::memcpy(compose_self().grid, grid, grid_bytes);
   }
-  if (first_use != nullptr && compose_asset_first_use_count == first_use_count) {
-    for (int32_t i = 0; i < first_use_count; ++i) compose_asset_first_use[i].store(first_use[i]);
+  if (first_use != nullptr && compose_self().asset_first_use_count == first_use_count) {
+    for (int32_t i = 0; i < first_use_count; ++i) compose_self().asset_first_use[i].store(first_use[i]);
   }
-  if (compose_sample_width == sample_w && compose_sample_height == sample_h) {
+  if (compose_self().sample_width == sample_w && compose_self().sample_height == sample_h) {
     auto put_back = [](void* plane, const void* copy, uint64_t bytes) {
       if (plane != nullptr && copy != nullptr) std::memcpy(plane, copy, bytes);
     };
-    put_back(compose_sample_slots, slots, sample_pixels * 8);
-    put_back(compose_sample_base, bases, sample_pixels * 4);
-    put_back(compose_sample_colour, colours, sample_pixels * 4);
+    put_back(compose_self().sample_slots, slots, sample_pixels * 8);
+    put_back(compose_self().sample_base, bases, sample_pixels * 4);
+    put_back(compose_self().sample_colour, colours, sample_pixels * 4);
   }
-  if (compose_samplers != nullptr) {
+  if (compose_self().samplers != nullptr) {
     if (samplers != nullptr) {
-      std::memcpy(compose_samplers, samplers, sizeof(ComposeSampler) * kComposeSamplers);
+      std::memcpy(compose_self().samplers, samplers, sizeof(ComposeSampler) * kComposeSamplers);
     } else {
-      std::memset(compose_samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
+      std::memset(compose_self().samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
     }
   }
-  compose_sampler_count = sampler_count;
+  compose_self().sampler_count = sampler_count;
   host_free(slots);
   host_free(bases);
   host_free(colours);
   host_free(samplers);
   host_free(grid);
   host_free(first_use);
-  compose_redraw_rect = redraw_rect;
-  compose_redraw_due = redraw_due;
-  compose_redraw_pending = redraw_pending;
-  compose_anim_due = anim_due;
-  compose_anim_pending = anim_pending;
-  compose_wake_deadline = wake;
-  compose_anim_rect = anim_rect;
-  compose_frame_matched = matched;
+  compose_self().redraw_rect = redraw_rect;
+  compose_self().redraw_due = redraw_due;
+  compose_self().redraw_pending = redraw_pending;
+  compose_self().anim_due = anim_due;
+  compose_self().anim_pending = anim_pending;
+  compose_self().wake_deadline = wake;
+  compose_self().anim_rect = anim_rect;
+  compose_self().frame_matched = matched;
 }
 
 void compose_bands_begin(const PackState* pack, double scale_x, double scale_y) {
+  ComposeRecord& rec = compose_self();
   pack_routines.parallel_begin();
   if (pack != nullptr) pack_routines.glyphs_prepare(pack);
-  if (compose_caches_off == 0) {
+  if (rec.caches_off == 0) {
     ComposePixel scales{};
     scales.scale_x = scale_x;
     scales.scale_y = scale_y;
     compose_memo_lookup(0, 0, 0, &scales);
   }
-  if (compose_cell_slots == nullptr)
-    compose_cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
-  compose_on_pool = 1;
+  if (rec.cell_slots == nullptr)
+    rec.cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
+  rec.on_pool = 1;
 }
 
 void compose_bands_end() {
-  compose_on_pool = 0;
+  compose_self().on_pool = 0;
   compose_cell_overflow_end();
   pack_routines.parallel_end();
 }
@@ -333,17 +331,5 @@ void compose_frame_mode(const Surface* s, uint32_t* frame, int32_t width, int32_
   }
 }
 
-int32_t compose_vskip_wanted() { return compose_hold; }
-void compose_set_vskip_wanted(int32_t flag) { compose_hold = flag != 0 ? 1 : 0; }
-
-void compose_async_state_reset() {
-  compose_async_in_flight = compose_async_ready = 0;
-  compose_async_started = compose_async_collect = 0;
-  compose_async_cut_row = -1;
-  compose_async_start_us = 0;
-  compose_async_context = ComposeContext{};
-  compose_async_rect = Rect{0, 0, 0, 0};
-  compose_ns_per_pixel = 0;
-  compose_async_wait_budget = 8000;
-  pres_scaler_reset(&compose_async_scaler);
-}
+int32_t compose_vskip_wanted() { return compose_self().hold; }
+void compose_set_vskip_wanted(int32_t flag) { compose_self().hold = flag != 0 ? 1 : 0; }

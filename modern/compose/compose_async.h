@@ -6,21 +6,25 @@
 
 #include "host/host_rect.h"
 #include "modern/compose/compose_entry.h"
+#include "present/pres_scaler.h"
 
 struct PackState;
 struct Surface;
 struct ViewMapping;
 
-extern int32_t compose_async_in_flight;
-extern int32_t compose_async_ready;
-extern int32_t compose_async_started;
-extern int32_t compose_async_collect;
-extern int32_t compose_async_cut_row;  // -1 ran to the end
-extern uint64_t compose_async_start_us;
-extern ComposeContext compose_async_context;
-extern Rect compose_async_rect;
-extern double compose_ns_per_pixel;
-extern uint32_t compose_async_wait_budget;  // microseconds
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeAsyncPart {
+  int32_t async_in_flight{};
+  int32_t async_ready{};
+  int32_t async_started{};
+  int32_t async_collect{};
+  int32_t async_cut_row = -1;  // -1 ran to the end
+  uint64_t async_start_us{};
+  ComposeContext async_context{};
+  Rect async_rect{};
+  double ns_per_pixel{};
+  uint32_t async_wait_budget = 8000;  // microseconds
+};
 
 // The compose entry left n bands running on the pool for the rectangle asked for.
 void compose_async_started_on(int32_t n, Rect asked);
@@ -50,5 +54,8 @@ void compose_frame_mode(const Surface* s, uint32_t* frame, int32_t width, int32_
                         const Rect* rect, int32_t mode);
 int32_t compose_vskip_wanted();
 void compose_set_vskip_wanted(int32_t flag);
-// The asynchronous state back at its start (nothing in flight, no measure).
-void compose_async_state_reset();
+
+// compose_async's own variables in the compositor's record (compose_record.h).
+struct ComposeAsyncOwn {
+  PresScaler async_scaler{};
+};

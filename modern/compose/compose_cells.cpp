@@ -14,18 +14,11 @@
 #include "host/host_verify.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_change.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/pack/pack_routines.h"
-
-ComposeCellSlot* compose_cell_slots;
-int32_t compose_cell_slot_count;
-uint64_t compose_cell_slot_bytes;
-uint32_t compose_terrain_cell_generation;
-int32_t compose_cell_overflow_count;
-int32_t compose_cell_generation;
-int32_t compose_cell_cache_count;
 
 static_assert(sizeof(ComposeCellSlot) == 24);
 static_assert(sizeof(AnimatedCellTable) == 528);
@@ -36,13 +29,9 @@ constexpr uint32_t kCellStripe = 0;
 
 // A terrain table made on another pool thread raises it meanwhile.
 int32_t change_generation() {
-  return std::atomic_ref<int32_t>(compose_change_generation).load(std::memory_order_relaxed);
+  return std::atomic_ref<int32_t>(compose_self().change_generation).load(std::memory_order_relaxed);
 }
 constexpr uint32_t kAnimCellStripe = 1;
-
-uint32_t* overflow[kComposeCellOverflow];
-TerrainCellEntry* cell_cache;
-AnimatedCellTable* anim_cells;
 
 // The first animation (in manifest order) that lists the sheet cell, and the cell's place in its list.
 const PackAnimatedCells* animation_of(const PackState* pack, const TerrainLayer& l, int32_t* position) {
@@ -83,15 +72,16 @@ uint32_t over(uint32_t d, uint32_t s) {
 
 // The frames shown now: the current one, the one it blends into and the weight; the next change.
 int32_t frames_now(const PackAnimatedCells& a, int32_t* second, int32_t* weight, uint64_t* next_change) {
+  ComposeRecord& rec = compose_self();
   *weight = 0;
   *next_change = kComposeNever;
   *second = a.frames[0];
   if (a.duration_ms == nullptr || a.frame_count < 2) return a.frames[0];
   const PackFrames frames{a.frame_count, a.frames, a.duration_ms, a.interpolate, 0, a.ends_ms};
-  const int64_t change = compose_anim_next_change(&frames, compose_anim_clock);
+  const int64_t change = compose_anim_next_change(&frames, rec.anim_clock);
   if (change >= 0) *next_change = static_cast<uint64_t>(change);
-  if (a.interpolate != 0) return pack_routines.frame_pair(&frames, compose_anim_clock, 0, second, weight);
-  const int32_t first = pack_routines.frame_image(&frames, a.frames[0], compose_anim_clock, 0);
+  if (a.interpolate != 0) return pack_routines.frame_pair(&frames, rec.anim_clock, 0, second, weight);
+  const int32_t first = pack_routines.frame_image(&frames, a.frames[0], rec.anim_clock, 0);
   *second = first;
   return first;
 }
@@ -113,32 +103,36 @@ uint32_t compose_frame_blend(uint32_t first, uint32_t second, int32_t weight) {
 }
 
 void compose_cell_slots_free() {
-  if (compose_cell_slots != nullptr) {
-    for (int32_t i = 0; i < kComposeCellSlots; ++i) host_free(compose_cell_slots[i].pixels);
-    std::memset(compose_cell_slots, 0, sizeof(ComposeCellSlot) * kComposeCellSlots);
+  ComposeRecord& rec = compose_self();
+  if (rec.cell_slots != nullptr) {
+    for (int32_t i = 0; i < kComposeCellSlots; ++i) host_free(rec.cell_slots[i].pixels);
+    std::memset(rec.cell_slots, 0, sizeof(ComposeCellSlot) * kComposeCellSlots);
   }
-  compose_terrain_cell_generation += 1;
-  compose_cell_slot_count = 0;
-  compose_cell_slot_bytes = 0;
+  rec.terrain_cell_generation += 1;
+  rec.cell_slot_count = 0;
+  rec.cell_slot_bytes = 0;
 }
 
 void compose_cell_slots_table_free() {
-  host_free(compose_cell_slots);
-  compose_cell_slots = nullptr;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.cell_slots);
+  rec.cell_slots = nullptr;
 }
 
 void compose_cell_overflow_end() {
-  if (compose_cell_overflow_count > 0) {
-    for (int32_t i = 0; i < compose_cell_overflow_count; ++i) host_free(overflow[i]);
-    compose_cell_overflow_count = 0;
-    compose_terrain_cell_generation += 1;
+  ComposeRecord& rec = compose_self();
+  if (rec.cell_overflow_count > 0) {
+    for (int32_t i = 0; i < rec.cell_overflow_count; ++i) host_free(rec.cells_overflow[i]);
+    rec.cell_overflow_count = 0;
+    rec.terrain_cell_generation += 1;
   }
-  if (compose_cell_slot_count >= kComposeCellSlotsMax || compose_cell_slot_bytes > kComposeCellBytesMax)
+  if (rec.cell_slot_count >= kComposeCellSlotsMax || rec.cell_slot_bytes > kComposeCellBytesMax)
     compose_cell_slots_free();
 }
 
 const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, int32_t frame, int32_t* size_out,
                                      uint64_t* next_out, int32_t* weight_out) {
+  ComposeRecord& rec = compose_self();
   *next_out = kComposeNever;
   *weight_out = 0;
   const PackState* pack = pack_routines.get();
@@ -183,14 +177,14 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
     sources[i] = Source{image, a, position};
   }
 
-  const bool pool = compose_on_pool != 0;
+  const bool pool = rec.on_pool != 0;
   if (pool) host_stripe_lock(kCellStripe);
-  if (compose_cell_slots == nullptr)
-    compose_cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
+  if (rec.cell_slots == nullptr)
+    rec.cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
   const uint32_t h = key * 0x9E3779B1u ^ static_cast<uint32_t>(code) * 40503u ^ hash * 97u;
   int32_t fill = -1;
   for (int32_t j = 0; j < kComposeCellSlots; ++j) {
-    ComposeCellSlot& s = compose_cell_slots[(h + static_cast<uint32_t>(j)) & (kComposeCellSlots - 1)];
+    ComposeCellSlot& s = rec.cell_slots[(h + static_cast<uint32_t>(j)) & (kComposeCellSlots - 1)];
     if (s.in_use == 0) {
       fill = static_cast<int32_t>((h + static_cast<uint32_t>(j)) & (kComposeCellSlots - 1));
       break;
@@ -205,9 +199,9 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
   const uint64_t bytes = uint64_t{4} * static_cast<uint64_t>(size) * static_cast<uint64_t>(size);
   if (pool) {
     // Nothing may be freed under running bands: a cell without room waits in the overflow list.
-    if (compose_cell_slot_count >= kComposeCellSlots - 1) fill = -1;
-  } else if (fill < 0 || compose_cell_slot_count >= kComposeCellSlotsMax ||
-             compose_cell_slot_bytes + bytes > kComposeCellBytesMax) {
+    if (rec.cell_slot_count >= kComposeCellSlots - 1) fill = -1;
+  } else if (fill < 0 || rec.cell_slot_count >= kComposeCellSlotsMax ||
+             rec.cell_slot_bytes + bytes > kComposeCellBytesMax) {
     compose_cell_slots_free();
     fill = static_cast<int32_t>(h & (kComposeCellSlots - 1));
   }
@@ -259,12 +253,12 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
   }
 
   if (fill >= 0) {
-    compose_cell_slots[fill] = ComposeCellSlot{static_cast<int32_t>(key), static_cast<int16_t>(code), 1,
-                                               static_cast<uint8_t>(step), static_cast<int32_t>(hash), pixels};
-    compose_cell_slot_count += 1;
-    compose_cell_slot_bytes += bytes;
-  } else if (compose_cell_overflow_count < kComposeCellOverflow) {
-    overflow[compose_cell_overflow_count++] = pixels;
+    rec.cell_slots[fill] = ComposeCellSlot{static_cast<int32_t>(key),  static_cast<int16_t>(code), 1,
+                                           static_cast<uint8_t>(step), static_cast<int32_t>(hash), pixels};
+    rec.cell_slot_count += 1;
+    rec.cell_slot_bytes += bytes;
+  } else if (rec.cell_overflow_count < kComposeCellOverflow) {
+    rec.cells_overflow[rec.cell_overflow_count++] = pixels;
   } else {
     host_free(pixels);
     pixels = nullptr;
@@ -276,28 +270,29 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
 // ---- the cell cache of the zoom layer's passes
 
 const TerrainCellEntry* compose_scaled_image(uint32_t key, int32_t code, int32_t step) {
-  if (cell_cache == nullptr)
-    cell_cache = static_cast<TerrainCellEntry*>(host_calloc(sizeof(TerrainCellEntry) * kComposeCellCache));
+  if (compose_self().cells_cache == nullptr)
+    compose_self().cells_cache =
+        static_cast<TerrainCellEntry*>(host_calloc(sizeof(TerrainCellEntry) * kComposeCellCache));
   const uint32_t h = key * 0x9E3779B1u ^ static_cast<uint32_t>(code) * 0x9E37u ^ static_cast<uint32_t>(step) * 0x1EEFu;
   TerrainCellEntry* e = nullptr;
   for (int32_t i = 0; i < kComposeCellCache && e == nullptr; ++i) {
-    TerrainCellEntry& s = cell_cache[(h + static_cast<uint32_t>(i)) & (kComposeCellCache - 1)];
+    TerrainCellEntry& s = compose_self().cells_cache[(h + static_cast<uint32_t>(i)) & (kComposeCellCache - 1)];
     if (s.in_use == 0) {
-      if (compose_cell_cache_count >= kComposeCellCacheMax) return nullptr;
+      if (compose_self().cell_cache_count >= kComposeCellCacheMax) return nullptr;
       s.in_use = 1;
       s.key = static_cast<int32_t>(key);
       s.code = static_cast<int16_t>(code);
       s.step = static_cast<uint8_t>(step);
-      s.generation = compose_cell_generation - 1;
-      compose_cell_cache_count += 1;
+      s.generation = compose_self().cell_generation - 1;
+      compose_self().cell_cache_count += 1;
       e = &s;
     } else if (s.key == static_cast<int32_t>(key) && s.code == static_cast<int16_t>(code) && s.step == step) {
       e = &s;
     }
   }
   if (e == nullptr) return nullptr;
-  if (e->generation == compose_cell_generation) return e->pixels != nullptr ? e : nullptr;
-  e->generation = compose_cell_generation;
+  if (e->generation == compose_self().cell_generation) return e->pixels != nullptr ? e : nullptr;
+  e->generation = compose_self().cell_generation;
   int32_t size = 0, weight = 0;
   uint64_t change = kComposeNever;
   const uint32_t* first = compose_terrain_cell(key, code, step, 0, &size, &change, &weight);
@@ -324,26 +319,29 @@ const TerrainCellEntry* compose_scaled_image(uint32_t key, int32_t code, int32_t
 }
 
 void compose_cell_cache_free() {
-  if (cell_cache != nullptr) {
-    for (int32_t i = 0; i < kComposeCellCache; ++i) host_free(cell_cache[i].pixels);
-    host_free(cell_cache);
-    cell_cache = nullptr;
+  ComposeRecord& rec = compose_self();
+  if (rec.cells_cache != nullptr) {
+    for (int32_t i = 0; i < kComposeCellCache; ++i) host_free(rec.cells_cache[i].pixels);
+    host_free(rec.cells_cache);
+    rec.cells_cache = nullptr;
   }
-  compose_cell_cache_count = 0;
+  rec.cell_cache_count = 0;
 }
 
 void compose_cell_cache_save(ComposeCellKey* keys, int32_t* count) {
+  ComposeRecord& rec = compose_self();
   for (int32_t i = 0; i < kComposeCellCache; ++i) {
-    const TerrainCellEntry* e = cell_cache != nullptr ? &cell_cache[i] : nullptr;
+    const TerrainCellEntry* e = rec.cells_cache != nullptr ? &rec.cells_cache[i] : nullptr;
     keys[i] = e != nullptr ? ComposeCellKey{e->key, e->code, e->step, e->in_use, e->generation} : ComposeCellKey{};
   }
-  *count = compose_cell_cache_count;
+  *count = rec.cell_cache_count;
 }
 
 void compose_cell_cache_restore(const ComposeCellKey* keys, int32_t count) {
-  if (cell_cache != nullptr) {
+  ComposeRecord& rec = compose_self();
+  if (rec.cells_cache != nullptr) {
     for (int32_t i = 0; i < kComposeCellCache; ++i) {
-      TerrainCellEntry& e = cell_cache[i];
+      TerrainCellEntry& e = rec.cells_cache[i];
       e.key = keys[i].key;
       e.code = keys[i].code;
       e.step = keys[i].step;
@@ -351,12 +349,13 @@ void compose_cell_cache_restore(const ComposeCellKey* keys, int32_t count) {
       e.generation = keys[i].generation;
     }
   }
-  compose_cell_cache_count = count;
+  rec.cell_cache_count = count;
 }
 
 void compose_cell_cache_tick() {
-  if (compose_cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
-  compose_cell_generation += 1;
+  ComposeRecord& rec = compose_self();
+  if (rec.cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
+  rec.cell_generation += 1;
 }
 
 // ---- the animated-cell table
@@ -380,7 +379,7 @@ void anim_cell_build(const PackState* pack, uint32_t key, int32_t code, int32_t 
   out->key = static_cast<int32_t>(key);
   out->code = static_cast<int16_t>(code);
   out->step = static_cast<uint8_t>(step);
-  if (compose_change_tables_off != 0) {
+  if (compose_self().change_tables_off != 0) {
     out->count = 255;
     return;
   }
@@ -415,16 +414,18 @@ void anim_cell_build(const PackState* pack, uint32_t key, int32_t code, int32_t 
 // A copy of the square's record, made on a miss; false without a pack, sheet or animations.
 bool anim_cell_fetch(uint32_t key, int32_t code, int32_t step, int32_t size, AnimatedCellTable* copy,
                      AnimatedCellTable** shared) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (pack == nullptr || pack->terrain_sheet < 0 || pack->animated_count <= 0 || static_cast<int32_t>(key) < 0)
     return false;
-  const bool pool = compose_on_pool != 0;
+  const bool pool = rec.on_pool != 0;
   const uint32_t slot = anim_cell_slot(key, code, step);
   if (pool) host_stripe_lock(kAnimCellStripe);
-  if (anim_cells == nullptr)
-    anim_cells = static_cast<AnimatedCellTable*>(host_calloc(sizeof(AnimatedCellTable) * kComposeAnimCellSlots));
-  bool hit = anim_cell_current(anim_cells[slot], key, code, step);
-  if (hit && copy != nullptr) *copy = anim_cells[slot];
+  if (rec.cells_animated == nullptr)
+    rec.cells_animated =
+        static_cast<AnimatedCellTable*>(host_calloc(sizeof(AnimatedCellTable) * kComposeAnimCellSlots));
+  bool hit = anim_cell_current(rec.cells_animated[slot], key, code, step);
+  if (hit && copy != nullptr) *copy = rec.cells_animated[slot];
   if (pool) host_stripe_unlock(kAnimCellStripe);
   if (!hit) {
     // The change tables are fetched before the table's lock is taken; under it the record is only copied in.
@@ -432,11 +433,11 @@ bool anim_cell_fetch(uint32_t key, int32_t code, int32_t step, int32_t size, Ani
     anim_cell_build(pack, key, code, step, size, &made);
     if (pool) host_stripe_lock(kAnimCellStripe);
     made.stamp = change_generation() + 1;
-    anim_cells[slot] = made;
+    rec.cells_animated[slot] = made;
     if (copy != nullptr) *copy = made;
     if (pool) host_stripe_unlock(kAnimCellStripe);
   }
-  if (shared != nullptr) *shared = &anim_cells[slot];
+  if (shared != nullptr) *shared = &rec.cells_animated[slot];
   return true;
 }
 
@@ -471,8 +472,9 @@ int32_t compose_anim_cell_static(const AnimatedCellTable* t, int32_t size, doubl
 }
 
 void compose_anim_cells_free() {
-  host_free(anim_cells);
-  anim_cells = nullptr;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.cells_animated);
+  rec.cells_animated = nullptr;
 }
 
 // ---- the terrain sampler
@@ -483,14 +485,15 @@ int32_t compose_terrain_step(int32_t cell, double step_x, double step_y) {
 
 int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,
                                uint32_t* colour, uint64_t* next_change) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (pack == nullptr || pack->terrain_sheet < 0) return 0;
   const int32_t step = compose_terrain_step(pack->terrain_cell, step_x, step_y);
   ComposeThreadState& st = compose_thread();
   ComposeTerrainSlot& s = st.terrain_slot;
-  const bool current = s.valid != 0 && s.key == key && s.code == code && s.step == step &&
-                       s.clock == compose_anim_clock && s.composer_generation == compose_terrain_cell_generation &&
-                       s.pack == pack && s.change_generation == change_generation();
+  const bool current = s.valid != 0 && s.key == key && s.code == code && s.step == step && s.clock == rec.anim_clock &&
+                       s.composer_generation == rec.terrain_cell_generation && s.pack == pack &&
+                       s.change_generation == change_generation() && s.record_serial == rec.serial;
   if (!current) {
     s.valid = 0;
     // The composer lists the images it had to do without; they are the slot's, added to the thread's below.
@@ -502,7 +505,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     int32_t size = 0, weight = 0;
     uint64_t change = kComposeNever;
     for (int32_t attempt = 0; attempt < 2; ++attempt) {
-      const uint32_t generation = compose_terrain_cell_generation;
+      const uint32_t generation = rec.terrain_cell_generation;
       st.wait_image_count = 0;
       first = compose_terrain_cell(key, code, step, 0, &size, &change, &weight);
       second = nullptr;
@@ -511,7 +514,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
         uint64_t change2 = kComposeNever;
         second = compose_terrain_cell(key, code, step, 1, &size2, &change2, &weight2);
       }
-      if (first == nullptr || compose_terrain_cell_generation == generation) break;
+      if (first == nullptr || rec.terrain_cell_generation == generation) break;
     }
     s.waiting_count = st.wait_image_count;
     std::copy(st.wait_images, st.wait_images + 4, s.waiting);
@@ -522,7 +525,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     s.key = key;
     s.code = code;
     s.step = step;
-    s.clock = compose_anim_clock;
+    s.clock = rec.anim_clock;
     s.pack = pack;
     s.frames[0] = first;
     s.frames[1] = second;
@@ -530,8 +533,9 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     s.weight = weight;
     s.next_change = change;
     s.has_cells = change != kComposeNever && anim_cell_fetch(key, code, step, size, &s.cells, nullptr) ? 1 : 0;
-    s.composer_generation = compose_terrain_cell_generation;
+    s.composer_generation = rec.terrain_cell_generation;
     s.change_generation = change_generation();
+    s.record_serial = rec.serial;
     s.valid = 1;
   }
   for (int32_t i = 0; i < s.waiting_count; ++i) compose_wait_image_add(s.waiting[i]);

@@ -21,11 +21,6 @@ inline constexpr int32_t kComposeCellSlotsMax = 3072;
 inline constexpr uint64_t kComposeCellBytesMax = 268'435'456;
 inline constexpr int32_t kComposeCellOverflow = 256;
 inline constexpr uint64_t kComposeNever = ~uint64_t{0};
-extern ComposeCellSlot* compose_cell_slots;
-extern int32_t compose_cell_slot_count;
-extern uint64_t compose_cell_slot_bytes;
-extern uint32_t compose_terrain_cell_generation;  // raised at every emptying
-extern int32_t compose_cell_overflow_count;
 
 // The cell's pixels (the cache's; never freed by the caller) or null; frame 1 asks for the second
 // frame of an interpolated animation.
@@ -57,8 +52,16 @@ struct TerrainCellEntry {
 inline constexpr int32_t kComposeCellCache = 1024;
 inline constexpr int32_t kComposeCellCacheMax = 768;
 inline constexpr int32_t kComposeCellCacheTrim = 512;  // a new generation starts empty from here
-extern int32_t compose_cell_generation;
-extern int32_t compose_cell_cache_count;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeCellsPart {
+  ComposeCellSlot* cell_slots{};
+  int32_t cell_slot_count{};
+  uint64_t cell_slot_bytes{};
+  uint32_t terrain_cell_generation{};  // raised at every emptying
+  int32_t cell_overflow_count{};
+  int32_t cell_generation{};
+  int32_t cell_cache_count{};
+};
 const TerrainCellEntry* compose_scaled_image(uint32_t key, int32_t code, int32_t step);
 void compose_cell_cache_free();
 void compose_cell_cache_tick();
@@ -88,3 +91,10 @@ AnimatedCellTable* compose_anim_cell_table(uint32_t key, int32_t code, int32_t s
 int32_t compose_anim_cell_static(const AnimatedCellTable* table, int32_t size, double x, double y, double step_x,
                                  double step_y);
 void compose_anim_cells_free();
+
+// compose_cells's own variables in the compositor's record (compose_record.h).
+struct ComposeCellsOwn {
+  uint32_t* cells_overflow[kComposeCellOverflow]{};
+  TerrainCellEntry* cells_cache{};
+  AnimatedCellTable* cells_animated{};
+};

@@ -11,13 +11,9 @@
 #include "host/host_pool.h"
 #include "host/host_verify.h"
 #include "modern/compose/compose_cells.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
-
-ChangeTable compose_change_tables[kComposeChangeTables];
-std::atomic<int32_t> compose_change_table_records;
-int32_t compose_change_images_changed;
-int32_t compose_change_built_count;
 
 namespace {
 
@@ -29,11 +25,12 @@ bool same_key(const ChangeTable& t, const int32_t* frames, int32_t count, int32_
 
 // Finds or appends the record of the key; null when all 64 are taken.
 ChangeTable* find_or_add(const int32_t* frames, int32_t count, int32_t step, int32_t terrain) {
-  const int32_t n = compose_change_table_records.load();
+  ComposeRecord& rec = compose_self();
+  const int32_t n = rec.change_table_records.load();
   for (int32_t i = 0; i < n; ++i)
-    if (same_key(compose_change_tables[i], frames, count, step)) return &compose_change_tables[i];
+    if (same_key(rec.change_tables[i], frames, count, step)) return &rec.change_tables[i];
   if (n >= kComposeChangeTables) return nullptr;
-  ChangeTable& t = compose_change_tables[n];
+  ChangeTable& t = rec.change_tables[n];
   t.frames = frames;
   t.frame_count = count;
   t.scale_step = step;
@@ -42,7 +39,7 @@ ChangeTable* find_or_add(const int32_t* frames, int32_t count, int32_t step, int
   t.last_attempt = 0;
   t.width = t.height = 0;
   t.sums = nullptr;
-  compose_change_table_records.store(n + 1);
+  rec.change_table_records.store(n + 1);
   return &t;
 }
 
@@ -51,7 +48,7 @@ ChangeTable* due_or_null(ChangeTable* t) {
   const int32_t state = t->state.load();
   if (state == kChangeReady) return t;
   if (state == kChangeFailed) return nullptr;
-  if (t->last_attempt != 0 && compose_anim_clock < static_cast<int64_t>(t->last_attempt) + kComposeChangeRetryMs)
+  if (t->last_attempt != 0 && compose_self().anim_clock < static_cast<int64_t>(t->last_attempt) + kComposeChangeRetryMs)
     return nullptr;
   return compose_change_table_build(t) != 0 ? t : nullptr;
 }
@@ -72,11 +69,12 @@ void static_range(double centre, double half, int32_t size, int32_t* lo, int32_t
 }  // namespace
 
 ChangeTable* compose_change_table(const int32_t* frames, int32_t frame_count, int32_t scale_step, int32_t terrain) {
-  if (compose_change_tables_off != 0) return nullptr;
-  if (compose_on_pool == 0) return due_or_null(find_or_add(frames, frame_count, scale_step, terrain));
-  const int32_t n = compose_change_table_records.load();
+  ComposeRecord& rec = compose_self();
+  if (rec.change_tables_off != 0) return nullptr;
+  if (rec.on_pool == 0) return due_or_null(find_or_add(frames, frame_count, scale_step, terrain));
+  const int32_t n = rec.change_table_records.load();
   for (int32_t i = 0; i < n; ++i) {
-    ChangeTable& t = compose_change_tables[i];
+    ChangeTable& t = rec.change_tables[i];
     if (same_key(t, frames, frame_count, scale_step) && t.state.load() == kChangeReady) return &t;
   }
   host_stripe_lock(kChangeStripe);
@@ -86,8 +84,9 @@ ChangeTable* compose_change_table(const int32_t* frames, int32_t frame_count, in
 }
 
 int32_t compose_change_table_build(ChangeTable* t) {
+  ComposeRecord& rec = compose_self();
   const uint64_t previous = t->last_attempt;
-  t->last_attempt = static_cast<uint64_t>(compose_anim_clock) + 1;
+  t->last_attempt = static_cast<uint64_t>(rec.anim_clock) + 1;
   for (int32_t i = 0; i < t->frame_count; ++i)
     if (pack_routines.image_available(t->frames[i], t->scale_step) == 0) return 0;
   if (t->frame_count < 1) return fail(t);
@@ -136,28 +135,31 @@ int32_t compose_change_table_build(ChangeTable* t) {
   t->state.store(kChangeReady);
   if (t->terrain != 0) {
     // Terrain samplers on other pool threads read the generation without stripe 1.
-    std::atomic_ref<int32_t>(compose_change_generation).fetch_add(1, std::memory_order_relaxed);
-    if (previous != 0) compose_change_images_changed = 1;
-    else if (host_modern_verify() != 0) compose_change_built_count += 1;
+    std::atomic_ref<int32_t>(rec.change_generation).fetch_add(1, std::memory_order_relaxed);
+    if (previous != 0)
+      rec.change_images_changed = 1;
+    else if (host_modern_verify() != 0)
+      rec.change_built_count += 1;
   }
   return 1;
 }
 
 void compose_change_tables_retry_due(int32_t all) {
-  const int32_t n = compose_change_table_records.load();
+  ComposeRecord& rec = compose_self();
+  const int32_t n = rec.change_table_records.load();
   for (int32_t i = 0; i < n; ++i) {
-    ChangeTable& t = compose_change_tables[i];
+    ChangeTable& t = rec.change_tables[i];
     if ((all == 0 && t.terrain == 0) || t.state.load() != kChangeNotBuilt) continue;
-    if (compose_anim_clock >= static_cast<int64_t>(t.last_attempt) + kComposeChangeRetryMs)
-      compose_change_table_build(&t);
+    if (rec.anim_clock >= static_cast<int64_t>(t.last_attempt) + kComposeChangeRetryMs) compose_change_table_build(&t);
   }
 }
 
 void compose_change_tables_retry() { compose_change_tables_retry_due(0); }
 
 void compose_change_tables_free() {
+  ComposeRecord& rec = compose_self();
   compose_anim_cells_free();
-  for (ChangeTable& t : compose_change_tables) {
+  for (ChangeTable& t : rec.change_tables) {
     delete[] t.sums;
     t.sums = nullptr;
     t.frames = nullptr;
@@ -166,12 +168,12 @@ void compose_change_tables_free() {
     t.last_attempt = 0;
     t.width = t.height = 0;
   }
-  compose_change_generation += 1;
-  compose_change_table_records.store(0);
+  rec.change_generation += 1;
+  rec.change_table_records.store(0);
 }
 
 void compose_set_change_tables(int32_t on) {
-  compose_change_tables_off = on != 0 ? 0 : 1;
+  compose_self().change_tables_off = on != 0 ? 0 : 1;
   compose_change_tables_free();
 }
 
@@ -190,7 +192,7 @@ ChangeTable* compose_asset_change_table(const PackAsset* asset) {
 }
 
 int32_t compose_asset_static(const PackAsset* asset, double x, double y, double step_x, double step_y, int32_t wide) {
-  if (compose_change_tables_off != 0 || asset == nullptr || asset->frames.count <= 1) return 0;
+  if (compose_self().change_tables_off != 0 || asset == nullptr || asset->frames.count <= 1) return 0;
   const ChangeTable* t = compose_asset_change_table(asset);
   if (t == nullptr) return 0;
   double hx, hy;
@@ -209,7 +211,7 @@ int32_t compose_asset_static(const PackAsset* asset, double x, double y, double 
 }
 
 int64_t compose_next_compose_time(uint64_t requested, uint64_t compose_start_us) {
-  const int64_t clock = compose_anim_clock;
+  const int64_t clock = compose_self().anim_clock;
   const uint64_t now = host_clock_us();
   const int64_t elapsed_ms = now > compose_start_us ? static_cast<int64_t>((now - compose_start_us) / 1000) : 0;
   const int64_t wanted = requested == ~uint64_t{0} ? clock + 80 : static_cast<int64_t>(requested);

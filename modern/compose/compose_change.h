@@ -25,12 +25,15 @@ struct ChangeTable {
   int32_t* sums;          // (width + 1) x (height + 1); [y][x] counts the changing pixels above and left
 };
 
-extern ChangeTable compose_change_tables[kComposeChangeTables];
-extern std::atomic<int32_t> compose_change_table_records;
-// A terrain table became ready on a retry: the image step asks for a full compose.
-extern int32_t compose_change_images_changed;
-// First-attempt successes in the verify mode, read and cleared by the image step.
-extern int32_t compose_change_built_count;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeChangePart {
+  ChangeTable change_tables[kComposeChangeTables]{};
+  std::atomic<int32_t> change_table_records{};
+  // A terrain table became ready on a retry: the image step asks for a full compose.
+  int32_t change_images_changed{};
+  // First-attempt successes in the verify mode, read and cleared by the image step.
+  int32_t change_built_count{};
+};
 
 ChangeTable* compose_change_table(const int32_t* frames, int32_t frame_count, int32_t scale_step, int32_t terrain);
 int32_t compose_change_table_build(ChangeTable* table);

@@ -6,14 +6,13 @@
 
 #include "modern/compose/compose_chrome.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_text.h"
 #include "modern/compose/compose_tiles.h"
 
-int32_t compose_async_wait_us = 8000;
-
 // On means no wait: the collect then never spins.
-void compose_set_async_wait(int32_t on) { compose_async_wait_us = on != 0 ? 0 : 8000; }
+void compose_set_async_wait(int32_t on) { compose_self().async_wait_us = on != 0 ? 0 : 8000; }
 
 namespace {
 
@@ -42,7 +41,7 @@ bool is(const Rect& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }  // namespace
 
 int32_t compose_check_damage_grid() {
-  compose_no_tiles = 0;
+  compose_self().no_tiles = 0;
   Rect r[24];
   compose_grid_clear();
   block(30, 14, 34, 17);
@@ -75,27 +74,29 @@ int32_t compose_check_damage_grid() {
 }
 
 int32_t compose_check_chrome_cells() {
-  if (compose_prov_armed == 0 || compose_chrome_cell_masks == nullptr) return -1;
-  const int32_t cells = compose_chrome_cell_columns * compose_chrome_cell_rows;
+  ComposeRecord& rec = compose_self();
+  if (rec.prov_armed == 0 || rec.chrome_cell_masks == nullptr) return -1;
+  const int32_t cells = rec.chrome_cell_columns * rec.chrome_cell_rows;
   std::vector<uint64_t> kept(static_cast<size_t>(cells));
   for (int32_t i = 0; i < cells; ++i)
-    kept[static_cast<size_t>(i)] = compose_chrome_cell_mask(i % compose_chrome_cell_columns, i / compose_chrome_cell_columns);
-  std::memset(compose_chrome_cell_stale, 1, static_cast<size_t>(cells));
+    kept[static_cast<size_t>(i)] = compose_chrome_cell_mask(i % rec.chrome_cell_columns, i / rec.chrome_cell_columns);
+  std::memset(rec.chrome_cell_stale, 1, static_cast<size_t>(cells));
   int32_t differing = 0;
   for (int32_t i = 0; i < cells; ++i) {
-    const uint64_t fresh = compose_chrome_cell_mask(i % compose_chrome_cell_columns, i / compose_chrome_cell_columns);
+    const uint64_t fresh = compose_chrome_cell_mask(i % rec.chrome_cell_columns, i / rec.chrome_cell_columns);
     if (fresh != kept[static_cast<size_t>(i)]) ++differing;
   }
   return differing;
 }
 
 int32_t compose_palette_cells(const uint8_t* flags, uint8_t* pixel_flags) {
+  ComposeRecord& rec = compose_self();
   uint8_t saved[256];
-  std::memcpy(saved, compose_palette_changed, sizeof saved);
-  std::memcpy(compose_palette_changed, flags, sizeof saved);
-  const int32_t w = compose_mirror_width, h = compose_mirror_height;
+  std::memcpy(saved, rec.palette_changed, sizeof saved);
+  std::memcpy(rec.palette_changed, flags, sizeof saved);
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
   int32_t count = 0;
-  if (compose_mirror_pixels != nullptr && w > 0 && h > 0) {
+  if (rec.mirror_pixels != nullptr && w > 0 && h > 0) {
     const int32_t cw = (w + 15) / 16, ch = (h + 7) / 8;
     std::vector<uint8_t> touched(static_cast<size_t>(cw) * ch, 0);
     for (int32_t y = 0; y < h; ++y) {
@@ -105,7 +106,7 @@ int32_t compose_palette_cells(const uint8_t* flags, uint8_t* pixel_flags) {
           for (int32_t dx = -1; dx <= 1; ++dx) {
             const int32_t nx = x + dx, ny = y + dy;
             if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-            if (compose_palette_changed[compose_mirror_pixels[static_cast<int64_t>(ny) * w + nx]] != 0) {
+            if (rec.palette_changed[rec.mirror_pixels[static_cast<int64_t>(ny) * w + nx]] != 0) {
               flagged = 1;
               break;
             }
@@ -117,6 +118,6 @@ int32_t compose_palette_cells(const uint8_t* flags, uint8_t* pixel_flags) {
     }
     for (uint8_t t : touched) count += t;
   }
-  std::memcpy(compose_palette_changed, saved, sizeof saved);
+  std::memcpy(rec.palette_changed, saved, sizeof saved);
   return count;
 }

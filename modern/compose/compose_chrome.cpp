@@ -9,12 +9,8 @@
 #include "host/host_api.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_tag.h"
-
-uint64_t* compose_chrome_cell_masks;
-uint8_t* compose_chrome_cell_stale;
-int32_t compose_chrome_cell_columns;
-int32_t compose_chrome_cell_rows;
 
 namespace {
 
@@ -26,7 +22,7 @@ bool is_glyph(uint32_t t) { return compose_tag_kind(t) == 3; }
 uint64_t bit(uint32_t t) { return uint64_t{1} << compose_tag_element(t); }
 
 uint32_t mirror_tag(const uint32_t* plane, int32_t x, int32_t y) {
-  return plane != nullptr ? plane[static_cast<int64_t>(y) * compose_mirror_width + x] : 0;
+  return plane != nullptr ? plane[static_cast<int64_t>(y) * compose_self().mirror_width + x] : 0;
 }
 
 void widen(ComposeChromeInstance& c, int32_t x, int32_t y) {
@@ -56,9 +52,10 @@ bool span_equal(const ComposeChromeFrames* f, int64_t first, int32_t n) {
 // none of the wanted elements skipped; visit(x, y) for every other pixel; stops when wanted() is 0.
 template <class Wanted, class Visit>
 void scan(const ComposeChromeList* list, Wanted wanted, Visit visit) {
+  ComposeRecord& rec = compose_self();
   int32_t ox = 0, oy = 0;
   compose_chrome_min_origin(list, &ox, &oy);
-  const int32_t w = compose_mirror_width, h = compose_mirror_height;
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
   for (int32_t y = std::max(0, oy); y < h; ++y) {
     for (int32_t bx = std::max(0, ox); bx < w; bx = (bx / kCellW + 1) * kCellW) {
       const uint64_t mask = wanted();
@@ -158,8 +155,9 @@ uint64_t compose_chrome_open_mask(const ComposeChromeList* list, const ComposeCh
 }
 
 void compose_chrome_min_origin(const ComposeChromeList* list, int32_t* x, int32_t* y) {
-  *x = compose_mirror_width;
-  *y = compose_mirror_height;
+  ComposeRecord& rec = compose_self();
+  *x = rec.mirror_width;
+  *y = rec.mirror_height;
   for (int32_t i = 0; i < list->count; ++i) {
     *x = std::min(*x, list->items[i].origin_x);
     *y = std::min(*y, list->items[i].origin_y);
@@ -169,10 +167,11 @@ void compose_chrome_min_origin(const ComposeChromeList* list, int32_t* x, int32_
 }
 
 int32_t compose_chrome_run_end(int32_t x, int32_t y, int32_t dx, int32_t dy, const ComposeChromeInstance* c) {
+  ComposeRecord& rec = compose_self();
   int32_t result = dx != 0 ? x : y;
-  for (int32_t px = x + dx, py = y + dy;
-       px >= 0 && py >= 0 && px < compose_mirror_width && py < compose_mirror_height; px += dx, py += dy) {
-    const uint32_t t = mirror_tag(compose_mirror_tags, px, py);
+  for (int32_t px = x + dx, py = y + dy; px >= 0 && py >= 0 && px < rec.mirror_width && py < rec.mirror_height;
+       px += dx, py += dy) {
+    const uint32_t t = mirror_tag(rec.mirror_tags, px, py);
     if (is_glyph(t)) continue;
     if (!is_chrome(t) || compose_tag_element(t) != c->element || compose_tag_element_x(t) != px - c->origin_x ||
         compose_tag_element_y(t) != py - c->origin_y) {
@@ -184,40 +183,42 @@ int32_t compose_chrome_run_end(int32_t x, int32_t y, int32_t dx, int32_t dy, con
 }
 
 void compose_chrome_extents(const ComposeChromeList* list, ComposeChromeSize* sizes) {
-  if (list->count <= 0 || compose_mirror_tags == nullptr) return;
+  if (list->count <= 0 || compose_self().mirror_tags == nullptr) return;
   for (int32_t i = 0; i < list->count; ++i) sizes[i] = ComposeChromeSize{-1, -1};
-  scan(list, [&] { return compose_chrome_open_mask(list, sizes); },
-       [&](int32_t x, int32_t y) {
-         const uint32_t t = mirror_tag(compose_mirror_tags, x, y);
-         if (!is_chrome(t)) return;
-         const int32_t i = compose_chrome_find(list, t, x, y);
-         if (i < 0 || sizes[i].width >= 0) return;
-         const ComposeChromeInstance& c = list->items[i];
-         sizes[i] = ComposeChromeSize{compose_chrome_run_end(x, y, 1, 0, &c) - c.origin_x + 1,
-                                      compose_chrome_run_end(x, y, 0, 1, &c) - c.origin_y + 1};
-       });
+  scan(
+      list, [&] { return compose_chrome_open_mask(list, sizes); },
+      [&](int32_t x, int32_t y) {
+        const uint32_t t = mirror_tag(compose_self().mirror_tags, x, y);
+        if (!is_chrome(t)) return;
+        const int32_t i = compose_chrome_find(list, t, x, y);
+        if (i < 0 || sizes[i].width >= 0) return;
+        const ComposeChromeInstance& c = list->items[i];
+        sizes[i] = ComposeChromeSize{compose_chrome_run_end(x, y, 1, 0, &c) - c.origin_x + 1,
+                                     compose_chrome_run_end(x, y, 0, 1, &c) - c.origin_y + 1};
+      });
 }
 
 void compose_chrome_bounds(ComposeChromeList* list, ComposeChromeSize* sizes) {
-  if (list->count <= 0 || compose_mirror_tags == nullptr) return;
+  if (list->count <= 0 || compose_self().mirror_tags == nullptr) return;
   for (int32_t i = 0; i < list->count; ++i) sizes[i] = ComposeChromeSize{-1, -1};
   const uint64_t all = compose_chrome_open_mask(list, nullptr);
-  scan(list, [&] { return all; },
-       [&](int32_t x, int32_t y) {
-         const uint32_t t = mirror_tag(compose_mirror_tags, x, y);
-         int32_t i = is_chrome(t) ? compose_chrome_find(list, t, x, y) : -1;
-         if (i >= 0) {
-           ComposeChromeInstance& c = list->items[i];
-           widen(c, x, y);
-           if (sizes[i].width < 0) {
-             sizes[i] = ComposeChromeSize{compose_chrome_run_end(x, y, 1, 0, &c) - c.origin_x + 1,
-                                          compose_chrome_run_end(x, y, 0, 1, &c) - c.origin_y + 1};
-           }
-         }
-         const uint32_t t1 = mirror_tag(compose_mirror_tags_aux, x, y);
-         i = is_chrome(t1) ? compose_chrome_find(list, t1, x, y) : -1;
-         if (i >= 0) widen(list->items[i], x, y);
-       });
+  scan(
+      list, [&] { return all; },
+      [&](int32_t x, int32_t y) {
+        const uint32_t t = mirror_tag(compose_self().mirror_tags, x, y);
+        int32_t i = is_chrome(t) ? compose_chrome_find(list, t, x, y) : -1;
+        if (i >= 0) {
+          ComposeChromeInstance& c = list->items[i];
+          widen(c, x, y);
+          if (sizes[i].width < 0) {
+            sizes[i] = ComposeChromeSize{compose_chrome_run_end(x, y, 1, 0, &c) - c.origin_x + 1,
+                                         compose_chrome_run_end(x, y, 0, 1, &c) - c.origin_y + 1};
+          }
+        }
+        const uint32_t t1 = mirror_tag(compose_self().mirror_tags_aux, x, y);
+        i = is_chrome(t1) ? compose_chrome_find(list, t1, x, y) : -1;
+        if (i >= 0) widen(list->items[i], x, y);
+      });
 }
 
 void compose_chrome_prune(ComposeChromeList* list, ComposeChromeSize* old_sizes, ComposeChromeSize* new_sizes) {
@@ -236,58 +237,62 @@ void compose_chrome_prune(ComposeChromeList* list, ComposeChromeSize* old_sizes,
 void compose_chrome_damage(const ComposeChromeList* list) {
   for (int32_t i = 0; i < list->count; ++i) {
     const ComposeChromeInstance& c = list->items[i];
-    compose_region_add(&compose_regions, Rect{c.x0, c.y0, c.x1, c.y1}, kChromeDamageMargin);
+    compose_region_add(&compose_self().regions, Rect{c.x0, c.y0, c.x1, c.y1}, kChromeDamageMargin);
   }
 }
 
 // ---- the element cell cache
 
 void compose_chrome_cells_free() {
-  host_free(compose_chrome_cell_masks);
-  host_free(compose_chrome_cell_stale);
-  compose_chrome_cell_masks = nullptr;
-  compose_chrome_cell_stale = nullptr;
-  compose_chrome_cell_columns = compose_chrome_cell_rows = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.chrome_cell_masks);
+  host_free(rec.chrome_cell_stale);
+  rec.chrome_cell_masks = nullptr;
+  rec.chrome_cell_stale = nullptr;
+  rec.chrome_cell_columns = rec.chrome_cell_rows = 0;
 }
 
 void compose_chrome_cells_reset(int32_t width, int32_t height) {
+  ComposeRecord& rec = compose_self();
   compose_chrome_cells_free();
   if (width <= 0 || height <= 0) return;
-  compose_chrome_cell_columns = (width + kCellW - 1) / kCellW;
-  compose_chrome_cell_rows = (height + kCellH - 1) / kCellH;
-  const uint64_t n = static_cast<uint64_t>(compose_chrome_cell_columns) * compose_chrome_cell_rows;
-  compose_chrome_cell_masks = static_cast<uint64_t*>(host_calloc(n * 8));
-  compose_chrome_cell_stale = static_cast<uint8_t*>(host_calloc(n));
-  std::memset(compose_chrome_cell_stale, 1, n);
+  rec.chrome_cell_columns = (width + kCellW - 1) / kCellW;
+  rec.chrome_cell_rows = (height + kCellH - 1) / kCellH;
+  const uint64_t n = static_cast<uint64_t>(rec.chrome_cell_columns) * rec.chrome_cell_rows;
+  rec.chrome_cell_masks = static_cast<uint64_t*>(host_calloc(n * 8));
+  rec.chrome_cell_stale = static_cast<uint8_t*>(host_calloc(n));
+  std::memset(rec.chrome_cell_stale, 1, n);
 }
 
 void compose_chrome_mark_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (compose_chrome_cell_stale == nullptr || x0 >= x1 || y0 >= y1) return;
-  const int32_t c0 = std::max(0, x0 / kCellW), c1 = std::min(compose_chrome_cell_columns - 1, (x1 - 1) / kCellW);
-  const int32_t r0 = std::max(0, y0 / kCellH), r1 = std::min(compose_chrome_cell_rows - 1, (y1 - 1) / kCellH);
+  ComposeRecord& rec = compose_self();
+  if (rec.chrome_cell_stale == nullptr || x0 >= x1 || y0 >= y1) return;
+  const int32_t c0 = std::max(0, x0 / kCellW), c1 = std::min(rec.chrome_cell_columns - 1, (x1 - 1) / kCellW);
+  const int32_t r0 = std::max(0, y0 / kCellH), r1 = std::min(rec.chrome_cell_rows - 1, (y1 - 1) / kCellH);
   for (int32_t r = r0; r <= r1; ++r)
-    for (int32_t c = c0; c <= c1; ++c) compose_chrome_cell_stale[static_cast<int64_t>(r) * compose_chrome_cell_columns + c] = 1;
+    for (int32_t c = c0; c <= c1; ++c) rec.chrome_cell_stale[static_cast<int64_t>(r) * rec.chrome_cell_columns + c] = 1;
 }
 
 uint64_t compose_chrome_cell_mask(int32_t column, int32_t row) {
-  if (compose_chrome_cell_masks == nullptr || column < 0 || row < 0 || column >= compose_chrome_cell_columns ||
-      row >= compose_chrome_cell_rows) {
+  ComposeRecord& rec = compose_self();
+  if (rec.chrome_cell_masks == nullptr || column < 0 || row < 0 || column >= rec.chrome_cell_columns ||
+      row >= rec.chrome_cell_rows) {
     return 0;
   }
-  const int64_t cell = static_cast<int64_t>(row) * compose_chrome_cell_columns + column;
-  if (compose_chrome_cell_stale[cell] == 0) return compose_chrome_cell_masks[cell];
+  const int64_t cell = static_cast<int64_t>(row) * rec.chrome_cell_columns + column;
+  if (rec.chrome_cell_stale[cell] == 0) return rec.chrome_cell_masks[cell];
   uint64_t mask = 0;
-  const int32_t x1 = std::min(compose_mirror_width, (column + 1) * kCellW);
-  const int32_t y1 = std::min(compose_mirror_height, (row + 1) * kCellH);
+  const int32_t x1 = std::min(rec.mirror_width, (column + 1) * kCellW);
+  const int32_t y1 = std::min(rec.mirror_height, (row + 1) * kCellH);
   for (int32_t y = row * kCellH; y < y1; ++y) {
     for (int32_t x = column * kCellW; x < x1; ++x) {
-      const uint32_t t0 = mirror_tag(compose_mirror_tags, x, y), t1 = mirror_tag(compose_mirror_tags_aux, x, y);
+      const uint32_t t0 = mirror_tag(rec.mirror_tags, x, y), t1 = mirror_tag(rec.mirror_tags_aux, x, y);
       if (is_chrome(t0)) mask |= bit(t0);
       if (is_chrome(t1)) mask |= bit(t1);
     }
   }
-  compose_chrome_cell_masks[cell] = mask;
-  compose_chrome_cell_stale[cell] = 0;
+  rec.chrome_cell_masks[cell] = mask;
+  rec.chrome_cell_stale[cell] = 0;
   return mask;
 }
 

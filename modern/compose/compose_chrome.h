@@ -62,10 +62,13 @@ void compose_chrome_cells_reset(int32_t width, int32_t height);
 void compose_chrome_mark_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 uint64_t compose_chrome_cell_mask(int32_t column, int32_t row);
 void compose_chrome_cells_free();
-extern uint64_t* compose_chrome_cell_masks;  // null until the mirror is first built
-extern uint8_t* compose_chrome_cell_stale;
-extern int32_t compose_chrome_cell_columns;
-extern int32_t compose_chrome_cell_rows;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeChromePart {
+  uint64_t* chrome_cell_masks{};  // null until the mirror is first built
+  uint8_t* chrome_cell_stale{};
+  int32_t chrome_cell_columns{};
+  int32_t chrome_cell_rows{};
+};
 
 // 1 when a region lies within d + 1 of (x, y) and reaches that far with its margin + 2.
 int32_t compose_damage_near(const ForgetRegionList* list, int32_t x, int32_t y, int32_t d);

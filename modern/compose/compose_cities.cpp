@@ -17,6 +17,7 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_place_draw.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
@@ -27,14 +28,6 @@
 #include "present/core_snapshot.h"
 #include "present/diag/present_trace.h"
 #include "zoom/zoom_routines.h"
-
-CitySlot* compose_city_slots;
-int32_t compose_city_count;
-uint8_t compose_city_rows[50];
-uint8_t compose_city_label_cover[80 * 50];
-uint32_t compose_cities_hash;
-ComposeCityBox compose_city_box;
-ComposeCityWindow compose_city_window;
 
 namespace {
 
@@ -70,8 +63,8 @@ bool cities_name_has(int32_t image, const char* part) {
 
 // The box's terrain under a pixel, with its next change left as a draw-list item.
 int32_t cities_box_terrain(const PackState* pack, const ComposePixel* c, uint32_t* colour) {
-  if (compose_squares_valid == 0 || compose_square_keys == nullptr || pack == nullptr || pack->terrain_sheet < 0)
-    return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.squares_valid == 0 || rec.square_keys == nullptr || pack == nullptr || pack->terrain_sheet < 0) return 0;
   int32_t wx = 0, wy = 0;
   uint32_t wfx = 0, wfy = 0;
   if (compose_citybox_to_world(c->game_x, c->game_y, c->fraction_x, c->fraction_y, &wx, &wy, &wfx, &wfy) == 0)
@@ -82,9 +75,9 @@ int32_t cities_box_terrain(const PackState* pack, const ComposePixel* c, uint32_
   const int32_t square = column * kComposeMapRows + sy;
   uint64_t next = kComposeNever;
   uint32_t sample = 0;
-  if (compose_terrain_sample(compose_square_keys[square], compose_square_terrain[square],
-                             wx - 32 * sx + wfx / 65536.0, wy - 32 * sy + wfy / 65536.0, c->scale_x * 32 / 24,
-                             c->scale_y * 32 / 24, &sample, &next) == 0)
+  if (compose_terrain_sample(rec.square_keys[square], rec.square_terrain[square], wx - 32 * sx + wfx / 65536.0,
+                             wy - 32 * sy + wfy / 65536.0, c->scale_x * 32 / 24, c->scale_y * 32 / 24, &sample,
+                             &next) == 0)
     return 0;
   *colour = sample & 0xFFFFFFu;
   if (next != kComposeNever) compose_draw_append(c->dest_x, c->dest_y, next);
@@ -92,10 +85,11 @@ int32_t cities_box_terrain(const PackState* pack, const ComposePixel* c, uint32_
 }
 
 void cities_damage(Rect r, const char* event) {
+  ComposeRecord& rec = compose_self();
   if (host_rect_empty(&r)) return;
-  compose_region_add(&compose_regions, r, kCityDamageMargin);
-  compose_regions_pending = 1;
-  if (compose_trace_on != 0) present_trace_event(event, r.x0, r.y0, r.x1, r.y1);
+  compose_region_add(&rec.regions, r, kCityDamageMargin);
+  rec.regions_pending = 1;
+  if (rec.trace_on != 0) present_trace_event(event, r.x0, r.y0, r.x1, r.y1);
 }
 
 // The visible region of the window whose handle the far pointer holds, with its origin.
@@ -111,16 +105,17 @@ bool cities_window_region(FarPtr handle_at, int32_t* x, int32_t* y, W16Region* r
 }  // namespace
 
 void compose_cities_build() {
-  if (compose_city_slots == nullptr)
-    compose_city_slots = static_cast<CitySlot*>(host_calloc(sizeof(CitySlot) * kComposeMapSquares));
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr)
+    rec.city_slots = static_cast<CitySlot*>(host_calloc(sizeof(CitySlot) * kComposeMapSquares));
   for (int32_t i = 0; i < kComposeMapSquares; ++i) {
-    compose_city_slots[i] = CitySlot{};
-    compose_city_slots[i].owner = kCityNone;
+    rec.city_slots[i] = CitySlot{};
+    rec.city_slots[i].owner = kCityNone;
   }
-  compose_city_count = 0;
-  compose_city_label_count = 0;
-  std::memset(compose_city_rows, 0, sizeof compose_city_rows);
-  std::memset(compose_city_label_cover, 0, sizeof compose_city_label_cover);
+  rec.city_count = 0;
+  rec.city_label_count = 0;
+  std::memset(rec.city_rows, 0, sizeof rec.city_rows);
+  std::memset(rec.city_label_cover, 0, sizeof rec.city_label_cover);
   uint32_t hash = kCitiesHashStart;
   const WorldSnapshot* s = zoom_routines.world_copy();
   for (int32_t i = 0; i < kCitiesMax && zoom_routines.zoom_monochrome() == 0; ++i) {
@@ -131,7 +126,7 @@ void compose_cities_build() {
     const int32_t x = record[4], y = record[5];
     if (x >= kComposeMapColumns || y >= kComposeMapRows) continue;
     const int32_t index = x * kComposeMapRows + y;
-    CitySlot& slot = compose_city_slots[index];
+    CitySlot& slot = rec.city_slots[index];
     slot = CitySlot{};
     slot.owner = static_cast<uint8_t>(owner);
     slot.box_shown = static_cast<uint8_t>(label.size_box_shown);
@@ -144,13 +139,13 @@ void compose_cities_build() {
     slot.name_width = static_cast<int16_t>(label.name_width);
     slot.terrain_key = zoom_routines.zoom_world_terrain_key(s, x, y);
     compose_label_bitmap_build(index, s->city_name(s, record[22]));
-    compose_city_rows[y] = 1;
+    rec.city_rows[y] = 1;
     const int32_t half = slot.name_width / 2, left = x * 32 - half;
     for (int32_t g = cities_floor_div(left + 13, 32); g * 32 <= x * 32 + half + 20; ++g)
-      compose_city_label_cover[y * kComposeMapColumns + ((g % kComposeMapColumns) + kComposeMapColumns) %
-                                                            kComposeMapColumns] = 1;
-    compose_city_count += 1;
-    compose_city_label_count = compose_city_count;
+      rec.city_label_cover[y * kComposeMapColumns +
+                           ((g % kComposeMapColumns) + kComposeMapColumns) % kComposeMapColumns] = 1;
+    rec.city_count += 1;
+    rec.city_label_count = rec.city_count;
     hash = ((hash ^ static_cast<uint32_t>(index)) * kCitiesHashPrime) ^ slot.owner ^ uint32_t{slot.box_shown} << 8 ^
            uint32_t{static_cast<uint8_t>(slot.box_x0)} << 16 ^ uint32_t{static_cast<uint8_t>(slot.box_x1)} << 24;
     hash = (hash * kCitiesHashPrime) ^ static_cast<uint32_t>(static_cast<int32_t>(slot.name_width));
@@ -158,25 +153,27 @@ void compose_cities_build() {
     hash = (hash * kCitiesHashPrime) ^ record[22];
     hash = hash * kCitiesHashPrime;
   }
-  if (hash != compose_cities_hash) {
-    compose_cities_hash = hash;
-    compose_repaint_wanted = 1;
-    compose_epoch += 1;
+  if (hash != rec.cities_hash) {
+    rec.cities_hash = hash;
+    rec.repaint_wanted = 1;
+    rec.epoch += 1;
     compose_request_full("cities");
   }
 }
 
 void compose_cities_free() {
-  host_free(compose_city_slots);
-  compose_city_slots = nullptr;
-  compose_city_count = 0;
-  compose_city_label_count = 0;
-  compose_cities_hash = 0;
-  std::memset(compose_city_rows, 0, sizeof compose_city_rows);
-  std::memset(compose_city_label_cover, 0, sizeof compose_city_label_cover);
+  ComposeRecord& rec = compose_self();
+  host_free(rec.city_slots);
+  rec.city_slots = nullptr;
+  rec.city_count = 0;
+  rec.city_label_count = 0;
+  rec.cities_hash = 0;
+  std::memset(rec.city_rows, 0, sizeof rec.city_rows);
+  std::memset(rec.city_label_cover, 0, sizeof rec.city_label_cover);
 }
 
 void compose_cityscreen_read() {
+  ComposeRecord& rec = compose_self();
   int32_t ok = 0, all = 1;
   const uint16_t active = core_read16(gg::g_cityScreenActive.base(), &ok);
   all &= ok;
@@ -213,25 +210,25 @@ void compose_cityscreen_read() {
   }
 
   // 3. A changed window damages where it was and where it is.
-  if (window.shown != compose_city_window.shown || !cities_region_same(window.region, compose_city_window.region)) {
+  if (window.shown != rec.city_window.shown || !cities_region_same(window.region, rec.city_window.region)) {
     compose_citywin_damage();
-    compose_city_window = window;
+    rec.city_window = window;
     compose_citywin_damage();
   }
   // 4. The walls follow the window.
   compose_city_walls_find();
   // 5. Likewise the box.
-  const ComposeCityBox& was = compose_city_box;
+  const ComposeCityBox& was = rec.city_box;
   if (box.shown != was.shown || box.x != was.x || box.y != was.y || box.first_x != was.first_x ||
       box.first_y != was.first_y || !cities_region_same(box.region, was.region)) {
     compose_citybox_damage();
-    compose_city_box = box;
+    rec.city_box = box;
     compose_citybox_damage();
   }
 }
 
 int32_t compose_citybox_has(int32_t x, int32_t y) {
-  const ComposeCityBox& b = compose_city_box;
+  const ComposeCityBox& b = compose_self().city_box;
   if (b.shown == 0) return 0;
   const int32_t dx = x - b.x, dy = y - b.y;
   if (dx < 0 || dy < 0 || dx >= kCityBoxSide || dy >= kCityBoxSide) return 0;
@@ -247,7 +244,7 @@ int32_t compose_citybox_scaled(const PackState* pack, int32_t asset, int32_t x, 
 }
 
 int32_t compose_citybox_crossing(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  const ComposeCityBox& b = compose_city_box;
+  const ComposeCityBox& b = compose_self().city_box;
   if (b.shown == 0) return 0;
   auto in = [&](int32_t x, int32_t y) {
     return x >= b.x && y >= b.y && x < b.x + kCityBoxSide && y < b.y + kCityBoxSide;
@@ -257,8 +254,9 @@ int32_t compose_citybox_crossing(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 
 int32_t compose_citybox_to_world(int32_t x, int32_t y, uint32_t fx, uint32_t fy, int32_t* wx, int32_t* wy,
                                  uint32_t* wfx, uint32_t* wfy) {
-  if (compose_city_count == 0 || compose_citybox_has(x, y) == 0) return 0;
-  const ComposeCityBox& b = compose_city_box;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_count == 0 || compose_citybox_has(x, y) == 0) return 0;
+  const ComposeCityBox& b = rec.city_box;
   const int32_t dx = x - b.x, dy = y - b.y;
   // The 24 box pixels of a square stand for its 32 world pixels.
   const int64_t ex = ((int64_t{dx % kCityBoxSquare} << 16) + (fx & 0xFFFF)) * 32 / kCityBoxSquare;
@@ -290,19 +288,20 @@ int32_t compose_citybox_icon(const PackState* pack, uint32_t tag, const ComposeP
 }
 
 void compose_citybox_damage() {
-  const ComposeCityBox& b = compose_city_box;
+  const ComposeCityBox& b = compose_self().city_box;
   if (b.shown == 0) return;
   cities_damage(Rect{b.x, b.y, b.x + kCityBoxSide, b.y + kCityBoxSide}, "csmf");
 }
 
 void compose_citywin_damage() {
-  const W16Region& r = compose_city_window.region;
+  const W16Region& r = compose_self().city_window.region;
   for (int32_t i = 0; i < r.count && i < kW16RegionCapacity; ++i)
     cities_damage(Rect{r.rects[i].left, r.rects[i].top, r.rects[i].right, r.rects[i].bottom}, "cswf");
 }
 
 int32_t compose_citywin_contains(int32_t x, int32_t y) {
-  return compose_city_window.shown != 0 && cities_region_has(compose_city_window.region, x, y) ? 1 : 0;
+  ComposeRecord& rec = compose_self();
+  return rec.city_window.shown != 0 && cities_region_has(rec.city_window.region, x, y) ? 1 : 0;
 }
 
 int32_t compose_unit_in_citywin(const PackState* pack, int32_t x, int32_t y, uint32_t tag) {
@@ -313,10 +312,11 @@ int32_t compose_unit_in_citywin(const PackState* pack, int32_t x, int32_t y, uin
 }
 
 uint32_t compose_asset_centre_tag(const PackState* pack, int32_t asset, uint32_t tag, int32_t x, int32_t y) {
-  if (pack == nullptr || asset < 0 || asset >= pack->asset_count || compose_mirror_tags == nullptr) return 0;
+  ComposeRecord& rec = compose_self();
+  if (pack == nullptr || asset < 0 || asset >= pack->asset_count || rec.mirror_tags == nullptr) return 0;
   const PackAsset& a = pack->assets[asset];
   const int32_t dx = compose_tag_picture_x(tag) - a.x, dy = compose_tag_picture_y(tag) - a.y;
-  const ComposeCityBox& b = compose_city_box;
+  const ComposeCityBox& b = rec.city_box;
   int32_t cx = 0, cy = 0;
   if (b.shown != 0 && x >= b.x && y >= b.y && x < b.x + kCityBoxSide && y < b.y + kCityBoxSide) {
     cx = a.w * 3 / 8 + x - dx * 3 / 4;
@@ -325,20 +325,21 @@ uint32_t compose_asset_centre_tag(const PackState* pack, int32_t asset, uint32_t
     cx = a.w / 2 - dx + x;
     cy = a.h / 2 - dy + y;
   }
-  if (cx < 0 || cy < 0 || cx >= compose_mirror_width || cy >= compose_mirror_height) return 0;
-  return compose_mirror_tags[int64_t{cy} * compose_mirror_width + cx];
+  if (cx < 0 || cy < 0 || cx >= rec.mirror_width || cy >= rec.mirror_height) return 0;
+  return rec.mirror_tags[int64_t{cy} * rec.mirror_width + cx];
 }
 
 void compose_city_walls_find() {
+  ComposeRecord& rec = compose_self();
   int32_t found = -1;
   const PackState* pack = pack_routines.get();
-  if (compose_city_window.shown != 0 && pack != nullptr && pack_routines.is_loaded() != 0) {
+  if (rec.city_window.shown != 0 && pack != nullptr && pack_routines.is_loaded() != 0) {
     for (int32_t i = 0; i < pack->asset_count && found < 0; ++i)
       if (cities_name_has(pack->assets[i].image, "__city__city_walls")) found = i;
   }
-  if (found != compose_walls_asset.load()) {
+  if (found != rec.walls_asset.load()) {
     compose_citywin_damage();
-    compose_walls_asset.store(found);
+    rec.walls_asset.store(found);
   }
 }
 
@@ -347,11 +348,12 @@ int32_t compose_walls_hide(const PackState* pack, int32_t x, int32_t y, uint32_t
 }
 
 const CitySlot* compose_city_slot_at(int32_t wx, int32_t wy, int32_t* square_x, int32_t* square_y, int32_t* square) {
-  if (compose_city_slots == nullptr || compose_city_count == 0 || wy < 0 || wy >= kCityWorldHeight) return nullptr;
+  if (compose_self().city_slots == nullptr || compose_self().city_count == 0 || wy < 0 || wy >= kCityWorldHeight)
+    return nullptr;
   const int32_t column_raw = cities_floor_div(wx, 32);
   const int32_t column = column_raw - cities_floor_div(wx, kCityWorldWidth) * kComposeMapColumns;
   const int32_t index = column * kComposeMapRows + wy / 32;
-  const CitySlot* slot = &compose_city_slots[index];
+  const CitySlot* slot = &compose_self().city_slots[index];
   if (slot->owner & 0x80) return nullptr;
   if (square_x != nullptr) *square_x = wx - 32 * column_raw;
   if (square_y != nullptr) *square_y = wy % 32;

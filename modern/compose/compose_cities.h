@@ -30,12 +30,6 @@ inline constexpr int32_t kCityBoxSide = 5 * kCityBoxSquare;
 inline constexpr uint32_t kCitiesHashStart = 0x811C9DC5u;
 inline constexpr uint32_t kCitiesHashPrime = 16777619u;
 
-extern CitySlot* compose_city_slots;  // 4,000, index column x 50 + row; null until the first build
-extern int32_t compose_city_count;
-extern uint8_t compose_city_rows[50];
-extern uint8_t compose_city_label_cover[80 * 50];  // index row x 80 + column
-extern uint32_t compose_cities_hash;
-
 // The city screen's map box and its window, as the last read found them.
 struct ComposeCityBox {
   int32_t shown;
@@ -47,8 +41,16 @@ struct ComposeCityWindow {
   int32_t shown;
   W16Region region;
 };
-extern ComposeCityBox compose_city_box;
-extern ComposeCityWindow compose_city_window;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeCitiesPart {
+  CitySlot* city_slots{};  // 4,000, index column x 50 + row; null until the first build
+  int32_t city_count{};
+  uint8_t city_rows[50]{};
+  uint8_t city_label_cover[80 * 50]{};  // index row x 80 + column
+  uint32_t cities_hash{};
+  ComposeCityBox city_box{};
+  ComposeCityWindow city_window{};
+};
 
 void compose_cities_build();
 void compose_cities_free();

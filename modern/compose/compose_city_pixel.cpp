@@ -14,6 +14,7 @@
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place_draw.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_thread.h"
@@ -52,7 +53,7 @@ bool city_in_label_box(const CitySlot* s, const CityWorld& w, int32_t sx, int32_
 }
 
 uint32_t city_palette(uint8_t index) {
-  const uint8_t* p = &compose_mirror_palette[index * 3];
+  const uint8_t* p = &compose_self().mirror_palette[index * 3];
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -76,12 +77,12 @@ bool city_picture_over(const PackState* pack, uint32_t tag, const ComposePixel* 
 
 int32_t compose_city_square_sample(const PackState* pack, int32_t square, int32_t x, int32_t y, uint32_t fx,
                                    uint32_t fy, double footprint_x, double footprint_y, uint32_t* colour) {
-  if (compose_squares_valid == 0 || compose_square_keys == nullptr || pack == nullptr || pack->terrain_sheet < 0)
-    return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.squares_valid == 0 || rec.square_keys == nullptr || pack == nullptr || pack->terrain_sheet < 0) return 0;
   uint64_t next = kComposeNever;
   uint32_t c = 0;
-  if (compose_terrain_sample(compose_square_keys[square], compose_square_terrain[square], fx / 65536.0 + x,
-                             fy / 65536.0 + y, footprint_x, footprint_y, &c, &next) == 0)
+  if (compose_terrain_sample(rec.square_keys[square], rec.square_terrain[square], fx / 65536.0 + x, fy / 65536.0 + y,
+                             footprint_x, footprint_y, &c, &next) == 0)
     return 0;
   *colour = c & 0xFFFFFFu;
   if (next != kComposeNever) compose_thread().pixel_animated = 1;
@@ -116,9 +117,10 @@ int32_t compose_city_pixel(const PackState* pack, uint32_t tag, const ComposePix
     compose_place_draw(pack, c, &out, -1, -1, nullptr);
     if (kind == 1) city_picture_over(pack, tag, c, false, &out);
     if (kind == 3) {
-      const uint32_t under = compose_mirror_tags_aux != nullptr
-                                 ? compose_mirror_tags_aux[int64_t{c->game_y} * compose_mirror_width + c->game_x]
-                                 : 0;
+      const uint32_t under =
+          compose_self().mirror_tags_aux != nullptr
+              ? compose_self().mirror_tags_aux[int64_t{c->game_y} * compose_self().mirror_width + c->game_x]
+              : 0;
       city_picture_over(pack, under, c, true, &out);
     }
     return out;
@@ -171,6 +173,7 @@ int32_t compose_city_pixel_at(const PackState* pack, int32_t x, int32_t y, const
 
 uint32_t compose_city_label_glow(const PackState* pack, const ComposePixel* c, const CitySlot* slot, int32_t sx,
                                  int32_t sy, uint32_t colour) {
+  ComposeRecord& rec = compose_self();
   struct Origin {
     int32_t x, y;
     uint32_t tag;
@@ -179,14 +182,13 @@ uint32_t compose_city_label_glow(const PackState* pack, const ComposePixel* c, c
   for (int32_t dy = -2; dy <= 2 && n < kCityGlowOrigins; ++dy)
     for (int32_t dx = -2; dx <= 2 && n < kCityGlowOrigins; ++dx) {
       const int32_t x = c->game_x + dx, y = c->game_y + dy;
-      if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height || compose_mirror_tags == nullptr)
-        continue;
-      const int64_t at = int64_t{y} * compose_mirror_width + x;
-      const uint32_t t = compose_mirror_tags[at];
+      if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height || rec.mirror_tags == nullptr) continue;
+      const int64_t at = int64_t{y} * rec.mirror_width + x;
+      const uint32_t t = rec.mirror_tags[at];
       if (compose_tag_kind(t) < 3) continue;
       const int32_t qx = sx + dx, qy = sy + dy;
       if (qx < slot->box_x0 || qx >= slot->box_x1 || qy < slot->box_y0 || qy >= slot->box_y1) continue;
-      if (compose_luminance(city_palette(compose_mirror_pixels[at])) > 64) continue;
+      if (compose_luminance(city_palette(rec.mirror_pixels[at])) > 64) continue;
       const int32_t ox = x - compose_tag_glyph_x(t), oy = y - compose_tag_glyph_y(t);
       bool seen = false;
       for (int32_t i = 0; i < n && !seen; ++i) seen = origins[i].x == ox && origins[i].y == oy;
@@ -212,7 +214,8 @@ uint32_t compose_city_label_glow(const PackState* pack, const ComposePixel* c, c
 
 int32_t compose_city_over(int32_t wx, int32_t wy, int32_t a, int32_t b, double step, ComposeCityRoutine routine,
                           uint32_t* colour) {
-  if (routine == nullptr || compose_city_count == 0 || compose_city_slot_at(wx, wy, nullptr, nullptr, nullptr) == nullptr)
+  if (routine == nullptr || compose_self().city_count == 0 ||
+      compose_city_slot_at(wx, wy, nullptr, nullptr, nullptr) == nullptr)
     return 0;
   ComposeThreadState& st = compose_thread();
   const int32_t saved = st.pixel_zoom_city;

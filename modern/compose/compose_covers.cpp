@@ -14,8 +14,9 @@
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
-#include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_place_draw.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_thread.h"
@@ -24,34 +25,12 @@
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
 
-ComposeCoversRecord compose_covers_record;
-ComposeBucketGrid compose_buckets;
-int32_t* compose_place_pixels;
-uint32_t compose_place_palette_mask;
-int32_t compose_layout_built;
-
 namespace {
-
-struct HitList {
-  PlacementHit* items;
-  int32_t count, capacity;
-};
 
 constexpr int32_t kFirstHitCapacity = 4096;
 constexpr int32_t kFirstPreviousCapacity = 64;
 
-HitList g_bands[kCoversBandsMax];
-int32_t g_band_count;
-const PackState* g_band_pack;  // what the band items read
-int32_t g_pixels_width, g_pixels_height;
-AssetPlacement* g_previous;
-int32_t g_previous_count, g_previous_capacity;
-PlacementHit* g_saved;
-int64_t g_saved_capacity;
-uint8_t* g_marks;
-int32_t g_marks_capacity;
-
-void hit_append(HitList& l, const PlacementHit& h) {
+void hit_append(CoversHitList& l, const PlacementHit& h) {
   compose_grow(l.items, l.count, l.capacity, kFirstHitCapacity);
   l.items[l.count++] = h;
 }
@@ -65,30 +44,36 @@ uint32_t text_hash(const char* text) {
   return h;
 }
 
-void queue_bounds(const Rect& r) { compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count, r); }
+void queue_bounds(const Rect& r) {
+  ComposeRecord& rec = compose_self();
+  compose_rect_list_add(rec.cover_queue, &rec.cover_queue_count, r);
+}
 
 int32_t band_first_row(int32_t height, int32_t b, int32_t bands) {
   return static_cast<int32_t>(int64_t{height} * b / bands);
 }
 
 void marks_reserve(int32_t n) {
-  if (n <= g_marks_capacity) return;
-  host_free(g_marks);
-  g_marks_capacity = std::max(n, 2 * g_marks_capacity);
-  g_marks = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(g_marks_capacity)));
+  ComposeRecord& rec = compose_self();
+  if (n <= rec.covers_marks_capacity) return;
+  host_free(rec.covers_marks);
+  rec.covers_marks_capacity = std::max(n, 2 * rec.covers_marks_capacity);
+  rec.covers_marks = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(rec.covers_marks_capacity)));
 }
 
 bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
 void under_lists_whole(uint8_t* marks) {
+  ComposeRecord& rec = compose_self();
   int32_t last_p = -1, last_asset = -1, last_picture = -1;
-  for (int32_t y = 0; y < compose_mirror_height; ++y)
-    for (int32_t x = 0; x < compose_mirror_width; ++x)
+  for (int32_t y = 0; y < rec.mirror_height; ++y)
+    for (int32_t x = 0; x < rec.mirror_width; ++x)
       compose_place_note_under(marks, x, y, &last_p, &last_asset, &last_picture);
 }
 
 void under_lists_verify(uint8_t* marks) {
-  ComposePlaceTable& t = compose_places;
+  ComposeRecord& rec = compose_self();
+  ComposePlaceTable& t = rec.places;
   const size_t n = static_cast<size_t>(t.count);
   auto* kept = static_cast<AssetPlacement*>(host_calloc(sizeof(AssetPlacement) * std::max<size_t>(n, 1)));
   if (n > 0) std::memcpy(kept, t.items, sizeof(AssetPlacement) * n);
@@ -107,13 +92,13 @@ void under_lists_verify(uint8_t* marks) {
     }
   }
   host_free(kept);
-  speed_log_x_line(static_cast<uint64_t>(changed), static_cast<uint64_t>(t.count), 0, 0, compose_mirror_width,
-                   compose_mirror_height, first_x, first_y, 7);
+  speed_log_x_line(static_cast<uint64_t>(changed), static_cast<uint64_t>(t.count), 0, 0, rec.mirror_width,
+                   rec.mirror_height, first_x, first_y, 7);
 }
 
 void bucket_grid_build() {
-  ComposeBucketGrid& g = compose_buckets;
-  const int32_t columns = (compose_mirror_width + 15) / 16, rows = (compose_mirror_height + 15) / 16;
+  ComposeBucketGrid& g = compose_self().buckets;
+  const int32_t columns = (compose_self().mirror_width + 15) / 16, rows = (compose_self().mirror_height + 15) / 16;
   if (columns != g.columns || rows != g.rows || g.start == nullptr) {
     host_free(g.start);
     host_free(g.count);
@@ -125,7 +110,7 @@ void bucket_grid_build() {
   }
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   std::memset(g.count, 0, 4 * std::max<size_t>(cells, 1));
-  const ComposePlaceTable& t = compose_places;
+  const ComposePlaceTable& t = compose_self().places;
   auto cells_of = [&](const Rect& b, auto&& visit) {
     if (host_rect_empty(&b)) return;
     for (int32_t cy = b.y0 / 16; cy <= (b.y1 - 1) / 16 && cy < rows; ++cy)
@@ -147,7 +132,7 @@ void bucket_grid_build() {
     running += g.count[c];
     g.count[c] = 0;
   }
-  const PackState* pack = g_band_pack;
+  const PackState* pack = compose_self().covers_band_pack;
   auto layer_of = [&](int32_t p) { return pack->assets[t.items[p].asset].layer; };
   for (int32_t i = 0; i < t.count; ++i) {
     cells_of(t.items[i].bounds, [&](int64_t c) {
@@ -191,13 +176,14 @@ const PackAsset* compose_rect_asset_of(const PackState* pack, uint32_t tag, int3
 }
 
 int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, PlacementHit* hit) {
-  const int64_t at = int64_t{y} * compose_mirror_width + x;
-  const uint32_t t = compose_mirror_tags[at];
+  ComposeRecord& rec = compose_self();
+  const int64_t at = int64_t{y} * rec.mirror_width + x;
+  const uint32_t t = rec.mirror_tags[at];
   int32_t index = -1;
   const PackAsset* a = compose_rect_asset_of(pack, t, &index);
   if (a == nullptr) return 0;
   int32_t mode = 0;
-  if (pack_routines.prov_resolve(t, compose_mirror_pixels[at], &mode) == 0) return 0;
+  if (pack_routines.prov_resolve(t, rec.mirror_pixels[at], &mode) == 0) return 0;
   int32_t screen_x = 1, screen_y = 1;
   const int32_t units_x = compose_picture_step(t, x, y, a, 1, 0, &screen_x);
   const int32_t units_y = compose_picture_step(t, x, y, a, 0, 1, &screen_y);
@@ -215,7 +201,7 @@ int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, Placemen
 }
 
 void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   int32_t p = *previous;
   if (p >= 0 && !(t.items[p].asset == hit->asset && std::abs(t.items[p].origin_x - hit->origin_x) <= 1 &&
                   std::abs(t.items[p].origin_y - hit->origin_y) <= 1)) {
@@ -238,7 +224,7 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
                     r.origin_y - ceil_positive(int64_t{a.overflow} * r.screen_units_y, puy),
                     r.origin_x + ceil_positive(int64_t{a.overflow + a.w} * r.screen_units_x, pux) + 1,
                     r.origin_y + ceil_positive(int64_t{a.overflow + a.h} * r.screen_units_y, puy) + 1};
-    host_rect_clip(&r.bounds, compose_mirror_width, compose_mirror_height);
+    host_rect_clip(&r.bounds, compose_self().mirror_width, compose_self().mirror_height);
     r.place_rect = Rect{r.origin_x, r.origin_y, r.origin_x + ceil_positive(int64_t{a.w} * r.screen_units_x, pux),
                         r.origin_y + ceil_positive(int64_t{a.h} * r.screen_units_y, puy)};
     r.text_region = pack_routines.text_region_at(hit->x, hit->y);
@@ -249,13 +235,13 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
     p = compose_place_add(&r);
     if (a.cover != 0) t.cover_count += 1;
   }
-  const int64_t at = int64_t{hit->y} * compose_mirror_width + hit->x;
-  if (keep_pixel_map != 0 && compose_place_pixels != nullptr) compose_place_pixels[at] = p;
+  const int64_t at = int64_t{hit->y} * compose_self().mirror_width + hit->x;
+  if (keep_pixel_map != 0 && compose_self().place_pixels != nullptr) compose_self().place_pixels[at] = p;
   if (hit->colour_mode != 0) {
-    const uint8_t c = compose_mirror_pixels[at];
-    compose_palette_unsafe[c] = 1;
-    compose_place_palette_mask |= 1u << (c / 8);
-    const uint8_t* rgb = &compose_mirror_palette[3 * c];
+    const uint8_t c = compose_self().mirror_pixels[at];
+    compose_self().palette_unsafe[c] = 1;
+    compose_self().place_palette_mask |= 1u << (c / 8);
+    const uint8_t* rgb = &compose_self().mirror_palette[3 * c];
     const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
     auto brightness = [](uint32_t v) { return ((v >> 16 & 255) * 77 + (v >> 8 & 255) * 150 + (v & 255) * 29) >> 8; };
     AssetPlacement& q = t.items[p];
@@ -269,31 +255,33 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
 }
 
 void compose_covers_band(void*, int32_t band) {
-  HitList& l = g_bands[band];
+  ComposeRecord& rec = compose_self();
+  CoversHitList& l = rec.covers_bands[band];
   l.count = 0;
-  const int32_t h = compose_mirror_height;
-  const int32_t y1 = band_first_row(h, band + 1, g_band_count);
-  for (int32_t y = band_first_row(h, band, g_band_count); y < y1; ++y) {
-    for (int32_t x = 0; x < compose_mirror_width; ++x) {
+  const int32_t h = rec.mirror_height;
+  const int32_t y1 = band_first_row(h, band + 1, rec.covers_band_count);
+  for (int32_t y = band_first_row(h, band, rec.covers_band_count); y < y1; ++y) {
+    for (int32_t x = 0; x < rec.mirror_width; ++x) {
       PlacementHit hit;
-      if (compose_covers_hit(g_band_pack, x, y, &hit) != 0) hit_append(l, hit);
+      if (compose_covers_hit(rec.covers_band_pack, x, y, &hit) != 0) hit_append(l, hit);
     }
   }
 }
 
 void compose_covers_band_item(void* context, int32_t item) {
-  compose_covers_band(context, compose_covers_record.listed[item]);
+  compose_covers_band(context, compose_self().covers_record.listed[item]);
 }
 
 AssetPlacement* compose_covers_previous(int32_t* count) {
-  *count = g_previous_count;
-  return g_previous;
+  ComposeRecord& rec = compose_self();
+  *count = rec.covers_previous_count;
+  return rec.covers_previous;
 }
 
 void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
   const int32_t y0 = first_row - 1, y1 = end_row + 1;
   if (y0 >= y1) return;
-  ComposeCoversRecord& r = compose_covers_record;
+  ComposeCoversRecord& r = compose_self().covers_record;
   if (r.dirty_lo >= r.dirty_hi) {
     r.dirty_lo = y0;
     r.dirty_hi = y1;
@@ -320,7 +308,7 @@ void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
 }
 
 int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row) {
-  const ComposeCoversRecord& r = compose_covers_record;
+  const ComposeCoversRecord& r = compose_self().covers_record;
   if (r.range_count < 0) return r.dirty_lo < end_row && first_row < r.dirty_hi ? 1 : 0;
   for (int32_t i = 0; i < r.range_count; ++i)
     if (r.ranges[i][0] < end_row && first_row < r.ranges[i][1]) return 1;
@@ -329,17 +317,19 @@ int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row) {
 
 void compose_covers_verify(int32_t bands) {
   int64_t saved = 0;
-  for (int32_t b = 0; b < bands; ++b) saved += g_bands[b].count;
-  if (saved > g_saved_capacity) {
-    host_free(g_saved);
-    g_saved = static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(saved)));
-    g_saved_capacity = saved;
+  for (int32_t b = 0; b < bands; ++b) saved += compose_self().covers_bands[b].count;
+  if (saved > compose_self().covers_saved_capacity) {
+    host_free(compose_self().covers_saved);
+    compose_self().covers_saved =
+        static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(saved)));
+    compose_self().covers_saved_capacity = saved;
   }
   int64_t at = 0;
   for (int32_t b = 0; b < bands; ++b) {
-    if (g_bands[b].count > 0)
-      std::memcpy(g_saved + at, g_bands[b].items, sizeof(PlacementHit) * static_cast<size_t>(g_bands[b].count));
-    at += g_bands[b].count;
+    if (compose_self().covers_bands[b].count > 0)
+      std::memcpy(compose_self().covers_saved + at, compose_self().covers_bands[b].items,
+                  sizeof(PlacementHit) * static_cast<size_t>(compose_self().covers_bands[b].count));
+    at += compose_self().covers_bands[b].count;
   }
   parallel_for(bands, compose_covers_band, nullptr);
   int64_t fresh = 0, differences = 0;
@@ -351,42 +341,44 @@ void compose_covers_verify(int32_t bands) {
     }
   };
   for (int32_t b = 0; b < bands; ++b) {
-    for (int32_t i = 0; i < g_bands[b].count; ++i, ++fresh) {
-      const PlacementHit& h = g_bands[b].items[i];
-      if (fresh >= saved || std::memcmp(&h, &g_saved[fresh], sizeof h) != 0) differ(h);
+    for (int32_t i = 0; i < compose_self().covers_bands[b].count; ++i, ++fresh) {
+      const PlacementHit& h = compose_self().covers_bands[b].items[i];
+      if (fresh >= saved || std::memcmp(&h, &compose_self().covers_saved[fresh], sizeof h) != 0) differ(h);
     }
   }
-  for (int64_t i = fresh; i < saved; ++i) differ(g_saved[i]);
-  const ComposeCoversRecord& r = compose_covers_record;
+  for (int64_t i = fresh; i < saved; ++i) differ(compose_self().covers_saved[i]);
+  const ComposeCoversRecord& r = compose_self().covers_record;
   speed_log_x_line(static_cast<uint64_t>(differences), static_cast<uint64_t>(std::max(saved, fresh)),
-                   static_cast<int32_t>(fresh), r.dirty_lo, compose_mirror_width, r.dirty_hi, first_x, first_y, 10);
+                   static_cast<int32_t>(fresh), r.dirty_lo, compose_self().mirror_width, r.dirty_hi, first_x, first_y,
+                   10);
 }
 
 void compose_covers_changes(const PackState* pack) {
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   marks_reserve(std::max(1, t.count));
-  std::memset(g_marks, 0, static_cast<size_t>(std::max(1, t.count)));
+  std::memset(compose_self().covers_marks, 0, static_cast<size_t>(std::max(1, t.count)));
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack->assets[t.items[i].asset].cover == 0) continue;
-    g_marks[i] = 1;
+    compose_self().covers_marks[i] = 1;
     for (int32_t j = 0; j < t.count; ++j)
-      if (g_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds)) g_marks[j] = 1;
+      if (compose_self().covers_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds))
+        compose_self().covers_marks[j] = 1;
   }
-  if (compose_mirror_tags_aux != nullptr) {
+  if (compose_self().mirror_tags_aux != nullptr) {
     struct Span {
       int32_t x0, x1;
     };
     std::vector<Rect> rects;
     for (int32_t i = 0; i < t.count; ++i) {
-      if (g_marks[i] == 0) continue;
+      if (compose_self().covers_marks[i] == 0) continue;
       Rect r = t.items[i].bounds;
       r = Rect{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
-      host_rect_clip(&r, compose_mirror_width, compose_mirror_height);
+      host_rect_clip(&r, compose_self().mirror_width, compose_self().mirror_height);
       if (!host_rect_empty(&r)) rects.push_back(r);
     }
     int32_t last_p = -1, last_asset = -1, last_picture = -1;
     std::vector<Span> spans;
-    for (int32_t y = 0; y < compose_mirror_height && !rects.empty(); ++y) {
+    for (int32_t y = 0; y < compose_self().mirror_height && !rects.empty(); ++y) {
       spans.clear();
       for (const Rect& r : rects)
         if (y >= r.y0 && y < r.y1) spans.push_back(Span{r.x0, r.x1});
@@ -394,14 +386,14 @@ void compose_covers_changes(const PackState* pack) {
       int32_t done = 0;  // every pixel left of it was visited
       for (const Span& s : spans) {
         for (int32_t x = std::max(s.x0, done); x < s.x1; ++x)
-          compose_place_note_under(g_marks, x, y, &last_p, &last_asset, &last_picture);
+          compose_place_note_under(compose_self().covers_marks, x, y, &last_p, &last_asset, &last_picture);
         done = std::max(done, s.x1);
       }
     }
-    if (host_modern_verify() != 0) under_lists_verify(g_marks);
+    if (host_modern_verify() != 0) under_lists_verify(compose_self().covers_marks);
   }
-  for (int32_t i = 0; i < g_previous_count; ++i) {
-    const AssetPlacement& old_p = g_previous[i];
+  for (int32_t i = 0; i < compose_self().covers_previous_count; ++i) {
+    const AssetPlacement& old_p = compose_self().covers_previous[i];
     const int32_t j = compose_place_find(old_p.asset, old_p.origin_x, old_p.origin_y);
     if (j < 0 || pack->assets[t.items[j].asset].cover == 0 || compose_place_equal(&t.items[j], &old_p) == 0)
       queue_bounds(old_p.bounds);
@@ -409,56 +401,63 @@ void compose_covers_changes(const PackState* pack) {
   for (int32_t j = 0; j < t.count; ++j) {
     if (pack->assets[t.items[j].asset].cover == 0) continue;
     bool kept = false;
-    for (int32_t i = 0; i < g_previous_count && !kept; ++i) kept = compose_place_equal(&g_previous[i], &t.items[j]) != 0;
+    for (int32_t i = 0; i < compose_self().covers_previous_count && !kept; ++i)
+      kept = compose_place_equal(&compose_self().covers_previous[i], &t.items[j]) != 0;
     if (!kept) queue_bounds(t.items[j].bounds);
   }
 }
 
 void compose_covers_build(const PackState* pack) {
   // 1. The request.
-  const int32_t dirty = compose_layout_dirty;
+  const int32_t dirty = compose_self().layout_dirty;
   const bool may_repeat = dirty == 2;
-  const int32_t first_value = dirty == 2 ? 0 : dirty == 1 ? (compose_full_reason_code != 0 ? compose_full_reason_code : 8) : 9;
-  compose_layout_dirty = 0;
-  compose_full_reason_code = 0;
-  compose_layout_built = 1;
-  std::memset(compose_palette_unsafe, 0, sizeof compose_palette_unsafe);
-  compose_place_palette_mask = 0;
-  g_band_pack = pack;
+  const int32_t first_value = dirty == 2 ? 0
+                              : dirty == 1
+                                  ? (compose_self().full_reason_code != 0 ? compose_self().full_reason_code : 8)
+                                  : 9;
+  compose_self().layout_dirty = 0;
+  compose_self().full_reason_code = 0;
+  compose_self().layout_built = 1;
+  std::memset(compose_self().palette_unsafe, 0, sizeof compose_self().palette_unsafe);
+  compose_self().place_palette_mask = 0;
+  compose_self().covers_band_pack = pack;
 
   // 2. The covers of the last scan, then an empty table.
-  ComposePlaceTable& t = compose_places;
-  g_previous_count = 0;
+  ComposePlaceTable& t = compose_self().places;
+  compose_self().covers_previous_count = 0;
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack == nullptr || t.items[i].asset >= pack->asset_count || pack->assets[t.items[i].asset].cover == 0) continue;
-    compose_grow(g_previous, g_previous_count, g_previous_capacity, kFirstPreviousCapacity);
-    g_previous[g_previous_count++] = t.items[i];
+    compose_grow(compose_self().covers_previous, compose_self().covers_previous_count,
+                 compose_self().covers_previous_capacity, kFirstPreviousCapacity);
+    compose_self().covers_previous[compose_self().covers_previous_count++] = t.items[i];
   }
   compose_place_clear();
 
   // 3. Nothing to scan: the old covers' areas are redrawn.
-  ComposeCoversRecord& rec = compose_covers_record;
-  if (compose_mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
+  ComposeCoversRecord& rec = compose_self().covers_record;
+  if (compose_self().mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
     rec.valid = 0;
-    for (int32_t i = 0; i < g_previous_count; ++i) queue_bounds(g_previous[i].bounds);
+    for (int32_t i = 0; i < compose_self().covers_previous_count; ++i)
+      queue_bounds(compose_self().covers_previous[i].bounds);
     return;
   }
 
   // 4. The pixel map, only for a pack with covers.
-  const int32_t w = compose_mirror_width, h = compose_mirror_height;
+  const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
   const bool covers = pack->has_cover_rect != 0;
   if (covers) {
-    if (compose_place_pixels == nullptr || g_pixels_width != w || g_pixels_height != h) {
-      host_free(compose_place_pixels);
-      compose_place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
-      g_pixels_width = w;
-      g_pixels_height = h;
+    if (compose_self().place_pixels == nullptr || compose_self().covers_pixels_width != w ||
+        compose_self().covers_pixels_height != h) {
+      host_free(compose_self().place_pixels);
+      compose_self().place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
+      compose_self().covers_pixels_width = w;
+      compose_self().covers_pixels_height = h;
     }
-    std::fill(compose_place_pixels, compose_place_pixels + int64_t{w} * h, -1);
-  } else if (compose_place_pixels != nullptr) {
-    host_free(compose_place_pixels);
-    compose_place_pixels = nullptr;
-    g_pixels_width = g_pixels_height = 0;
+    std::fill(compose_self().place_pixels, compose_self().place_pixels + int64_t{w} * h, -1);
+  } else if (compose_self().place_pixels != nullptr) {
+    host_free(compose_self().place_pixels);
+    compose_self().place_pixels = nullptr;
+    compose_self().covers_pixels_width = compose_self().covers_pixels_height = 0;
   }
   const int32_t keep = covers ? 1 : 0;
 
@@ -479,8 +478,8 @@ void compose_covers_build(const PackState* pack) {
     const int32_t flags = (rec.valid == 0 ? 1 : 0) | (rec.pack != pack ? 2 : 0) |
                           (rec.width != w || rec.height != h ? 4 : 0) | (rec.bands != bands ? 8 : 0) |
                           (rec.stamps != stamps ? 16 : 0);
-    if (compose_trace_on != 0) present_trace_event("cvr", first_value, flags, rec.dirty_lo, rec.dirty_hi);
-    g_band_count = bands;
+    if (compose_self().trace_on != 0) present_trace_event("cvr", first_value, flags, rec.dirty_lo, rec.dirty_hi);
+    compose_self().covers_band_count = bands;
     if (may_repeat && flags == 0) {
       rec.listed_count = 0;
       for (int32_t b = 0; b < bands; ++b)
@@ -506,8 +505,8 @@ void compose_covers_build(const PackState* pack) {
     rec.range_count = 0;
     for (int32_t b = 0; b < bands; ++b) {
       int32_t previous = -1, last_y = -1;
-      for (int32_t i = 0; i < g_bands[b].count; ++i) {
-        const PlacementHit& hit = g_bands[b].items[i];
+      for (int32_t i = 0; i < compose_self().covers_bands[b].count; ++i) {
+        const PlacementHit& hit = compose_self().covers_bands[b].items[i];
         if (hit.y != last_y) previous = -1;
         last_y = hit.y;
         compose_place_note(pack, keep, &hit, &previous);
@@ -528,14 +527,16 @@ void compose_covers_build(const PackState* pack) {
 
 int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* last_placement, int32_t* last_asset,
                                  int32_t* last_picture) {
+  ComposeRecord& rec = compose_self();
   const int32_t p = compose_place_at_pixel(x, y);
-  if (p < 0 || marks == nullptr || marks[p] == 0 || compose_mirror_tags_aux == nullptr) return 0;
-  const uint32_t t = compose_mirror_tags_aux[int64_t{y} * compose_mirror_width + x];
+  if (p < 0 || marks == nullptr || marks[p] == 0 || rec.mirror_tags_aux == nullptr) return 0;
+  const uint32_t t = rec.mirror_tags_aux[int64_t{y} * rec.mirror_width + x];
   const uint16_t* record = compose_tag_kind(t) == 1 ? pack_routines.prov_picture(compose_tag_picture(t)) : nullptr;
   if (record == nullptr) return 0;
   const int32_t picture = static_cast<int16_t>(record[0]);
   int32_t asset = -1;
-  if (compose_asset_at(g_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t), &asset) == nullptr)
+  if (compose_asset_at(rec.covers_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t), &asset) ==
+      nullptr)
     return 0;
   if (p == *last_placement && asset == *last_asset && picture == *last_picture) return 0;
   *last_placement = p;
@@ -545,7 +546,7 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
   pixel.game_x = x;
   pixel.game_y = y;
   const int32_t q = compose_place_of_tag(t, &pixel);
-  AssetPlacement& r = compose_places.items[p];
+  AssetPlacement& r = rec.places.items[p];
   if (q < 0 || q == p || r.under_count >= 8 || std::find(r.under, r.under + r.under_count, q) != r.under + r.under_count)
     return 0;
   r.under[r.under_count++] = q;
@@ -553,42 +554,46 @@ int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* 
 }
 
 int32_t compose_place_at_pixel(int32_t x, int32_t y) {
-  if (compose_place_pixels == nullptr || x < 0 || y < 0 || x >= g_pixels_width || y >= g_pixels_height) return -1;
-  return compose_place_pixels[int64_t{y} * g_pixels_width + x];
+  ComposeRecord& rec = compose_self();
+  if (rec.place_pixels == nullptr || x < 0 || y < 0 || x >= rec.covers_pixels_width || y >= rec.covers_pixels_height)
+    return -1;
+  return rec.place_pixels[int64_t{y} * rec.covers_pixels_width + x];
 }
 
 void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
-  *incremental_scans = compose_covers_record.incremental_scans;
-  *listed = compose_covers_record.listed_count;
+  ComposeRecord& rec = compose_self();
+  *incremental_scans = rec.covers_record.incremental_scans;
+  *listed = rec.covers_record.listed_count;
 }
 
-void compose_covers_invalidate() { compose_covers_record.valid = 0; }
+void compose_covers_invalidate() { compose_self().covers_record.valid = 0; }
 
 void compose_covers_free() {
-  for (HitList& l : g_bands) {
+  ComposeRecord& rec = compose_self();
+  for (CoversHitList& l : rec.covers_bands) {
     host_free(l.items);
-    l = HitList{};
+    l = CoversHitList{};
   }
-  g_band_count = 0;
-  g_band_pack = nullptr;
-  host_free(g_previous);
-  g_previous = nullptr;
-  g_previous_count = g_previous_capacity = 0;
-  host_free(g_saved);
-  g_saved = nullptr;
-  g_saved_capacity = 0;
-  host_free(g_marks);
-  g_marks = nullptr;
-  g_marks_capacity = 0;
-  host_free(compose_place_pixels);
-  compose_place_pixels = nullptr;
-  g_pixels_width = g_pixels_height = 0;
-  host_free(compose_buckets.start);
-  host_free(compose_buckets.count);
-  host_free(compose_buckets.entries);
-  compose_buckets = ComposeBucketGrid{};
-  compose_covers_record = ComposeCoversRecord{};
-  compose_place_palette_mask = 0;
-  compose_layout_built = 0;
+  rec.covers_band_count = 0;
+  rec.covers_band_pack = nullptr;
+  host_free(rec.covers_previous);
+  rec.covers_previous = nullptr;
+  rec.covers_previous_count = rec.covers_previous_capacity = 0;
+  host_free(rec.covers_saved);
+  rec.covers_saved = nullptr;
+  rec.covers_saved_capacity = 0;
+  host_free(rec.covers_marks);
+  rec.covers_marks = nullptr;
+  rec.covers_marks_capacity = 0;
+  host_free(rec.place_pixels);
+  rec.place_pixels = nullptr;
+  rec.covers_pixels_width = rec.covers_pixels_height = 0;
+  host_free(rec.buckets.start);
+  host_free(rec.buckets.count);
+  host_free(rec.buckets.entries);
+  rec.buckets = ComposeBucketGrid{};
+  rec.covers_record = ComposeCoversRecord{};
+  rec.place_palette_mask = 0;
+  rec.layout_built = 0;
 }
 

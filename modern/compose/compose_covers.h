@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "modern/compose/compose_terrain.h"
 
 struct PackAsset;
 struct PackState;
@@ -39,7 +40,6 @@ struct ComposeCoversRecord {
   int32_t listed_count;
   uint32_t incremental_scans;
 };
-extern ComposeCoversRecord compose_covers_record;
 
 // The bucket grid: 16 x 16 frame pixels per cell, each a run of placement indices ordered by
 // (layer, asset index), placements of one asset in index order.
@@ -50,15 +50,19 @@ struct ComposeBucketGrid {
   int32_t* entries;
   int64_t entries_capacity;
 };
-extern ComposeBucketGrid compose_buckets;
 
-// The placement that claimed each frame pixel (-1 none); only while the pack has a cover asset.
-extern int32_t* compose_place_pixels;
-// Palette groups (bit index / 8) seen at recoloured placement pixels; the flags are
-// compose_palette_unsafe.
-extern uint32_t compose_place_palette_mask;
-// Set by the first scan: the compose entry skips the scan while nothing changed after it.
-extern int32_t compose_layout_built;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeCoversPart {
+  ComposeCoversRecord covers_record{};
+  ComposeBucketGrid buckets{};
+  // The placement that claimed each frame pixel (-1 none); only while the pack has a cover asset.
+  int32_t* place_pixels{};
+  // Palette groups (bit index / 8) seen at recoloured placement pixels; the flags are
+  // compose_palette_unsafe.
+  uint32_t place_palette_mask{};
+  // Set by the first scan: the compose entry skips the scan while nothing changed after it.
+  int32_t layout_built{};
+};
 
 void compose_covers_build(const PackState* pack);
 // The first rectangle asset of the picture behind a picture tag whose rectangle holds the tag's
@@ -88,3 +92,32 @@ void compose_covers_free();
 void compose_place_squares(const PackState* pack);
 void compose_place_city_squares(const PackState* pack);
 void compose_place_city_box(const PackState* pack);
+
+// A band's list of hits, grown as it fills.
+struct CoversHitList {
+  PlacementHit* items;
+  int32_t count, capacity;
+};
+
+// compose_covers's own variables in the compositor's record (compose_record.h).
+struct ComposeCoversOwn {
+  const PackState* covers_band_pack{};  // what the band items read
+  CoversHitList covers_bands[kCoversBandsMax]{};
+  int32_t covers_band_count{};
+  int32_t covers_pixels_width{};
+  int32_t covers_pixels_height{};
+  AssetPlacement* covers_previous{};
+  int32_t covers_previous_count{};
+  int32_t covers_previous_capacity{};
+  PlacementHit* covers_saved{};
+  int64_t covers_saved_capacity{};
+  uint8_t* covers_marks{};
+  int32_t covers_marks_capacity{};
+};
+
+// compose_squares's own variables in the compositor's record (compose_record.h).
+struct ComposeSquaresOwn {
+  // The squares the last pass noted, to be set back to 0 by the next one.
+  int32_t squares_listed[kComposeMapSquares]{};
+  int32_t squares_listed_count{};
+};

@@ -8,12 +8,13 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
-#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_forget.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_services.h"
@@ -28,19 +29,6 @@
 #include "present/pres_scaler.h"
 #include "present/pres_surface.h"
 
-ComposeBand* compose_bands;
-int32_t compose_bands_capacity;
-int32_t* compose_col_source;
-int32_t* compose_col_fraction;
-uint8_t* compose_col_phase;
-int32_t compose_col_capacity;
-const ViewMapping* compose_scale_view;
-const uint32_t* compose_scale_source;
-int32_t compose_scale_taken;
-PresScaler* compose_scale_scaler;
-Rect compose_cover_queue[kComposeCoverQueueSize];
-int32_t compose_cover_queue_count;
-
 namespace {
 
 constexpr int64_t kInlineAsync = 4096;
@@ -49,25 +37,27 @@ constexpr int64_t kBandAsync = 12288;
 constexpr int64_t kBandPlain = 49152;
 
 void bands_reserve(int32_t n) {
-  if (n <= compose_bands_capacity) return;
+  ComposeRecord& rec = compose_self();
+  if (n <= rec.bands_capacity) return;
   auto* grown = static_cast<ComposeBand*>(host_calloc(sizeof(ComposeBand) * static_cast<uint64_t>(n)));
-  if (compose_bands_capacity > 0) {
-    std::memcpy(grown, compose_bands, sizeof(ComposeBand) * static_cast<size_t>(compose_bands_capacity));
+  if (rec.bands_capacity > 0) {
+    std::memcpy(grown, rec.bands, sizeof(ComposeBand) * static_cast<size_t>(rec.bands_capacity));
   }
-  host_free(compose_bands);
-  compose_bands = grown;
-  compose_bands_capacity = n;
+  host_free(rec.bands);
+  rec.bands = grown;
+  rec.bands_capacity = n;
 }
 
 void columns_reserve(int32_t width) {
-  if (width <= compose_col_capacity) return;
-  host_free(compose_col_source);
-  host_free(compose_col_fraction);
-  host_free(compose_col_phase);
-  compose_col_source = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(width)));
-  compose_col_fraction = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(width)));
-  compose_col_phase = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(width)));
-  compose_col_capacity = width;
+  ComposeRecord& rec = compose_self();
+  if (width <= rec.col_capacity) return;
+  host_free(rec.col_source);
+  host_free(rec.col_fraction);
+  host_free(rec.col_phase);
+  rec.col_source = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(width)));
+  rec.col_fraction = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(width)));
+  rec.col_phase = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(width)));
+  rec.col_capacity = width;
 }
 
 int32_t source_row(const ViewMapping* v, int32_t y) {
@@ -95,7 +85,7 @@ void reset_band(ComposeBand* b, int32_t first, int32_t end) {
 }
 
 bool can_compose(const Surface* source, const uint32_t* dest, const ViewMapping* view, const Rect* clip) {
-  if (compose_is_on() == 0 || pack_routines.get() == nullptr || compose_mirror_valid == 0) return false;
+  if (compose_is_on() == 0 || pack_routines.get() == nullptr || compose_self().mirror_valid == 0) return false;
   if (source == nullptr || dest == nullptr || clip == nullptr || view == nullptr) return false;
   if (view->out_w < 1 || view->out_h < 1 || view->src_w < 1 || view->src_h < 1) return false;
   return pres_active_kind() == kKindWindows;
@@ -105,18 +95,19 @@ bool can_compose(const Surface* source, const uint32_t* dest, const ViewMapping*
 // whenever the layout moved (between the placement snapshot and its comparison while forget
 // regions are pending, so that changed placements are forgotten too).
 void note_pack_changes(const PackState* pack) {
+  ComposeRecord& rec = compose_self();
   const int32_t stamps = pack_routines.prov_new_stamps();
   const int32_t text = pack_routines.text_generation();
-  const bool changed = stamps != compose_prov_stamps_seen || text != compose_text_generation_seen;
+  const bool changed = stamps != rec.prov_stamps_seen || text != rec.text_generation_seen;
   if (changed) {
-    compose_request_full(stamps != compose_prov_stamps_seen ? "probes" : "windows");
-    compose_prov_stamps_seen = stamps;
-    compose_text_generation_seen = text;
-    compose_layout_dirty = 1;
-    compose_full_reason_code = 1;
+    compose_request_full(stamps != rec.prov_stamps_seen ? "probes" : "windows");
+    rec.prov_stamps_seen = stamps;
+    rec.text_generation_seen = text;
+    rec.layout_dirty = 1;
+    rec.full_reason_code = 1;
   }
-  if (!changed && compose_layout_dirty == 0 && compose_layout_built != 0) return;
-  if (compose_regions_pending == 0 || compose_full_pending != 0) {
+  if (!changed && rec.layout_dirty == 0 && rec.layout_built != 0) return;
+  if (rec.regions_pending == 0 || rec.full_pending != 0) {
     compose_covers_build(pack);
     return;
   }
@@ -126,23 +117,26 @@ void note_pack_changes(const PackState* pack) {
 }
 
 void fill_columns(const ViewMapping* v, int32_t left, int32_t right) {
+  ComposeRecord& rec = compose_self();
   columns_reserve(right);
   for (int32_t x = left; x < right; ++x) {
     const int64_t p = compose_axis_position(x, v->out_x, v->src_w, v->out_w);
-    compose_col_source[x] = static_cast<int32_t>(p / 65536);
-    compose_col_fraction[x] = static_cast<int32_t>(p & 0xFFFF);
+    rec.col_source[x] = static_cast<int32_t>(p / 65536);
+    rec.col_fraction[x] = static_cast<int32_t>(p & 0xFFFF);
   }
 }
 
 void fill_phases(const ViewMapping* v, int32_t left, int32_t right) {
-  if (compose_phase_x < 1) return;
-  for (int32_t x = left; x < right; ++x) compose_col_phase[x] = static_cast<uint8_t>((x - v->out_x) % compose_phase_x);
+  ComposeRecord& rec = compose_self();
+  if (rec.phase_x < 1) return;
+  for (int32_t x = left; x < right; ++x) rec.col_phase[x] = static_cast<uint8_t>((x - v->out_x) % rec.phase_x);
 }
 
 }  // namespace
 
 int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped) {
-  const bool fine = compose_async_allowed != 0 || compose_banded_isolated != 0;
+  ComposeRecord& rec = compose_self();
+  const bool fine = rec.async_allowed != 0 || rec.banded_isolated != 0;
   const int64_t base = fine ? kBandAsync : kBandPlain;
   const int32_t unit = fine ? 1 : 8;
   const int32_t w = clipped->x1 - clipped->x0;
@@ -157,7 +151,7 @@ int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped) {
   for (int32_t y = top; y <= bottom; ++y) {
     const int32_t key = y < bottom ? row_key(view, y, unit) : 0;
     if (y > start && (y == bottom || (key != previous && area >= threshold))) {
-      reset_band(&compose_bands[count++], start, y);
+      reset_band(&rec.bands[count++], start, y);
       start = y;
       area = 0;
     }
@@ -168,8 +162,9 @@ int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped) {
 }
 
 void compose_band_run(void* context, int32_t index) {
+  ComposeRecord& rec = compose_self();
   const auto* c = static_cast<const ComposeContext*>(context);
-  ComposeBand* b = &compose_bands[index];
+  ComposeBand* b = &rec.bands[index];
   b->start_us = host_clock_us();
   b->scratch_given = nullptr;
   if (c->scale_view != nullptr && c->scale_view->fit != 0 && c->scale_view->sharp != 0) {
@@ -184,12 +179,12 @@ void compose_band_run(void* context, int32_t index) {
   const int32_t g0 = std::max(0, source_row(&c->view, b->first_row));
   b->grid_slice_row = g0 / 8;
   b->grid_slice_used = 0;
-  if (compose_grid != nullptr && compose_grid_width > 0) {
+  if (rec.grid != nullptr && rec.grid_width > 0) {
     int64_t g1 =
         (((int64_t{b->end_row} - c->view.out_y) * 65536 - 32768) * c->view.src_h) / (int64_t{c->view.out_h} * 65536);
-    g1 = std::min<int64_t>({g1, c->view.src_h - 1, int64_t{compose_grid_height} * 8 - 1});
+    g1 = std::min<int64_t>({g1, c->view.src_h - 1, int64_t{rec.grid_height} * 8 - 1});
     if (g1 >= g0) {
-      const int64_t n = int64_t{compose_grid_width} * (g1 / 8 - g0 / 8 + 1);
+      const int64_t n = int64_t{rec.grid_width} * (g1 / 8 - g0 / 8 + 1);
       if (b->grid_slice_capacity < n) {
         host_free(b->grid_slice);
         b->grid_slice = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(n)));
@@ -207,6 +202,7 @@ void compose_band_run(void* context, int32_t index) {
 }
 
 void compose_bands_merge(int32_t count, ComposeBand* bands, Rect* out) {
+  ComposeRecord& rec = compose_self();
   uint64_t sums[4] = {0, 0, 0, 0};
   Rect all{0, 0, 0, 0};
   for (int32_t i = 0; i < count; ++i) {
@@ -217,40 +213,41 @@ void compose_bands_merge(int32_t count, ComposeBand* bands, Rect* out) {
     sums[3] += b.reused;
     host_rect_union(&all, b.changed);
     compose_draw_list_replay(&b.draws);
-    if (compose_grid != nullptr && b.grid_slice != nullptr) {
-      const int64_t at = int64_t{b.grid_slice_row} * compose_grid_width;
-      const int64_t limit = int64_t{compose_grid_width} * compose_grid_height - at;
-      for (int64_t k = 0; k < b.grid_slice_used && k < limit; ++k) compose_grid[at + k] |= b.grid_slice[k];
+    if (rec.grid != nullptr && b.grid_slice != nullptr) {
+      const int64_t at = int64_t{b.grid_slice_row} * rec.grid_width;
+      const int64_t limit = int64_t{rec.grid_width} * rec.grid_height - at;
+      for (int64_t k = 0; k < b.grid_slice_used && k < limit; ++k) rec.grid[at + k] |= b.grid_slice[k];
     }
     if (b.sample_recorded != 0) {
-      host_rect_union(&compose_redraw_rect, b.sample_rect);
-      if (compose_redraw_pending == 0 || b.sample_due < compose_redraw_due) compose_redraw_due = b.sample_due;
-      compose_redraw_pending = 1;
+      host_rect_union(&rec.redraw_rect, b.sample_rect);
+      if (rec.redraw_pending == 0 || b.sample_due < rec.redraw_due) rec.redraw_due = b.sample_due;
+      rec.redraw_pending = 1;
     }
   }
-  for (int32_t k = 0; k < 4; ++k) compose_stats_record.counters[k] += sums[k];
+  for (int32_t k = 0; k < 4; ++k) rec.stats_record.counters[k] += sums[k];
   *out = all;
 }
 
 void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, int32_t dest_h, const ViewMapping* view,
                          Rect* clip) {
+  ComposeRecord& rec = compose_self();
   // Running bands read the column tables, the planes and the grid this compose rewrites.
   compose_finish_pending();
   if (!can_compose(source, dest, view, clip)) return;
   const PackState* pack = pack_routines.get();
-  if (pack->asset_count != compose_asset_first_use_count) compose_asset_first_use_resize(pack->asset_count);
+  if (pack->asset_count != rec.asset_first_use_count) compose_asset_first_use_resize(pack->asset_count);
   note_pack_changes(pack);
 
   const int32_t layers_on = compose_layers_on();
-  compose_frame_matched = 0;
-  if (layers_on == 0 && (source->width != compose_mirror_width || source->height != compose_mirror_height)) {
-    if (compose_isolated == 0) compose_cover_queue_count = 0;
+  rec.frame_matched = 0;
+  if (layers_on == 0 && (source->width != rec.mirror_width || source->height != rec.mirror_height)) {
+    if (rec.isolated == 0) rec.cover_queue_count = 0;
     return;
   }
-  compose_frame_matched = 1;
-  if (compose_isolated == 0) {
-    for (int32_t i = 0; i < compose_cover_queue_count; ++i) compose_cover_add(view, layers_on, compose_cover_queue[i]);
-    compose_cover_queue_count = 0;
+  rec.frame_matched = 1;
+  if (rec.isolated == 0) {
+    for (int32_t i = 0; i < rec.cover_queue_count; ++i) compose_cover_add(view, layers_on, rec.cover_queue[i]);
+    rec.cover_queue_count = 0;
   }
 
   const Rect clipped{std::max({clip->x0, view->out_x, 0}), std::max({clip->y0, view->out_y, 0}),
@@ -259,8 +256,8 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   if (host_rect_empty(&clipped)) return;
 
   int32_t recording = 0;
-  if (compose_isolated == 0) {
-    if (compose_caches_off != 0) {
+  if (rec.isolated == 0) {
+    if (rec.caches_off != 0) {
       compose_request_full("windowless");
     } else {
       if (compose_layers_changed(layers_on) != 0) compose_request_full("windowless");
@@ -275,24 +272,22 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   compose_prepared_table();
   fill_phases(view, clipped.x0, clipped.x1);
 
-  if (compose_isolated == 0 && compose_sample_slots != nullptr &&
-      (compose_sample_width != dest_w || compose_sample_height != dest_h)) {
+  if (rec.isolated == 0 && rec.sample_slots != nullptr && (rec.sample_width != dest_w || rec.sample_height != dest_h)) {
     compose_sample_free_planes();
     compose_sample_reset();
   }
-  if (compose_isolated == 0 && compose_sample_slots != nullptr && compose_reuse_recorded == 0) {
+  if (rec.isolated == 0 && rec.sample_slots != nullptr && rec.reuse_recorded == 0) {
     const bool whole = clipped.x0 == view->out_x && clipped.y0 == view->out_y &&
                        clipped.x1 >= view->out_x + view->out_w && clipped.y1 >= view->out_y + view->out_h;
-    if (!((whole && compose_reuse_enabled == 0) || layers_on != 0 || recording == 0 ||
-          compose_tick == compose_full_tick)) {
-      const Rect s{compose_col_source[clipped.x0], source_row(view, clipped.y0), compose_col_source[clipped.x1 - 1] + 1,
+    if (!((whole && rec.reuse_enabled == 0) || layers_on != 0 || recording == 0 || rec.tick == rec.full_tick)) {
+      const Rect s{rec.col_source[clipped.x0], source_row(view, clipped.y0), rec.col_source[clipped.x1 - 1] + 1,
                    source_row(view, clipped.y1 - 1) + 1};
       compose_grid_mark(s, kGridStale, 0);
     } else {
       compose_sample_reset();
     }
   }
-  if (compose_sample_slots == nullptr) compose_reuse_recorded = 0;
+  if (rec.sample_slots == nullptr) rec.reuse_recorded = 0;
 
   // The bands read the text halo mask; it is brought up to date here, before any of them runs.
   if (pack->glyph_font_count > 0) compose_text_mask(pack);
@@ -310,39 +305,39 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   c.bottom = clipped.y1;
   c.layers_on = layers_on;
   c.recording = recording;
-  c.reuse_allowed = compose_reuse_enabled != 0 && layers_on == 0 && recording != 0 && compose_sample_slots != nullptr &&
-                    compose_caches_off == 0;
+  c.reuse_allowed =
+      rec.reuse_enabled != 0 && layers_on == 0 && recording != 0 && rec.sample_slots != nullptr && rec.caches_off == 0;
   c.scale_x = scale_x;
   c.scale_y = scale_y;
   // The scaler's own copy of the view: the caller's is gone when asynchronous bands run.
-  const bool direct = compose_scale_view != nullptr && compose_scale_scaler != nullptr;
-  c.scale_view = direct ? &compose_scale_scaler->view : nullptr;
-  c.scale_source = direct ? compose_scale_source : nullptr;
-  c.scaler = direct ? compose_scale_scaler : nullptr;
-  compose_scale_taken = compose_scale_view != nullptr ? 1 : 0;
+  const bool direct = rec.scale_view != nullptr && rec.scale_scaler != nullptr;
+  c.scale_view = direct ? &rec.scale_scaler->view : nullptr;
+  c.scale_source = direct ? rec.scale_source : nullptr;
+  c.scaler = direct ? rec.scale_scaler : nullptr;
+  rec.scale_taken = rec.scale_view != nullptr ? 1 : 0;
 
   const int64_t area = int64_t{clipped.x1 - clipped.x0} * (clipped.y1 - clipped.y0);
-  const bool fine = compose_async_allowed != 0 || compose_banded_isolated != 0;
+  const bool fine = rec.async_allowed != 0 || rec.banded_isolated != 0;
   int32_t bands = 0;
   if (worker_count() >= 2 && area >= (fine ? kInlineAsync : kInlinePlain)) {
     bands = compose_band_plan(view, &clipped);
-    if (bands < 2 && !(bands == 1 && compose_async_allowed != 0)) bands = 0;
+    if (bands < 2 && !(bands == 1 && rec.async_allowed != 0)) bands = 0;
   }
   if (bands > 0) {
     c.band_count = bands;
-    compose_stats_record.counters[kStatBandedComposes] += 1;
-    compose_stats_record.counters[kStatBands] += static_cast<uint64_t>(bands);
+    rec.stats_record.counters[kStatBandedComposes] += 1;
+    rec.stats_record.counters[kStatBands] += static_cast<uint64_t>(bands);
     compose_bands_begin(pack, scale_x, scale_y);
-    if (compose_async_allowed != 0 && layers_on == 0) {
-      compose_async_context = c;
-      if (parallel_start(bands, compose_band_run, &compose_async_context) == 0) {
+    if (rec.async_allowed != 0 && layers_on == 0) {
+      rec.async_context = c;
+      if (parallel_start(bands, compose_band_run, &rec.async_context) == 0) {
         compose_async_started_on(bands, *clip);
         return;
       }
     }
     parallel_for(bands, compose_band_run, &c);
     compose_bands_end();
-    compose_bands_merge(bands, compose_bands, clip);
+    compose_bands_merge(bands, rec.bands, clip);
     return;
   }
   c.band_count = 1;
@@ -355,25 +350,25 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
 
 void compose_isolated_frame(const Surface* source, uint32_t* dest, int32_t dest_w, int32_t dest_h,
                             const ViewMapping* view, Rect* clip, int32_t windowless) {
+  ComposeRecord& rec = compose_self();
   const bool timed = speed_log_on() != 0;
   const uint64_t start = timed ? host_clock_us() : 0;
   compose_finish_pending();
   compose_memo_swap();
-  const int32_t caches_off = compose_caches_off, reuse_recorded = compose_reuse_recorded,
-                async_allowed = compose_async_allowed, banded = compose_banded_isolated,
-                matched = compose_frame_matched;
-  compose_reuse_recorded = 0;
-  compose_async_allowed = 0;
-  compose_caches_off = windowless != 0 ? 1 : caches_off;
-  compose_isolated = 1;
-  compose_banded_isolated = 1;
+  const int32_t caches_off = rec.caches_off, reuse_recorded = rec.reuse_recorded, async_allowed = rec.async_allowed,
+                banded = rec.banded_isolated, matched = rec.frame_matched;
+  rec.reuse_recorded = 0;
+  rec.async_allowed = 0;
+  rec.caches_off = windowless != 0 ? 1 : caches_off;
+  rec.isolated = 1;
+  rec.banded_isolated = 1;
   compose_frame_entry(source, dest, dest_w, dest_h, view, clip);
-  compose_caches_off = caches_off;
-  compose_reuse_recorded = reuse_recorded;
-  compose_async_allowed = async_allowed;
-  compose_banded_isolated = banded;
-  compose_frame_matched = matched;
-  compose_isolated = 0;
+  rec.caches_off = caches_off;
+  rec.reuse_recorded = reuse_recorded;
+  rec.async_allowed = async_allowed;
+  rec.banded_isolated = banded;
+  rec.frame_matched = matched;
+  rec.isolated = 0;
   compose_memo_swap();
   if (timed) speed_log_section(kSpeedCompose, start);
 }
@@ -401,6 +396,7 @@ void compose_cover_add(const ViewMapping* view, int32_t windowless, Rect r) {
 }
 
 void compose_cover_map(const ViewMapping* v, Rect r) {
+  ComposeRecord& rec = compose_self();
   r.x0 = std::max(r.x0, 0);
   r.y0 = std::max(r.y0, 0);
   r.x1 = std::min(r.x1, v->src_w);
@@ -410,7 +406,7 @@ void compose_cover_map(const ViewMapping* v, Rect r) {
                static_cast<int32_t>(v->out_y + int64_t{v->out_h} * r.y0 / v->src_h),
                static_cast<int32_t>(v->out_x + (int64_t{v->out_w} * r.x1 + v->src_w - 1) / v->src_w),
                static_cast<int32_t>(v->out_y + (int64_t{v->out_h} * r.y1 + v->src_h - 1) / v->src_h)};
-  compose_rect_list_add(compose_cover_list, &compose_cover_list_count, d);
+  compose_rect_list_add(rec.cover_list, &rec.cover_list_count, d);
 }
 
 void compose_rect_list_add(Rect* list, int32_t* count, Rect r) {
@@ -437,26 +433,28 @@ void compose_rect_list_add(Rect* list, int32_t* count, Rect r) {
 void compose_fill_columns(const ViewMapping* view, int32_t left, int32_t right) { fill_columns(view, left, right); }
 
 void compose_entry_free_columns() {
-  host_free(compose_col_source);
-  host_free(compose_col_fraction);
-  host_free(compose_col_phase);
-  compose_col_source = compose_col_fraction = nullptr;
-  compose_col_phase = nullptr;
-  compose_col_capacity = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.col_source);
+  host_free(rec.col_fraction);
+  host_free(rec.col_phase);
+  rec.col_source = rec.col_fraction = nullptr;
+  rec.col_phase = nullptr;
+  rec.col_capacity = 0;
 }
 
 void compose_entry_free() {
+  ComposeRecord& rec = compose_self();
   compose_entry_free_columns();
-  for (int32_t i = 0; i < compose_bands_capacity; ++i) {
-    compose_draw_list_free(&compose_bands[i].draws);
-    host_free(compose_bands[i].grid_slice);
-    host_free(compose_bands[i].scratch);
+  for (int32_t i = 0; i < rec.bands_capacity; ++i) {
+    compose_draw_list_free(&rec.bands[i].draws);
+    host_free(rec.bands[i].grid_slice);
+    host_free(rec.bands[i].scratch);
   }
-  host_free(compose_bands);
-  compose_bands = nullptr;
-  compose_bands_capacity = 0;
-  compose_scale_view = nullptr;
-  compose_scale_source = nullptr;
-  compose_scale_taken = 0;
-  compose_cover_queue_count = 0;
+  host_free(rec.bands);
+  rec.bands = nullptr;
+  rec.bands_capacity = 0;
+  rec.scale_view = nullptr;
+  rec.scale_source = nullptr;
+  rec.scale_taken = 0;
+  rec.cover_queue_count = 0;
 }

@@ -28,22 +28,6 @@ struct ComposeContext {
   PresScaler* scaler;  // prepared for scale_view on the main thread; bands share its tables
 };
 
-// Grown to the destination rows + 1, never shrunk; grown records keep their buffers.
-extern ComposeBand* compose_bands;
-extern int32_t compose_bands_capacity;
-
-// The per-column tables of the destination (reallocated together when the width outgrows them).
-extern int32_t* compose_col_source;
-extern int32_t* compose_col_fraction;
-extern uint8_t* compose_col_phase;
-extern int32_t compose_col_capacity;
-
-// What the controller's direct scaling hands the bands (null: none); set when the bands took it.
-extern const ViewMapping* compose_scale_view;
-extern const uint32_t* compose_scale_source;
-extern int32_t compose_scale_taken;
-extern PresScaler* compose_scale_scaler;
-
 // The pixel position along one axis, in 1/65536 of a source pixel: ((d - origin) x 65536 + 32768)
 // x source / output, in 64 bits (past 2^31 at ordinary sizes).
 inline int64_t compose_axis_position(int32_t d, int32_t origin, int32_t source, int32_t output) {
@@ -62,8 +46,24 @@ void compose_bands_merge(int32_t count, ComposeBand* bands, Rect* out);
 // The layers' source rectangles to compose again on their own (covers that changed, the unit
 // ring), taken by the next compose entry into the cover list.
 inline constexpr int32_t kComposeCoverQueueSize = 16;
-extern Rect compose_cover_queue[kComposeCoverQueueSize];
-extern int32_t compose_cover_queue_count;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeEntryPart {
+  // Grown to the destination rows + 1, never shrunk; grown records keep their buffers.
+  ComposeBand* bands{};
+  int32_t bands_capacity{};
+  // The per-column tables of the destination (reallocated together when the width outgrows them).
+  int32_t* col_source{};
+  int32_t* col_fraction{};
+  uint8_t* col_phase{};
+  int32_t col_capacity{};
+  // What the controller's direct scaling hands the bands (null: none); set when the bands took it.
+  const ViewMapping* scale_view{};
+  const uint32_t* scale_source{};
+  int32_t scale_taken{};
+  PresScaler* scale_scaler{};
+  Rect cover_queue[kComposeCoverQueueSize]{};
+  int32_t cover_queue_count{};
+};
 // Adds a rectangle to a list of 16: an empty one is ignored; into a full list it joins the entry
 // whose area grows least (the first on a tie).
 void compose_rect_list_add(Rect* list, int32_t* count, Rect r);

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
-#include "present/pres_view.h"
 #include "present/pres_surface.h"
+#include "present/pres_view.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void compose_rect_from_view(const ViewMapping* view, int32_t frame_w, int32_t fr
 
 int32_t compose_asset_frames(const PackAsset* asset, int64_t clock_offset_ms, PackImage* image, PackImage* second,
                              int32_t* weight) {
-  const int64_t t = compose_anim_clock + clock_offset_ms;
+  const int64_t t = compose_self().anim_clock + clock_offset_ms;
   const PackFrames& frames = asset->frames;
   if (frames.interpolate != 0 && frames.count > 1) {
     int32_t next = -1;

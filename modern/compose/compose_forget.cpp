@@ -10,14 +10,13 @@
 #include "modern/compose/compose_fixed.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/layers/layers.h"
 #include "present/diag/present_trace.h"
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
-
-ForgetRegionList compose_regions;
 
 namespace {
 
@@ -30,23 +29,31 @@ Rect unite(Rect a, Rect b) {
 }
 
 // The source frame the planes were laid out for.
-int32_t source_w(const ViewMapping* v) { return compose_view_record[6] > 0 ? compose_view_record[6] : v->src_w; }
-int32_t source_h(const ViewMapping* v) { return compose_view_record[7] > 0 ? compose_view_record[7] : v->src_h; }
+int32_t source_w(const ViewMapping* v) {
+  ComposeRecord& rec = compose_self();
+  return rec.view_record[6] > 0 ? rec.view_record[6] : v->src_w;
+}
+int32_t source_h(const ViewMapping* v) {
+  ComposeRecord& rec = compose_self();
+  return rec.view_record[7] > 0 ? rec.view_record[7] : v->src_h;
+}
 
 bool slots_taken(int32_t out_w, int32_t out_h) {
-  return compose_sample_slots != nullptr && compose_sample_width == out_w && compose_sample_height == out_h;
+  ComposeRecord& rec = compose_self();
+  return rec.sample_slots != nullptr && rec.sample_width == out_w && rec.sample_height == out_h;
 }
 
 // Clears the records of the output pixels of o (all, or only those with a reach).
 void clear_output(Rect o, int32_t out_w, int32_t out_h, bool reach_only) {
-  if (compose_reuse_word == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.reuse_word == nullptr) return;
   const bool slots = slots_taken(out_w, out_h);
   for (int32_t y = o.y0; y < o.y1; ++y) {
     const int64_t row = static_cast<int64_t>(y) * out_w;
     for (int32_t x = o.x0; x < o.x1; ++x) {
-      if (reach_only && compose_reuse_reach[row + x] == 0) continue;
-      compose_reuse_word[row + x] = 0;
-      if (slots) compose_sample_slots[row + x] = 0;
+      if (reach_only && rec.reuse_reach[row + x] == 0) continue;
+      rec.reuse_word[row + x] = 0;
+      if (slots) rec.sample_slots[row + x] = 0;
     }
   }
 }
@@ -54,19 +61,12 @@ void clear_output(Rect o, int32_t out_w, int32_t out_h, bool reach_only) {
 // Distance from a source position to a span [a0, a1): 0 inside.
 int32_t span_distance(int32_t v, int32_t a0, int32_t a1) { return v < a0 ? a0 - v : v >= a1 ? v - a1 + 1 : 0; }
 
-// ---- the placement snapshot
-AssetPlacement* g_snapshot;
-int32_t g_snapshot_count;
-int32_t g_snapshot_capacity;
-int32_t g_snapshot_covers;
-uint8_t* g_matched;
-int32_t g_matched_capacity;
-
 int32_t grown_capacity(int32_t count) { return count + count / 2 + 64; }
 
 void add_bounds(const AssetPlacement& p) {
-  compose_region_add(&compose_regions, p.bounds, kForgetPlacementMargin);
-  compose_regions_pending = 1;
+  ComposeRecord& rec = compose_self();
+  compose_region_add(&rec.regions, p.bounds, kForgetPlacementMargin);
+  rec.regions_pending = 1;
 }
 
 }  // namespace
@@ -120,6 +120,7 @@ void compose_region_merge(ForgetRegionList* list, const ForgetRegionList* other)
 }
 
 void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view, const ForgetRegion* region) {
+  ComposeRecord& rec = compose_self();
   const Rect e = region_rect(*region);
   if (host_rect_empty(&e)) return;
   const int32_t m = region->margin, n = std::min(m, kForgetNear);
@@ -130,7 +131,7 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
   compose_map_rect_out(view, e, n, sw, sh, 1, out_w, out_h, &near);
   clear_output(near, out_w, out_h, false);
 
-  if (compose_reuse_word == nullptr || view->out_w <= 0 || view->out_h <= 0) return;
+  if (rec.reuse_word == nullptr || view->out_w <= 0 || view->out_h <= 0) return;
   Rect r = grow(e, m);
   host_rect_clip(&r, sw, sh);
   if (host_rect_empty(&r)) return;
@@ -139,8 +140,8 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
   const bool slots = slots_taken(out_w, out_h);
   for (int32_t cy = r.y0 / 8; cy <= (r.y1 - 1) / 8; ++cy) {
     for (int32_t cx = r.x0 / 16; cx <= (r.x1 - 1) / 16; ++cx) {
-      const bool in_grid = compose_grid != nullptr && cx < compose_grid_width && cy < compose_grid_height;
-      if (in_grid && (compose_grid[static_cast<int64_t>(cy) * compose_grid_width + cx] & kGridReach) == 0) continue;
+      const bool in_grid = rec.grid != nullptr && cx < rec.grid_width && cy < rec.grid_height;
+      if (in_grid && (rec.grid[static_cast<int64_t>(cy) * rec.grid_width + cx] & kGridReach) == 0) continue;
       Rect cell{};
       compose_map_rect_out(view, Rect{cx * 16, cy * 8, cx * 16 + 16, cy * 8 + 8}, 0, sw, sh, 1, out_w, out_h, &cell);
       cell = layers_rect_and(cell, far_out);
@@ -149,12 +150,12 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
         const int64_t row = static_cast<int64_t>(y) * out_w;
         for (int32_t x = cell.x0; x < cell.x1; ++x) {
           const int64_t p = row + x;
-          const int32_t reach = compose_reuse_reach[p];
-          if (reach == 0 || (compose_reuse_word[p] == 0 && !(slots && compose_sample_slots[p] != 0))) continue;
+          const int32_t reach = rec.reuse_reach[p];
+          if (reach == 0 || (rec.reuse_word[p] == 0 && !(slots && rec.sample_slots[p] != 0))) continue;
           const int32_t d = std::max(span_distance(compose_view_source_x(view, x), e.x0, e.x1), row_d);
           if (reach + 1 >= d) {
-            compose_reuse_word[p] = 0;
-            if (slots) compose_sample_slots[p] = 0;
+            rec.reuse_word[p] = 0;
+            if (slots) rec.sample_slots[p] = 0;
           }
         }
       }
@@ -163,9 +164,10 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
 }
 
 int32_t compose_region_forget_layers(int32_t out_w, int32_t out_h, const ViewMapping* view, const Surface* source) {
+  ComposeRecord& rec = compose_self();
   Rect mapped[kLayerRectsMax];
-  for (int32_t i = 0; i < compose_regions.count; ++i) {
-    const ForgetRegion& e = compose_regions.regions[i];
+  for (int32_t i = 0; i < rec.regions.count; ++i) {
+    const ForgetRegion& e = rec.regions.regions[i];
     for (int32_t p = 0; p < 2; ++p) {
       Rect r = grow(region_rect(e), p == 0 ? std::min(e.margin, kForgetNear) : e.margin);
       host_rect_clip(&r, source_w(view), source_h(view));
@@ -178,26 +180,28 @@ int32_t compose_region_forget_layers(int32_t out_w, int32_t out_h, const ViewMap
         compose_view_rect_out(out_w, out_h, view, source, &mapped[k], &o);
         clear_output(o, out_w, out_h, p == 1);
       }
-      if (compose_trace_on != 0) present_trace_event("lfgW", e.x0, e.y0, e.x1, e.y1);
+      if (rec.trace_on != 0) present_trace_event("lfgW", e.x0, e.y0, e.x1, e.y1);
     }
   }
   return 1;
 }
 
 void compose_place_snapshot() {
-  const ComposePlaceTable& t = compose_places;
-  if (t.count > g_snapshot_capacity) {
-    host_free(g_snapshot);
-    g_snapshot_capacity = grown_capacity(t.count);
-    g_snapshot = static_cast<AssetPlacement*>(
-        host_calloc(sizeof(AssetPlacement) * static_cast<uint64_t>(g_snapshot_capacity)));
+  ComposeRecord& rec = compose_self();
+  const ComposePlaceTable& t = rec.places;
+  if (t.count > rec.forget_snapshot_capacity) {
+    host_free(rec.forget_snapshot);
+    rec.forget_snapshot_capacity = grown_capacity(t.count);
+    rec.forget_snapshot = static_cast<AssetPlacement*>(
+        host_calloc(sizeof(AssetPlacement) * static_cast<uint64_t>(rec.forget_snapshot_capacity)));
   }
-  if (t.count > 0) std::memcpy(g_snapshot, t.items, sizeof(AssetPlacement) * static_cast<size_t>(t.count));
-  g_snapshot_count = t.count;
-  g_snapshot_covers = t.cover_count;
+  if (t.count > 0) std::memcpy(rec.forget_snapshot, t.items, sizeof(AssetPlacement) * static_cast<size_t>(t.count));
+  rec.forget_snapshot_count = t.count;
+  rec.forget_snapshot_covers = t.cover_count;
 }
 
 int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
+  ComposeRecord& rec = compose_self();
   if (a->asset != b->asset || a->origin_x != b->origin_x || a->origin_y != b->origin_y) return 0;
   if (a->picture_units_x != b->picture_units_x || a->picture_units_y != b->picture_units_y ||
       a->screen_units_x != b->screen_units_x || a->screen_units_y != b->screen_units_y) {
@@ -212,11 +216,11 @@ int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
       (a->text_region < 0) != (b->text_region < 0) || a->under_count != b->under_count) {
     return 0;
   }
-  const ComposePlaceTable& t = compose_places;
+  const ComposePlaceTable& t = rec.places;
   for (int32_t k = 0; k < std::min(a->under_count, 8); ++k) {
     const int32_t i = a->under[k], j = b->under[k];
-    if (i >= 0 && i < g_snapshot_count && j >= 0 && j < t.count) {
-      const AssetPlacement& u = g_snapshot[i];
+    if (i >= 0 && i < rec.forget_snapshot_count && j >= 0 && j < t.count) {
+      const AssetPlacement& u = rec.forget_snapshot[i];
       const AssetPlacement& v = t.items[j];
       if (u.asset != v.asset || u.origin_x != v.origin_x || u.origin_y != v.origin_y) return 0;
     } else if (i != j) {
@@ -227,36 +231,38 @@ int32_t compose_place_same(const AssetPlacement* a, const AssetPlacement* b) {
 }
 
 void compose_place_diff() {
-  const ComposePlaceTable& t = compose_places;
-  if ((g_snapshot_count == 0) != (t.count == 0) || (g_snapshot_covers == 0) != (t.cover_count == 0)) {
+  ComposeRecord& rec = compose_self();
+  const ComposePlaceTable& t = rec.places;
+  if ((rec.forget_snapshot_count == 0) != (t.count == 0) || (rec.forget_snapshot_covers == 0) != (t.cover_count == 0)) {
     compose_request_full("covers");
     return;
   }
-  if (t.count > g_matched_capacity) {
-    host_free(g_matched);
-    g_matched_capacity = grown_capacity(t.count);
-    g_matched = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(g_matched_capacity)));
+  if (t.count > rec.forget_matched_capacity) {
+    host_free(rec.forget_matched);
+    rec.forget_matched_capacity = grown_capacity(t.count);
+    rec.forget_matched = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(rec.forget_matched_capacity)));
   }
-  if (t.count > 0) std::memset(g_matched, 0, static_cast<size_t>(t.count));
-  for (int32_t i = 0; i < g_snapshot_count; ++i) {
-    const AssetPlacement& old_p = g_snapshot[i];
+  if (t.count > 0) std::memset(rec.forget_matched, 0, static_cast<size_t>(t.count));
+  for (int32_t i = 0; i < rec.forget_snapshot_count; ++i) {
+    const AssetPlacement& old_p = rec.forget_snapshot[i];
     const int32_t j = compose_place_find(old_p.asset, old_p.origin_x, old_p.origin_y);
-    if (j < 0 || g_matched[j] != 0 || compose_place_same(&old_p, &t.items[j]) == 0) {
+    if (j < 0 || rec.forget_matched[j] != 0 || compose_place_same(&old_p, &t.items[j]) == 0) {
       add_bounds(old_p);
     } else {
-      g_matched[j] = 1;
+      rec.forget_matched[j] = 1;
     }
   }
   for (int32_t j = 0; j < t.count; ++j) {
-    if (g_matched[j] == 0) add_bounds(t.items[j]);
+    if (rec.forget_matched[j] == 0) add_bounds(t.items[j]);
   }
 }
 
 void compose_place_snapshot_free() {
-  host_free(g_snapshot);
-  host_free(g_matched);
-  g_snapshot = nullptr;
-  g_matched = nullptr;
-  g_snapshot_count = g_snapshot_capacity = g_snapshot_covers = 0;
-  g_matched_capacity = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.forget_snapshot);
+  host_free(rec.forget_matched);
+  rec.forget_snapshot = nullptr;
+  rec.forget_matched = nullptr;
+  rec.forget_snapshot_count = rec.forget_snapshot_capacity = rec.forget_snapshot_covers = 0;
+  rec.forget_matched_capacity = 0;
 }

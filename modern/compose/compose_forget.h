@@ -23,7 +23,10 @@ struct ForgetRegionList {
   int32_t count;
   ForgetRegion regions[kForgetRegionsMax];
 };
-extern ForgetRegionList compose_regions;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeForgetPart {
+  ForgetRegionList regions{};
+};
 
 void compose_region_add(ForgetRegionList* list, Rect r, int32_t margin);
 void compose_region_merge(ForgetRegionList* list, const ForgetRegionList* other);
@@ -38,3 +41,14 @@ void compose_place_snapshot();
 void compose_place_diff();
 int32_t compose_place_same(const AssetPlacement* old_record, const AssetPlacement* new_record);
 void compose_place_snapshot_free();
+
+// compose_forget's own variables in the compositor's record (compose_record.h).
+struct ComposeForgetOwn {
+  // ---- the placement snapshot
+  AssetPlacement* forget_snapshot{};
+  int32_t forget_snapshot_count{};
+  int32_t forget_snapshot_capacity{};
+  int32_t forget_snapshot_covers{};
+  uint8_t* forget_matched{};
+  int32_t forget_matched_capacity{};
+};

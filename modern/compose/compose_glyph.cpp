@@ -14,6 +14,7 @@
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -22,11 +23,6 @@
 #include "modern/pack/pack_routines.h"
 
 namespace {
-
-uint8_t* g_glyph_mask;
-int32_t g_glyph_mask_w, g_glyph_mask_h;
-uint32_t g_glyph_mask_updates;
-const PackState* g_glyph_mask_pack;
 
 constexpr uint32_t kGlyphPanelTag = 0x8000001Fu;  // the city window's panel colour 31 as a fill
 constexpr uint32_t kGlyphSameGlyph = 0x01FFF800u;  // font and character
@@ -56,18 +52,22 @@ void glyph_search_offset(int32_t i, int32_t* dx, int32_t* dy) {
 }
 
 bool glyph_inside(int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < compose_mirror_width && y < compose_mirror_height;
+  ComposeRecord& rec = compose_self();
+  return x >= 0 && y >= 0 && x < rec.mirror_width && y < rec.mirror_height;
 }
 
 uint32_t glyph_tag0(int32_t x, int32_t y) {
-  return compose_mirror_tags != nullptr && glyph_inside(x, y) ? compose_mirror_tags[int64_t{y} * compose_mirror_width + x]
-                                                             : 0;
+  ComposeRecord& rec = compose_self();
+  return rec.mirror_tags != nullptr && glyph_inside(x, y) ? rec.mirror_tags[int64_t{y} * rec.mirror_width + x] : 0;
 }
 
-uint8_t glyph_index(int32_t x, int32_t y) { return compose_mirror_pixels[int64_t{y} * compose_mirror_width + x]; }
+uint8_t glyph_index(int32_t x, int32_t y) {
+  ComposeRecord& rec = compose_self();
+  return rec.mirror_pixels[int64_t{y} * rec.mirror_width + x];
+}
 
 uint32_t glyph_palette(uint8_t index) {
-  const uint8_t* p = &compose_mirror_palette[index * 3];
+  const uint8_t* p = &compose_self().mirror_palette[index * 3];
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -81,78 +81,82 @@ uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) { return compose_mix_rgb
 
 }  // namespace
 
-void compose_halo_rect_add(Rect r) { host_rect_union(&compose_halo_rect, r); }
+void compose_halo_rect_add(Rect r) { host_rect_union(&compose_self().halo_rect, r); }
 
 void compose_halo_build(const PackState* pack, Rect r) {
-  if (g_glyph_mask == nullptr) return;
-  host_rect_clip(&r, g_glyph_mask_w, g_glyph_mask_h);
+  ComposeRecord& rec = compose_self();
+  if (rec.glyph_mask == nullptr) return;
+  host_rect_clip(&r, rec.glyph_mask_w, rec.glyph_mask_h);
   if (host_rect_empty(&r)) return;
-  const int32_t w = g_glyph_mask_w;
-  for (int32_t y = r.y0; y < r.y1; ++y) std::memset(g_glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
-  if (compose_mirror_tags == nullptr) return;
+  const int32_t w = rec.glyph_mask_w;
+  for (int32_t y = r.y0; y < r.y1; ++y) std::memset(rec.glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
+  if (rec.mirror_tags == nullptr) return;
   Rect grown{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
-  host_rect_clip(&grown, compose_mirror_width, compose_mirror_height);
+  host_rect_clip(&grown, rec.mirror_width, rec.mirror_height);
   for (int32_t y = grown.y0; y < grown.y1; ++y)
     for (int32_t x = grown.x0; x < grown.x1; ++x) {
-      const uint32_t t = compose_mirror_tags[int64_t{y} * compose_mirror_width + x];
+      const uint32_t t = rec.mirror_tags[int64_t{y} * rec.mirror_width + x];
       if (!glyph_is(t)) continue;
       const int32_t radius = glyph_own(pack, t) != 0 ? 2 : 1;
       for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
         for (int32_t mx = std::max(x - radius, r.x0); mx <= std::min(x + radius, r.x1 - 1); ++mx)
-          if (mx != x || my != y) g_glyph_mask[int64_t{my} * w + mx] = 1;
+          if (mx != x || my != y) rec.glyph_mask[int64_t{my} * w + mx] = 1;
     }
 }
 
 const uint8_t* compose_text_mask(const PackState* pack) {
-  const int32_t w = compose_mirror_width, h = compose_mirror_height;
-  const bool same_size = g_glyph_mask != nullptr && g_glyph_mask_w == w && g_glyph_mask_h == h;
-  if (same_size && g_glyph_mask_updates == compose_mirror_updates && g_glyph_mask_pack == pack &&
-      compose_text_mask_stale == 0)
-    return g_glyph_mask;
-  if (same_size && g_glyph_mask_pack == pack && compose_text_mask_stale == 0) {
-    const Rect& q = compose_halo_rect;
+  const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
+  const bool same_size =
+      compose_self().glyph_mask != nullptr && compose_self().glyph_mask_w == w && compose_self().glyph_mask_h == h;
+  if (same_size && compose_self().glyph_mask_updates == compose_self().mirror_updates &&
+      compose_self().glyph_mask_pack == pack && compose_self().text_mask_stale == 0)
+    return compose_self().glyph_mask;
+  if (same_size && compose_self().glyph_mask_pack == pack && compose_self().text_mask_stale == 0) {
+    const Rect& q = compose_self().halo_rect;
     compose_halo_build(pack, Rect{q.x0 - 2, q.y0 - 2, q.x1 + 2, q.y1 + 2});
   } else if (same_size) {
     compose_halo_build(pack, Rect{0, 0, w, h});
   } else {
-    host_free(g_glyph_mask);
-    g_glyph_mask = static_cast<uint8_t*>(host_calloc(uint64_t(std::max(w, 0)) * std::max(h, 0) + 1));
-    g_glyph_mask_w = w;
-    g_glyph_mask_h = h;
+    host_free(compose_self().glyph_mask);
+    compose_self().glyph_mask = static_cast<uint8_t*>(host_calloc(uint64_t(std::max(w, 0)) * std::max(h, 0) + 1));
+    compose_self().glyph_mask_w = w;
+    compose_self().glyph_mask_h = h;
     compose_halo_build(pack, Rect{0, 0, w, h});
   }
-  g_glyph_mask_updates = compose_mirror_updates;
-  g_glyph_mask_pack = pack;
-  compose_halo_rect = Rect{0, 0, 0, 0};
-  compose_text_mask_stale = 0;
-  return g_glyph_mask;
+  compose_self().glyph_mask_updates = compose_self().mirror_updates;
+  compose_self().glyph_mask_pack = pack;
+  compose_self().halo_rect = Rect{0, 0, 0, 0};
+  compose_self().text_mask_stale = 0;
+  return compose_self().glyph_mask;
 }
 
 uint8_t compose_text_mask_at(int32_t x, int32_t y) {
-  if (g_glyph_mask == nullptr || x < 0 || y < 0 || x >= g_glyph_mask_w || y >= g_glyph_mask_h) return 0;
-  return g_glyph_mask[int64_t{y} * g_glyph_mask_w + x];
+  ComposeRecord& rec = compose_self();
+  if (rec.glyph_mask == nullptr || x < 0 || y < 0 || x >= rec.glyph_mask_w || y >= rec.glyph_mask_h) return 0;
+  return rec.glyph_mask[int64_t{y} * rec.glyph_mask_w + x];
 }
 
 void compose_text_mask_free() {
-  host_free(g_glyph_mask);
-  g_glyph_mask = nullptr;
-  g_glyph_mask_w = g_glyph_mask_h = 0;
-  g_glyph_mask_updates = 0;
-  g_glyph_mask_pack = nullptr;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.glyph_mask);
+  rec.glyph_mask = nullptr;
+  rec.glyph_mask_w = rec.glyph_mask_h = 0;
+  rec.glyph_mask_updates = 0;
+  rec.glyph_mask_pack = nullptr;
 }
 
 int32_t compose_glyph_step(const PackState* pack, const ComposePixel* c, uint32_t colour, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   if (!glyph_inside(c->game_x, c->game_y)) return 0;
-  if (compose_caches_off == 0 &&
-      (g_glyph_mask == nullptr || g_glyph_mask_w != compose_mirror_width ||
-       g_glyph_mask[int64_t{c->game_y} * g_glyph_mask_w + c->game_x] == 0))
+  if (rec.caches_off == 0 && (rec.glyph_mask == nullptr || rec.glyph_mask_w != rec.mirror_width ||
+                              rec.glyph_mask[int64_t{c->game_y} * rec.glyph_mask_w + c->game_x] == 0))
     return 0;
   return compose_glyph_effects(pack, c, colour, static_cast<int32_t>(compose_tag_kind(glyph_tag0(c->game_x, c->game_y))),
                                out);
 }
 
 int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
-  if (compose_mirror_tags == nullptr || compose_citywin_contains(x, y) == 0) return 0;
+  if (compose_self().mirror_tags == nullptr || compose_citywin_contains(x, y) == 0) return 0;
   bool panel = false;
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {

@@ -37,3 +37,12 @@ int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePi
 int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* pixel, uint32_t background, int32_t kind,
                               uint32_t* out);
 int32_t compose_glyph_is_shadow(const GlyphCandidate* candidate);
+
+// compose_glyph's own variables in the compositor's record (compose_record.h).
+struct ComposeGlyphOwn {
+  const PackState* glyph_mask_pack{};
+  uint8_t* glyph_mask{};
+  int32_t glyph_mask_w{};
+  int32_t glyph_mask_h{};
+  uint32_t glyph_mask_updates{};
+};

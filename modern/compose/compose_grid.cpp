@@ -7,18 +7,15 @@
 
 #include "host/host_api.h"
 #include "host/host_pool.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
-#include "modern/compose/compose_state.h"
 #include "modern/compose/compose_services.h"
+#include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
 #include "present/diag/present_trace.h"
 #include "present/pres_controller.h"
-#include "present/pres_view.h"
 #include "present/pres_surface.h"
-
-uint8_t* compose_grid;
-int32_t compose_grid_width;
-int32_t compose_grid_height;
+#include "present/pres_view.h"
 
 namespace {
 
@@ -26,53 +23,49 @@ constexpr int32_t kCellW = 16;
 constexpr int32_t kCellH = 8;
 constexpr int64_t kPaletteBandPixels = 262144;
 
-int32_t g_two_bands;
-// The pass's work area: per grid column and row the output columns and rows mapped into it.
-int32_t* g_col_first;
-int32_t* g_col_last;
-int32_t* g_row_first;
-int32_t* g_row_last;
-int32_t g_work_cols, g_work_rows;
-
-uint64_t grid_bytes() { return static_cast<uint64_t>(compose_grid_width) * compose_grid_height; }
+uint64_t grid_bytes() { return static_cast<uint64_t>(compose_self().grid_width) * compose_self().grid_height; }
 
 bool groups_stale(uint32_t n, int32_t t, uint32_t changed) { return compose_groups_stale(n, t, changed) != 0; }
 
 }  // namespace
 
 int32_t compose_groups_stale(uint32_t n, int32_t t, uint32_t changed) {
+  ComposeRecord& rec = compose_self();
   if ((n & changed) != 0) return 1;
-  if (n == 0xFFFFFFFFu && t < compose_palette_tick) return 1;
+  if (n == 0xFFFFFFFFu && t < rec.palette_tick) return 1;
   for (int32_t g = 0; g < 32; ++g) {
-    if ((n >> g & 1) != 0 && t < compose_group_ticks[g]) return 1;
+    if ((n >> g & 1) != 0 && t < rec.group_ticks[g]) return 1;
   }
   return 0;
 }
 
 void compose_grid_reset(int32_t width, int32_t height) {
+  ComposeRecord& rec = compose_self();
   const int32_t cols = (std::max(width, 0) + kCellW - 1) / kCellW;
   const int32_t rows = (std::max(height, 0) + kCellH - 1) / kCellH;
-  if (compose_grid == nullptr || cols != compose_grid_width || rows != compose_grid_height) {
-    host_free(compose_grid);
-    compose_grid_width = cols;
-    compose_grid_height = rows;
-    compose_grid = static_cast<uint8_t*>(host_calloc(grid_bytes() + 1));
+  if (rec.grid == nullptr || cols != rec.grid_width || rows != rec.grid_height) {
+    host_free(rec.grid);
+    rec.grid_width = cols;
+    rec.grid_height = rows;
+    rec.grid = static_cast<uint8_t*>(host_calloc(grid_bytes() + 1));
   }
-  std::memset(compose_grid, kGridAll, grid_bytes());
+  std::memset(rec.grid, kGridAll, grid_bytes());
 }
 
 void compose_grid_mark_all(uint8_t bits) {
-  if (compose_grid == nullptr) return;
-  for (uint64_t i = 0; i < grid_bytes(); ++i) compose_grid[i] |= bits;
+  ComposeRecord& rec = compose_self();
+  if (rec.grid == nullptr) return;
+  for (uint64_t i = 0; i < grid_bytes(); ++i) rec.grid[i] |= bits;
 }
 
 void compose_grid_mark(Rect r, uint8_t bits, uint8_t only_if) {
-  if (compose_grid == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.grid == nullptr) return;
   r = Rect{r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1};
-  host_rect_clip(&r, compose_grid_width * kCellW, compose_grid_height * kCellH);
+  host_rect_clip(&r, rec.grid_width * kCellW, rec.grid_height * kCellH);
   if (host_rect_empty(&r)) return;
   for (int32_t cy = r.y0 / kCellH; cy <= (r.y1 - 1) / kCellH; ++cy) {
-    uint8_t* row = compose_grid + static_cast<int64_t>(cy) * compose_grid_width;
+    uint8_t* row = rec.grid + static_cast<int64_t>(cy) * rec.grid_width;
     for (int32_t cx = r.x0 / kCellW; cx <= (r.x1 - 1) / kCellW; ++cx) {
       if (only_if == 0 || (row[cx] & only_if) != 0) row[cx] |= bits;
     }
@@ -80,11 +73,12 @@ void compose_grid_mark(Rect r, uint8_t bits, uint8_t only_if) {
 }
 
 void compose_grid_shift(Rect r, int32_t dx, int32_t dy, int32_t wrap_dx) {
-  if (compose_grid == nullptr || host_rect_empty(&r)) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.grid == nullptr || host_rect_empty(&r)) return;
   const uint64_t n = grid_bytes();
   uint8_t* old = static_cast<uint8_t*>(host_calloc(n + 1));
-  std::memcpy(old, compose_grid, n);
-  const int32_t gw = compose_grid_width, gh = compose_grid_height;
+  std::memcpy(old, rec.grid, n);
+  const int32_t gw = rec.grid_width, gh = rec.grid_height;
   const int32_t moves = wrap_dx != 0 ? 2 : 1;
   const int32_t move_dx[2] = {dx, dx + wrap_dx};
   for (int32_t cy = std::max(r.y0, 0) / kCellH; cy < gh && cy * kCellH < r.y1; ++cy) {
@@ -114,16 +108,17 @@ void compose_grid_shift(Rect r, int32_t dx, int32_t dy, int32_t wrap_dx) {
         }
         covered += s.x1 - s.x0;
       }
-      compose_grid[static_cast<int64_t>(cy) * gw + cx] = covered < a.x1 - a.x0 ? kGridAll : flags;
+      rec.grid[static_cast<int64_t>(cy) * gw + cx] = covered < a.x1 - a.x0 ? kGridAll : flags;
     }
   }
   host_free(old);
 }
 
 void compose_grid_free() {
-  host_free(compose_grid);
-  compose_grid = nullptr;
-  compose_grid_width = compose_grid_height = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.grid);
+  rec.grid = nullptr;
+  rec.grid_width = rec.grid_height = 0;
 }
 
 int32_t compose_view_source_x(const ViewMapping* view, int32_t x) {
@@ -137,36 +132,38 @@ int32_t compose_view_source_y(const ViewMapping* view, int32_t y) {
 }
 
 int32_t compose_set_palette_two_bands(int32_t on) {
-  g_two_bands = on != 0 ? 1 : 0;
-  return g_two_bands;
+  ComposeRecord& rec = compose_self();
+  rec.grid_two_bands = on != 0 ? 1 : 0;
+  return rec.grid_two_bands;
 }
 
-int32_t compose_palette_two_bands() { return g_two_bands; }
+int32_t compose_palette_two_bands() { return compose_self().grid_two_bands; }
 
 void compose_palette_work_free() {
-  host_free(g_col_first);
-  host_free(g_col_last);
-  host_free(g_row_first);
-  host_free(g_row_last);
-  g_col_first = g_col_last = g_row_first = g_row_last = nullptr;
-  g_work_cols = g_work_rows = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.grid_col_first);
+  host_free(rec.grid_col_last);
+  host_free(rec.grid_row_first);
+  host_free(rec.grid_row_last);
+  rec.grid_col_first = rec.grid_col_last = rec.grid_row_first = rec.grid_row_last = nullptr;
+  rec.grid_work_cols = rec.grid_work_rows = 0;
 }
 
 void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
+  ComposeRecord& rec = compose_self();
   ComposePaletteBand& band = ctx->band[b];
   band = ComposePaletteBand{};
   const int32_t rows = ctx->grid_h, cols = ctx->grid_w;
   const bool d = ctx->windowless != 0;
-  const bool sampled = compose_sample_slots != nullptr && compose_sample_width == ctx->out_w &&
-                       compose_sample_height == ctx->out_h;
+  const bool sampled = rec.sample_slots != nullptr && rec.sample_width == ctx->out_w && rec.sample_height == ctx->out_h;
   const Rect& k = ctx->clip;
   const bool clipped = !host_rect_empty(&k);
-  const int32_t full_tick = compose_full_tick;
+  const int32_t full_tick = rec.full_tick;
   for (int32_t i = rows * b / ctx->bands; i < rows * (b + 1) / ctx->bands; ++i) {
     if (ctx->row_first[i] >= ctx->row_last[i]) continue;
     for (int32_t c = 0; c < cols; ++c) {
       if (ctx->col_first[c] >= ctx->col_last[c]) continue;
-      uint8_t& g = compose_grid[static_cast<int64_t>(i) * cols + c];
+      uint8_t& g = rec.grid[static_cast<int64_t>(i) * cols + c];
       if ((g & (kGridStale | kGridFull)) == 0 && (d || (g & kGridLayout) == 0)) continue;
       const Rect q{16 * c, 8 * i, std::min(16 * c + 16, ctx->src_w), std::min(8 * i + 8, ctx->src_h)};
       if (clipped && q.x0 >= k.x0 && q.y0 >= k.y0 && q.x1 <= k.x1 && q.y1 <= k.y1) {
@@ -180,8 +177,8 @@ void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
       const int32_t x0 = ctx->col_first[c], x1 = ctx->col_last[c];
       for (int32_t y = ctx->row_first[i]; y < ctx->row_last[i] && reason == 0; ++y) {
         const int64_t row = static_cast<int64_t>(y) * ctx->out_w;
-        const uint32_t* words = compose_reuse_word + row;
-        const uint8_t* reach = compose_reuse_reach + row;
+        const uint32_t* words = rec.reuse_word + row;
+        const uint8_t* reach = rec.reuse_reach + row;
         for (int32_t x = x0; x < x1; ++x) {
           const uint32_t w = words[x];
           reached |= reach[x];
@@ -191,8 +188,8 @@ void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
           const uint32_t cls = w & 3;
           const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
           if (cls == 0) {
-            const bool kept = d && ((sampled && (compose_sample_slots[p] & 0xFFFF) != 0) || (w & kReuseAnimated) != 0);
-            if (!kept || ((w & kReuseGroupsNoted) != 0 && groups_stale(compose_reuse_groups[p], t, ctx->groups))) {
+            const bool kept = d && ((sampled && (rec.sample_slots[p] & 0xFFFF) != 0) || (w & kReuseAnimated) != 0);
+            if (!kept || ((w & kReuseGroupsNoted) != 0 && groups_stale(rec.reuse_groups[p], t, ctx->groups))) {
               reason = 1;
               break;
             }
@@ -201,14 +198,14 @@ void compose_palette_band(ComposePaletteContext* ctx, int32_t b) {
             reason = 2;
             break;
           } else if (cls == 3 && (w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
-            if (groups_stale(compose_reuse_groups[p], t, ctx->groups)) {
+            if (groups_stale(rec.reuse_groups[p], t, ctx->groups)) {
               reason = 3;
               break;
             }
             settled |= kGridStale;
           } else if (cls == 3 && (w & kReusePalette) != 0) {
             const uint32_t e = (w >> 5) & 0xFF;
-            if (compose_palette_changed[e] != 0 || t < compose_entry_ticks[e]) {
+            if (rec.palette_changed[e] != 0 || t < rec.entry_ticks[e]) {
               reason = 4;
               break;
             }
@@ -252,66 +249,70 @@ void palette_band_item(void* context, int32_t b) { compose_palette_band(static_c
 
 // The preconditions under which the reuse records describe this view's frame exactly.
 bool pass_possible(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v) {
-  if (compose_is_on() == 0 || compose_prov_armed == 0 || s == nullptr || v == nullptr || compose_caches_off != 0) {
+  ComposeRecord& rec = compose_self();
+  if (compose_is_on() == 0 || rec.prov_armed == 0 || s == nullptr || v == nullptr || rec.caches_off != 0) {
     return false;
   }
-  if (compose_reuse_colour == nullptr || compose_reuse_word == nullptr || compose_reuse_groups == nullptr ||
-      compose_reuse_reach == nullptr || compose_grid == nullptr) {
+  if (rec.reuse_colour == nullptr || rec.reuse_word == nullptr || rec.reuse_groups == nullptr ||
+      rec.reuse_reach == nullptr || rec.grid == nullptr) {
     return false;
   }
-  if (out_w != compose_frame_width || out_h != compose_frame_height || compose_full_pending != 0) return false;
+  if (out_w != rec.frame_width || out_h != rec.frame_height || rec.full_pending != 0) return false;
   if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return false;
-  if (pack_routines.prov_stamps() != compose_prov_stamps_seen ||
-      pack_routines.text_generation() != compose_text_generation_seen || pres_active_kind() != 0) {
+  if (pack_routines.prov_stamps() != rec.prov_stamps_seen ||
+      pack_routines.text_generation() != rec.text_generation_seen || pres_active_kind() != 0) {
     return false;
   }
   const int32_t key[8] = {v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, s->width, s->height};
-  if (std::memcmp(key, compose_view_record, sizeof key) != 0) return false;
-  return compose_grid_width == (s->width + 15) / 16 && compose_grid_height == (s->height + 7) / 8;
+  if (std::memcmp(key, rec.view_record, sizeof key) != 0) return false;
+  return rec.grid_width == (s->width + 15) / 16 && rec.grid_height == (s->height + 7) / 8;
 }
 
 }  // namespace
 
 int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v,
                                 int32_t windowless, const Rect* clip, Rect* out) {
+  ComposeRecord& rec = compose_self();
   // The pass reads the reuse planes and the grid, which running bands write.
   compose_finish_pending();
   *out = Rect{0, 0, 0, 0};
   uint32_t groups = 0;
   for (int32_t i = 0; i < 256; ++i) {
-    if (compose_palette_changed[i] == 0) continue;
-    if (compose_palette_unsafe[i] != 0) return -1;
+    if (rec.palette_changed[i] == 0) continue;
+    if (rec.palette_unsafe[i] != 0) return -1;
     groups |= 1u << (i / 8);
   }
   if (groups == 0) return 0;
   if (!pass_possible(s, out_w, out_h, v)) return -1;
 
-  const int32_t cols = compose_grid_width, rows = compose_grid_height;
-  if (cols > g_work_cols || rows > g_work_rows) {
+  const int32_t cols = rec.grid_width, rows = rec.grid_height;
+  if (cols > rec.grid_work_cols || rows > rec.grid_work_rows) {
     compose_palette_work_free();
-    g_work_cols = cols;
-    g_work_rows = rows;
-    g_col_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
-    g_col_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
-    g_row_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
-    g_row_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
+    rec.grid_work_cols = cols;
+    rec.grid_work_rows = rows;
+    rec.grid_col_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
+    rec.grid_col_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(cols)));
+    rec.grid_row_first = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
+    rec.grid_row_last = static_cast<int32_t*>(host_calloc(sizeof(int32_t) * static_cast<uint64_t>(rows)));
   }
-  std::memset(g_col_first, 0, sizeof(int32_t) * static_cast<size_t>(cols));
-  std::memset(g_col_last, 0, sizeof(int32_t) * static_cast<size_t>(cols));
-  std::memset(g_row_first, 0, sizeof(int32_t) * static_cast<size_t>(rows));
-  std::memset(g_row_last, 0, sizeof(int32_t) * static_cast<size_t>(rows));
-  map_axis(v, v->out_x, v->out_w, out_w, s->width, kCellW, compose_view_source_x, g_col_first, g_col_last);
-  map_axis(v, v->out_y, v->out_h, out_h, s->height, kCellH, compose_view_source_y, g_row_first, g_row_last);
+  std::memset(rec.grid_col_first, 0, sizeof(int32_t) * static_cast<size_t>(cols));
+  std::memset(rec.grid_col_last, 0, sizeof(int32_t) * static_cast<size_t>(cols));
+  std::memset(rec.grid_row_first, 0, sizeof(int32_t) * static_cast<size_t>(rows));
+  std::memset(rec.grid_row_last, 0, sizeof(int32_t) * static_cast<size_t>(rows));
+  map_axis(v, v->out_x, v->out_w, out_w, s->width, kCellW, compose_view_source_x, rec.grid_col_first,
+           rec.grid_col_last);
+  map_axis(v, v->out_y, v->out_h, out_h, s->height, kCellH, compose_view_source_y, rec.grid_row_first,
+           rec.grid_row_last);
 
   int32_t bands = 1;
-  if (g_two_bands != 0) {
+  if (rec.grid_two_bands != 0) {
     bands = 2;
   } else if (worker_count() >= 2 && int64_t{out_w} * out_h >= kPaletteBandPixels) {
     bands = 2 * worker_count();
   }
   bands = std::max(1, std::min({bands, rows, kPaletteBandsMax}));
 
-  static ComposePaletteContext ctx;
+  ComposePaletteContext& ctx = rec.grid_palette_context;
   ctx.out_w = out_w;
   ctx.out_h = out_h;
   ctx.grid_w = cols;
@@ -322,10 +323,10 @@ int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, 
   ctx.windowless = windowless;
   ctx.clip = clip != nullptr && !host_rect_empty(clip) ? *clip : Rect{0, 0, 0, 0};
   ctx.groups = groups;
-  ctx.col_first = g_col_first;
-  ctx.col_last = g_col_last;
-  ctx.row_first = g_row_first;
-  ctx.row_last = g_row_last;
+  ctx.col_first = rec.grid_col_first;
+  ctx.col_last = rec.grid_col_last;
+  ctx.row_first = rec.grid_row_first;
+  ctx.row_last = rec.grid_row_last;
   if (bands < 2) {
     compose_palette_band(&ctx, 0);
   } else {
@@ -338,7 +339,7 @@ int32_t compose_windowless_pass(const Surface* s, int32_t out_w, int32_t out_h, 
     for (int32_t k = 0; k < 5; ++k) sums[k] += ctx.band[b].counters[k];
     for (int32_t k = 0; k < 4; ++k) host_rect_union(&reasons[k], ctx.band[b].reason_rect[k]);
   }
-  if (compose_trace_on != 0) {
+  if (rec.trace_on != 0) {
     present_trace_event("wlpal", sums[0], sums[1], sums[2], (sums[3] << 16) + sums[4]);
     static const char* const kNames[4] = {"wlpal-1", "wlpal-2", "wlpal-3", "wlpal-4"};
     for (int32_t k = 0; k < 4; ++k) {

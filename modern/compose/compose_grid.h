@@ -18,9 +18,12 @@ inline constexpr uint8_t kGridBase = 8;
 inline constexpr uint8_t kGridLayout = 16;
 inline constexpr uint8_t kGridAll = 31;
 
-extern uint8_t* compose_grid;  // row-major, compose_grid_width x compose_grid_height (+1 spare byte)
-extern int32_t compose_grid_width;
-extern int32_t compose_grid_height;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeGridPart {
+  uint8_t* grid{};  // row-major, compose_grid_width x compose_grid_height (+1 spare byte)
+  int32_t grid_width{};
+  int32_t grid_height{};
+};
 
 // Sizes the grid for a frame of width x height (reallocated when its cell counts change), every cell 31.
 void compose_grid_reset(int32_t width, int32_t height);
@@ -71,3 +74,16 @@ void compose_palette_band(ComposePaletteContext* context, int32_t band);
 int32_t compose_set_palette_two_bands(int32_t on);
 int32_t compose_palette_two_bands();
 void compose_palette_work_free();
+
+// compose_grid's own variables in the compositor's record (compose_record.h).
+struct ComposeGridOwn {
+  ComposePaletteContext grid_palette_context{};  // the palette pass's bands read it
+  int32_t grid_two_bands{};
+  // The pass's work area: per grid column and row the output columns and rows mapped into it.
+  int32_t* grid_col_first{};
+  int32_t* grid_col_last{};
+  int32_t* grid_row_first{};
+  int32_t* grid_row_last{};
+  int32_t grid_work_cols{};
+  int32_t grid_work_rows{};
+};

@@ -12,11 +12,13 @@ struct ComposeImagesWanted {
   int32_t count;
   int32_t overflow;
 };
-extern ComposeImagesWanted compose_images_wanted;
-extern uint64_t compose_images_redraw_us;  // host time of the last zoom redraw for images
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeImagesPart {
+  ComposeImagesWanted images_wanted{};
+  uint64_t images_redraw_us{};  // host time of the last zoom redraw for images
+};
 
 // Adds an image to the waited set (an overflow once 16 are held).
 void compose_images_want(int32_t image);
 // 1 when the controller should repaint the presented picture.
 int32_t compose_images();
-void compose_images_state_reset();

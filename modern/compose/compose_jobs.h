@@ -3,12 +3,17 @@
 // that lets the job list merge rectangles of consecutive cell rows.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/host_rect.h"
+#include "modern/compose/compose_forget.h"
 
 struct Surface;
 
-extern int32_t compose_job_merge;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeJobsPart {
+  int32_t job_merge{};
+};
 void compose_set_job_merge(int32_t flag);
 
 // -1 when the grid cannot answer, else 1 with out the union of the pixel areas of the cells
@@ -34,3 +39,23 @@ int32_t compose_projection_jobs(const Surface* surface, int32_t out_w, int32_t o
 int32_t compose_long_jobs(const Surface* surface, int32_t out_w, int32_t out_h, const ViewMapping* view,
                           const Rect* covered, Rect* out, int32_t capacity);
 void compose_projection_free();
+
+// compose_project's own variables in the compositor's record (compose_record.h).
+struct ComposeProjectOwn {
+  ForgetRegionList project_regions{};  // the projection's merged regions (large: kept off the stack)
+  std::vector<int64_t> project_area{};
+  // The work area, kept between passes and only grown.
+  uint8_t* project_near{};
+  uint8_t* project_far{};
+  int32_t* project_col_first{};
+  int32_t* project_col_last{};
+  int32_t* project_row_first{};
+  int32_t* project_row_last{};
+  int32_t* project_row_source{};
+  int64_t project_cells{};
+  int64_t project_cols{};
+  int64_t project_rows{};
+  int64_t project_out_rows{};
+  uint8_t* project_long{};
+  int64_t project_long_cells{};
+};

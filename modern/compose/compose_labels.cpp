@@ -12,6 +12,7 @@
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -20,10 +21,6 @@
 #include "modern/compose/compose_zoom_entries.h"
 #include "modern/pack/pack_routines.h"
 #include "zoom/zoom_routines.h"
-
-CityLabel* compose_labels[80 * 50];
-uint8_t compose_label_hidden[80 * 50];
-int32_t compose_labels_active;
 
 namespace {
 
@@ -51,7 +48,7 @@ int32_t label_mod(int32_t a, int32_t m) { return ((a % m) + m) % m; }
 int32_t label_floor_div(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 uint32_t label_palette(uint8_t index) {
-  const uint8_t* p = &compose_mirror_palette[index * 3];
+  const uint8_t* p = &compose_self().mirror_palette[index * 3];
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -63,7 +60,7 @@ void label_position(int32_t label, int32_t wx, int32_t wy, int32_t* bx, int32_t*
 }
 
 bool label_drawable(int32_t label) {
-  const CityLabel* b = compose_labels[label];
+  const CityLabel* b = compose_self().labels[label];
   return b != nullptr && b->name[0] != 0;
 }
 
@@ -87,7 +84,7 @@ void compose_label_bitmap_build(int32_t label, const char* name) {
   if (label < 0 || label >= kComposeMapSquares || name == nullptr) return;
   const LabelColours lc = label_colours();
   if (!lc.valid || zoom_routines.zoom_monochrome() != 0) return;
-  CityLabel*& b = compose_labels[label];
+  CityLabel*& b = compose_self().labels[label];
   if (b != nullptr && name[0] != 0 && std::strncmp(b->name, name, sizeof b->name) == 0) return;
   if (b == nullptr) b = static_cast<CityLabel*>(host_calloc(sizeof(CityLabel)));
   std::memset(b->name, 0, sizeof b->name);
@@ -116,7 +113,7 @@ void compose_label_bitmap_build(int32_t label, const char* name) {
 }
 
 void compose_labels_free() {
-  for (CityLabel*& b : compose_labels) {
+  for (CityLabel*& b : compose_self().labels) {
     host_free(b);
     b = nullptr;
   }
@@ -136,18 +133,20 @@ int32_t compose_screen_to_world(int32_t x, int32_t y, int32_t* wx, int32_t* wy) 
 }
 
 int32_t compose_label_row_has(int32_t wy) {
-  if (compose_city_slots == nullptr || compose_city_count == 0) return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || rec.city_count == 0) return 0;
   const int32_t r = wy - 32;
-  return r >= 0 && r < 1600 && compose_city_rows[r / 32] != 0 ? 1 : 0;
+  return r >= 0 && r < 1600 && rec.city_rows[r / 32] != 0 ? 1 : 0;
 }
 
 int32_t compose_label_at_world(int32_t wx, int32_t wy) {
-  if (compose_city_slots == nullptr || compose_city_count == 0 || wy < 32 || wy >= 1632) return -1;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || rec.city_count == 0 || wy < 32 || wy >= 1632) return -1;
   const int32_t r = (wy - 32) / 32, c = label_floor_div(wx, 32);
   int32_t best = -1, best_o = 0;
   for (int32_t i = -kLabelSearch; i <= kLabelSearch; ++i) {
     const int32_t index = label_mod(c + i, kComposeMapColumns) * kComposeMapRows + r;
-    const CitySlot& s = compose_city_slots[index];
+    const CitySlot& s = rec.city_slots[index];
     if ((s.owner & 0x80) != 0 || s.name_width <= 0) continue;
     const int32_t m = wy - r * 32;
     if (m < s.name_y - 1 || m > s.name_y + s.name_height) continue;
@@ -163,7 +162,7 @@ int32_t compose_label_at_world(int32_t wx, int32_t wy) {
 
 int32_t compose_label_owner_at_world(int32_t wx, int32_t wy) {
   const int32_t label = compose_label_at_world(wx, wy);
-  return label < 0 ? -1 : compose_city_slots[label].owner;
+  return label < 0 ? -1 : compose_self().city_slots[label].owner;
 }
 
 int32_t compose_is_label_colour(int32_t index) {
@@ -183,14 +182,15 @@ int32_t compose_label_colour_at_screen(int32_t x, int32_t y, int32_t index, uint
 }
 
 void compose_label_occlusion() {
-  std::memset(compose_label_hidden, 0, sizeof compose_label_hidden);
-  compose_labels_active = 0;
+  ComposeRecord& rec = compose_self();
+  std::memset(rec.label_hidden, 0, sizeof rec.label_hidden);
+  rec.labels_active = 0;
   const ZoomView* z = zoom_routines.zoom_view();
-  if (compose_city_slots == nullptr || compose_city_count == 0 || compose_mirror_tags == nullptr || z == nullptr ||
+  if (rec.city_slots == nullptr || rec.city_count == 0 || rec.mirror_tags == nullptr || z == nullptr ||
       z->exists == 0 || z->suspended != 0)
     return;
   for (int32_t label = 0; label < kComposeMapSquares; ++label) {
-    const CitySlot& s = compose_city_slots[label];
+    const CitySlot& s = rec.city_slots[label];
     if ((s.owner & 0x80) != 0 || s.name_width <= 0) continue;
     const int32_t sx = label / kComposeMapRows, sy = label % kComposeMapRows;
     const int32_t x0 = sx * 32 + 16 - s.name_width / 2, x1 = sx * 32 + 16 + s.name_width / 2;
@@ -201,33 +201,34 @@ void compose_label_occlusion() {
           if (wx < z->origin_x || wy < z->origin_y || wx >= z->origin_x + z->width || wy >= z->origin_y + z->height)
             continue;
           const int32_t x = z->picture_x + wx - z->origin_x, y = z->picture_y + wy - z->origin_y;
-          if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) continue;
-          const int64_t at = int64_t{y} * compose_mirror_width + x;
-          if (compose_tag_kind(compose_mirror_tags[at]) == 3 && compose_is_label_colour(compose_mirror_pixels[at]) != 0)
+          if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) continue;
+          const int64_t at = int64_t{y} * rec.mirror_width + x;
+          if (compose_tag_kind(rec.mirror_tags[at]) == 3 && compose_is_label_colour(rec.mirror_pixels[at]) != 0)
             shown = true;
         }
       }
     }
-    if (shown) compose_label_hidden[label] = 1;
+    if (shown) rec.label_hidden[label] = 1;
   }
-  for (int32_t label = 0; label < kComposeMapSquares && compose_labels_active == 0; ++label) {
-    const CitySlot& s = compose_city_slots[label];
-    if ((s.owner & 0x80) == 0 && s.name_width > 0 && compose_label_hidden[label] == 0 && compose_labels[label] != nullptr)
-      compose_labels_active = 1;
+  for (int32_t label = 0; label < kComposeMapSquares && rec.labels_active == 0; ++label) {
+    const CitySlot& s = rec.city_slots[label];
+    if ((s.owner & 0x80) == 0 && s.name_width > 0 && rec.label_hidden[label] == 0 && rec.labels[label] != nullptr)
+      rec.labels_active = 1;
   }
 }
 
 int32_t compose_label_lookup(int32_t x, int32_t y, uint32_t tag, int32_t* label, int32_t* bx, int32_t* by) {
+  ComposeRecord& rec = compose_self();
   const uint32_t kind = compose_tag_kind(tag);
-  if (compose_labels_active == 0 || (kind != 1 && kind != 2)) return 0;
+  if (rec.labels_active == 0 || (kind != 1 && kind != 2)) return 0;
   int32_t wx = 0, wy = 0;
   if (compose_screen_to_world(x, y, &wx, &wy) == 0 || compose_label_row_has(wy) == 0) return 0;
   const int32_t l = compose_label_at_world(wx, wy);
-  if (l < 0 || compose_label_hidden[l] != 0 || !label_drawable(l)) return 0;
+  if (l < 0 || rec.label_hidden[l] != 0 || !label_drawable(l)) return 0;
   int32_t px = 0, py = 0;
   label_position(l, wx, wy, &px, &py);
   if (px < 0 || px >= kLabelWidth || py < 0 || py >= kLabelRows) return 0;
-  if (compose_labels[l]->near[py * kLabelWidth + px] == 0) return 0;
+  if (rec.labels[l]->near[py * kLabelWidth + px] == 0) return 0;
   *label = l;
   *bx = px;
   *by = py;
@@ -236,7 +237,7 @@ int32_t compose_label_lookup(int32_t x, int32_t y, uint32_t tag, int32_t* label,
 
 uint32_t compose_label_draw(const PackState* pack, int32_t label, int32_t bx, int32_t by, uint32_t sub_x,
                             uint32_t sub_y, double scale, uint32_t colour) {
-  const CityLabel* b = label >= 0 && label < kComposeMapSquares ? compose_labels[label] : nullptr;
+  const CityLabel* b = label >= 0 && label < kComposeMapSquares ? compose_self().labels[label] : nullptr;
   if (b == nullptr || pack == nullptr || pack->glyph_font_count <= 0) return colour;
   const LabelColours lc = label_colours();
   const uint8_t text = lc.valid ? label_text_colour(lc.c) : 0;
@@ -258,11 +259,10 @@ uint32_t compose_label_draw(const PackState* pack, int32_t label, int32_t bx, in
     for (int32_t i = 0; i < n && !seen; ++i)
       seen = list[i].ox == ox && list[i].oy == oy && (list[i].tag & 0x01FFF800u) == (t & 0x01FFF800u);
     if (seen) continue;
-    const uint32_t c =
-        b->pixels[y * kLabelWidth + x] == text ? compose_nation_label_colour(compose_city_slots != nullptr
-                                                                                 ? compose_city_slots[label].owner
-                                                                                 : 0)
-                                               : 0;
+    const uint32_t c = b->pixels[y * kLabelWidth + x] == text
+                           ? compose_nation_label_colour(
+                                 compose_self().city_slots != nullptr ? compose_self().city_slots[label].owner : 0)
+                           : 0;
     list[n++] = Candidate{t, ox, oy, c};
   }
   std::stable_sort(list, list + n, [](const Candidate& a, const Candidate& c) {
@@ -283,15 +283,16 @@ uint32_t compose_label_draw(const PackState* pack, int32_t label, int32_t bx, in
 }
 
 int32_t compose_label_pixel(int32_t wx, int32_t wy, int32_t label, uint32_t* colour) {
-  if (label < 0 || label >= kComposeMapSquares || compose_labels[label] == nullptr) return 0;
+  ComposeRecord& rec = compose_self();
+  if (label < 0 || label >= kComposeMapSquares || rec.labels[label] == nullptr) return 0;
   int32_t bx = 0, by = 0;
   label_position(label, wx, wy, &bx, &by);
   if (bx >= kLabelWidth || by < 0 || by >= kLabelRows) return 0;
   const LabelColours lc = label_colours();
   if (!lc.valid) return 0;
-  const uint8_t p = compose_labels[label]->pixels[by * kLabelWidth + bx];
+  const uint8_t p = rec.labels[label]->pixels[by * kLabelWidth + bx];
   if (p == label_text_colour(lc.c)) {
-    *colour = compose_nation_label_colour(compose_city_slots != nullptr ? compose_city_slots[label].owner : 0);
+    *colour = compose_nation_label_colour(rec.city_slots != nullptr ? rec.city_slots[label].owner : 0);
     return 1;
   }
   if (p == lc.c.map[0]) {
@@ -303,16 +304,17 @@ int32_t compose_label_pixel(int32_t wx, int32_t wy, int32_t label, uint32_t* col
 
 int32_t compose_zoom_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale, int32_t out_x,
                             int32_t out_y, const ComposeTagReader* reader, uint32_t* colour) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (compose_is_on() == 0 || pack == nullptr || pack->glyph_font_count <= 0) return 0;
-  if (pack->asset_count <= 0 && (pack->terrain_sheet < 0 || compose_squares_valid == 0)) return 0;
+  if (pack->asset_count <= 0 && (pack->terrain_sheet < 0 || rec.squares_valid == 0)) return 0;
   const LabelColours lc = label_colours();
   if (!lc.valid || zoom_routines.zoom_monochrome() != 0) return 0;
   if (y < 32 || y >= 1632 || compose_label_row_has(static_cast<int32_t>(y)) == 0) return 0;
   const int32_t r = static_cast<int32_t>(y - 32) / 32, m = static_cast<int32_t>(y - 32) % 32;
   if (m >= kLabelRows) return 0;
   const int64_t c = compose_floor_div(x, 32);
-  if (compose_city_label_cover[r * kComposeMapColumns + static_cast<int32_t>(((c % 80) + 80) % 80)] == 0) return 0;
+  if (rec.city_label_cover[r * kComposeMapColumns + static_cast<int32_t>(((c % 80) + 80) % 80)] == 0) return 0;
   const uint8_t text = label_text_colour(lc.c), shadow = lc.c.map[0];
   struct Found {
     int32_t label, bx;
@@ -322,13 +324,13 @@ int32_t compose_zoom_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, doub
   for (int32_t i = -kLabelSearch; i <= kLabelSearch; ++i) {
     const int64_t column = c + i;
     const int32_t label = static_cast<int32_t>(((column % 80) + 80) % 80) * kComposeMapRows + r;
-    const CitySlot& s = compose_city_slots[label];
+    const CitySlot& s = rec.city_slots[label];
     if ((s.owner & 0x80) != 0 || s.name_width <= 0 || !label_drawable(label)) continue;
     const int64_t bx = x - column * 32 + kLabelCentre;
     if (bx < 0 || bx >= kLabelWidth) continue;
     const int32_t at = m * kLabelWidth + static_cast<int32_t>(bx);
-    if (compose_labels[label]->near[at] == 0) continue;
-    const uint8_t p = compose_labels[label]->pixels[at];
+    if (rec.labels[label]->near[at] == 0) continue;
+    const uint8_t p = rec.labels[label]->pixels[at];
     if (p == text || p == shadow) ink = true;
     found[n++] = Found{label, static_cast<int32_t>(bx)};
   }

@@ -20,9 +20,12 @@ struct CityLabel {
   uint8_t near[kLabelRows * kLabelWidth];  // glyph pixels and their eight neighbours
 };
 
-extern CityLabel* compose_labels[80 * 50];  // by square index; they live for the program's life
-extern uint8_t compose_label_hidden[80 * 50];  // the game shows that label itself
-extern int32_t compose_labels_active;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeLabelsPart {
+  CityLabel* labels[80 * 50]{};     // by square index; they live for the program's life
+  uint8_t label_hidden[80 * 50]{};  // the game shows that label itself
+  int32_t labels_active{};
+};
 
 void compose_label_bitmap_build(int32_t label, const char* name);
 void compose_label_occlusion();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host_pool.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
@@ -19,12 +20,12 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_thread.h"
-#include "host/host_pool.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_routines.h"
 
@@ -33,7 +34,7 @@ namespace {
 int32_t tag_kind(uint32_t tag) { return static_cast<int32_t>(tag >> 29); }
 
 uint32_t palette_rgb(uint8_t index) {
-  const uint8_t* p = &compose_mirror_palette[index * 3];
+  const uint8_t* p = &compose_self().mirror_palette[index * 3];
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -59,7 +60,7 @@ uint32_t tinted(uint32_t colour, const ComposePixel* pixel) {
 }
 
 uint32_t memo_stripe(const ComposeMemoEntry* entry) {
-  return kComposeMemoStripe + (static_cast<uint32_t>(entry - compose_memo_bank.memo) & 15);
+  return kComposeMemoStripe + (static_cast<uint32_t>(entry - compose_self().memo_bank.memo) & 15);
 }
 
 uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
@@ -68,7 +69,7 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   const PackAsset* asset = compose_asset_of_tag(pack, tag, pixel, &slot, &index, &ux, &uy);
   if (asset == nullptr) return 0;
   // 2. City walls behind a unit of the city window are drawn fully transparent.
-  if (index >= 0 && index == compose_walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr &&
+  if (index >= 0 && index == compose_self().walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr &&
       compose_walls_hide(pack, pixel->game_x, pixel->game_y,
                          compose_asset_centre_tag(pack, index, tag, pixel->game_x, pixel->game_y)) != 0) {
     *drawn = 1;
@@ -78,10 +79,11 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   const int32_t px = static_cast<int32_t>((tag >> 10) & 2047), py = static_cast<int32_t>(tag & 1023);
   // 3. The start of an animation that starts at its first draw.
   int64_t start = 0;
-  if (asset->starts_at_first_draw != 0 && index >= 0 && index < compose_asset_first_use_count) {
+  if (asset->starts_at_first_draw != 0 && index >= 0 && index < compose_self().asset_first_use_count) {
     uint64_t zero = 0;
-    compose_asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(compose_anim_clock) + 1);
-    start = static_cast<int64_t>(compose_asset_first_use[index].load()) - 1;
+    compose_self().asset_first_use[index].compare_exchange_strong(zero,
+                                                                  static_cast<uint64_t>(compose_self().anim_clock) + 1);
+    start = static_cast<int64_t>(compose_self().asset_first_use[index].load()) - 1;
   }
   // 4. The prepared record or the memo.
   const bool single = asset->frames.count <= 1 && asset->tint < 0;
@@ -89,15 +91,16 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   uint8_t* prepared_flag = nullptr;
   ComposeMemoEntry* memo = nullptr;
   const uint32_t memo_key = pixel->fraction_x << 16 | (pixel->fraction_y & 0xFFFF);
-  if (compose_caches_off == 0 && single) {
-    if (ux == 1 && uy == 1 && pixel->pointer == nullptr && pixel->scale_x == compose_phase_scale_x &&
-        pixel->scale_y == compose_phase_scale_y) {
-      const int32_t phx = phase_of(pixel->fraction_x, compose_phase_fraction_x, compose_phase_x);
-      const int32_t phy = phase_of(pixel->fraction_y, compose_phase_fraction_y, compose_phase_y);
+  if (compose_self().caches_off == 0 && single) {
+    if (ux == 1 && uy == 1 && pixel->pointer == nullptr && pixel->scale_x == compose_self().phase_scale_x &&
+        pixel->scale_y == compose_self().phase_scale_y) {
+      const int32_t phx = phase_of(pixel->fraction_x, compose_self().phase_fraction_x, compose_self().phase_x);
+      const int32_t phy = phase_of(pixel->fraction_y, compose_self().phase_fraction_y, compose_self().phase_y);
       ComposePrepared* r = phx >= 0 && phy >= 0 ? compose_prepared_record(asset, index, slot) : nullptr;
       if (r != nullptr && px >= r->x0 && py >= r->y0 && px < r->x0 + r->width && py < r->y0 + r->state.load()) {
         const int64_t cell =
-            ((int64_t{py - r->y0} * compose_phase_y + phy) * r->width + (px - r->x0)) * compose_phase_x + phx;
+            ((int64_t{py - r->y0} * compose_self().phase_y + phy) * r->width + (px - r->x0)) * compose_self().phase_x +
+            phx;
         prepared_colour = &r->colours[cell];
         prepared_flag = &r->flags[cell];
         if (std::atomic_ref<uint8_t>(*prepared_flag).load(std::memory_order_acquire) != 0) {
@@ -111,11 +114,11 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
       memo = compose_memo_lookup(tag, static_cast<uint32_t>(ux), static_cast<uint32_t>(uy), pixel);
       if (memo != nullptr) {
         const uint32_t stripe = memo_stripe(memo);
-        if (compose_on_pool != 0) host_stripe_lock(stripe);
-        const bool hit = memo->generation == compose_memo_bank.generation && memo->tag == tag &&
+        if (compose_self().on_pool != 0) host_stripe_lock(stripe);
+        const bool hit = memo->generation == compose_self().memo_bank.generation && memo->tag == tag &&
                          memo->key == memo_key && memo->units_x == ux && memo->units_y == uy;
         const uint32_t c = memo->colour;
-        if (compose_on_pool != 0) host_stripe_unlock(stripe);
+        if (compose_self().on_pool != 0) host_stripe_unlock(stripe);
         if (hit) {
           *drawn = 1;
           *mode = asset->blend;
@@ -130,10 +133,10 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   int32_t frame;
   if (asset->frames.interpolate != 0 && asset->frames.count > 1) {
     int32_t next = -1;
-    frame = pack_routines.frame_pair(&asset->frames, compose_anim_clock, start, &next, &weight);
+    frame = pack_routines.frame_pair(&asset->frames, compose_self().anim_clock, start, &next, &weight);
     if (weight != 0 && (next < 0 || pack_routines.image(next, &second) != 0 || second.pixels == nullptr)) weight = 0;
   } else {
-    frame = pack_routines.frame_image(&asset->frames, asset->image, compose_anim_clock, start);
+    frame = pack_routines.frame_image(&asset->frames, asset->image, compose_self().anim_clock, start);
   }
   if (pack_routines.image(frame, &image) != 0 || image.pixels == nullptr) return 0;
   // 6. The sample in asset units.
@@ -162,14 +165,14 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
     std::atomic_ref<uint8_t>(*prepared_flag).store(1, std::memory_order_release);
   } else if (memo != nullptr) {
     const uint32_t stripe = memo_stripe(memo);
-    if (compose_on_pool != 0) host_stripe_lock(stripe);
+    if (compose_self().on_pool != 0) host_stripe_lock(stripe);
     memo->tag = tag;
     memo->key = memo_key;
-    memo->generation = compose_memo_bank.generation;
+    memo->generation = compose_self().memo_bank.generation;
     memo->units_x = static_cast<uint8_t>(ux);
     memo->units_y = static_cast<uint8_t>(uy);
     memo->colour = colour;
-    if (compose_on_pool != 0) host_stripe_unlock(stripe);
+    if (compose_self().on_pool != 0) host_stripe_unlock(stripe);
   }
   // 8. Tint: towards the game colour, or with an under-image towards its placement's recolour.
   if (!masked && asset->tint < 0) {
@@ -198,6 +201,7 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
 
 uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
                        int32_t* mode) {
+  ComposeRecord& rec = compose_self();
   const PackProvRecord* record = pack_routines.prov_record((tag >> 10) & 0x7FFFF);
   const int32_t cx = static_cast<int32_t>((tag >> 5) & 31), cy = static_cast<int32_t>(tag & 31);
   if (record == nullptr || record->mask[cy * 32 + cx] == 0) return 0;
@@ -208,12 +212,12 @@ uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* 
     const PackRecordOverride& o = pack->overrides[i];
     if (o.key != record->first_key || (o.variant != -1 && o.variant != record->second_key)) continue;
     PackImage im{};
-    const int32_t frame = pack_routines.frame_image(&o.frames, o.image, compose_anim_clock, 0);
+    const int32_t frame = pack_routines.frame_image(&o.frames, o.image, rec.anim_clock, 0);
     if (pack_routines.image(frame, &im) != 0 || im.pixels == nullptr) continue;
     const double kx = im.width / 32.0, ky = im.height / 32.0;
     const uint32_t colour = compose_sample_area(im.pixels, im.width, im.height, x * kx, y * ky,
                                                 ux * pixel->scale_x * kx, uy * pixel->scale_y * ky);
-    if (o.frames.count > 1) compose_pixel_draw_append(pixel, compose_anim_next_change(&o.frames, compose_anim_clock));
+    if (o.frames.count > 1) compose_pixel_draw_append(pixel, compose_anim_next_change(&o.frames, rec.anim_clock));
     *drawn = 1;
     *mode = o.blend;
     return colour;
@@ -236,12 +240,13 @@ int64_t floor_mod(int64_t a, int64_t n) { return ((a % n) + n) % n; }
 
 uint32_t material_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
                          int32_t* mode) {
+  ComposeRecord& rec = compose_self();
   const int32_t index = pack->materials[tag & 0xFF];
   if (index < 0 || index >= pack->asset_count) return 0;
   const PackAsset& m = pack->assets[index];
   compose_thread().pixel_text_run = 1;
   PackImage im{};
-  const int32_t frame = pack_routines.frame_image(&m.frames, m.image, compose_anim_clock, 0);
+  const int32_t frame = pack_routines.frame_image(&m.frames, m.image, rec.anim_clock, 0);
   if (pack_routines.image(frame, &im) != 0 || im.pixels == nullptr || im.width <= 0 || im.height <= 0) return 0;
   const double step_x = (m.scale_x > 0 ? m.scale_x : 1.0) * pixel->scale_x;
   const double step_y = (m.scale_y > 0 ? m.scale_y : 1.0) * pixel->scale_y;
@@ -253,7 +258,7 @@ uint32_t material_colour(const PackState* pack, uint32_t tag, const ComposePixel
     compose_note_palette_use(pixel->palette_index1 - 1);
     colour = compose_tint(colour, pixel->game_colour, 256);
   }
-  if (m.frames.count > 1) compose_pixel_draw_append(pixel, compose_anim_next_change(&m.frames, compose_anim_clock));
+  if (m.frames.count > 1) compose_pixel_draw_append(pixel, compose_anim_next_change(&m.frames, rec.anim_clock));
   *drawn = 1;
   *mode = m.blend;
   return colour;
@@ -278,11 +283,12 @@ const PackAsset* compose_asset_at(const PackState* pack, int32_t picture_id, int
 const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
                                       int32_t* picture_slot, int32_t* asset_index, int32_t* units_x,
                                       int32_t* units_y) {
+  ComposeRecord& rec = compose_self();
   ComposeTagCache& c = compose_thread().tag_cache;
   const int32_t stamps = pack_routines.prov_stamps();
-  const bool cached = compose_caches_off == 0 && !own_base(pixel);
+  const bool cached = rec.caches_off == 0 && !own_base(pixel);
   if (cached && c.valid != 0 && c.tag == tag && c.x == pixel->game_x && c.y == pixel->game_y && c.pack == pack &&
-      c.mirror_updates == compose_mirror_updates && c.stamps == stamps) {
+      c.mirror_updates == rec.mirror_updates && c.record_serial == rec.serial && c.stamps == stamps) {
     *picture_slot = c.picture_slot;
     *asset_index = c.asset_index;
     *units_x = c.units_x;
@@ -303,8 +309,8 @@ const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const
     index = -1;
   }
   if (!own_base(pixel))
-    c = ComposeTagCache{tag, pixel->game_x, pixel->game_y, pack, compose_mirror_updates, stamps, 1, slot, index, ux, uy,
-                        asset};
+    c = ComposeTagCache{
+        tag, pixel->game_x, pixel->game_y, pack, rec.mirror_updates, rec.serial, stamps, 1, slot, index, ux, uy, asset};
   *picture_slot = slot;
   *asset_index = index;
   *units_x = ux;
@@ -384,13 +390,14 @@ uint32_t compose_asset_sample_masked(const PackAsset* asset, const PackImage* im
 
 uint32_t compose_beneath_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t colour,
                                 int32_t* translucent) {
+  ComposeRecord& rec = compose_self();
   *translucent = 1;
-  if (compose_mirror_tags_aux == nullptr || tag_kind(tag) != 1) return colour;
+  if (rec.mirror_tags_aux == nullptr || tag_kind(tag) != 1) return colour;
   const int32_t x = pixel->game_x, y = pixel->game_y;
-  if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) return colour;
-  const uint32_t u = compose_mirror_tags_aux[int64_t{y} * compose_mirror_width + x];
+  if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) return colour;
+  const uint32_t u = rec.mirror_tags_aux[int64_t{y} * rec.mirror_width + x];
   uint32_t found = 0;
-  if ((compose_square_records_on != 0 && compose_pixel_over_square(pack, tag, u, pixel, &found) != 0) ||
+  if ((rec.square_records_on != 0 && compose_pixel_over_square(pack, tag, u, pixel, &found) != 0) ||
       (compose_tag_kind(u) != 2 && compose_pixel_layers(pack, tag, u, pixel, &found) != 0)) {
     *translucent = 0;
     return found;
@@ -410,6 +417,7 @@ uint32_t compose_beneath_colour(const PackState* pack, uint32_t tag, const Compo
 }
 
 int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, const Rect* r, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   st.pixel_reach_on = 1;
   const int32_t x = pixel->game_x, y = pixel->game_y;
@@ -422,16 +430,16 @@ int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, co
                           {x, r->y1, std::abs(r->y1 - y)}};
   int32_t best = -1;
   for (int32_t i = 0; i < 4; ++i) {
-    if (c[i].x < 0 || c[i].y < 0 || c[i].x >= compose_mirror_width || c[i].y >= compose_mirror_height) continue;
+    if (c[i].x < 0 || c[i].y < 0 || c[i].x >= rec.mirror_width || c[i].y >= rec.mirror_height) continue;
     // The city map box's edge separates what lies on either side of it.
     if (compose_citybox_crossing(x, y, c[i].x, c[i].y) != 0) continue;
     if (best < 0 || c[i].distance < c[best].distance) best = i;
   }
-  if (best < 0 || compose_mirror_tags == nullptr || compose_mirror_pixels == nullptr) return 0;
+  if (best < 0 || rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
   const Candidate& k = c[best];
   st.pixel_reach = std::max(st.pixel_reach, std::max(std::abs(k.x - x), std::abs(k.y - y)) + 1);
-  const int64_t at = int64_t{k.y} * compose_mirror_width + k.x;
-  const uint8_t index = compose_mirror_pixels[at];
+  const int64_t at = int64_t{k.y} * rec.mirror_width + k.x;
+  const uint8_t index = rec.mirror_pixels[at];
   compose_note_palette_use(index);
   const uint32_t base = palette_rgb(index);
   ComposePixel moved = *pixel;
@@ -441,7 +449,7 @@ int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, co
   moved.game_colour = base;
   moved.palette_index1 = index + 1;
   int32_t drawn = 0, mode = 0;
-  const uint32_t s = compose_tagged_colour(pack, compose_mirror_tags[at], &moved, index, &drawn, &mode);
+  const uint32_t s = compose_tagged_colour(pack, rec.mirror_tags[at], &moved, index, &drawn, &mode);
   *out = drawn != 0 ? compose_blend(s, base, mode) : base;
   return 1;
 }
@@ -462,20 +470,21 @@ int32_t compose_image_is_icon(int32_t image) {
 
 int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixel* pixel, const int32_t* placements,
                                         int32_t count, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   st.pixel_reach_on = 1;
-  if (compose_mirror_tags == nullptr || compose_mirror_pixels == nullptr) return 0;
+  if (rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
   const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
   for (int32_t d = 1; d <= 64; ++d) {
     st.pixel_reach = std::max(st.pixel_reach, d + 1 + from_source);
     const int32_t nx[4] = {x - d, x + d, x, x}, ny[4] = {y, y, y - d, y + d};
     for (int32_t i = 0; i < 4; ++i) {
-      if (nx[i] < 0 || ny[i] < 0 || nx[i] >= compose_mirror_width || ny[i] >= compose_mirror_height) continue;
-      const int64_t at = int64_t{ny[i]} * compose_mirror_width + nx[i];
-      const uint32_t t = compose_mirror_tags[at];
+      if (nx[i] < 0 || ny[i] < 0 || nx[i] >= rec.mirror_width || ny[i] >= rec.mirror_height) continue;
+      const int64_t at = int64_t{ny[i]} * rec.mirror_width + nx[i];
+      const uint32_t t = rec.mirror_tags[at];
       if (tag_kind(t) == 3 || tag_kind(t) == 5) continue;
-      const uint8_t index = compose_mirror_pixels[at];
+      const uint8_t index = rec.mirror_pixels[at];
       int32_t resolve_mode = 0;
       if (pack_routines.prov_resolve(t, index, &resolve_mode) == 0) continue;
       const int32_t p = compose_place_at_pixel(nx[i], ny[i]);
@@ -499,8 +508,9 @@ int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixe
 // The animation's next change for a pixel drawn at clock, measured from start; -1 once an
 // animation that starts at its first draw has played through.
 int64_t compose_asset_next_change(const PackFrames* frames, int64_t start, int32_t from_first_draw) {
-  if (from_first_draw == 0) return compose_anim_next_change(frames, compose_anim_clock);
-  const int64_t t = compose_anim_clock - start;
+  ComposeRecord& rec = compose_self();
+  if (from_first_draw == 0) return compose_anim_next_change(frames, rec.anim_clock);
+  const int64_t t = rec.anim_clock - start;
   int64_t period = 0;
   for (int32_t i = 0; i < frames->count; ++i) period += frames->duration_ms[i];
   if (t >= period) return -1;

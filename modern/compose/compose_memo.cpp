@@ -9,13 +9,10 @@
 #include "host/host_api.h"
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
 #include "modern/pack/pack_routines.h"
-
-ComposeMemoBank compose_memo_bank;
-ComposeMemoBank compose_memo_isolated_bank;
-
 
 namespace {
 
@@ -45,11 +42,12 @@ uint32_t compose_memo_index(uint32_t tag, uint32_t units_x, uint32_t units_y, ui
 }
 
 ComposeMemoEntry* compose_memo_lookup(uint32_t tag, uint32_t units_x, uint32_t units_y, const ComposePixel* pixel) {
+  ComposeRecord& rec = compose_self();
   if (pixel->pointer != nullptr || units_x >= 128 || units_y >= 128) return nullptr;
-  ComposeMemoBank& b = compose_memo_bank;
+  ComposeMemoBank& b = rec.memo_bank;
   const int32_t stamps = pack_routines.prov_stamps();
   const bool key_differs = pixel->scale_x != b.scale_x || pixel->scale_y != b.scale_y || stamps != b.stamps;
-  if (compose_on_pool != 0) {
+  if (rec.on_pool != 0) {
     // The bands never change the key: the banded begin step touched the memo with the frame's scales.
     if (b.memo == nullptr || key_differs) return nullptr;
   } else {
@@ -65,16 +63,16 @@ ComposeMemoEntry* compose_memo_lookup(uint32_t tag, uint32_t units_x, uint32_t u
 }
 
 void compose_memo_tick() {
-  ComposeMemoBank& b = compose_memo_bank;
+  ComposeMemoBank& b = compose_self().memo_bank;
   b.generation = next_generation(b.generation);
   // A wrap would make entries of the old generation 1 look live again.
   if (b.generation == 1 && b.memo != nullptr) std::memset(b.memo, 0, kMemoBytes);
 }
 
-void compose_memo_swap() { std::swap(compose_memo_bank, compose_memo_isolated_bank); }
+void compose_memo_swap() { std::swap(compose_self().memo_bank, compose_self().memo_isolated_bank); }
 
 void compose_memo_release() {
-  ComposeMemoBank& b = compose_memo_isolated_bank;
+  ComposeMemoBank& b = compose_self().memo_isolated_bank;
   host_free(b.memo);
   b.memo = nullptr;
   b.generation = next_generation(b.generation);
@@ -84,7 +82,7 @@ void compose_memo_release() {
 void compose_memo_free_banks() {
   for (int32_t i = 0; i < 2; ++i) {
     compose_memo_swap();
-    ComposeMemoBank& b = compose_memo_bank;
+    ComposeMemoBank& b = compose_self().memo_bank;
     host_free(b.memo);
     b.memo = nullptr;
     b.generation = next_generation(b.generation);
@@ -100,7 +98,7 @@ void compose_draw_list_free(ComposeDrawList* list) {
 void compose_draw_append(int32_t x, int32_t y, uint64_t due) {
   ComposeThreadState& t = compose_thread();
   t.pixel_animated = 1;
-  if (t.pixel_no_draw_list != 0 || compose_isolated != 0) return;
+  if (t.pixel_no_draw_list != 0 || compose_self().isolated != 0) return;
   t.pixel_has_draw_item = 1;
   if (t.pixel_band == nullptr) {
     compose_damage_note(x, y, due);
@@ -119,12 +117,13 @@ void compose_draw_append(int32_t x, int32_t y, uint64_t due) {
 }
 
 void compose_damage_note(int32_t x, int32_t y, uint64_t due) {
-  host_rect_extend(&compose_anim_rect, x, y, x + 1, y + 1);
+  ComposeRecord& rec = compose_self();
+  host_rect_extend(&rec.anim_rect, x, y, x + 1, y + 1);
   // Never (-1) is the latest of all times.
-  if (compose_anim_pending == 0 || due < static_cast<uint64_t>(compose_anim_due)) {
-    compose_anim_due = static_cast<int64_t>(due);
+  if (rec.anim_pending == 0 || due < static_cast<uint64_t>(rec.anim_due)) {
+    rec.anim_due = static_cast<int64_t>(due);
   }
-  compose_anim_pending = 1;
+  rec.anim_pending = 1;
   compose_tile_note(x, y);
 }
 

@@ -36,9 +36,12 @@ struct ComposeMemoBank {
   int32_t stamps = 0;
   ComposePhaseTables phases{};
 };
-// The bank in use (its generation is compose_memo_generation) and the isolated compose's.
-extern ComposeMemoBank compose_memo_bank;
-extern ComposeMemoBank compose_memo_isolated_bank;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeMemoPart {
+  // The bank in use (its generation is compose_memo_generation) and the isolated compose's.
+  ComposeMemoBank memo_bank{};
+  ComposeMemoBank memo_isolated_bank{};
+};
 
 // The entry for the key, or null; the caller checks generation, tag, key and units itself, under
 // the entry's stripe on the pool. Off the pool a new key re-keys the memo (and makes it).

@@ -8,11 +8,12 @@
 #include <cstring>
 
 #include "host/host_api.h"
-#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_chrome.h"
 #include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_query.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_scroll.h"
@@ -25,36 +26,23 @@
 #include "present/diag/present_trace.h"
 #include "zoom/zoom_routines.h"
 
-uint8_t* compose_mirror_pixels;
-uint32_t* compose_mirror_tags;
-uint32_t* compose_mirror_tags_aux;
-int32_t compose_mirror_width;
-int32_t compose_mirror_height;
-uint8_t compose_mirror_palette[768];
-int32_t compose_mirror_valid;
-uint32_t compose_mirror_updates;
-uint32_t compose_changes;
-int32_t compose_mirror_missed;
-int32_t compose_repaint_wanted;
-int32_t compose_layout_dirty;
-Rect compose_halo_rect;
-
 void compose_mirror_release() {
-  host_free(compose_mirror_pixels);
-  host_free(compose_mirror_tags);
-  host_free(compose_mirror_tags_aux);
-  compose_mirror_pixels = nullptr;
-  compose_mirror_tags = nullptr;
-  compose_mirror_tags_aux = nullptr;
-  compose_mirror_width = compose_mirror_height = 0;
-  std::memset(compose_mirror_palette, 0, sizeof compose_mirror_palette);
-  compose_mirror_valid = 0;
-  compose_mirror_updates = 0;
-  compose_changes = 0;
-  compose_mirror_missed = 0;
-  compose_repaint_wanted = 0;
-  compose_layout_dirty = 0;
-  compose_halo_rect = Rect{0, 0, 0, 0};
+  ComposeRecord& rec = compose_self();
+  host_free(rec.mirror_pixels);
+  host_free(rec.mirror_tags);
+  host_free(rec.mirror_tags_aux);
+  rec.mirror_pixels = nullptr;
+  rec.mirror_tags = nullptr;
+  rec.mirror_tags_aux = nullptr;
+  rec.mirror_width = rec.mirror_height = 0;
+  std::memset(rec.mirror_palette, 0, sizeof rec.mirror_palette);
+  rec.mirror_valid = 0;
+  rec.mirror_updates = 0;
+  rec.changes = 0;
+  rec.mirror_missed = 0;
+  rec.repaint_wanted = 0;
+  rec.layout_dirty = 0;
+  rec.halo_rect = Rect{0, 0, 0, 0};
   compose_chrome_cells_free();
 }
 
@@ -86,25 +74,26 @@ bool in_text_rect(const Rect& r, int32_t* index, Rect* rect) {
 bool main_window(int32_t index) { return std::strcmp(pack_routines.text_region_text(index), kTextMainWindow) == 0; }
 
 void copy_rows(const uint8_t* s, const uint32_t* t0, const uint32_t* t1, int32_t w, Rect r) {
+  ComposeRecord& rec = compose_self();
   const int32_t n = r.x1 - r.x0;
   for (int32_t y = r.y0; y < r.y1; ++y) {
     const int64_t first = static_cast<int64_t>(y) * w + r.x0;
-    std::memcpy(compose_mirror_pixels + first, s + first, static_cast<size_t>(n));
+    std::memcpy(rec.mirror_pixels + first, s + first, static_cast<size_t>(n));
     if (t0 != nullptr) {
-      std::memcpy(compose_mirror_tags + first, t0 + first, static_cast<size_t>(n) * 4);
+      std::memcpy(rec.mirror_tags + first, t0 + first, static_cast<size_t>(n) * 4);
     } else {
-      std::memset(compose_mirror_tags + first, 0, static_cast<size_t>(n) * 4);
+      std::memset(rec.mirror_tags + first, 0, static_cast<size_t>(n) * 4);
     }
     if (t1 != nullptr) {
-      std::memcpy(compose_mirror_tags_aux + first, t1 + first, static_cast<size_t>(n) * 4);
+      std::memcpy(rec.mirror_tags_aux + first, t1 + first, static_cast<size_t>(n) * 4);
     } else {
-      std::memset(compose_mirror_tags_aux + first, 0, static_cast<size_t>(n) * 4);
+      std::memset(rec.mirror_tags_aux + first, 0, static_cast<size_t>(n) * 4);
     }
   }
 }
 
 void request_mirror_full() {
-  compose_epoch += 1;
+  compose_self().epoch += 1;
   compose_request_full("mirror");
   zoom_routines.zoom_set_reason("zoom layer mirror");
   zoom_routines.zoom_request_redraw(0);
@@ -126,7 +115,7 @@ void take_game_state(bool intake) {
 }  // namespace
 
 void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32_t shifted) {
-  const bool trace = compose_trace_on != 0;
+  const bool trace = compose_self().trace_on != 0;
   const uint64_t t_start = trace ? host_clock_us() : 0;
   const uint32_t* t0 = compose_screen_tags();
   const uint32_t* t1 = compose_screen_tags_plane1();
@@ -137,35 +126,37 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   list.count = 0;
   bool changed = false;
 
-  if (w != compose_mirror_width || h != compose_mirror_height || compose_mirror_pixels == nullptr) {
+  if (w != compose_self().mirror_width || h != compose_self().mirror_height ||
+      compose_self().mirror_pixels == nullptr) {
     changed = true;
     classify = text_on = false;
     level = 0;
     list.count = -1;
     if (trace) {
-      present_trace_event("mrr", compose_mirror_width, compose_mirror_height, w, h);
-      present_trace_event("mrr-e", compose_mirror_valid, static_cast<int32_t>(compose_epoch), 0, 0);
+      present_trace_event("mrr", compose_self().mirror_width, compose_self().mirror_height, w, h);
+      present_trace_event("mrr-e", compose_self().mirror_valid, static_cast<int32_t>(compose_self().epoch), 0, 0);
     }
-    host_free(compose_mirror_pixels);
-    host_free(compose_mirror_tags);
-    host_free(compose_mirror_tags_aux);
-    compose_mirror_width = w;
-    compose_mirror_height = h;
+    host_free(compose_self().mirror_pixels);
+    host_free(compose_self().mirror_tags);
+    host_free(compose_self().mirror_tags_aux);
+    compose_self().mirror_width = w;
+    compose_self().mirror_height = h;
     compose_covers_invalidate();
     const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-    compose_mirror_pixels = static_cast<uint8_t*>(host_calloc(n));
-    compose_mirror_tags = static_cast<uint32_t*>(host_calloc(n * 4));
-    compose_mirror_tags_aux = static_cast<uint32_t*>(host_calloc(n * 4));
+    compose_self().mirror_pixels = static_cast<uint8_t*>(host_calloc(n));
+    compose_self().mirror_tags = static_cast<uint32_t*>(host_calloc(n * 4));
+    compose_self().mirror_tags_aux = static_cast<uint32_t*>(host_calloc(n * 4));
     compose_chrome_cells_reset(w, h);
     d = Rect{0, 0, w, h};
   }
   host_rect_clip(&d, w, h);
 
-  static ForgetRegionList pending;  // the update's own regions (large: kept off the stack)
+  ForgetRegionList& pending = compose_self().mirror_update_regions;
   pending.count = 0;
   ComposeTextTracker tracker{};
   tracker.active = text_on ? 1 : 0;
-  const ComposeChromeFrames frames{s, t0, t1, compose_mirror_pixels, compose_mirror_tags, compose_mirror_tags_aux, w, h};
+  const ComposeChromeFrames frames{
+      s, t0, t1, compose_self().mirror_pixels, compose_self().mirror_tags, compose_self().mirror_tags_aux, w, h};
   Rect u{0, 0, 0, 0}, p{0, 0, 0, 0};
   Rect recoloured{0, 0, 0, 0};  // rows only recoloured: copied with U
   uint32_t classes = 0;
@@ -176,9 +167,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   const int32_t n = d.x1 - d.x0;
 
   auto row_differs = [&](int64_t first) {
-    return std::memcmp(s + first, compose_mirror_pixels + first, static_cast<size_t>(n)) != 0 ||
-           !plane_span_equal(t0, compose_mirror_tags, first, n) ||
-           !plane_span_equal(t1, compose_mirror_tags_aux, first, n);
+    return std::memcmp(s + first, compose_self().mirror_pixels + first, static_cast<size_t>(n)) != 0 ||
+           !plane_span_equal(t0, compose_self().mirror_tags, first, n) ||
+           !plane_span_equal(t1, compose_self().mirror_tags_aux, first, n);
   };
   auto diff_deferred = [&] {
     if (deferred_end > deferred_first) {
@@ -195,8 +186,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
       int32_t first_x = n, last_x = -1;  // the classified pixels of the row, united into P once
       for (int32_t i = 0; i < n && !ended; ++i) {
         const int64_t k = first + i;
-        const uint32_t n0 = at(t0, k), n1 = at(t1, k), o0 = compose_mirror_tags[k], o1 = compose_mirror_tags_aux[k];
-        if (s[k] == compose_mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
+        const uint32_t n0 = at(t0, k), n1 = at(t1, k), o0 = compose_self().mirror_tags[k],
+                       o1 = compose_self().mirror_tags_aux[k];
+        if (s[k] == compose_self().mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
         uint32_t cls = 2;
         if (n0 == o0 && n1 == o1) {
           if (n0 > kTagAboveChrome || n1 > kTagAboveChrome) {
@@ -233,8 +225,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
       int32_t row_level = 1;
       for (int32_t i = 0; i < n; ++i) {
         const int64_t k = first + i;
-        const uint32_t n0 = at(t0, k), n1 = at(t1, k), o0 = compose_mirror_tags[k], o1 = compose_mirror_tags_aux[k];
-        if (s[k] == compose_mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
+        const uint32_t n0 = at(t0, k), n1 = at(t1, k), o0 = compose_self().mirror_tags[k],
+                       o1 = compose_self().mirror_tags_aux[k];
+        if (s[k] == compose_self().mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
         if (n0 > kTagAboveColour || n1 > kTagAboveColour || o0 > kTagAboveColour || o1 > kTagAboveColour) {
           row_level = 0;
           break;
@@ -272,7 +265,7 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   const uint64_t t_rows = trace ? host_clock_us() : 0;
 
   ComposeChromeSize old_sizes[kChromeInstancesMax], new_sizes[kChromeInstancesMax];
-  if (!classify && list.count > 0 && compose_mirror_valid != 0) compose_chrome_extents(&list, old_sizes);
+  if (!classify && list.count > 0 && compose_self().mirror_valid != 0) compose_chrome_extents(&list, old_sizes);
   const uint64_t t_extents = trace ? host_clock_us() : 0;
 
   if (!host_rect_empty(&u)) {
@@ -285,19 +278,19 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   const uint64_t t_copy = trace ? host_clock_us() : 0;
 
   if (changed) {
-    compose_mirror_updates += 1;
+    compose_self().mirror_updates += 1;
     if (list.count < 0) {
-      compose_text_mask_stale = 1;
+      compose_self().text_mask_stale = 1;
     } else if (!host_rect_empty(&u)) {
-      host_rect_union(&compose_halo_rect, Rect{d.x0, u.y0, d.x1, u.y1});
+      host_rect_union(&compose_self().halo_rect, Rect{d.x0, u.y0, d.x1, u.y1});
     }
-    compose_changes += 1;
+    compose_self().changes += 1;
     if (range_count == 0 || ranges_overflowed) {
       compose_covers_mark_rows(u.y0, u.y1);
     } else {
       for (int32_t i = 0; i < range_count; ++i) compose_covers_mark_rows(ranges[i].y0, ranges[i].y1);
     }
-    compose_layout_dirty = compose_layout_dirty == 1 ? 1 : 2;
+    compose_self().layout_dirty = compose_self().layout_dirty == 1 ? 1 : 2;
 
     int32_t index = -1;
     Rect rect{};
@@ -307,8 +300,8 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
         p.x0 = rect.x0, p.x1 = rect.x1;
         margin = kTextLineMargin;
       }
-      compose_region_add(&compose_regions, p, margin);
-      compose_regions_pending = 1;
+      compose_region_add(&compose_self().regions, p, margin);
+      compose_self().regions_pending = 1;
     } else if ((level == 1 || level == 2) && in_text_rect(u, &index, &rect)) {
       Rect r = u;
       int32_t margin = kTextMargin;
@@ -316,22 +309,22 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
         r.x0 = rect.x0, r.x1 = rect.x1;
         if (!main_window(index)) margin = kTextLineMargin;
       }
-      compose_region_add(&compose_regions, r, margin);
-      compose_regions_pending = 1;
+      compose_region_add(&compose_self().regions, r, margin);
+      compose_self().regions_pending = 1;
       if (trace) present_trace_event("mr-win", u.x0, u.y0, u.x1, u.y1);
     } else if (text_on && tracker.active != 0 && compose_text_track_flush(&tracker) != 0) {
-      compose_regions_pending = 1;
+      compose_self().regions_pending = 1;
       if (trace) present_trace_event("mr-wc", tracker.count, tracker.pixels, 0, 0);
-    } else if (list.count >= 0 && compose_mirror_valid != 0) {
+    } else if (list.count >= 0 && compose_self().mirror_valid != 0) {
       const int32_t found = list.count;
-      compose_region_add(&compose_regions, p, kTextMargin);
-      compose_region_merge(&compose_regions, &pending);
+      compose_region_add(&compose_self().regions, p, kTextMargin);
+      compose_region_merge(&compose_self().regions, &pending);
       if (list.count > 0) {
         compose_chrome_bounds(&list, new_sizes);
         compose_chrome_prune(&list, old_sizes, new_sizes);
         compose_chrome_damage(&list);
       }
-      compose_regions_pending = 1;
+      compose_self().regions_pending = 1;
       if (trace) present_trace_event("mr-ek", list.count, pending.count, found, u.y1 - u.y0);
     } else {
       request_mirror_full();
@@ -345,11 +338,12 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
 }
 
 void compose_mirror_report_miss() {
-  if (compose_mirror_missed == 0) return;
-  compose_mirror_missed = 0;
-  compose_epoch += 1;
-  if (compose_trace_on != 0) {
-    present_trace_event("mrval", static_cast<int32_t>(compose_epoch), compose_mirror_width, compose_mirror_height, 0);
+  ComposeRecord& rec = compose_self();
+  if (rec.mirror_missed == 0) return;
+  rec.mirror_missed = 0;
+  rec.epoch += 1;
+  if (rec.trace_on != 0) {
+    present_trace_event("mrval", static_cast<int32_t>(rec.epoch), rec.mirror_width, rec.mirror_height, 0);
   }
   zoom_routines.zoom_set_reason("zoom layer mirror valid");
   zoom_routines.zoom_request_redraw(0);
@@ -357,52 +351,54 @@ void compose_mirror_report_miss() {
 
 void compose_mirror_check(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
                           const Rect* damage) {
+  ComposeRecord& rec = compose_self();
   if (compose_is_on() == 0 || pixels == nullptr || width <= 0 || height <= 0) return;
   compose_finish_pending();
-  if (compose_mirror_valid != 0) {
+  if (rec.mirror_valid != 0) {
     const int32_t shifted = compose_scroll_shift(pixels, width, height, Rect{0, 0, width, height});
     compose_mirror_update(pixels, width, height, damage != nullptr ? *damage : Rect{0, 0, width, height}, shifted);
   } else {
     compose_mirror_update(pixels, width, height, Rect{0, 0, width, height}, 0);
-    compose_mirror_valid = 1;
-    compose_repaint_wanted = 1;
+    rec.mirror_valid = 1;
+    rec.repaint_wanted = 1;
     compose_mirror_report_miss();
   }
-  if (palette != nullptr && std::memcmp(palette, compose_mirror_palette, sizeof compose_mirror_palette) != 0) {
+  if (palette != nullptr && std::memcmp(palette, rec.mirror_palette, sizeof rec.mirror_palette) != 0) {
     for (int32_t e = 0; e < 256; ++e) {
-      if (std::memcmp(palette + 3 * e, compose_mirror_palette + 3 * e, 3) == 0) continue;
-      compose_palette_changed[e] = 1;
-      if (compose_palette_unsafe[e] != 0) {
-        compose_layout_dirty = 1;
-        compose_full_reason_code = 4;
+      if (std::memcmp(palette + 3 * e, rec.mirror_palette + 3 * e, 3) == 0) continue;
+      rec.palette_changed[e] = 1;
+      if (rec.palette_unsafe[e] != 0) {
+        rec.layout_dirty = 1;
+        rec.full_reason_code = 4;
       }
     }
-    std::memcpy(compose_mirror_palette, palette, sizeof compose_mirror_palette);
-    compose_changes += 1;
-    compose_palette_dirty = 1;
+    std::memcpy(rec.mirror_palette, palette, sizeof rec.mirror_palette);
+    rec.changes += 1;
+    rec.palette_dirty = 1;
   }
   take_game_state(true);
   const ZoomView* z = zoom_routines.zoom_view();
-  compose_synced_origin[0] = z != nullptr ? z->origin_x : 0;
-  compose_synced_origin[1] = z != nullptr ? z->origin_y : 0;
-  compose_ahead_tick = 0;
-  compose_synced_view = z != nullptr && z->exists != 0 ? 1 : 0;
+  rec.synced_origin[0] = z != nullptr ? z->origin_x : 0;
+  rec.synced_origin[1] = z != nullptr ? z->origin_y : 0;
+  rec.ahead_tick = 0;
+  rec.synced_view = z != nullptr && z->exists != 0 ? 1 : 0;
 }
 
 void compose_sync() {
-  if (compose_is_on() == 0 || compose_mirror_valid != 0) return;
+  ComposeRecord& rec = compose_self();
+  if (compose_is_on() == 0 || rec.mirror_valid != 0) return;
   compose_finish_pending();
   int32_t w = 0, h = 0;
   const uint8_t* screen = core_screen(&w, &h);
   if (screen == nullptr || w <= 0 || h <= 0) return;
   compose_mirror_update(screen, w, h, Rect{0, 0, w, h}, 0);
   const uint8_t* palette = core_screen_palette();
-  if (palette != nullptr) std::memcpy(compose_mirror_palette, palette, sizeof compose_mirror_palette);
-  compose_layout_dirty = 1;
-  compose_full_reason_code = 5;
+  if (palette != nullptr) std::memcpy(rec.mirror_palette, palette, sizeof rec.mirror_palette);
+  rec.layout_dirty = 1;
+  rec.full_reason_code = 5;
   compose_request_full("sync");
-  compose_mirror_valid = 1;
-  compose_repaint_wanted = 1;
+  rec.mirror_valid = 1;
+  rec.repaint_wanted = 1;
   compose_mirror_report_miss();
   take_game_state(false);
 }
@@ -410,34 +406,38 @@ void compose_sync() {
 // ---- the queries
 
 void compose_tag_map_size(int32_t* width, int32_t* height) {
-  *width = compose_mirror_width;
-  *height = compose_mirror_height;
+  ComposeRecord& rec = compose_self();
+  *width = rec.mirror_width;
+  *height = rec.mirror_height;
 }
 
 namespace {
 uint32_t mirror_plane_at(const uint32_t* plane, int32_t x, int32_t y) {
-  if (plane == nullptr || x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) return 0;
-  return plane[static_cast<int64_t>(y) * compose_mirror_width + x];
+  ComposeRecord& rec = compose_self();
+  if (plane == nullptr || x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) return 0;
+  return plane[static_cast<int64_t>(y) * rec.mirror_width + x];
 }
 uint32_t zoom_plane_at(const uint32_t* plane, int32_t x, int32_t y) {
-  if (compose_mirror_valid == 0) {
-    compose_mirror_missed = 1;
+  ComposeRecord& rec = compose_self();
+  if (rec.mirror_valid == 0) {
+    rec.mirror_missed = 1;
     return 0;
   }
   return mirror_plane_at(plane, x, y);
 }
 }  // namespace
 
-uint32_t compose_tag_at(int32_t x, int32_t y) { return mirror_plane_at(compose_mirror_tags, x, y); }
-uint32_t compose_tag0_at_zoom(int32_t x, int32_t y) { return zoom_plane_at(compose_mirror_tags, x, y); }
-uint32_t compose_tag_at_zoom(int32_t x, int32_t y) { return zoom_plane_at(compose_mirror_tags_aux, x, y); }
+uint32_t compose_tag_at(int32_t x, int32_t y) { return mirror_plane_at(compose_self().mirror_tags, x, y); }
+uint32_t compose_tag0_at_zoom(int32_t x, int32_t y) { return zoom_plane_at(compose_self().mirror_tags, x, y); }
+uint32_t compose_tag_at_zoom(int32_t x, int32_t y) { return zoom_plane_at(compose_self().mirror_tags_aux, x, y); }
 
 uint8_t compose_game_pixel(int32_t x, int32_t y) {
-  if (compose_mirror_pixels == nullptr || x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) {
+  ComposeRecord& rec = compose_self();
+  if (rec.mirror_pixels == nullptr || x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) {
     return 0;
   }
-  return compose_mirror_pixels[static_cast<int64_t>(y) * compose_mirror_width + x];
+  return rec.mirror_pixels[static_cast<int64_t>(y) * rec.mirror_width + x];
 }
 
-uint32_t compose_mirror_update_count() { return compose_mirror_updates; }
-uint32_t compose_change_count() { return compose_changes; }
+uint32_t compose_mirror_update_count() { return compose_self().mirror_updates; }
+uint32_t compose_change_count() { return compose_self().changes; }

@@ -6,19 +6,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
-
-extern uint8_t* compose_mirror_pixels;
-extern uint32_t* compose_mirror_tags;      // plane 0
-extern uint32_t* compose_mirror_tags_aux;  // plane 1
-extern int32_t compose_mirror_width;
-extern int32_t compose_mirror_height;
-extern uint8_t compose_mirror_palette[768];  // 256 x (red, green, blue)
-extern int32_t compose_mirror_valid;         // holds a whole screen
-extern uint32_t compose_mirror_updates;      // updates that found a change
-extern uint32_t compose_changes;             // ... and palette changes
-extern int32_t compose_mirror_missed;        // a zoom tag query came while not valid
-extern int32_t compose_repaint_wanted;
-extern int32_t compose_layout_dirty;         // 1 rebuild whole, 2 changes since the last layout
+#include "modern/compose/compose_forget.h"
 
 // Frees the mirrored frame, both tag planes and the element cells and clears the mirror record.
 void compose_mirror_release();
@@ -32,7 +20,23 @@ void compose_sync();
 void compose_mirror_update(const uint8_t* pixels, int32_t width, int32_t height, Rect damage, int32_t shifted);
 void compose_mirror_report_miss();
 
-// The map scroll shift the check runs first is compose_scroll.h's, the unit ring compose_ring.h's,
-// the city screen's read compose_cities.h's; the text halo's rectangle is the glyph layer's
-// (compose_glyph.h).
-extern Rect compose_halo_rect;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeMirrorPart {
+  ForgetRegionList mirror_update_regions{};  // the update's own regions (large: kept off the stack)
+  uint8_t* mirror_pixels{};
+  uint32_t* mirror_tags{};      // plane 0
+  uint32_t* mirror_tags_aux{};  // plane 1
+  int32_t mirror_width{};
+  int32_t mirror_height{};
+  uint8_t mirror_palette[768]{};  // 256 x (red, green, blue)
+  int32_t mirror_valid{};         // holds a whole screen
+  uint32_t mirror_updates{};      // updates that found a change
+  uint32_t changes{};             // ... and palette changes
+  int32_t mirror_missed{};        // a zoom tag query came while not valid
+  int32_t repaint_wanted{};
+  int32_t layout_dirty{};  // 1 rebuild whole, 2 changes since the last layout
+  // The map scroll shift the check runs first is compose_scroll.h's, the unit ring compose_ring.h's,
+  // the city screen's read compose_cities.h's; the text halo's rectangle is the glyph layer's
+  // (compose_glyph.h).
+  Rect halo_rect{};
+};

@@ -6,8 +6,7 @@
 
 #include "host/host_api.h"
 #include "modern/compose/compose_covers.h"
-
-ComposePlaceTable compose_places;
+#include "modern/compose/compose_record.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ constexpr int32_t kFirstCapacity = 256;
 constexpr uint32_t kFirstIndexCapacity = 1024;
 
 void index_insert(int32_t i) {
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   const AssetPlacement& p = t.items[i];
   uint32_t slot = compose_place_hash(p.asset, p.origin_x, p.origin_y) & (t.index_capacity - 1);
   while (t.index[slot] != 0) slot = (slot + 1) & (t.index_capacity - 1);
@@ -31,11 +30,12 @@ uint32_t compose_place_hash(int32_t asset, int32_t origin_x, int32_t origin_y) {
 }
 
 void compose_place_reindex(int32_t index) {
-  if (compose_places.index != nullptr && index >= 0 && index < compose_places.count) index_insert(index);
+  ComposeRecord& rec = compose_self();
+  if (rec.places.index != nullptr && index >= 0 && index < rec.places.count) index_insert(index);
 }
 
 int32_t compose_place_add(const AssetPlacement* record) {
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   compose_grow(t.items, t.count, t.capacity, kFirstCapacity);
   if (t.index_capacity < 2u * static_cast<uint32_t>(t.count) + 2u) {
     t.index_capacity = t.index_capacity == 0 ? kFirstIndexCapacity : t.index_capacity * 2;
@@ -50,7 +50,7 @@ int32_t compose_place_add(const AssetPlacement* record) {
 }
 
 int32_t compose_place_find(int32_t asset, int32_t origin_x, int32_t origin_y) {
-  const ComposePlaceTable& t = compose_places;
+  const ComposePlaceTable& t = compose_self().places;
   if (t.index == nullptr || t.count == 0) return -1;
   uint32_t slot = compose_place_hash(asset, origin_x, origin_y) & (t.index_capacity - 1);
   while (t.index[slot] != 0) {
@@ -74,15 +74,16 @@ int32_t compose_place_equal(const AssetPlacement* a, const AssetPlacement* b) {
 }
 
 void compose_place_clear() {
-  ComposePlaceTable& t = compose_places;
+  ComposePlaceTable& t = compose_self().places;
   t.count = 0;
   t.cover_count = 0;
   if (t.index != nullptr) std::memset(t.index, 0, 4ull * t.index_capacity);
 }
 
 void compose_place_free() {
-  host_free(compose_places.items);
-  host_free(compose_places.index);
-  compose_places = ComposePlaceTable{};
+  ComposeRecord& rec = compose_self();
+  host_free(rec.places.items);
+  host_free(rec.places.index);
+  rec.places = ComposePlaceTable{};
   compose_covers_free();
 }

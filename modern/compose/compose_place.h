@@ -45,7 +45,10 @@ struct ComposePlaceTable {
   uint32_t* index;      // placement index + 1, 0 empty
   uint32_t index_capacity;  // a power of two, 1024 at first
 };
-extern ComposePlaceTable compose_places;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposePlacePart {
+  ComposePlaceTable places{};
+};
 
 // Appends a copy and indexes it; its index.
 int32_t compose_place_add(const AssetPlacement* record);

@@ -15,6 +15,7 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
@@ -30,19 +31,20 @@ namespace {
 constexpr int32_t kCoversAtPixel = 16;
 
 bool in_frame(int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < compose_mirror_width && y < compose_mirror_height;
+  ComposeRecord& rec = compose_self();
+  return x >= 0 && y >= 0 && x < rec.mirror_width && y < rec.mirror_height;
 }
 
 bool in_rect(const Rect& r, int32_t x, int32_t y) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; }
 
 uint32_t palette_rgb(int32_t index) {
-  const uint8_t* p = &compose_mirror_palette[index * 3];
+  const uint8_t* p = &compose_self().mirror_palette[index * 3];
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
 // The pixel's bucket cell as a run of entries; false when the grid has none there.
 bool cell_of(int32_t x, int32_t y, const int32_t** entries, int32_t* count) {
-  const ComposeBucketGrid& g = compose_buckets;
+  const ComposeBucketGrid& g = compose_self().buckets;
   if (g.start == nullptr || g.entries == nullptr || !in_frame(x, y)) return false;
   const int32_t cx = x / 16, cy = y / 16;
   if (cx >= g.columns || cy >= g.rows) return false;
@@ -63,7 +65,7 @@ int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const Comp
   for (int32_t j = -1; j <= 1; ++j) {
     for (int32_t k = -1; k <= 1; ++k) {
       const int32_t p = compose_place_find(index, ox + k, oy + j);
-      if (p >= 0 && (!want_recolour || compose_places.items[p].recolour_set != 0)) return p;
+      if (p >= 0 && (!want_recolour || compose_self().places.items[p].recolour_set != 0)) return p;
     }
   }
   return -1;
@@ -91,16 +93,16 @@ uint32_t sample_image(int32_t image, const PackImage& im, double x, double y, do
 }  // namespace
 
 int32_t compose_place_sample(const PackState* pack, int32_t placement, const ComposePixel* pixel, uint32_t* out) {
-  const AssetPlacement& q = compose_places.items[placement];
+  const AssetPlacement& q = compose_self().places.items[placement];
   const PackAsset& a = pack->assets[q.asset];
   const int32_t x = pixel->game_x, y = pixel->game_y;
   // 1. Inside what it may paint; 2. city walls behind a unit of the city window paint nothing.
   if (!in_rect(q.bounds, x, y)) return 0;
-  if (q.asset == compose_walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr) {
+  if (q.asset == compose_self().walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr) {
     const int32_t cx = (q.bounds.x0 + q.bounds.x1) / 2, cy = (q.bounds.y0 + q.bounds.y1) / 2;
-    const uint32_t centre = cx >= 0 && cy >= 0 && cx < compose_mirror_width && cy < compose_mirror_height &&
-                                    compose_mirror_tags != nullptr
-                                ? compose_mirror_tags[int64_t{cy} * compose_mirror_width + cx]
+    const uint32_t centre = cx >= 0 && cy >= 0 && cx < compose_self().mirror_width &&
+                                    cy < compose_self().mirror_height && compose_self().mirror_tags != nullptr
+                                ? compose_self().mirror_tags[int64_t{cy} * compose_self().mirror_width + cx]
                                 : 0;
     if (compose_walls_hide(pack, x, y, centre) != 0) return 0;
   }
@@ -112,8 +114,8 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
   if (px < -ov || px >= a.w + ov || py < -ov || py >= a.h + ov) return 0;
   // 4. The start of an animation that starts when first drawn.
   int64_t start = 0;
-  if (a.starts_at_first_draw != 0 && q.asset < compose_asset_first_use_count) {
-    const uint64_t first = compose_asset_first_use[q.asset].load();
+  if (a.starts_at_first_draw != 0 && q.asset < compose_self().asset_first_use_count) {
+    const uint64_t first = compose_self().asset_first_use[q.asset].load();
     start = first != 0 ? static_cast<int64_t>(first) - 1 : 0;
   }
   ComposeThreadState& st = compose_thread();
@@ -122,10 +124,10 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
   PackImage image{}, second{};
   int32_t weight = 0, frame, next = -1;
   if (a.frames.interpolate != 0 && a.frames.count > 1) {
-    frame = pack_routines.frame_pair(&a.frames, compose_anim_clock, start, &next, &weight);
+    frame = pack_routines.frame_pair(&a.frames, compose_self().anim_clock, start, &next, &weight);
     if (weight != 0 && (next < 0 || pack_routines.image(next, &second) != 0 || second.pixels == nullptr)) weight = 0;
   } else {
-    frame = pack_routines.frame_image(&a.frames, a.image, compose_anim_clock, start);
+    frame = pack_routines.frame_image(&a.frames, a.image, compose_self().anim_clock, start);
   }
   if (pack_routines.image(frame, &image) != 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
     return 0;
@@ -162,7 +164,7 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
     if (q.recolour_set != 0 && a.tint >= 0 && pack_routines.image(a.tint, &tint) == 0 && tint.pixels != nullptr) {
       const uint32_t t = compose_sample_area(tint.pixels, tint.width, tint.height, X, Y, 1, 1) >> 16 & 0xFF;
       if (t > 0) {
-        st.pixel_palette_groups |= compose_place_palette_mask;
+        st.pixel_palette_groups |= compose_self().place_palette_mask;
         st.pixel_palette_dep = 2;
         colour = compose_tint(colour, q.recolour_colour, static_cast<int32_t>(t));
       }
@@ -183,7 +185,7 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
 }
 
 int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel) {
-  if (compose_tag_kind(tag) != 1 || compose_places.count == 0) return -1;
+  if (compose_tag_kind(tag) != 1 || compose_self().places.count == 0) return -1;
   int32_t index = -1;
   const PackAsset* a = compose_rect_asset_of(pack_routines.get(), tag, &index);
   return a != nullptr ? place_around(a, index, tag, pixel, false) : -1;
@@ -191,6 +193,7 @@ int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel) {
 
 int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint32_t tag, const ComposePixel* pixel,
                               uint32_t* colour, int32_t* second) {
+  ComposeRecord& rec = compose_self();
   // A world pixel of the zoom layer finds its recolour in the world around it, not in the frame.
   if (asset->w > 0 && pixel->pointer != nullptr) {
     const auto* reader = static_cast<const ComposeTagReader*>(pixel->pointer);
@@ -199,12 +202,11 @@ int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint3
                                        pixel->tint};
     return compose_square_recolour(asset, static_cast<uint32_t>(asset_index), tag, &source, colour, second);
   }
-  if (asset->w > 0 && in_frame(pixel->game_x, pixel->game_y) && compose_places.count > 0 &&
-      compose_tag_kind(tag) == 1) {
+  if (asset->w > 0 && in_frame(pixel->game_x, pixel->game_y) && rec.places.count > 0 && compose_tag_kind(tag) == 1) {
     const int32_t p = place_around(asset, asset_index, tag, pixel, true);
     if (p >= 0) {
-      *colour = compose_places.items[p].recolour_colour;
-      *second = compose_places.items[p].second_recolour;
+      *colour = rec.places.items[p].recolour_colour;
+      *second = rec.places.items[p].second_recolour;
       return 1;
     }
   }
@@ -215,8 +217,8 @@ int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint3
 }
 
 int32_t compose_place_above(const PackState* pack, int32_t a, int32_t b) {
-  const AssetPlacement& p = compose_places.items[a];
-  const AssetPlacement& q = compose_places.items[b];
+  const AssetPlacement& p = compose_self().places.items[a];
+  const AssetPlacement& q = compose_self().places.items[b];
   const PackAsset& A = pack->assets[p.asset];
   const PackAsset& B = pack->assets[q.asset];
   if (A.layer != B.layer) return A.layer > B.layer ? 1 : 0;
@@ -245,6 +247,7 @@ int32_t compose_place_above(const PackState* pack, int32_t a, int32_t b) {
 
 int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uint32_t* colour, int32_t excluded,
                            int32_t watched, int32_t* watched_drawn) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   st.pixel_places_drawn = 0;
   st.pixel_overlay_pending = 0;
@@ -252,7 +255,7 @@ int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uin
   st.pixel_recolour = ComposeRecolour{};
   const int32_t* entries = nullptr;
   int32_t count = 0;
-  if (compose_places.count == 0 || !cell_of(pixel->game_x, pixel->game_y, &entries, &count)) return 0;
+  if (rec.places.count == 0 || !cell_of(pixel->game_x, pixel->game_y, &entries, &count)) return 0;
   int32_t state = 0, drawn = 0;  // state: 0 no overlay, 1 overlay pending, 2 applied
   uint32_t overlay = 0;
   int32_t region = -2;  // not looked up yet
@@ -260,7 +263,7 @@ int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uin
   for (int32_t e = 0; e < count; ++e) {
     const int32_t p = entries[e];
     if (p == excluded) continue;
-    const AssetPlacement& q = compose_places.items[p];
+    const AssetPlacement& q = rec.places.items[p];
     const PackAsset& a = pack->assets[q.asset];
     if (st.pixel_base_layers_only != 0 && a.layer > 1) continue;
     if (region == -2) region = pack_routines.text_region_at(pixel->game_x, pixel->game_y);
@@ -293,7 +296,7 @@ int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uin
                                         st.pixel_places_drawn, s};
   }
   if (state == 1) {
-    if (excluded >= 0 && pack->assets[compose_places.items[excluded].asset].layer <= 1) {
+    if (excluded >= 0 && pack->assets[rec.places.items[excluded].asset].layer <= 1) {
       st.pixel_overlay_pending = 1;
       st.pixel_overlay_colour = overlay;
       return drawn;
@@ -310,12 +313,12 @@ int32_t compose_place_draw_all(const PackState* pack, const ComposePixel* pixel,
 int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
                             uint32_t* out) {
   const uint32_t kind = compose_tag_kind(tag);
-  if (compose_places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
+  if (compose_self().places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
   const int32_t* entries = nullptr;
   int32_t count = 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
   if (!cell_of(x, y, &entries, &count)) return 0;
-  const AssetPlacement* items = compose_places.items;
+  const AssetPlacement* items = compose_self().places.items;
   // 2. The covers holding the pixel, in the cell's order.
   int32_t found[kCoversAtPixel];
   int32_t n = 0;
@@ -331,8 +334,8 @@ int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePi
   for (int32_t i = 0; i < n; ++i)
     if (found[i] == own && items[own].text_region == region) own_covered = true;
   // 4. The drawing list, bottom to top.
-  const int64_t at = int64_t{y} * compose_mirror_width + x;
-  const uint32_t under_tag = compose_mirror_tags_aux != nullptr ? compose_mirror_tags_aux[at] : 0;
+  const int64_t at = int64_t{y} * compose_self().mirror_width + x;
+  const uint32_t under_tag = compose_self().mirror_tags_aux != nullptr ? compose_self().mirror_tags_aux[at] : 0;
   int32_t under = -2;  // not looked up yet
   int32_t list[kCoversAtPixel];
   int32_t m = 0;
@@ -341,7 +344,8 @@ int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePi
     if (items[c].text_region != region) continue;
     if (c != own && !own_covered) {
       if (own < 0) {
-        if (under == -2) under = compose_mirror_tags_aux != nullptr ? compose_place_of_under_tag(under_tag, pixel) : -1;
+        if (under == -2)
+          under = compose_self().mirror_tags_aux != nullptr ? compose_place_of_under_tag(under_tag, pixel) : -1;
         if (c == under) continue;
       } else if (compose_place_above(pack, own, c) != 0) {
         continue;

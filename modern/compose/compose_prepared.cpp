@@ -12,30 +12,14 @@
 #include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_routines.h"
 #include "present/pres_view.h"
 
-int32_t compose_phase_x, compose_phase_y;
-uint32_t compose_phase_fraction_x[kComposePhaseMax], compose_phase_fraction_y[kComposePhaseMax];
-double compose_phase_scale_x, compose_phase_scale_y;
-int32_t compose_phase_stamps;
-ComposePrepared* compose_prepared;
-int32_t compose_prepared_count;
-uint64_t compose_prepared_bytes;
-
 namespace {
-
-struct AssetMask {
-  ComposeMask mask{};
-  uint8_t* buffer = nullptr;
-  int64_t capacity = 0;
-  int32_t image = -1;
-  std::atomic<int32_t> valid{0};
-};
-AssetMask g_mask;
 
 int32_t phases(int32_t out, int32_t src) {
   if (out <= 0 || src <= 0) return 0;
@@ -50,7 +34,7 @@ void fractions(int32_t n, int32_t out, int32_t src, uint32_t* f) {
 
 class PoolLock {
  public:
-  explicit PoolLock(uint32_t stripe) : stripe_(stripe), held_(compose_on_pool != 0) {
+  explicit PoolLock(uint32_t stripe) : stripe_(stripe), held_(compose_self().on_pool != 0) {
     if (held_) host_stripe_lock(stripe_);
   }
   ~PoolLock() {
@@ -67,69 +51,63 @@ class PoolLock {
 }  // namespace
 
 void compose_prepared_free() {
-  for (int32_t i = 0; i < compose_prepared_count; ++i) {
-    delete[] compose_prepared[i].colours;
-    delete[] compose_prepared[i].flags;
+  ComposeRecord& rec = compose_self();
+  for (int32_t i = 0; i < rec.prepared_count; ++i) {
+    delete[] rec.prepared[i].colours;
+    delete[] rec.prepared[i].flags;
   }
-  delete[] compose_prepared;
-  compose_prepared = nullptr;
-  compose_prepared_count = 0;
-  compose_prepared_bytes = 0;
-}
-
-void compose_prepared_reset() {
-  compose_prepared_free();
-  compose_phase_x = compose_phase_y = 0;
-  std::memset(compose_phase_fraction_x, 0, sizeof compose_phase_fraction_x);
-  std::memset(compose_phase_fraction_y, 0, sizeof compose_phase_fraction_y);
-  compose_phase_scale_x = compose_phase_scale_y = 0;
-  compose_phase_stamps = 0;
+  delete[] rec.prepared;
+  rec.prepared = nullptr;
+  rec.prepared_count = 0;
+  rec.prepared_bytes = 0;
 }
 
 void compose_phase_tables(const PackState* pack, const ViewMapping* view, double scale_x, double scale_y) {
+  ComposeRecord& rec = compose_self();
   const int32_t px = phases(view->out_w, view->src_w), py = phases(view->out_h, view->src_h);
   uint32_t fx[kComposePhaseMax], fy[kComposePhaseMax];
   fractions(px, view->out_w, view->src_w, fx);
   fractions(py, view->out_h, view->src_h, fy);
   const int32_t stamps = pack_routines.prov_stamps();
-  if (compose_prepared != nullptr &&
-      ((pack != nullptr ? pack->asset_count : 0) != compose_prepared_count || scale_x != compose_phase_scale_x ||
-       scale_y != compose_phase_scale_y || stamps != compose_phase_stamps || px != compose_phase_x ||
-       py != compose_phase_y || std::memcmp(fx, compose_phase_fraction_x, sizeof fx) != 0 ||
-       std::memcmp(fy, compose_phase_fraction_y, sizeof fy) != 0))
+  if (rec.prepared != nullptr &&
+      ((pack != nullptr ? pack->asset_count : 0) != rec.prepared_count || scale_x != rec.phase_scale_x ||
+       scale_y != rec.phase_scale_y || stamps != rec.phase_stamps || px != rec.phase_x || py != rec.phase_y ||
+       std::memcmp(fx, rec.phase_fraction_x, sizeof fx) != 0 || std::memcmp(fy, rec.phase_fraction_y, sizeof fy) != 0))
     compose_prepared_free();
-  compose_phase_x = px;
-  compose_phase_y = py;
-  std::memcpy(compose_phase_fraction_x, fx, sizeof fx);
-  std::memcpy(compose_phase_fraction_y, fy, sizeof fy);
-  compose_phase_scale_x = scale_x;
-  compose_phase_scale_y = scale_y;
-  compose_phase_stamps = stamps;
+  rec.phase_x = px;
+  rec.phase_y = py;
+  std::memcpy(rec.phase_fraction_x, fx, sizeof fx);
+  std::memcpy(rec.phase_fraction_y, fy, sizeof fy);
+  rec.phase_scale_x = scale_x;
+  rec.phase_scale_y = scale_y;
+  rec.phase_stamps = stamps;
 }
 
 void compose_prepared_table() {
-  if (compose_prepared != nullptr || compose_phase_x == 0 || compose_phase_y == 0) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.prepared != nullptr || rec.phase_x == 0 || rec.phase_y == 0) return;
   const PackState* pack = pack_routines.get();
   const int32_t count = pack != nullptr ? pack->asset_count : 0;
   if (count <= 0) return;
-  compose_prepared = new ComposePrepared[static_cast<size_t>(count)]();
-  compose_prepared_count = count;
+  rec.prepared = new ComposePrepared[static_cast<size_t>(count)]();
+  rec.prepared_count = count;
 }
 
 ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, int32_t picture_slot) {
-  if (compose_phase_x == 0 || compose_phase_y == 0 || index < 0) return nullptr;
-  if (compose_prepared != nullptr && index < compose_prepared_count && compose_prepared[index].state.load() > 0)
-    return &compose_prepared[index];
+  ComposeRecord& rec = compose_self();
+  if (rec.phase_x == 0 || rec.phase_y == 0 || index < 0) return nullptr;
+  if (rec.prepared != nullptr && index < rec.prepared_count && rec.prepared[index].state.load() > 0)
+    return &rec.prepared[index];
   PoolLock lock(kComposePreparedStripe);
-  if (compose_prepared == nullptr) {
+  if (rec.prepared == nullptr) {
     const PackState* pack = pack_routines.get();
     const int32_t count = pack != nullptr ? pack->asset_count : 0;
     if (count <= 0) return nullptr;
-    compose_prepared = new ComposePrepared[static_cast<size_t>(count)]();
-    compose_prepared_count = count;
+    rec.prepared = new ComposePrepared[static_cast<size_t>(count)]();
+    rec.prepared_count = count;
   }
-  if (index >= compose_prepared_count) return nullptr;
-  ComposePrepared& r = compose_prepared[index];
+  if (index >= rec.prepared_count) return nullptr;
+  ComposePrepared& r = rec.prepared[index];
   if (r.state.load() == 0) {
     int32_t w = asset->w, h = asset->h;
     r.x0 = asset->w > 0 ? asset->x : 0;
@@ -139,14 +117,14 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
       w = picture != nullptr ? picture->width : 0;
       h = picture != nullptr ? picture->height : 0;
     }
-    const uint64_t cells = w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) * uint64_t(compose_phase_x * compose_phase_y) : 0;
-    if (cells == 0 || compose_prepared_bytes + 5 * cells > kComposePreparedBudget) {
+    const uint64_t cells = w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) * uint64_t(rec.phase_x * rec.phase_y) : 0;
+    if (cells == 0 || rec.prepared_bytes + 5 * cells > kComposePreparedBudget) {
       r.state.store(-1);
     } else {
       r.colours = new uint32_t[cells];
       r.flags = new uint8_t[cells]();
       r.width = w;
-      compose_prepared_bytes += 5 * cells;
+      rec.prepared_bytes += 5 * cells;
       r.state.store(h);
     }
   }
@@ -155,12 +133,13 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode) {
-  if (compose_caches_off != 0 || compose_places.cover_count > 0) return nullptr;
+  ComposeRecord& rec = compose_self();
+  if (rec.caches_off != 0 || rec.places.cover_count > 0) return nullptr;
   // Pixels near text take the glyph layer's way.
   if (pack->glyph_font_count > 0 && compose_text_mask_at(pixel->game_x, pixel->game_y) != 0) return nullptr;
   int32_t slot = 0, index = -1, ux = 1, uy = 1;
   const PackAsset* asset = compose_asset_of_tag(pack, tag, pixel, &slot, &index, &ux, &uy);
-  if (asset != nullptr && index == compose_walls_asset.load(std::memory_order_relaxed) &&
+  if (asset != nullptr && index == rec.walls_asset.load(std::memory_order_relaxed) &&
       compose_citywin_contains(pixel->game_x, pixel->game_y) != 0)
     return nullptr;
   if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0 || asset->blend >= 2 || ux != 1 || uy != 1)
@@ -169,12 +148,12 @@ ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const 
   if (r == nullptr) return nullptr;
   const int32_t x = static_cast<int32_t>((tag >> 10) & 2047), y = static_cast<int32_t>(tag & 1023);
   if (x < r->x0 || y < r->y0 || x >= r->x0 + r->width || y >= r->y0 + r->state.load()) return nullptr;
-  if (asset->starts_at_first_draw != 0 && index < compose_asset_first_use_count) {
+  if (asset->starts_at_first_draw != 0 && index < rec.asset_first_use_count) {
     uint64_t zero = 0;
-    compose_asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(compose_anim_clock) + 1);
+    rec.asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(rec.anim_clock) + 1);
   }
   *mode = asset->blend;
-  *offset = ((y - r->y0) * compose_phase_y * r->width + (x - r->x0)) * compose_phase_x;
+  *offset = ((y - r->y0) * rec.phase_y * r->width + (x - r->x0)) * rec.phase_x;
   return r;
 }
 
@@ -183,22 +162,24 @@ int32_t compose_is_mask_asset(const PackAsset* asset) {
 }
 
 const ComposeMask* compose_asset_mask(const PackAsset* asset) {
-  if (g_mask.valid.load() != 0 && g_mask.image == asset->image) return &g_mask.mask;
+  if (compose_self().prepared_mask.valid.load() != 0 && compose_self().prepared_mask.image == asset->image)
+    return &compose_self().prepared_mask.mask;
   PackImage im{};
   if (pack_routines.image(asset->image, &im) != 0 || im.pixels == nullptr || im.width <= 0 || im.height <= 0)
     return nullptr;
   PoolLock lock(kComposeMaskStripe);
-  if (g_mask.valid.load() != 0 && g_mask.image == asset->image) return &g_mask.mask;
-  g_mask.valid.store(0);
+  if (compose_self().prepared_mask.valid.load() != 0 && compose_self().prepared_mask.image == asset->image)
+    return &compose_self().prepared_mask.mask;
+  compose_self().prepared_mask.valid.store(0);
   const int32_t w = im.width, h = im.height;
   const int64_t n = int64_t{w} * h;
-  if (g_mask.capacity < 2 * n) {
-    delete[] g_mask.buffer;
-    g_mask.buffer = new uint8_t[static_cast<size_t>(2 * n)];
-    g_mask.capacity = 2 * n;
+  if (compose_self().prepared_mask.capacity < 2 * n) {
+    delete[] compose_self().prepared_mask.buffer;
+    compose_self().prepared_mask.buffer = new uint8_t[static_cast<size_t>(2 * n)];
+    compose_self().prepared_mask.capacity = 2 * n;
   }
-  uint8_t* plane = g_mask.buffer;
-  uint8_t* scratch = g_mask.buffer + n;
+  uint8_t* plane = compose_self().prepared_mask.buffer;
+  uint8_t* scratch = compose_self().prepared_mask.buffer + n;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       uint32_t m = 0;
@@ -206,7 +187,7 @@ const ComposeMask* compose_asset_mask(const PackAsset* asset) {
         m = std::max(m, (im.pixels[int64_t{y} * w + k] >> 16) & 0xFFu);
       scratch[int64_t{y} * w + x] = static_cast<uint8_t>(m);
     }
-  ComposeMask& mask = g_mask.mask;
+  ComposeMask& mask = compose_self().prepared_mask.mask;
   mask = ComposeMask{plane, w, h, w, h, 0, 0};
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
@@ -221,15 +202,16 @@ const ComposeMask* compose_asset_mask(const PackAsset* asset) {
       }
     }
   if (mask.x0 >= mask.x1) mask.x0 = mask.y0 = mask.x1 = mask.y1 = 0;
-  g_mask.image = asset->image;
-  g_mask.valid.store(1);
+  compose_self().prepared_mask.image = asset->image;
+  compose_self().prepared_mask.valid.store(1);
   return &mask;
 }
 
 void compose_asset_mask_free() {
-  delete[] g_mask.buffer;
-  g_mask.buffer = nullptr;
-  g_mask.capacity = 0;
-  g_mask.image = -1;
-  g_mask.valid.store(0);
+  ComposeRecord& rec = compose_self();
+  delete[] rec.prepared_mask.buffer;
+  rec.prepared_mask.buffer = nullptr;
+  rec.prepared_mask.capacity = 0;
+  rec.prepared_mask.image = -1;
+  rec.prepared_mask.valid.store(0);
 }

@@ -17,12 +17,6 @@ inline constexpr uint64_t kComposePreparedBudget = 100'663'296;  // 96 MiB of 5-
 inline constexpr uint32_t kComposePreparedStripe = 3;
 inline constexpr uint32_t kComposeMaskStripe = 6;
 
-// Phases per axis (0: no prepared pictures), their fractions (1/65536) and the key they were made for.
-extern int32_t compose_phase_x, compose_phase_y;
-extern uint32_t compose_phase_fraction_x[kComposePhaseMax], compose_phase_fraction_y[kComposePhaseMax];
-extern double compose_phase_scale_x, compose_phase_scale_y;
-extern int32_t compose_phase_stamps;
-
 struct ComposePrepared {
   uint32_t* colours;  // width x height x phases, by picture row, phase row, picture column, phase column
   uint8_t* flags;     // set where a colour was stored
@@ -32,14 +26,23 @@ struct ComposePrepared {
 };
 static_assert(sizeof(ComposePrepared) == 32);
 
-extern ComposePrepared* compose_prepared;
-extern int32_t compose_prepared_count;
-extern uint64_t compose_prepared_bytes;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposePreparedPart {
+  // Phases per axis (0: no prepared pictures), their fractions (1/65536) and the key they were made for.
+  int32_t phase_x{};
+  int32_t phase_y{};
+  uint32_t phase_fraction_x[kComposePhaseMax]{};
+  uint32_t phase_fraction_y[kComposePhaseMax]{};
+  double phase_scale_x{};
+  double phase_scale_y{};
+  int32_t phase_stamps{};
+  ComposePrepared* prepared{};
+  int32_t prepared_count{};
+  uint64_t prepared_bytes{};
+};
 
 void compose_phase_tables(const PackState* pack, const ViewMapping* view, double scale_x, double scale_y);
 void compose_prepared_free();
-// The records freed and the phase tables forgotten, as at start.
-void compose_prepared_reset();
 // Makes the table of records (main thread, before the bands): bands then only fill its entries.
 void compose_prepared_table();
 ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, int32_t picture_slot);
@@ -54,3 +57,16 @@ int32_t compose_is_mask_asset(const PackAsset* asset);
 // image cannot be decoded.
 const ComposeMask* compose_asset_mask(const PackAsset* asset);
 void compose_asset_mask_free();
+
+struct ComposeAssetMaskSlot {
+  ComposeMask mask{};
+  uint8_t* buffer = nullptr;
+  int64_t capacity = 0;
+  int32_t image = -1;
+  std::atomic<int32_t> valid{0};
+};
+
+// compose_prepared's own variables in the compositor's record (compose_record.h).
+struct ComposePreparedOwn {
+  ComposeAssetMaskSlot prepared_mask{};
+};

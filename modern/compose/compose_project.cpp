@@ -14,9 +14,10 @@
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
-#include "modern/compose/compose_state.h"
 #include "modern/compose/compose_services.h"
+#include "modern/compose/compose_state.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
 #include "present/diag/present_trace.h"
@@ -28,16 +29,6 @@ namespace {
 
 constexpr int32_t kProjectPiecesMax = 64;
 constexpr int64_t kProjectPiecePixels = 262144;
-
-// The work area, kept between passes and only grown.
-uint8_t* g_project_near;
-uint8_t* g_project_far;
-int32_t* g_project_col_first;
-int32_t* g_project_col_last;
-int32_t* g_project_row_first;
-int32_t* g_project_row_last;
-int32_t* g_project_row_source;
-int64_t g_project_cells, g_project_cols, g_project_rows, g_project_out_rows;
 
 struct ProjectContext {
   int32_t out_w, out_h;
@@ -63,13 +54,14 @@ void project_grow(T** first, T** second, int64_t* have, int64_t n) {
 }
 
 void project_reserve(int32_t cols, int32_t rows, int32_t out_rows) {
-  project_grow(&g_project_near, &g_project_far, &g_project_cells, int64_t{cols} * rows);
-  project_grow(&g_project_col_first, &g_project_col_last, &g_project_cols, cols);
-  project_grow(&g_project_row_first, &g_project_row_last, &g_project_rows, rows);
-  if (g_project_row_source == nullptr || g_project_out_rows < out_rows) {
-    host_free(g_project_row_source);
-    g_project_row_source = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
-    g_project_out_rows = out_rows;
+  ComposeRecord& rec = compose_self();
+  project_grow(&rec.project_near, &rec.project_far, &rec.project_cells, int64_t{cols} * rows);
+  project_grow(&rec.project_col_first, &rec.project_col_last, &rec.project_cols, cols);
+  project_grow(&rec.project_row_first, &rec.project_row_last, &rec.project_rows, rows);
+  if (rec.project_row_source == nullptr || rec.project_out_rows < out_rows) {
+    host_free(rec.project_row_source);
+    rec.project_row_source = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
+    rec.project_out_rows = out_rows;
   }
 }
 
@@ -90,20 +82,20 @@ bool project_reaches(const ProjectContext& c, int32_t sx, int32_t sy, int32_t re
 }
 
 void project_piece(ProjectContext* c, int32_t p) {
+  ComposeRecord& rec = compose_self();
   const int32_t gw = c->grid_w;
   const int32_t r0 = c->grid_h * p / c->pieces, r1 = c->grid_h * (p + 1) / c->pieces;
-  const bool sampled = compose_sample_slots != nullptr && compose_sample_width == c->out_w &&
-                       compose_sample_height == c->out_h;
-  const int32_t full_tick = compose_full_tick;
+  const bool sampled = rec.sample_slots != nullptr && rec.sample_width == c->out_w && rec.sample_height == c->out_h;
+  const int32_t full_tick = rec.full_tick;
   uint8_t marks[kComposeCellPixels];
   int32_t examined = 0;
   for (int32_t r = r0; r < r1; ++r) {
-    if (g_project_row_first[r] >= g_project_row_last[r]) continue;
+    if (rec.project_row_first[r] >= rec.project_row_last[r]) continue;
     for (int32_t k = 0; k < gw; ++k) {
       const int64_t cell = int64_t{r} * gw + k;
-      if (g_project_near[cell] != 0 || g_project_col_first[k] >= g_project_col_last[k]) continue;
-      const uint8_t f = compose_grid[cell];
-      const bool far = g_project_far[cell] != 0;
+      if (rec.project_near[cell] != 0 || rec.project_col_first[k] >= rec.project_col_last[k]) continue;
+      const uint8_t f = rec.grid[cell];
+      const bool far = rec.project_far[cell] != 0;
       const bool other = (f & (kGridStale | kGridFull)) != 0 || (far && (f & kGridReach) != 0) ||
                          (c->classic == 0 && (f & kGridLayout) != 0);
       const bool for_base = c->changed != 0 && (f & kGridBase) != 0;
@@ -117,37 +109,36 @@ void project_piece(ProjectContext* c, int32_t p) {
       examined += 1;
       bool stale = false;
       uint8_t settled = 0;
-      for (int32_t y = g_project_row_first[r]; y < g_project_row_last[r] && !stale; ++y) {
-        const int32_t sy = g_project_row_source[y];
+      for (int32_t y = rec.project_row_first[r]; y < rec.project_row_last[r] && !stale; ++y) {
+        const int32_t sy = rec.project_row_source[y];
         const int64_t row = int64_t{y} * c->out_w;
-        for (int32_t x = g_project_col_first[k]; x < g_project_col_last[k]; ++x) {
+        for (int32_t x = rec.project_col_first[k]; x < rec.project_col_last[k]; ++x) {
           const int64_t px = row + x;
-          const uint32_t w = compose_reuse_word[px];
+          const uint32_t w = rec.reuse_word[px];
           const uint32_t cls = w & 3;
           const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
-          const int32_t sx = compose_col_source[x];
+          const int32_t sx = rec.col_source[x];
           // The game pixel under it, or one beside it, shows a changed entry.
           const bool near = marks[(sy - 8 * r) * 16 + (sx - 16 * k)] != 0;
-          const bool slot = sampled && (compose_sample_slots[px] & 0xFFFF) != 0;
+          const bool slot = sampled && (rec.sample_slots[px] & 0xFFFF) != 0;
           if (cls == 1 || cls == 2) {
             stale = t < full_tick || near;
           } else if (cls == 3) {
             if (t < full_tick) {
               stale = true;
             } else if ((w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
-              stale = compose_groups_stale(compose_reuse_groups[px], t, c->groups) != 0;
+              stale = compose_groups_stale(rec.reuse_groups[px], t, c->groups) != 0;
             } else if ((w & kReusePalette) != 0) {
               const uint32_t e = (w >> 5) & 0xFF;
-              stale = compose_palette_changed[e] != 0 || t < compose_entry_ticks[e] ||
-                      ((w & kReuseBase) != 0 && near);
+              stale = rec.palette_changed[e] != 0 || t < rec.entry_ticks[e] || ((w & kReuseBase) != 0 && near);
             } else {
               stale = (w & kReuseBase) != 0 && near;
             }
           } else {
             stale = c->classic == 0 || (!slot && (w & kReuseAnimated) == 0) ||
-                    ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(compose_reuse_groups[px], t, c->groups) != 0);
+                    ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(rec.reuse_groups[px], t, c->groups) != 0);
           }
-          const uint8_t reach = compose_reuse_reach[px];
+          const uint8_t reach = rec.reuse_reach[px];
           if (!stale && far && reach != 0) stale = project_reaches(*c, sx, sy, reach);
           if (stale) break;
           if (cls != 0) {
@@ -162,9 +153,9 @@ void project_piece(ProjectContext* c, int32_t p) {
         }
       }
       if (stale) {
-        g_project_near[cell] = 1;
+        rec.project_near[cell] = 1;
       } else {
-        compose_grid[cell] = settled;
+        rec.grid[cell] = settled;
       }
     }
   }
@@ -183,27 +174,28 @@ void project_mark(uint8_t* marks, const ForgetRegion& r, int32_t g, int32_t w, i
 }
 
 bool project_possible(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t capacity) {
-  if (compose_is_on() == 0 || pack_routines.get() == nullptr || compose_mirror_valid == 0) return false;
-  if (s == nullptr || v == nullptr || capacity < 1 || compose_caches_off != 0) return false;
-  if (compose_reuse_word == nullptr || compose_reuse_groups == nullptr || compose_reuse_reach == nullptr) return false;
-  if (compose_frame_width != out_w || compose_frame_height != out_h || compose_full_pending != 0) return false;
+  ComposeRecord& rec = compose_self();
+  if (compose_is_on() == 0 || pack_routines.get() == nullptr || rec.mirror_valid == 0) return false;
+  if (s == nullptr || v == nullptr || capacity < 1 || rec.caches_off != 0) return false;
+  if (rec.reuse_word == nullptr || rec.reuse_groups == nullptr || rec.reuse_reach == nullptr) return false;
+  if (rec.frame_width != out_w || rec.frame_height != out_h || rec.full_pending != 0) return false;
   if (compose_layers_on() != 0) return false;
-  if (s->width != compose_mirror_width || s->height != compose_mirror_height) return false;
+  if (s->width != rec.mirror_width || s->height != rec.mirror_height) return false;
   if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return false;
   if (v->out_w < v->src_w || v->out_h < v->src_h) return false;
-  if (pack_routines.prov_new_stamps() != compose_prov_stamps_seen ||
-      pack_routines.text_generation() != compose_text_generation_seen || pres_active_kind() != 0) {
+  if (pack_routines.prov_new_stamps() != rec.prov_stamps_seen ||
+      pack_routines.text_generation() != rec.text_generation_seen || pres_active_kind() != 0) {
     return false;
   }
   const int32_t key[8] = {v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, s->width, s->height};
-  return std::memcmp(key, compose_view_record, sizeof key) == 0;
+  return std::memcmp(key, rec.view_record, sizeof key) == 0;
 }
 
 // The covers scan again when the layout moved, between the placement snapshot and its comparison
 // while regions are pending, so that changed placements are forgotten too.
 void project_layout() {
   const PackState* pack = pack_routines.get();
-  if (compose_regions_pending != 0) {
+  if (compose_self().regions_pending != 0) {
     compose_place_snapshot();
     compose_covers_build(pack);
     compose_place_diff();
@@ -240,61 +232,59 @@ int32_t project_runs(const uint8_t* marks, int32_t gw, int32_t gh, int32_t mw, i
   return n;
 }
 
-uint8_t* g_project_long;
-int64_t g_project_long_cells;
-
 }  // namespace
 
 int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t classic,
                                 Rect* out, int32_t capacity) {
+  ComposeRecord& rec = compose_self();
   if (out == nullptr || !project_possible(s, out_w, out_h, v, capacity)) return -1;
-  const uint64_t started = compose_trace_on != 0 ? host_clock_us() : 0;
-  if (compose_layout_dirty != 0 || compose_layout_built == 0) {
+  const uint64_t started = rec.trace_on != 0 ? host_clock_us() : 0;
+  if (rec.layout_dirty != 0 || rec.layout_built == 0) {
     project_layout();
-    if (compose_full_pending != 0 || (compose_cover_queue_count != 0 && compose_regions_pending == 0)) return -1;
+    if (rec.full_pending != 0 || (rec.cover_queue_count != 0 && rec.regions_pending == 0)) return -1;
   }
-  static ForgetRegionList local;
+  ForgetRegionList& local = rec.project_regions;
   local.count = 0;
-  if (compose_regions_pending != 0) compose_region_merge(&local, &compose_regions);
+  if (rec.regions_pending != 0) compose_region_merge(&local, &rec.regions);
 
   ProjectContext c{};
   for (int32_t i = 0; i < 256; ++i) {
-    if (compose_palette_changed[i] == 0) continue;
+    if (rec.palette_changed[i] == 0) continue;
     c.changed = 1;
     c.groups |= 1u << (i / 8);
   }
-  const int32_t mw = compose_mirror_width, mh = compose_mirror_height;
-  if (compose_grid == nullptr || compose_grid_width != (mw + 15) / 16 || compose_grid_height != (mh + 7) / 8) return -1;
-  const int32_t gw = compose_grid_width, gh = compose_grid_height;
+  const int32_t mw = rec.mirror_width, mh = rec.mirror_height;
+  if (rec.grid == nullptr || rec.grid_width != (mw + 15) / 16 || rec.grid_height != (mh + 7) / 8) return -1;
+  const int32_t gw = rec.grid_width, gh = rec.grid_height;
   project_reserve(gw, gh, out_h);
-  std::memset(g_project_near, 0, static_cast<size_t>(int64_t{gw} * gh));
-  std::memset(g_project_far, 0, static_cast<size_t>(int64_t{gw} * gh));
+  std::memset(rec.project_near, 0, static_cast<size_t>(int64_t{gw} * gh));
+  std::memset(rec.project_far, 0, static_cast<size_t>(int64_t{gw} * gh));
   for (int32_t i = 0; i < local.count; ++i) {
     const ForgetRegion& g = local.regions[i];
-    project_mark(g_project_near, g, 2 + std::min(g.margin, kForgetNear), mw, mh, gw);
-    project_mark(g_project_far, g, 2 + g.margin, mw, mh, gw);
+    project_mark(rec.project_near, g, 2 + std::min(g.margin, kForgetNear), mw, mh, gw);
+    project_mark(rec.project_far, g, 2 + g.margin, mw, mh, gw);
   }
 
   const int32_t left = std::max(0, v->out_x), right = std::min(v->out_x + v->out_w, out_w);
   if (right > left) compose_fill_columns(v, left, right);
-  std::fill(g_project_col_first, g_project_col_first + gw, 0);
-  std::fill(g_project_col_last, g_project_col_last + gw, 0);
-  std::fill(g_project_row_first, g_project_row_first + gh, 0);
-  std::fill(g_project_row_last, g_project_row_last + gh, 0);
+  std::fill(rec.project_col_first, rec.project_col_first + gw, 0);
+  std::fill(rec.project_col_last, rec.project_col_last + gw, 0);
+  std::fill(rec.project_row_first, rec.project_row_first + gh, 0);
+  std::fill(rec.project_row_last, rec.project_row_last + gh, 0);
   for (int32_t x = left; x < right; ++x) {
-    const int32_t sx = compose_col_source[x];
+    const int32_t sx = rec.col_source[x];
     if (sx < 0 || sx >= mw) continue;
     const int32_t k = sx / 16;
-    if (g_project_col_first[k] >= g_project_col_last[k]) g_project_col_first[k] = x;
-    g_project_col_last[k] = x + 1;
+    if (rec.project_col_first[k] >= rec.project_col_last[k]) rec.project_col_first[k] = x;
+    rec.project_col_last[k] = x + 1;
   }
   for (int32_t y = std::max(0, v->out_y); y < std::min(v->out_y + v->out_h, out_h); ++y) {
     const int32_t sy = compose_view_source_y(v, y);
-    g_project_row_source[y] = sy;
+    rec.project_row_source[y] = sy;
     if (sy < 0 || sy >= mh) continue;
     const int32_t r = sy / 8;
-    if (g_project_row_first[r] >= g_project_row_last[r]) g_project_row_first[r] = y;
-    g_project_row_last[r] = y + 1;
+    if (rec.project_row_first[r] >= rec.project_row_last[r]) rec.project_row_first[r] = y;
+    rec.project_row_last[r] = y + 1;
   }
 
   int32_t pieces = 1;
@@ -311,29 +301,29 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
   c.pieces = pieces;
   c.classic = classic;
   c.regions = &local;
-  const uint64_t prepared = compose_trace_on != 0 ? host_clock_us() : 0;
+  const uint64_t prepared = rec.trace_on != 0 ? host_clock_us() : 0;
   if (pieces < 2) {
     project_piece(&c, 0);
   } else {
     parallel_for(pieces, project_piece_item, &c);
   }
-  for (int32_t p = 0; p < pieces; ++p) compose_stats_record.counters[kStatJobCounts] += c.examined[p];
-  const uint64_t pieced = compose_trace_on != 0 ? host_clock_us() : 0;
+  for (int32_t p = 0; p < pieces; ++p) rec.stats_record.counters[kStatJobCounts] += c.examined[p];
+  const uint64_t pieced = rec.trace_on != 0 ? host_clock_us() : 0;
 
   // The near cells as rectangles, runs of consecutive rows merged while four fifths stay dirty.
-  const bool merge = compose_job_merge != 0 && capacity <= 512;
-  static std::vector<int64_t> area;
+  const bool merge = rec.job_merge != 0 && capacity <= 512;
+  std::vector<int64_t>& area = rec.project_area;
   area.assign(static_cast<size_t>(capacity), 0);
   int32_t n = 0;
   for (int32_t r = 0; r < gh; ++r) {
     const int32_t top = 8 * r, bottom = std::min(8 * r + 8, mh);
     for (int32_t a = 0; a < gw;) {
-      if (g_project_near[int64_t{r} * gw + a] == 0) {
+      if (rec.project_near[int64_t{r} * gw + a] == 0) {
         ++a;
         continue;
       }
       int32_t b = a;
-      while (b < gw && g_project_near[int64_t{r} * gw + b] != 0) ++b;
+      while (b < gw && rec.project_near[int64_t{r} * gw + b] != 0) ++b;
       const Rect run{16 * a, top, std::min(16 * b, mw), bottom};
       const int64_t run_area = int64_t{run.x1 - run.x0} * (bottom - top);
       a = b;
@@ -363,31 +353,34 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
       ++n;
     }
   }
-  if (compose_trace_on != 0) {
+  if (rec.trace_on != 0) {
     const uint64_t done = host_clock_us();
     present_trace_event("pj-t", static_cast<int32_t>(prepared - started), static_cast<int32_t>(pieced - prepared),
                         static_cast<int32_t>(done - pieced), c.changed);
   }
-  if (n == 0 && compose_cover_queue_count != 0) return -1;
-  compose_stats_record.counters[kStatJobPasses] += 1;
-  compose_stats_record.counters[kStatJobRects] += n;
+  if (n == 0 && rec.cover_queue_count != 0) return -1;
+  rec.stats_record.counters[kStatJobPasses] += 1;
+  rec.stats_record.counters[kStatJobRects] += n;
   return n;
 }
 
 int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, const Rect* covered,
                           Rect* out, int32_t capacity) {
-  if (compose_regions_pending == 0 || compose_regions.count < 1 || compose_is_on() == 0 || compose_mirror_valid == 0) {
+  if (compose_self().regions_pending == 0 || compose_self().regions.count < 1 || compose_is_on() == 0 ||
+      compose_self().mirror_valid == 0) {
     return 0;
   }
   if (s == nullptr || v == nullptr || out == nullptr || capacity < 1) return 0;
-  if (compose_reuse_colour == nullptr || compose_reuse_reach == nullptr || compose_frame_width != out_w ||
-      compose_frame_height != out_h) {
+  if (compose_self().reuse_colour == nullptr || compose_self().reuse_reach == nullptr ||
+      compose_self().frame_width != out_w || compose_self().frame_height != out_h) {
     return 0;
   }
-  const int32_t mw = compose_mirror_width, mh = compose_mirror_height;
+  const int32_t mw = compose_self().mirror_width, mh = compose_self().mirror_height;
   if (s->width != mw || s->height != mh || v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return 0;
-  if (compose_grid == nullptr || compose_grid_width != (mw + 15) / 16 || compose_grid_height != (mh + 7) / 8) return 0;
-  const int32_t gw = compose_grid_width, gh = compose_grid_height;
+  if (compose_self().grid == nullptr || compose_self().grid_width != (mw + 15) / 16 ||
+      compose_self().grid_height != (mh + 7) / 8)
+    return 0;
+  const int32_t gw = compose_self().grid_width, gh = compose_self().grid_height;
 
   // The cells wholly inside the covered rectangle.
   int32_t c0 = 0, c1 = 0, k0 = 0, k1 = 0;
@@ -406,23 +399,23 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
   }
   const auto in_cover = [&](int32_t c, int32_t k) { return has_cover && c >= c0 && c < c1 && k >= k0 && k < k1; };
 
-  if (compose_full_pending == 0 && pack_routines.prov_new_stamps() == compose_prov_stamps_seen &&
-      pack_routines.text_generation() == compose_text_generation_seen &&
-      (compose_layout_dirty != 0 || compose_layout_built == 0)) {
+  if (compose_self().full_pending == 0 && pack_routines.prov_new_stamps() == compose_self().prov_stamps_seen &&
+      pack_routines.text_generation() == compose_self().text_generation_seen &&
+      (compose_self().layout_dirty != 0 || compose_self().layout_built == 0)) {
     project_layout();
   }
   const int64_t cells = int64_t{gw} * gh;
-  if (g_project_long == nullptr || g_project_long_cells < cells) {
-    host_free(g_project_long);
-    g_project_long = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(cells)));
-    g_project_long_cells = cells;
+  if (compose_self().project_long == nullptr || compose_self().project_long_cells < cells) {
+    host_free(compose_self().project_long);
+    compose_self().project_long = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(cells)));
+    compose_self().project_long_cells = cells;
   }
-  std::memset(g_project_long, 0, static_cast<size_t>(cells));
+  std::memset(compose_self().project_long, 0, static_cast<size_t>(cells));
   const int32_t g = (v->src_w + v->out_w - 1) / v->out_w + 2;
-  for (int32_t i = 0; i < compose_regions.count; ++i) {
-    const ForgetRegion& rg = compose_regions.regions[i];
+  for (int32_t i = 0; i < compose_self().regions.count; ++i) {
+    const ForgetRegion& rg = compose_self().regions.regions[i];
     if (rg.x0 >= rg.x1 || rg.y0 >= rg.y1) continue;
-    project_mark(g_project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
+    project_mark(compose_self().project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
     const Rect grown{rg.x0, rg.y0, rg.x1, rg.y1};
     Rect o{};
     compose_rect_to_view(out_w, out_h, v, &grown, rg.margin, &o);
@@ -431,7 +424,7 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
     if (host_rect_empty(&a)) continue;
     for (int32_t k = a.y0 / 8; k <= (a.y1 - 1) / 8; ++k) {
       for (int32_t c = a.x0 / 16; c <= (a.x1 - 1) / 16; ++c) {
-        if ((compose_grid[int64_t{k} * gw + c] & kGridReach) == 0 || in_cover(c, k)) continue;
+        if ((compose_self().grid[int64_t{k} * gw + c] & kGridReach) == 0 || in_cover(c, k)) continue;
         const Rect cell_rect{16 * c, 8 * k, std::min(16 * c + 16, mw), std::min(8 * k + 8, mh)};
         Rect q{};
         compose_rect_to_view(out_w, out_h, v, &cell_rect, 0, &q);
@@ -440,33 +433,34 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
         for (int32_t y = q.y0; y < q.y1; ++y) {
           const int32_t sy = compose_view_source_y(v, y);
           for (int32_t x = q.x0; x < q.x1; ++x) {
-            const uint8_t reach = compose_reuse_reach[int64_t{y} * out_w + x];
+            const uint8_t reach = compose_self().reuse_reach[int64_t{y} * out_w + x];
             if (reach == 0) continue;
             const int32_t sx = compose_view_source_x(v, x);
             const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), project_distance(sy, rg.y0, rg.y1));
             if (reach + 1 < d || sx < 0 || sy < 0 || sx >= mw || sy >= mh) continue;
-            g_project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
+            compose_self().project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
           }
         }
       }
     }
   }
-  return project_runs(g_project_long, gw, gh, mw, mh, has_cover ? &cover : nullptr, out, capacity);
+  return project_runs(compose_self().project_long, gw, gh, mw, mh, has_cover ? &cover : nullptr, out, capacity);
 }
 
 void compose_projection_free() {
-  host_free(g_project_long);
-  g_project_long = nullptr;
-  g_project_long_cells = 0;
-  host_free(g_project_near);
-  host_free(g_project_far);
-  host_free(g_project_col_first);
-  host_free(g_project_col_last);
-  host_free(g_project_row_first);
-  host_free(g_project_row_last);
-  host_free(g_project_row_source);
-  g_project_near = g_project_far = nullptr;
-  g_project_col_first = g_project_col_last = g_project_row_first = g_project_row_last = nullptr;
-  g_project_row_source = nullptr;
-  g_project_cells = g_project_cols = g_project_rows = g_project_out_rows = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.project_long);
+  rec.project_long = nullptr;
+  rec.project_long_cells = 0;
+  host_free(rec.project_near);
+  host_free(rec.project_far);
+  host_free(rec.project_col_first);
+  host_free(rec.project_col_last);
+  host_free(rec.project_row_first);
+  host_free(rec.project_row_last);
+  host_free(rec.project_row_source);
+  rec.project_near = rec.project_far = nullptr;
+  rec.project_col_first = rec.project_col_last = rec.project_row_first = rec.project_row_last = nullptr;
+  rec.project_row_source = nullptr;
+  rec.project_cells = rec.project_cols = rec.project_rows = rec.project_out_rows = 0;
 }

@@ -9,6 +9,7 @@
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/compose/compose_track.h"
@@ -19,83 +20,67 @@
 #include "present/pres_view.h"
 #include "zoom/zoom_routines.h"
 
-uint32_t* compose_reuse_word;
-int32_t* compose_reuse_colour;
-uint32_t* compose_reuse_groups;
-uint8_t* compose_reuse_reach;
-uint8_t* compose_reuse_text_run;
-int32_t compose_frame_width;
-int32_t compose_frame_height;
-int32_t compose_view_record[8];
-uint64_t* compose_sample_slots;
-int32_t compose_sample_width;
-int32_t compose_sample_height;
-int32_t compose_tick;
-int32_t compose_full_tick;
-int32_t compose_palette_tick;
-int32_t compose_entry_ticks[256];
-int32_t compose_group_ticks[32];
-int32_t compose_ahead_tick;
-int32_t compose_synced_origin[2];
-int32_t compose_synced_view;
-
 namespace {
 
-uint64_t frame_pixels() { return static_cast<uint64_t>(compose_frame_width) * compose_frame_height; }
+uint64_t frame_pixels() { return static_cast<uint64_t>(compose_self().frame_width) * compose_self().frame_height; }
 
 void free_planes() {
-  host_free(compose_reuse_word);
-  host_free(compose_reuse_colour);
-  host_free(compose_reuse_groups);
-  host_free(compose_reuse_reach);
-  host_free(compose_reuse_text_run);
-  compose_reuse_word = nullptr;
-  compose_reuse_colour = nullptr;
-  compose_reuse_groups = nullptr;
-  compose_reuse_reach = nullptr;
-  compose_reuse_text_run = nullptr;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.reuse_word);
+  host_free(rec.reuse_colour);
+  host_free(rec.reuse_groups);
+  host_free(rec.reuse_reach);
+  host_free(rec.reuse_text_run);
+  rec.reuse_word = nullptr;
+  rec.reuse_colour = nullptr;
+  rec.reuse_groups = nullptr;
+  rec.reuse_reach = nullptr;
+  rec.reuse_text_run = nullptr;
 }
 
 void make_planes(int32_t w, int32_t h) {
+  ComposeRecord& rec = compose_self();
   free_planes();
-  compose_frame_width = w;
-  compose_frame_height = h;
+  rec.frame_width = w;
+  rec.frame_height = h;
   const uint64_t n = frame_pixels();
-  compose_reuse_word = static_cast<uint32_t*>(host_calloc(n * 4));
-  compose_reuse_colour = static_cast<int32_t*>(host_calloc(n * 4));
-  compose_reuse_groups = static_cast<uint32_t*>(host_calloc(n * 4));
-  compose_reuse_reach = static_cast<uint8_t*>(host_calloc(n));
-  compose_reuse_text_run = static_cast<uint8_t*>(host_calloc(n));
+  rec.reuse_word = static_cast<uint32_t*>(host_calloc(n * 4));
+  rec.reuse_colour = static_cast<int32_t*>(host_calloc(n * 4));
+  rec.reuse_groups = static_cast<uint32_t*>(host_calloc(n * 4));
+  rec.reuse_reach = static_cast<uint8_t*>(host_calloc(n));
+  rec.reuse_text_run = static_cast<uint8_t*>(host_calloc(n));
   // Until a pixel is recorded, assume it looked as far as it can and was drawn by a text run.
-  std::memset(compose_reuse_reach, 255, n);
-  std::memset(compose_reuse_text_run, 1, n);
+  std::memset(rec.reuse_reach, 255, n);
+  std::memset(rec.reuse_text_run, 1, n);
 }
 
 // The grid bits a recorded pixel leaves in its cell: into the band's slice of grid rows when the
 // cell lies in it, else into the grid itself.
 void mark_cell(const ComposeThreadState& st, uint8_t bits) {
-  if (bits == 0 || compose_grid == nullptr || st.pixel_grid_cell < 0) return;
+  ComposeRecord& rec = compose_self();
+  if (bits == 0 || rec.grid == nullptr || st.pixel_grid_cell < 0) return;
   const int64_t cell = st.pixel_grid_cell;
   const ComposeBand* band = st.pixel_band;
-  if (band != nullptr && band->grid_slice != nullptr && compose_grid_width > 0) {
-    const int64_t at = cell - int64_t{band->grid_slice_row} * compose_grid_width;
+  if (band != nullptr && band->grid_slice != nullptr && rec.grid_width > 0) {
+    const int64_t at = cell - int64_t{band->grid_slice_row} * rec.grid_width;
     if (at >= 0 && at < band->grid_slice_used) {
       band->grid_slice[at] |= bits;
       return;
     }
   }
-  if (cell < int64_t{compose_grid_width} * compose_grid_height) compose_grid[cell] |= bits;
+  if (cell < int64_t{rec.grid_width} * rec.grid_height) rec.grid[cell] |= bits;
 }
 
 void forget_regions(const Surface* source, int32_t out_w, int32_t out_h, const ViewMapping* view) {
+  ComposeRecord& rec = compose_self();
   if (compose_layers_on() != 0) {
     if (compose_region_forget_layers(out_w, out_h, view, source) == 0) compose_request_full("windowless");
     return;
   }
-  for (int32_t i = 0; i < compose_regions.count; ++i) {
-    const ForgetRegion& e = compose_regions.regions[i];
+  for (int32_t i = 0; i < rec.regions.count; ++i) {
+    const ForgetRegion& e = rec.regions.regions[i];
     compose_region_forget(out_w, out_h, view, &e);
-    if (compose_trace_on != 0) {
+    if (rec.trace_on != 0) {
       const char* name = e.margin == kForgetNear ? "lfgN" : e.margin == kForgetPlacementMargin ? "lfgL" : "lfg";
       present_trace_event(name, e.x0, e.y0, e.x1, e.y1);
     }
@@ -121,83 +106,87 @@ void compose_note_palette_use(int32_t index) {
 }
 
 int32_t compose_frame_begin(const Surface* source, int32_t out_w, int32_t out_h, const ViewMapping* view) {
+  ComposeRecord& rec = compose_self();
   // 1. Layout.
   const int32_t key[8] = {view->out_x, view->out_y, view->out_w, view->out_h,
                           view->src_w, view->src_h, source->width, source->height};
-  const bool sized = compose_reuse_word != nullptr && compose_frame_width == out_w && compose_frame_height == out_h;
-  if (!sized || std::memcmp(key, compose_view_record, sizeof key) != 0) {
+  const bool sized = rec.reuse_word != nullptr && rec.frame_width == out_w && rec.frame_height == out_h;
+  if (!sized || std::memcmp(key, rec.view_record, sizeof key) != 0) {
     if (!sized) make_planes(out_w, out_h);
-    std::memcpy(compose_view_record, key, sizeof key);
+    std::memcpy(rec.view_record, key, sizeof key);
     compose_request_full("layout");
     compose_grid_reset(source->width, source->height);
   }
   // 2. The tick restarts before it outgrows its bits; nothing recorded before stays valid.
-  if (compose_tick + 1 >= kReuseTickLimit) {
+  if (rec.tick + 1 >= kReuseTickLimit) {
     compose_request_full("tick wrap");
-    std::memset(compose_reuse_word, 0, frame_pixels() * 4);
-    std::memset(compose_entry_ticks, 0, sizeof compose_entry_ticks);
-    std::memset(compose_group_ticks, 0, sizeof compose_group_ticks);
+    std::memset(rec.reuse_word, 0, frame_pixels() * 4);
+    std::memset(rec.entry_ticks, 0, sizeof rec.entry_ticks);
+    std::memset(rec.group_ticks, 0, sizeof rec.group_ticks);
     compose_grid_mark_all(kGridStale);
-    compose_ahead_tick = 0;
-    compose_tick = 0;
+    rec.ahead_tick = 0;
+    rec.tick = 0;
   }
   // 3.
-  compose_tick += 1;
+  rec.tick += 1;
   // 4. A zoom view moved since the last world sync: what is recorded from now on is scrolled away.
-  if (compose_ahead_tick == 0 && compose_synced_view != 0) {
+  if (rec.ahead_tick == 0 && rec.synced_view != 0) {
     const ZoomView* z = zoom_routines.zoom_view();
-    if (z != nullptr && (z->origin_x != compose_synced_origin[0] || z->origin_y != compose_synced_origin[1])) {
-      compose_ahead_tick = compose_tick;
-      if (compose_trace_on != 0) {
-        present_trace_event("vahead", compose_tick, z->origin_x - compose_synced_origin[0],
-                            z->origin_y - compose_synced_origin[1], 0);
+    if (z != nullptr && (z->origin_x != rec.synced_origin[0] || z->origin_y != rec.synced_origin[1])) {
+      rec.ahead_tick = rec.tick;
+      if (rec.trace_on != 0) {
+        present_trace_event("vahead", rec.tick, z->origin_x - rec.synced_origin[0], z->origin_y - rec.synced_origin[1],
+                            0);
       }
     }
   }
   // 5. Popups that moved.
-  if (compose_full_pending == 0 && compose_frames_pending != 0 && compose_layers_on() != 0) {
-    compose_layer_frames_forget(out_w, out_h, view, source, &compose_layers_seen_prev);
-    compose_layer_frames_forget(out_w, out_h, view, source, &compose_layers_seen);
+  if (rec.full_pending == 0 && rec.frames_pending != 0 && compose_layers_on() != 0) {
+    compose_layer_frames_forget(out_w, out_h, view, source, &rec.layers_seen_prev);
+    compose_layer_frames_forget(out_w, out_h, view, source, &rec.layers_seen);
   }
-  compose_frames_pending = 0;
+  rec.frames_pending = 0;
   // 6. Forget regions; a whole compose needs none of them.
-  if (compose_full_pending == 0 && compose_regions_pending != 0) forget_regions(source, out_w, out_h, view);
+  if (rec.full_pending == 0 && rec.regions_pending != 0) forget_regions(source, out_w, out_h, view);
   // 7. The whole compose.
-  if (compose_full_pending != 0) {
-    if (compose_full_reason != nullptr) speed_log_event(compose_full_reason);
-    compose_full_reason = nullptr;
-    compose_full_tick = compose_palette_tick = compose_tick;
-    compose_full_pending = 0;
-    compose_text_mask_stale = 1;
+  if (rec.full_pending != 0) {
+    if (rec.full_reason != nullptr) speed_log_event(rec.full_reason);
+    rec.full_reason = nullptr;
+    rec.full_tick = rec.palette_tick = rec.tick;
+    rec.full_pending = 0;
+    rec.text_mask_stale = 1;
     compose_grid_mark_all(kGridFull);
   }
   // 8.
-  compose_regions_pending = 0;
-  compose_regions.count = 0;
+  rec.regions_pending = 0;
+  rec.regions.count = 0;
   // 9. Palette changes become ticks of their entries and groups.
-  if (compose_palette_dirty != 0) {
+  if (rec.palette_dirty != 0) {
     for (int32_t i = 0; i < 256; ++i) {
-      if (compose_palette_changed[i] == 0) continue;
-      compose_palette_changed[i] = 0;
-      compose_entry_ticks[i] = compose_tick;
-      compose_group_ticks[i / 8] = compose_tick;
+      if (rec.palette_changed[i] == 0) continue;
+      rec.palette_changed[i] = 0;
+      rec.entry_ticks[i] = rec.tick;
+      rec.group_ticks[i / 8] = rec.tick;
     }
-    compose_palette_tick = compose_tick;
-    compose_palette_dirty = 0;
+    rec.palette_tick = rec.tick;
+    rec.palette_dirty = 0;
   }
   return 1;
 }
 
 void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t storable, int32_t base_dependent,
                           uint32_t scaled_base, int32_t palette_index, uint32_t game_colour) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   const bool base = base_dependent != 0;
   const bool keep = storable != 0 && st.pixel_animated == 0 && st.pixel_time_varying == 0 &&
                     !(base && (scaled_base & 0xFFFFFF) != (game_colour & 0xFFFFFF));
-  compose_reuse_reach[pixel] =
-      st.pixel_reach_on == 0 ? 0 : static_cast<uint8_t>(st.pixel_reach < 1 ? 1 : st.pixel_reach > 255 ? 255 : st.pixel_reach);
-  compose_reuse_text_run[pixel] = st.pixel_text_run != 0 ? 1 : 0;
-  const uint32_t tick = static_cast<uint32_t>(compose_tick) << kReuseTickShift;
+  rec.reuse_reach[pixel] = st.pixel_reach_on == 0 ? 0
+                                                  : static_cast<uint8_t>(st.pixel_reach < 1     ? 1
+                                                                         : st.pixel_reach > 255 ? 255
+                                                                                                : st.pixel_reach);
+  rec.reuse_text_run[pixel] = st.pixel_text_run != 0 ? 1 : 0;
+  const uint32_t tick = static_cast<uint32_t>(rec.tick) << kReuseTickShift;
   if (!(keep && cls == 3 && !base && st.pixel_palette_dep == 0 && st.pixel_reach_on == 0)) {
     uint8_t bits = 0;
     if (!keep || st.pixel_palette_dep != 0) {
@@ -213,11 +202,11 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
     if (st.pixel_has_draw_item != 0 && !base) w |= kReuseAnimated;
     if (st.pixel_palette_dep != 0) {
       w |= kReuseGroupsNoted;
-      compose_reuse_groups[pixel] = st.pixel_palette_groups;
-    } else if (compose_reuse_recorded != 0 && st.pixel_anim_cached != 0 && !base && cls == 3) {
+      rec.reuse_groups[pixel] = st.pixel_palette_groups;
+    } else if (rec.reuse_recorded != 0 && st.pixel_anim_cached != 0 && !base && cls == 3) {
       w |= kReuseSampled;
     }
-    compose_reuse_word[pixel] = w;
+    rec.reuse_word[pixel] = w;
     return;
   }
   uint32_t bits = 0;
@@ -227,56 +216,47 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
   }
   if (st.pixel_palette_dep == 2) {
     bits |= kReusePalette | kReuseGroups;
-    compose_reuse_groups[pixel] = st.pixel_palette_groups;
+    rec.reuse_groups[pixel] = st.pixel_palette_groups;
   } else if (st.pixel_palette_dep == 1) {
     bits |= kReusePalette | static_cast<uint32_t>(st.pixel_palette_entry & 0xFF) << 5;
   }
-  compose_reuse_word[pixel] = static_cast<uint32_t>(cls & 3) | bits | tick;
-  compose_reuse_colour[pixel] = static_cast<int32_t>(colour);
+  rec.reuse_word[pixel] = static_cast<uint32_t>(cls & 3) | bits | tick;
+  rec.reuse_colour[pixel] = static_cast<int32_t>(colour);
 }
 
 int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour) {
-  const uint32_t w = compose_reuse_word[pixel];
+  ComposeRecord& rec = compose_self();
+  const uint32_t w = rec.reuse_word[pixel];
   const int32_t cls = static_cast<int32_t>(w & 3);
   const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
-  if (cls == 0 || t < compose_full_tick) return 0;
+  if (cls == 0 || t < rec.full_tick) return 0;
   if ((w & kReusePalette) != 0) {
     if ((w & kReuseGroups) != 0) {
-      const uint32_t n = compose_reuse_groups[pixel];
+      const uint32_t n = rec.reuse_groups[pixel];
       if (n == 0xFFFFFFFFu) {
-        if (t < compose_palette_tick) return 0;
+        if (t < rec.palette_tick) return 0;
       } else {
         for (int32_t g = 0; g < 32; ++g) {
-          if ((n >> g & 1) != 0 && t < compose_group_ticks[g]) return 0;
+          if ((n >> g & 1) != 0 && t < rec.group_ticks[g]) return 0;
         }
       }
-    } else if (t < compose_entry_ticks[(w >> 5) & 0xFF]) {
+    } else if (t < rec.entry_ticks[(w >> 5) & 0xFF]) {
       return 0;
     }
   }
   if ((w & kReuseBase) != 0 && (*out & 0xFFFFFF) != (game_colour & 0xFFFFFF)) return 0;
-  if (cls == 3) *out = static_cast<uint32_t>(compose_reuse_colour[pixel]);
+  if (cls == 3) *out = static_cast<uint32_t>(rec.reuse_colour[pixel]);
   return cls;
 }
 
 void compose_reuse_release() {
+  ComposeRecord& rec = compose_self();
   free_planes();
   compose_grid_free();
   compose_place_snapshot_free();
-  compose_frame_width = compose_frame_height = 0;
-  std::memset(compose_view_record, 0, sizeof compose_view_record);
-  compose_regions.count = 0;
-  compose_regions_pending = 0;
+  rec.frame_width = rec.frame_height = 0;
+  std::memset(rec.view_record, 0, sizeof rec.view_record);
+  rec.regions.count = 0;
+  rec.regions_pending = 0;
   compose_request_full("memo freed");
-}
-
-void compose_reuse_state_reset() {
-  compose_reuse_release();
-  compose_palette_work_free();
-  compose_tick = compose_full_tick = compose_palette_tick = 0;
-  std::memset(compose_entry_ticks, 0, sizeof compose_entry_ticks);
-  std::memset(compose_group_ticks, 0, sizeof compose_group_ticks);
-  compose_ahead_tick = 0;
-  compose_synced_origin[0] = compose_synced_origin[1] = 0;
-  compose_synced_view = 0;
 }

@@ -22,32 +22,33 @@ inline constexpr uint32_t kReuseSampled = 1u << 7;
 inline constexpr int32_t kReuseTickShift = 13;
 inline constexpr int32_t kReuseTickLimit = 1 << 19;  // 524,288: the tick restarts before it
 
-// ---- the five planes of the output frame
-extern uint32_t* compose_reuse_word;
-extern int32_t* compose_reuse_colour;  // 0xRRGGBB of a class-3 pixel
-extern uint32_t* compose_reuse_groups; // bit g: entries 8g .. 8g + 7
-extern uint8_t* compose_reuse_reach;   // source pixels looked beyond the pixel; 255 when made
-extern uint8_t* compose_reuse_text_run;
-extern int32_t compose_frame_width;
-extern int32_t compose_frame_height;
-// {destination x, y, width, height, source width, height, source frame width, height}
-extern int32_t compose_view_record[8];
-
-// The sample cache's plane of 8-byte slots (low 16 bits: sampler index + 1, 0 = none) and its
-// size; null until the sample cache records its first pixel (compose_samples.h).
-extern uint64_t* compose_sample_slots;
-extern int32_t compose_sample_width;
-extern int32_t compose_sample_height;
-
-// ---- ticks
-extern int32_t compose_tick;
-extern int32_t compose_full_tick;
-extern int32_t compose_palette_tick;
-extern int32_t compose_entry_ticks[256];
-extern int32_t compose_group_ticks[32];
-extern int32_t compose_ahead_tick;  // 0 while the zoom view has not moved since the sync
-extern int32_t compose_synced_origin[2];
-extern int32_t compose_synced_view;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeReusePart {
+  // ---- the five planes of the output frame
+  uint32_t* reuse_word{};
+  int32_t* reuse_colour{};   // 0xRRGGBB of a class-3 pixel
+  uint32_t* reuse_groups{};  // bit g: entries 8g .. 8g + 7
+  uint8_t* reuse_reach{};    // source pixels looked beyond the pixel; 255 when made
+  uint8_t* reuse_text_run{};
+  int32_t frame_width{};
+  int32_t frame_height{};
+  // {destination x, y, width, height, source width, height, source frame width, height}
+  int32_t view_record[8]{};
+  // The sample cache's plane of 8-byte slots (low 16 bits: sampler index + 1, 0 = none) and its
+  // size; null until the sample cache records its first pixel (compose_samples.h).
+  uint64_t* sample_slots{};
+  int32_t sample_width{};
+  int32_t sample_height{};
+  // ---- ticks
+  int32_t tick{};
+  int32_t full_tick{};
+  int32_t palette_tick{};
+  int32_t entry_ticks[256]{};
+  int32_t group_ticks[32]{};
+  int32_t ahead_tick{};  // 0 while the zoom view has not moved since the sync
+  int32_t synced_origin[2]{};
+  int32_t synced_view{};
+};
 
 // Once per compose before the bands: layout, tick, view ahead, popup and region forgets, the
 // full-compose decision and the palette ticks. 1: the compose writes reuse records.
@@ -62,5 +63,3 @@ int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour);
 void compose_note_palette_use(int32_t index);
 // Frees the planes, the grid, the snapshots and the regions; asks for a full compose ("memo freed").
 void compose_reuse_release();
-// The state of a compositor that has made no planes yet (ticks, records, layer copies).
-void compose_reuse_state_reset();

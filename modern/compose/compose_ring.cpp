@@ -12,6 +12,7 @@
 #include "host/host_api.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -22,23 +23,9 @@
 #include "present/pres_view.h"
 #include "zoom/zoom_routines.h"
 
-ComposeRing compose_ring{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-int32_t compose_ring_override_mode = -1;
-int32_t compose_ring_override_x, compose_ring_override_y;
-
 namespace {
 
 constexpr int32_t kRingKeyValues = kComposeRingKeyValues;
-constexpr int32_t kRingKeySize = 4 + 3 + kRingKeyValues;  // rect, asset, offsets, the pass's values
-
-const PackState* g_ring_style_pack;
-int32_t g_ring_style = -1;
-uint32_t* g_ring_colours;
-uint8_t* g_ring_drawn;
-int64_t g_ring_cache_size;
-Rect g_ring_cache_rect;
-int32_t g_ring_key[kRingKeySize];
-int32_t g_ring_key_set;
 
 // An asset's size: its rectangle's, or for one without a width its picture's (when the recorder read
 // one), else 32 x 32.
@@ -86,13 +73,14 @@ bool ring_same(const ComposeRing& a, const ComposeRing& b) {
 }  // namespace
 
 int32_t compose_ring_style() {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (pack == nullptr) return -1;
-  if (pack != g_ring_style_pack) {
-    g_ring_style_pack = pack;
-    g_ring_style = pack_routines.element_find("style/ring");
+  if (pack != rec.ring_style_pack) {
+    rec.ring_style_pack = pack;
+    rec.ring_style = pack_routines.element_find("style/ring");
   }
-  return g_ring_style;
+  return rec.ring_style;
 }
 
 int32_t compose_is_unit_asset(const PackState* pack, int32_t asset) {
@@ -102,9 +90,10 @@ int32_t compose_is_unit_asset(const PackState* pack, int32_t asset) {
 }
 
 int32_t compose_ring_position(int32_t* x, int32_t* y, int32_t* offset_x, int32_t* offset_y) {
-  if (compose_ring_override_mode >= 0) {
-    *x = compose_ring_override_x;
-    *y = compose_ring_override_y;
+  ComposeRecord& rec = compose_self();
+  if (rec.ring_override_mode >= 0) {
+    *x = rec.ring_override_x;
+    *y = rec.ring_override_y;
     *offset_x = 0;
     *offset_y = 0;
     return 1;
@@ -139,37 +128,38 @@ void compose_ring_geometry(const PackState* pack, int32_t asset, int32_t x, int3
 }
 
 void compose_ring_mark(int32_t asset, int32_t picture, int32_t x, int32_t y, int32_t offset_x, int32_t offset_y) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (pack == nullptr || asset < 0 || asset >= pack->asset_count) return;
   const PackAsset& a = pack->assets[asset];
   int32_t w = 32, h = 32;
   // The ring's own picture is the one whose size the update kept (the old ring's when its area goes).
-  const bool known = picture == compose_ring.picture;
-  ring_asset_size(a, known ? compose_ring.picture_w : 0, known ? compose_ring.picture_h : 0, &w, &h);
+  const bool known = picture == rec.ring.picture;
+  ring_asset_size(a, known ? rec.ring.picture_w : 0, known ? rec.ring.picture_h : 0, &w, &h);
   const int32_t m = a.overflow;
   const Rect area{x + a.x - m - 2, y + a.y - m - 2, x + a.x + w + m + 2, y + a.y + h + m + 2};
-  compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count, area);
+  compose_rect_list_add(rec.cover_queue, &rec.cover_queue_count, area);
   if (ring_map_usable(zoom_routines.zoom_view()))
     zoom_routines.zoom_mark_world_rect(area.x0 - offset_x, area.y0 - offset_y, area.x1 - offset_x,
                                        area.y1 - offset_y);
 }
 
 void compose_ring_update() {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
-  ComposeRing next = compose_ring;
+  ComposeRing next = rec.ring;
   next.shown = 0;
   int32_t sx = 0, sy = 0, ox = 0, oy = 0;
-  const bool ready = pack != nullptr && compose_prov_armed != 0 && compose_mirror_tags != nullptr &&
-                     compose_ring_style() >= 0;
-  if (ready && compose_ring_override_mode != 0 && compose_ring_position(&sx, &sy, &ox, &oy) != 0) {
+  const bool ready = pack != nullptr && rec.prov_armed != 0 && rec.mirror_tags != nullptr && compose_ring_style() >= 0;
+  if (ready && rec.ring_override_mode != 0 && compose_ring_position(&sx, &sy, &ox, &oy) != 0) {
     next.search_x = sx;
     next.search_y = sy;
     next.offset_x = ox;
     next.offset_y = oy;
     for (int32_t y = sy; y < sy + 32 && next.shown == 0; ++y) {
       for (int32_t x = sx; x < sx + 32; ++x) {
-        if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) continue;
-        const uint32_t t = compose_mirror_tags[int64_t{y} * compose_mirror_width + x];
+        if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) continue;
+        const uint32_t t = rec.mirror_tags[int64_t{y} * rec.mirror_width + x];
         if (compose_tag_kind(t) != 1) continue;
         int32_t picture = 0, picture_w = 0, picture_h = 0;
         const int32_t k = ring_asset_at(pack, t, &picture, &picture_w, &picture_h);
@@ -188,31 +178,32 @@ void compose_ring_update() {
       }
     }
   }
-  if (ring_same(next, compose_ring)) return;
-  const ComposeRing old = compose_ring;
+  if (ring_same(next, rec.ring)) return;
+  const ComposeRing old = rec.ring;
   if (old.shown != 0) compose_ring_mark(old.asset, old.picture, old.origin_x, old.origin_y, old.offset_x, old.offset_y);
-  compose_ring = next;
+  rec.ring = next;
   if (next.shown != 0) {
-    compose_ring_geometry(pack, next.asset, next.origin_x, next.origin_y, &compose_ring);
+    compose_ring_geometry(pack, next.asset, next.origin_x, next.origin_y, &rec.ring);
     compose_ring_mark(next.asset, next.picture, next.origin_x, next.origin_y, next.offset_x, next.offset_y);
   }
 }
 
 void compose_ring_override(int32_t mode, int32_t x, int32_t y) {
-  compose_ring_override_x = x;
-  compose_ring_override_y = y;
+  ComposeRecord& rec = compose_self();
+  rec.ring_override_x = x;
+  rec.ring_override_y = y;
   if (mode < 0) {
-    compose_ring_override_mode = -1;
+    rec.ring_override_mode = -1;
     return;
   }
-  compose_ring_override_mode = mode != 0 ? 1 : 0;
+  rec.ring_override_mode = mode != 0 ? 1 : 0;
   compose_ring_update();
 }
 
 int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, int32_t unit_asset,
                            const ComposeRingImage* unit, double x, double y, double ring_footprint,
                            double unit_footprint, uint32_t* colour) {
-  const ComposeRing& r = compose_ring;
+  const ComposeRing& r = compose_self().ring;
   if (ring == nullptr || ring->pixels == nullptr || r.width <= 0 || r.height <= 0) return 0;
   const double u = (x - r.left) / r.width, v = (y - r.top) / r.height;
   if (u < 0 || u >= 1 || v < 0 || v >= 1) return 0;
@@ -246,52 +237,55 @@ int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, 
 }
 
 int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t values[kComposeRingKeyValues]) {
-  int32_t key[kRingKeySize] = {rect.x0, rect.y0, rect.x1, rect.y1, compose_ring.asset, compose_ring.offset_x,
-                               compose_ring.offset_y};
+  ComposeRecord& rec = compose_self();
+  int32_t key[kComposeRingKeySize] = {rect.x0,        rect.y0,           rect.x1,          rect.y1,
+                                      rec.ring.asset, rec.ring.offset_x, rec.ring.offset_y};
   for (int32_t i = 0; i < kRingKeyValues; ++i) key[7 + i] = values[i];
-  if (g_ring_key_set != 0 && g_ring_colours != nullptr && std::memcmp(key, g_ring_key, sizeof key) == 0) return 1;
+  if (rec.ring_key_set != 0 && rec.ring_colours != nullptr && std::memcmp(key, rec.ring_key, sizeof key) == 0) return 1;
   const int64_t area = std::max<int64_t>(int64_t{rect.x1 - rect.x0} * (rect.y1 - rect.y0), 1);
-  host_free(g_ring_colours);
-  host_free(g_ring_drawn);
-  g_ring_colours = static_cast<uint32_t*>(host_calloc(static_cast<uint64_t>(area) * 4));
-  g_ring_drawn = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(area)));
-  g_ring_cache_size = area;
-  g_ring_cache_rect = rect;
-  std::memcpy(g_ring_key, key, sizeof key);
-  g_ring_key_set = 1;
+  host_free(rec.ring_colours);
+  host_free(rec.ring_drawn);
+  rec.ring_colours = static_cast<uint32_t*>(host_calloc(static_cast<uint64_t>(area) * 4));
+  rec.ring_drawn = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(area)));
+  rec.ring_cache_size = area;
+  rec.ring_cache_rect = rect;
+  std::memcpy(rec.ring_key, key, sizeof key);
+  rec.ring_key_set = 1;
   return 1;
 }
 
 void compose_ring_cached_pixel(uint32_t* pixels, int32_t stride, int32_t x, int32_t y, double gx, double gy,
                                const ComposeRingImage* ring, double ring_footprint, double unit_footprint,
                                const PackState* pack, const ComposeRingImage* unit, Rect* dirty) {
-  const Rect& c = g_ring_cache_rect;
-  if (g_ring_colours == nullptr || x < c.x0 || y < c.y0 || x >= c.x1 || y >= c.y1) return;
+  ComposeRecord& rec = compose_self();
+  const Rect& c = rec.ring_cache_rect;
+  if (rec.ring_colours == nullptr || x < c.x0 || y < c.y0 || x >= c.x1 || y >= c.y1) return;
   const int64_t i = int64_t{y - c.y0} * (c.x1 - c.x0) + (x - c.x0);
   uint32_t& px = pixels[int64_t{y} * stride + x];
   const uint32_t now = px & 0xFFFFFF;
-  if (g_ring_drawn[i] != 0 && now == g_ring_colours[i]) return;
+  if (rec.ring_drawn[i] != 0 && now == rec.ring_colours[i]) return;
   uint32_t colour = now;
-  if (compose_ring_pixel(ring, pack, compose_ring.asset, unit, gx, gy, ring_footprint, unit_footprint, &colour) != 0) {
+  if (compose_ring_pixel(ring, pack, rec.ring.asset, unit, gx, gy, ring_footprint, unit_footprint, &colour) != 0) {
     px = colour;
     host_rect_extend(dirty, x, y, x + 1, y + 1);
   }
-  g_ring_colours[i] = colour;
-  g_ring_drawn[i] = 1;
+  rec.ring_colours[i] = colour;
+  rec.ring_drawn[i] = 1;
 }
 
 void compose_ring_reset() {
-  host_free(g_ring_colours);
-  host_free(g_ring_drawn);
-  g_ring_colours = nullptr;
-  g_ring_drawn = nullptr;
-  g_ring_cache_size = 0;
-  g_ring_cache_rect = Rect{0, 0, 0, 0};
-  g_ring_key_set = 0;
-  std::memset(g_ring_key, 0, sizeof g_ring_key);
-  compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  g_ring_style_pack = nullptr;
-  g_ring_style = -1;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.ring_colours);
+  host_free(rec.ring_drawn);
+  rec.ring_colours = nullptr;
+  rec.ring_drawn = nullptr;
+  rec.ring_cache_size = 0;
+  rec.ring_cache_rect = Rect{0, 0, 0, 0};
+  rec.ring_key_set = 0;
+  std::memset(rec.ring_key, 0, sizeof rec.ring_key);
+  rec.ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  rec.ring_style_pack = nullptr;
+  rec.ring_style = -1;
 }
 
 namespace {
@@ -306,7 +300,7 @@ void ring_key_double(int32_t* out, double value) {
 // The ring over the zoom layer's picture, in its visible rectangles.
 void ring_overlay_zoomed(uint32_t* frame, int32_t width, int32_t height, const ZoomView& z, const ComposeRingImage& ring,
                          double t, double f, const PackState* pack, const ComposeRingImage& unit, Rect* damage) {
-  const ComposeRing& r = compose_ring;
+  const ComposeRing& r = compose_self().ring;
   const double wx = r.left - r.offset_x, wy = r.top - r.offset_y;
   Rect box{static_cast<int32_t>(std::floor((wx - z.world_x) * z.scale_x)) + z.picture_x - 1,
            static_cast<int32_t>(std::floor((wy - z.world_y) * z.scale_y)) + z.picture_y - 1,
@@ -383,8 +377,9 @@ void ring_overlay_layer(uint32_t* frame, int32_t width, int32_t height, const Vi
 }  // namespace
 
 void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const ViewMapping* v, Rect* damage) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
-  const ComposeRing& r = compose_ring;
+  const ComposeRing& r = rec.ring;
   if (r.shown == 0 || pack == nullptr || frame == nullptr || damage == nullptr || v == nullptr) return;
   if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h < 1 || host_rect_empty(damage)) return;
   if (r.asset < 0 || r.asset >= pack->asset_count || r.width <= 0) return;
@@ -450,12 +445,12 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
     for (int32_t j = area.x0; j < area.x1; ++j) {
       const double gx = (j - v->out_x + 0.5) * v->src_w / v->out_w;
       const int32_t px = static_cast<int32_t>(std::floor(gx)), py = static_cast<int32_t>(std::floor(gy));
-      if (px < 0 || py < 0 || px >= compose_mirror_width || py >= compose_mirror_height || compose_mirror_tags == nullptr) {
+      if (px < 0 || py < 0 || px >= rec.mirror_width || py >= rec.mirror_height || rec.mirror_tags == nullptr) {
         continue;
       }
-      const uint32_t kind = compose_tag_kind(compose_mirror_tags[int64_t{py} * compose_mirror_width + px]);
+      const uint32_t kind = compose_tag_kind(rec.mirror_tags[int64_t{py} * rec.mirror_width + px]);
       if (kind != 1 && kind != 2) continue;
-      if (compose_ring_override_mode < 0 && zoom_routines.zoom_point_in_layer(px, py) == 0) continue;
+      if (rec.ring_override_mode < 0 && zoom_routines.zoom_point_in_layer(px, py) == 0) continue;
       compose_ring_cached_pixel(frame, width, j, k, gx, gy, &ring, t, f, pack, &unit, &changed);
     }
   }

@@ -18,9 +18,13 @@ struct ComposeRing {
   double left, top, width, height;  // game screen pixels
   int32_t picture_w, picture_h;     // the picture's size as the provenance recorder read it, 0 unknown
 };
-extern ComposeRing compose_ring;
-extern int32_t compose_ring_override_mode;  // -1 follow the active unit, 0 off, 1 on at the point
-extern int32_t compose_ring_override_x, compose_ring_override_y;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeRingPart {
+  ComposeRing ring{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int32_t ring_override_mode = -1;  // -1 follow the active unit, 0 off, 1 on at the point
+  int32_t ring_override_x{};
+  int32_t ring_override_y{};
+};
 
 // The pack's "style/ring" element, -1 without a pack or the element.
 int32_t compose_ring_style();
@@ -58,3 +62,18 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
 // The controller's slot: its damage is the client rectangle, kept as it is.
 void compose_overlay_slot(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                           const Rect* client);
+
+inline constexpr int32_t kComposeRingKeySize =
+    4 + 3 + kComposeRingKeyValues;  // rect, asset, offsets, the pass's values
+
+// compose_ring's own variables in the compositor's record (compose_record.h).
+struct ComposeRingOwn {
+  const PackState* ring_style_pack{};
+  int32_t ring_style = -1;
+  uint32_t* ring_colours{};
+  uint8_t* ring_drawn{};
+  int64_t ring_cache_size{};
+  Rect ring_cache_rect{};
+  int32_t ring_key[kComposeRingKeySize]{};
+  int32_t ring_key_set{};
+};

@@ -4,30 +4,27 @@
 #include "modern/compose/compose_sample.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <mutex>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
 
 namespace {
 
-// Made by whichever band first needs it: pool threads may meet there, so it is made once under a
-// lock and published with release order.
-std::atomic<SampleMemoEntry*> g_sample_memo{nullptr};
-std::mutex g_sample_memo_making;
-
 SampleMemoEntry* sample_memo() {
-  SampleMemoEntry* memo = g_sample_memo.load(std::memory_order_acquire);
+  ComposeRecord& rec = compose_self();
+  SampleMemoEntry* memo = rec.sample_memo.load(std::memory_order_acquire);
   if (memo != nullptr) return memo;
-  std::lock_guard<std::mutex> lk(g_sample_memo_making);
-  memo = g_sample_memo.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lk(rec.sample_memo_making);
+  memo = rec.sample_memo.load(std::memory_order_relaxed);
   if (memo == nullptr) {
     memo = static_cast<SampleMemoEntry*>(host_calloc(sizeof(SampleMemoEntry) * uint64_t{kSampleMemoEntries}));
-    g_sample_memo.store(memo, std::memory_order_release);
+    rec.sample_memo.store(memo, std::memory_order_release);
   }
   return memo;
 }
@@ -128,11 +125,11 @@ uint64_t compose_sample_memo_hash(const uint32_t* pixels, double x, double y, do
 }
 
 SampleMemoEntry* compose_sample_memo_slot(uint64_t hash) {
-  SampleMemoEntry* memo = g_sample_memo.load(std::memory_order_acquire);
+  SampleMemoEntry* memo = compose_self().sample_memo.load(std::memory_order_acquire);
   return memo != nullptr ? &memo[hash & (kSampleMemoEntries - 1)] : nullptr;
 }
 
-void compose_sample_memo_free() { host_free(g_sample_memo.exchange(nullptr)); }
+void compose_sample_memo_free() { host_free(compose_self().sample_memo.exchange(nullptr)); }
 
 void compose_sample_memo_key(const uint32_t* pixels, double x, double y, double step_x, double step_y,
                              uint64_t key[5]) {
@@ -172,7 +169,7 @@ uint32_t compose_sample_area(const uint32_t* pixels, int32_t width, int32_t heig
   if (nx == 1 && ny == 1) return compose_sample_bilinear(pixels, width, height, x, y);
   const uint64_t h = compose_sample_memo_hash(pixels, x, y, step_x, step_y);
   SampleMemoEntry* slot = &sample_memo()[h & (kSampleMemoEntries - 1)];
-  const bool caches = compose_caches_off == 0;
+  const bool caches = compose_self().caches_off == 0;
   const uint32_t stamp = pack_routines.image_generation() + 1;
   uint64_t key[5];
   compose_sample_memo_key(pixels, x, y, step_x, step_y, key);

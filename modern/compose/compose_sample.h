@@ -3,7 +3,9 @@
 // table shared by all threads, and the masked sampler, which leaves a mask's pixels out of the
 // average. Also the reduced variant of a terrain cell for a footprint, and two roundings.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // A mask plane with the bounding box [x0, x1) x [y0, y1) of its non-zero bytes (255 fully masked).
 struct ComposeMask {
@@ -52,3 +54,11 @@ int32_t compose_scale_levels(int32_t cell_size);
 int32_t compose_scale_step(int32_t levels, double footprint);
 double compose_ceil(double v);
 double compose_floor(double v);
+
+// compose_sample's own variables in the compositor's record (compose_record.h).
+struct ComposeSampleOwn {
+  // Made by whichever band first needs it: pool threads may meet there, so it is made once under a
+  // lock and published with release order.
+  std::atomic<SampleMemoEntry*> sample_memo{nullptr};
+  std::mutex sample_memo_making{};
+};

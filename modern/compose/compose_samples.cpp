@@ -18,6 +18,7 @@
 #include "modern/compose/compose_fixed.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_scroll.h"
@@ -28,11 +29,6 @@
 #include "present/pres_controller.h"
 #include "zoom/zoom_routines.h"
 
-uint32_t* compose_sample_base;
-uint32_t* compose_sample_colour;
-ComposeSampler* compose_samplers;
-int32_t compose_sampler_count;
-
 static_assert(sizeof(ComposeSampler) == 16);
 
 namespace {
@@ -40,13 +36,14 @@ namespace {
 constexpr uint32_t kSampleStripe = 2;
 
 void allocate_planes(int32_t w, int32_t h) {
+  ComposeRecord& rec = compose_self();
   const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-  compose_sample_base = static_cast<uint32_t*>(host_calloc(n * 4));
-  compose_sample_colour = static_cast<uint32_t*>(host_calloc(n * 4));
-  compose_sample_width = w;
-  compose_sample_height = h;
+  rec.sample_base = static_cast<uint32_t*>(host_calloc(n * 4));
+  rec.sample_colour = static_cast<uint32_t*>(host_calloc(n * 4));
+  rec.sample_width = w;
+  rec.sample_height = h;
   // Bands starting meanwhile look at the slot plane without stripe 2: it is published last.
-  std::atomic_ref<uint64_t*>(compose_sample_slots)
+  std::atomic_ref<uint64_t*>(rec.sample_slots)
       .store(static_cast<uint64_t*>(host_calloc(n * 8)), std::memory_order_release);
 }
 
@@ -59,8 +56,9 @@ uint16_t compose_fixed_11(double v) {
 }
 
 int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, double footprint_y) {
-  if (compose_samplers == nullptr)
-    compose_samplers = static_cast<ComposeSampler*>(host_calloc(sizeof(ComposeSampler) * kComposeSamplers));
+  ComposeRecord& rec = compose_self();
+  if (rec.samplers == nullptr)
+    rec.samplers = static_cast<ComposeSampler*>(host_calloc(sizeof(ComposeSampler) * kComposeSamplers));
   const float fx = static_cast<float>(footprint_x), fy = static_cast<float>(footprint_y);
   const uint32_t h = (static_cast<uint32_t>(static_cast<int32_t>(std::trunc(footprint_y * 1024))) * 131u ^
                       static_cast<uint32_t>(static_cast<int32_t>(std::trunc(footprint_x * 1024))) * 97u ^
@@ -68,14 +66,14 @@ int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, d
                      0xFFFFu;
   for (int32_t i = 0; i < kComposeSamplers; ++i) {
     const int32_t at = static_cast<int32_t>((h + static_cast<uint32_t>(i)) & (kComposeSamplers - 1));
-    ComposeSampler& s = compose_samplers[at];
+    ComposeSampler& s = rec.samplers[at];
     if (s.in_use == 0) {
-      if (compose_sampler_count >= kComposeSamplersMax) return 0;
+      if (rec.sampler_count >= kComposeSamplersMax) return 0;
       const PackState* pack = pack_routines.get();
       s = ComposeSampler{key, static_cast<int16_t>(variant), 1, 0, fx, fy};
       if (pack != nullptr)
         s.step = static_cast<uint8_t>(compose_terrain_step(pack->terrain_cell, footprint_x, footprint_y));
-      compose_sampler_count += 1;
+      rec.sampler_count += 1;
       return at + 1;
     }
     if (s.key == key && s.variant == static_cast<int16_t>(variant) && s.footprint_x == fx && s.footprint_y == fy)
@@ -86,109 +84,96 @@ int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, d
 
 void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, int64_t due, int32_t frame_w,
                            int32_t frame_h, int32_t recolour, uint32_t recolour_colour, uint32_t final_colour) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   const ComposeSampleRequest& q = st.pixel_sample_request;
   const uint64_t when = due == -1 ? q.due : static_cast<uint64_t>(due);
   int32_t sampler = 0;
   if (not_reproducible == 0) {
-    const bool pool = compose_on_pool != 0;
+    const bool pool = rec.on_pool != 0;
     if (pool) host_stripe_lock(kSampleStripe);
-    if (compose_sample_slots == nullptr) allocate_planes(frame_w, frame_h);
+    if (rec.sample_slots == nullptr) allocate_planes(frame_w, frame_h);
     sampler = compose_sampler_find(q.image, q.variant, q.footprint_x, q.footprint_y);
     if (pool) host_stripe_unlock(kSampleStripe);
   }
   const int32_t x = pixel->dest_x, y = pixel->dest_y;
-  if (not_reproducible != 0 || sampler == 0 || compose_sample_width != frame_w || compose_sample_height != frame_h ||
-      x < 0 || y < 0 || x >= frame_w || y >= frame_h) {
+  if (not_reproducible != 0 || sampler == 0 || rec.sample_width != frame_w || rec.sample_height != frame_h || x < 0 ||
+      y < 0 || x >= frame_w || y >= frame_h) {
     compose_draw_append(x, y, when);
     return;
   }
   const int64_t p = int64_t{y} * frame_w + x;
-  compose_sample_slots[p] = static_cast<uint64_t>(sampler) | uint64_t{compose_fixed_11(q.x)} << 16 |
-                            uint64_t{compose_fixed_11(q.y)} << 32 | uint64_t(static_cast<uint16_t>(recolour)) << 48;
-  if (recolour != 0) compose_sample_base[p] = recolour_colour;
-  compose_sample_colour[p] = final_colour;
+  rec.sample_slots[p] = static_cast<uint64_t>(sampler) | uint64_t{compose_fixed_11(q.x)} << 16 |
+                        uint64_t{compose_fixed_11(q.y)} << 32 | uint64_t(static_cast<uint16_t>(recolour)) << 48;
+  if (recolour != 0) rec.sample_base[p] = recolour_colour;
+  rec.sample_colour[p] = final_colour;
   st.pixel_anim_cached = 1;
   compose_pending_point(x, y, when);
 }
 
 void compose_sample_clear(int64_t pixel) {
-  if (compose_sample_slots != nullptr) compose_sample_slots[pixel] = 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.sample_slots != nullptr) rec.sample_slots[pixel] = 0;
 }
 
 void compose_sample_reset() {
-  if (compose_sample_slots != nullptr)
-    std::memset(compose_sample_slots, 0,
-                static_cast<size_t>(compose_sample_width) * static_cast<size_t>(compose_sample_height) * 8);
+  ComposeRecord& rec = compose_self();
+  if (rec.sample_slots != nullptr)
+    std::memset(rec.sample_slots, 0,
+                static_cast<size_t>(rec.sample_width) * static_cast<size_t>(rec.sample_height) * 8);
   compose_grid_mark_all(kGridStale);
-  if (compose_samplers != nullptr) std::memset(compose_samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
-  compose_sampler_count = 0;
-  compose_redraw_rect = Rect{0, 0, 0, 0};
-  compose_redraw_pending = 0;
+  if (rec.samplers != nullptr) std::memset(rec.samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
+  rec.sampler_count = 0;
+  rec.redraw_rect = Rect{0, 0, 0, 0};
+  rec.redraw_pending = 0;
 }
 
 void compose_sample_free_planes() {
-  host_free(compose_sample_slots);
-  host_free(compose_sample_base);
-  host_free(compose_sample_colour);
-  compose_sample_slots = nullptr;
-  compose_sample_base = nullptr;
-  compose_sample_colour = nullptr;
-  compose_sample_width = compose_sample_height = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.sample_slots);
+  host_free(rec.sample_base);
+  host_free(rec.sample_colour);
+  rec.sample_slots = nullptr;
+  rec.sample_base = nullptr;
+  rec.sample_colour = nullptr;
+  rec.sample_width = rec.sample_height = 0;
 }
 
 void compose_sample_free() {
+  ComposeRecord& rec = compose_self();
   compose_cell_cache_free();
   compose_sample_free_planes();
-  host_free(compose_samplers);
-  compose_samplers = nullptr;
-  compose_sampler_count = 0;
-  compose_redraw_rect = Rect{0, 0, 0, 0};
-  compose_redraw_pending = 0;
+  host_free(rec.samplers);
+  rec.samplers = nullptr;
+  rec.sampler_count = 0;
+  rec.redraw_rect = Rect{0, 0, 0, 0};
+  rec.redraw_pending = 0;
 }
 
 // ---- the replay
 
 namespace {
 
-struct ReplayJob {
-  Rect pending, drawn;
-  int32_t has_pending, has_drawn;
-  uint64_t earliest;
-  std::vector<uint16_t> samplers;  // distinct indices in the job's rows
-  std::vector<uint64_t> seen;      // 65,536 bits
-};
-
-struct Replay {
-  uint32_t* frame;
-  int32_t width;
-  Rect rect;
-  int32_t jobs;
-  const Rect* zoom;
-  int32_t zoom_count;
-  ReplayJob job[kComposeReplayJobs];
-};
-
-bool under_zoom(const Replay& r, int32_t x, int32_t y) {
+bool under_zoom(const ComposeReplayPass& r, int32_t x, int32_t y) {
   for (int32_t i = 0; i < r.zoom_count; ++i)
     if (x >= r.zoom[i].x0 && x < r.zoom[i].x1 && y >= r.zoom[i].y0 && y < r.zoom[i].y1) return true;
   return false;
 }
 
-int32_t job_top(const Replay& r, int32_t j) {
+int32_t job_top(const ComposeReplayPass& r, int32_t j) {
   const int32_t h = r.rect.y1 - r.rect.y0;
   return r.rect.y0 + static_cast<int32_t>(int64_t{j} * h / r.jobs);
 }
 
 void list_samplers(void* context, int32_t j) {
-  Replay& r = *static_cast<Replay*>(context);
-  ReplayJob& job = r.job[j];
+  ComposeReplayPass& r = *static_cast<ComposeReplayPass*>(context);
+  ComposeReplayPassJob& job = r.job[j];
   job.seen.assign(65536 / 64, 0);
   job.samplers.clear();
   job.samplers.reserve(256);
   for (int32_t y = job_top(r, j); y < job_top(r, j + 1); ++y) {
     for (int32_t x = r.rect.x0; x < r.rect.x1; ++x) {
-      const uint16_t s = static_cast<uint16_t>(compose_sample_slots[int64_t{y} * r.width + x] & 0xFFFF);
+      const uint16_t s = static_cast<uint16_t>(compose_self().sample_slots[int64_t{y} * r.width + x] & 0xFFFF);
       if (s == 0 || under_zoom(r, x, y)) continue;
       const uint16_t i = static_cast<uint16_t>(s - 1);
       if ((job.seen[i >> 6] >> (i & 63) & 1u) != 0) continue;
@@ -199,8 +184,9 @@ void list_samplers(void* context, int32_t j) {
 }
 
 void run_job(void* context, int32_t j) {
-  Replay& r = *static_cast<Replay*>(context);
-  ReplayJob& job = r.job[j];
+  ComposeRecord& rec = compose_self();
+  ComposeReplayPass& r = *static_cast<ComposeReplayPass*>(context);
+  ComposeReplayPassJob& job = r.job[j];
   job.has_pending = job.has_drawn = 0;
   job.pending = job.drawn = Rect{0, 0, 0, 0};
   job.earliest = kComposeNever;
@@ -211,14 +197,14 @@ void run_job(void* context, int32_t j) {
     int32_t p0 = -1, p1 = -1, d0 = -1, d1 = -1;
     for (int32_t x = r.rect.x0; x < r.rect.x1; ++x) {
       const int64_t p = int64_t{y} * r.width + x;
-      const uint64_t slot = compose_sample_slots[p];
+      const uint64_t slot = rec.sample_slots[p];
       const int32_t s = static_cast<int32_t>(slot & 0xFFFF);
       if (s == 0 || under_zoom(r, x, y)) continue;
       if (p0 < 0) p0 = x;
       p1 = x;
       if (s != last) {
         last = s;
-        const ComposeSampler& sm = compose_samplers[s - 1];
+        const ComposeSampler& sm = rec.samplers[s - 1];
         cell = compose_scaled_image(static_cast<uint32_t>(sm.key), sm.variant, sm.step);
         if (cell != nullptr) {
           step_x = static_cast<int32_t>(double(sm.footprint_x) * cell->size / 32 * 65536);
@@ -230,9 +216,9 @@ void run_job(void* context, int32_t j) {
       uint32_t c = compose_cell_sample(cell->pixels, cell->size, cell->size * fx, cell->size * fy, step_x, step_y) &
                    0xFFFFFFu;
       const int32_t recolour = static_cast<int32_t>(slot >> 48 & 0xFFFF);
-      if (recolour != 0) c = compose_blend(compose_sample_base[p], c, recolour - 1) & 0xFFFFFFu;
+      if (recolour != 0) c = compose_blend(rec.sample_base[p], c, recolour - 1) & 0xFFFFFFu;
       r.frame[p] = c;
-      compose_sample_colour[p] = c;
+      rec.sample_colour[p] = c;
       job.earliest = std::min(job.earliest, cell->next_change);
       if (d0 < 0) d0 = x;
       d1 = x;
@@ -248,30 +234,28 @@ void run_job(void* context, int32_t j) {
   }
 }
 
-Replay replay_state;
-
 }  // namespace
 
 int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t now_us, Rect* out) {
+  ComposeRecord& rec = compose_self();
   compose_finish_pending();
   if (out != nullptr) *out = Rect{0, 0, 0, 0};
-  if (compose_is_on() == 0 || compose_redraw_pending == 0) return 0;
+  if (compose_is_on() == 0 || rec.redraw_pending == 0) return 0;
   const uint64_t start_us = host_clock_us();
   const uint64_t ms = now_us / 1000;
-  if (ms < compose_redraw_due || compose_sample_slots == nullptr || frame == nullptr ||
-      width != compose_sample_width || height != compose_sample_height || compose_samplers == nullptr ||
-      compose_frame_matched == 0 || pres_active_kind() != 0)
+  if (ms < rec.redraw_due || rec.sample_slots == nullptr || frame == nullptr || width != rec.sample_width ||
+      height != rec.sample_height || rec.samplers == nullptr || rec.frame_matched == 0 || pres_active_kind() != 0)
     return 0;
-  Rect rect = compose_redraw_rect;
+  Rect rect = rec.redraw_rect;
   rect.x0 = std::max(rect.x0, 0);
   rect.y0 = std::max(rect.y0, 0);
   rect.x1 = std::min(rect.x1, width);
   rect.y1 = std::min(rect.y1, height);
-  compose_redraw_rect = Rect{0, 0, 0, 0};
-  compose_redraw_pending = 0;
-  if (compose_cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
+  rec.redraw_rect = Rect{0, 0, 0, 0};
+  rec.redraw_pending = 0;
+  if (rec.cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
   if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return 0;
-  Replay& r = replay_state;
+  ComposeReplayPass& r = rec.samples_replay_state;
   r.frame = frame;
   r.width = width;
   r.rect = rect;
@@ -299,7 +283,7 @@ int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t 
       for (const uint16_t i : r.job[j].samplers) {
         if ((seen[i >> 6] >> (i & 63) & 1u) != 0) continue;
         seen[i >> 6] |= uint64_t{1} << (i & 63);
-        const ComposeSampler& sm = compose_samplers[i];
+        const ComposeSampler& sm = rec.samplers[i];
         compose_scaled_image(static_cast<uint32_t>(sm.key), sm.variant, sm.step);
       }
     }
@@ -308,10 +292,10 @@ int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t 
   uint64_t earliest = kComposeNever;
   int32_t drew = 0;
   for (int32_t j = 0; j < r.jobs; ++j) {
-    const ReplayJob& job = r.job[j];
+    const ComposeReplayPassJob& job = r.job[j];
     if (job.has_pending != 0) {
-      host_rect_union(&compose_redraw_rect, job.pending);
-      compose_redraw_pending = 1;
+      host_rect_union(&rec.redraw_rect, job.pending);
+      rec.redraw_pending = 1;
     }
     if (job.has_drawn != 0) {
       if (out != nullptr) host_rect_union(out, job.drawn);
@@ -319,6 +303,6 @@ int32_t compose_replay(uint32_t* frame, int32_t width, int32_t height, uint64_t 
     }
     earliest = std::min(earliest, job.earliest);
   }
-  compose_redraw_due = static_cast<uint64_t>(compose_next_compose_time(earliest, start_us));
+  rec.redraw_due = static_cast<uint64_t>(compose_next_compose_time(earliest, start_us));
   return drew;
 }

@@ -3,6 +3,7 @@
 // replay that redraws only those pixels from their cells' current frames when the animation is due.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/host_rect.h"
 
@@ -21,11 +22,14 @@ inline constexpr int32_t kComposeSamplersMax = 3072;
 inline constexpr int32_t kComposeReplayJobs = 64;
 inline constexpr int64_t kComposeReplayParallelPixels = 262144;
 
-// The planes beside compose_sample_slots (compose_reuse.h), all of compose_sample_width x height.
-extern uint32_t* compose_sample_base;    // the recolour colour of pixels with a recolour
-extern uint32_t* compose_sample_colour;  // the final colour, 0x00RRGGBB
-extern ComposeSampler* compose_samplers;
-extern int32_t compose_sampler_count;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeSamplesPart {
+  // The planes beside compose_sample_slots (compose_reuse.h), all of compose_sample_width x height.
+  uint32_t* sample_base{};    // the recolour colour of pixels with a recolour
+  uint32_t* sample_colour{};  // the final colour, 0x00RRGGBB
+  ComposeSampler* samplers{};
+  int32_t sampler_count{};
+};
 
 uint16_t compose_fixed_11(double v);
 // Index + 1 of the sampler, added when missing; 0 when the table is full.
@@ -39,3 +43,26 @@ void compose_sample_reset();
 // Frees the planes and the table (the frame size changed, or the compositor resets).
 void compose_sample_free_planes();
 void compose_sample_free();
+
+struct ComposeReplayPassJob {
+  Rect pending, drawn;
+  int32_t has_pending, has_drawn;
+  uint64_t earliest;
+  std::vector<uint16_t> samplers;  // distinct indices in the job's rows
+  std::vector<uint64_t> seen;      // 65,536 bits
+};
+
+struct ComposeReplayPass {
+  uint32_t* frame;
+  int32_t width;
+  Rect rect;
+  int32_t jobs;
+  const Rect* zoom;
+  int32_t zoom_count;
+  ComposeReplayPassJob job[kComposeReplayJobs];
+};
+
+// compose_samples's own variables in the compositor's record (compose_record.h).
+struct ComposeSamplesOwn {
+  ComposeReplayPass samples_replay_state{};
+};

@@ -4,20 +4,18 @@
 #include <cstdlib>
 
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/compose/compose_track.h"
 
-ComposeScrollResult compose_scroll_result;
-ComposeBlitRecord compose_blit_record;
-int32_t compose_scroll_wrap_allowed = 1;
-
-void compose_set_scroll_wrap(int32_t on) { compose_scroll_wrap_allowed = on != 0 ? 1 : 0; }
+void compose_set_scroll_wrap(int32_t on) { compose_self().scroll_wrap_allowed = on != 0 ? 1 : 0; }
 
 int32_t compose_scroll_take(Rect* rect, int32_t* dx, int32_t* dy) {
-  ComposeScrollResult& s = compose_scroll_result;
+  ComposeRecord& rec = compose_self();
+  ComposeScrollResult& s = rec.scroll_result;
   if (s.waiting == 0) return 0;
-  compose_blit_record = ComposeBlitRecord{s.rect, s.dx, s.dy, s.wrap};
+  rec.blit_record = ComposeBlitRecord{s.rect, s.dx, s.dy, s.wrap};
   s.waiting = 0;
   s.wrap = 0;
   if (rect != nullptr) *rect = s.rect;
@@ -28,7 +26,7 @@ int32_t compose_scroll_take(Rect* rect, int32_t* dx, int32_t* dy) {
 
 namespace {
 bool scroll_is_blit(const Rect& r, int32_t dx, int32_t dy) {
-  const ComposeBlitRecord& b = compose_blit_record;
+  const ComposeBlitRecord& b = compose_self().blit_record;
   return b.wrap > 0 && b.rect.x0 == r.x0 && b.rect.y0 == r.y0 && b.rect.x1 == r.x1 && b.rect.y1 == r.y1 &&
          b.dx == dx && b.dy == dy;
 }
@@ -40,7 +38,7 @@ void compose_scroll_blit(uint32_t* pixels, int32_t stride, const Rect* rect, int
   const int32_t w = r.x1 - r.x0;
   int32_t wrap = 0;
   if (scroll_is_blit(r, dx, dy) && compose_shift_scratch(static_cast<uint64_t>(w) * 4) != 0)
-    wrap = compose_blit_record.wrap;
+    wrap = compose_self().blit_record.wrap;
   const uint32_t zero = 0;
   compose_region_shift(pixels, 4, stride, r.x0, r.y0, w, r.y1 - r.y0, dx, dy, wrap, &zero);
 }
@@ -48,7 +46,7 @@ void compose_scroll_blit(uint32_t* pixels, int32_t stride, const Rect* rect, int
 int32_t compose_scroll_wrap_strip(const Rect* rect, int32_t dx, int32_t dy, Rect* out) {
   if (rect == nullptr || out == nullptr || !scroll_is_blit(*rect, dx, dy)) return 0;
   const Rect& r = *rect;
-  const int32_t c = compose_blit_record.wrap;
+  const int32_t c = compose_self().blit_record.wrap;
   const int32_t w = r.x1 - r.x0;
   const int32_t a = std::abs(dx);
   if (w >= c || a >= w || c - w >= a) return 0;
@@ -65,13 +63,7 @@ int32_t compose_scroll_wrap_strip(const Rect* rect, int32_t dx, int32_t dy, Rect
 }
 
 int32_t compose_scroll_taken_strip(int32_t dx, int32_t dy, Rect* out) {
-  return compose_scroll_wrap_strip(&compose_blit_record.rect, dx, dy, out);
-}
-
-void compose_scroll_forget() {
-  compose_scroll_result = ComposeScrollResult{};
-  compose_blit_record = ComposeBlitRecord{};
-  compose_scroll_seen = ComposeScrollSeen{};
+  return compose_scroll_wrap_strip(&compose_self().blit_record.rect, dx, dy, out);
 }
 
 void compose_rect_move_clip(Rect* rect, const Rect& bounds, int32_t dx, int32_t dy) {
@@ -115,6 +107,7 @@ int32_t compose_rect_near(int32_t x, int32_t y, int32_t distance, const Rect& re
 }
 
 void compose_pending_point(int32_t x, int32_t y, uint64_t when) {
+  ComposeRecord& rec = compose_self();
   ComposeBand* band = compose_thread().pixel_band;
   if (band != nullptr) {
     host_rect_extend(&band->sample_rect, x, y, x + 1, y + 1);
@@ -122,7 +115,7 @@ void compose_pending_point(int32_t x, int32_t y, uint64_t when) {
     band->sample_recorded = 1;
     return;
   }
-  host_rect_extend(&compose_redraw_rect, x, y, x + 1, y + 1);
-  if (compose_redraw_pending == 0 || when < compose_redraw_due) compose_redraw_due = when;
-  compose_redraw_pending = 1;
+  host_rect_extend(&rec.redraw_rect, x, y, x + 1, y + 1);
+  if (rec.redraw_pending == 0 || when < rec.redraw_due) rec.redraw_due = when;
+  rec.redraw_pending = 1;
 }

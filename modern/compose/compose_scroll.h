@@ -20,9 +20,6 @@ struct ComposeBlitRecord {
   int32_t dx, dy;
   int32_t wrap;
 };
-extern ComposeScrollResult compose_scroll_result;
-extern ComposeBlitRecord compose_blit_record;
-extern int32_t compose_scroll_wrap_allowed;  // on by default
 
 // What the shift saw of the map window at the last intake.
 struct ComposeScrollSeen {
@@ -31,7 +28,13 @@ struct ComposeScrollSeen {
   int32_t x, y, width, height;  // its client rectangle on the game's screen
   int32_t view_x, view_y;       // the view origin, world pixels
 };
-extern ComposeScrollSeen compose_scroll_seen;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeScrollPart {
+  ComposeScrollResult scroll_result{};
+  ComposeBlitRecord blit_record{};
+  int32_t scroll_wrap_allowed = 1;  // on by default
+  ComposeScrollSeen scroll_seen{};
+};
 
 inline constexpr int32_t kComposeWorldWidth = 2560;  // 80 squares of 32 pixels, x wraps
 
@@ -50,7 +53,6 @@ void compose_scroll_blit(uint32_t* pixels, int32_t stride, const Rect* rect, int
 int32_t compose_scroll_wrap_strip(const Rect* rect, int32_t dx, int32_t dy, Rect* out);
 // The same over the blit record's own rectangle (the controller's slot).
 int32_t compose_scroll_taken_strip(int32_t dx, int32_t dy, Rect* out);
-void compose_scroll_forget();
 
 // ---- rectangles
 // An empty rect, or one missing the bounds, stays; one inside the bounds becomes its moved copy

@@ -3,29 +3,29 @@
 
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
-#include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
 #include "modern/compose/compose_cities.h"
-#include "modern/compose/compose_glyph.h"
-#include "modern/compose/compose_labels.h"
-#include "modern/compose/compose_terrain.h"
-#include "modern/compose/compose_images.h"
-#include "modern/compose/compose_prepared.h"
-
+#include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_forget.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_grid.h"
+#include "modern/compose/compose_images.h"
+#include "modern/compose/compose_jobs.h"
+#include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_ring.h"
+#include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_scroll.h"
-#include "modern/compose/compose_jobs.h"
-#include "modern/compose/compose_ring.h"
-#include "modern/compose/compose_terrain_pixel.h"
-#include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_tiles.h"
 #include "modern/compose/compose_track.h"
 #include "modern/compose/compose_zoom_art.h"
@@ -35,11 +35,12 @@
 #include "modern/pack/pack_routines.h"
 
 void compose_invalidate() {
-  compose_full_reason_code = 6;
-  compose_repaint_wanted = 1;
+  ComposeRecord& rec = compose_self();
+  rec.full_reason_code = 6;
+  rec.repaint_wanted = 1;
   compose_request_full("invalidate");
-  compose_layout_dirty = 1;
-  compose_epoch += 1;
+  rec.layout_dirty = 1;
+  rec.epoch += 1;
   if (compose_is_on() != 0) return;
   // Off, the compositor gives back what it holds for a frame.
   compose_mirror_release();
@@ -51,8 +52,8 @@ void compose_invalidate() {
   compose_reuse_release();
   compose_entry_free_columns();
   compose_place_free();
-  compose_cover_queue_count = 0;
-  compose_cover_list_count = 0;
+  rec.cover_queue_count = 0;
+  rec.cover_list_count = 0;
   // The zoom state's release between the cache's entries and its table, so that nothing made in
   // between holds a cell of the old table.
   compose_record_cache_free();
@@ -62,11 +63,12 @@ void compose_invalidate() {
   pack_routines.glyph_free();
   // The mirror's release cleared the repaint and layout marks with the rest of its record; the
   // full compose asked for above needs both.
-  compose_repaint_wanted = 1;
-  compose_layout_dirty = 1;
+  rec.repaint_wanted = 1;
+  rec.layout_dirty = 1;
 }
 
 void compose_reset() {
+  ComposeRecord& rec = compose_self();
   pack_routines.glyph_free();
   compose_record_cache_free();
   compose_change_tables_free();
@@ -74,28 +76,28 @@ void compose_reset() {
   compose_square_map_free();
   compose_zoom_release();
   compose_asset_mask_free();
-  compose_walls_asset.store(-1);
-  compose_layout_dirty = 1;
-  compose_epoch += 1;
+  rec.walls_asset.store(-1);
+  rec.layout_dirty = 1;
+  rec.epoch += 1;
   compose_memo_tick();
-  compose_full_reason_code = 7;
+  rec.full_reason_code = 7;
   compose_request_full("reset");
   compose_prepared_free();
   compose_place_clear();
-  compose_cover_queue_count = 0;
-  compose_cover_list_count = 0;
+  rec.cover_queue_count = 0;
+  rec.cover_list_count = 0;
   compose_asset_first_use_resize(0);
-  compose_anim_rect = Rect{0, 0, 0, 0};
-  compose_anim_pending = 0;
+  rec.anim_rect = Rect{0, 0, 0, 0};
+  rec.anim_pending = 0;
   compose_grid_clear();
-  compose_wake_deadline = -1;
-  compose_repaint_wanted = 1;
+  rec.wake_deadline = -1;
+  rec.repaint_wanted = 1;
 }
 
-void compose_shutdown() {
+void compose_close() {
   compose_finish_pending();
   compose_entry_free();
-  compose_async_state_reset();
+  pres_scaler_reset(&compose_self().async_scaler);
   compose_memo_free_banks();
   compose_sample_memo_free();
   compose_record_cache_free();
@@ -104,39 +106,23 @@ void compose_shutdown() {
   compose_terrain_free();
   compose_square_records_free();
   compose_cities_free();
-  compose_city_box = ComposeCityBox{};
-  compose_city_window = ComposeCityWindow{};
   compose_labels_free();
   compose_text_mask_free();
   compose_tiles_free();
   compose_merge_free();
   compose_mirror_release();
-  compose_reuse_state_reset();
+  compose_reuse_release();
+  compose_palette_work_free();
   compose_place_free();
-  compose_track_reset();
   compose_shift_scratch_free();
-  compose_set_palette_two_bands(0);
-  // The scroll the controller has not taken, the blit record and the job switches.
-  compose_scroll_forget();
-  compose_set_scroll_wrap(1);
-  compose_set_job_merge(0);
   compose_projection_free();
   compose_ring_reset();
-  compose_ring_override_mode = -1;
   compose_change_tables_free();
-  compose_change_images_changed = 0;
-  compose_change_built_count = 0;
-  compose_prepared_reset();
+  compose_prepared_free();
   compose_asset_mask_free();
-  compose_images_state_reset();
   compose_zoom_release();
   compose_zoom_background_free();
   compose_square_map_free();
   compose_zoom_art_free();
-  compose_world_squares_forget();
-  compose_zoom_picture = ComposeZoomPicture{};
-  compose_state_reset();
-  compose_anim_state_reset();
-  compose_memo_bank = ComposeMemoBank{};
-  compose_memo_isolated_bank = ComposeMemoBank{};
+  compose_asset_first_use_resize(0);
 }

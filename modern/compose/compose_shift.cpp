@@ -16,6 +16,7 @@
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_scroll.h"
@@ -28,8 +29,6 @@
 #include "present/diag/present_trace.h"
 #include "w16/gdi/w16_screen.h"
 #include "zoom/zoom_routines.h"
-
-ComposeScrollSeen compose_scroll_seen;
 
 namespace {
 
@@ -72,6 +71,7 @@ void shift_plan_rects(ShiftPlan* p, int32_t wrap_width) {
 // The exposed strip's pixels as the new frame has them, but with bit 0 flipped so that the mirror
 // update sees them changed; the tags as the screen has them now.
 void shift_take_strip(const uint8_t* pixels, int32_t width, const Rect& s) {
+  ComposeRecord& rec = compose_self();
   if (host_rect_empty(&s)) return;
   compose_chrome_mark_cells(s.x0, s.y0, s.x1, s.y1);
   const uint32_t* t0 = compose_screen_tags();
@@ -79,9 +79,9 @@ void shift_take_strip(const uint8_t* pixels, int32_t width, const Rect& s) {
   for (int32_t y = s.y0; y < s.y1; ++y) {
     for (int32_t x = s.x0; x < s.x1; ++x) {
       const int64_t i = int64_t{y} * width + x;
-      compose_mirror_pixels[i] = static_cast<uint8_t>(pixels[i] ^ 1u);
-      if (compose_mirror_tags != nullptr) compose_mirror_tags[i] = t0 != nullptr ? t0[i] : 0;
-      if (compose_mirror_tags_aux != nullptr) compose_mirror_tags_aux[i] = t1 != nullptr ? t1[i] : 0;
+      rec.mirror_pixels[i] = static_cast<uint8_t>(pixels[i] ^ 1u);
+      if (rec.mirror_tags != nullptr) rec.mirror_tags[i] = t0 != nullptr ? t0[i] : 0;
+      if (rec.mirror_tags_aux != nullptr) rec.mirror_tags_aux[i] = t1 != nullptr ? t1[i] : 0;
     }
   }
 }
@@ -89,49 +89,51 @@ void shift_take_strip(const uint8_t* pixels, int32_t width, const Rect& s) {
 // The output planes inside o, by (dx, dy) output pixels, with the output wrap distance.
 void shift_output_planes(const Rect& o, int32_t dx, int32_t dy, int32_t wrap, int32_t scale_x, int32_t signed_wrap,
                          int32_t sx) {
-  const int64_t stride = compose_frame_width;
+  ComposeRecord& rec = compose_self();
+  const int64_t stride = rec.frame_width;
   const int32_t w = o.x1 - o.x0, h = o.y1 - o.y0;
   const uint32_t zero = 0;
   const uint8_t zero_byte = 0, far_byte = 255;
   const uint64_t zero_slot = 0;
-  compose_region_shift(compose_reuse_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(compose_reuse_word, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(compose_reuse_groups, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(compose_reuse_reach, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &far_byte);
-  compose_region_shift(compose_reuse_text_run, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_byte);
-  if (compose_sample_width != compose_frame_width || compose_sample_height != compose_frame_height) return;
-  compose_region_shift(compose_sample_slots, 8, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_slot);
-  compose_region_shift(compose_sample_base, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(compose_sample_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  if (compose_redraw_pending == 0) return;
-  const Rect before = compose_redraw_rect;
-  compose_rect_move_clip(&compose_redraw_rect, o, dx, dy);
+  compose_region_shift(rec.reuse_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  compose_region_shift(rec.reuse_word, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  compose_region_shift(rec.reuse_groups, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  compose_region_shift(rec.reuse_reach, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &far_byte);
+  compose_region_shift(rec.reuse_text_run, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_byte);
+  if (rec.sample_width != rec.frame_width || rec.sample_height != rec.frame_height) return;
+  compose_region_shift(rec.sample_slots, 8, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_slot);
+  compose_region_shift(rec.sample_base, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  compose_region_shift(rec.sample_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  if (rec.redraw_pending == 0) return;
+  const Rect before = rec.redraw_rect;
+  compose_rect_move_clip(&rec.redraw_rect, o, dx, dy);
   if (wrap > 0) {
     Rect copy = shift_moved(before, (sx + signed_wrap) * scale_x, dy);
-    if (compose_rect_intersect(&copy, o) != 0) host_rect_union(&compose_redraw_rect, copy);
+    if (compose_rect_intersect(&copy, o) != 0) host_rect_union(&rec.redraw_rect, copy);
   }
 }
 
 // Text runs stay where they are on the screen while the map moves under them: their moved pixels
 // are wrong and are composed again.
 void shift_forget_text_runs(const Rect& o, int32_t scale_x, int32_t scale_y, int32_t width, int32_t height) {
-  const int32_t ox = compose_view_record[0], oy = compose_view_record[1];
-  const bool samples = compose_sample_slots != nullptr && compose_sample_width == compose_frame_width &&
-                       compose_sample_height == compose_frame_height;
+  ComposeRecord& rec = compose_self();
+  const int32_t ox = rec.view_record[0], oy = rec.view_record[1];
+  const bool samples =
+      rec.sample_slots != nullptr && rec.sample_width == rec.frame_width && rec.sample_height == rec.frame_height;
   for (int32_t y = o.y0; y < o.y1; ++y) {
     for (int32_t x = o.x0; x < o.x1; ++x) {
-      const int64_t i = int64_t{y} * compose_frame_width + x;
-      const uint32_t word = compose_reuse_word[i];
+      const int64_t i = int64_t{y} * rec.frame_width + x;
+      const uint32_t word = rec.reuse_word[i];
       if (word == 0) continue;
-      const bool ahead = compose_ahead_tick != 0 && static_cast<int32_t>(word >> kReuseTickShift) >= compose_ahead_tick;
-      if (compose_reuse_text_run[i] == 0 && !ahead) continue;
-      compose_reuse_word[i] = 0;
-      if (samples) compose_sample_slots[i] &= ~uint64_t{kShiftSamplerField};
+      const bool ahead = rec.ahead_tick != 0 && static_cast<int32_t>(word >> kReuseTickShift) >= rec.ahead_tick;
+      if (rec.reuse_text_run[i] == 0 && !ahead) continue;
+      rec.reuse_word[i] = 0;
+      if (samples) rec.sample_slots[i] &= ~uint64_t{kShiftSamplerField};
       const int32_t gx = (x - ox) / scale_x, gy = (y - oy) / scale_y;
       if (x < ox || y < oy || gx >= width || gy >= height) continue;
-      const int64_t cell = int64_t{gy / 8} * compose_grid_width + gx / 16;
-      if (compose_grid != nullptr && gx / 16 < compose_grid_width && gy / 8 < compose_grid_height) {
-        compose_grid[cell] |= kGridStale;
+      const int64_t cell = int64_t{gy / 8} * rec.grid_width + gx / 16;
+      if (rec.grid != nullptr && gx / 16 < rec.grid_width && gy / 8 < rec.grid_height) {
+        rec.grid[cell] |= kGridStale;
       }
     }
   }
@@ -167,7 +169,7 @@ void shift_placements(AssetPlacement* items, int32_t count, const ShiftPlan& p) 
 }
 
 void shift_regions(const ShiftPlan& p) {
-  ForgetRegionList& list = compose_regions;
+  ForgetRegionList& list = compose_self().regions;
   // What lay in a region and came in again through the wrap copy.
   ForgetRegionList wrapped{};
   if (p.wrap != 0) {
@@ -197,9 +199,10 @@ void shift_regions(const ShiftPlan& p) {
 
 // A city label drawn across the edge between moved and newly drawn pixels is drawn whole again.
 void shift_forget_labels(const ShiftPlan& p, int32_t client_x, int32_t client_y, int32_t view_x, int32_t view_y) {
-  if (compose_city_slots == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr) return;
   for (int32_t square = 0; square < 80 * 50; ++square) {
-    const CitySlot& c = compose_city_slots[square];
+    const CitySlot& c = rec.city_slots[square];
     if (c.owner == kCityNone) continue;
     const int32_t x = square / 50 * 32, y = square % 50 * 32;
     Rect box{x + std::min<int32_t>(c.box_x0, 0), y + std::min<int32_t>(c.box_y0, 0),
@@ -217,7 +220,7 @@ void shift_forget_labels(const ShiftPlan& p, int32_t client_x, int32_t client_y,
     if (!exposed) continue;
     if (compose_rect_overlap(s, p.moved) != 0 ||
         (p.wrap != 0 && compose_rect_overlap(s, p.wrap_strip) != 0)) {
-      compose_region_add(&compose_regions, s, kShiftLabelMargin);
+      compose_region_add(&rec.regions, s, kShiftLabelMargin);
     }
   }
 }
@@ -225,22 +228,23 @@ void shift_forget_labels(const ShiftPlan& p, int32_t client_x, int32_t client_y,
 }  // namespace
 
 int32_t compose_map_view_moved() {
-  if (compose_synced_view == 0) return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.synced_view == 0) return 0;
   const ZoomView* z = zoom_routines.zoom_view();
   if (z == nullptr) return 0;
-  return z->origin_x != compose_synced_origin[0] || z->origin_y != compose_synced_origin[1] ? 1 : 0;
+  return z->origin_x != rec.synced_origin[0] || z->origin_y != rec.synced_origin[1] ? 1 : 0;
 }
 
 int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t height, const Rect& bounds) {
+  ComposeRecord& rec = compose_self();
   // Running bands read everything the shift moves.
   compose_finish_pending();
-  ComposeScrollSeen& seen = compose_scroll_seen;
+  ComposeScrollSeen& seen = rec.scroll_seen;
   const ZoomClipRecord* w = zoom_routines.zoom_map_window();
   const ZoomView* z = zoom_routines.zoom_view();
-  if (pixels == nullptr || compose_prov_armed == 0 || w16_screen_width() != width ||
-      w16_screen_height() != height || w == nullptr || z == nullptr || w->count < 0 || w->window == 0 ||
-      w->state[0] == 0 || w->state[1] != 0 || z->exists == 0 || z->window != w->window || w->window_w <= 0 ||
-      w->window_h <= 0) {
+  if (pixels == nullptr || rec.prov_armed == 0 || w16_screen_width() != width || w16_screen_height() != height ||
+      w == nullptr || z == nullptr || w->count < 0 || w->window == 0 || w->state[0] == 0 || w->state[1] != 0 ||
+      z->exists == 0 || z->window != w->window || w->window_w <= 0 || w->window_h <= 0) {
     seen.valid = 0;
     return 0;
   }
@@ -256,15 +260,15 @@ int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t heigh
   const int32_t before_x = seen.view_x, before_y = seen.view_y;
   seen = ComposeScrollSeen{1, w->window, w->window_x, w->window_y, w->window_w, w->window_h, z->origin_x, z->origin_y};
 
-  const int32_t* v = compose_view_record;
-  if (!same_place || compose_full_pending != 0 || compose_reuse_colour == nullptr || compose_reuse_word == nullptr ||
-      compose_reuse_groups == nullptr || compose_reuse_reach == nullptr || compose_reuse_text_run == nullptr ||
-      compose_layers_on() != 0 || v[6] != width || v[7] != height || v[4] <= 0 || v[5] <= 0 || v[2] <= 0 ||
-      v[3] <= 0 || v[2] % v[4] != 0 || v[3] % v[5] != 0) {
+  const int32_t* v = rec.view_record;
+  if (!same_place || rec.full_pending != 0 || rec.reuse_colour == nullptr || rec.reuse_word == nullptr ||
+      rec.reuse_groups == nullptr || rec.reuse_reach == nullptr || rec.reuse_text_run == nullptr ||
+      compose_layers_on() != 0 || v[6] != width || v[7] != height || v[4] <= 0 || v[5] <= 0 || v[2] <= 0 || v[3] <= 0 ||
+      v[2] % v[4] != 0 || v[3] % v[5] != 0) {
     return 0;
   }
   // The mirror is moved in place: it must be this frame's size.
-  if (compose_mirror_pixels == nullptr || compose_mirror_width != width || compose_mirror_height != height) return 0;
+  if (rec.mirror_pixels == nullptr || rec.mirror_width != width || rec.mirror_height != height) return 0;
   if (w->count != 1 || compose_rect_within(r, w->rects[0], 0) == 0) return 0;
   const int32_t scale_x = v[2] / v[4], scale_y = v[3] / v[5];
 
@@ -279,10 +283,10 @@ int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t heigh
   if (std::abs(p.sx) >= rw || std::abs(p.sy) >= rh) return 0;
 
   const Rect o{v[0] + r.x0 * scale_x, v[1] + r.y0 * scale_y, v[0] + r.x1 * scale_x, v[1] + r.y1 * scale_y};
-  const Rect frame{0, 0, compose_frame_width, compose_frame_height};
+  const Rect frame{0, 0, rec.frame_width, rec.frame_height};
   int32_t wrap_width = 0;
   const int32_t a = std::abs(p.sx);
-  if (compose_scroll_wrap_allowed != 0 && compose_rect_within(o, frame, 0) != 0 &&
+  if (rec.scroll_wrap_allowed != 0 && compose_rect_within(o, frame, 0) != 0 &&
       compose_shift_scratch(static_cast<uint64_t>(o.x1 - o.x0) * 8) != 0 && rw < kComposeWorldWidth && a < rw &&
       kComposeWorldWidth - rw < a) {
     wrap_width = a + rw - kComposeWorldWidth;
@@ -293,9 +297,9 @@ int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t heigh
 
   const uint8_t zero_byte = 0;
   const uint32_t zero = 0;
-  compose_region_shift(compose_mirror_pixels, 1, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero_byte);
-  compose_region_shift(compose_mirror_tags, 4, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero);
-  compose_region_shift(compose_mirror_tags_aux, 4, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero);
+  compose_region_shift(rec.mirror_pixels, 1, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero_byte);
+  compose_region_shift(rec.mirror_tags, 4, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero);
+  compose_region_shift(rec.mirror_tags_aux, 4, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero);
   compose_chrome_mark_cells(r.x0, r.y0, r.x1, r.y1);
   pack_routines.chrome_mark(r.x0, r.y0, r.x1, r.y1);
   for (const Rect& e : p.exposed) shift_take_strip(pixels, width, e);
@@ -308,11 +312,11 @@ int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t heigh
     shift_forget_text_runs(oc, scale_x, scale_y, width, height);
   }
 
-  shift_placements(compose_places.items, compose_places.count, p);
-  if (compose_places.index != nullptr) {
+  shift_placements(rec.places.items, rec.places.count, p);
+  if (rec.places.index != nullptr) {
     // The index is keyed by the origins just moved.
-    std::memset(compose_places.index, 0, sizeof(uint32_t) * compose_places.index_capacity);
-    for (int32_t i = 0; i < compose_places.count; ++i) compose_place_reindex(i);
+    std::memset(rec.places.index, 0, sizeof(uint32_t) * rec.places.index_capacity);
+    for (int32_t i = 0; i < rec.places.count; ++i) compose_place_reindex(i);
   }
   int32_t previous = 0;
   AssetPlacement* covers = compose_covers_previous(&previous);
@@ -322,16 +326,15 @@ int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t heigh
   shift_forget_labels(p, w->window_x, w->window_y, z->origin_x, z->origin_y);
 
   compose_covers_mark_rows(r.y0, r.y1);
-  compose_regions_pending = 1;
-  compose_text_mask_stale = 1;
-  compose_mirror_updates += 1;
-  compose_changes += 1;
-  if (compose_layout_dirty != 1) compose_layout_dirty = 2;
-  if (compose_trace_on != 0) {
+  rec.regions_pending = 1;
+  rec.text_mask_stale = 1;
+  rec.mirror_updates += 1;
+  rec.changes += 1;
+  if (rec.layout_dirty != 1) rec.layout_dirty = 2;
+  if (rec.trace_on != 0) {
     present_trace_event("shift", p.sx, p.sy, rw, rh);
     if (p.wrap != 0) present_trace_event("wrap", wrap_width, p.wrap, p.wrap_strip.x0, p.wrap_strip.x1);
   }
-  compose_scroll_result =
-      ComposeScrollResult{1, host_rect_empty(&o) ? 0 : 1, o, p.sx * scale_x, p.sy * scale_y, out_wrap};
+  rec.scroll_result = ComposeScrollResult{1, host_rect_empty(&o) ? 0 : 1, o, p.sx * scale_x, p.sy * scale_y, out_wrap};
   return 1;
 }

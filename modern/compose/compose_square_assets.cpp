@@ -3,6 +3,7 @@
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -31,10 +32,10 @@ int32_t compose_square_asset_sample(const PackState* pack, int32_t asset, int64_
   PackImage image{}, second{};
   int32_t weight = 0, frame, next = -1;
   if (a.frames.interpolate != 0 && a.frames.count > 1) {
-    frame = pack_routines.frame_pair(&a.frames, compose_anim_clock, 0, &next, &weight);
+    frame = pack_routines.frame_pair(&a.frames, compose_self().anim_clock, 0, &next, &weight);
     if (weight != 0 && (next < 0 || pack_routines.image(next, &second) != 0 || second.pixels == nullptr)) weight = 0;
   } else {
-    frame = pack_routines.frame_image(&a.frames, a.image, compose_anim_clock, 0);
+    frame = pack_routines.frame_image(&a.frames, a.image, compose_self().anim_clock, 0);
   }
   if (pack_routines.image(frame, &image) != 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
     return 0;

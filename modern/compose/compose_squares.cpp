@@ -8,6 +8,7 @@
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
@@ -39,10 +40,6 @@ namespace {
 constexpr int32_t kSquaresOcean = 10;
 constexpr uint32_t kSquaresNoted = 0x80000000u;
 
-// The squares the last pass noted, to be set back to 0 by the next one.
-int32_t g_squares_listed[kComposeMapSquares];
-int32_t g_squares_listed_count;
-
 // The record holds at most 16 elements whatever its count byte says.
 int32_t squares_elements(const PackProvRecord* r) { return std::min<int32_t>(r->element_count, 16); }
 
@@ -68,12 +65,13 @@ void squares_note(const PackState* pack, int32_t x, int32_t y, int32_t asset, in
 // The first composite record whose tag in a block lies at its own place in the record, plane 0
 // first; 0 none.
 uint32_t squares_block_record(int32_t left, int32_t top, int32_t size, bool own_place) {
-  const uint32_t* planes[2] = {compose_mirror_tags, compose_mirror_tags_aux};
+  ComposeRecord& rec = compose_self();
+  const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
   for (const uint32_t* plane : planes) {
     if (plane == nullptr) continue;
-    for (int32_t y = std::max(top, 0); y < std::min(top + size, compose_mirror_height); ++y)
-      for (int32_t x = std::max(left, 0); x < std::min(left + size, compose_mirror_width); ++x) {
-        const uint32_t t = plane[int64_t{y} * compose_mirror_width + x];
+    for (int32_t y = std::max(top, 0); y < std::min(top + size, rec.mirror_height); ++y)
+      for (int32_t x = std::max(left, 0); x < std::min(left + size, rec.mirror_width); ++x) {
+        const uint32_t t = plane[int64_t{y} * rec.mirror_width + x];
         if (compose_tag_kind(t) != 2) continue;
         if (own_place && (compose_tag_square_x(t) != x - left || compose_tag_square_y(t) != y - top)) continue;
         const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
@@ -86,7 +84,8 @@ uint32_t squares_block_record(int32_t left, int32_t top, int32_t size, bool own_
 // Every square centre of the map window: (frame x, frame y, square index).
 template <typename F>
 void squares_each_centre(F&& f) {
-  if (compose_squares_valid == 0 || compose_mirror_tags == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.squares_valid == 0 || rec.mirror_tags == nullptr) return;
   const ZoomView* z = zoom_routines.zoom_view();
   // While a scroll is pending the squares are not where the view says.
   if (z == nullptr || z->exists == 0 || z->suspended != 0 || compose_map_view_moved() != 0) return;
@@ -96,7 +95,7 @@ void squares_each_centre(F&& f) {
     for (int32_t c = xs - (((xs % 32) + 32) % 32) + 16; c < xs + z->width; c += 32) {
       if (c < xs) continue;
       const int32_t x = z->picture_x + c - xs, y = z->picture_y + r - ys;
-      if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) continue;
+      if (x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) continue;
       int32_t square = 0, sx = 0, sy = 0;
       if (compose_map_square_at(x, y, &square, &sx, &sy) == 0 || sx != 16 || sy != 16) continue;
       f(x, y, square);
@@ -105,7 +104,8 @@ void squares_each_centre(F&& f) {
 }
 
 bool squares_has_city(int32_t square) {
-  return compose_city_slots != nullptr && compose_city_slots[square].owner != kCityNone;
+  ComposeRecord& rec = compose_self();
+  return rec.city_slots != nullptr && rec.city_slots[square].owner != kCityNone;
 }
 
 // 3 v / 4 rounded away from zero.
@@ -114,16 +114,17 @@ int32_t squares_box_scale(int32_t v) { return v >= 0 ? (3 * v + 3) / 4 : -((-3 *
 }  // namespace
 
 void compose_place_squares(const PackState* pack) {
-  if (compose_square_records != nullptr)
-    for (int32_t i = 0; i < g_squares_listed_count; ++i) compose_square_records[g_squares_listed[i]] = 0;
-  g_squares_listed_count = 0;
+  if (compose_self().square_records != nullptr)
+    for (int32_t i = 0; i < compose_self().squares_listed_count; ++i)
+      compose_self().square_records[compose_self().squares_listed[i]] = 0;
+  compose_self().squares_listed_count = 0;
   if (pack == nullptr) return;
   squares_each_centre([&](int32_t x, int32_t y, int32_t square) {
-    if (squares_has_city(square) || compose_square_terrain[square] == kSquaresOcean) return;
-    const int64_t at = int64_t{y} * compose_mirror_width + x;
-    const uint32_t t = compose_mirror_tags[at];
+    if (squares_has_city(square) || compose_self().square_terrain[square] == kSquaresOcean) return;
+    const int64_t at = int64_t{y} * compose_self().mirror_width + x;
+    const uint32_t t = compose_self().mirror_tags[at];
     int32_t mode = 0;
-    if (compose_tag_kind(t) != 1 || pack_routines.prov_resolve(t, compose_mirror_pixels[at], &mode) == 0) return;
+    if (compose_tag_kind(t) != 1 || pack_routines.prov_resolve(t, compose_self().mirror_pixels[at], &mode) == 0) return;
     const int32_t left = x - 16, top = y - 16;
     const uint32_t id = squares_block_record(left, top, 32, true);
     const PackProvRecord* r = id != 0 ? pack_routines.prov_record(id) : nullptr;
@@ -137,7 +138,7 @@ void compose_place_squares(const PackState* pack) {
       }
     }
     compose_square_record_set(square / kComposeMapRows, square % kComposeMapRows, id | kSquaresNoted);
-    g_squares_listed[g_squares_listed_count++] = square;
+    compose_self().squares_listed[compose_self().squares_listed_count++] = square;
     if (r == nullptr) return;
     squares_each_element(pack, r, [&](int32_t asset, int32_t dx, int32_t dy) {
       squares_note(pack, x, y, asset, left + dx, top + dy, 1, 1);
@@ -146,12 +147,12 @@ void compose_place_squares(const PackState* pack) {
 }
 
 void compose_place_city_squares(const PackState* pack) {
-  if (pack == nullptr || compose_city_slots == nullptr || compose_city_count == 0) return;
+  if (pack == nullptr || compose_self().city_slots == nullptr || compose_self().city_count == 0) return;
   squares_each_centre([&](int32_t x, int32_t y, int32_t square) {
-    const CitySlot& s = compose_city_slots[square];
+    const CitySlot& s = compose_self().city_slots[square];
     if (s.owner >= 128 || s.terrain_key == 0) return;
     const PackProvRecord* r =
-        pack_routines.prov_record(pack_routines.prov_find(s.terrain_key, compose_square_terrain[square]));
+        pack_routines.prov_record(pack_routines.prov_find(s.terrain_key, compose_self().square_terrain[square]));
     if (r == nullptr) return;
     squares_each_element(pack, r, [&](int32_t asset, int32_t dx, int32_t dy) {
       if (pack->assets[asset].layer <= 1) squares_note(pack, x, y, asset, x + dx - 16, y + dy - 16, 1, 1);
@@ -160,10 +161,11 @@ void compose_place_city_squares(const PackState* pack) {
 }
 
 void compose_place_city_box(const PackState* pack) {
-  if (pack == nullptr || compose_city_box.shown == 0 || compose_mirror_tags == nullptr) return;
+  if (pack == nullptr || compose_self().city_box.shown == 0 || compose_self().mirror_tags == nullptr) return;
   for (int32_t row = 0; row < 5; ++row)
     for (int32_t column = 0; column < 5; ++column) {
-      const int32_t bx = compose_city_box.x + kCityBoxSquare * column, by = compose_city_box.y + kCityBoxSquare * row;
+      const int32_t bx = compose_self().city_box.x + kCityBoxSquare * column,
+                    by = compose_self().city_box.y + kCityBoxSquare * row;
       const int32_t cx = bx + 12, cy = by + 12;
       if (compose_citybox_has(cx, cy) == 0) continue;
       const uint32_t id = squares_block_record(bx, by, kCityBoxSquare, false);

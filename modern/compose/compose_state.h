@@ -1,70 +1,13 @@
-// The compositor's central state and its facade. One compositor per process: its request for a
-// full compose, generations, mode flags, animation timing and statistics are process-wide
-// variables that every compositor routine shares, written on the main thread only (the words that
-// bands write too are atomics). The facade is what start-up, the Options window and the
-// controller call through modern_routines.
+// The compositor's central state and its facade: its request for a full compose, generations,
+// mode flags, animation timing and statistics, a part of the compositor's record
+// (compose_record.h), written on the main thread only (the words that bands write too are atomics). The facade is what
+// start-up, the Options window and the controller call through modern_routines.
 #pragma once
 #include <atomic>
 #include <cstdint>
 
 #include "host/host_rect.h"
 #include "modern/modern_routines.h"
-
-// ---- the facade's own variables
-extern int32_t compose_modern_on;        // the Modern setting
-extern int32_t compose_prov_armed;       // armed before the game started; never cleared
-extern const char* compose_pack_message; // of the last pack load
-
-// ---- the request for a full compose: the first reason since the last full compose wins
-extern int32_t compose_full_pending;
-extern const char* compose_full_reason;  // null once taken
-extern int32_t compose_full_reason_code; // cause handed to the covers scan (0: none)
-
-// ---- generations and counters
-extern uint32_t compose_epoch;  // bumped by every whole-picture invalidation
-extern int32_t compose_zoom_generation;
-extern int32_t compose_prov_stamps_seen;
-extern int32_t compose_text_generation_seen;
-extern std::atomic<int32_t> compose_walls_asset;  // -1 none
-extern int32_t compose_change_generation;
-extern int32_t compose_change_tables_off;
-
-// ---- mode flags of a compose
-extern int32_t compose_caches_off;
-extern int32_t compose_on_pool;
-extern int32_t compose_isolated;
-extern int32_t compose_reuse_recorded;
-extern int32_t compose_reuse_enabled;
-extern int32_t compose_frame_matched;
-extern int32_t compose_no_tiles;
-extern int32_t compose_async_allowed;
-extern int32_t compose_banded_isolated;
-extern int32_t compose_parallel_layers;
-extern int32_t compose_trace_on;
-
-// ---- inputs of the next frame begin
-extern int32_t compose_text_mask_stale;
-extern int32_t compose_regions_pending;
-extern int32_t compose_frames_pending;
-extern int32_t compose_palette_dirty;
-extern uint8_t compose_palette_changed[256];
-extern uint8_t compose_palette_unsafe[256];
-
-// ---- animation timing, in milliseconds of the animation clock
-extern int64_t compose_anim_clock;
-extern int64_t compose_wake_deadline;  // -1 none
-extern Rect compose_anim_rect;
-extern int64_t compose_anim_due;
-extern int32_t compose_anim_pending;
-extern Rect compose_redraw_rect;
-extern uint64_t compose_redraw_due;
-extern int32_t compose_redraw_pending;
-// While set the controller takes no animation redraws or wake-ups (a hold of the frame services).
-extern int32_t compose_hold;
-// Per pack asset whose animation starts at its first draw: that clock time + 1, 0 not drawn yet.
-// Bands store into it at once (every writer of a frame stores the same value).
-extern std::atomic<uint64_t>* compose_asset_first_use;
-extern int32_t compose_asset_first_use_count;
 
 // The statistics record's counters by position (the controller's "comp" event reads four).
 enum ComposeStat : int32_t {
@@ -78,14 +21,63 @@ enum ComposeStat : int32_t {
   kStatBandedComposes = 7,
   kStatBands = 8,
 };
-extern ComposeStats compose_stats_record;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeStatePart {
+  // ---- the facade's own variables
+  int32_t modern_on{};                   // the Modern setting
+  int32_t prov_armed{};                  // armed before the game started; never cleared
+  const char* pack_message = "no pack";  // of the last pack load
+  // ---- the request for a full compose: the first reason since the last full compose wins
+  int32_t full_pending = 1;
+  const char* full_reason = "start";  // null once taken
+  int32_t full_reason_code{};         // cause handed to the covers scan (0: none)
+  // ---- generations and counters
+  uint32_t epoch{};  // bumped by every whole-picture invalidation
+  int32_t zoom_generation = 1;
+  int32_t prov_stamps_seen{};
+  int32_t text_generation_seen{};
+  std::atomic<int32_t> walls_asset{-1};  // -1 none
+  int32_t change_generation{};
+  int32_t change_tables_off{};
+  // ---- mode flags of a compose
+  int32_t caches_off{};
+  int32_t on_pool{};
+  int32_t isolated{};
+  int32_t reuse_recorded{};
+  int32_t reuse_enabled = 1;
+  int32_t frame_matched{};
+  int32_t no_tiles{};
+  int32_t async_allowed{};
+  int32_t banded_isolated{};
+  int32_t parallel_layers{};
+  int32_t trace_on{};
+  // ---- inputs of the next frame begin
+  int32_t text_mask_stale = 1;
+  int32_t regions_pending{};
+  int32_t frames_pending{};
+  int32_t palette_dirty{};
+  uint8_t palette_changed[256]{};
+  uint8_t palette_unsafe[256]{};
+  // ---- animation timing, in milliseconds of the animation clock
+  int64_t anim_clock{};
+  int64_t wake_deadline = -1;  // -1 none
+  Rect anim_rect{};
+  int64_t anim_due{};
+  int32_t anim_pending{};
+  Rect redraw_rect{};
+  uint64_t redraw_due{};
+  int32_t redraw_pending{};
+  // While set the controller takes no animation redraws or wake-ups (a hold of the frame services).
+  int32_t hold{};
+  // Per pack asset whose animation starts at its first draw: that clock time + 1, 0 not drawn yet.
+  // Bands store into it at once (every writer of a frame stores the same value).
+  std::atomic<uint64_t>* asset_first_use{};
+  int32_t asset_first_use_count{};
+  ComposeStats stats_record{};
+};
 
-// The state of a process that has composed nothing yet: every variable above at its initial value
-// (the first compose full with the reason "start"), the statistics zeroed. Tests start from it.
-void compose_state_reset();
 // Sets the request unless one is pending: the first reason stays.
 void compose_request_full(const char* reason);
-void compose_stats_reset();
 // Reallocates compose_asset_first_use zeroed for count assets (none for 0).
 void compose_asset_first_use_resize(int32_t count);
 

@@ -9,6 +9,7 @@
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
 #include "w16/gdi/w16_screen.h"
@@ -20,8 +21,9 @@ uint32_t* compose_screen_tags_plane1() { return w16_screen_tags_plane1(); }
 namespace {
 
 uint32_t plane_tag(const uint32_t* plane, int32_t x, int32_t y) {
-  if (plane == nullptr || x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) return 0;
-  return plane[static_cast<int64_t>(y) * compose_mirror_width + x];
+  ComposeRecord& rec = compose_self();
+  if (plane == nullptr || x < 0 || y < 0 || x >= rec.mirror_width || y >= rec.mirror_height) return 0;
+  return plane[static_cast<int64_t>(y) * rec.mirror_width + x];
 }
 
 // The coordinate a step is measured in: the picture's x or y for picture tags, the square's for others.
@@ -39,7 +41,8 @@ bool same_source(uint32_t a, uint32_t b) {
 }  // namespace
 
 uint32_t compose_tag_here(int32_t x, int32_t y) {
-  return plane_tag(compose_thread().pixel_plane1 != 0 ? compose_mirror_tags_aux : compose_mirror_tags, x, y);
+  ComposeRecord& rec = compose_self();
+  return plane_tag(compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags, x, y);
 }
 
 int32_t compose_map_square_at(int32_t x, int32_t y, int32_t* square, int32_t* square_x, int32_t* square_y) {
@@ -144,7 +147,8 @@ int32_t compose_ceil_sub(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) 
 }
 
 uint32_t compose_find_record_tag(int32_t x, int32_t y) {
-  const uint32_t* planes[2] = {compose_mirror_tags, compose_mirror_tags_aux};
+  ComposeRecord& rec = compose_self();
+  const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
   for (const uint32_t* plane : planes) {
     for (int32_t oy = 0; oy < 32; ++oy) {
       for (int32_t ox = 0; ox < 32; ++ox) {

@@ -5,23 +5,11 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_record.h"
 #include "modern/pack/pack_routines.h"
 #include "zoom/zoom_routines.h"
 
-uint32_t* compose_square_keys;
-uint8_t* compose_square_terrain;
-uint8_t* compose_square_quarters;
-int32_t compose_squares_valid;
-
 namespace {
-
-struct WaterState {
-  uint8_t mask[kComposeMapSquares];
-  uint16_t sizes[kComposeMapSquares];
-  uint16_t queue[kComposeMapSquares];
-  int32_t valid;
-};
-WaterState* water;
 
 uint8_t (*snapshot_own_map_byte)(const WorldSnapshot*, int32_t, int32_t);
 
@@ -86,8 +74,10 @@ int32_t compose_record_layers(uint32_t record_id, int32_t* out, int32_t capacity
 }
 
 int32_t compose_world_changed(const uint8_t* mask) {
-  if (water == nullptr) water = static_cast<WaterState*>(host_calloc(sizeof(WaterState)));
-  WaterState& w = *water;
+  ComposeRecord& rec = compose_self();
+  if (rec.terrain_water == nullptr)
+    rec.terrain_water = static_cast<ComposeWaterState*>(host_calloc(sizeof(ComposeWaterState)));
+  ComposeWaterState& w = *rec.terrain_water;
   if (w.valid != 0) {
     bool same = true;
     for (int32_t i = 0; i < kComposeMapSquares && same; ++i) same = (mask[i] != 0 ? 1 : 0) == w.mask[i];
@@ -123,12 +113,14 @@ int32_t compose_world_changed(const uint8_t* mask) {
 }
 
 int32_t compose_water_size(int32_t x, int32_t y) {
-  if (water == nullptr || water->valid == 0 || y < 0 || y >= kComposeMapRows) return 0;
-  return water->sizes[column_of(x) * kComposeMapRows + y];
+  ComposeRecord& rec = compose_self();
+  if (rec.terrain_water == nullptr || rec.terrain_water->valid == 0 || y < 0 || y >= kComposeMapRows) return 0;
+  return rec.terrain_water->sizes[column_of(x) * kComposeMapRows + y];
 }
 
 uint32_t compose_water_mark(uint32_t key, int32_t x, int32_t y) {
-  if (!compose_is_plain_water(key) || water == nullptr || water->valid == 0) return key;
+  ComposeRecord& rec = compose_self();
+  if (!compose_is_plain_water(key) || rec.terrain_water == nullptr || rec.terrain_water->valid == 0) return key;
   return compose_water_size(x, y) >= kComposeOpenSea ? key | 0x80000000u : key;
 }
 
@@ -139,33 +131,35 @@ uint32_t compose_water_mark_variant(uint32_t key, int32_t x, int32_t y) {
 }
 
 void compose_terrain_free() {
-  host_free(water);
-  water = nullptr;
-  host_free(compose_square_keys);
-  host_free(compose_square_terrain);
-  host_free(compose_square_quarters);
-  compose_square_keys = nullptr;
-  compose_square_terrain = nullptr;
-  compose_square_quarters = nullptr;
-  compose_squares_valid = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.terrain_water);
+  rec.terrain_water = nullptr;
+  host_free(rec.square_keys);
+  host_free(rec.square_terrain);
+  host_free(rec.square_quarters);
+  rec.square_keys = nullptr;
+  rec.square_terrain = nullptr;
+  rec.square_quarters = nullptr;
+  rec.squares_valid = 0;
   snapshot_own_map_byte = nullptr;
 }
 
 void compose_square_set(int32_t x, int32_t y, uint32_t key, int32_t terrain) {
+  ComposeRecord& rec = compose_self();
   if (x < 0) {
-    compose_squares_valid = 0;
+    rec.squares_valid = 0;
     return;
   }
   if (x >= kComposeMapColumns || y < 0 || y >= kComposeMapRows) return;
-  if (compose_square_keys == nullptr) {
-    compose_square_keys = static_cast<uint32_t*>(host_calloc(sizeof(uint32_t) * kComposeMapSquares));
-    compose_square_terrain = static_cast<uint8_t*>(host_calloc(kComposeMapSquares));
-    compose_square_quarters = static_cast<uint8_t*>(host_calloc(uint64_t{1024} * kComposeMapSquares));
+  if (rec.square_keys == nullptr) {
+    rec.square_keys = static_cast<uint32_t*>(host_calloc(sizeof(uint32_t) * kComposeMapSquares));
+    rec.square_terrain = static_cast<uint8_t*>(host_calloc(kComposeMapSquares));
+    rec.square_quarters = static_cast<uint8_t*>(host_calloc(uint64_t{1024} * kComposeMapSquares));
   }
   const int32_t at = x * kComposeMapRows + y;
-  compose_square_keys[at] = key;
-  compose_square_terrain[at] = static_cast<uint8_t>(terrain);
-  compose_squares_valid = 1;
+  rec.square_keys[at] = key;
+  rec.square_terrain[at] = static_cast<uint8_t>(terrain);
+  rec.squares_valid = 1;
 }
 
 uint8_t compose_snapshot_map_byte(const WorldSnapshot* s, int32_t x, int32_t y) {

@@ -36,14 +36,29 @@ uint32_t compose_water_mark_variant(uint32_t key, int32_t x, int32_t y);
 // Frees the per-square tables and the water measurement (the compositor's shutdown).
 void compose_terrain_free();
 
-// The per-square tables, indexed x x 50 + y (null until first filled).
-extern uint32_t* compose_square_keys;
-extern uint8_t* compose_square_terrain;
-extern uint8_t* compose_square_quarters;  // 1,024 bytes per square
-extern int32_t compose_squares_valid;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeTerrainPart {
+  // The per-square tables, indexed x x 50 + y (null until first filled).
+  uint32_t* square_keys{};
+  uint8_t* square_terrain{};
+  uint8_t* square_quarters{};  // 1,024 bytes per square
+  int32_t squares_valid{};
+};
 void compose_square_set(int32_t x, int32_t y, uint32_t key, int32_t terrain);
 
 // The map-buffer byte of the compositor's copy of the world snapshot: a blanked range, the rest
 // from the snapshot's own routine, which compose_snapshot_install keeps.
 uint8_t compose_snapshot_map_byte(const WorldSnapshot* s, int32_t x, int32_t y);
 void compose_snapshot_install(WorldSnapshot* copy);
+
+struct ComposeWaterState {
+  uint8_t mask[kComposeMapSquares];
+  uint16_t sizes[kComposeMapSquares];
+  uint16_t queue[kComposeMapSquares];
+  int32_t valid;
+};
+
+// compose_terrain's own variables in the compositor's record (compose_record.h).
+struct ComposeTerrainOwn {
+  ComposeWaterState* terrain_water{};
+};

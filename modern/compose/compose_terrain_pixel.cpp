@@ -17,15 +17,12 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_place_draw.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
-
-uint32_t* compose_square_records;
-int32_t compose_square_records_on;
-int32_t compose_city_label_count;
 
 namespace {
 
@@ -38,7 +35,7 @@ uint32_t rgb_of(uint32_t c, int32_t shift) { return c >> shift & 0xFF; }
 uint32_t luminance(uint32_t c) { return (29 * rgb_of(c, 0) + 150 * rgb_of(c, 8) + 77 * rgb_of(c, 16)) >> 8; }
 
 uint32_t palette_rgb(uint8_t index) {
-  const uint8_t* p = &compose_mirror_palette[index * 3];
+  const uint8_t* p = &compose_self().mirror_palette[index * 3];
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -69,27 +66,30 @@ bool in_ocean_art(uint32_t tag) {
 }  // namespace
 
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id) {
+  ComposeRecord& rec = compose_self();
   if (x < 0 || x >= kComposeMapColumns || y < 0 || y >= kComposeMapRows) return;
-  if (compose_square_records == nullptr)
-    compose_square_records = static_cast<uint32_t*>(host_calloc(sizeof(uint32_t) * kComposeMapSquares));
-  compose_square_records[x * kComposeMapRows + y] = record_id;
-  compose_square_records_on = 1;
+  if (rec.square_records == nullptr)
+    rec.square_records = static_cast<uint32_t*>(host_calloc(sizeof(uint32_t) * kComposeMapSquares));
+  rec.square_records[x * kComposeMapRows + y] = record_id;
+  rec.square_records_on = 1;
 }
 
 void compose_square_records_free() {
-  compose_city_label_count = 0;
-  host_free(compose_square_records);
-  compose_square_records = nullptr;
-  compose_square_records_on = 0;
+  ComposeRecord& rec = compose_self();
+  rec.city_label_count = 0;
+  host_free(rec.square_records);
+  rec.square_records = nullptr;
+  rec.square_records_on = 0;
 }
 
 int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour) {
-  if (compose_square_keys == nullptr || compose_squares_valid == 0) return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.square_keys == nullptr || rec.squares_valid == 0) return 0;
   int32_t square = 0, sx = 0, sy = 0;
   if (compose_map_square_at(pixel->game_x, pixel->game_y, &square, &sx, &sy) == 0) return 0;
-  const uint32_t key = compose_square_keys[square];
+  const uint32_t key = rec.square_keys[square];
   uint64_t next = kComposeNever;
-  if (compose_terrain_sample(key, compose_square_terrain[square], sx + pixel->fraction_x / 65536.0,
+  if (compose_terrain_sample(key, rec.square_terrain[square], sx + pixel->fraction_x / 65536.0,
                              sy + pixel->fraction_y / 65536.0, pixel->scale_x, pixel->scale_y, colour, &next) == 0)
     return 0;
   note_change(pixel, next);
@@ -98,23 +98,24 @@ int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour) {
 }
 
 int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   st.pixel_reach_on = 1;
   st.pixel_open_sea = 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
   const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
   constexpr int32_t kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
-  const uint32_t* planes[2] = {compose_mirror_tags, compose_mirror_tags_aux};
+  const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
   for (int32_t i = 1; i <= kUnderReach; ++i) {
     st.pixel_reach = std::max(st.pixel_reach, i + from_source + 1);
     for (int32_t d = 0; d < 4; ++d) {
       const int32_t nx = x + kDx[d] * i, ny = y + kDy[d] * i;
-      if (nx < 0 || ny < 0 || nx >= compose_mirror_width || ny >= compose_mirror_height) continue;
+      if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) continue;
       // The city screen's map box shows other squares at another scale than the screen around it.
       if (compose_citybox_crossing(x, y, nx, ny) != 0) continue;
       for (int32_t plane = 0; plane < 2; ++plane) {
         if (planes[plane] == nullptr) continue;
-        const uint32_t t = planes[plane][int64_t{ny} * compose_mirror_width + nx];
+        const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
         if (compose_tag_kind(t) != 2) continue;
         const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
         if (r == nullptr || r->first_key == 0) continue;
@@ -162,7 +163,8 @@ int32_t compose_overlay_split(uint32_t key, int32_t code, double x, double y, do
 }
 
 int32_t compose_overlay_split_at(const PackState*, const ComposePixel* pixel, uint32_t* base, uint32_t* overlay) {
-  if (compose_square_keys == nullptr || compose_squares_valid == 0 || compose_city_label_count <= 0) return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.square_keys == nullptr || rec.squares_valid == 0 || rec.city_label_count <= 0) return 0;
   int32_t square = 0, sx = 0, sy = 0;
   double x = 0, y = 0, factor = 1;
   if (compose_map_square_at(pixel->game_x, pixel->game_y, &square, &sx, &sy) != 0) {
@@ -183,9 +185,8 @@ int32_t compose_overlay_split_at(const PackState*, const ComposePixel* pixel, ui
     factor = 4.0 / 3.0;
   }
   uint64_t next = kComposeNever;
-  if (compose_overlay_split(compose_square_keys[square], compose_square_terrain[square], x, y,
-                            pixel->scale_x * factor, pixel->scale_y * factor, pixel->game_colour, base, overlay,
-                            &next) == 0)
+  if (compose_overlay_split(rec.square_keys[square], rec.square_terrain[square], x, y, pixel->scale_x * factor,
+                            pixel->scale_y * factor, pixel->game_colour, base, overlay, &next) == 0)
     return 0;
   note_change(pixel, next);
   return 1;
@@ -216,10 +217,11 @@ int32_t compose_asset_is_ground(const PackState* pack, int32_t asset) {
 
 int32_t compose_pixel_over_square(const PackState* pack, uint32_t tag0, uint32_t tag1, const ComposePixel* pixel,
                                   uint32_t* colour) {
-  if (compose_square_records_on == 0 || compose_square_records == nullptr || compose_tag_kind(tag1) >= 5) return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.square_records_on == 0 || rec.square_records == nullptr || compose_tag_kind(tag1) >= 5) return 0;
   int32_t square = 0, sx = 0, sy = 0;
   if (compose_map_square_at(pixel->game_x, pixel->game_y, &square, &sx, &sy) == 0) return 0;
-  const PackProvRecord* record = pack_routines.prov_record(compose_square_records[square] & 0x7FFFFFFFu);
+  const PackProvRecord* record = pack_routines.prov_record(rec.square_records[square] & 0x7FFFFFFFu);
   if (record == nullptr || compose_record_excludes(record, tag0, sx, sy) != 0) return 0;
   uint32_t c = 0;
   if (compose_terrain_at(pixel, &c) == 0) return 0;
@@ -266,7 +268,7 @@ int32_t compose_pixel_layers(const PackState* pack, uint32_t tag0, uint32_t tag1
   if (compose_terrain_under(pixel, &c) != 0 || compose_terrain_at(pixel, &c) != 0) {
     c &= 0xFFFFFFu;
     drew = compose_place_draw(pack, pixel, &c, own, beneath, nullptr);
-  } else if (own < 0 || compose_edge_colour(pack, pixel, &compose_places.items[own].bounds, &c) == 0) {
+  } else if (own < 0 || compose_edge_colour(pack, pixel, &compose_self().places.items[own].bounds, &c) == 0) {
     return 0;
   }
   // On open sea the game's ocean art under a unit would show through the pack's sea: it is left out.

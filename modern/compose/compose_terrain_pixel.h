@@ -9,16 +9,19 @@ struct ComposePixel;
 struct PackProvRecord;
 struct PackState;
 
-// Per map square the provenance record (bit 31 aside) its drawing was recorded as; off until the
-// squares pass of the covers scan (compose_place_squares) first notes a square.
-extern uint32_t* compose_square_records;
-extern int32_t compose_square_records_on;
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id);
 void compose_square_records_free();
 
-// The city labels on the screen, as the last city build counted them; while 0 the overlay split
-// under placements is never asked for.
-extern int32_t compose_city_label_count;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeTerrainPixelPart {
+  // Per map square the provenance record (bit 31 aside) its drawing was recorded as; off until the
+  // squares pass of the covers scan (compose_place_squares) first notes a square.
+  uint32_t* square_records{};
+  int32_t square_records_on{};
+  // The city labels on the screen, as the last city build counted them; while 0 the overlay split
+  // under placements is never asked for.
+  int32_t city_label_count{};
+};
 
 int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour);
 int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour);

@@ -8,6 +8,7 @@
 
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/pack/pack_routines.h"
@@ -23,32 +24,34 @@ bool main_window(int32_t index) { return std::strcmp(pack_routines.text_region_t
 }  // namespace
 
 void compose_text_rects_intake() {
+  ComposeRecord& rec = compose_self();
   Rect rects[kTextIntakeMax];
   const int32_t n = pack_routines.text_rects_take(rects, kTextIntakeMax);
   if (n < 0) {
     compose_request_full("windows");
-    compose_full_reason_code = 2;
-    compose_layout_dirty = 1;
+    rec.full_reason_code = 2;
+    rec.layout_dirty = 1;
     return;
   }
   if (n == 0) return;
   for (int32_t i = 0; i < n; ++i) {
     Rect r = rects[i];
-    host_rect_clip(&r, compose_mirror_width, compose_mirror_height);
-    compose_region_add(&compose_regions, r, kTextMargin);
+    host_rect_clip(&r, rec.mirror_width, rec.mirror_height);
+    compose_region_add(&rec.regions, r, kTextMargin);
   }
-  compose_regions_pending = 1;
-  compose_full_reason_code = 3;
-  compose_layout_dirty = 1;
+  rec.regions_pending = 1;
+  rec.full_reason_code = 3;
+  rec.layout_dirty = 1;
 }
 
 void compose_text_track_row(ComposeTextTracker* tr, int32_t x, int32_t y, int64_t start, int32_t count,
                             const uint8_t* pixels, const uint32_t* tags, const uint32_t* tags1) {
+  ComposeRecord& rec = compose_self();
   for (int32_t i = 0; i < count && tr->active != 0; ++i) {
     const int64_t k = start + i;
     const uint32_t n0 = at(tags, k), n1 = at(tags1, k);
-    const uint32_t o0 = at(compose_mirror_tags, k), o1 = at(compose_mirror_tags_aux, k);
-    if (pixels[k] == compose_mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
+    const uint32_t o0 = at(rec.mirror_tags, k), o1 = at(rec.mirror_tags_aux, k);
+    if (pixels[k] == rec.mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
     if (++tr->pixels > kTextPixelsMax) {
       tr->active = 0;
       return;
@@ -95,7 +98,7 @@ int32_t compose_text_track_flush(ComposeTextTracker* tr) {
     int32_t margin = kTextMargin;
     Rect rec{0, 0, 0, 0};
     const bool recorded = pack_routines.text_region_rect(g.index, &rec) != 0;
-    if (recorded) host_rect_clip(&rec, compose_mirror_width, compose_mirror_height);
+    if (recorded) host_rect_clip(&rec, compose_self().mirror_width, compose_self().mirror_height);
     if (g.plain == 0) {
       if (!recorded || g.state == 0 || !inside(g.changed, rec)) return 0;
       f.x0 = rec.x0, f.x1 = rec.x1;
@@ -107,6 +110,6 @@ int32_t compose_text_track_flush(ComposeTextTracker* tr) {
     out[i] = ForgetRegion{f.x0, f.y0, f.x1, f.y1, margin};
   }
   for (int32_t i = 0; i < tr->count; ++i)
-    compose_region_add(&compose_regions, Rect{out[i].x0, out[i].y0, out[i].x1, out[i].y1}, out[i].margin);
+    compose_region_add(&compose_self().regions, Rect{out[i].x0, out[i].y0, out[i].x1, out[i].y1}, out[i].margin);
   return 1;
 }

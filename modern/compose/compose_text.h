@@ -34,8 +34,11 @@ void compose_text_track_row(ComposeTextTracker* tracker, int32_t x, int32_t y, i
                             const uint8_t* pixels, const uint32_t* tags, const uint32_t* tags1);
 int32_t compose_text_track_flush(ComposeTextTracker* tracker);
 
-// ---- checks and limits
-extern int32_t compose_async_wait_us;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeTextPart {
+  // ---- checks and limits
+  int32_t async_wait_us = 8000;
+};
 void compose_set_async_wait(int32_t on);
 int32_t compose_check_damage_grid();
 int32_t compose_check_chrome_cells();

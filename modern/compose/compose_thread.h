@@ -32,6 +32,7 @@ struct ComposeTerrainSlot {
   uint32_t composer_generation;
   const void* pack;
   int32_t change_generation;
+  uint64_t record_serial;
   const uint32_t* frames[2];
   int32_t size;
   int32_t weight;          // 0: one frame
@@ -99,6 +100,7 @@ struct ComposeTagCache {
   int32_t x, y;
   const void* pack;
   uint32_t mirror_updates;
+  uint64_t record_serial;
   int32_t stamps;
   int32_t valid;
   int32_t picture_slot, asset_index, units_x, units_y;
@@ -143,8 +145,10 @@ struct ComposeThreadState {
   int32_t drawn_picture_count;
 };
 
-// The calling thread's state, zeroed when the thread first composes. Inline, so that the pack's
-// frame routines (and their test doubles) can mark a pixel time-varying without a link to here.
+// The calling thread's state, zeroed when the thread first composes. Its caches are keyed by the
+// serial of the compositor record they were filled under (compose_record.h), as a record's own
+// counters start again in every record. Inline, so that the pack's frame routines (and their test
+// doubles) can mark a pixel time-varying without a link to here.
 inline ComposeThreadState& compose_thread() {
   thread_local ComposeThreadState state{};
   return state;

@@ -8,36 +8,13 @@
 #include <limits>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
-
-Rect* compose_tiles;
-int32_t compose_tile_columns;
-int32_t compose_tile_rows;
-int32_t compose_tile_count;
 
 namespace {
 
 constexpr int32_t kGridMinimum = 32;
 constexpr int32_t kMergeFirstCapacity = 256;
-
-struct MergeRect {
-  Rect r;
-  int64_t area;      // summed area of the pieces; -1 merged away
-  int32_t last_row;  // the last tile row that added to it
-};
-
-struct MergeState {
-  MergeRect* list = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-  int32_t* previous_row = nullptr;
-  int32_t* current_row = nullptr;
-  int32_t row_capacity = 0;
-  int32_t* partner = nullptr;
-  int64_t* cost = nullptr;
-  int32_t pair_capacity = 0;
-};
-MergeState g_merge;
 
 template <typename T>
 T* grow_array(T* old, int32_t old_count, int32_t new_count) {
@@ -54,33 +31,34 @@ Rect united(const Rect& a, const Rect& b) {
 }
 
 int32_t append_merge_rect(const Rect& r, int64_t area) {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   if (m.count == m.capacity) {
     const int32_t capacity = m.capacity == 0 ? kMergeFirstCapacity : m.capacity * 2;
     m.list = grow_array(m.list, m.count, capacity);
     m.capacity = capacity;
   }
-  m.list[m.count] = MergeRect{r, area, 0};
+  m.list[m.count] = ComposeMergeRect{r, area, 0};
   return m.count++;
 }
 
 // One tile row: each run of non-empty tiles joins a rectangle of the row above that it overlaps
 // when the union stays within 125 % of the pieces, else starts one.
 void merge_row(int32_t j, int32_t& previous_count, int32_t& current_count) {
-  MergeState& m = g_merge;
-  const Rect* row = compose_tiles + static_cast<int64_t>(j) * compose_tile_columns;
+  ComposeRecord& rec = compose_self();
+  ComposeMergeState& m = rec.tiles_merge;
+  const Rect* row = rec.tiles + static_cast<int64_t>(j) * rec.tile_columns;
   current_count = 0;
-  for (int32_t i = 0; i < compose_tile_columns;) {
+  for (int32_t i = 0; i < rec.tile_columns;) {
     if (host_rect_empty(&row[i])) {
       ++i;
       continue;
     }
     Rect s = row[i];
-    for (++i; i < compose_tile_columns && !host_rect_empty(&row[i]); ++i) host_rect_union(&s, row[i]);
+    for (++i; i < rec.tile_columns && !host_rect_empty(&row[i]); ++i) host_rect_union(&s, row[i]);
     const int64_t g = compose_rect_area(&s);
     int32_t taker = -1;
     for (int32_t k = 0; k < previous_count; ++k) {
-      MergeRect& p = m.list[m.previous_row[k]];
+      ComposeMergeRect& p = m.list[m.previous_row[k]];
       if (!(s.x0 < p.r.x1 && p.r.x0 < s.x1)) continue;
       const Rect u = united(p.r, s);
       if ((g + p.area) * 5 >= compose_rect_area(&u) * 4) {
@@ -110,58 +88,62 @@ int64_t compose_rect_merge_cost(const Rect* a, const Rect* b) {
 }
 
 void compose_grid_grow(int32_t columns, int32_t rows) {
-  const int32_t new_columns = std::max({compose_tile_columns * 2, columns, kGridMinimum});
-  const int32_t new_rows = std::max({compose_tile_rows * 2, rows, kGridMinimum});
+  ComposeRecord& rec = compose_self();
+  const int32_t new_columns = std::max({rec.tile_columns * 2, columns, kGridMinimum});
+  const int32_t new_rows = std::max({rec.tile_rows * 2, rows, kGridMinimum});
   auto* fresh = static_cast<Rect*>(host_calloc(sizeof(Rect) * static_cast<uint64_t>(new_columns) * new_rows));
-  for (int32_t j = 0; j < compose_tile_rows; ++j) {
-    std::memcpy(fresh + static_cast<int64_t>(j) * new_columns, compose_tiles + static_cast<int64_t>(j) * compose_tile_columns,
-                sizeof(Rect) * static_cast<size_t>(compose_tile_columns));
+  for (int32_t j = 0; j < rec.tile_rows; ++j) {
+    std::memcpy(fresh + static_cast<int64_t>(j) * new_columns, rec.tiles + static_cast<int64_t>(j) * rec.tile_columns,
+                sizeof(Rect) * static_cast<size_t>(rec.tile_columns));
   }
-  host_free(compose_tiles);
-  compose_tiles = fresh;
-  compose_tile_columns = new_columns;
-  compose_tile_rows = new_rows;
+  host_free(rec.tiles);
+  rec.tiles = fresh;
+  rec.tile_columns = new_columns;
+  rec.tile_rows = new_rows;
 }
 
 void compose_tile_note(int32_t x, int32_t y) {
-  if (compose_no_tiles != 0 || x < 0 || y < 0) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.no_tiles != 0 || x < 0 || y < 0) return;
   const int32_t tx = x / kComposeTileSize;
   const int32_t ty = y / kComposeTileSize;
-  if (tx >= compose_tile_columns || ty >= compose_tile_rows) compose_grid_grow(tx + 1, ty + 1);
-  Rect& t = compose_tiles[static_cast<int64_t>(ty) * compose_tile_columns + tx];
+  if (tx >= rec.tile_columns || ty >= rec.tile_rows) compose_grid_grow(tx + 1, ty + 1);
+  Rect& t = rec.tiles[static_cast<int64_t>(ty) * rec.tile_columns + tx];
   if (host_rect_empty(&t)) {
     t = Rect{x, y, x + 1, y + 1};
-    ++compose_tile_count;
+    ++rec.tile_count;
   } else {
     host_rect_extend(&t, x, y, x + 1, y + 1);
   }
 }
 
 void compose_grid_clear() {
-  if (compose_tile_count > 0 && compose_tiles != nullptr) {
-    std::memset(compose_tiles, 0, sizeof(Rect) * static_cast<size_t>(compose_tile_columns) * compose_tile_rows);
+  ComposeRecord& rec = compose_self();
+  if (rec.tile_count > 0 && rec.tiles != nullptr) {
+    std::memset(rec.tiles, 0, sizeof(Rect) * static_cast<size_t>(rec.tile_columns) * rec.tile_rows);
   }
-  compose_tile_count = 0;
+  rec.tile_count = 0;
 }
 
 void compose_tiles_free() {
-  host_free(compose_tiles);
-  compose_tiles = nullptr;
-  compose_tile_columns = compose_tile_rows = compose_tile_count = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.tiles);
+  rec.tiles = nullptr;
+  rec.tile_columns = rec.tile_rows = rec.tile_count = 0;
 }
 
 void compose_merge_free() {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   host_free(m.list);
   host_free(m.previous_row);
   host_free(m.current_row);
   host_free(m.partner);
   host_free(m.cost);
-  m = MergeState{};
+  m = ComposeMergeState{};
 }
 
 void compose_grid_best_partner(int32_t i, int32_t count) {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   m.partner[i] = -1;
   m.cost[i] = std::numeric_limits<int64_t>::max();
   const int32_t last = std::min(i + kComposePartnerReach, count - 1);
@@ -176,7 +158,7 @@ void compose_grid_best_partner(int32_t i, int32_t count) {
 }
 
 int32_t compose_grid_pair_merge(int32_t count) {
-  MergeState& m = g_merge;
+  ComposeMergeState& m = compose_self().tiles_merge;
   if (count < 2) return count;
   if (m.pair_capacity < m.capacity) {
     m.partner = grow_array(m.partner, 0, m.capacity);
@@ -218,22 +200,23 @@ int32_t compose_grid_pair_merge(int32_t count) {
 }
 
 int32_t compose_grid_merge(Rect* out, int32_t n) {
-  if (n <= 0 || compose_tiles == nullptr || compose_tile_count == 0) return 0;
-  MergeState& m = g_merge;
-  if (m.row_capacity < compose_tile_columns + 1) {
-    m.row_capacity = compose_tile_columns + 1;
+  ComposeRecord& rec = compose_self();
+  if (n <= 0 || rec.tiles == nullptr || rec.tile_count == 0) return 0;
+  ComposeMergeState& m = rec.tiles_merge;
+  if (m.row_capacity < rec.tile_columns + 1) {
+    m.row_capacity = rec.tile_columns + 1;
     m.previous_row = grow_array(m.previous_row, 0, m.row_capacity);
     m.current_row = grow_array(m.current_row, 0, m.row_capacity);
   }
   m.count = 0;
   int32_t previous_count = 0;
   int32_t current_count = 0;
-  for (int32_t j = 0; j < compose_tile_rows; ++j) merge_row(j, previous_count, current_count);
+  for (int32_t j = 0; j < rec.tile_rows; ++j) merge_row(j, previous_count, current_count);
   int32_t count = compose_grid_pair_merge(m.count);
   while (count > n) {
     int32_t k = 0;
     for (int32_t i = 0; i < count; i += 2, ++k) {
-      MergeRect merged = m.list[i];
+      ComposeMergeRect merged = m.list[i];
       if (i + 1 < count) {
         host_rect_union(&merged.r, m.list[i + 1].r);
         merged.area += m.list[i + 1].area;

@@ -6,10 +6,13 @@
 
 #include "host/host_rect.h"
 
-extern Rect* compose_tiles;  // rows x columns, row-major; a tile is empty when x0 >= x1
-extern int32_t compose_tile_columns;
-extern int32_t compose_tile_rows;
-extern int32_t compose_tile_count;  // non-empty tiles
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeTilesPart {
+  Rect* tiles{};  // rows x columns, row-major; a tile is empty when x0 >= x1
+  int32_t tile_columns{};
+  int32_t tile_rows{};
+  int32_t tile_count{};  // non-empty tiles
+};
 
 inline constexpr int32_t kComposeTileSize = 16;
 inline constexpr int64_t kComposeMergeWasteLimit = 49152;  // pixels a pair merge may waste
@@ -29,3 +32,26 @@ int32_t compose_rects_cover_band(const Rect* rects, int32_t count, int32_t x, in
                                  int32_t rows);
 // The merge's working lists (kept between calls, only grown).
 void compose_merge_free();
+
+struct ComposeMergeRect {
+  Rect r;
+  int64_t area;      // summed area of the pieces; -1 merged away
+  int32_t last_row;  // the last tile row that added to it
+};
+
+struct ComposeMergeState {
+  ComposeMergeRect* list = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  int32_t* previous_row = nullptr;
+  int32_t* current_row = nullptr;
+  int32_t row_capacity = 0;
+  int32_t* partner = nullptr;
+  int64_t* cost = nullptr;
+  int32_t pair_capacity = 0;
+};
+
+// compose_tiles's own variables in the compositor's record (compose_record.h).
+struct ComposeTilesOwn {
+  ComposeMergeState tiles_merge{};
+};

@@ -11,6 +11,7 @@
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
@@ -18,15 +19,7 @@
 #include "present/diag/present_trace.h"
 #include "present/pres_surface.h"
 
-int32_t compose_layers_seen_on;
-LayerLayout compose_layers_seen;
-LayerLayout compose_layers_seen_prev;
-int32_t compose_layers_seen_origin[2] = {INT32_MIN, INT32_MIN};
-
 namespace {
-
-uint8_t* g_shift_buffer;
-uint64_t g_shift_buffer_size;
 
 bool same_rect(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
 
@@ -93,7 +86,7 @@ void fill_elements(uint8_t* at, int64_t count, const uint8_t* fill, int32_t size
 uint32_t track_luminance(uint32_t c) { return (77 * (c >> 16 & 255) + 150 * (c >> 8 & 255) + 29 * (c & 255)) >> 8; }
 
 uint32_t mirror_colour(uint8_t index) {
-  const uint8_t* p = compose_mirror_palette + 3 * index;
+  const uint8_t* p = compose_self().mirror_palette + 3 * index;
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -107,65 +100,60 @@ int32_t resolve(uint32_t tag, uint8_t index) {
 }  // namespace
 
 int32_t compose_layers_changed(int32_t on) {
-  int32_t changed = on != compose_layers_seen_on ? 1 : 0;
-  compose_layers_seen_on = on;
+  ComposeRecord& rec = compose_self();
+  int32_t changed = on != rec.layers_seen_on ? 1 : 0;
+  rec.layers_seen_on = on;
   if (on == 0) return changed;
   const LayerLayout& l = *compose_layers_object();
   int32_t origin[2] = {INT32_MIN, INT32_MIN};
   if (compose_map_layer_origin(&origin[0], &origin[1]) == 0) origin[0] = origin[1] = INT32_MIN;
-  if (origin[0] != compose_layers_seen_origin[0] || origin[1] != compose_layers_seen_origin[1]) {
-    if (compose_trace_on != 0) present_trace_event("wlm", 0, 1, l.popup_count, compose_layers_seen.popup_count);
+  if (origin[0] != rec.layers_seen_origin[0] || origin[1] != rec.layers_seen_origin[1]) {
+    if (rec.trace_on != 0) present_trace_event("wlm", 0, 1, l.popup_count, rec.layers_seen.popup_count);
     changed = 1;
-  } else if (!same_layout(l, compose_layers_seen)) {
-    if (!same_frame(l, compose_layers_seen)) {
-      if (compose_trace_on != 0) present_trace_event("wlm", 0, 0, l.popup_count, compose_layers_seen.popup_count);
+  } else if (!same_layout(l, rec.layers_seen)) {
+    if (!same_frame(l, rec.layers_seen)) {
+      if (rec.trace_on != 0) present_trace_event("wlm", 0, 0, l.popup_count, rec.layers_seen.popup_count);
       changed = 1;
     } else if (changed == 0) {
-      bool same = l.popup_count == compose_layers_seen.popup_count;
+      bool same = l.popup_count == rec.layers_seen.popup_count;
       for (int32_t k = 0; same && k < std::min(l.popup_count, kLayersPopupMax); ++k) {
-        same = same_popup_place(l.popups[k], compose_layers_seen.popups[k]);
+        same = same_popup_place(l.popups[k], rec.layers_seen.popups[k]);
       }
       if (!same) {
-        if (compose_frames_pending == 0) compose_layers_seen_prev = compose_layers_seen;
-        compose_frames_pending = 1;
-        if (compose_trace_on != 0) present_trace_event("wlf", l.popup_count, compose_layers_seen.popup_count, 0, 0);
+        if (rec.frames_pending == 0) rec.layers_seen_prev = rec.layers_seen;
+        rec.frames_pending = 1;
+        if (rec.trace_on != 0) present_trace_event("wlf", l.popup_count, rec.layers_seen.popup_count, 0, 0);
       }
     }
   }
-  compose_layers_seen = l;
-  compose_layers_seen_origin[0] = origin[0];
-  compose_layers_seen_origin[1] = origin[1];
+  rec.layers_seen = l;
+  rec.layers_seen_origin[0] = origin[0];
+  rec.layers_seen_origin[1] = origin[1];
   return changed;
 }
 
 void compose_layer_frames_forget(int32_t out_w, int32_t out_h, const ViewMapping* view, const Surface* surface,
                                  const LayerLayout* copy) {
-  const bool slots = compose_sample_slots != nullptr && compose_sample_width == out_w && compose_sample_height == out_h;
+  ComposeRecord& rec = compose_self();
+  const bool slots = rec.sample_slots != nullptr && rec.sample_width == out_w && rec.sample_height == out_h;
   for (int32_t k = 0; k < std::min(copy->popup_count, kLayersPopupMax); ++k) {
     const LayerPopup& p = copy->popups[k];
     const Rect r = layers_rect_move(layers_popup_source(p), p.dx, p.dy);
     if (host_rect_empty(&r)) continue;
-    if (compose_grid != nullptr) compose_grid_mark(r, kGridStale, 0);
+    if (rec.grid != nullptr) compose_grid_mark(r, kGridStale, 0);
     Rect o{};
     compose_view_rect_out(out_w, out_h, view, surface, &r, &o);
-    if (compose_reuse_word != nullptr) {
+    if (rec.reuse_word != nullptr) {
       for (int32_t y = o.y0; y < o.y1; ++y) {
         for (int32_t x = o.x0; x < o.x1; ++x) {
           const int64_t i = static_cast<int64_t>(y) * out_w + x;
-          compose_reuse_word[i] = 0;
-          if (slots) compose_sample_slots[i] = 0;
+          rec.reuse_word[i] = 0;
+          if (slots) rec.sample_slots[i] = 0;
         }
       }
     }
-    if (compose_trace_on != 0) present_trace_event("wlfr", r.x0, r.y0, r.x1, r.y1);
+    if (rec.trace_on != 0) present_trace_event("wlfr", r.x0, r.y0, r.x1, r.y1);
   }
-}
-
-void compose_track_reset() {
-  compose_layers_seen_on = 0;
-  compose_layers_seen = LayerLayout{};
-  compose_layers_seen_prev = LayerLayout{};
-  compose_layers_seen_origin[0] = compose_layers_seen_origin[1] = INT32_MIN;
 }
 
 uint32_t compose_chrome_tag_kind(int32_t x, int32_t y) { return compose_tag_at(x, y); }
@@ -256,17 +244,18 @@ void compose_array_shift(void* array, int32_t size, int64_t stride, int32_t x, i
 
 void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, int32_t y, int32_t width,
                           int32_t height, int32_t dx, int32_t dy, int32_t wrap, const void* fill) {
+  ComposeRecord& rec = compose_self();
   const int32_t s = std::abs(dx);
   const int32_t l = wrap > 0 && width < wrap && s < width && wrap - width < s ? s + width - wrap : 0;
   if (array == nullptr || width <= 0 || height <= 0) return;
   const uint64_t row_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(size);
-  if (l <= 0 || g_shift_buffer == nullptr || g_shift_buffer_size < row_bytes) {
+  if (l <= 0 || rec.track_shift_buffer == nullptr || rec.track_shift_buffer_size < row_bytes) {
     compose_array_shift(array, size, stride, x, y, width, height, dx, dy, fill);
     return;
   }
   auto* base = static_cast<uint8_t*>(array);
   const auto* f = static_cast<const uint8_t*>(fill);
-  uint8_t* scratch = g_shift_buffer;
+  uint8_t* scratch = rec.track_shift_buffer;
   const int64_t e = size;
   for (int32_t k = 0; k < height; ++k) {
     const int32_t m = dy <= 0 ? k : height - 1 - k;
@@ -290,15 +279,17 @@ void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, 
 }
 
 int32_t compose_shift_scratch(uint64_t n) {
-  if (g_shift_buffer_size >= n) return g_shift_buffer != nullptr ? 1 : 0;
-  host_free(g_shift_buffer);
-  g_shift_buffer = static_cast<uint8_t*>(host_calloc(n));
-  g_shift_buffer_size = n;
+  ComposeRecord& rec = compose_self();
+  if (rec.track_shift_buffer_size >= n) return rec.track_shift_buffer != nullptr ? 1 : 0;
+  host_free(rec.track_shift_buffer);
+  rec.track_shift_buffer = static_cast<uint8_t*>(host_calloc(n));
+  rec.track_shift_buffer_size = n;
   return 1;
 }
 
 void compose_shift_scratch_free() {
-  host_free(g_shift_buffer);
-  g_shift_buffer = nullptr;
-  g_shift_buffer_size = 0;
+  ComposeRecord& rec = compose_self();
+  host_free(rec.track_shift_buffer);
+  rec.track_shift_buffer = nullptr;
+  rec.track_shift_buffer_size = 0;
 }

@@ -12,17 +12,19 @@ struct Surface;
 struct ViewMapping;
 struct PackAsset;
 
-extern int32_t compose_layers_seen_on;
-extern LayerLayout compose_layers_seen;
-extern LayerLayout compose_layers_seen_prev;  // before the popups last changed
-extern int32_t compose_layers_seen_origin[2];
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeTrackPart {
+  int32_t layers_seen_on{};
+  LayerLayout layers_seen{};
+  LayerLayout layers_seen_prev{};  // before the popups last changed
+  int32_t layers_seen_origin[2] = {INT32_MIN, INT32_MIN};
+};
 
 // 1 when the window layers changed so that every record is spoiled.
 int32_t compose_layers_changed(int32_t on);
 // Forgets the reuse state under every popup of a layout copy.
 void compose_layer_frames_forget(int32_t out_w, int32_t out_h, const ViewMapping* view, const Surface* surface,
                                  const LayerLayout* copy);
-void compose_track_reset();
 
 // The plane-0 tag at game pixel (x, y) of the mirror; 0 outside it or without one.
 uint32_t compose_chrome_tag_kind(int32_t x, int32_t y);
@@ -49,3 +51,9 @@ void compose_region_shift(void* array, int32_t element_size, int64_t stride, int
 // Makes the region shift's scratch row at least n bytes; whether it exists.
 int32_t compose_shift_scratch(uint64_t n);
 void compose_shift_scratch_free();
+
+// compose_track's own variables in the compositor's record (compose_record.h).
+struct ComposeTrackOwn {
+  uint8_t* track_shift_buffer{};
+  uint64_t track_shift_buffer_size{};
+};

@@ -14,6 +14,7 @@
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
 #include "modern/compose/compose_fixed.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_zoom_map.h"
@@ -22,47 +23,10 @@
 
 namespace {
 
-constexpr int32_t kZartJobsMax = 64;
-constexpr int32_t kZartSquares = 4000;
-
-struct ZartJob {
-  int32_t y0, y1;
-  uint64_t seen[(kZartSquares + 63) / 64];
-  std::vector<uint32_t> list;  // rectangle index << 12 | square index
-  Rect changed;
-  int32_t drawn;
-  uint64_t earliest;
-};
-
-struct ZartPass {
-  uint32_t* pixels;
-  int32_t width, height;
-  std::vector<Rect> rects;  // clipped
-  double scale;
-  int32_t step;
-  int32_t phase;  // 0 direct, 1 collect, 2 draw
-  bool write_through, skip_marked;
-  uint16_t mark;
-  const TerrainCellEntry* fetched[kZartSquares];
-  int8_t twice[kZartSquares];  // the job that had to fetch the square's cell twice, -1 none
-  ZartJob jobs[kZartJobsMax];
-  int32_t retried, failed;
-};
-ZartPass* zart_pass = nullptr;
-
-struct ZartRecorded {
-  int32_t on;
-  uint32_t allocations;
-  int64_t clock;
-  int32_t cell_generation;
-};
-ZartRecorded zart_recorded{};
-
-std::vector<uint32_t> zart_scratch;  // the verify mode's reference rows
-
 ZartPass& zart() {
-  if (zart_pass == nullptr) zart_pass = new ZartPass{};
-  return *zart_pass;
+  ComposeRecord& rec = compose_self();
+  if (rec.zart_pass == nullptr) rec.zart_pass = new ZartPass{};
+  return *rec.zart_pass;
 }
 
 bool zart_seen(ZartJob& j, int32_t index, bool set) {
@@ -83,7 +47,7 @@ void zart_job_reset(ZartJob& j, int32_t y0, int32_t y1) {
 }
 
 void zart_collect(ZartPass& p, ZartJob& j) {
-  const ComposeSquareCell* map = compose_square_map.cells;
+  const ComposeSquareCell* map = compose_self().square_map.cells;
   for (size_t r = 0; r < p.rects.size(); ++r) {
     const Rect& q = p.rects[r];
     for (int32_t y = std::max(q.y0, j.y0); y < std::min(q.y1, j.y1); ++y) {
@@ -99,6 +63,7 @@ void zart_collect(ZartPass& p, ZartJob& j) {
 }
 
 void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
+  ComposeRecord& rec = compose_self();
   struct Recent {
     int32_t index;
     const TerrainCellEntry* image;
@@ -106,8 +71,8 @@ void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
   Recent recent[256];
   if (p.phase == 0)
     for (Recent& r : recent) r = Recent{-1, nullptr};
-  ComposeSquareCell* map = compose_square_map.cells;
-  const ComposeZoomPicture& shared = compose_zoom_picture;
+  ComposeSquareCell* map = rec.square_map.cells;
+  const ComposeZoomPicture& shared = rec.zoom_picture;
   for (const Rect& q : p.rects) {
     for (int32_t y = std::max(q.y0, j.y0); y < std::min(q.y1, j.y1); ++y) {
       int32_t previous = -1, first = q.x1, last = -1;
@@ -129,7 +94,7 @@ void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
             Recent& r = recent[index & 255];
             if (r.index != index || r.image == nullptr) {
               const int32_t square = index;
-              r = Recent{index, compose_scaled_image(compose_square_keys[square], compose_square_terrain[square], p.step)};
+              r = Recent{index, compose_scaled_image(rec.square_keys[square], rec.square_terrain[square], p.step)};
             }
             image = r.image;
           }
@@ -159,6 +124,7 @@ void zart_draw(ZartPass& p, ZartJob& j, int32_t job) {
 }
 
 void zart_fetch(ZartPass& p, int32_t jobs) {
+  ComposeRecord& rec = compose_self();
   for (int32_t i = 0; i < kZartSquares; ++i) {
     p.fetched[i] = nullptr;
     p.twice[i] = -1;
@@ -171,10 +137,9 @@ void zart_fetch(ZartPass& p, int32_t jobs) {
         const int32_t index = static_cast<int32_t>(e & 0xFFF);
         if (done[index]) continue;
         done[index] = true;
-        const TerrainCellEntry* image =
-            compose_scaled_image(compose_square_keys[index], compose_square_terrain[index], p.step);
+        const TerrainCellEntry* image = compose_scaled_image(rec.square_keys[index], rec.square_terrain[index], p.step);
         if (image == nullptr) {
-          image = compose_scaled_image(compose_square_keys[index], compose_square_terrain[index], p.step);
+          image = compose_scaled_image(rec.square_keys[index], rec.square_terrain[index], p.step);
           if (image != nullptr) {
             p.twice[index] = static_cast<int8_t>(j);
             p.retried += 1;
@@ -203,7 +168,7 @@ int32_t zart_merge(const ZartPass& p, int32_t jobs, Rect* out, uint64_t* earlies
 // One job over the rows, on the calling thread, into pixels; the cache keys are put back after.
 void zart_reference(ZartPass& p, uint32_t* pixels, int32_t top, int32_t bottom, ComposeCellKey* keys_after,
                     int32_t* count_after, Rect* out, uint64_t* earliest, int32_t* drawn) {
-  static ComposeCellKey saved[kComposeCellCache];
+  ComposeCellKey* saved = compose_self().zart_keys_saved;
   int32_t saved_count = 0;
   compose_cell_cache_save(saved, &saved_count);
   uint32_t* kept_pixels = p.pixels;
@@ -226,11 +191,12 @@ void zart_reference(ZartPass& p, uint32_t* pixels, int32_t top, int32_t bottom, 
 }
 
 bool zart_scratch_grow(size_t n) {
-  if (zart_scratch.size() >= n) return true;
+  ComposeRecord& rec = compose_self();
+  if (rec.zart_scratch.size() >= n) return true;
   try {
-    zart_scratch.resize(n);
+    rec.zart_scratch.resize(n);
   } catch (...) {
-    zart_scratch = std::vector<uint32_t>();
+    rec.zart_scratch = std::vector<uint32_t>();
     return false;
   }
   return true;
@@ -262,12 +228,13 @@ struct ZartCompare {
   int32_t first_x = -1, first_y = -1;
 };
 void zart_compare(const uint32_t* pixels, int32_t width, const Rect& r, ZartCompare* c) {
+  ComposeRecord& rec = compose_self();
   for (int32_t y = r.y0; y < r.y1; ++y)
     for (int32_t x = r.x0; x < r.x1; ++x) {
       const size_t k = size_t(y) * size_t(width) + size_t(x);
-      if (compose_square_map.cells[k].square == 0) continue;
+      if (rec.square_map.cells[k].square == 0) continue;
       ++c->examined;
-      if (pixels[k] == zart_scratch[k]) continue;
+      if (pixels[k] == rec.zart_scratch[k]) continue;
       if (c->differ++ == 0) {
         c->first_x = x;
         c->first_y = y;
@@ -277,14 +244,15 @@ void zart_compare(const uint32_t* pixels, int32_t width, const Rect& r, ZartComp
 
 // Step 1 of the art pass and its redraw: the picture, a map of its size, the pack's terrain art.
 bool zart_ready(const uint32_t* pixels, int32_t width, int32_t height) {
+  ComposeRecord& rec = compose_self();
   if (pixels == nullptr) return false;
-  if (compose_square_map.cells == nullptr) return false;
-  if (compose_square_map.width != width || compose_square_map.height != height) {
+  if (rec.square_map.cells == nullptr) return false;
+  if (rec.square_map.width != width || rec.square_map.height != height) {
     compose_square_map_free();
     return false;
   }
   const PackState* pack = pack_routines.get();
-  return compose_is_on() != 0 && pack != nullptr && compose_squares_valid != 0 && pack->terrain_sheet >= 0;
+  return compose_is_on() != 0 && pack != nullptr && rec.squares_valid != 0 && pack->terrain_sheet >= 0;
 }
 
 }  // namespace
@@ -300,20 +268,21 @@ void compose_zoom_squares_job(void* context, int32_t job) {
 
 int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count,
                              int32_t kind, Rect* out, uint64_t* earliest) {
+  ComposeRecord& rec = compose_self();
   *out = Rect{0, 0, 0, 0};
   *earliest = kComposeNever;
   const PackState* pack = pack_routines.get();
-  if (pixels == nullptr || rects == nullptr || count <= 0 || pack == nullptr || compose_square_map.cells == nullptr ||
-      compose_square_map.width != width || compose_square_map.height != height || compose_square_keys == nullptr)
+  if (pixels == nullptr || rects == nullptr || count <= 0 || pack == nullptr || rec.square_map.cells == nullptr ||
+      rec.square_map.width != width || rec.square_map.height != height || rec.square_keys == nullptr)
     return 0;
   ZartPass& p = zart();
   p.pixels = pixels;
   p.width = width;
   p.height = height;
-  p.scale = compose_zoom_scale;
+  p.scale = rec.zoom_scale;
   p.step = compose_terrain_step(pack->terrain_cell, p.scale, p.scale);
-  p.mark = compose_square_map.mark;
-  const bool shared = compose_zoom_picture.pixels != nullptr;
+  p.mark = rec.square_map.mark;
+  const bool shared = rec.zoom_picture.pixels != nullptr;
   p.write_through = kind != 2 && shared;
   p.skip_marked = kind == 1 && shared;
   p.retried = p.failed = 0;
@@ -322,21 +291,21 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
   zart_clip(rects, count, width, height, &p.rects, &top, &bottom, &area);
   int32_t jobs = 1;
   const int32_t threads = worker_count();
-  if (kind != 2 && area > 65535 && count < 1048576 && threads > 1 && compose_on_pool == 0 && parallel_busy() == 0 &&
-      compose_parallel_layers == 0 && bottom - top > 7)
+  if (kind != 2 && area > 65535 && count < 1048576 && threads > 1 && rec.on_pool == 0 && parallel_busy() == 0 &&
+      rec.parallel_layers == 0 && bottom - top > 7)
     jobs = std::min((bottom - top) / 4, std::min(2 * threads, kZartJobsMax));
   int32_t drawn = 0;
   if (jobs > 1) {
     const bool verify = host_modern_verify() != 0;
-    static ComposeCellKey expected[kComposeCellCache];
+    ComposeCellKey* expected = rec.zart_keys_expected;
     int32_t expected_count = 0, expected_drawn = 0;
     Rect expected_rect{0, 0, 0, 0};
     uint64_t expected_earliest = kComposeNever;
     bool compared = false;
     if (verify && zart_scratch_grow(size_t(width) * size_t(height))) {
-      std::memcpy(zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
+      std::memcpy(rec.zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
                   size_t(bottom - top) * size_t(width) * sizeof(uint32_t));
-      zart_reference(p, zart_scratch.data(), top, bottom, expected, &expected_count, &expected_rect,
+      zart_reference(p, rec.zart_scratch.data(), top, bottom, expected, &expected_count, &expected_rect,
                      &expected_earliest, &expected_drawn);
       compared = true;
     }
@@ -352,7 +321,7 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
       ZartCompare c;
       zart_compare(pixels, width, Rect{0, top, width, bottom}, &c);
       speed_log_x_line(c.differ, c.examined, 0, top, width, bottom, c.first_x, c.first_y, 5);
-      static ComposeCellKey after[kComposeCellCache];
+      ComposeCellKey* after = rec.zart_keys_after;
       int32_t after_count = 0;
       compose_cell_cache_save(after, &after_count);
       uint64_t state_differ = 0;
@@ -377,45 +346,46 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
 }
 
 int32_t compose_zoom_art(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count, Rect* out) {
+  ComposeRecord& rec = compose_self();
   *out = Rect{0, 0, 0, 0};
   if (!zart_ready(pixels, width, height)) return 0;
   const uint64_t start = host_clock_us();
   compose_cell_cache_tick();
   compose_square_map_next_mark();
-  zart_recorded = ZartRecorded{1, compose_square_map.allocations, compose_anim_clock, compose_cell_generation};
+  rec.zart_recorded = ZartRecorded{1, rec.square_map.allocations, rec.anim_clock, rec.cell_generation};
   uint64_t earliest = kComposeNever;
   const int32_t drawn = compose_zoom_squares(pixels, width, height, rects, count, 0, out, &earliest);
-  if (earliest != kComposeNever &&
-      (compose_wake_deadline == -1 || static_cast<int64_t>(earliest) < compose_wake_deadline))
-    compose_wake_deadline = static_cast<int64_t>(earliest);
-  if (compose_wake_deadline != -1)
-    compose_wake_deadline = std::max(compose_next_compose_time(static_cast<uint64_t>(compose_wake_deadline), start),
-                                     compose_anim_clock + 80);
+  if (earliest != kComposeNever && (rec.wake_deadline == -1 || static_cast<int64_t>(earliest) < rec.wake_deadline))
+    rec.wake_deadline = static_cast<int64_t>(earliest);
+  if (rec.wake_deadline != -1)
+    rec.wake_deadline =
+        std::max(compose_next_compose_time(static_cast<uint64_t>(rec.wake_deadline), start), rec.anim_clock + 80);
   return drawn;
 }
 
 int32_t compose_zoom_art_redraw(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count,
                                 int32_t detached, Rect* out) {
+  ComposeRecord& rec = compose_self();
   *out = Rect{0, 0, 0, 0};
   if (!zart_ready(pixels, width, height)) return 0;
-  if (zart_recorded.on != 0 && zart_recorded.allocations == compose_square_map.allocations) {
+  if (rec.zart_recorded.on != 0 && rec.zart_recorded.allocations == rec.square_map.allocations) {
     const uint64_t start = host_clock_us();
-    const int64_t clock = compose_anim_clock;
-    compose_anim_clock = zart_recorded.clock;
-    if (compose_cell_generation != zart_recorded.cell_generation) {
+    const int64_t clock = rec.anim_clock;
+    rec.anim_clock = rec.zart_recorded.clock;
+    if (rec.cell_generation != rec.zart_recorded.cell_generation) {
       compose_cell_cache_tick();
-      zart_recorded.cell_generation = compose_cell_generation;
+      rec.zart_recorded.cell_generation = rec.cell_generation;
     }
     uint64_t earliest = kComposeNever;
     const int32_t drawn =
         compose_zoom_squares(pixels, width, height, rects, count, detached != 0 ? 2 : 1, out, &earliest);
     if (detached == 0 && host_modern_verify() != 0) compose_square_map_verify(pixels, width, height, rects, count);
-    compose_anim_clock = clock;
+    rec.anim_clock = clock;
     if (detached != 0) return drawn;
-    if (compose_wake_deadline == -1 && earliest != kComposeNever) {
+    if (rec.wake_deadline == -1 && earliest != kComposeNever) {
       const uint64_t now = host_clock_us();
       const int64_t elapsed_ms = now > start ? static_cast<int64_t>((now - start) / 1000) : 0;
-      compose_wake_deadline = std::max(static_cast<int64_t>(earliest), compose_anim_clock + 4 * elapsed_ms);
+      rec.wake_deadline = std::max(static_cast<int64_t>(earliest), rec.anim_clock + 4 * elapsed_ms);
     }
     return drawn;
   }
@@ -429,8 +399,9 @@ int32_t compose_zoom_art_redraw(uint32_t* pixels, int32_t width, int32_t height,
 
 void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t height, const Rect* rects,
                                int32_t count) {
-  if (rects == nullptr || count <= 0 || pixels == nullptr || compose_square_map.cells == nullptr ||
-      compose_square_map.width != width || compose_square_map.height != height || compose_square_keys == nullptr)
+  ComposeRecord& rec = compose_self();
+  if (rects == nullptr || count <= 0 || pixels == nullptr || rec.square_map.cells == nullptr ||
+      rec.square_map.width != width || rec.square_map.height != height || rec.square_keys == nullptr)
     return;
   const PackState* pack = pack_routines.get();
   if (pack == nullptr) return;
@@ -440,26 +411,27 @@ void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t he
   uint64_t area = 0;
   zart_clip(rects, count, width, height, &clipped, &top, &bottom, &area);
   if (top >= bottom || !zart_scratch_grow(size_t(width) * size_t(height))) return;
-  std::memcpy(zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
+  std::memcpy(rec.zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
               size_t(bottom - top) * size_t(width) * sizeof(uint32_t));
   p.rects = clipped;
   p.width = width;
   p.height = height;
-  p.scale = compose_zoom_scale;
+  p.scale = rec.zoom_scale;
   p.step = compose_terrain_step(pack->terrain_cell, p.scale, p.scale);
   p.skip_marked = false;
   Rect ignored{};
   uint64_t earliest = kComposeNever;
   int32_t drawn = 0;
-  zart_reference(p, zart_scratch.data(), top, bottom, nullptr, nullptr, &ignored, &earliest, &drawn);
+  zart_reference(p, rec.zart_scratch.data(), top, bottom, nullptr, nullptr, &ignored, &earliest, &drawn);
   ZartCompare c;
   for (const Rect& r : clipped) zart_compare(pixels, width, r, &c);
   speed_log_x_line(c.differ, c.examined, 0, top, width, bottom, c.first_x, c.first_y, 10);
 }
 
 void compose_zoom_art_free() {
-  zart_recorded = ZartRecorded{};
-  delete zart_pass;
-  zart_pass = nullptr;
-  zart_scratch = std::vector<uint32_t>();
+  ComposeRecord& rec = compose_self();
+  rec.zart_recorded = ZartRecorded{};
+  delete rec.zart_pass;
+  rec.zart_pass = nullptr;
+  rec.zart_scratch = std::vector<uint32_t>();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_zoom_entries.h"
 #include "modern/pack/pack_routines.h"
@@ -13,26 +14,10 @@
 
 namespace {
 
-struct ZbgMaterial {
-  const PackState* pack;              // the pack it was prepared for
-  const PackWindowPicture* material;  // none: null
-  double factor_x, factor_y;          // view source pixels per output pixel
-  double tiling_x, tiling_y;
-};
-ZbgMaterial zbg_material{};
-
-// A still material's image, premultiplied.
-struct ZbgCache {
-  const PackState* pack;
-  int32_t image;  // -1 none
-  int32_t width, height;
-  uint32_t* pixels;
-};
-ZbgCache zbg_cache{nullptr, -1, 0, 0, nullptr};
-
 void zbg_cache_drop() {
-  std::free(zbg_cache.pixels);
-  zbg_cache = ZbgCache{nullptr, -1, 0, 0, nullptr};
+  ComposeRecord& rec = compose_self();
+  std::free(rec.zbg_cache.pixels);
+  rec.zbg_cache = ZbgCache{nullptr, -1, 0, 0, nullptr};
 }
 
 uint32_t zbg_premultiply(uint32_t argb) {
@@ -68,21 +53,22 @@ const PackWindowPicture* zbg_choose(const PackState* pack) {
 }  // namespace
 
 void compose_zoom_prepare(const ViewMapping* view) {
-  zbg_material.material = nullptr;
+  ComposeRecord& rec = compose_self();
+  rec.zbg_material.material = nullptr;
   const PackState* pack = pack_routines.get();
-  zbg_material.pack = pack;
+  rec.zbg_material.pack = pack;
   if (pack == nullptr || view == nullptr || view->out_w <= 0 || view->out_h <= 0 || view->src_w <= 0 ||
       view->src_h <= 0 || pack->materials[0] >= 0)
     return;
   const PackWindowPicture* m = zbg_choose(pack);
   if (m == nullptr) return;
-  zbg_material.factor_x = double(view->src_w) / view->out_w;
-  zbg_material.factor_y = double(view->src_h) / view->out_h;
-  zbg_material.tiling_x = m->scale_x > 0 ? m->scale_x * zbg_material.factor_x : 1.0;
-  zbg_material.tiling_y = m->scale_y > 0 ? m->scale_y * zbg_material.factor_y : 1.0;
+  rec.zbg_material.factor_x = double(view->src_w) / view->out_w;
+  rec.zbg_material.factor_y = double(view->src_h) / view->out_h;
+  rec.zbg_material.tiling_x = m->scale_x > 0 ? m->scale_x * rec.zbg_material.factor_x : 1.0;
+  rec.zbg_material.tiling_y = m->scale_y > 0 ? m->scale_y * rec.zbg_material.factor_y : 1.0;
   // A cache from another pack may name the same image index for another picture.
-  if (zbg_cache.image >= 0 && zbg_cache.pack != pack) zbg_cache_drop();
-  if (zbg_is_single(m) && zbg_still_image(m) != zbg_cache.image) {
+  if (rec.zbg_cache.image >= 0 && rec.zbg_cache.pack != pack) zbg_cache_drop();
+  if (zbg_is_single(m) && zbg_still_image(m) != rec.zbg_cache.image) {
     zbg_cache_drop();
     PackImage im{};
     const int32_t image = zbg_still_image(m);
@@ -91,33 +77,34 @@ void compose_zoom_prepare(const ViewMapping* view) {
       auto* pixels = static_cast<uint32_t*>(std::malloc(n * sizeof(uint32_t)));
       if (pixels != nullptr) {
         for (size_t i = 0; i < n; ++i) pixels[i] = zbg_premultiply(im.pixels[i]);
-        zbg_cache = ZbgCache{pack, image, im.width, im.height, pixels};
+        rec.zbg_cache = ZbgCache{pack, image, im.width, im.height, pixels};
       }
     }
   }
-  zbg_material.material = m;
+  rec.zbg_material.material = m;
 }
 
 int32_t compose_zoom_background(int32_t x, int32_t y, uint32_t* colour) {
-  const PackWindowPicture* m = zbg_material.material;
+  ComposeRecord& rec = compose_self();
+  const PackWindowPicture* m = rec.zbg_material.material;
   const PackState* pack = pack_routines.get();
-  if (m == nullptr || pack == nullptr || pack != zbg_material.pack) return 0;
-  if (zbg_is_single(m) && zbg_cache.pixels != nullptr && zbg_cache.image == zbg_still_image(m)) {
-    const int32_t px = zbg_wrap(x * zbg_material.tiling_x, zbg_cache.width);
-    const int32_t py = zbg_wrap(y * zbg_material.tiling_y, zbg_cache.height);
-    *colour = zbg_cache.pixels[size_t(py) * size_t(zbg_cache.width) + size_t(px)];
+  if (m == nullptr || pack == nullptr || pack != rec.zbg_material.pack) return 0;
+  if (zbg_is_single(m) && rec.zbg_cache.pixels != nullptr && rec.zbg_cache.image == zbg_still_image(m)) {
+    const int32_t px = zbg_wrap(x * rec.zbg_material.tiling_x, rec.zbg_cache.width);
+    const int32_t py = zbg_wrap(y * rec.zbg_material.tiling_y, rec.zbg_cache.height);
+    *colour = rec.zbg_cache.pixels[size_t(py) * size_t(rec.zbg_cache.width) + size_t(px)];
     return 1;
   }
-  const int32_t image = pack_routines.frame_image(&m->frames, m->image, compose_anim_clock, 0);
+  const int32_t image = pack_routines.frame_image(&m->frames, m->image, rec.anim_clock, 0);
   PackImage im{};
   if (pack_routines.image(image, &im) != 0 || im.pixels == nullptr || im.width <= 0 || im.height <= 0) return 0;
-  const int32_t px = zbg_wrap(x * zbg_material.tiling_x, im.width);
-  const int32_t py = zbg_wrap(y * zbg_material.tiling_y, im.height);
+  const int32_t px = zbg_wrap(x * rec.zbg_material.tiling_x, im.width);
+  const int32_t py = zbg_wrap(y * rec.zbg_material.tiling_y, im.height);
   *colour = zbg_premultiply(im.pixels[size_t(py) * size_t(im.width) + size_t(px)]);
   return 1;
 }
 
 void compose_zoom_background_free() {
   zbg_cache_drop();
-  zbg_material = ZbgMaterial{};
+  compose_self().zbg_material = ZbgMaterial{};
 }

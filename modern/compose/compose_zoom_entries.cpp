@@ -1,5 +1,6 @@
 #include "modern/compose/compose_zoom_entries.h"
 
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 
 namespace {
@@ -51,9 +52,10 @@ int32_t compose_zoom_background_tag(uint32_t tag, uint8_t pixel) {
 }
 
 void compose_zoom_generation_bump() {
+  ComposeRecord& rec = compose_self();
   // Wraps through the negative values, as a counter of 32 bits does.
-  compose_zoom_generation = static_cast<int32_t>(static_cast<uint32_t>(compose_zoom_generation) + 1u);
-  if (compose_zoom_generation == 0) compose_zoom_generation = 1;
+  rec.zoom_generation = static_cast<int32_t>(static_cast<uint32_t>(rec.zoom_generation) + 1u);
+  if (rec.zoom_generation == 0) rec.zoom_generation = 1;
 }
 
-uint32_t compose_zoom_count() { return compose_epoch; }
+uint32_t compose_zoom_count() { return compose_self().epoch; }

@@ -24,6 +24,8 @@ int32_t compose_zoom_background_tag(uint32_t tag, uint8_t pixel);
 // The window background: the pack's window picture for the game's main window, chosen again for
 // the zoom view at every full zoom redraw (none while the pack draws palette index 0 itself).
 struct ViewMapping;
+struct PackState;
+struct PackWindowPicture;
 void compose_zoom_prepare(const ViewMapping* view);
 // 1 with the background's colour at zoom-picture position (x, y); 0 before a preparation for the
 // loaded pack or without a picture.
@@ -33,3 +35,24 @@ void compose_zoom_background_free();
 void compose_zoom_generation_bump();
 // The compositor's epoch; the zoom layer clears its own caches when it moved.
 uint32_t compose_zoom_count();
+
+struct ZbgMaterial {
+  const PackState* pack;              // the pack it was prepared for
+  const PackWindowPicture* material;  // none: null
+  double factor_x, factor_y;          // view source pixels per output pixel
+  double tiling_x, tiling_y;
+};
+
+// A still material's image, premultiplied.
+struct ZbgCache {
+  const PackState* pack;
+  int32_t image;  // -1 none
+  int32_t width, height;
+  uint32_t* pixels;
+};
+
+// compose_zoom_background's own variables in the compositor's record (compose_record.h).
+struct ComposeZoomBackgroundOwn {
+  ZbgMaterial zbg_material{};
+  ZbgCache zbg_cache{nullptr, -1, 0, 0, nullptr};
+};

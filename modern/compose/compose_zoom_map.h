@@ -4,6 +4,7 @@
 // per-square terrain tables built from the world snapshot; and two small tag classifications. The
 // zoom layer calls these directly.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "host/host_rect.h"
@@ -21,8 +22,6 @@ struct ComposeSquareMap {
   uint32_t allocations;  // one up at every allocation
   uint16_t mark;         // the current pass mark
 };
-extern ComposeSquareMap compose_square_map;
-extern double compose_zoom_scale;  // world pixels per zoom-picture pixel, as the painter drew
 
 // The picture the zoom layer shares with the passes (null pixels: none).
 struct ComposeZoomPicture {
@@ -30,7 +29,13 @@ struct ComposeZoomPicture {
   int32_t stride, rows;
   int32_t x, y;  // where the zoom picture's origin lies in it
 };
-extern ComposeZoomPicture compose_zoom_picture;
+// This part's variables in the compositor's record (compose_record.h).
+struct ComposeZoomMapPart {
+  ComposeSquareMap square_map{nullptr, 0, 0, 0, 0};
+  alignas(std::atomic_ref<double>::required_alignment) double zoom_scale =
+      0;  // world pixels per zoom-picture pixel, as the painter drew
+  ComposeZoomPicture zoom_picture{};
+};
 
 int32_t compose_square_map_make(int32_t width, int32_t height, int32_t allowed);
 int32_t compose_square_map_ensure(int32_t width, int32_t height, int32_t allowed);
@@ -57,8 +62,6 @@ void compose_zoom_job_end();
 
 // Rebuilds the per-square terrain tables from the world snapshot when it moved on.
 void compose_world_squares();
-// The time of the last build and its serial, for tests of the classic timing mode's limit.
-void compose_world_squares_forget();
 
 // 1 for a tag of kind 0, 1 or 2.
 int32_t compose_tag_is_plain(uint32_t tag);
@@ -67,3 +70,15 @@ int32_t compose_tag_is_plain(uint32_t tag);
 int32_t compose_mirror_classify_span(int32_t x0, int32_t y, int32_t start, int32_t count, const uint8_t* old_pixels,
                                      const uint32_t* old_tags, const uint32_t* old_tags_aux, Rect* out,
                                      uint32_t* classes);
+
+struct ZmapWorldBuild {
+  int32_t built;
+  uint32_t serial;
+  uint64_t time_us;
+  uint32_t resets;
+};
+
+// compose_zoom_map's own variables in the compositor's record (compose_record.h).
+struct ComposeZoomMapOwn {
+  ZmapWorldBuild zmap_world{};
+};

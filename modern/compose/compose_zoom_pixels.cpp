@@ -11,6 +11,7 @@
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
@@ -24,7 +25,7 @@ namespace {
 thread_local int32_t zpx_nest = 0;
 
 uint32_t zpx_palette(uint8_t index) {
-  const uint8_t* p = compose_mirror_palette + 3 * index;
+  const uint8_t* p = compose_self().mirror_palette + 3 * index;
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -53,7 +54,7 @@ void compose_zoom_nest_end() {
   ComposeThreadState& st = compose_thread();
   const int32_t n = std::min(st.wait_image_count, 4);
   if (n > 0) {
-    const bool pool = compose_on_pool != 0;
+    const bool pool = compose_self().on_pool != 0;
     if (pool) host_stripe_lock(7);
     for (int32_t i = 0; i < n; ++i) compose_images_want(st.wait_images[i]);
     if (pool) host_stripe_unlock(7);
@@ -64,15 +65,17 @@ void compose_zoom_nest_end() {
 int32_t compose_zoom_nest_depth() { return zpx_nest; }
 
 void compose_wake_deadline_lower(int64_t time) {
+  ComposeRecord& rec = compose_self();
   if (time == -1) return;
-  const bool pool = compose_on_pool != 0;
+  const bool pool = rec.on_pool != 0;
   if (pool) host_stripe_lock(7);
-  if (compose_wake_deadline == -1 || time < compose_wake_deadline) compose_wake_deadline = time;
+  if (rec.wake_deadline == -1 || time < rec.wake_deadline) rec.wake_deadline = time;
   if (pool) host_stripe_unlock(7);
 }
 
 int32_t compose_zoom_assets(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
                             const ComposeTagReader* reader, uint32_t base, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (compose_is_on() == 0 || pack == nullptr || pack->asset_count <= 0 || reader == nullptr ||
       reader->pixel == nullptr || y > 1599)
@@ -93,14 +96,13 @@ int32_t compose_zoom_assets(int64_t x, int64_t y, uint32_t fx, uint32_t fy, doub
   // The terrain beneath a ground asset: its base stands in, its overlay goes over the ground.
   uint32_t colour = base, overlay = 0;
   bool held = false;
-  if (pack->assets[list->items[taken[0]].asset].layer <= 1 && compose_squares_valid != 0 &&
-      compose_square_keys != nullptr) {
+  if (pack->assets[list->items[taken[0]].asset].layer <= 1 && rec.squares_valid != 0 && rec.square_keys != nullptr) {
     const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + static_cast<int32_t>(row);
     uint32_t under = 0;
     uint64_t next = kComposeNever;
-    if (compose_overlay_split(compose_square_keys[square], compose_square_terrain[square],
-                              double(x - column * 32) + fx / 65536.0, double(y - row * 32) + fy / 65536.0, scale,
-                              scale, base, &under, &overlay, &next) != 0) {
+    if (compose_overlay_split(rec.square_keys[square], rec.square_terrain[square],
+                              double(x - column * 32) + fx / 65536.0, double(y - row * 32) + fy / 65536.0, scale, scale,
+                              base, &under, &overlay, &next) != 0) {
       colour = under;
       held = true;
       if (next != kComposeNever) compose_wake_deadline_lower(static_cast<int64_t>(next));
@@ -183,9 +185,10 @@ int32_t compose_city_box_dark(const CitySlot* city, int32_t m, int32_t l, int64_
 
 int32_t compose_zoom_city_pixel(uint32_t tag, uint8_t pixel, int64_t x, int64_t y, uint32_t fx, uint32_t fy,
                                 double scale, const ComposeTagReader* reader, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   if (compose_is_on() == 0 || pack == nullptr || (pack->asset_count <= 0 && pack->terrain_sheet < 0) ||
-      compose_city_slots == nullptr || compose_city_count == 0)
+      rec.city_slots == nullptr || rec.city_count == 0)
     return 0;
   const bool have_reader = reader != nullptr && reader->pixel != nullptr;
   const uint32_t kind = compose_tag_kind(tag);
@@ -252,6 +255,7 @@ struct ZpxCacheEntry {
   uint8_t second_index;
 };
 thread_local ZpxCacheEntry zpx_cache[kZoomPixelCache];
+thread_local uint64_t zpx_cache_serial = 0;  // the record serial it was filled under
 
 bool zpx_same(const ComposeTagReader& a, const ComposeTagReader* b) {
   const ComposeTagReader k = b != nullptr ? *b : ComposeTagReader{nullptr, nullptr};
@@ -359,6 +363,7 @@ int32_t compose_picture_asset_pixel(const PackState* pack, uint32_t tag, uint8_t
 
 int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
                            const ComposeTagReader* reader, const ComposeTagReader* second, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   const PackState* pack = pack_routines.get();
   const uint32_t kind = compose_tag_kind(tag);
   if ((kind != 1 && kind != 2) || compose_is_on() == 0 || pack == nullptr ||
@@ -367,8 +372,14 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
     return 0;
   // The pictures drawn for this pixel so far: none.
   compose_thread().drawn_picture_count = 0;
+  // Its generations start again with every record: entries of another record are forgotten.
+  const uint64_t serial = rec.serial;
+  if (zpx_cache_serial != serial) {
+    for (ZpxCacheEntry& stale : zpx_cache) stale = ZpxCacheEntry{};
+    zpx_cache_serial = serial;
+  }
   ZpxCacheEntry& e = zpx_cache[(y & 1) * 512 + (x & 511)];
-  if (e.generation == compose_zoom_generation && e.x == x && e.y == y && e.tag == tag && zpx_same(e.reader, reader) &&
+  if (e.generation == rec.zoom_generation && e.x == x && e.y == y && e.tag == tag && zpx_same(e.reader, reader) &&
       zpx_same(e.second, second)) {
     if (e.kind == 1) {
       *out = e.colour;
@@ -380,8 +391,16 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
     *out = c;
     return e.kind;
   }
-  e = ZpxCacheEntry{compose_zoom_generation, x, y, tag, *reader,
-                    second != nullptr ? *second : ComposeTagReader{nullptr, nullptr}, 3, 0, 0, 0};
+  e = ZpxCacheEntry{rec.zoom_generation,
+                    x,
+                    y,
+                    tag,
+                    *reader,
+                    second != nullptr ? *second : ComposeTagReader{nullptr, nullptr},
+                    3,
+                    0,
+                    0,
+                    0};
   const CitySlot* city = y >= 0 ? compose_city_slot_at(static_cast<int32_t>(x), static_cast<int32_t>(y), nullptr,
                                                        nullptr, nullptr)
                                 : nullptr;
@@ -420,14 +439,14 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
 
 int32_t compose_zoom_square_terrain(const PackState* pack, int64_t x, int64_t y, uint32_t fx, uint32_t fy,
                                     double scale, uint32_t* colour) {
-  if (compose_squares_valid == 0 || compose_square_keys == nullptr || pack == nullptr || pack->terrain_sheet < 0)
-    return 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.squares_valid == 0 || rec.square_keys == nullptr || pack == nullptr || pack->terrain_sheet < 0) return 0;
   const int64_t column = compose_floor_div(x, 32), row = compose_floor_div(y, 32);
   if (row < 0 || row > 49) return 0;
   const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + static_cast<int32_t>(row);
   uint32_t c = 0;
   uint64_t next = kComposeNever;
-  if (compose_terrain_sample(compose_square_keys[square], compose_square_terrain[square],
+  if (compose_terrain_sample(rec.square_keys[square], rec.square_terrain[square],
                              double(x - column * 32) + fx / 65536.0, double(y - row * 32) + fy / 65536.0, scale, scale,
                              &c, &next) == 0)
     return 0;
@@ -443,26 +462,26 @@ ComposeZoomTerrainSample& compose_zoom_terrain_last() {
 
 int32_t compose_zoom_terrain_pixel(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
                                    const int32_t pattern[5], uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   compose_zoom_terrain_last().on = 0;
   ComposeZoomSquare& current = compose_zoom_square();
   current.on = 0;
   const PackState* pack = pack_routines.get();
   if (compose_is_on() == 0 || pack == nullptr || pack->terrain_sheet < 0 ||
-      (compose_squares_valid == 0 && pack->asset_count <= 0) || y >= 1600 || y < 0 || compose_square_keys == nullptr ||
-      compose_square_quarters == nullptr)
+      (rec.squares_valid == 0 && pack->asset_count <= 0) || y >= 1600 || y < 0 || rec.square_keys == nullptr ||
+      rec.square_quarters == nullptr)
     return 0;
   const int64_t column = compose_floor_div(x, 32), row = y / 32;
   const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + static_cast<int32_t>(row);
   const int32_t m = static_cast<int32_t>(x - column * 32), l = static_cast<int32_t>(y - row * 32);
-  const uint8_t* table = compose_square_quarters + size_t(square) * 1024;
+  const uint8_t* table = rec.square_quarters + size_t(square) * 1024;
   if (table[l * 32 + m] != pattern[0]) return 0;
   if (m >= 1 && m <= 30 && table[l * 32 + m - 1] != pattern[1] && table[l * 32 + m + 1] != pattern[2]) return 0;
   if (l >= 1 && l <= 30 && table[(l - 1) * 32 + m] != pattern[3] && table[(l + 1) * 32 + m] != pattern[4]) return 0;
   uint32_t c = 0;
   uint64_t next = kComposeNever;
   const double px = m + fx / 65536.0, py = l + fy / 65536.0;
-  if (compose_terrain_sample(compose_square_keys[square], compose_square_terrain[square], px, py, scale, scale, &c,
-                             &next) == 0)
+  if (compose_terrain_sample(rec.square_keys[square], rec.square_terrain[square], px, py, scale, scale, &c, &next) == 0)
     return 0;
   if (next != kComposeNever) {
     compose_wake_deadline_lower(static_cast<int64_t>(next));

@@ -8,6 +8,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-SquareRecord* zsq_cache = nullptr;
 thread_local SquarePlacementList zsq_list{};
 
 int32_t zsq_generation(const SquareRecord* r) {
@@ -58,11 +58,12 @@ void zsq_add(SquareRecord* out, int32_t asset, int32_t dx, int32_t dy, int32_t s
 
 // A city's square adds the pictures its provenance record was composed of (the city art beneath).
 void zsq_scan_city(const PackState* pack, int64_t column, int32_t row, SquareRecord* out) {
-  if (compose_city_slots == nullptr || row > 49) return;
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || row > 49) return;
   const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + row;
-  const CitySlot& city = compose_city_slots[square];
+  const CitySlot& city = rec.city_slots[square];
   if (city.owner == kCityNone || city.terrain_key == 0) return;
-  const int32_t terrain = compose_square_terrain != nullptr ? compose_square_terrain[square] : 0;
+  const int32_t terrain = rec.square_terrain != nullptr ? rec.square_terrain[square] : 0;
   const PackProvRecord* record = pack_routines.prov_record(pack_routines.prov_find(city.terrain_key, terrain));
   if (record == nullptr) return;
   const int32_t elements = std::min<int32_t>(record->element_count, 16);
@@ -77,33 +78,36 @@ void zsq_scan_city(const PackState* pack, int64_t column, int32_t row, SquareRec
 }  // namespace
 
 SquareRecord* compose_square_slot(int64_t column, int32_t row) {
-  if (zsq_cache == nullptr) {
-    zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
-    if (zsq_cache == nullptr) return nullptr;
+  ComposeRecord& rec = compose_self();
+  if (rec.zsq_cache == nullptr) {
+    rec.zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
+    if (rec.zsq_cache == nullptr) return nullptr;
   }
   const int64_t w = compose_floor_div(column, 80);
   const int64_t copy = ((w % kSquareCacheCopies) + kSquareCacheCopies) % kSquareCacheCopies;
   const int64_t slot = (column * 50 + row - w * 4000) + copy * 4000;
   if (slot < 0 || slot >= kSquareCacheSlots) return nullptr;
-  return &zsq_cache[slot];
+  return &rec.zsq_cache[slot];
 }
 
 int32_t compose_zoom_records_ready() {
-  if (zsq_cache == nullptr) zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
-  return zsq_cache != nullptr ? 1 : 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.zsq_cache == nullptr)
+    rec.zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
+  return rec.zsq_cache != nullptr ? 1 : 0;
 }
 
 const SquareRecord* compose_square_cached(int64_t column, int32_t row) {
-  if (zsq_cache == nullptr || row < 0 || row > 49) return nullptr;
+  if (compose_self().zsq_cache == nullptr || row < 0 || row > 49) return nullptr;
   const SquareRecord* r = compose_square_slot(column, row);
-  if (r == nullptr || zsq_generation(r) != compose_zoom_generation || zsq_column(r) != column) return nullptr;
+  if (r == nullptr || zsq_generation(r) != compose_self().zoom_generation || zsq_column(r) != column) return nullptr;
   return r;
 }
 
 void compose_square_scan(const PackState* pack, int64_t column, int32_t row, const ComposeTagReader* reader,
                          SquareRecord* out) {
   *out = SquareRecord{};
-  out->generation = compose_zoom_generation;
+  out->generation = compose_self().zoom_generation;
   out->column = column;
   if (pack == nullptr) return;
   const int64_t x0 = column * 32, y0 = int64_t{row} * 32;
@@ -156,8 +160,9 @@ int32_t compose_square_order(const PackState* pack, const SquareRecord* record, 
 
 const SquareRecord* compose_square_record(const PackState* pack, int64_t column, int32_t row,
                                           const ComposeTagReader* reader) {
+  ComposeRecord& rec = compose_self();
   if (row < 0 || row > 49) return nullptr;
-  if (compose_on_pool != 0) {
+  if (rec.on_pool != 0) {
     if (const SquareRecord* have = compose_square_cached(column, row)) return have;
     SquareRecord local;
     compose_square_scan(pack, column, row, reader, &local);
@@ -169,7 +174,7 @@ const SquareRecord* compose_square_record(const PackState* pack, int64_t column,
   }
   SquareRecord* slot = compose_square_slot(column, row);
   if (slot == nullptr) return nullptr;
-  if (slot->generation != compose_zoom_generation || slot->column != column) {
+  if (slot->generation != rec.zoom_generation || slot->column != column) {
     SquareRecord local;
     compose_square_scan(pack, column, row, reader, &local);
     zsq_store(slot, local);
@@ -181,10 +186,10 @@ SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column
                                                  const ComposeTagReader* reader) {
   SquarePlacementList& list = zsq_list;
   const ComposeTagReader key = reader != nullptr ? *reader : ComposeTagReader{nullptr, nullptr};
-  if (list.gathered != 0 && list.generation == compose_zoom_generation && list.pack == pack &&
+  if (list.gathered != 0 && list.generation == compose_self().zoom_generation && list.pack == pack &&
       list.reader.pixel == key.pixel && list.reader.context == key.context && list.column == column && list.row == row)
     return &list;
-  list.generation = compose_zoom_generation;
+  list.generation = compose_self().zoom_generation;
   list.pack = pack;
   list.reader = key;
   list.column = column;
@@ -224,13 +229,14 @@ SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column
 }
 
 void compose_zoom_release() {
+  ComposeRecord& rec = compose_self();
   // The ring and its pixel cache, the background material and the label table are made again
   // from the pack and the game's screen when next asked for (the label bitmaps stay).
   compose_ring_reset();
   compose_zoom_background_free();
   compose_cities_free();
-  std::free(zsq_cache);
-  zsq_cache = nullptr;
+  std::free(rec.zsq_cache);
+  rec.zsq_cache = nullptr;
   zsq_list.gathered = 0;
   compose_zoom_generation_bump();
 }

@@ -106,3 +106,8 @@ int32_t compose_square_asset_sample(const PackState* pack, int32_t asset, int64_
 // given, also answers the recolour query.
 int32_t compose_square_assets_colour(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double footprint,
                                      const ComposeTagReader* reader, uint32_t colour, uint32_t* out);
+
+// compose_zoom_squares's own variables in the compositor's record (compose_record.h).
+struct ComposeZoomSquaresOwn {
+  SquareRecord* zsq_cache = nullptr;
+};

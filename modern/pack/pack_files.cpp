@@ -10,6 +10,7 @@
 #include "host/host_files_fs.h"
 #include "host/host_pool.h"
 #include "host/host_util.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_manifest_walk.h"
 #include "modern/pack/pack_path.h"
@@ -353,7 +354,7 @@ void pack_file_fail_held(int32_t n, const char* reason) {
 }
 
 void pack_file_fail(int32_t n, const char* reason) {
-  const bool locked = compose_on_pool != 0;
+  const bool locked = compose_self().on_pool != 0;
   if (locked) host_stripe_lock(kPackStripe);
   pack_file_fail_held(n, reason);
   if (locked) host_stripe_unlock(kPackStripe);
@@ -365,7 +366,7 @@ int32_t pack_file_read(int32_t n, uint8_t** bytes, uint64_t* length) {
   const PackFileEntry* e = pack_reader.loaded != 0 ? pack_entry(n) : nullptr;
   if (e == nullptr || std::atomic_ref<uint8_t>(const_cast<uint8_t&>(e->failed)).load(std::memory_order_acquire) != 0)
     return -1;
-  const bool locked = compose_on_pool != 0;
+  const bool locked = compose_self().on_pool != 0;
   if (locked) host_stripe_lock(kPackStripe);
   char reason[200];
   int32_t r = pack_file_read_msg(n, bytes, length, reason, sizeof reason);

@@ -12,6 +12,7 @@
 #include "host/host_api.h"
 #include "host/host_pool.h"
 #include "modern/compose/compose_lookup.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_chrome.h"
 #include "modern/pack/pack_cursors.h"
@@ -227,7 +228,7 @@ const GlyphRaster* glyph_raster(const PackState* pack, int32_t entry, int32_t sl
 
 int32_t glyph_font_pixel(const PackState* pack, int32_t entry, int32_t slot, int32_t character, int32_t w0,
                          int32_t h0, double x, double y, double f, uint32_t* out) {
-  const bool locked = compose_on_pool != 0;
+  const bool locked = compose_self().on_pool != 0;
   if (locked) host_stripe_lock(kGlyphStripe);
   const GlyphRaster* r = glyph_raster(pack, entry, slot, character, w0, h0);
   if (locked) host_stripe_unlock(kGlyphStripe);

@@ -12,6 +12,7 @@
 #include "host/host_api.h"
 #include "host/host_bytes.h"
 #include "host/host_pool.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_reader.h"
@@ -98,7 +99,7 @@ bool refuse_for_size(int32_t n, uint64_t need) {
 // Room for need more bytes before they are allocated, the oldest pictures first: a decode never
 // holds a new picture beside the old ones it will evict.
 void evict_for(uint64_t need, int32_t keep) {
-  if (compose_on_pool != 0) return;
+  if (compose_self().on_pool != 0) return;
   PackReader& p = pack_reader;
   while (p.decoded_total > 0 && (need > budget_bytes || p.decoded_total > budget_bytes - need)) {
     const int32_t n = p.lru_tail;
@@ -132,7 +133,7 @@ int32_t decode_from_source(int32_t n) {
   }
   pack_reader.files[n].refused_bytes = 0;
   pack_store_picture(n, image.width, image.height, image.pixels);
-  if (present_trace_on()) trace_decode(n, start_us, compose_on_pool != 0 ? 1 : 0);
+  if (present_trace_on()) trace_decode(n, start_us, compose_self().on_pool != 0 ? 1 : 0);
   return 0;
 }
 
@@ -246,7 +247,7 @@ int32_t scaled_get(int32_t n, int32_t level, PackImage* out) {
 
 }  // namespace
 
-int32_t pack_compose_running() { return compose_on_pool; }
+int32_t pack_compose_running() { return compose_self().on_pool; }
 
 void pack_lru_push(int32_t n) {
   PackReader& p = pack_reader;
@@ -279,7 +280,7 @@ void pack_store_picture(int32_t n, int32_t width, int32_t height, uint32_t* pixe
 }
 
 void pack_evict(int32_t keep) {
-  if (compose_on_pool != 0) return;
+  if (compose_self().on_pool != 0) return;
   PackReader& p = pack_reader;
   while (p.decoded_total > budget_bytes) {
     const int32_t n = p.lru_tail;
@@ -329,7 +330,7 @@ void pack_halve(const uint32_t* in, int32_t w, int32_t h, uint32_t* out) {
 }
 
 int32_t pack_image(int32_t n, PackImage* out) {
-  if (compose_on_pool == 0) return image_get(n, out);
+  if (compose_self().on_pool == 0) return image_get(n, out);
   *out = PackImage{};
   const PackFileEntry* e = pack_reader.loaded != 0 ? pack_entry(n) : nullptr;
   if (e == nullptr) return -1;
@@ -345,7 +346,7 @@ int32_t pack_image(int32_t n, PackImage* out) {
 }
 
 int32_t pack_image_scaled(int32_t n, int32_t level, PackImage* out) {
-  if (compose_on_pool == 0) return scaled_get(n, level, out);
+  if (compose_self().on_pool == 0) return scaled_get(n, level, out);
   if (level <= 0) return pack_image(n, out);
   *out = PackImage{};
   const PackFileEntry* e = pack_reader.loaded != 0 ? pack_entry(n) : nullptr;
@@ -386,7 +387,7 @@ void pack_set_budget(uint64_t bytes) {
 uint64_t pack_budget() { return budget_bytes; }
 
 void pack_evict_idle() {
-  if (pack_reader.loaded != 0 && compose_on_pool == 0) pack_evict(-1);
+  if (pack_reader.loaded != 0 && compose_self().on_pool == 0) pack_evict(-1);
 }
 
 void pack_reserve_variants() {
@@ -410,7 +411,7 @@ void pack_trim_images(int32_t flag) {
   }
   trim_on.store(1);
   PackReader& p = pack_reader;
-  if (p.loaded == 0 || compose_on_pool != 0) return;
+  if (p.loaded == 0 || compose_self().on_pool != 0) return;
   const uint64_t now = host_clock_us();
   if (trimmed_once && now >= last_trim_us && now - last_trim_us < 1000000) return;
   trimmed_once = true;

@@ -8,6 +8,7 @@
 #include "formats/png_read.h"
 #include "host/host_api.h"
 #include "host/host_pool.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_reader.h"
 
@@ -386,7 +387,7 @@ int32_t pending(int32_t n, bool want) {
   if (std::atomic_ref<uint32_t*>(const_cast<uint32_t*&>(e->pixels)).load(std::memory_order_acquire) != nullptr)
     return 0;
   Loader& l = loader;
-  const bool locked = compose_on_pool != 0;
+  const bool locked = compose_self().on_pool != 0;
   if (locked) host_stripe_lock(kPackStripe);
   int32_t answer = 0;
   const int32_t root = pack_root_of(n);

@@ -3,6 +3,8 @@
 // keys of the menu bar, captions, dialogs, frames and radio buttons, mark mode, the force flag, the
 // caption cover flags, the two partial kinds and the small map's border; over the window layers'
 // picture, the Status window stretched by its band.
+#include "modern/chrome/chrome_pass.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "modern/chrome/chrome_pass.h"
 #include "modern/chrome/chrome_status.h"
 #include "modern/chrome/chrome_style.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
+#include "modern/compose/compose_record.h"
 #include "modern/layers/layers.h"
 #include "pack_reader_fixture.h"
 #include "present/pres_controller.h"
@@ -96,8 +98,8 @@ struct ChromePassTest : PackReaderTest {
         .add_text_atlas("f.png", "f.json", modern_pack_text_atlas(90, 20, 16, {{'H', 6, 12, 0, 4, 8}}));
     ASSERT_EQ(load_folder(w), "");
     pack_test_compositor(true);
-    compose_mirror_width = 640;
-    compose_mirror_height = 480;
+    compose_self().mirror_width = 640;
+    compose_self().mirror_height = 480;
     saved_kind = pres_ctl.active_kind;
     pres_ctl.active_kind = 0;
     chrome_test_tags().clear();
@@ -118,7 +120,7 @@ struct ChromePassTest : PackReaderTest {
     std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
     chrome_pass_state = ChromePassState{};
     chrome_status_forget();
-    compose_mirror_width = compose_mirror_height = 0;
+    compose_self().mirror_width = compose_self().mirror_height = 0;
     pres_ctl.active_kind = saved_kind;
     PackReaderTest::TearDown();
     chrome_style_load();
@@ -182,12 +184,12 @@ TEST_F(ChromePassTest, NothingIsDrawnWithoutThePackTheKindOrMatchingSizes) {
   const Case cases[] = {
       {"another graphics kind", [](ChromePassTest&) { pres_ctl.active_kind = 1; },
        [](ChromePassTest&) { pres_ctl.active_kind = 0; }},
-      {"a tag map of another size", [](ChromePassTest&) { compose_mirror_width = 320; },
-       [](ChromePassTest&) { compose_mirror_width = 640; }},
+      {"a tag map of another size", [](ChromePassTest&) { compose_self().mirror_width = 320; },
+       [](ChromePassTest&) { compose_self().mirror_width = 640; }},
       {"a mapping without a source", [](ChromePassTest& t) { t.one.src_w = 0; },
        [](ChromePassTest& t) { t.one.src_w = 640; }},
-      {"the compositor off", [](ChromePassTest&) { compose_modern_on = 0; },
-       [](ChromePassTest&) { compose_modern_on = 1; }},
+      {"the compositor off", [](ChromePassTest&) { compose_self().modern_on = 0; },
+       [](ChromePassTest&) { compose_self().modern_on = 1; }},
       {"no pack", [](ChromePassTest&) { pack_unload(); }, nullptr},
   };
   for (const Case& k : cases) {

@@ -11,6 +11,7 @@
 #include "modern/chrome/chrome_style.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
+#include "modern/compose/compose_record.h"
 #include "modern/pack/pack_prov.h"
 #include "pack_reader_fixture.h"
 #include "support/compose_scene.h"
@@ -38,13 +39,13 @@ struct ChromeSceneTest : PackReaderTest {
     std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
     std::memset(&chrome_scene, 0, sizeof chrome_scene);
     chrome_tag_source = scene_test_tag_at;
-    compose_mirror_pixels = screen.data();
-    compose_mirror_width = kSceneW;
-    compose_mirror_height = kSceneH;
+    compose_self().mirror_pixels = screen.data();
+    compose_self().mirror_width = kSceneW;
+    compose_self().mirror_height = kSceneH;
   }
   void TearDown() override {
-    compose_mirror_pixels = nullptr;
-    compose_mirror_width = compose_mirror_height = 0;
+    compose_self().mirror_pixels = nullptr;
+    compose_self().mirror_width = compose_self().mirror_height = 0;
     chrome_tag_source = compose_tag_at;
     std::memset(&chrome_scan_state, 0, sizeof chrome_scan_state);
     std::memset(&chrome_scene, 0, sizeof chrome_scene);

@@ -1,11 +1,13 @@
 // The animation clock: the next-change rule, the due and wake questions under the hold, the
 // throttles and the cover rectangles with their cover-list count.
+#include "modern/compose/compose_anim.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
 #include "present/pres_surface.h"
@@ -56,7 +58,7 @@ TEST_F(ComposeAnim, DueAndWakeFollowTheClockAndTheHold) {
   compose_clock_store(5'000'999);
   EXPECT_EQ(compose_anim_time_ms(), 5000);
   compose_damage_note(10, 20, 6000);
-  compose_wake_deadline = 5000;
+  compose_self().wake_deadline = 5000;
   Rect r{};
   EXPECT_EQ(compose_anim_is_due(5'999'000, &r), 0);
   EXPECT_TRUE(host_rect_empty(&r));
@@ -66,7 +68,7 @@ TEST_F(ComposeAnim, DueAndWakeFollowTheClockAndTheHold) {
   EXPECT_EQ(compose_wake_due(4'999'999), 0);
   EXPECT_EQ(compose_wake_due(5'000'000), 1);
 
-  compose_hold = 1;
+  compose_self().hold = 1;
   EXPECT_EQ(compose_anim_is_due(6'000'000, &r), 0);
   EXPECT_EQ(compose_anim_is_due_any(6'000'000), 0);
   EXPECT_EQ(compose_wake_due(6'000'000), 0);
@@ -77,17 +79,17 @@ TEST_F(ComposeAnim, DueAndWakeFollowTheClockAndTheHold) {
   const ViewMapping v = compose_test_view(640, 480, 640, 480);
   Rect out[8];
   EXPECT_EQ(compose_cover_rects(&v, &s, 6'000'000, out, 8), 0) << "held: no animation rectangle";
-  EXPECT_EQ(compose_anim_pending, 1);
+  EXPECT_EQ(compose_self().anim_pending, 1);
 
-  compose_hold = 0;
+  compose_self().hold = 0;
   EXPECT_EQ(compose_wake_take(), 1);
-  EXPECT_EQ(compose_wake_deadline, -1);
+  EXPECT_EQ(compose_self().wake_deadline, -1);
   EXPECT_EQ(compose_wake_take(), 0);
 }
 
 TEST_F(ComposeAnim, DeferredRedrawCountsOnlyWithoutARectangle) {
-  compose_redraw_pending = 1;
-  compose_redraw_due = 300;
+  compose_self().redraw_pending = 1;
+  compose_self().redraw_due = 300;
   EXPECT_EQ(compose_anim_is_due_any(299'999), 0);
   EXPECT_EQ(compose_anim_is_due_any(300'000), 1);
   Rect r{};
@@ -95,8 +97,8 @@ TEST_F(ComposeAnim, DeferredRedrawCountsOnlyWithoutARectangle) {
 }
 
 TEST_F(ComposeAnim, FullCoverListUnitesTheRestIntoTheLast) {
-  for (int32_t i = 0; i < kComposeCoverListSize; ++i) compose_cover_list[i] = Rect{i * 20, 0, i * 20 + 10, 10};
-  compose_cover_list_count = kComposeCoverListSize;
+  for (int32_t i = 0; i < kComposeCoverListSize; ++i) compose_self().cover_list[i] = Rect{i * 20, 0, i * 20 + 10, 10};
+  compose_self().cover_list_count = kComposeCoverListSize;
   Surface s{};
   s.width = 640;
   s.height = 480;
@@ -107,12 +109,12 @@ TEST_F(ComposeAnim, FullCoverListUnitesTheRestIntoTheLast) {
   EXPECT_EQ(out[2].x0, 40);
   EXPECT_EQ(out[3].x0, 60);
   EXPECT_EQ(out[3].x1, 15 * 20 + 10);
-  EXPECT_EQ(compose_cover_list_count, 0);
+  EXPECT_EQ(compose_self().cover_list_count, 0);
 }
 
 TEST_F(ComposeAnim, DueAnimationFollowsTheCoversInSourcePixels) {
-  compose_cover_list[0] = Rect{0, 0, 20, 20};
-  compose_cover_list_count = 1;
+  compose_self().cover_list[0] = Rect{0, 0, 20, 20};
+  compose_self().cover_list_count = 1;
   compose_damage_note(100, 100, 50);
   compose_damage_note(101, 102, 70);
   Surface s{};
@@ -127,23 +129,23 @@ TEST_F(ComposeAnim, DueAnimationFollowsTheCoversInSourcePixels) {
   EXPECT_EQ(out[1].y0, 50);
   EXPECT_EQ(out[1].x1, 51);
   EXPECT_EQ(out[1].y1, 52);
-  EXPECT_EQ(compose_anim_clock, 60);
-  EXPECT_EQ(compose_anim_pending, 0);
-  EXPECT_TRUE(host_rect_empty(&compose_anim_rect));
-  EXPECT_NE(compose_anim_taken_us, 0u);
+  EXPECT_EQ(compose_self().anim_clock, 60);
+  EXPECT_EQ(compose_self().anim_pending, 0);
+  EXPECT_TRUE(host_rect_empty(&compose_self().anim_rect));
+  EXPECT_NE(compose_self().anim_taken_us, 0u);
 }
 
 TEST_F(ComposeAnim, ThrottleMovesTheDueTime) {
   compose_clock_store(1'000'000);
   compose_damage_note(1, 1, 1010);
-  compose_anim_taken_us = 123;
+  compose_self().anim_taken_us = 123;
   compose_anim_throttle_by(10'000);
-  EXPECT_EQ(compose_anim_due, 1040) << "a redraw of 10 ms waits at least 40 ms";
-  EXPECT_EQ(compose_anim_taken_us, 0u);
+  EXPECT_EQ(compose_self().anim_due, 1040) << "a redraw of 10 ms waits at least 40 ms";
+  EXPECT_EQ(compose_self().anim_taken_us, 0u);
   compose_anim_throttle_by(1'000);
-  EXPECT_EQ(compose_anim_due, 1040) << "never earlier";
+  EXPECT_EQ(compose_self().anim_due, 1040) << "never earlier";
   compose_anim_throttle();
-  EXPECT_EQ(compose_anim_due, 1040) << "nothing outstanding";
+  EXPECT_EQ(compose_self().anim_due, 1040) << "nothing outstanding";
 }
 
 TEST_F(ComposeAnim, SlotsAreInstalled) {

@@ -6,7 +6,9 @@
 
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
+#include "tests/support/compose_fresh.h"
 
 namespace {
 
@@ -36,10 +38,10 @@ TEST(ComposeBandsMerge, TheRedrawIsDueAtTheEarliestTimeOfTheBandsOrOfTheRedrawPe
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    compose_state_reset();
-    compose_redraw_pending = c.pending;
-    compose_redraw_due = c.pending_due;
-    compose_redraw_rect = c.pending != 0 ? Rect{0, 0, 10, 10} : Rect{0, 0, 0, 0};
+    ComposeOwnRecord record;
+    compose_self().redraw_pending = c.pending;
+    compose_self().redraw_due = c.pending_due;
+    compose_self().redraw_rect = c.pending != 0 ? Rect{0, 0, 10, 10} : Rect{0, 0, 0, 0};
     std::vector<ComposeBand> bands(c.bands.size());
     for (size_t i = 0; i < bands.size(); ++i) {
       bands[i] = ComposeBand{};
@@ -49,14 +51,13 @@ TEST(ComposeBandsMerge, TheRedrawIsDueAtTheEarliestTimeOfTheBandsOrOfTheRedrawPe
     }
     Rect out{};
     compose_bands_merge(static_cast<int32_t>(bands.size()), bands.data(), &out);
-    EXPECT_EQ(compose_redraw_pending, c.want_pending);
-    EXPECT_EQ(compose_redraw_due, c.want_due);
-    EXPECT_EQ(compose_redraw_rect.x0, c.want_rect.x0);
-    EXPECT_EQ(compose_redraw_rect.y0, c.want_rect.y0);
-    EXPECT_EQ(compose_redraw_rect.x1, c.want_rect.x1);
-    EXPECT_EQ(compose_redraw_rect.y1, c.want_rect.y1);
+    EXPECT_EQ(compose_self().redraw_pending, c.want_pending);
+    EXPECT_EQ(compose_self().redraw_due, c.want_due);
+    EXPECT_EQ(compose_self().redraw_rect.x0, c.want_rect.x0);
+    EXPECT_EQ(compose_self().redraw_rect.y0, c.want_rect.y0);
+    EXPECT_EQ(compose_self().redraw_rect.x1, c.want_rect.x1);
+    EXPECT_EQ(compose_self().redraw_rect.y1, c.want_rect.y1);
   }
-  compose_state_reset();
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 // packed), transparent overlay cells and its cache; the zoom layer's cell cache with its limit,
 // failed refills and the blend of two frames; the terrain sampler's next change over the static
 // parts of an animated cell.
+#include "modern/compose/compose_cells.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/pack/pack_reader.h"
@@ -122,7 +124,7 @@ TEST_F(ComposeCells, FramesStillLoadingArePaintedFromTheSheet) {
   const Cell loaded = cell(key, 0, 0);
   EXPECT_NE(loaded.pixels, waiting.pixels) << "another entry";
   EXPECT_EQ(loaded.pixels[0], 0xFF00AA00u);
-  compose_anim_clock = 150;
+  compose_self().anim_clock = 150;
   EXPECT_EQ(cell(key, 0, 0).pixels[0], 0xFF00BB00u) << "the second frame";
   EXPECT_EQ(cell(key, 0, 0).next, 200u);
 }
@@ -134,12 +136,12 @@ TEST_F(ComposeCells, InterpolatedFramesGiveWeightAndSelectorOneItsSecond) {
   pack.add_animated({f0, f1}, {2, 0});
   pack.set_animated_timing({100, 100}, 1);
   pack.install();
-  compose_anim_clock = 50;
+  compose_self().anim_clock = 50;
   const Cell first = cell(2u << 24, 0, 0, 0);
   EXPECT_EQ(first.weight, 128);
   EXPECT_EQ(first.pixels[0], 0xFF000010u);
   EXPECT_EQ(cell(2u << 24, 0, 0, 1).pixels[0], 0xFF000020u);
-  compose_anim_clock = 0;
+  compose_self().anim_clock = 0;
   const Cell still = cell(2u << 24, 0, 0, 1);
   EXPECT_EQ(still.weight, 0);
   EXPECT_EQ(still.pixels[0], 0xFF000010u) << "selector 1 with weight 0 paints the first frame";
@@ -170,7 +172,7 @@ TEST_F(ComposeCells, TheReadersFrameRoutinesPickTheFramesByTheirEnds) {
   const Case cases[] = {{99, 2, 0xFF000010u, 0},  {100, 2, 0xFF000020u, 0}, {399, 2, 0xFF000020u, 0},
                         {400, 2, 0xFF000010u, 0}, {50, 3, 0xFF000010u, 128}, {150, 3, 0xFF000020u, 128}};
   for (const Case& c : cases) {
-    compose_anim_clock = c.clock_ms;
+    compose_self().anim_clock = c.clock_ms;
     const Cell shown = cell(c.column << 24, 0, 0);
     ASSERT_NE(shown.pixels, nullptr) << c.clock_ms;
     EXPECT_EQ(shown.pixels[0], c.first) << c.column << " at " << c.clock_ms;
@@ -201,30 +203,30 @@ TEST_F(ComposeCells, NoPackOrSheetOrSheetVariantGivesNull) {
   pack.decoding.insert(sheet);
   pack.install();
   EXPECT_EQ(cell(0, 0, 0).pixels, nullptr);
-  EXPECT_EQ(compose_cell_slot_count, 0);
+  EXPECT_EQ(compose_self().cell_slot_count, 0);
 }
 
 TEST_F(ComposeCells, TheCacheEmptiesAt3072AndOverflowsOnThePool) {
   plain_sheet(16);
   pack.install();
   for (int32_t i = 0; i < kComposeCellSlotsMax; ++i) cell(static_cast<uint32_t>(i) << 13, 0, 0);
-  EXPECT_EQ(compose_cell_slot_count, kComposeCellSlotsMax);
-  const uint32_t generation = compose_terrain_cell_generation;
+  EXPECT_EQ(compose_self().cell_slot_count, kComposeCellSlotsMax);
+  const uint32_t generation = compose_self().terrain_cell_generation;
   cell(1u << 2, 0, 0);
-  EXPECT_EQ(compose_cell_slot_count, 1) << "emptied first";
-  EXPECT_EQ(compose_terrain_cell_generation, generation + 1);
+  EXPECT_EQ(compose_self().cell_slot_count, 1) << "emptied first";
+  EXPECT_EQ(compose_self().terrain_cell_generation, generation + 1);
   // On the pool nothing is freed: a cell without room is kept until the compose ends.
-  compose_on_pool = 1;
+  compose_self().on_pool = 1;
   for (int32_t i = 0; i < kComposeCellSlots - 2; ++i) cell(static_cast<uint32_t>(i + 1) << 13, 0, 0);
-  EXPECT_EQ(compose_cell_slot_count, kComposeCellSlots - 1) << "3,072 is no limit on the pool";
+  EXPECT_EQ(compose_self().cell_slot_count, kComposeCellSlots - 1) << "3,072 is no limit on the pool";
   const Cell kept = cell(0x7FFFu << 13, 0, 0);
   EXPECT_NE(kept.pixels, nullptr);
-  EXPECT_EQ(compose_cell_overflow_count, 1);
-  compose_on_pool = 0;
+  EXPECT_EQ(compose_self().cell_overflow_count, 1);
+  compose_self().on_pool = 0;
   compose_cell_overflow_end();
-  EXPECT_EQ(compose_cell_overflow_count, 0);
-  EXPECT_EQ(compose_cell_slot_count, 0) << "emptied after the compose: it held 4,095";
-  EXPECT_EQ(compose_terrain_cell_generation, generation + 3);
+  EXPECT_EQ(compose_self().cell_overflow_count, 0);
+  EXPECT_EQ(compose_self().cell_slot_count, 0) << "emptied after the compose: it held 4,095";
+  EXPECT_EQ(compose_self().terrain_cell_generation, generation + 3);
 }
 
 TEST_F(ComposeCells, CellCacheServesOldKeysAt768AndNullForNew) {
@@ -232,11 +234,11 @@ TEST_F(ComposeCells, CellCacheServesOldKeysAt768AndNullForNew) {
   pack.install();
   for (int32_t i = 0; i < kComposeCellCacheMax; ++i)
     ASSERT_NE(compose_scaled_image(static_cast<uint32_t>(i) << 13, 0, 0), nullptr) << i;
-  EXPECT_EQ(compose_cell_cache_count, kComposeCellCacheMax);
+  EXPECT_EQ(compose_self().cell_cache_count, kComposeCellCacheMax);
   EXPECT_EQ(compose_scaled_image(0x3FFu << 13, 0, 0), nullptr);
   EXPECT_NE(compose_scaled_image(5u << 13, 0, 0), nullptr);
   compose_cell_cache_tick();
-  EXPECT_EQ(compose_cell_cache_count, 0) << "512 or more: the tick empties it";
+  EXPECT_EQ(compose_self().cell_cache_count, 0) << "512 or more: the tick empties it";
 }
 
 TEST_F(ComposeCells, AFailedRefillReturnsTheEarlierPicture) {
@@ -268,7 +270,7 @@ TEST_F(ComposeCells, TwoFramesBlendOnlyWhereTheyDiffer) {
   pack.add_animated({a, b}, {3, 14});
   pack.set_animated_timing({100, 100}, 1);
   pack.install();
-  compose_anim_clock = 50;
+  compose_self().anim_clock = 50;
   const TerrainCellEntry* e = compose_scaled_image(1u << 2, 64 + 3, 0);  // the overlay cell (14, 3) alone
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->pixels[0], 0x80808080u);

@@ -1,6 +1,8 @@
 // The change tables: sums of the pixels that differ between frames, the static test of a
 // footprint, failure for good, the retry of images still decoding, the 64-record limit, the
 // tables switched off, and the time of the next compose.
+#include "modern/compose/compose_change.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,8 +11,8 @@
 
 #include "host/host_api.h"
 #include "host/host_verify.h"
-#include "modern/compose/compose_change.h"
 #include "modern/compose/compose_images.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "support/compose_scene_fixture.h"
 #include "support/test_env.h"
@@ -63,10 +65,10 @@ TEST_F(ComposeChange, FramesOfDifferentSizesFailForGood) {
   pack.set_frames(i, {a, b}, {100, 100});
   pack.install();
   EXPECT_EQ(compose_asset_change_table(asset(i)), nullptr);
-  EXPECT_EQ(compose_change_tables[0].state.load(), kChangeFailed);
-  compose_anim_clock += 10'000;
+  EXPECT_EQ(compose_self().change_tables[0].state.load(), kChangeFailed);
+  compose_self().anim_clock += 10'000;
   EXPECT_EQ(compose_asset_change_table(asset(i)), nullptr);
-  EXPECT_EQ(compose_change_tables[0].last_attempt, 1u) << "never attempted again";
+  EXPECT_EQ(compose_self().change_tables[0].last_attempt, 1u) << "never attempted again";
 }
 
 TEST_F(ComposeChange, MostPixelsChangingGetsNoTable) {
@@ -76,19 +78,19 @@ TEST_F(ComposeChange, MostPixelsChangingGetsNoTable) {
   pack.set_frames(i, {a, b}, {100, 100});
   pack.install();
   EXPECT_EQ(compose_asset_change_table(asset(i)), nullptr);
-  EXPECT_EQ(compose_change_tables[0].state.load(), kChangeFailed);
+  EXPECT_EQ(compose_self().change_tables[0].state.load(), kChangeFailed);
 }
 
 TEST_F(ComposeChange, ImagesStillDecodingAreRetriedNoSoonerThan500Ms) {
   const int32_t i = two_frames(1, 1);
   pack.decoding.insert(pack.state()->assets[i].frames.images[1]);
-  compose_anim_clock = 1000;
+  compose_self().anim_clock = 1000;
   EXPECT_EQ(compose_asset_change_table(asset(i)), nullptr);
-  EXPECT_EQ(compose_change_tables[0].state.load(), kChangeNotBuilt);
+  EXPECT_EQ(compose_self().change_tables[0].state.load(), kChangeNotBuilt);
   pack.decoding.clear();
-  compose_anim_clock = 1500;
+  compose_self().anim_clock = 1500;
   EXPECT_EQ(compose_asset_change_table(asset(i)), nullptr) << "499 ms after the attempt";
-  compose_anim_clock = 1501;
+  compose_self().anim_clock = 1501;
   EXPECT_NE(compose_asset_change_table(asset(i)), nullptr);
 }
 
@@ -96,32 +98,32 @@ TEST_F(ComposeChange, TerrainRetryMarksTheImagesChanged) {
   const int32_t i = two_frames(1, 1);
   const int32_t* frames = pack.state()->assets[i].frames.images;
   pack.decoding.insert(frames[0]);
-  compose_anim_clock = 100;
+  compose_self().anim_clock = 100;
   EXPECT_EQ(compose_change_table(frames, 2, 0, 1), nullptr);
   pack.decoding.clear();
-  const int32_t generation = compose_change_generation;
-  compose_anim_clock = 599;
+  const int32_t generation = compose_self().change_generation;
+  compose_self().anim_clock = 599;
   compose_change_tables_retry();
-  EXPECT_EQ(compose_change_tables[0].state.load(), kChangeNotBuilt);
-  compose_anim_clock = 601;
+  EXPECT_EQ(compose_self().change_tables[0].state.load(), kChangeNotBuilt);
+  compose_self().anim_clock = 601;
   compose_change_tables_retry();
-  EXPECT_EQ(compose_change_tables[0].state.load(), kChangeReady);
-  EXPECT_EQ(compose_change_generation, generation + 1);
-  EXPECT_EQ(compose_change_images_changed, 1);
+  EXPECT_EQ(compose_self().change_tables[0].state.load(), kChangeReady);
+  EXPECT_EQ(compose_self().change_generation, generation + 1);
+  EXPECT_EQ(compose_self().change_images_changed, 1);
 }
 
 TEST_F(ComposeChange, OnlyTheImageStepRetriesAssetTables) {
   const int32_t i = two_frames(1, 1);
   pack.decoding.insert(pack.state()->assets[i].frames.images[1]);
-  compose_anim_clock = 100;
+  compose_self().anim_clock = 100;
   EXPECT_EQ(compose_asset_change_table(asset(i)), nullptr);
   pack.decoding.clear();
-  compose_anim_clock = 700;
+  compose_self().anim_clock = 700;
   compose_change_tables_retry();
-  EXPECT_EQ(compose_change_tables[0].state.load(), kChangeNotBuilt) << "terrain tables only";
+  EXPECT_EQ(compose_self().change_tables[0].state.load(), kChangeNotBuilt) << "terrain tables only";
   compose_images();
-  EXPECT_EQ(compose_change_tables[0].state.load(), kChangeReady);
-  EXPECT_EQ(compose_change_images_changed, 0) << "an asset table does not ask for a full compose";
+  EXPECT_EQ(compose_self().change_tables[0].state.load(), kChangeReady);
+  EXPECT_EQ(compose_self().change_images_changed, 0) << "an asset table does not ask for a full compose";
 }
 
 TEST_F(ComposeChange, The65thAnimationGetsNone) {
@@ -139,16 +141,16 @@ TEST_F(ComposeChange, TablesOffMakeEveryAnimatedSampleChange) {
   const PackAsset* a = asset(two_frames(40, 30));
   EXPECT_EQ(compose_asset_static(a, 5.5, 5.5, 1, 1, 0), 1);
   compose_set_change_tables(0);
-  EXPECT_EQ(compose_change_table_records.load(), 0);
+  EXPECT_EQ(compose_self().change_table_records.load(), 0);
   EXPECT_EQ(compose_asset_static(a, 5.5, 5.5, 1, 1, 0), 0);
   EXPECT_EQ(compose_asset_change_table(a), nullptr);
-  EXPECT_EQ(compose_change_table_records.load(), 0) << "nothing is built while off";
+  EXPECT_EQ(compose_self().change_table_records.load(), 0) << "nothing is built while off";
   compose_set_change_tables(1);
   EXPECT_EQ(compose_asset_static(a, 5.5, 5.5, 1, 1, 0), 1);
 }
 
 TEST_F(ComposeChange, NextComposeTimeWaitsFourTimesTheComposeTime) {
-  compose_anim_clock = 5000;
+  compose_self().anim_clock = 5000;
   const uint64_t now = host_clock_us();
   EXPECT_GE(compose_next_compose_time(~uint64_t{0}, now), 5080);
   EXPECT_GE(compose_next_compose_time(5001, now - 10'000), 5040) << "a compose of 10 ms";
@@ -172,11 +174,11 @@ TEST_F(ComposeChange, VerifyModeCountsFirstBuildsForTheZoomLayerHold) {
   test_setenv("QOR64_MODERN_VERIFY", "1");
   host_modern_verify_read();
   EXPECT_NE(compose_change_table(frames, 2, 0, 1), nullptr);
-  EXPECT_EQ(compose_change_built_count, 1);
-  EXPECT_EQ(compose_change_images_changed, 0) << "a first attempt is no retry";
+  EXPECT_EQ(compose_self().change_built_count, 1);
+  EXPECT_EQ(compose_self().change_images_changed, 0) << "a first attempt is no retry";
   compose_images();
   EXPECT_EQ(zoom.verify_hold, 12);
-  EXPECT_EQ(compose_change_built_count, 0);
+  EXPECT_EQ(compose_self().change_built_count, 0);
   test_unsetenv("QOR64_MODERN_VERIFY");
   host_modern_verify_read();
 }

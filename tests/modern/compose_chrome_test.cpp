@@ -1,15 +1,17 @@
 // Chrome element damage and text tracking as the mirror uses them: the row comparison's rectangles
 // and instance notes, the measuring and pruning of instances, the tracker's limits and its flush,
 // and the compositor's checks and palette cell count.
+#include "modern/compose/compose_chrome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "modern/compose/compose_chrome.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_text.h"
 #include "support/compose_fresh.h"
@@ -82,10 +84,10 @@ TEST_F(ComposeChrome, ACaptionsNewTextDamagesItsWholeBounds) {
     compose_chrome_bounds(&list, sizes);
     EXPECT_EQ(sizes[0].width, 40);
     EXPECT_EQ(sizes[0].height, 10);
-    compose_regions.count = 0;
+    compose_self().regions.count = 0;
     compose_chrome_damage(&list);
-    ASSERT_EQ(compose_regions.count, 1);
-    EXPECT_EQ(compose_regions.regions[0], (ForgetRegion{4, 2, 44, 12, 128}));
+    ASSERT_EQ(compose_self().regions.count, 1);
+    EXPECT_EQ(compose_self().regions.regions[0], (ForgetRegion{4, 2, 44, 12, 128}));
     TearDown();
   }
 }
@@ -137,7 +139,7 @@ TEST_F(ComposeChrome, TheCellCheckFindsAStaleMaskNotMarked) {
   scene.chrome(7, Rect{4, 2, 44, 12}, 20);
   scene.frame();
   EXPECT_EQ(compose_check_chrome_cells(), 0);
-  compose_mirror_tags[20] = scene_chrome_tag(9, 0, 0);  // behind the cache's back
+  compose_self().mirror_tags[20] = scene_chrome_tag(9, 0, 0);  // behind the cache's back
   EXPECT_EQ(compose_check_chrome_cells(), 1);
   EXPECT_EQ(compose_chrome_cell_mask(1, 0), uint64_t{1} << 7 | uint64_t{1} << 9);
 }
@@ -194,15 +196,15 @@ TEST_F(ComposeTextTrack, RecolouredTextTakesTheLineExceptInTheMainWindow) {
     scene.fill(Rect{4, 20, 60, 30}, 15);
     scene.glyph(2, 'A', 10, 22, 4, 6, 9);
     scene.frame();
-    compose_regions.count = 0;
+    compose_self().regions.count = 0;
     scene.glyph(2, 'A', 10, 22, 4, 6, 11);
     ComposeTextTracker tr{};
     tr.active = 1;
     for (int32_t y = 20; y < 30; ++y)
       compose_text_track_row(&tr, 0, y, int64_t{y} * 64, 64, scene.pixels(), scene.tags(), scene.tags1());
     ASSERT_EQ(compose_text_track_flush(&tr), 1) << c.text;
-    ASSERT_EQ(compose_regions.count, 1) << c.text;
-    EXPECT_EQ(compose_regions.regions[0], c.want) << c.text;
+    ASSERT_EQ(compose_self().regions.count, 1) << c.text;
+    EXPECT_EQ(compose_self().regions.regions[0], c.want) << c.text;
     TearDown();
   }
 }
@@ -240,11 +242,11 @@ TEST_F(ComposeTextTrack, ChromeInATextRectangleCannotBeTracked) {
 
 TEST_F(ComposeChrome, TheChecksAndTheWaitSwitch) {
   EXPECT_EQ(compose_check_damage_grid(), 0);
-  EXPECT_EQ(compose_async_wait_us, 8000);
+  EXPECT_EQ(compose_self().async_wait_us, 8000);
   compose_set_async_wait(1);
-  EXPECT_EQ(compose_async_wait_us, 0) << "on means no wait";
+  EXPECT_EQ(compose_self().async_wait_us, 0) << "on means no wait";
   compose_set_async_wait(0);
-  EXPECT_EQ(compose_async_wait_us, 8000);
+  EXPECT_EQ(compose_self().async_wait_us, 8000);
 }
 
 TEST_F(ComposeChrome, PaletteCellsCountTheCellsAFlaggedPixelOrItsNeighbourTouches) {
@@ -252,16 +254,16 @@ TEST_F(ComposeChrome, PaletteCellsCountTheCellsAFlaggedPixelOrItsNeighbourTouche
   scene.put(20, 10, 5, 0);
   scene.put(16, 32, 6, 0);
   scene.frame();
-  std::memset(compose_palette_changed, 0, 256);  // the first palette marked every entry
-  compose_palette_changed[5] = 1;
+  std::memset(compose_self().palette_changed, 0, 256);  // the first palette marked every entry
+  compose_self().palette_changed[5] = 1;
   uint8_t flags[256]{};
   flags[6] = 1;
   std::vector<uint8_t> pixel_flags(64 * 48);
   EXPECT_EQ(compose_palette_cells(flags, pixel_flags.data()), 4) << "(16, 32) borders four cells";
   EXPECT_EQ(pixel_flags[31 * 64 + 15], 1);
   EXPECT_EQ(pixel_flags[33 * 64 + 18], 0);
-  EXPECT_EQ(compose_palette_changed[5], 1) << "restored";
-  EXPECT_EQ(compose_palette_changed[6], 0);
+  EXPECT_EQ(compose_self().palette_changed[5], 1) << "restored";
+  EXPECT_EQ(compose_self().palette_changed[6], 0);
   flags[6] = 0;
   flags[5] = 1;
   EXPECT_EQ(compose_palette_cells(flags, nullptr), 1);

@@ -1,27 +1,29 @@
 // The city table from the snapshot's label query (slots, label cover, the hash that asks for a full
 // compose), the city screen's window and map box read from the game's globals with their damage,
 // box membership and the box's world mapping, the slot at a world pixel and the nation colours.
+#include "modern/compose/compose_cities.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "game/game_globals.h"
 #include "machine/vm_memory.h"
-#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_labels.h"
+#include "modern/compose/compose_lookup.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
-#include "modern/compose/compose_lookup.h"
 #include "support/compose_fresh.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
 #include "support/zoom_fake.h"
-#include "w16/user/w16_winstate.h"
 #include "w16/user/w16_user_fixture.h"
+#include "w16/user/w16_winstate.h"
 
 namespace {
 
@@ -59,37 +61,38 @@ TEST_F(ComposeCities, BuildFillsTheSlotsAndHashesWhatItEntered) {
   zoom.label_owner[hidden] = -1;
   compose_requests_taken();
   compose_cities_build();
-  ASSERT_NE(compose_city_slots, nullptr);
-  const CitySlot& s = compose_city_slots[3 * 50 + 4];
+  ASSERT_NE(compose_self().city_slots, nullptr);
+  const CitySlot& s = compose_self().city_slots[3 * 50 + 4];
   EXPECT_EQ(s.owner, 2);
   EXPECT_EQ(s.name_width, 40);
   EXPECT_EQ(s.name_y, 39);
   EXPECT_EQ(s.box_x0, 4);
   EXPECT_EQ(s.terrain_key, 0x100u + 154u);
-  EXPECT_EQ(compose_city_slots[10 * 50 + 10].owner, kCityNone) << "a city the query refuses";
-  EXPECT_EQ(compose_city_count, 1);
-  EXPECT_EQ(compose_city_rows[4], 1);
-  EXPECT_EQ(compose_city_rows[10], 0);
-  EXPECT_EQ(compose_cities_hash, cities_expected_hash(3, 4, 2, 40, 0x100u + 154u, 0)) << "the refused city left out";
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "cities");
+  EXPECT_EQ(compose_self().city_slots[10 * 50 + 10].owner, kCityNone) << "a city the query refuses";
+  EXPECT_EQ(compose_self().city_count, 1);
+  EXPECT_EQ(compose_self().city_rows[4], 1);
+  EXPECT_EQ(compose_self().city_rows[10], 0);
+  EXPECT_EQ(compose_self().cities_hash, cities_expected_hash(3, 4, 2, 40, 0x100u + 154u, 0))
+      << "the refused city left out";
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "cities");
 
   compose_requests_taken();
   compose_cities_build();
-  EXPECT_EQ(compose_full_pending, 0) << "the same cities ask for nothing";
+  EXPECT_EQ(compose_self().full_pending, 0) << "the same cities ask for nothing";
   zoom.label_owner[0] = 3;
   compose_cities_build();
-  EXPECT_EQ(compose_full_pending, 1) << "a new owner changes the hash";
+  EXPECT_EQ(compose_self().full_pending, 1) << "a new owner changes the hash";
 }
 
 TEST_F(ComposeCities, MonochromeEntersNoCity) {
   city(3, 4, 2, 40);
   zoom.monochrome = 1;
   compose_cities_build();
-  EXPECT_EQ(compose_city_count, 0);
-  EXPECT_EQ(compose_cities_hash, 0x811C9DC5u);
-  EXPECT_EQ(compose_city_slots[3 * 50 + 4].owner, kCityNone);
-  EXPECT_EQ(compose_labels[3 * 50 + 4], nullptr) << "no bitmap drawn";
+  EXPECT_EQ(compose_self().city_count, 0);
+  EXPECT_EQ(compose_self().cities_hash, 0x811C9DC5u);
+  EXPECT_EQ(compose_self().city_slots[3 * 50 + 4].owner, kCityNone);
+  EXPECT_EQ(compose_self().labels[3 * 50 + 4], nullptr) << "no bitmap drawn";
 }
 
 TEST_F(ComposeCities, LabelCoverWrapsAroundTheWorld) {
@@ -113,11 +116,11 @@ TEST_F(ComposeCities, LabelCoverWrapsAroundTheWorld) {
     compose_cities_build();
     std::vector<int32_t> got;
     for (int32_t g = 0; g < 80; ++g)
-      if (compose_city_label_cover[5 * 80 + g] != 0) got.push_back(g);
+      if (compose_self().city_label_cover[5 * 80 + g] != 0) got.push_back(g);
     std::vector<int32_t> want = c.covered;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << "column " << c.column << " width " << c.width;
-    for (int32_t g = 0; g < 80; ++g) EXPECT_EQ(compose_city_label_cover[4 * 80 + g], 0) << "other rows";
+    for (int32_t g = 0; g < 80; ++g) EXPECT_EQ(compose_self().city_label_cover[4 * 80 + g], 0) << "other rows";
   }
 }
 
@@ -149,14 +152,14 @@ TEST_F(ComposeCities, NationColoursOfLuminance112AreKeptDarkerLightened) {
       {0, 0, 0, 0x707070u},        // e = 0: f = 112
   };
   uint8_t saved[768];
-  std::memcpy(saved, compose_mirror_palette, sizeof saved);
+  std::memcpy(saved, compose_self().mirror_palette, sizeof saved);
   for (const Case& c : cases) {
-    compose_mirror_palette[3 * 103] = c.r;
-    compose_mirror_palette[3 * 103 + 1] = c.g;
-    compose_mirror_palette[3 * 103 + 2] = c.b;
+    compose_self().mirror_palette[3 * 103] = c.r;
+    compose_self().mirror_palette[3 * 103 + 1] = c.g;
+    compose_self().mirror_palette[3 * 103 + 2] = c.b;
     EXPECT_EQ(compose_nation_label_colour(3), c.want) << int(c.r) << " " << int(c.g) << " " << int(c.b);
   }
-  std::memcpy(compose_mirror_palette, saved, sizeof saved);
+  std::memcpy(compose_self().mirror_palette, saved, sizeof saved);
 }
 
 namespace {
@@ -191,8 +194,8 @@ class ComposeCityScreen : public W16UserTest {
   }
   // Some forget region (regions that touch are merged) holds the rectangle.
   bool damaged(Rect r) const {
-    for (int32_t i = 0; i < compose_regions.count; ++i) {
-      const ForgetRegion& g = compose_regions.regions[i];
+    for (int32_t i = 0; i < compose_self().regions.count; ++i) {
+      const ForgetRegion& g = compose_self().regions.regions[i];
       if (g.x0 <= r.x0 && g.y0 <= r.y0 && g.x1 >= r.x1 && g.y1 >= r.y1 && g.margin == 128) return true;
     }
     return false;
@@ -206,13 +209,13 @@ class ComposeCityScreen : public W16UserTest {
 
 TEST_F(ComposeCityScreen, TheBoxShowsTheCitysSurroundingsAtTheWindowsPlace) {
   compose_cityscreen_read();
-  ASSERT_EQ(compose_city_box.shown, 1);
-  EXPECT_EQ(compose_city_box.x, kBoxWindowX + 214);
-  EXPECT_EQ(compose_city_box.y, kBoxWindowY + 44);
-  EXPECT_EQ(compose_city_box.first_x, 18);
-  EXPECT_EQ(compose_city_box.first_y, 13);
-  EXPECT_EQ(compose_city_window.shown, 1);
-  const int32_t bx = compose_city_box.x, by = compose_city_box.y;
+  ASSERT_EQ(compose_self().city_box.shown, 1);
+  EXPECT_EQ(compose_self().city_box.x, kBoxWindowX + 214);
+  EXPECT_EQ(compose_self().city_box.y, kBoxWindowY + 44);
+  EXPECT_EQ(compose_self().city_box.first_x, 18);
+  EXPECT_EQ(compose_self().city_box.first_y, 13);
+  EXPECT_EQ(compose_self().city_window.shown, 1);
+  const int32_t bx = compose_self().city_box.x, by = compose_self().city_box.y;
   struct Case {
     int32_t dx, dy, in;
   } cases[] = {{5, 5, 0}, {100, 110, 0}, {100, 5, 0}, {5, 100, 0}, {30, 30, 1}, {60, 2, 1},
@@ -226,7 +229,7 @@ TEST_F(ComposeCityScreen, ABoxPixelMapsToWorldPixelsAtFourThirds) {
   compose_cityscreen_read();
   int32_t wx = 0, wy = 0;
   uint32_t fx = 0, fy = 0;
-  const int32_t bx = compose_city_box.x, by = compose_city_box.y;
+  const int32_t bx = compose_self().city_box.x, by = compose_self().city_box.y;
   EXPECT_EQ(compose_citybox_to_world(bx + 47, by + 24, 0, 0, &wx, &wy, &fx, &fy), 0) << "no city entered yet";
   compose_cities_build();
   ASSERT_EQ(compose_citybox_to_world(bx + 47, by + 24, 0, 0, &wx, &wy, &fx, &fy), 1);
@@ -244,36 +247,37 @@ TEST_F(ComposeCityScreen, ABoxPixelMapsToWorldPixelsAtFourThirds) {
 TEST_F(ComposeCityScreen, MapModeZeroHidesTheBoxAndKeepsTheWindow) {
   vm_write16(gg::g_cityScreenMapMode.base(), 0);
   compose_cityscreen_read();
-  EXPECT_EQ(compose_city_box.shown, 0);
-  EXPECT_EQ(compose_city_box.region.count, 0);
+  EXPECT_EQ(compose_self().city_box.shown, 0);
+  EXPECT_EQ(compose_self().city_box.region.count, 0);
   EXPECT_EQ(compose_citybox_has(kBoxWindowX + 214 + 60, kBoxWindowY + 44 + 60), 0);
-  EXPECT_EQ(compose_city_window.shown, 1);
-  EXPECT_GE(compose_city_window.region.count, 1);
+  EXPECT_EQ(compose_self().city_window.shown, 1);
+  EXPECT_GE(compose_self().city_window.region.count, 1);
   EXPECT_EQ(compose_citywin_contains(kBoxWindowX + 10, kBoxWindowY + 10), 1);
   EXPECT_EQ(compose_citywin_contains(kBoxWindowX - 1, kBoxWindowY + 10), 0);
   vm_write16(gg::g_cityScreenActive.base(), 0);
   compose_cityscreen_read();
-  EXPECT_EQ(compose_city_window.shown, 0) << "the city screen closed";
+  EXPECT_EQ(compose_self().city_window.shown, 0) << "the city screen closed";
 }
 
 TEST_F(ComposeCityScreen, AMovedWindowDamagesOldAndNewRegionsAndBoxes) {
   compose_cityscreen_read();
-  const Rect old_box{compose_city_box.x, compose_city_box.y, compose_city_box.x + 120, compose_city_box.y + 120};
+  const Rect old_box{compose_self().city_box.x, compose_self().city_box.y, compose_self().city_box.x + 120,
+                     compose_self().city_box.y + 120};
   EXPECT_TRUE(damaged(old_box)) << "the box that appeared";
-  EXPECT_EQ(compose_regions_pending, 1);
-  compose_regions.count = 0;
-  compose_regions_pending = 0;
+  EXPECT_EQ(compose_self().regions_pending, 1);
+  compose_self().regions.count = 0;
+  compose_self().regions_pending = 0;
   compose_cityscreen_read();
-  EXPECT_EQ(compose_regions.count, 0) << "nothing moved";
+  EXPECT_EQ(compose_self().regions.count, 0) << "nothing moved";
 
   // Alone, the box is damaged at its own size.
   vm_write16(gg::g_cityScreenMapMode.base(), 0);
   compose_cityscreen_read();
-  ASSERT_EQ(compose_regions.count, 1);
-  EXPECT_EQ(compose_regions.regions[0], (ForgetRegion{old_box.x0, old_box.y0, old_box.x1, old_box.y1, 128}));
+  ASSERT_EQ(compose_self().regions.count, 1);
+  EXPECT_EQ(compose_self().regions.regions[0], (ForgetRegion{old_box.x0, old_box.y0, old_box.x1, old_box.y1, 128}));
   vm_write16(gg::g_cityScreenMapMode.base(), 1);
   compose_cityscreen_read();
-  compose_regions.count = 0;
+  compose_self().regions.count = 0;
 
   MoveWindow(window, kBoxWindowX + 30, kBoxWindowY + 20, 440, 300, 1);
   compose_cityscreen_read();
@@ -283,7 +287,7 @@ TEST_F(ComposeCityScreen, AMovedWindowDamagesOldAndNewRegionsAndBoxes) {
   EXPECT_TRUE(damaged(Rect{kBoxWindowX, kBoxWindowY, kBoxWindowX + 440, kBoxWindowY + 300})) << "the old window";
   EXPECT_TRUE(damaged(Rect{kBoxWindowX + 30, kBoxWindowY + 20, kBoxWindowX + 470, kBoxWindowY + 320}))
       << "the new window";
-  EXPECT_EQ(compose_city_box.x, new_box.x0);
+  EXPECT_EQ(compose_self().city_box.x, new_box.x0);
 }
 
 namespace {
@@ -308,9 +312,9 @@ class ComposeCityAssets : public ComposeSceneTest {
     pack.install();
   }
   void open_window(W16Rect r) {
-    compose_city_window.shown = 1;
-    compose_city_window.region.count = 1;
-    compose_city_window.region.rects[0] = r;
+    compose_self().city_window.shown = 1;
+    compose_self().city_window.region.count = 1;
+    compose_self().city_window.region.rects[0] = r;
     compose_city_walls_find();
   }
   int32_t walls = 0, unit = 0, icon = 0;
@@ -324,9 +328,9 @@ TEST_F(ComposeCityAssets, WallsBehindAUnitOfTheCityWindowAreHidden) {
   scene.picture(9, Rect{112, 112, 128, 128}, 40);  // a unit over the walls' centre
   scene.picture(8, Rect{200, 100, 232, 132}, 20);  // walls with nothing at their centre
   scene.frame();
-  EXPECT_EQ(compose_walls_asset.load(), -1) << "no city window";
+  EXPECT_EQ(compose_self().walls_asset.load(), -1) << "no city window";
   open_window(W16Rect{90, 90, 250, 150});
-  EXPECT_EQ(compose_walls_asset.load(), walls);
+  EXPECT_EQ(compose_self().walls_asset.load(), walls);
   const uint32_t walls_tag = scene.tags()[103 * 320 + 105], unit_tag = scene.tags()[116 * 320 + 116];
   EXPECT_EQ(compose_asset_centre_tag(pack.state(), walls, walls_tag, 105, 103), unit_tag);
   EXPECT_EQ(compose_unit_in_citywin(pack.state(), 105, 103, unit_tag), 1);
@@ -341,21 +345,21 @@ TEST_F(ComposeCityAssets, WallsBehindAUnitOfTheCityWindowAreHidden) {
   const uint32_t bare = compose_tag_colour(pack.state(), scene.tags()[103 * 320 + 205], &px, &drawn, &mode);
   EXPECT_EQ(bare, 0xFF8899AAu) << "walls with no unit at their centre are drawn";
 
-  compose_city_window = ComposeCityWindow{};
+  compose_self().city_window = ComposeCityWindow{};
   compose_city_walls_find();
-  EXPECT_EQ(compose_walls_asset.load(), -1) << "the walls follow the window";
+  EXPECT_EQ(compose_self().walls_asset.load(), -1) << "the walls follow the window";
 }
 
 TEST_F(ComposeCityAssets, IconsOfTheBoxKeepTheirScale) {
-  compose_city_box.shown = 1;
-  compose_city_box.x = 100;
-  compose_city_box.y = 60;
-  compose_city_box.region.count = 1;
-  compose_city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
+  compose_self().city_box.shown = 1;
+  compose_self().city_box.x = 100;
+  compose_self().city_box.y = 60;
+  compose_self().city_box.region.count = 1;
+  compose_self().city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
   EXPECT_EQ(compose_citybox_scaled(pack.state(), unit, 150, 100), 1);
   EXPECT_EQ(compose_citybox_scaled(pack.state(), icon, 150, 100), 0) << "an icon is drawn at the screen's scale";
   EXPECT_EQ(compose_citybox_scaled(pack.state(), unit, 105, 65), 0) << "a corner square";
-  compose_city_box = ComposeCityBox{};
+  compose_self().city_box = ComposeCityBox{};
 }
 
 TEST_F(ComposeCityAssets, TheBoxsEdgeSeparatesTheColourJustOutsideARectangle) {
@@ -363,16 +367,16 @@ TEST_F(ComposeCityAssets, TheBoxsEdgeSeparatesTheColourJustOutsideARectangle) {
   scene.fill(Rect{0, 0, 100, 240}, 11);
   scene.fill(Rect{100, 0, 320, 240}, 12);
   scene.frame();
-  compose_city_box.shown = 1;
-  compose_city_box.x = 100;
-  compose_city_box.y = 60;
+  compose_self().city_box.shown = 1;
+  compose_self().city_box.x = 100;
+  compose_self().city_box.y = 60;
   ComposePixel px = compose_scene_pixel(101, 100);
   // The left edge is nearest, but it lies outside the box the pixel is in: the bottom one answers.
   const Rect r{100, 95, 110, 105};
   uint32_t out = 0;
   ASSERT_EQ(compose_edge_colour(pack.state(), &px, &r, &out), 1);
   EXPECT_EQ(out, 0x0CF354u) << "colour 12";
-  compose_city_box = ComposeCityBox{};
+  compose_self().city_box = ComposeCityBox{};
   ASSERT_EQ(compose_edge_colour(pack.state(), &px, &r, &out), 1);
   EXPECT_EQ(out, 0x0BF44Du) << "colour 11 without a box";
 }
@@ -392,9 +396,9 @@ TEST_F(ComposeCityAssets, TheBoxShowsTheTerrainAndTheGroundUnderItsIcons) {
   scene.picture(10, Rect{150, 100, 158, 108}, 20);  // an icon in the box
   scene.picture(9, Rect{170, 100, 186, 116}, 40);   // a unit in the box
   scene.frame();
-  compose_city_box = ComposeCityBox{1, 100, 60, 18, 13, {}};
-  compose_city_box.region.count = 1;
-  compose_city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
+  compose_self().city_box = ComposeCityBox{1, 100, 60, 18, 13, {}};
+  compose_self().city_box.region.count = 1;
+  compose_self().city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
   uint32_t colour = 0, terrain = 0;
   ComposePixel px = compose_scene_pixel(152, 102);
   ASSERT_EQ(compose_citybox_terrain(pack.state(), &px, &terrain), 1);
@@ -405,7 +409,7 @@ TEST_F(ComposeCityAssets, TheBoxShowsTheTerrainAndTheGroundUnderItsIcons) {
   EXPECT_EQ(compose_citybox_icon(pack.state(), scene.tags()[102 * 320 + 172], &px, &colour), 0) << "a unit";
   px = compose_scene_pixel(105, 65);
   EXPECT_EQ(compose_citybox_terrain(pack.state(), &px, &terrain), 0) << "a corner square";
-  compose_city_box = ComposeCityBox{};
+  compose_self().city_box = ComposeCityBox{};
 }
 
 // A translucent icon of the box, composed by the band composer: its pixels lie over the box's pack
@@ -428,9 +432,9 @@ TEST_F(ComposeCityAssets, TheBandComposesATranslucentIconOverTheBoxTerrain) {
   ComposeScene scene(320, 240);
   scene.picture(11, Rect{150, 100, 158, 108}, 20);
   scene.frame();
-  compose_city_box = ComposeCityBox{1, 100, 60, 18, 13, {}};
-  compose_city_box.region.count = 1;
-  compose_city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
+  compose_self().city_box = ComposeCityBox{1, 100, 60, 18, 13, {}};
+  compose_self().city_box.region.count = 1;
+  compose_self().city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
   const ViewMapping view = compose_test_view(320, 240, 320, 240);
   ComposeSceneTarget t(scene, view, 320, 240);
   compose_scene_whole(t, view);
@@ -444,5 +448,5 @@ TEST_F(ComposeCityAssets, TheBandComposesATranslucentIconOverTheBoxTerrain) {
     want |= ((b * 127 + s * 128 + 127) / 255) << shift;
   }
   EXPECT_EQ(t.frame[102 * 320 + 152], want);
-  compose_city_box = ComposeCityBox{};
+  compose_self().city_box = ComposeCityBox{};
 }

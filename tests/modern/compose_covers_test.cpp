@@ -15,6 +15,7 @@
 #include "host/host_verify.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_trace.h"
@@ -36,10 +37,11 @@ bool covers_same_rect(const Rect& a, const Rect& b) { return std::memcmp(&a, &b,
 
 CoversScan covers_taken() {
   CoversScan s;
-  s.places.assign(compose_places.items, compose_places.items + compose_places.count);
-  s.covers = compose_places.cover_count;
-  if (compose_place_pixels != nullptr)
-    s.pixels.assign(compose_place_pixels, compose_place_pixels + int64_t{compose_mirror_width} * compose_mirror_height);
+  s.places.assign(compose_self().places.items, compose_self().places.items + compose_self().places.count);
+  s.covers = compose_self().places.cover_count;
+  if (compose_self().place_pixels != nullptr)
+    s.pixels.assign(compose_self().place_pixels,
+                    compose_self().place_pixels + int64_t{compose_self().mirror_width} * compose_self().mirror_height);
   return s;
 }
 
@@ -59,7 +61,7 @@ class ComposeCovers : public ComposeSceneTest {
     host_modern_verify_read();
   }
   void build(int32_t dirty = 1) {
-    compose_layout_dirty = dirty;
+    compose_self().layout_dirty = dirty;
     compose_covers_build(pack.state());
   }
   int32_t find(int32_t asset, int32_t x, int32_t y) const { return compose_place_find(asset, x, y); }
@@ -78,22 +80,22 @@ TEST_F(ComposeCovers, BandedScanEqualsTheSequentialOneHitForHit) {
   ASSERT_GT(sequential.places.size(), 40u);
   ASSERT_GT(sequential.covers, 0);
   ASSERT_FALSE(sequential.pixels.empty());
-  EXPECT_EQ(compose_covers_record.valid, 0);
+  EXPECT_EQ(compose_self().covers_record.valid, 0);
   for (const AssetPlacement& p : sequential.places) EXPECT_NE(p.asset, a.hidden) << "behind a whole-picture asset";
   PlacementHit hit{};
   EXPECT_EQ(compose_covers_hit(pack.state(), 4 + 3 * 80 + 10, 4 + 10, &hit), 0);  // a block of picture C
   // The margin asset of block 0 at (4, 4): its bounds reach 3 pixels out and one past the far edge.
   const int32_t m = find(a.margin, 4, 4);
   ASSERT_GE(m, 0);
-  EXPECT_TRUE(covers_same_rect(compose_places.items[m].bounds, Rect{1, 1, 4 + 35 + 1, 4 + 27 + 1}));
-  EXPECT_TRUE(covers_same_rect(compose_places.items[m].place_rect, Rect{4, 4, 36, 28}));
+  EXPECT_TRUE(covers_same_rect(compose_self().places.items[m].bounds, Rect{1, 1, 4 + 35 + 1, 4 + 27 + 1}));
+  EXPECT_TRUE(covers_same_rect(compose_self().places.items[m].place_rect, Rect{4, 4, 36, 28}));
 
   parallel_set_cap(0);
   ComposeTraceCapture trace;
   build();
   EXPECT_EQ(covers_taken(), sequential);
-  EXPECT_EQ(compose_covers_record.valid, 1);
-  EXPECT_EQ(compose_covers_record.bands, std::min(64, 2 * worker_count()));
+  EXPECT_EQ(compose_self().covers_record.valid, 1);
+  EXPECT_EQ(compose_self().covers_record.bands, std::min(64, 2 * worker_count()));
   ASSERT_EQ(trace.named("cvr").size(), 1u);
   // A whole rebuild without a cause (8) over no scan before (every flag), the first frame's rows dirty.
   EXPECT_EQ(trace.named("cvr")[0], "cvr 8 15 -1 481");
@@ -111,7 +113,7 @@ TEST_F(ComposeCovers, IncrementalScanAfterChangedRowsEqualsAFullOne) {
   scene.picture(kPlaceSceneSlotB, Rect{170, 11, 194, 35}, 90);
   const Rect damage{160, 0, 240, 64};
   scene.frame(&damage);
-  ASSERT_EQ(compose_layout_dirty, 2);
+  ASSERT_EQ(compose_self().layout_dirty, 2);
   set_verify(true);
   ComposeXLineCapture log;
   compose_covers_build(pack.state());
@@ -120,7 +122,7 @@ TEST_F(ComposeCovers, IncrementalScanAfterChangedRowsEqualsAFullOne) {
   compose_covers_stats(&scans, &listed);
   EXPECT_EQ(scans, 1u);
   EXPECT_GE(listed, 1);
-  EXPECT_LT(listed, compose_covers_record.bands);
+  EXPECT_LT(listed, compose_self().covers_record.bands);
   int32_t seen = 0;
   for (const ComposeXLine& x : log.lines()) {
     if (x.kind != 10 && x.kind != 7) continue;
@@ -145,11 +147,11 @@ TEST_F(ComposeCovers, OnePoolThreadOrASmallFrameWritesNoCvrAndTheNextBandedScanI
     compose_place_scene(pack, scene);
     scene.frame();
     build();
-    ASSERT_EQ(compose_covers_record.valid, 1);
+    ASSERT_EQ(compose_self().covers_record.valid, 1);
     parallel_set_cap(1);
     build(2);
     EXPECT_EQ(trace.named("cvr").size(), 1u);
-    EXPECT_EQ(compose_covers_record.valid, 0);
+    EXPECT_EQ(compose_self().covers_record.valid, 0);
     parallel_set_cap(0);
     build(2);
     ASSERT_EQ(trace.named("cvr").size(), 2u);
@@ -164,25 +166,25 @@ TEST_F(ComposeCovers, OnePoolThreadOrASmallFrameWritesNoCvrAndTheNextBandedScanI
   small.frame();
   build();
   EXPECT_EQ(trace.named("cvr").size(), 2u);
-  EXPECT_GT(compose_places.count, 0);
+  EXPECT_GT(compose_self().places.count, 0);
 }
 
 TEST_F(ComposeCovers, DirtyRowsWidenMergeAndTheNinthRangeSwitchesToTheOverallOne) {
   compose_covers_mark_rows(10, 12);  // [9, 13)
   compose_covers_mark_rows(13, 14);  // [12, 15) touches it
   compose_covers_mark_rows(5, 5);    // [4, 6) is a row of its own
-  ASSERT_EQ(compose_covers_record.range_count, 2);
-  EXPECT_EQ(compose_covers_record.ranges[0][0], 9);
-  EXPECT_EQ(compose_covers_record.ranges[0][1], 15);
-  EXPECT_EQ(compose_covers_record.dirty_lo, 4);
-  EXPECT_EQ(compose_covers_record.dirty_hi, 15);
+  ASSERT_EQ(compose_self().covers_record.range_count, 2);
+  EXPECT_EQ(compose_self().covers_record.ranges[0][0], 9);
+  EXPECT_EQ(compose_self().covers_record.ranges[0][1], 15);
+  EXPECT_EQ(compose_self().covers_record.dirty_lo, 4);
+  EXPECT_EQ(compose_self().covers_record.dirty_hi, 15);
   EXPECT_EQ(compose_covers_rows_dirty(6, 9), 0);
   EXPECT_EQ(compose_covers_rows_dirty(14, 20), 1);
   for (int32_t k = 0; k < 6; ++k) compose_covers_mark_rows(100 + 10 * k, 101 + 10 * k);
-  ASSERT_EQ(compose_covers_record.range_count, 8);
+  ASSERT_EQ(compose_self().covers_record.range_count, 8);
   EXPECT_EQ(compose_covers_rows_dirty(30, 90), 0);
   compose_covers_mark_rows(300, 301);
-  EXPECT_EQ(compose_covers_record.range_count, -1);
+  EXPECT_EQ(compose_self().covers_record.range_count, -1);
   EXPECT_EQ(compose_covers_rows_dirty(30, 90), 1);  // inside the overall range [4, 302)
   EXPECT_EQ(compose_covers_rows_dirty(302, 400), 0);
 }
@@ -209,7 +211,7 @@ TEST_F(ComposeCovers, AnOriginOnePixelOffJoinsThePlacementBeside) {
   h = hit(13, 12, 10);  // two off: a placement of its own
   compose_place_note(pack.state(), 0, &h, &previous);
   EXPECT_EQ(previous, 1);
-  EXPECT_EQ(compose_places.count, 2);
+  EXPECT_EQ(compose_self().places.count, 2);
   // The previous pixel's placement wins over one the index would find first.
   compose_place_clear();
   for (const int32_t o : {20, 18}) {
@@ -217,7 +219,7 @@ TEST_F(ComposeCovers, AnOriginOnePixelOffJoinsThePlacementBeside) {
     previous = -1;
     compose_place_note(pack.state(), 0, &h, &previous);
   }
-  ASSERT_EQ(compose_places.count, 2);
+  ASSERT_EQ(compose_self().places.count, 2);
   previous = 0;
   h = hit(19, 19, 19);
   compose_place_note(pack.state(), 0, &h, &previous);
@@ -233,33 +235,33 @@ TEST_F(ComposeCovers, ACoverMovedOnePixelOrOnlyRecolouredQueuesItsOldAndNewBound
   scene.picture(kPlaceSceneSlotB, Rect{10, 10, 34, 34}, 90);
   scene.frame();
   build();
-  ASSERT_EQ(compose_places.cover_count, 1);
-  EXPECT_EQ(compose_cover_queue_count, 1);  // a new cover
-  const Rect old_bounds = compose_places.items[0].bounds;
-  compose_cover_queue_count = 0;
+  ASSERT_EQ(compose_self().places.cover_count, 1);
+  EXPECT_EQ(compose_self().cover_queue_count, 1);  // a new cover
+  const Rect old_bounds = compose_self().places.items[0].bounds;
+  compose_self().cover_queue_count = 0;
   build();
-  EXPECT_EQ(compose_cover_queue_count, 0) << "nothing changed";
+  EXPECT_EQ(compose_self().cover_queue_count, 0) << "nothing changed";
 
   scene.clear();
   scene.picture(kPlaceSceneSlotB, Rect{11, 10, 35, 34}, 90);
   scene.frame();
   build();
-  ASSERT_EQ(compose_cover_queue_count, 2);
-  EXPECT_TRUE(covers_same_rect(compose_cover_queue[0], old_bounds));
-  EXPECT_TRUE(covers_same_rect(compose_cover_queue[1], compose_places.items[0].bounds));
-  EXPECT_FALSE(covers_same_rect(compose_cover_queue[0], compose_cover_queue[1]));
+  ASSERT_EQ(compose_self().cover_queue_count, 2);
+  EXPECT_TRUE(covers_same_rect(compose_self().cover_queue[0], old_bounds));
+  EXPECT_TRUE(covers_same_rect(compose_self().cover_queue[1], compose_self().places.items[0].bounds));
+  EXPECT_FALSE(covers_same_rect(compose_self().cover_queue[0], compose_self().cover_queue[1]));
 
-  compose_cover_queue_count = 0;
+  compose_self().cover_queue_count = 0;
   pack.resolve_mode = 1;  // the same pixels, now recoloured
   build();
-  EXPECT_EQ(compose_cover_queue_count, 2);
-  EXPECT_EQ(compose_places.items[0].recolour_set, 1);
-  compose_cover_queue_count = 0;
+  EXPECT_EQ(compose_self().cover_queue_count, 2);
+  EXPECT_EQ(compose_self().places.items[0].recolour_set, 1);
+  compose_self().cover_queue_count = 0;
   scene.set_colour(95, 250, 250, 250);  // a brighter recoloured pixel
   scene.frame();
   build();
-  EXPECT_EQ(compose_cover_queue_count, 2);
-  EXPECT_EQ(compose_places.items[0].recolour_colour, 0xFAFAFAu);
+  EXPECT_EQ(compose_self().cover_queue_count, 2);
+  EXPECT_EQ(compose_self().places.items[0].recolour_colour, 0xFAFAFAu);
 }
 
 TEST_F(ComposeCovers, ChangePassListsWhatLiesBeneathACoverAndAPackWithoutCoversKeepsNoPixelMap) {
@@ -280,12 +282,12 @@ TEST_F(ComposeCovers, ChangePassListsWhatLiesBeneathACoverAndAPackWithoutCoversK
   const int32_t c = find(a.cover, 4, 4), m = find(a.margin, 0, 0);
   ASSERT_GE(c, 0);
   ASSERT_GE(m, 0);
-  ASSERT_NE(compose_place_pixels, nullptr);
+  ASSERT_NE(compose_self().place_pixels, nullptr);
   EXPECT_EQ(compose_place_at_pixel(5, 5), c);
   // Its rows 0-19 lie over the margin asset, rows 20-23 over the opaque one (picture rows 24 on).
-  ASSERT_EQ(compose_places.items[c].under_count, 2);
-  EXPECT_EQ(compose_places.items[c].under[0], m);
-  EXPECT_EQ(compose_places.items[c].under[1], find(a.opaque, 0, 24));
+  ASSERT_EQ(compose_self().places.items[c].under_count, 2);
+  EXPECT_EQ(compose_self().places.items[c].under[0], m);
+  EXPECT_EQ(compose_self().places.items[c].under[1], find(a.opaque, 0, 24));
 
   // The same screen without cover assets.
   PackFake plain;
@@ -294,10 +296,10 @@ TEST_F(ComposeCovers, ChangePassListsWhatLiesBeneathACoverAndAPackWithoutCoversK
   plain.set_prov_picture(kPlaceSceneSlotA, kPlaceScenePicA, 64, 48);
   plain.set_prov_picture(kPlaceSceneSlotB, kPlaceScenePicB, 24, 24);
   plain.install();
-  compose_layout_dirty = 1;
+  compose_self().layout_dirty = 1;
   compose_covers_build(plain.state());
-  EXPECT_EQ(compose_place_pixels, nullptr);
-  ASSERT_GE(compose_places.count, 2);
-  for (int32_t i = 0; i < compose_places.count; ++i) EXPECT_EQ(compose_places.items[i].under_count, 0);
+  EXPECT_EQ(compose_self().place_pixels, nullptr);
+  ASSERT_GE(compose_self().places.count, 2);
+  for (int32_t i = 0; i < compose_self().places.count; ++i) EXPECT_EQ(compose_self().places.items[i].under_count, 0);
   pack.install();
 }

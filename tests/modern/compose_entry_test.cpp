@@ -11,21 +11,23 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
+#include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
-#include "modern/compose/compose_covers.h"
-#include "modern/compose/compose_glyph.h"
-#include "modern/compose/compose_place.h"
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_terrain_scene.h"
 #include "support/compose_view.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -93,7 +95,8 @@ class ComposeEntry : public ComposeSceneTest {
       compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &clip);
     }
     // Then an incremental compose over a cleared grid, so that the bands' grid bits must be merged.
-    if (compose_grid != nullptr) std::memset(compose_grid, 0, size_t(compose_grid_width) * compose_grid_height);
+    if (compose_self().grid != nullptr)
+      std::memset(compose_self().grid, 0, size_t(compose_self().grid_width) * compose_self().grid_height);
     scene.fill(Rect{8, 8, 24, 24}, 9);
     const Rect damage{8, 8, 24, 24};
     scene.frame(&damage);
@@ -104,13 +107,14 @@ class ComposeEntry : public ComposeSceneTest {
     compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &clip);
     r.frame = t.frame;
     const size_t n = size_t(fw) * fh;
-    if (compose_reuse_word != nullptr) {
-      r.words.assign(compose_reuse_word, compose_reuse_word + n);
-      r.colours.assign(compose_reuse_colour, compose_reuse_colour + n);
+    if (compose_self().reuse_word != nullptr) {
+      r.words.assign(compose_self().reuse_word, compose_self().reuse_word + n);
+      r.colours.assign(compose_self().reuse_colour, compose_self().reuse_colour + n);
     }
-    if (compose_grid != nullptr)
-      r.grid.assign(compose_grid, compose_grid + size_t(compose_grid_width) * compose_grid_height);
-    r.stats.assign(compose_stats_record.counters, compose_stats_record.counters + 4);
+    if (compose_self().grid != nullptr)
+      r.grid.assign(compose_self().grid,
+                    compose_self().grid + size_t(compose_self().grid_width) * compose_self().grid_height);
+    r.stats.assign(compose_self().stats_record.counters, compose_self().stats_record.counters + 4);
     return r;
   }
   // The scene built and composed whole into a 128 x 96 frame.
@@ -139,10 +143,10 @@ TEST_F(ComposeEntry, ColumnRuleHoldsPastThirtyTwoBits) {
   ComposeSceneTarget t(scene, view, 1920, 24);
   Rect clip{0, 0, 1920, 24};
   compose_frame_entry(&t.surface, t.frame.data(), 1920, 24, &view, &clip);
-  ASSERT_GE(compose_col_capacity, 1920);
+  ASSERT_GE(compose_self().col_capacity, 1920);
   for (int32_t x = 0; x < 1920; ++x) {
-    ASSERT_EQ(compose_col_source[x], x / 3) << x;
-    ASSERT_EQ(compose_col_fraction[x], int32_t((int64_t(x % 3) * 65536 + 32768) / 3)) << x;
+    ASSERT_EQ(compose_self().col_source[x], x / 3) << x;
+    ASSERT_EQ(compose_self().col_fraction[x], int32_t((int64_t(x % 3) * 65536 + 32768) / 3)) << x;
   }
   EXPECT_EQ(compose_axis_position(2159, 0, 480, 2160) / 65536, 479);
 }
@@ -154,7 +158,7 @@ TEST_F(ComposeEntry, BandPlanKeepsSourceRowsWholeAndReachesTheThreshold) {
     int32_t fine;
   };
   for (const Case c : {Case{48, 120, 200, 1}, Case{48, 120, 200, 0}, Case{480, 1080, 1920, 0}, Case{7, 100, 300, 1}}) {
-    compose_async_allowed = c.fine;
+    compose_self().async_allowed = c.fine;
     const ViewMapping view = compose_test_view(64, c.src_h, c.width, c.out_h);
     const Rect clipped{0, 0, c.width, c.out_h};
     const int32_t n = compose_band_plan(&view, &clipped);
@@ -164,7 +168,7 @@ TEST_F(ComposeEntry, BandPlanKeepsSourceRowsWholeAndReachesTheThreshold) {
         std::max<int64_t>(1, std::min<int64_t>(c.fine != 0 ? 12288 : 49152, int64_t(c.width) * c.out_h / 8));
     int32_t row = 0;
     for (int32_t i = 0; i < n; ++i) {
-      const ComposeBand& b = compose_bands[i];
+      const ComposeBand& b = compose_self().bands[i];
       EXPECT_EQ(b.first_row, row);
       EXPECT_GT(b.end_row, b.first_row);
       if (i + 1 < n) {
@@ -178,12 +182,12 @@ TEST_F(ComposeEntry, BandPlanKeepsSourceRowsWholeAndReachesTheThreshold) {
     EXPECT_EQ(row, c.out_h);
   }
   // A band closes as soon as it reaches the threshold: 125 x 80 / 8 = 1,250 pixels, ten rows.
-  compose_async_allowed = 1;
+  compose_self().async_allowed = 1;
   const ViewMapping view = compose_test_view(64, 80, 125, 80);
   const Rect clipped{0, 0, 125, 80};
   EXPECT_EQ(compose_band_plan(&view, &clipped), 8);
-  EXPECT_EQ(compose_bands[0].end_row, 10);
-  compose_async_allowed = 0;
+  EXPECT_EQ(compose_self().bands[0].end_row, 10);
+  compose_self().async_allowed = 0;
 }
 
 TEST_F(ComposeEntry, ChoiceOfInlineBandedAndThePool) {
@@ -204,17 +208,18 @@ TEST_F(ComposeEntry, ChoiceOfInlineBandedAndThePool) {
   for (const Case& c : cases) {
     parallel_set_cap(c.threads);
     ComposeSceneTarget t(scene, view, 128, 128);
-    compose_stats_record = ComposeStats{};
-    compose_banded_isolated = c.banded_isolated;
-    compose_async_allowed = c.async;
+    compose_self().stats_record = ComposeStats{};
+    compose_self().banded_isolated = c.banded_isolated;
+    compose_self().async_allowed = c.async;
     Rect clip{0, 0, c.width, c.height};
     compose_frame_entry(&t.surface, t.frame.data(), 128, 128, &view, &clip);
-    const int32_t in_flight = compose_async_in_flight;
+    const int32_t in_flight = compose_self().async_in_flight;
     compose_finish_pending();
-    compose_async_allowed = 0;
-    compose_banded_isolated = 0;
-    EXPECT_EQ(compose_stats_record.counters[kStatBandedComposes], c.banded) << c.width << " x " << c.height;
-    EXPECT_EQ(in_flight, c.async) << "the pool took the one band asynchronously";
+    compose_self().async_allowed = 0;
+    compose_self().banded_isolated = 0;
+    EXPECT_EQ(compose_self().stats_record.counters[kStatBandedComposes], c.banded) << c.width << " x " << c.height;
+    // Where the pool takes no started loop (one processor) the one band is composed at once.
+    EXPECT_EQ(in_flight, pool_starts_loops() ? c.async : 0) << "the pool took the one band asynchronously";
   }
 }
 
@@ -234,20 +239,20 @@ TEST_F(ComposeEntry, SeventeenthCoverMergesIntoTheOneThatGrowsLeast) {
   const ViewMapping view = compose_test_view(64, 64, 64, 64);
   for (int32_t i = 0; i < 16; ++i) compose_cover_map(&view, Rect{i * 4, 0, i * 4 + 2, 2});
   compose_cover_map(&view, Rect{40, 60, 42, 64});  // nearest in growth: the cover at x 40
-  ASSERT_EQ(compose_cover_list_count, 16);
-  EXPECT_TRUE(entry_same(compose_cover_list[10], Rect{40, 0, 42, 64}));
-  EXPECT_TRUE(entry_same(compose_cover_list[9], Rect{36, 0, 38, 2}));
+  ASSERT_EQ(compose_self().cover_list_count, 16);
+  EXPECT_TRUE(entry_same(compose_self().cover_list[10], Rect{40, 0, 42, 64}));
+  EXPECT_TRUE(entry_same(compose_self().cover_list[9], Rect{36, 0, 38, 2}));
   // On a tie the first listed cover takes it.
-  compose_cover_list_count = 0;
+  compose_self().cover_list_count = 0;
   for (int32_t i = 0; i < 16; ++i) compose_cover_map(&view, Rect{0, 0, 2, 2});
   compose_cover_map(&view, Rect{4, 4, 6, 6});
-  EXPECT_TRUE(entry_same(compose_cover_list[0], Rect{0, 0, 6, 6}));
-  EXPECT_TRUE(entry_same(compose_cover_list[15], Rect{0, 0, 2, 2}));
+  EXPECT_TRUE(entry_same(compose_self().cover_list[0], Rect{0, 0, 6, 6}));
+  EXPECT_TRUE(entry_same(compose_self().cover_list[15], Rect{0, 0, 2, 2}));
   // Mapping rounds the right and bottom outwards to whole pixels.
-  compose_cover_list_count = 0;
+  compose_self().cover_list_count = 0;
   const ViewMapping fit = compose_test_view(64, 48, 100, 75);
   compose_cover_map(&fit, Rect{1, 1, 3, 3});
-  EXPECT_TRUE(entry_same(compose_cover_list[0], Rect{1, 1, 5, 5}));
+  EXPECT_TRUE(entry_same(compose_self().cover_list[0], Rect{1, 1, 5, 5}));
 }
 
 TEST_F(ComposeEntry, BandComposerLeavesWhatTheGameDidNotDraw) {
@@ -267,7 +272,7 @@ TEST_F(ComposeEntry, BandComposerLeavesWhatTheGameDidNotDraw) {
   EXPECT_NE(t.frame[24 * 128 + 24], before[24 * 128 + 24]) << "the picture beside it is composed";
   EXPECT_EQ(t.frame[2 * 128 + 2], before[2 * 128 + 2]) << "untagged pixels keep the scaled picture";
   EXPECT_FALSE(host_rect_empty(&clip));
-  EXPECT_GT(compose_stats_record.counters[kStatComposed], 0u);
+  EXPECT_GT(compose_self().stats_record.counters[kStatComposed], 0u);
 }
 
 TEST_F(ComposeEntry, PictureWithoutAssetCountsAsNoAsset) {
@@ -280,8 +285,8 @@ TEST_F(ComposeEntry, PictureWithoutAssetCountsAsNoAsset) {
   Rect clip{4, 4, 20, 20};  // the picture only
   compose_frame_entry(&t.surface, t.frame.data(), 64, 48, &view, &clip);
   EXPECT_EQ(t.frame, before);
-  EXPECT_EQ(compose_stats_record.counters[kStatNoAsset], 16u * 16u);
-  EXPECT_EQ(compose_stats_record.counters[kStatComposed], 0u);
+  EXPECT_EQ(compose_self().stats_record.counters[kStatNoAsset], 16u * 16u);
+  EXPECT_EQ(compose_self().stats_record.counters[kStatComposed], 0u);
 }
 
 TEST_F(ComposeEntry, UnchangedComposeReusesEveryPixelByItsClass) {
@@ -293,13 +298,13 @@ TEST_F(ComposeEntry, UnchangedComposeReusesEveryPixelByItsClass) {
   ComposeSceneTarget t(scene, view, 128, 96);
   Rect clip{0, 0, 128, 96};
   compose_frame_entry(&t.surface, t.frame.data(), 128, 96, &view, &clip);
-  const ComposeStats first = compose_stats_record;
+  const ComposeStats first = compose_self().stats_record;
   const std::vector<uint32_t> composed = t.frame;
-  compose_stats_record = ComposeStats{};
+  compose_self().stats_record = ComposeStats{};
   clip = Rect{0, 0, 128, 96};
   compose_frame_entry(&t.surface, t.frame.data(), 128, 96, &view, &clip);
   EXPECT_EQ(t.frame, composed);
-  const uint64_t* c = compose_stats_record.counters;
+  const uint64_t* c = compose_self().stats_record.counters;
   EXPECT_EQ(c[kStatReused],
             first.counters[kStatComposed] + first.counters[kStatNoAsset] + first.counters[kStatNothingDrawn]);
   EXPECT_EQ(c[kStatComposed], first.counters[kStatComposed]);
@@ -324,7 +329,7 @@ TEST_F(ComposeEntry, IncrementalComposeAfterAForgetRegionEqualsAFullOne) {
     for (int32_t x = 16; x < 32; ++x) incremental[size_t(y) * 128 + x] = again.frame[size_t(y) * 128 + x];
   clip = Rect{0, 0, 128, 96};
   compose_frame_entry(&again.surface, incremental.data(), 128, 96, &view, &clip);
-  EXPECT_GT(compose_stats_record.counters[kStatReused], 0u);
+  EXPECT_GT(compose_self().stats_record.counters[kStatReused], 0u);
   ComposeSceneTarget full(scene, view, 128, 96);
   compose_request_full("test");
   clip = Rect{0, 0, 128, 96};
@@ -354,9 +359,9 @@ TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixels) {
         for (int32_t fine : {0, 1}) {
           restart();
           build_scene(scene);
-          compose_banded_isolated = fine;
+          compose_self().banded_isolated = fine;
           const EntryResult r = compose(scene, v.v, v.fw, v.fh, threads, async);
-          compose_banded_isolated = 0;
+          compose_self().banded_isolated = 0;
           EXPECT_EQ(r, inline_one) << threads << " threads, async " << async << ", fine " << fine;
         }
       }
@@ -374,7 +379,7 @@ TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixelsWithTerrain) {
     for (int64_t clock : {0, 150}) {
       auto run = [&](int32_t threads, bool async) {
         restart();
-        compose_anim_clock = clock;
+        compose_self().anim_clock = clock;
         ComposeScene scene(64, 48);
         compose_terrain_scene(pack, scene);
         scene.frame();
@@ -406,11 +411,11 @@ TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixelsWithPlacements) {
       ComposeScene scene(640, 480);
       compose_place_scene(pack, scene);
       scene.frame();
-      compose_banded_isolated = fine;
+      compose_self().banded_isolated = fine;
       const EntryResult r = compose(scene, v.v, v.fw, v.fh, threads, async);
-      compose_banded_isolated = 0;
-      EXPECT_GT(compose_places.count, 40);
-      EXPECT_GT(compose_places.cover_count, 0);
+      compose_self().banded_isolated = 0;
+      EXPECT_GT(compose_self().places.count, 40);
+      EXPECT_GT(compose_self().places.cover_count, 0);
       return r;
     };
     const EntryResult inline_one = run(1, false, 0);
@@ -460,13 +465,13 @@ TEST_F(ComposeEntry, PlacementsPaintOverRecordedSquaresAndCoversOverWhatTheyHide
     EXPECT_EQ(t.frame[size_t(c.y) * 64 + c.x], want) << c.x << ", " << c.y;
   }
   // A reset empties the placements; the next compose scans again.
-  const int32_t count = compose_places.count;
+  const int32_t count = compose_self().places.count;
   ASSERT_GT(count, 0);
   compose_reset();
-  EXPECT_EQ(compose_places.count, 0);
+  EXPECT_EQ(compose_self().places.count, 0);
   clip = Rect{0, 0, 64, 48};
   compose_frame_entry(&t.surface, t.frame.data(), 64, 48, &view, &clip);
-  EXPECT_EQ(compose_places.count, count);
+  EXPECT_EQ(compose_self().places.count, count);
 }
 
 // The pack's glyphs reach over the pixels next to the game's text after the covers have been
@@ -488,7 +493,7 @@ TEST_F(ComposeEntry, TheTextHaloLiesOverTheCovers) {
   ComposeSceneTarget t(scene, view, 64, 48);
   Rect clip{0, 0, 64, 48};
   compose_frame_entry(&t.surface, t.frame.data(), 64, 48, &view, &clip);
-  ASSERT_GT(compose_places.cover_count, 0);
+  ASSERT_GT(compose_self().places.cover_count, 0);
   // Beside the word an undrawn pixel under the cover's margin, and the picture's own pixel.
   for (const auto& [x, y] : {std::pair{48, 24}, std::pair{47, 27}}) {
     const ComposePixel px = compose_scene_pixel(x, y);
@@ -506,19 +511,27 @@ TEST_F(ComposeEntry, CutAfterThreeOfEightBands) {
   parallel_set_cap(4);
   const ViewMapping view = compose_test_view(64, 48, 256, 192);
   ComposeSceneTarget t(scene, view, 256, 192);
-  compose_async_allowed = 1;
+  compose_self().async_allowed = 1;
   Rect clip{0, 0, 256, 192};
   compose_frame_entry(&t.surface, t.frame.data(), 256, 192, &view, &clip);
-  compose_async_allowed = 0;
-  ASSERT_EQ(compose_async_in_flight, 1);
-  ASSERT_EQ(compose_async_started, 8);  // 49,152 pixels in bands of 6,144 (area / 8)
+  compose_self().async_allowed = 0;
+  if (!pool_starts_loops()) {
+    // One processor: the bands ran at once and nothing is left to cut or take.
+    EXPECT_EQ(compose_self().async_in_flight, 0);
+    EXPECT_EQ(compose_self().stats_record.counters[kStatBands], 8u);
+    Rect taken{};
+    EXPECT_EQ(compose_async_take(&taken), 0);
+    return;
+  }
+  ASSERT_EQ(compose_self().async_in_flight, 1);
+  ASSERT_EQ(compose_self().async_started, 8);  // 49,152 pixels in bands of 6,144 (area / 8)
   parallel_finish();                    // the bands are done; the collection counts only the first three
-  compose_async_in_flight = 1;
-  compose_async_collect = 3;
-  const int32_t r = compose_bands[3].first_row;
+  compose_self().async_in_flight = 1;
+  compose_self().async_collect = 3;
+  const int32_t r = compose_self().bands[3].first_row;
   compose_finish_pending();
-  EXPECT_EQ(compose_async_cut_row, int32_t(compose_axis_position(r, 0, 48, 192) / 65536));
-  EXPECT_EQ(compose_async_cut_row, r / 4);
+  EXPECT_EQ(compose_self().async_cut_row, int32_t(compose_axis_position(r, 0, 48, 192) / 65536));
+  EXPECT_EQ(compose_self().async_cut_row, r / 4);
   Rect taken{};
   ASSERT_EQ(compose_async_take(&taken), 1);
   EXPECT_EQ(taken.y1, r);
@@ -533,38 +546,40 @@ TEST_F(ComposeEntry, WaitWithNothingInFlightAndTheThreadShare) {
   EXPECT_EQ(compose_async_take(&taken), 0);
   const ViewMapping view = compose_test_view(640, 480, 1920, 1440);
   EXPECT_EQ(compose_thread_share(&view, 640, 100, 16000), 100) << "no measure yet";
-  compose_ns_per_pixel = 2.0;
+  compose_self().ns_per_pixel = 2.0;
   parallel_set_cap(1);
   EXPECT_EQ(compose_thread_share(&view, 640, 100, 16000), 100) << "one thread";
   parallel_set_cap(5);
-  // o = 1920 x 3 = 5,760 output pixels a row; r = 3 rows a band; t = 16,000,000 / (17,280 x 2) = 462.
-  EXPECT_EQ(compose_thread_share(&view, 640, 100000, 16000), 462 * 4 * 3);
+  // o = 1920 x 3 = 5,760 output pixels a row; r = 3 rows a band; t = 16,000,000 / (17,280 x 2) = 462; a share
+  // for each worker beside the calling thread (four in a pool of five, fewer in a smaller pool).
+  const int32_t workers = worker_count() - 1;
+  EXPECT_EQ(compose_thread_share(&view, 640, 100000, 16000), workers >= 1 ? 462 * workers * 3 : 100000);
   EXPECT_EQ(compose_thread_share(&view, 640, 100, 16000), 100);
 }
 
 TEST_F(ComposeEntry, CostFollowsARiseAtOnceAndAFallByAQuarter) {
-  compose_async_context = ComposeContext{};
-  compose_async_context.left = 0;
-  compose_async_context.right = 100;
+  compose_self().async_context = ComposeContext{};
+  compose_self().async_context.left = 0;
+  compose_self().async_context.right = 100;
   auto collect = [](uint64_t us) {
-    ComposeBand& b = compose_bands[0];
+    ComposeBand& b = compose_self().bands[0];
     b.first_row = 0;
     b.end_row = 4;
     b.start_us = 1000;
     b.end_us = 1000 + us;
-    compose_async_in_flight = 1;
-    compose_async_started = compose_async_collect = 1;
+    compose_self().async_in_flight = 1;
+    compose_self().async_started = compose_self().async_collect = 1;
     compose_finish_pending();
   };
   const ViewMapping view = compose_test_view(64, 48, 64, 48);
   const Rect clipped{0, 0, 100, 4};
   ASSERT_EQ(compose_band_plan(&view, &clipped), 1);
   collect(400);  // 400 us over 400 pixels: 1,000 ns a pixel
-  EXPECT_DOUBLE_EQ(compose_ns_per_pixel, 1000.0);
+  EXPECT_DOUBLE_EQ(compose_self().ns_per_pixel, 1000.0);
   collect(1200);
-  EXPECT_DOUBLE_EQ(compose_ns_per_pixel, 3000.0);
+  EXPECT_DOUBLE_EQ(compose_self().ns_per_pixel, 3000.0);
   collect(400);
-  EXPECT_DOUBLE_EQ(compose_ns_per_pixel, 2500.0);
+  EXPECT_DOUBLE_EQ(compose_self().ns_per_pixel, 2500.0);
 }
 
 TEST_F(ComposeEntry, SnapshotLeavesRequestAndGridAsTheyWere) {
@@ -572,40 +587,41 @@ TEST_F(ComposeEntry, SnapshotLeavesRequestAndGridAsTheyWere) {
   const ViewMapping view = compose_test_view(64, 48, 128, 96);
   ComposeSceneTarget t = composed_scene(scene, view);
   compose_request_full("later");
-  ASSERT_NE(compose_grid, nullptr);
-  compose_grid[3] = 0x5A;
-  const std::vector<uint8_t> grid(compose_grid, compose_grid + size_t(compose_grid_width) * compose_grid_height);
+  ASSERT_NE(compose_self().grid, nullptr);
+  compose_self().grid[3] = 0x5A;
+  const std::vector<uint8_t> grid(compose_self().grid,
+                                  compose_self().grid + size_t(compose_self().grid_width) * compose_self().grid_height);
   ComposeSceneTarget side(scene, view, 128, 96);
   const Rect whole{0, 0, 128, 96};
   compose_frame_snapshot(&side.surface, side.frame.data(), 128, 96, &view, &whole);
   EXPECT_NE(side.frame, ComposeSceneTarget(scene, view, 128, 96).frame) << "the snapshot composed";
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "later");
-  EXPECT_EQ(std::vector<uint8_t>(compose_grid, compose_grid + grid.size()), grid);
-  EXPECT_EQ(compose_no_tiles, 0);
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "later");
+  EXPECT_EQ(std::vector<uint8_t>(compose_self().grid, compose_self().grid + grid.size()), grid);
+  EXPECT_EQ(compose_self().no_tiles, 0);
 }
 
 TEST_F(ComposeEntry, InvalidateWhileOnAndResetAtTheLastGeneration) {
   ComposeScene scene(64, 48);
   build_scene(scene);
   compose_requests_taken();
-  const uint8_t* mirror = compose_mirror_pixels;
+  const uint8_t* mirror = compose_self().mirror_pixels;
   ASSERT_NE(mirror, nullptr);
   compose_invalidate();
-  EXPECT_EQ(compose_mirror_pixels, mirror) << "nothing freed while on";
-  EXPECT_STREQ(compose_full_reason, "invalidate");
-  EXPECT_EQ(compose_full_reason_code, 6);
+  EXPECT_EQ(compose_self().mirror_pixels, mirror) << "nothing freed while on";
+  EXPECT_STREQ(compose_self().full_reason, "invalidate");
+  EXPECT_EQ(compose_self().full_reason_code, 6);
 
   ComposePixel scales{};
   scales.scale_x = scales.scale_y = 0.5;
   ComposeMemoEntry* e = compose_memo_lookup(0x20000000u, 1, 1, &scales);
   ASSERT_NE(e, nullptr);
   e->tag = 0x20000000u;
-  compose_memo_bank.generation = 0xFFFF;
+  compose_self().memo_bank.generation = 0xFFFF;
   compose_reset();
-  EXPECT_EQ(compose_memo_bank.generation, 1);
+  EXPECT_EQ(compose_self().memo_bank.generation, 1);
   EXPECT_EQ(e->tag, 0u) << "the memo is zeroed when the generation wraps";
-  EXPECT_EQ(compose_cover_list_count, 0);
+  EXPECT_EQ(compose_self().cover_list_count, 0);
 }
 
 TEST_F(ComposeEntry, ControllerTableComposesThroughTheFacade) {
@@ -619,9 +635,9 @@ TEST_F(ComposeEntry, ControllerTableComposesThroughTheFacade) {
   modern_routines.compose_frame(&t.surface, t.frame.data(), 128, 96, &view, &client);
   EXPECT_NE(t.frame, before);
   modern_routines.compose_set_vskip_wanted(1);
-  EXPECT_EQ(compose_hold, 1);
+  EXPECT_EQ(compose_self().hold, 1);
   modern_routines.compose_set_own_clock(0);
-  EXPECT_EQ(compose_reuse_enabled, 0);
+  EXPECT_EQ(compose_self().reuse_enabled, 0);
   modern_routines = ModernRoutines{};
 }
 
@@ -632,23 +648,24 @@ TEST_F(ComposeEntry, PassesThatReadWhatBandsWriteCollectFirst) {
   const ViewMapping view = compose_test_view(64, 48, 256, 192);
   ComposeSceneTarget t(scene, view, 256, 192);
   auto start = [&] {
-    compose_async_allowed = 1;
+    compose_self().async_allowed = 1;
     Rect clip{0, 0, 256, 192};
     compose_frame_entry(&t.surface, t.frame.data(), 256, 192, &view, &clip);
-    compose_async_allowed = 0;
-    ASSERT_EQ(compose_async_in_flight, 1);
+    compose_self().async_allowed = 0;
+    // One processor: the pool takes no started loop and the compose is done at once.
+    ASSERT_EQ(compose_self().async_in_flight, pool_starts_loops() ? 1 : 0);
   };
   start();
   Rect out{};
   compose_windowless_pass(&t.surface, 256, 192, &view, 0, nullptr, &out);
-  EXPECT_EQ(compose_async_in_flight, 0) << "the palette pass";
+  EXPECT_EQ(compose_self().async_in_flight, 0) << "the palette pass";
   start();
   compose_replay(t.frame.data(), 256, 192, 0, &out);
-  EXPECT_EQ(compose_async_in_flight, 0) << "the replay";
+  EXPECT_EQ(compose_self().async_in_flight, 0) << "the replay";
   start();
   compose_scroll_shift(scene.pixels(), 64, 48, Rect{0, 0, 64, 48});
-  EXPECT_EQ(compose_async_in_flight, 0) << "the scroll shift";
+  EXPECT_EQ(compose_self().async_in_flight, 0) << "the scroll shift";
   start();
   scene.frame();
-  EXPECT_EQ(compose_async_in_flight, 0) << "the mirror check";
+  EXPECT_EQ(compose_self().async_in_flight, 0) << "the mirror check";
 }

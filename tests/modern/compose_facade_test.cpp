@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
@@ -28,7 +29,7 @@ TEST_F(ComposeFacade, APackLoadedWithoutArmingLoadsButLeavesTheCompositorOff) {
   EXPECT_EQ(compose_ready(), 0);
   EXPECT_EQ(compose_is_on(), 0);
   EXPECT_STREQ(compose_status_text(), kComposeRestartMessage);
-  EXPECT_STREQ(compose_pack_message, kComposeRestartMessage);
+  EXPECT_STREQ(compose_self().pack_message, kComposeRestartMessage);
 }
 
 TEST_F(ComposeFacade, ArmedLoadTurnsOnAndTheTaggingDecidesLiveness) {
@@ -36,7 +37,7 @@ TEST_F(ComposeFacade, ArmedLoadTurnsOnAndTheTaggingDecidesLiveness) {
   EXPECT_EQ(w16_chrome_tagging_on(), 1);
   pack.install();
   ASSERT_EQ(compose_load_pack("pack"), 0);
-  EXPECT_STREQ(compose_pack_message, "");
+  EXPECT_STREQ(compose_self().pack_message, "");
   EXPECT_EQ(compose_ready(), 1);
   EXPECT_EQ(compose_is_on(), 0) << "the setting is still off";
   compose_set_enabled(7);
@@ -59,12 +60,12 @@ TEST_F(ComposeFacade, ANullPathUnloadsWithNoPack) {
   compose_arm_provenance();
   pack.install();
   ASSERT_EQ(compose_load_pack("pack"), 0);
-  compose_full_pending = 0;
-  compose_full_reason = nullptr;
+  compose_self().full_pending = 0;
+  compose_self().full_reason = nullptr;
   EXPECT_EQ(compose_load_pack(nullptr), 0);
-  EXPECT_STREQ(compose_pack_message, "no pack");
+  EXPECT_STREQ(compose_self().pack_message, "no pack");
   EXPECT_EQ(pack.unloads, 2) << "every load unloads first";
-  EXPECT_STREQ(compose_full_reason, "reset") << "the unloader resets the compositor";
+  EXPECT_STREQ(compose_self().full_reason, "reset") << "the unloader resets the compositor";
 }
 
 TEST_F(ComposeFacade, AFailedLoadKeepsTheLoadersMessage) {
@@ -89,41 +90,41 @@ TEST_F(ComposeFacade, TheImageBudgetGoesToThePack) {
 }
 
 TEST_F(ComposeFacade, TheFirstReasonOfAFrameIsReported) {
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "start");
-  compose_full_pending = 0;
-  compose_full_reason = nullptr;
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "start");
+  compose_self().full_pending = 0;
+  compose_self().full_reason = nullptr;
   compose_request_full("covers");
   compose_request_full("images");
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "covers");
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "covers");
 }
 
 TEST_F(ComposeFacade, EnablingWithTheValueInForceDoesNotInvalidate) {
-  compose_full_pending = 0;
-  compose_full_reason = nullptr;
-  const uint32_t epoch = compose_epoch;
+  compose_self().full_pending = 0;
+  compose_self().full_reason = nullptr;
+  const uint32_t epoch = compose_self().epoch;
   compose_set_enabled(0);
-  EXPECT_EQ(compose_epoch, epoch);
-  EXPECT_EQ(compose_full_pending, 0);
+  EXPECT_EQ(compose_self().epoch, epoch);
+  EXPECT_EQ(compose_self().full_pending, 0);
   compose_set_enabled(1);
-  EXPECT_EQ(compose_epoch, epoch + 1);
-  EXPECT_STREQ(compose_full_reason, "invalidate");
-  EXPECT_EQ(compose_full_reason_code, 6);
-  compose_full_reason = nullptr;
+  EXPECT_EQ(compose_self().epoch, epoch + 1);
+  EXPECT_STREQ(compose_self().full_reason, "invalidate");
+  EXPECT_EQ(compose_self().full_reason_code, 6);
+  compose_self().full_reason = nullptr;
   compose_set_enabled(1);
-  EXPECT_EQ(compose_full_reason, nullptr);
+  EXPECT_EQ(compose_self().full_reason, nullptr);
 }
 
 TEST_F(ComposeFacade, TheClockMovesOnlyWhileTheCompositorIsOn) {
   compose_set_clock(5'000'000);
-  EXPECT_EQ(compose_anim_clock, 0);
+  EXPECT_EQ(compose_self().anim_clock, 0);
   compose_arm_provenance();
   pack.install();
   ASSERT_EQ(compose_load_pack("pack"), 0);
   compose_set_enabled(1);
   compose_set_clock(5'432'999);
-  EXPECT_EQ(compose_anim_clock, 5432);
+  EXPECT_EQ(compose_self().anim_clock, 5432);
 }
 
 TEST_F(ComposeFacade, TheProgramsInstallFillsTheFacadeSlots) {
@@ -134,15 +135,13 @@ TEST_F(ComposeFacade, TheProgramsInstallFillsTheFacadeSlots) {
   EXPECT_EQ(modern_routines.compose_is_on, &compose_is_on);
   EXPECT_EQ(modern_routines.compose_ready, &compose_ready);
   EXPECT_EQ(modern_routines.compose_status_text(), compose_status_text());
-  compose_stats_record.counters[kStatBands] = 3;
+  compose_self().stats_record.counters[kStatBands] = 3;
   EXPECT_EQ(modern_routines.compose_stats()->counters[8], 3u);
-  compose_stats_reset();
-  EXPECT_EQ(modern_routines.compose_stats()->counters[8], 0u);
   // The controller stamps its passes with the mirror's changes (a palette step among them, ComposeMirror's tests).
-  const uint32_t changes = compose_changes;
-  compose_changes = changes + 3;
+  const uint32_t changes = compose_self().changes;
+  compose_self().changes = changes + 3;
   EXPECT_EQ(static_cast<uint32_t>(modern_routines.compose_pass_count()), changes + 3);
-  compose_changes = changes;
+  compose_self().changes = changes;
   modern_routines = ModernRoutines{};
 }
 

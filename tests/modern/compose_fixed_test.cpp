@@ -1,11 +1,13 @@
 // The 16.16 samplers, the view rectangles of the one mapping, asset frames and the rounding
 // routine the layers share.
+#include "modern/compose/compose_fixed.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "modern/compose/compose_fixed.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
@@ -151,7 +153,7 @@ TEST_F(ComposeAssetFrames, InterpolatedFramesGiveAPairAndAWeight) {
   const int32_t stepped = pack.add_asset(6, red);
   pack.set_frames(stepped, {red, blue}, {100, 100});
   pack.install();
-  compose_anim_clock = 1000;
+  compose_self().anim_clock = 1000;
   PackImage first{}, second{};
   int32_t weight = -1;
   ASSERT_EQ(compose_asset_frames(&pack.state()->assets[a], 50, &first, &second, &weight), 0);

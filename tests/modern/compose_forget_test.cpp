@@ -1,15 +1,17 @@
 // Forget regions: the merge rule of the list, the plain forget with its near area and reach, the
 // forget through real window layouts, their traces, and the placement comparison that turns
 // changed placements into regions.
+#include "modern/compose/compose_forget.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
@@ -38,8 +40,8 @@ class ComposeForget : public ::testing::Test {
   // Planes laid out for a 64 x 48 frame shown at twice its size, every record live, every reach 0.
   void lay_out() {
     compose_frame_begin(&frame_, 128, 96, &view_);
-    for (int32_t i = 0; i < 128 * 96; ++i) compose_reuse_word[i] = 1u << 13 | 3;
-    std::memset(compose_reuse_reach, 0, 128 * 96);
+    for (int32_t i = 0; i < 128 * 96; ++i) compose_self().reuse_word[i] = 1u << 13 | 3;
+    std::memset(compose_self().reuse_reach, 0, 128 * 96);
   }
   ForgetRegionList list_;
   Surface frame_{64, 48, nullptr, {}};
@@ -111,49 +113,49 @@ TEST_F(ComposeForget, AWideMarginForgetsNearPixelsAndFarOnesThatReachTheRegion) 
     lay_out();
     // Output row 42 shows source row 21; the right-hand output pixel of the column.
     const int64_t p = 42 * 128 + 2 * c.column + 1;
-    compose_reuse_reach[p] = static_cast<uint8_t>(c.reach);
+    compose_self().reuse_reach[p] = static_cast<uint8_t>(c.reach);
     const ForgetRegion e{20, 20, 24, 24, 128};
     compose_region_forget(128, 96, &view_, &e);
-    EXPECT_EQ(compose_reuse_word[p] == 0, c.forgotten);
+    EXPECT_EQ(compose_self().reuse_word[p] == 0, c.forgotten);
   }
 }
 
 TEST_F(ComposeForget, TheForgetMarksNearCellsAndFarCellsThatHoldAReach) {
   lay_out();
-  std::memset(compose_grid, 0, static_cast<size_t>(compose_grid_width * compose_grid_height));
-  compose_grid[2 * 4 + 3] = kGridReach;  // cell (3, 2): pixels 48..63 x 16..23
-  compose_grid[5 * 4 + 0] = kGridBase;   // cell (0, 5): far, no reach
+  std::memset(compose_self().grid, 0, static_cast<size_t>(compose_self().grid_width * compose_self().grid_height));
+  compose_self().grid[2 * 4 + 3] = kGridReach;  // cell (3, 2): pixels 48..63 x 16..23
+  compose_self().grid[5 * 4 + 0] = kGridBase;   // cell (0, 5): far, no reach
   const ForgetRegion e{20, 20, 24, 24, 128};
   compose_region_forget(128, 96, &view_, &e);
-  EXPECT_EQ(compose_grid[2 * 4 + 1], kGridStale) << "within 8";
-  EXPECT_EQ(compose_grid[2 * 4 + 3], kGridReach | kGridStale);
-  EXPECT_EQ(compose_grid[5 * 4 + 0], kGridBase);
-  EXPECT_EQ(compose_grid[1 * 4 + 0], kGridStale) << "cell (0, 1) is within 8 after the one-pixel growth";
-  EXPECT_EQ(compose_grid[0], 0);
+  EXPECT_EQ(compose_self().grid[2 * 4 + 1], kGridStale) << "within 8";
+  EXPECT_EQ(compose_self().grid[2 * 4 + 3], kGridReach | kGridStale);
+  EXPECT_EQ(compose_self().grid[5 * 4 + 0], kGridBase);
+  EXPECT_EQ(compose_self().grid[1 * 4 + 0], kGridStale) << "cell (0, 1) is within 8 after the one-pixel growth";
+  EXPECT_EQ(compose_self().grid[0], 0);
 }
 
 TEST_F(ComposeForget, TheFrameBeginAppliesAndTracesEachRegionByItsMargin) {
   lay_out();
   ComposeTraceCapture trace;
-  compose_region_add(&compose_regions, Rect{0, 0, 4, 4}, 8);
-  compose_region_add(&compose_regions, Rect{40, 30, 44, 34}, 128);
-  compose_region_add(&compose_regions, Rect{60, 40, 62, 42}, 3);
-  compose_regions_pending = 1;
+  compose_region_add(&compose_self().regions, Rect{0, 0, 4, 4}, 8);
+  compose_region_add(&compose_self().regions, Rect{40, 30, 44, 34}, 128);
+  compose_region_add(&compose_self().regions, Rect{60, 40, 62, 42}, 3);
+  compose_self().regions_pending = 1;
   compose_frame_begin(&frame_, 128, 96, &view_);
   EXPECT_EQ(trace.events(), (std::vector<std::string>{"lfgN 0 0 4 4", "lfgL 40 30 44 34", "lfg 60 40 62 42"}));
-  EXPECT_EQ(compose_reuse_word[0], 0u);
-  EXPECT_EQ(compose_reuse_word[64 * 128 + 84], 0u);
-  EXPECT_NE(compose_reuse_word[20 * 128 + 40], 0u);
-  EXPECT_EQ(compose_regions.count, 0);
-  EXPECT_EQ(compose_regions_pending, 0);
+  EXPECT_EQ(compose_self().reuse_word[0], 0u);
+  EXPECT_EQ(compose_self().reuse_word[64 * 128 + 84], 0u);
+  EXPECT_NE(compose_self().reuse_word[20 * 128 + 40], 0u);
+  EXPECT_EQ(compose_self().regions.count, 0);
+  EXPECT_EQ(compose_self().regions_pending, 0);
 
-  compose_region_add(&compose_regions, Rect{0, 0, 4, 4}, 8);
-  compose_regions_pending = 1;
+  compose_region_add(&compose_self().regions, Rect{0, 0, 4, 4}, 8);
+  compose_self().regions_pending = 1;
   compose_request_full("invalidate");
-  compose_reuse_word[0] = 5;
+  compose_self().reuse_word[0] = 5;
   compose_frame_begin(&frame_, 128, 96, &view_);
   EXPECT_TRUE(trace.named("lfgN").size() == 1) << "a whole compose applies no region";
-  EXPECT_EQ(compose_regions.count, 0);
+  EXPECT_EQ(compose_self().regions.count, 0);
 }
 
 class ComposeForgetLayers : public LayersComposeFreshTest {};
@@ -165,8 +167,8 @@ TEST_F(ComposeForgetLayers, ARegionIsForgottenWhereverTheLayersShowIt) {
   const int32_t w = layered->width, h = layered->height;
   const ViewMapping view = compose_test_view(w, h, w, h);
   compose_frame_begin(layered, w, h, &view);
-  for (int64_t i = 0; i < int64_t{w} * h; ++i) compose_reuse_word[i] = 1u << 13 | 3;
-  std::memset(compose_reuse_reach, 0, static_cast<size_t>(w) * h);
+  for (int64_t i = 0; i < int64_t{w} * h; ++i) compose_self().reuse_word[i] = 1u << 13 | 3;
+  std::memset(compose_self().reuse_reach, 0, static_cast<size_t>(w) * h);
 
   // A region in the map window's client, margin 128: the near pass clears every pixel within 8,
   // the far pass only pixels with a reach.
@@ -182,18 +184,18 @@ TEST_F(ComposeForgetLayers, ARegionIsForgottenWhereverTheLayersShowIt) {
   const int64_t far_reached = int64_t{f0.y0 + 2} * w + f0.x0 + 2;
   const int64_t far_plain = int64_t{f0.y0 + 2} * w + f0.x0 + 3;
   const int64_t outside = int64_t{f0.y1 + 4} * w + f0.x1 + 4;
-  compose_reuse_reach[far_reached] = 1;
+  compose_self().reuse_reach[far_reached] = 1;
 
   ComposeTraceCapture trace;
-  compose_region_add(&compose_regions, e, 128);
-  compose_regions_pending = 1;
+  compose_region_add(&compose_self().regions, e, 128);
+  compose_self().regions_pending = 1;
   compose_frame_begin(layered, w, h, &view);
-  EXPECT_EQ(compose_reuse_word[near_pixel], 0u);
-  EXPECT_EQ(compose_reuse_word[far_reached], 0u);
-  EXPECT_NE(compose_reuse_word[far_plain], 0u);
-  EXPECT_NE(compose_reuse_word[outside], 0u);
+  EXPECT_EQ(compose_self().reuse_word[near_pixel], 0u);
+  EXPECT_EQ(compose_self().reuse_word[far_reached], 0u);
+  EXPECT_NE(compose_self().reuse_word[far_plain], 0u);
+  EXPECT_NE(compose_self().reuse_word[outside], 0u);
   EXPECT_EQ(trace.named("lfgW"), (std::vector<std::string>{"lfgW 100 100 110 110", "lfgW 100 100 110 110"}));
-  EXPECT_EQ(compose_full_pending, 0);
+  EXPECT_EQ(compose_self().full_pending, 0);
 }
 
 TEST_F(ComposeForgetLayers, LayersThatCannotMapARegionComposeWholeAsWindowless) {
@@ -207,8 +209,8 @@ TEST_F(ComposeForgetLayers, LayersThatCannotMapARegionComposeWholeAsWindowless) 
   compose_set_native_windows(0);
   compose_layers_reset();
   layers_state().on = 1;
-  compose_region_add(&compose_regions, Rect{10, 10, 20, 20}, 8);
-  compose_regions_pending = 1;
+  compose_region_add(&compose_self().regions, Rect{10, 10, 20, 20}, 8);
+  compose_self().regions_pending = 1;
   ComposeReasonCapture log;
   compose_frame_begin(&frame, w, h, &view);
   EXPECT_EQ(log.reasons(), std::vector<std::string>{"windowless"});
@@ -239,8 +241,8 @@ TEST_F(ComposePlaceDiff, APlacementMovedOnePixelAddsItsOldAndNewBounds) {
   forget_add(forget_placement(4, 300, 50));
   compose_place_diff();
   // Old (98 .. 118) and new (99 .. 119) bounds, joined by the merge rule as they waste nothing.
-  EXPECT_EQ(forget_list(compose_regions), (std::vector<ForgetRegion>{{98, 48, 119, 68, 128}}));
-  EXPECT_EQ(compose_regions_pending, 1);
+  EXPECT_EQ(forget_list(compose_self().regions), (std::vector<ForgetRegion>{{98, 48, 119, 68, 128}}));
+  EXPECT_EQ(compose_self().regions_pending, 1);
 }
 
 TEST_F(ComposePlaceDiff, ANewRecolourOrUnderListMakesAPlacementDiffer) {
@@ -276,35 +278,35 @@ TEST_F(ComposePlaceDiff, ANewRecolourOrUnderListMakesAPlacementDiffer) {
     forget_add(forget_placement(6, 260, 50));
     forget_add(forget_placement(5, 200, 50));
     compose_place_diff();
-    EXPECT_EQ(compose_regions.count, c.differs ? 1 : 0);
+    EXPECT_EQ(compose_self().regions.count, c.differs ? 1 : 0);
   }
 }
 
 TEST_F(ComposePlaceDiff, TheFirstPlacementInAnEmptyTableAsksForCovers) {
   compose_place_snapshot();
   forget_add(forget_placement(3, 100, 50));
-  compose_full_pending = 0;
-  compose_full_reason = nullptr;
+  compose_self().full_pending = 0;
+  compose_self().full_reason = nullptr;
   compose_place_diff();
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "covers");
-  EXPECT_EQ(compose_regions.count, 0);
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "covers");
+  EXPECT_EQ(compose_self().regions.count, 0);
 
   compose_place_snapshot();
   compose_place_clear();
   AssetPlacement cover = forget_placement(3, 100, 50);
   compose_place_add(&cover);
-  compose_places.cover_count = 1;
-  compose_full_pending = 0;
-  compose_full_reason = nullptr;
+  compose_self().places.cover_count = 1;
+  compose_self().full_pending = 0;
+  compose_self().full_reason = nullptr;
   compose_place_diff();
-  EXPECT_STREQ(compose_full_reason, "covers") << "the first cover too";
+  EXPECT_STREQ(compose_self().full_reason, "covers") << "the first cover too";
 }
 
 TEST_F(ComposePlaceDiff, TheIndexFindsEveryPlacementAcrossItsGrowth) {
   for (int32_t i = 0; i < 700; ++i) forget_add(forget_placement(i % 7, i, i / 3));
-  EXPECT_GE(compose_places.capacity, 700);
-  EXPECT_GE(compose_places.index_capacity, 2u * 700);
+  EXPECT_GE(compose_self().places.capacity, 700);
+  EXPECT_GE(compose_self().places.index_capacity, 2u * 700);
   for (int32_t i = 0; i < 700; ++i) ASSERT_EQ(compose_place_find(i % 7, i, i / 3), i);
   EXPECT_EQ(compose_place_find(1, 0, 0), -1);
   AssetPlacement a = forget_placement(1, 5, 5), b = a;

@@ -9,6 +9,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
 #include "present/diag/speed_log.h"
@@ -131,7 +132,7 @@ TEST_F(ComposeFrameLoop, FrameServicesTimeTheirComposesOnlyWhileTheLogIsOn) {
   EXPECT_EQ(speed_log_state.composed_pixels, uint64_t(kLoopW) * kLoopH + 64u * 32u);
   const uint32_t after_start = composes.count;
   EXPECT_EQ(after_start, 2u);
-  const bool pending = compose_async_in_flight != 0;
+  const bool pending = compose_self().async_in_flight != 0;
   Rect taken{};
   compose_async_take(&taken);
   EXPECT_EQ(composes.count, after_start + (pending ? 1u : 0u));

@@ -2,14 +2,16 @@
 // glyphs composed over a colour (darker copies first and grey under the ink rule, own-colour glyphs
 // last), the halo mask and when it is refilled, text on the city window's panels, the candidates of
 // the 5 x 5 neighbourhood, the background search and the reuse of glyphs over animated pictures.
+#include "modern/compose/compose_glyph.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
-#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "support/compose_scene_fixture.h"
@@ -26,7 +28,7 @@ class ComposeGlyph : public ComposeSceneTest {
   }
   ComposePixel pixel_{};
   static uint32_t mix(uint32_t a, uint32_t c, int32_t s) { return compose_mix_rgb(a, c, s); }
-  static uint8_t mask_at(const uint8_t* m, int32_t x, int32_t y) { return m[y * compose_mirror_width + x]; }
+  static uint8_t mask_at(const uint8_t* m, int32_t x, int32_t y) { return m[y * compose_self().mirror_width + x]; }
 };
 
 }  // namespace
@@ -111,22 +113,22 @@ TEST_F(ComposeGlyph, TheHaloMaskIsRefilledAsLittleAsItMay) {
   scene.frame();
   compose_text_mask(pack.state());
   // Glyph pixels the mask has not seen: one inside the halo rectangle grown by 2, one far off.
-  compose_mirror_tags[40 * 160 + 14] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
-  compose_mirror_tags[40 * 160 + 100] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
-  compose_halo_rect = Rect{9, 39, 12, 42};
-  compose_mirror_updates += 1;
+  compose_self().mirror_tags[40 * 160 + 14] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
+  compose_self().mirror_tags[40 * 160 + 100] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
+  compose_self().halo_rect = Rect{9, 39, 12, 42};
+  compose_self().mirror_updates += 1;
   const uint8_t* m = compose_text_mask(pack.state());
   EXPECT_EQ(mask_at(m, 13, 40), 1) << "inside the rectangle grown by 2";
   EXPECT_EQ(mask_at(m, 15, 40), 0) << "outside it the old bytes stay";
   EXPECT_EQ(mask_at(m, 101, 40), 0);
-  EXPECT_TRUE(host_rect_empty(&compose_halo_rect));
-  compose_text_mask_stale = 1;
+  EXPECT_TRUE(host_rect_empty(&compose_self().halo_rect));
+  compose_self().text_mask_stale = 1;
   m = compose_text_mask(pack.state());
   EXPECT_EQ(mask_at(m, 15, 40), 1) << "a stale mask is refilled whole";
   EXPECT_EQ(mask_at(m, 101, 40), 1);
-  EXPECT_EQ(compose_text_mask_stale, 0);
+  EXPECT_EQ(compose_self().text_mask_stale, 0);
 
-  compose_mirror_tags[60 * 160 + 100] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
+  compose_self().mirror_tags[60 * 160 + 100] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
   EXPECT_EQ(mask_at(compose_text_mask(pack.state()), 101, 60), 0) << "nothing changed that the mask knows of";
   const PackState other{};
   EXPECT_EQ(mask_at(compose_text_mask(&other), 101, 60), 1) << "another pack refills it whole";
@@ -134,7 +136,7 @@ TEST_F(ComposeGlyph, TheHaloMaskIsRefilledAsLittleAsItMay) {
   ComposeScene larger(200, 120);
   larger.glyph(kGlyphFont, 'H', 150, 50, 1, 1, 9);
   larger.frame();
-  compose_text_mask_stale = 0;
+  compose_self().text_mask_stale = 0;
   m = compose_text_mask(pack.state());
   EXPECT_EQ(m[50 * 200 + 151], 1) << "a new size is filled whole";
   EXPECT_EQ(m[40 * 200 + 101], 0);
@@ -149,14 +151,14 @@ TEST_F(ComposeGlyph, TextOnTheCityWindowsPanelHasNoCandidates) {
   scene.frame();
   GlyphCandidate list[kGlyphCandidatesMax];
   EXPECT_GT(compose_glyph_candidates(pack.state(), px(71, 32), list), 0) << "no city window";
-  compose_city_window.shown = 1;
-  compose_city_window.region.count = 1;
-  compose_city_window.region.rects[0] = W16Rect{50, 10, 120, 60};
+  compose_self().city_window.shown = 1;
+  compose_self().city_window.region.count = 1;
+  compose_self().city_window.region.rects[0] = W16Rect{50, 10, 120, 60};
   EXPECT_EQ(compose_glyph_on_panel(71, 32), 1);
   EXPECT_EQ(compose_glyph_candidates(pack.state(), px(71, 32), list), 0) << "on the panel";
-  compose_city_window.region.rects[0] = W16Rect{0, 0, 60, 60};
+  compose_self().city_window.region.rects[0] = W16Rect{0, 0, 60, 60};
   EXPECT_GT(compose_glyph_candidates(pack.state(), px(71, 32), list), 0) << "outside the window's region";
-  compose_city_window = ComposeCityWindow{};
+  compose_self().city_window = ComposeCityWindow{};
 }
 
 TEST_F(ComposeGlyph, ACandidateTwoPixelsOffDiagonallyNeedsAnOwnGlyph) {

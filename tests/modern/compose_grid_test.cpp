@@ -1,5 +1,7 @@
 // The dirty-cell grid (its size, marks and shift) and the palette pass over reuse records: its
 // preconditions, the clip, the four stale reasons and the bytes it settles, its bands and trace.
+#include "modern/compose/compose_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,7 @@
 #include <vector>
 
 #include "host/host_pool.h"
-#include "modern/compose/compose_grid.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
@@ -24,7 +26,8 @@ namespace {
 std::vector<int32_t> grid_r(const Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
 
 std::vector<uint8_t> grid_bytes() {
-  return std::vector<uint8_t>(compose_grid, compose_grid + compose_grid_width * compose_grid_height);
+  return std::vector<uint8_t>(compose_self().grid,
+                              compose_self().grid + compose_self().grid_width * compose_self().grid_height);
 }
 
 class ComposeGrid : public ::testing::Test {
@@ -35,54 +38,54 @@ class ComposeGrid : public ::testing::Test {
 
 TEST_F(ComposeGrid, CellsAre16By8AndANewGridHoldsEveryBit) {
   compose_grid_reset(640, 480);
-  EXPECT_EQ(compose_grid_width, 40);
-  EXPECT_EQ(compose_grid_height, 60);
+  EXPECT_EQ(compose_self().grid_width, 40);
+  EXPECT_EQ(compose_self().grid_height, 60);
   compose_grid_reset(641, 480);
-  EXPECT_EQ(compose_grid_width, 41);
-  EXPECT_EQ(compose_grid_height, 60);
+  EXPECT_EQ(compose_self().grid_width, 41);
+  EXPECT_EQ(compose_self().grid_height, 60);
   compose_grid_reset(641, 481);
-  EXPECT_EQ(compose_grid_height, 61);
+  EXPECT_EQ(compose_self().grid_height, 61);
   EXPECT_EQ(grid_bytes(), std::vector<uint8_t>(41 * 61, kGridAll));
 }
 
 TEST_F(ComposeGrid, AMarkGrowsByOnePixelAndOnlyIfLimitsItToCellsHoldingABit) {
   compose_grid_reset(64, 32);
-  std::memset(compose_grid, 0, 16);
+  std::memset(compose_self().grid, 0, 16);
   compose_grid_mark(Rect{16, 8, 17, 9}, kGridStale, 0);
   EXPECT_EQ(grid_bytes(), (std::vector<uint8_t>{1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  std::memset(compose_grid, 0, 16);
-  compose_grid[3] = kGridReach;
-  compose_grid[7] = kGridBase;
+  std::memset(compose_self().grid, 0, 16);
+  compose_self().grid[3] = kGridReach;
+  compose_self().grid[7] = kGridBase;
   compose_grid_mark(Rect{0, 0, 64, 32}, kGridStale, kGridReach);
-  EXPECT_EQ(compose_grid[3], kGridReach | kGridStale);
-  EXPECT_EQ(compose_grid[7], kGridBase);
-  EXPECT_EQ(compose_grid[0], 0);
+  EXPECT_EQ(compose_self().grid[3], kGridReach | kGridStale);
+  EXPECT_EQ(compose_self().grid[7], kGridBase);
+  EXPECT_EQ(compose_self().grid[0], 0);
   compose_grid_mark_all(kGridFull);
-  EXPECT_EQ(compose_grid[0], kGridFull);
+  EXPECT_EQ(compose_self().grid[0], kGridFull);
 }
 
 TEST_F(ComposeGrid, AShiftMovesEachCellsFlagsWithItsPixels) {
   compose_grid_reset(64, 16);  // 4 x 2 cells
   const uint8_t before[8] = {1, 2, 4, 8, 16, 1, 2, 4};
-  std::memcpy(compose_grid, before, 8);
+  std::memcpy(compose_self().grid, before, 8);
   compose_grid_shift(Rect{0, 0, 64, 16}, 16, 0, 0);
   EXPECT_EQ(grid_bytes(), (std::vector<uint8_t>{31, 1, 2, 4, 31, 16, 1, 2}));
 
-  std::memcpy(compose_grid, before, 8);
+  std::memcpy(compose_self().grid, before, 8);
   compose_grid_shift(Rect{0, 0, 64, 16}, 8, 0, 0);
   EXPECT_EQ(grid_bytes(), (std::vector<uint8_t>{31, 3, 6, 12, 31, 17, 3, 6})) << "half a cell takes both";
 
-  std::memcpy(compose_grid, before, 8);
+  std::memcpy(compose_self().grid, before, 8);
   compose_grid_shift(Rect{0, 0, 64, 16}, 0, 8, 0);
   EXPECT_EQ(grid_bytes(), (std::vector<uint8_t>{31, 31, 31, 31, 1, 2, 4, 8})) << "rows from above the region";
 
   // A region of columns 16 to 56: the last cell lies partly outside and keeps its own flags too.
-  std::memcpy(compose_grid, before, 8);
+  std::memcpy(compose_self().grid, before, 8);
   compose_grid_shift(Rect{16, 0, 56, 16}, 16, 0, 0);
   EXPECT_EQ(grid_bytes(), (std::vector<uint8_t>{1, 31, 2, 12, 16, 31, 1, 6}));
 
   // A wrapped copy fills the cells the plain move leaves uncovered.
-  std::memcpy(compose_grid, before, 8);
+  std::memcpy(compose_self().grid, before, 8);
   compose_grid_shift(Rect{0, 0, 64, 16}, 16, 0, -64);
   EXPECT_EQ(grid_bytes(), (std::vector<uint8_t>{8, 1, 2, 4, 4, 16, 1, 2}));
 }
@@ -108,9 +111,9 @@ class ComposePalettePass : public ::testing::Test {
     compose_frame_begin(&frame_, 128, 96, &view_);
     compose_frame_begin(&frame_, 128, 96, &view_);
     // Every pixel a plain stored colour at tick 2; every cell settled.
-    for (int32_t i = 0; i < 128 * 96; ++i) compose_reuse_word[i] = 2u << kReuseTickShift | 3;
-    std::memset(compose_reuse_reach, 0, 128 * 96);
-    std::memset(compose_grid, 0, 24);
+    for (int32_t i = 0; i < 128 * 96; ++i) compose_self().reuse_word[i] = 2u << kReuseTickShift | 3;
+    std::memset(compose_self().reuse_reach, 0, 128 * 96);
+    std::memset(compose_self().grid, 0, 24);
   }
   void TearDown() override { compose_fresh(); }
   int32_t pass(int32_t windowless, const Rect* clip = nullptr) {
@@ -125,22 +128,22 @@ class ComposePalettePass : public ::testing::Test {
 };
 
 TEST_F(ComposePalettePass, NoChangedEntryTouchesNothingAndAnUnsafeOneGivesUp) {
-  compose_grid[5] = kGridStale;
-  compose_reuse_word[cell_pixel(1, 1)] = 0;
+  compose_self().grid[5] = kGridStale;
+  compose_self().reuse_word[cell_pixel(1, 1)] = 0;
   EXPECT_EQ(pass(0), 0);
-  EXPECT_EQ(compose_grid[5], kGridStale);
-  compose_palette_unsafe[40] = 1;
-  compose_palette_changed[41] = 1;
+  EXPECT_EQ(compose_self().grid[5], kGridStale);
+  compose_self().palette_unsafe[40] = 1;
+  compose_self().palette_changed[41] = 1;
   EXPECT_EQ(pass(0), 1) << "an unsafe entry that did not change";
-  compose_palette_changed[40] = 1;
+  compose_self().palette_changed[40] = 1;
   EXPECT_EQ(pass(0), -1);
   compose_set_enabled(0);
-  compose_palette_changed[40] = compose_palette_changed[41] = 0;
+  compose_self().palette_changed[40] = compose_self().palette_changed[41] = 0;
   EXPECT_EQ(pass(0), 0) << "no change is no change, compositor or not";
 }
 
 TEST_F(ComposePalettePass, AnotherViewSurfaceOrPendingComposeGivesUp) {
-  compose_palette_changed[3] = 1;
+  compose_self().palette_changed[3] = 1;
   EXPECT_EQ(pass(0), 1);
   const ViewMapping moved = compose_test_view(64, 48, 126, 96);
   EXPECT_EQ(compose_windowless_pass(&frame_, 128, 96, &moved, 0, nullptr, &out_), -1);
@@ -190,21 +193,21 @@ TEST_F(ComposePalettePass, EachCellIsReportedByItsFirstStalePixelOrSettled) {
   };
   for (const PaletteCellCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::memset(compose_grid, 0, 24);
-    for (int32_t i = 0; i < 128 * 96; ++i) compose_reuse_word[i] = kPaletteTick2 | 3;
-    std::memset(compose_reuse_reach, 0, 128 * 96);
-    std::memset(compose_palette_changed, 0, 256);
-    compose_palette_changed[41] = 1;  // group 5
+    std::memset(compose_self().grid, 0, 24);
+    for (int32_t i = 0; i < 128 * 96; ++i) compose_self().reuse_word[i] = kPaletteTick2 | 3;
+    std::memset(compose_self().reuse_reach, 0, 128 * 96);
+    std::memset(compose_self().palette_changed, 0, 256);
+    compose_self().palette_changed[41] = 1;  // group 5
     const int64_t p = cell_pixel(2, 3) + 5 * 128 + 7;
-    compose_reuse_word[p] = c.word;
-    compose_reuse_groups[p] = c.groups;
-    compose_reuse_reach[p] = c.reach;
-    compose_grid[3 * 4 + 2] = c.cell;
+    compose_self().reuse_word[p] = c.word;
+    compose_self().reuse_groups[p] = c.groups;
+    compose_self().reuse_reach[p] = c.reach;
+    compose_self().grid[3 * 4 + 2] = c.cell;
     ComposeTraceCapture trace;
     ASSERT_EQ(pass(c.windowless), 1);
     if (c.reason != 0) {
       EXPECT_EQ(grid_r(out_), (std::vector<int32_t>{32, 24, 48, 32}));
-      EXPECT_EQ(compose_grid[3 * 4 + 2], c.cell) << "a stale cell keeps its byte";
+      EXPECT_EQ(compose_self().grid[3 * 4 + 2], c.cell) << "a stale cell keeps its byte";
       int32_t counts[4] = {};
       counts[c.reason - 1] = 1;
       const std::string name = "wlpal-" + std::to_string(c.reason);
@@ -214,20 +217,20 @@ TEST_F(ComposePalettePass, EachCellIsReportedByItsFirstStalePixelOrSettled) {
       EXPECT_EQ(trace.named(name.c_str()), std::vector<std::string>{name + " 32 24 48 32"});
     } else {
       EXPECT_TRUE(host_rect_empty(&out_));
-      EXPECT_EQ(compose_grid[3 * 4 + 2], c.settled);
+      EXPECT_EQ(compose_self().grid[3 * 4 + 2], c.settled);
     }
   }
 }
 
 TEST_F(ComposePalettePass, ACellInsideTheClipIsClearedUnscanned) {
-  compose_palette_changed[41] = 1;
-  compose_grid[1 * 4 + 1] = kGridStale;
-  compose_grid[1 * 4 + 2] = kGridStale;
-  compose_reuse_word[cell_pixel(1, 1)] = 0;
-  compose_reuse_word[cell_pixel(2, 1)] = 0;
+  compose_self().palette_changed[41] = 1;
+  compose_self().grid[1 * 4 + 1] = kGridStale;
+  compose_self().grid[1 * 4 + 2] = kGridStale;
+  compose_self().reuse_word[cell_pixel(1, 1)] = 0;
+  compose_self().reuse_word[cell_pixel(2, 1)] = 0;
   const Rect clip{16, 8, 40, 16};  // holds cell (1, 1) whole, cell (2, 1) in part
   ASSERT_EQ(pass(0, &clip), 1);
-  EXPECT_EQ(compose_grid[1 * 4 + 1], 0);
+  EXPECT_EQ(compose_self().grid[1 * 4 + 1], 0);
   EXPECT_EQ(grid_r(out_), (std::vector<int32_t>{32, 8, 48, 16}));
 }
 
@@ -237,21 +240,22 @@ TEST_F(ComposePalettePass, TwoForcedBandsGiveTheRectangleAndBytesOfTheParallelRu
   const ViewMapping view = compose_test_view(640, 480, 1280, 960);
   compose_frame_begin(&frame, 1280, 960, &view);
   compose_frame_begin(&frame, 1280, 960, &view);
-  const uint32_t now = static_cast<uint32_t>(compose_tick) << kReuseTickShift;
+  const uint32_t now = static_cast<uint32_t>(compose_self().tick) << kReuseTickShift;
   uint32_t seed = 12345;
   for (int64_t i = 0; i < 1280 * 960; ++i) {
     seed = seed * 1103515245u + 12345u;
     const uint32_t r = seed >> 16;
-    compose_reuse_word[i] = r % 4000 == 0 ? now : r % 4000 == 1 ? now | 3 | kReusePalette | 41u << 5 : now | 3;
-    compose_reuse_reach[i] = r % 7 == 0 ? 2 : 0;
+    compose_self().reuse_word[i] = r % 4000 == 0 ? now : r % 4000 == 1 ? now | 3 | kReusePalette | 41u << 5 : now | 3;
+    compose_self().reuse_reach[i] = r % 7 == 0 ? 2 : 0;
   }
-  for (int32_t i = 0; i < 40 * 60; ++i) compose_grid[i] = static_cast<uint8_t>(i % 3 == 0 ? kGridStale : kGridBase);
+  for (int32_t i = 0; i < 40 * 60; ++i)
+    compose_self().grid[i] = static_cast<uint8_t>(i % 3 == 0 ? kGridStale : kGridBase);
   const std::vector<uint8_t> start = grid_bytes();
-  compose_palette_changed[41] = 1;
+  compose_self().palette_changed[41] = 1;
   std::vector<std::vector<uint8_t>> grids;
   std::vector<Rect> rects;
   for (int32_t mode = 0; mode < 3; ++mode) {
-    std::memcpy(compose_grid, start.data(), start.size());
+    std::memcpy(compose_self().grid, start.data(), start.size());
     compose_set_palette_two_bands(mode == 0 ? 1 : 0);
     parallel_set_cap(mode == 2 ? 1 : 0);
     Rect out{};

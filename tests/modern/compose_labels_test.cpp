@@ -1,6 +1,8 @@
 // City name labels: when a bitmap is drawn again, where a label lies in the world (its 300 columns,
 // the wrap of the columns), the game's own name hiding a label, the glyphs of a label drawn darker
 // first, and the band composer's label pixels of a row.
+#include "modern/compose/compose_labels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,7 @@
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_entry.h"
-#include "modern/compose/compose_labels.h"
+#include "modern/compose/compose_record.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
 
@@ -40,7 +42,7 @@ class ComposeLabels : public ComposeSceneTest {
   }
   // Every pixel of the label bitmap a text pixel of glyph 'A' of font 1 near its glyph's origin.
   static void fill_label(int32_t square) {
-    CityLabel* b = compose_labels[square];
+    CityLabel* b = compose_self().labels[square];
     ASSERT_NE(b, nullptr);
     for (int32_t y = 0; y < kLabelRows; ++y)
       for (int32_t x = 0; x < kLabelWidth; ++x) {
@@ -58,18 +60,18 @@ TEST_F(ComposeLabels, AnUnchangedNameIsNotRedrawnAnEmptyOneAlways) {
   city(5, 4, 40, "");
   compose_cities_build();
   EXPECT_EQ(zoom.label_texts, 2);
-  ASSERT_NE(compose_labels[3 * 50 + 4], nullptr);
-  EXPECT_STREQ(compose_labels[3 * 50 + 4]->name, "Ankh");
-  EXPECT_EQ(compose_labels[3 * 50 + 4]->background, kLabelsText + 1);
+  ASSERT_NE(compose_self().labels[3 * 50 + 4], nullptr);
+  EXPECT_STREQ(compose_self().labels[3 * 50 + 4]->name, "Ankh");
+  EXPECT_EQ(compose_self().labels[3 * 50 + 4]->background, kLabelsText + 1);
   compose_cities_build();
   EXPECT_EQ(zoom.label_texts, 3) << "only the empty name is drawn again";
   zoom.names[0] = "Morpork";
   compose_cities_build();
   EXPECT_EQ(zoom.label_texts, 5);
-  EXPECT_STREQ(compose_labels[3 * 50 + 4]->name, "Morpork");
+  EXPECT_STREQ(compose_self().labels[3 * 50 + 4]->name, "Morpork");
 
   // The near mask marks the painted glyphs and their neighbours: 'M' at (300 - 28) / 2 = 136, row 7.
-  const CityLabel* b = compose_labels[3 * 50 + 4];
+  const CityLabel* b = compose_self().labels[3 * 50 + 4];
   EXPECT_EQ(b->pixels[7 * kLabelWidth + 136], kLabelsText);
   EXPECT_EQ(b->pixels[8 * kLabelWidth + 139], kLabelsShadow);
   EXPECT_EQ(b->near[6 * kLabelWidth + 135], 1);
@@ -81,7 +83,7 @@ TEST_F(ComposeLabels, TheBackgroundSkipsTheShadowColour) {
   zoom.colours.map[0] = 61;  // the text's colour + 1
   city(3, 4, 40, "Ankh");
   compose_cities_build();
-  EXPECT_EQ(compose_labels[3 * 50 + 4]->background, 62);
+  EXPECT_EQ(compose_self().labels[3 * 50 + 4]->background, 62);
 }
 
 TEST_F(ComposeLabels, ALabelSpansOneHundredFiftyPixelsEachSideOfItsCentre) {
@@ -122,7 +124,7 @@ TEST_F(ComposeLabels, ColumnSeventyNinesLabelsAreFoundFromColumnZero) {
 TEST_F(ComposeLabels, GlyphsOfALabelAreDrawnDarkestFirst) {
   city(kLabelsCityX, kLabelsCityY, 100, "Ankh");
   compose_cities_build();
-  CityLabel* b = compose_labels[kLabelsSquare];
+  CityLabel* b = compose_self().labels[kLabelsSquare];
   std::memset(b->tags, 0, sizeof b->tags);
   // A text glyph at the position and a shadow glyph beside it: the shadow is drawn under the text.
   b->pixels[10 * kLabelWidth + 50] = kLabelsText;
@@ -132,9 +134,9 @@ TEST_F(ComposeLabels, GlyphsOfALabelAreDrawnDarkestFirst) {
   pack.add_glyph(1, 'A', 0xFFFFFFFFu);
   pack.add_glyph(1, 'B', 0xFFFFFFFFu);
   pack.install();
-  compose_mirror_palette[3 * 103] = 200;  // nation 3's colour 103, bright enough to keep
-  compose_mirror_palette[3 * 103 + 1] = 150;
-  compose_mirror_palette[3 * 103 + 2] = 100;
+  compose_self().mirror_palette[3 * 103] = 200;  // nation 3's colour 103, bright enough to keep
+  compose_self().mirror_palette[3 * 103 + 1] = 150;
+  compose_self().mirror_palette[3 * 103 + 2] = 100;
   EXPECT_EQ(compose_label_draw(pack.state(), kLabelsSquare, 50, 10, 0, 0, 1.0, 0x123456u), 0xC89664u);
   EXPECT_EQ(compose_label_draw(pack.state(), kLabelsSquare, 48, 10, 0, 0, 1.0, 0x123456u), 0u) << "shadow alone";
   EXPECT_EQ(compose_label_draw(pack.state(), kLabelsSquare, 52, 10, 0, 0, 1.0, 0x123456u), 0x123456u);
@@ -145,8 +147,8 @@ TEST_F(ComposeLabels, TheGamesOwnNameHidesItsLabel) {
   map_with_city(scene, 40);
   scene.frame();
   compose_label_occlusion();
-  EXPECT_EQ(compose_labels_active, 1);
-  EXPECT_EQ(compose_label_hidden[kLabelsSquare], 0);
+  EXPECT_EQ(compose_self().labels_active, 1);
+  EXPECT_EQ(compose_self().label_hidden[kLabelsSquare], 0);
   int32_t label = -1, bx = 0, by = 0;
   // 'A' drawn at bitmap (142, 7): world (kLabelsCentre - 150 + 142, 64 + 32 + 7).
   const int32_t sx = kLabelsCentre - 150 + 142 - kLabelsOriginX, sy = kLabelsCityY * 32 + 32 + 7 - kLabelsOriginY;
@@ -160,8 +162,8 @@ TEST_F(ComposeLabels, TheGamesOwnNameHidesItsLabel) {
   scene.glyph(1, 'A', sx, sy, 3, 6, kLabelsText);
   scene.frame();
   compose_label_occlusion();
-  EXPECT_EQ(compose_label_hidden[kLabelsSquare], 1);
-  EXPECT_EQ(compose_labels_active, 0);
+  EXPECT_EQ(compose_self().label_hidden[kLabelsSquare], 1);
+  EXPECT_EQ(compose_self().labels_active, 0);
   EXPECT_EQ(compose_label_lookup(sx, sy + 7, scene.tags()[(sy + 7) * 320 + sx], &label, &bx, &by), 0);
 }
 

@@ -1,15 +1,17 @@
 // Tagged pixels from the pack: the phase tables and prepared records, the three paths of a picture
 // pixel's colour, records, materials, assets that start at their first draw, the city asset's
 // mask, and the image step of the controller's tick.
+#include "modern/compose/compose_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "modern/compose/compose_images.h"
-#include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
@@ -68,36 +70,36 @@ TEST_F(ComposeLookup, PhaseTablesOfAView) {
   picture_asset();
   const ViewMapping twice = compose_test_view(640, 480, 1280, 960);
   compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
-  EXPECT_EQ(compose_phase_x, 2);
-  EXPECT_EQ(compose_phase_y, 2);
-  EXPECT_EQ(compose_phase_fraction_x[0], 16384u);
-  EXPECT_EQ(compose_phase_fraction_x[1], 49152u);
+  EXPECT_EQ(compose_self().phase_x, 2);
+  EXPECT_EQ(compose_self().phase_y, 2);
+  EXPECT_EQ(compose_self().phase_fraction_x[0], 16384u);
+  EXPECT_EQ(compose_self().phase_fraction_x[1], 49152u);
   EXPECT_NE(compose_prepared_record(&pack.state()->assets[0], 0, kLookupSlot), nullptr);
 
   const ViewMapping odd = compose_test_view(640, 480, 1000, 750);
   compose_phase_tables(pack.state(), &odd, 0.64, 0.64);
-  EXPECT_EQ(compose_phase_x, 0) << "25 phases are too many";
-  EXPECT_EQ(compose_prepared, nullptr) << "a new key frees the records";
+  EXPECT_EQ(compose_self().phase_x, 0) << "25 phases are too many";
+  EXPECT_EQ(compose_self().prepared, nullptr) << "a new key frees the records";
   EXPECT_EQ(compose_prepared_record(&pack.state()->assets[0], 0, kLookupSlot), nullptr);
 }
 
 TEST_F(ComposeLookup, PreparedMemoAndPlainPathsAgree) {
   picture_asset();
-  compose_caches_off = 1;
+  compose_self().caches_off = 1;
   const std::vector<uint32_t> plain = colours_over_picture();
-  compose_caches_off = 0;
+  compose_self().caches_off = 0;
 
   // The memo alone: the phase tables were made for another scale.
   const std::vector<uint32_t> memo_store = colours_over_picture();
   const std::vector<uint32_t> memo_read = colours_over_picture();
-  EXPECT_EQ(compose_prepared, nullptr);
+  EXPECT_EQ(compose_self().prepared, nullptr);
 
   const ViewMapping twice = compose_test_view(640, 480, 1280, 960);
   compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
   const std::vector<uint32_t> prepared_store = colours_over_picture();
-  ASSERT_NE(compose_prepared, nullptr);
-  EXPECT_EQ(compose_prepared_bytes, 5u * 32 * 24 * 4);
-  const ComposePrepared& r = compose_prepared[0];
+  ASSERT_NE(compose_self().prepared, nullptr);
+  EXPECT_EQ(compose_self().prepared_bytes, 5u * 32 * 24 * 4);
+  const ComposePrepared& r = compose_self().prepared[0];
   int32_t stored = 0;
   for (int32_t i = 0; i < 32 * 24 * 4; ++i) stored += r.flags[i];
   EXPECT_EQ(stored, 32 * 24 * 4);
@@ -121,14 +123,14 @@ TEST_F(ComposeLookup, ShutdownForgetsThePhaseTablesOfTheLastScale) {
   const ViewMapping twice = compose_test_view(640, 480, 1280, 960);
   compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
   const std::vector<uint32_t> prepared = colours_over_picture();
-  ASSERT_NE(compose_prepared, nullptr);
+  ASSERT_NE(compose_self().prepared, nullptr);
   restart();
-  EXPECT_EQ(compose_phase_x, 0);
-  EXPECT_EQ(compose_phase_y, 0);
-  EXPECT_EQ(compose_phase_scale_x, 0.0);
-  EXPECT_EQ(compose_phase_fraction_x[0], 0u);
+  EXPECT_EQ(compose_self().phase_x, 0);
+  EXPECT_EQ(compose_self().phase_y, 0);
+  EXPECT_EQ(compose_self().phase_scale_x, 0.0);
+  EXPECT_EQ(compose_self().phase_fraction_x[0], 0u);
   EXPECT_EQ(colours_over_picture(), prepared);
-  EXPECT_EQ(compose_prepared, nullptr);
+  EXPECT_EQ(compose_self().prepared, nullptr);
 }
 
 TEST_F(ComposeLookup, MemoEntryOfAnotherFractionIsNotTaken) {
@@ -139,10 +141,10 @@ TEST_F(ComposeLookup, MemoEntryOfAnotherFractionIsNotTaken) {
   ASSERT_EQ(compose_memo_index(tag, 1, 1, a.fraction_x, a.fraction_y),
             compose_memo_index(tag, 1, 1, b.fraction_x, b.fraction_y)) << "the two share a slot";
   int32_t drawn = 0, mode = 0;
-  compose_caches_off = 1;
+  compose_self().caches_off = 1;
   const uint32_t want = compose_tag_colour(pack.state(), tag, &b, &drawn, &mode);
   ASSERT_NE(want, compose_tag_colour(pack.state(), tag, &a, &drawn, &mode));
-  compose_caches_off = 0;
+  compose_self().caches_off = 0;
   compose_tag_colour(pack.state(), tag, &a, &drawn, &mode);
   EXPECT_EQ(compose_tag_colour(pack.state(), tag, &b, &drawn, &mode), want);
 }
@@ -153,16 +155,16 @@ TEST_F(ComposeLookup, RecordPastTheBudgetIsRefusedOnceAndSampledAsUsual) {
   compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
   compose_prepared_record(&pack.state()->assets[0], 0, kLookupSlot);  // makes the array
   compose_prepared_free();
-  compose_prepared_bytes = kComposePreparedBudget - 5 * 32 * 24 * 4 + 1;
+  compose_self().prepared_bytes = kComposePreparedBudget - 5 * 32 * 24 * 4 + 1;
   EXPECT_EQ(compose_prepared_record(&pack.state()->assets[0], 0, kLookupSlot), nullptr);
-  EXPECT_EQ(compose_prepared[0].state.load(), -1);
-  compose_prepared_bytes = 0;
+  EXPECT_EQ(compose_self().prepared[0].state.load(), -1);
+  compose_self().prepared_bytes = 0;
   EXPECT_EQ(compose_prepared_record(&pack.state()->assets[0], 0, kLookupSlot), nullptr) << "refused for good";
   ComposePixel p = pixel_at(5, 2, 16384, 16384, 0.5);
   int32_t drawn = 0, mode = 0;
   const uint32_t c = compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, 5, 2), &p, &drawn, &mode);
   EXPECT_EQ(drawn, 1);
-  compose_caches_off = 1;
+  compose_self().caches_off = 1;
   EXPECT_EQ(compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, 5, 2), &p, &drawn, &mode), c);
 }
 
@@ -187,7 +189,7 @@ TEST_F(ComposeLookup, AssetOfTagFollowsThePictureOrderAndCachesPerThread) {
   compose_thread().tag_cache.asset_index = 77;
   compose_asset_of_tag(pack.state(), tag, &p, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, 77);
-  compose_mirror_updates += 1;
+  compose_self().mirror_updates += 1;
   compose_asset_of_tag(pack.state(), tag, &p, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "the mirror changed";
   compose_thread().tag_cache.asset_index = 77;
@@ -200,9 +202,20 @@ TEST_F(ComposeLookup, AssetOfTagFollowsThePictureOrderAndCachesPerThread) {
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "another pixel";
   compose_thread().tag_cache.asset_index = 77;
-  compose_caches_off = 1;
+  compose_self().caches_off = 1;
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "caches off";
+  compose_self().caches_off = 0;
+  compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
+  compose_thread().tag_cache.asset_index = 77;
+  const uint32_t updates = compose_self().mirror_updates;
+  {
+    // A record after it, over the same pack, whose counters came to the same values.
+    ComposeOwnRecord next;
+    compose_self().mirror_updates = updates;
+    compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
+    EXPECT_EQ(index, whole) << "another record";
+  }
 }
 
 TEST_F(ComposeLookup, RecordCellOutsideTheMaskDrawsNothing) {
@@ -294,12 +307,12 @@ TEST_F(ComposeLookup, OnceAssetShowsFrameZeroAtItsFirstCompose) {
   pack.set_prov_picture(kLookupSlot, kLookupPic, 8, 8);
   pack.install();
   compose_asset_first_use_resize(1);
-  compose_anim_clock = 12'345;
+  compose_self().anim_clock = 12'345;
   ComposePixel p = pixel_at(2, 2, 32768, 32768, 1);
   int32_t drawn = 0, mode = 0;
   EXPECT_EQ(compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, 2, 2), &p, &drawn, &mode), 0xFFFF0000u);
-  EXPECT_EQ(compose_asset_first_use[0].load(), 12'346u);
-  compose_anim_clock = 12'460;
+  EXPECT_EQ(compose_self().asset_first_use[0].load(), 12'346u);
+  compose_self().anim_clock = 12'460;
   EXPECT_EQ(compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, 2, 2), &p, &drawn, &mode), 0xFF0000FFu);
 }
 
@@ -361,7 +374,7 @@ TEST_F(ComposeLookup, ImagesThatArriveWhileOthersLoadRedrawTheZoomLayerEvery3s) 
   compose_images();
   EXPECT_EQ(zoom.redraws, 1) << "the first arrival";
   EXPECT_STREQ(zoom.reason, "zoom layer images");
-  EXPECT_EQ(compose_images_wanted.count, 0);
+  EXPECT_EQ(compose_self().images_wanted.count, 0);
   for (int64_t t : {11'000'000, 12'000'000, 12'999'999}) {
     host.counter_us = static_cast<uint64_t>(t);
     compose_images_want(a);
@@ -381,13 +394,13 @@ TEST_F(ComposeLookup, ImagesThatArriveWhileOthersLoadRedrawTheZoomLayerEvery3s) 
 
 TEST_F(ComposeLookup, NewImagesAskForAFullComposeAndARepaint) {
   pack.fresh_images = 1;
-  compose_full_pending = 0;
-  compose_full_reason = nullptr;
-  compose_mirror_valid = 1;
-  compose_repaint_wanted = 0;
+  compose_self().full_pending = 0;
+  compose_self().full_reason = nullptr;
+  compose_self().mirror_valid = 1;
+  compose_self().repaint_wanted = 0;
   EXPECT_EQ(compose_images(), 1);
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "images");
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "images");
   EXPECT_EQ(zoom.redraws, 1);
   EXPECT_EQ(compose_images(), 0) << "taken";
 }
@@ -456,28 +469,28 @@ TEST_F(ComposeLookup, AnimatedPixelsAskForTheirNextChangeUnlessStatic) {
   pack.set_prov_picture(kLookupSlot, kLookupPic, 32, 24);
   pack.install();
   compose_asset_first_use_resize(1);
-  compose_anim_clock = 1240;
+  compose_self().anim_clock = 1240;
   int32_t drawn = 0, mode = 0;
   ComposePixel still = pixel_at(2, 2, 32768, 32768, 1);
   compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, 2, 2), &still, &drawn, &mode);
-  EXPECT_EQ(compose_anim_pending, 0) << "nothing changes under this footprint";
+  EXPECT_EQ(compose_self().anim_pending, 0) << "nothing changes under this footprint";
   ComposePixel over = pixel_at(30, 20, 32768, 32768, 1);
   compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, 30, 20), &over, &drawn, &mode);
-  EXPECT_EQ(compose_anim_pending, 1);
-  EXPECT_EQ(compose_anim_due, 1250);
-  EXPECT_EQ(compose_anim_rect.x0, over.dest_x);
+  EXPECT_EQ(compose_self().anim_pending, 1);
+  EXPECT_EQ(compose_self().anim_due, 1250);
+  EXPECT_EQ(compose_self().anim_rect.x0, over.dest_x);
 
   // Started at its first draw: measured from then, and never again once played through.
-  compose_anim_pending = 0;
+  compose_self().anim_pending = 0;
   pack.asset(loop).starts_at_first_draw = 1;
   pack.install();
-  compose_anim_clock = 5000;
+  compose_self().anim_clock = 5000;
   compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, 30, 20), &over, &drawn, &mode);
-  EXPECT_EQ(compose_anim_due, 5100);
-  compose_anim_pending = 0;
-  compose_anim_clock = 5250;
+  EXPECT_EQ(compose_self().anim_due, 5100);
+  compose_self().anim_pending = 0;
+  compose_self().anim_clock = 5250;
   compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, 30, 20), &over, &drawn, &mode);
-  EXPECT_EQ(compose_anim_due, -1);
+  EXPECT_EQ(compose_self().anim_due, -1);
 }
 
 TEST_F(ComposeLookup, BeneathColourLaysThePictureBelowUnderTheColour) {

@@ -1,8 +1,10 @@
 // The frame memo's keying and generations, its two banks, the draw lists and the damage they
 // feed, and the growth of the damage tiles.
+#include "modern/compose/compose_memo.h"
+
 #include <gtest/gtest.h>
 
-#include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
@@ -50,7 +52,7 @@ TEST_F(ComposeMemo, TheIndexFollowsTheHash) {
   EXPECT_EQ(compose_memo_index(kMemoTag, 2, 3, 0x4000, 0xC000), expected);
   ComposePixel p = memo_pixel(0.5);
   ComposeMemoEntry* e = compose_memo_lookup(kMemoTag, 2, 3, &p);
-  EXPECT_EQ(e, compose_memo_bank.memo + expected);
+  EXPECT_EQ(e, compose_self().memo_bank.memo + expected);
   // The next x in the picture lands 8 entries on.
   EXPECT_EQ(compose_memo_index(kMemoTag + (1u << 10), 2, 3, 0x4000, 0xC000), (expected + 8) & 0xFFFFFu);
 }
@@ -58,35 +60,35 @@ TEST_F(ComposeMemo, TheIndexFollowsTheHash) {
 TEST_F(ComposeMemo, ANewKeyOffThePoolTicksButOnThePoolGivesNull) {
   ComposePixel p = memo_pixel(0.5);
   ASSERT_NE(compose_memo_lookup(kMemoTag, 1, 1, &p), nullptr);
-  const uint16_t g = compose_memo_bank.generation;
+  const uint16_t g = compose_self().memo_bank.generation;
   EXPECT_NE(compose_memo_lookup(kMemoTag, 1, 1, &p), nullptr);
-  EXPECT_EQ(compose_memo_bank.generation, g) << "the same key keeps the generation";
+  EXPECT_EQ(compose_self().memo_bank.generation, g) << "the same key keeps the generation";
 
-  compose_on_pool = 1;
+  compose_self().on_pool = 1;
   ComposePixel other = memo_pixel(0.25);
   EXPECT_EQ(compose_memo_lookup(kMemoTag, 1, 1, &other), nullptr);
   pack.prov_stamps = 9;
   EXPECT_EQ(compose_memo_lookup(kMemoTag, 1, 1, &p), nullptr);
-  EXPECT_EQ(compose_memo_bank.generation, g) << "the bands never re-key";
-  EXPECT_EQ(compose_memo_bank.scale_x, 0.5);
-  compose_on_pool = 0;
+  EXPECT_EQ(compose_self().memo_bank.generation, g) << "the bands never re-key";
+  EXPECT_EQ(compose_self().memo_bank.scale_x, 0.5);
+  compose_self().on_pool = 0;
 
   EXPECT_NE(compose_memo_lookup(kMemoTag, 1, 1, &p), nullptr);
-  EXPECT_EQ(compose_memo_bank.generation, g + 1);
-  EXPECT_EQ(compose_memo_bank.stamps, 9);
+  EXPECT_EQ(compose_self().memo_bank.generation, g + 1);
+  EXPECT_EQ(compose_self().memo_bank.stamps, 9);
 }
 
 TEST_F(ComposeMemo, AWrapSetsGenerationOneAndZeroesTheMemo) {
   ComposePixel p = memo_pixel(0.5);
   ComposeMemoEntry* e = compose_memo_lookup(kMemoTag, 1, 1, &p);
   ASSERT_NE(e, nullptr);
-  ASSERT_EQ(compose_memo_bank.generation, 2);
+  ASSERT_EQ(compose_self().memo_bank.generation, 2);
   *e = ComposeMemoEntry{kMemoTag, 0x40000C000u & 0xFFFFFFFFu, 0xFF123456u, 2, 1, 1};
   for (int32_t i = 0; i < 65533; ++i) compose_memo_tick();
-  EXPECT_EQ(compose_memo_bank.generation, 0xFFFF);
+  EXPECT_EQ(compose_self().memo_bank.generation, 0xFFFF);
   EXPECT_EQ(e->colour, 0xFF123456u) << "no clearing before the wrap";
   compose_memo_tick();
-  EXPECT_EQ(compose_memo_bank.generation, 1);
+  EXPECT_EQ(compose_self().memo_bank.generation, 1);
   EXPECT_EQ(e->colour, 0u);
   EXPECT_EQ(e->tag, 0u);
 }
@@ -94,18 +96,18 @@ TEST_F(ComposeMemo, AWrapSetsGenerationOneAndZeroesTheMemo) {
 TEST_F(ComposeMemo, SwappingExchangesTheBanksWithTheirGenerations) {
   ComposePixel p = memo_pixel(0.5);
   ASSERT_NE(compose_memo_lookup(kMemoTag, 1, 1, &p), nullptr);
-  ComposeMemoEntry* frame_memo = compose_memo_bank.memo;
+  ComposeMemoEntry* frame_memo = compose_self().memo_bank.memo;
   compose_memo_swap();
-  EXPECT_EQ(compose_memo_bank.memo, nullptr);
-  EXPECT_EQ(compose_memo_bank.generation, 1);
-  EXPECT_EQ(compose_memo_isolated_bank.memo, frame_memo);
-  EXPECT_EQ(compose_memo_isolated_bank.generation, 2);
-  EXPECT_EQ(compose_memo_isolated_bank.scale_x, 0.5);
+  EXPECT_EQ(compose_self().memo_bank.memo, nullptr);
+  EXPECT_EQ(compose_self().memo_bank.generation, 1);
+  EXPECT_EQ(compose_self().memo_isolated_bank.memo, frame_memo);
+  EXPECT_EQ(compose_self().memo_isolated_bank.generation, 2);
+  EXPECT_EQ(compose_self().memo_isolated_bank.scale_x, 0.5);
   compose_memo_swap();
-  compose_memo_isolated_bank.generation = 0xFFFF;
+  compose_self().memo_isolated_bank.generation = 0xFFFF;
   compose_memo_release();
-  EXPECT_EQ(compose_memo_isolated_bank.generation, 1) << "release skips 0";
-  EXPECT_EQ(compose_memo_bank.memo, frame_memo) << "release leaves the frame bank alone";
+  EXPECT_EQ(compose_self().memo_isolated_bank.generation, 1) << "release skips 0";
+  EXPECT_EQ(compose_self().memo_bank.memo, frame_memo) << "release leaves the frame bank alone";
 }
 
 TEST_F(ComposeMemo, InvalidatingWhileOffGivesBackTheMemos) {
@@ -114,13 +116,13 @@ TEST_F(ComposeMemo, InvalidatingWhileOffGivesBackTheMemos) {
   const uint32_t px[4] = {1, 2, 3, 4};
   compose_sample_area(px, 2, 2, 1.0, 1.0, 2.0, 2.0);
   ASSERT_NE(compose_sample_memo_slot(0), nullptr);
-  compose_full_pending = 0;
-  compose_full_reason = nullptr;
+  compose_self().full_pending = 0;
+  compose_self().full_reason = nullptr;
   compose_invalidate();
-  EXPECT_EQ(compose_memo_bank.memo, nullptr);
+  EXPECT_EQ(compose_self().memo_bank.memo, nullptr);
   EXPECT_EQ(compose_sample_memo_slot(0), nullptr);
-  EXPECT_STREQ(compose_full_reason, "invalidate");
-  EXPECT_EQ(compose_full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "invalidate");
+  EXPECT_EQ(compose_self().full_pending, 1);
 }
 
 class ComposeDrawList : public ComposeMemo {};
@@ -129,11 +131,11 @@ TEST_F(ComposeDrawList, InlineItemsFeedTheDamageAndBandItemsWaitForTheMerge) {
   compose_draw_append(40, 20, 500);
   compose_draw_append(41, 22, 300);
   compose_draw_append(10, 5, static_cast<uint64_t>(-1));
-  EXPECT_EQ(compose_anim_pending, 1);
-  EXPECT_EQ(compose_anim_due, 300) << "never is later than any time";
-  EXPECT_EQ(compose_anim_rect.x0, 10);
-  EXPECT_EQ(compose_anim_rect.y1, 23);
-  EXPECT_EQ(compose_tile_count, 2);
+  EXPECT_EQ(compose_self().anim_pending, 1);
+  EXPECT_EQ(compose_self().anim_due, 300) << "never is later than any time";
+  EXPECT_EQ(compose_self().anim_rect.x0, 10);
+  EXPECT_EQ(compose_self().anim_rect.y1, 23);
+  EXPECT_EQ(compose_self().tile_count, 2);
 
   ComposeBand band{};
   compose_thread().pixel_band = &band;
@@ -141,49 +143,49 @@ TEST_F(ComposeDrawList, InlineItemsFeedTheDamageAndBandItemsWaitForTheMerge) {
   compose_thread().pixel_band = nullptr;
   EXPECT_EQ(band.draws.count, 1500);
   EXPECT_EQ(band.draws.capacity, 2048) << "1024 at first, doubled";
-  EXPECT_EQ(compose_anim_due, 300) << "nothing reaches the damage until replayed";
+  EXPECT_EQ(compose_self().anim_due, 300) << "nothing reaches the damage until replayed";
   compose_draw_list_replay(&band.draws);
-  EXPECT_EQ(compose_anim_due, 200);
+  EXPECT_EQ(compose_self().anim_due, 200);
   EXPECT_EQ(band.draws.count, 0);
   compose_draw_list_free(&band.draws);
 }
 
 TEST_F(ComposeDrawList, IsolatedOrSuppressedItemsAreDropped) {
   ComposeThreadState& t = compose_thread();
-  compose_isolated = 1;
+  compose_self().isolated = 1;
   compose_draw_append(5, 5, 100);
   EXPECT_EQ(t.pixel_animated, 1);
   EXPECT_EQ(t.pixel_has_draw_item, 0);
-  EXPECT_EQ(compose_anim_pending, 0);
-  compose_isolated = 0;
+  EXPECT_EQ(compose_self().anim_pending, 0);
+  compose_self().isolated = 0;
   t.pixel_no_draw_list = 1;
   compose_draw_append(5, 5, 100);
-  EXPECT_EQ(compose_anim_pending, 0);
+  EXPECT_EQ(compose_self().anim_pending, 0);
   t.pixel_no_draw_list = 0;
   compose_draw_append(5, 5, 100);
   EXPECT_EQ(t.pixel_has_draw_item, 1);
-  EXPECT_EQ(compose_anim_pending, 1);
+  EXPECT_EQ(compose_self().anim_pending, 1);
 }
 
 TEST_F(ComposeDrawList, TilesGrowToTheLargestOfDoubleNeededAnd32) {
   compose_tile_note(-1, 4);
-  EXPECT_EQ(compose_tiles, nullptr) << "negative coordinates mark nothing";
+  EXPECT_EQ(compose_self().tiles, nullptr) << "negative coordinates mark nothing";
   compose_tile_note(17, 3);
-  EXPECT_EQ(compose_tile_columns, 32);
-  EXPECT_EQ(compose_tile_rows, 32);
+  EXPECT_EQ(compose_self().tile_columns, 32);
+  EXPECT_EQ(compose_self().tile_rows, 32);
   compose_tile_note(33 * 16, 40 * 16);  // needs 34 columns and 41 rows: doubling wins
-  EXPECT_EQ(compose_tile_columns, 64);
-  EXPECT_EQ(compose_tile_rows, 64);
+  EXPECT_EQ(compose_self().tile_columns, 64);
+  EXPECT_EQ(compose_self().tile_rows, 64);
   compose_tile_note(200 * 16, 5);  // needs 201 columns
-  EXPECT_EQ(compose_tile_columns, 201);
-  EXPECT_EQ(compose_tile_rows, 128);
-  const Rect kept = compose_tiles[1];
+  EXPECT_EQ(compose_self().tile_columns, 201);
+  EXPECT_EQ(compose_self().tile_rows, 128);
+  const Rect kept = compose_self().tiles[1];
   EXPECT_EQ(kept.x0, 17);
   EXPECT_EQ(kept.x1, 18) << "old tiles survive the growth";
-  EXPECT_EQ(compose_tile_count, 3);
-  compose_no_tiles = 1;
+  EXPECT_EQ(compose_self().tile_count, 3);
+  compose_self().no_tiles = 1;
   compose_tile_note(1, 1);
-  EXPECT_EQ(compose_tile_count, 3);
+  EXPECT_EQ(compose_self().tile_count, 3);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The screen mirror: frame scripts with the decision and the state each leaves (built, unchanged,
 // resized, recoloured text, new text, chrome, after a scroll), the palette comparison, the sync,
 // the queries and the mirror staying a copy of the screen.
+#include "modern/compose/compose_mirror.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,8 +12,8 @@
 
 #include "modern/compose/compose_chrome.h"
 #include "modern/compose/compose_forget.h"
-#include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_text.h"
 #include "support/compose_fresh.h"
@@ -31,7 +33,8 @@ class ComposeMirror : public ComposeSceneTest {
     zoom.reason = nullptr;
   }
   std::vector<ForgetRegion> regions() const {
-    return std::vector<ForgetRegion>(compose_regions.regions, compose_regions.regions + compose_regions.count);
+    return std::vector<ForgetRegion>(compose_self().regions.regions,
+                                     compose_self().regions.regions + compose_self().regions.count);
   }
 };
 
@@ -89,15 +92,15 @@ TEST_F(ComposeMirror, FrameScriptsLeaveTheirDecisions) {
     ComposeScene scene(64, 48);
     mirror_base(scene);
     scene.frame();
-    const uint32_t updates = compose_mirror_updates;
+    const uint32_t updates = compose_self().mirror_updates;
     taken();
     sc.change(scene);
     scene.frame(&sc.damage);
-    EXPECT_EQ(compose_full_pending != 0, sc.full) << sc.what;
-    EXPECT_STREQ(compose_full_reason, sc.reason) << sc.what;
+    EXPECT_EQ(compose_self().full_pending != 0, sc.full) << sc.what;
+    EXPECT_STREQ(compose_self().full_reason, sc.reason) << sc.what;
     EXPECT_EQ(mirror_regions_text(regions()), sc.regions) << sc.what;
-    EXPECT_EQ(compose_mirror_updates - updates, sc.updates) << sc.what;
-    EXPECT_EQ(compose_regions_pending, sc.regions.empty() ? 0 : 1) << sc.what;
+    EXPECT_EQ(compose_self().mirror_updates - updates, sc.updates) << sc.what;
+    EXPECT_EQ(compose_self().regions_pending, sc.regions.empty() ? 0 : 1) << sc.what;
     EXPECT_EQ(compose_check_chrome_cells(), 0) << sc.what;
     for (int32_t y = 0; y < 48; ++y)
       for (int32_t x = 0; x < 64; ++x)
@@ -110,14 +113,14 @@ TEST_F(ComposeMirror, TheFirstFrameBuildsAndForgetsNothing) {
   ComposeScene scene(64, 48);
   mirror_base(scene);
   EXPECT_EQ(compose_tag_at_zoom(3, 3), 0u) << "no mirror yet";
-  EXPECT_EQ(compose_mirror_missed, 1);
-  const uint32_t epoch = compose_epoch;
+  EXPECT_EQ(compose_self().mirror_missed, 1);
+  const uint32_t epoch = compose_self().epoch;
   scene.frame();
-  EXPECT_EQ(compose_epoch, epoch + 2) << "the mirror's full compose and the miss";
-  EXPECT_EQ(compose_mirror_valid, 1);
-  EXPECT_EQ(compose_repaint_wanted, 1);
-  EXPECT_EQ(compose_regions.count, 0);
-  EXPECT_EQ(compose_mirror_missed, 0);
+  EXPECT_EQ(compose_self().epoch, epoch + 2) << "the mirror's full compose and the miss";
+  EXPECT_EQ(compose_self().mirror_valid, 1);
+  EXPECT_EQ(compose_self().repaint_wanted, 1);
+  EXPECT_EQ(compose_self().regions.count, 0);
+  EXPECT_EQ(compose_self().mirror_missed, 0);
   EXPECT_STREQ(zoom.reason, "zoom layer mirror valid");
   EXPECT_EQ(compose_tag_at(10, 22), scene_glyph_tag(2, 'A', 0, 0));
   EXPECT_EQ(compose_tag0_at_zoom(10, 22), scene_glyph_tag(2, 'A', 0, 0));
@@ -130,9 +133,9 @@ TEST_F(ComposeMirror, TheFirstFrameBuildsAndForgetsNothing) {
 
 TEST_F(ComposeMirror, WithoutAMissTheZoomLayerOnlyHearsOfTheMirror) {
   ComposeScene scene(64, 48);
-  const uint32_t epoch = compose_epoch;
+  const uint32_t epoch = compose_self().epoch;
   scene.frame();
-  EXPECT_EQ(compose_epoch, epoch + 1);
+  EXPECT_EQ(compose_self().epoch, epoch + 1);
   EXPECT_STREQ(zoom.reason, "zoom layer mirror");
   EXPECT_EQ(zoom.redraws, 1);
 }
@@ -145,19 +148,19 @@ TEST_F(ComposeMirror, ANewScreenSizeRebuildsAndComposesWhole) {
   }
   taken();
   ComposeTraceCapture trace;
-  const uint32_t epoch = compose_epoch;
+  const uint32_t epoch = compose_self().epoch;
   ComposeScene wider(80, 48);
   mirror_base(wider);
   wider.frame();
   ASSERT_EQ(trace.named("mrr").size(), 1u);
   EXPECT_EQ(trace.named("mrr")[0], "mrr 64 48 80 48");
   EXPECT_EQ(trace.named("mrr-e").size(), 1u);
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "mirror");
-  EXPECT_EQ(compose_epoch, epoch + 1);
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "mirror");
+  EXPECT_EQ(compose_self().epoch, epoch + 1);
   EXPECT_STREQ(zoom.reason, "zoom layer mirror");
   EXPECT_EQ(zoom.redraws, 1);
-  EXPECT_EQ(compose_text_mask_stale, 1) << "the instance list was off";
+  EXPECT_EQ(compose_self().text_mask_stale, 1) << "the instance list was off";
   EXPECT_EQ(compose_game_pixel(79, 47), wider.pixels()[47 * 80 + 79]);
 
   // A reason set first is the one kept.
@@ -165,7 +168,7 @@ TEST_F(ComposeMirror, ANewScreenSizeRebuildsAndComposesWhole) {
   compose_request_full("layout");
   ComposeScene narrower(40, 30);
   narrower.frame();
-  EXPECT_STREQ(compose_full_reason, "layout");
+  EXPECT_STREQ(compose_self().full_reason, "layout");
 }
 
 TEST_F(ComposeMirror, AfterAScrollTheModesAreOff) {
@@ -176,7 +179,7 @@ TEST_F(ComposeMirror, AfterAScrollTheModesAreOff) {
   taken();
   scene.glyph(2, 'A', 10, 22, 4, 6, 11);  // recoloured: margin 8 over the line, were the modes on
   compose_mirror_update(scene.pixels(), 64, 48, Rect{0, 0, 64, 48}, 1);
-  EXPECT_EQ(compose_full_pending, 0);
+  EXPECT_EQ(compose_self().full_pending, 0);
   EXPECT_EQ(mirror_regions_text(regions()), "[10,22,14,28 m128]") << "the chrome comparison's rectangle";
 }
 
@@ -184,23 +187,23 @@ TEST_F(ComposeMirror, PaletteEntriesAreComparedOneByOne) {
   ComposeScene scene(64, 48);
   scene.frame();
   taken();
-  const uint32_t changes = compose_changes;
-  std::memset(compose_palette_changed, 0, 256);
+  const uint32_t changes = compose_self().changes;
+  std::memset(compose_self().palette_changed, 0, 256);
   scene.set_colour(5, 1, 2, 3);
   scene.frame();
-  for (int32_t e = 0; e < 256; ++e) EXPECT_EQ(compose_palette_changed[e], e == 5 ? 1 : 0) << e;
-  EXPECT_EQ(compose_palette_dirty, 1);
-  EXPECT_EQ(compose_changes, changes + 1);
-  EXPECT_EQ(compose_layout_dirty, 0);
-  EXPECT_EQ(compose_mirror_palette[15], 1);
+  for (int32_t e = 0; e < 256; ++e) EXPECT_EQ(compose_self().palette_changed[e], e == 5 ? 1 : 0) << e;
+  EXPECT_EQ(compose_self().palette_dirty, 1);
+  EXPECT_EQ(compose_self().changes, changes + 1);
+  EXPECT_EQ(compose_self().layout_dirty, 0);
+  EXPECT_EQ(compose_self().mirror_palette[15], 1);
 
-  compose_palette_unsafe[5] = 1;
+  compose_self().palette_unsafe[5] = 1;
   scene.set_colour(5, 4, 5, 6);
   scene.frame();
-  EXPECT_EQ(compose_layout_dirty, 1);
-  EXPECT_EQ(compose_full_reason_code, 4);
+  EXPECT_EQ(compose_self().layout_dirty, 1);
+  EXPECT_EQ(compose_self().full_reason_code, 4);
   scene.frame(nullptr, false);
-  EXPECT_EQ(compose_changes, changes + 2) << "no palette given, none compared";
+  EXPECT_EQ(compose_self().changes, changes + 2) << "no palette given, none compared";
 }
 
 TEST_F(ComposeMirror, TextRectanglesAreTakenAtEveryFrame) {
@@ -212,8 +215,8 @@ TEST_F(ComposeMirror, TextRectanglesAreTakenAtEveryFrame) {
   pack.add_text_rect(Rect{150, 10, 200, 20}, "b");
   scene.frame();
   EXPECT_EQ(mirror_regions_text(regions()), "[0,10,50,20 m128][150,10,200,20 m128]");
-  EXPECT_EQ(compose_full_reason_code, 3);
-  EXPECT_EQ(compose_layout_dirty, 1);
+  EXPECT_EQ(compose_self().full_reason_code, 3);
+  EXPECT_EQ(compose_self().layout_dirty, 1);
   taken();
   pack.add_text_rect(Rect{0, 10, 400, 20}, "a");
   pack.add_text_rect(Rect{500, 10, 900, 20}, "b");
@@ -223,14 +226,14 @@ TEST_F(ComposeMirror, TextRectanglesAreTakenAtEveryFrame) {
   taken();
   pack.text_overflowed = 1;
   scene.frame();
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "windows");
-  EXPECT_EQ(compose_full_reason_code, 2);
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "windows");
+  EXPECT_EQ(compose_self().full_reason_code, 2);
   taken();
   compose_request_full("covers");
   pack.text_overflowed = 1;
   scene.frame();
-  EXPECT_STREQ(compose_full_reason, "covers");
+  EXPECT_STREQ(compose_self().full_reason, "covers");
 }
 
 TEST_F(ComposeMirror, TheSyncBuildsFromTheCoreScreenOnce) {
@@ -240,21 +243,21 @@ TEST_F(ComposeMirror, TheSyncBuildsFromTheCoreScreenOnce) {
   taken();
   compose_tag_at_zoom(1, 1);
   compose_sync();
-  EXPECT_EQ(compose_mirror_valid, 1);
-  EXPECT_EQ(compose_repaint_wanted, 1);
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "mirror") << "the rebuild asks first";
-  EXPECT_EQ(compose_full_reason_code, 5);
-  EXPECT_EQ(compose_layout_dirty, 1);
-  EXPECT_EQ(compose_regions.count, 0) << "the recorded text is discarded, not forgotten";
+  EXPECT_EQ(compose_self().mirror_valid, 1);
+  EXPECT_EQ(compose_self().repaint_wanted, 1);
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "mirror") << "the rebuild asks first";
+  EXPECT_EQ(compose_self().full_reason_code, 5);
+  EXPECT_EQ(compose_self().layout_dirty, 1);
+  EXPECT_EQ(compose_self().regions.count, 0) << "the recorded text is discarded, not forgotten";
   EXPECT_STREQ(zoom.reason, "zoom layer mirror valid");
   EXPECT_EQ(compose_game_pixel(10, 22), 9);
-  EXPECT_EQ(std::memcmp(compose_mirror_palette, w16_screen_palette(), 768), 0);
+  EXPECT_EQ(std::memcmp(compose_self().mirror_palette, w16_screen_palette(), 768), 0);
   taken();
   compose_sync();
-  EXPECT_EQ(compose_full_pending, 0) << "valid already";
+  EXPECT_EQ(compose_self().full_pending, 0) << "valid already";
   scene.frame();
-  EXPECT_EQ(compose_regions.count, 0) << "the text rectangle was taken by the sync";
+  EXPECT_EQ(compose_self().regions.count, 0) << "the text rectangle was taken by the sync";
 }
 
 TEST_F(ComposeMirror, OutsideTheMirrorEveryQueryAnswersZero) {
@@ -271,8 +274,8 @@ TEST_F(ComposeMirror, OutsideTheMirrorEveryQueryAnswersZero) {
   EXPECT_EQ(compose_tag_at(0, -1), 0u);
   EXPECT_EQ(compose_tag_at(0, 0), 6u);
   EXPECT_EQ(compose_tag_at_zoom(0, 48), 0u);
-  EXPECT_EQ(compose_mirror_update_count(), compose_mirror_updates);
-  EXPECT_EQ(compose_change_count(), compose_changes);
+  EXPECT_EQ(compose_mirror_update_count(), compose_self().mirror_updates);
+  EXPECT_EQ(compose_change_count(), compose_self().changes);
 }
 
 TEST_F(ComposeMirror, AChangeOutsideTheDamageIsNotSeen) {
@@ -280,13 +283,13 @@ TEST_F(ComposeMirror, AChangeOutsideTheDamageIsNotSeen) {
   mirror_base(scene);
   scene.frame();
   taken();
-  const uint32_t updates = compose_mirror_updates, changes = compose_changes;
+  const uint32_t updates = compose_self().mirror_updates, changes = compose_self().changes;
   scene.put(60, 46, 3, 0);
   const Rect damage{0, 0, 32, 24};
   scene.frame(&damage);
-  EXPECT_EQ(compose_mirror_updates, updates);
-  EXPECT_EQ(compose_changes, changes);
-  EXPECT_EQ(compose_regions.count, 0);
+  EXPECT_EQ(compose_self().mirror_updates, updates);
+  EXPECT_EQ(compose_self().changes, changes);
+  EXPECT_EQ(compose_self().regions.count, 0);
   EXPECT_NE(compose_game_pixel(60, 46), 3);
 }
 
@@ -298,7 +301,7 @@ TEST_F(ComposeMirror, AWiderCaptionIsDamagedWhole) {
   scene.chrome(7, Rect{4, 2, 52, 12}, 20);  // the caption grows by 8 for its new text
   scene.glyph(2, 'Q', 46, 4, 4, 6, 9);
   scene.frame();
-  EXPECT_EQ(compose_full_pending, 0);
+  EXPECT_EQ(compose_self().full_pending, 0);
   bool whole = false;
   for (const ForgetRegion& e : regions())
     if (e.x0 <= 4 && e.y0 <= 2 && e.x1 >= 52 && e.y1 >= 12 && e.margin == 128) whole = true;
@@ -355,8 +358,8 @@ TEST_F(ComposeMirror, ScreenEventsStayLocal) {
     taken();
     e.draw(scene);
     scene.frame(&e.area);
-    EXPECT_EQ(compose_full_pending, 0) << e.what;
-    ASSERT_GT(compose_regions.count, 0) << e.what;
+    EXPECT_EQ(compose_self().full_pending, 0) << e.what;
+    ASSERT_GT(compose_self().regions.count, 0) << e.what;
     Rect covered{0, 0, 0, 0};
     for (const ForgetRegion& r : regions()) {
       EXPECT_EQ(r.margin, e.margin) << e.what;

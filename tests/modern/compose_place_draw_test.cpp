@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "modern/compose/compose_terrain.h"
-#include "modern/compose/compose_terrain_pixel.h"
-
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,7 +12,10 @@
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
+#include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
@@ -38,7 +38,7 @@ class ComposePlaceDraw : public ComposeSceneTest {
   void scan() {
     pack.install();
     scene->frame();
-    compose_layout_dirty = 1;
+    compose_self().layout_dirty = 1;
     compose_covers_build(pack.state());
   }
   ComposePixel pixel(int32_t x, int32_t y, uint32_t fx = 0, uint32_t fy = 0, double scale = 1) const {
@@ -50,14 +50,14 @@ class ComposePlaceDraw : public ComposeSceneTest {
     p.scale_x = p.scale_y = scale;
     p.dest_x = x;
     p.dest_y = y;
-    const uint8_t index = compose_mirror_pixels[y * compose_mirror_width + x];
-    const uint8_t* rgb = &compose_mirror_palette[3 * index];
+    const uint8_t index = compose_self().mirror_pixels[y * compose_self().mirror_width + x];
+    const uint8_t* rgb = &compose_self().mirror_palette[3 * index];
     p.game_colour = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     p.palette_index1 = index + 1;
     return p;
   }
   uint32_t palette(int32_t index) const {
-    const uint8_t* rgb = &compose_mirror_palette[3 * index];
+    const uint8_t* rgb = &compose_self().mirror_palette[3 * index];
     return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
   }
   int32_t sample(int32_t placement, const ComposePixel& p, uint32_t* out) {
@@ -142,7 +142,7 @@ TEST_F(ComposePlaceDraw, DrawingOrderOfTwoPlacements) {
   } cases[] = {{c1, c0, 1}, {c0, c1, 0}, {c2, c1, 1}, {c1, c2, 0}, {c3, c1, 1}, {c1, c3, 0}, {p0, p1, 0},
                {p1, p0, 0}, {n0, p0, 1}, {p0, n0, 0}, {o0, p0, 1}, {p0, o0, 0}, {c0, p0, 1}, {p0, c0, 0}};
   for (const auto& c : cases) EXPECT_EQ(compose_place_above(pack.state(), c.a, c.b), c.above) << c.a << " over " << c.b;
-  compose_places.items[p0].under[compose_places.items[p0].under_count++] = p1;  // p0 lists p1 beneath it
+  compose_self().places.items[p0].under[compose_self().places.items[p0].under_count++] = p1;  // p0 lists p1 beneath it
   EXPECT_EQ(compose_place_above(pack.state(), p0, p1), 1);
   EXPECT_EQ(compose_place_above(pack.state(), p1, p0), 0);
 }
@@ -217,22 +217,22 @@ TEST_F(ComposePlaceDraw, RecolouredPlacementsTintTowardsTheirColourAndTheSecondT
   scan();
   const int32_t q = compose_place_find(a, 10, 10);
   ASSERT_GE(q, 0);
-  ASSERT_EQ(compose_places.items[q].second_recolour, 1);
-  ASSERT_NE(compose_place_palette_mask, 0u);
+  ASSERT_EQ(compose_self().places.items[q].second_recolour, 1);
+  ASSERT_NE(compose_self().place_palette_mask, 0u);
   ComposeThreadState& st = compose_thread();
   st.pixel_palette_groups = 0;
   st.pixel_palette_dep = 0;
   uint32_t s = 0;
   ASSERT_EQ(sample(q, pixel(12, 12), &s), 1);
-  EXPECT_EQ(s, compose_fade(compose_tint(0xFF4080C0u, compose_places.items[q].recolour_colour, 255)));
+  EXPECT_EQ(s, compose_fade(compose_tint(0xFF4080C0u, compose_self().places.items[q].recolour_colour, 255)));
   EXPECT_EQ(st.pixel_palette_dep, 2);
-  EXPECT_EQ(st.pixel_palette_groups, compose_place_palette_mask);
+  EXPECT_EQ(st.pixel_palette_groups, compose_self().place_palette_mask);
   // The tint source of the asset's own picture pixels is its placement's recolour.
   uint32_t towards = 0;
   int32_t second = 0;
   ComposePixel p = pixel(12, 12);
   ASSERT_EQ(compose_under_applies(&pack.asset(a), a, scene->tags()[12 * 64 + 12], &p, &towards, &second), 1);
-  EXPECT_EQ(towards, compose_places.items[q].recolour_colour);
+  EXPECT_EQ(towards, compose_self().places.items[q].recolour_colour);
   EXPECT_EQ(second, 1);
   pack.resolve_mode = 0;
   scan();
@@ -263,7 +263,7 @@ TEST_F(ComposePlaceDraw, ACoverOverItsOwnPictureRebuildsWhatLiesBeneath) {
     }
   }
   scan();
-  ASSERT_EQ(compose_places.cover_count, 1);
+  ASSERT_EQ(compose_self().places.cover_count, 1);
   const struct {
     int32_t x, y;
     int32_t beneath;  // the palette entry the colour beneath comes from
@@ -307,7 +307,7 @@ TEST_F(ComposePlaceDraw, OnlyTheFirstSixteenCoversHoldingAPixelAreDrawn) {
   scene->fill(Rect{0, 0, 64, 48}, 30);
   for (int32_t k = 0; k < 17; ++k) scene->picture(kPlaceSceneSlotB, Rect{2 * k, 0, 2 * k + 8, 8}, 90);
   scan();
-  ASSERT_EQ(compose_places.cover_count, 17);
+  ASSERT_EQ(compose_self().places.cover_count, 17);
   ComposePixel p = pixel(41, 4);
   uint32_t top = 0, last = 0, out = 0;
   ASSERT_EQ(sample(15, p, &top), 1);
@@ -359,7 +359,7 @@ TEST_F(ComposePlaceDraw, OverTerrainARoadTakesTheBaseAndAUnitSeesTheOverlayFirst
   scan();
   zoom.map_window(64, 48);
   compose_square_set(0, 0, 1u << 2, 3);
-  compose_city_label_count = 1;
+  compose_self().city_label_count = 1;
   const int32_t q_road = compose_place_find(road, 10, 10), q_unit = compose_place_find(unit, 12, 12);
   ASSERT_GE(q_road, 0);
   ASSERT_GE(q_unit, 0);
@@ -371,7 +371,7 @@ TEST_F(ComposePlaceDraw, OverTerrainARoadTakesTheBaseAndAUnitSeesTheOverlayFirst
   colour = 0x123456u;
   ASSERT_EQ(compose_place_draw_all(pack.state(), &p, &colour), 1);
   EXPECT_EQ(colour, compose_blend(0x800000FFu, with_road, 0)) << "the unit over the overlay";
-  compose_city_label_count = 0;
+  compose_self().city_label_count = 0;
   colour = 0x123456u;
   ASSERT_EQ(compose_place_draw_all(pack.state(), &p, &colour), 1);
   EXPECT_EQ(colour, compose_blend(0x800000FFu, compose_blend(0x80FF0000u, 0x123456u, 0), 0)) << "no split";

@@ -7,11 +7,12 @@
 
 #include "host/host_api.h"
 #include "host/host_pool.h"
-#include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "present/pres_surface.h"
@@ -19,6 +20,7 @@
 #include "support/compose_fresh.h"
 #include "support/compose_view.h"
 #include "support/pack_fake.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -45,18 +47,18 @@ class ComposeProjection : public ::testing::Test {
     compose_frame_begin(&frame_, 2 * w, 2 * h, &view_);
     compose_frame_begin(&frame_, 2 * w, 2 * h, &view_);
     compose_requests_taken();
-    compose_mirror_pixels = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(w) * h));
-    compose_mirror_width = w;
-    compose_mirror_height = h;
-    compose_mirror_valid = 1;
-    compose_layout_dirty = 0;
-    compose_layout_built = 1;
-    compose_cover_queue_count = 0;
-    now_ = static_cast<uint32_t>(compose_tick) << kReuseTickShift;
-    for (int64_t i = 0; i < int64_t{4} * w * h; ++i) compose_reuse_word[i] = now_ | 3;
-    std::memset(compose_reuse_reach, 0, static_cast<size_t>(4) * w * h);
-    std::memset(compose_grid, 0, static_cast<size_t>(compose_grid_width) * compose_grid_height);
-    std::memset(compose_palette_changed, 0, sizeof compose_palette_changed);
+    compose_self().mirror_pixels = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(w) * h));
+    compose_self().mirror_width = w;
+    compose_self().mirror_height = h;
+    compose_self().mirror_valid = 1;
+    compose_self().layout_dirty = 0;
+    compose_self().layout_built = 1;
+    compose_self().cover_queue_count = 0;
+    now_ = static_cast<uint32_t>(compose_self().tick) << kReuseTickShift;
+    for (int64_t i = 0; i < int64_t{4} * w * h; ++i) compose_self().reuse_word[i] = now_ | 3;
+    std::memset(compose_self().reuse_reach, 0, static_cast<size_t>(4) * w * h);
+    std::memset(compose_self().grid, 0, static_cast<size_t>(compose_self().grid_width) * compose_self().grid_height);
+    std::memset(compose_self().palette_changed, 0, sizeof compose_self().palette_changed);
   }
   int32_t project(int32_t capacity = 512) {
     out_.assign(static_cast<size_t>(capacity), Rect{});
@@ -64,10 +66,10 @@ class ComposeProjection : public ::testing::Test {
   }
   // The first output pixel of cell (c, r) and its grid byte.
   int64_t pixel(int32_t c, int32_t r) const { return int64_t{r} * 16 * 2 * w_ + c * 32; }
-  uint8_t& cell(int32_t c, int32_t r) { return compose_grid[int64_t{r} * compose_grid_width + c]; }
+  uint8_t& cell(int32_t c, int32_t r) { return compose_self().grid[int64_t{r} * compose_self().grid_width + c]; }
   void dirty(int32_t c, int32_t r) {
     cell(c, r) = kGridStale;
-    compose_reuse_word[pixel(c, r)] = 0;  // a class-0 pixel outside classic timing
+    compose_self().reuse_word[pixel(c, r)] = 0;  // a class-0 pixel outside classic timing
   }
 
   int32_t w_ = 0, h_ = 0;
@@ -81,9 +83,9 @@ class ComposeProjection : public ::testing::Test {
 TEST_F(ComposeProjection, NothingFlaggedGivesNoJobAndTheRefusalsGiveMinusOne) {
   start(64, 48);
   EXPECT_EQ(project(), 0);
-  compose_cover_queue_count = 1;
+  compose_self().cover_queue_count = 1;
   EXPECT_EQ(project(), -1) << "covers queued and no job";
-  compose_cover_queue_count = 0;
+  compose_self().cover_queue_count = 0;
 
   // A smaller output than the source.
   const ViewMapping small = compose_test_view(64, 48, 32, 48);
@@ -92,10 +94,10 @@ TEST_F(ComposeProjection, NothingFlaggedGivesNoJobAndTheRefusalsGiveMinusOne) {
   const ViewMapping moved = compose_test_view(64, 48, 128, 96, 1, 0);
   EXPECT_EQ(compose_projection_jobs(&frame_, 128, 96, &moved, 0, out_.data(), 4), -1);
   EXPECT_EQ(compose_projection_jobs(&frame_, 128, 96, &view_, 0, out_.data(), 0), -1);
-  compose_full_pending = 1;
+  compose_self().full_pending = 1;
   EXPECT_EQ(project(), -1);
-  compose_full_pending = 0;
-  compose_mirror_valid = 0;
+  compose_self().full_pending = 0;
+  compose_self().mirror_valid = 0;
   EXPECT_EQ(project(), -1);
 }
 
@@ -103,17 +105,18 @@ TEST_F(ComposeProjection, StaleCellsBecomeJobsAndValidOnesSettleTheirFlags) {
   start(64, 48);
   // Cell (1, 1): a class-3 pixel on entry 7; its cell a job once entry 7 changed.
   cell(1, 1) = kGridStale;
-  compose_reuse_word[pixel(1, 1) + 5] = now_ | 3 | kReusePalette | 7u << 5;
+  compose_self().reuse_word[pixel(1, 1) + 5] = now_ | 3 | kReusePalette | 7u << 5;
   // Cell (3, 0): a pixel composed before the full tick.
   cell(3, 0) = kGridFull;
-  compose_reuse_word[pixel(3, 0) + 2 * 128] = (static_cast<uint32_t>(compose_full_tick - 1) << kReuseTickShift) | 1;
+  compose_self().reuse_word[pixel(3, 0) + 2 * 128] =
+      (static_cast<uint32_t>(compose_self().full_tick - 1) << kReuseTickShift) | 1;
   // Cell (0, 2): examined only for bit 8 and no changed entry near it: skipped, its flags kept.
   cell(0, 2) = kGridBase;
-  compose_reuse_word[pixel(0, 2)] = 0;
+  compose_self().reuse_word[pixel(0, 2)] = 0;
   // Cell (2, 2): a valid base pixel and a reach: settled to 8 + 4.
   cell(2, 2) = kGridStale;
-  compose_reuse_word[pixel(2, 2)] = now_ | 1;
-  compose_reuse_reach[pixel(2, 2)] = 3;
+  compose_self().reuse_word[pixel(2, 2)] = now_ | 1;
+  compose_self().reuse_reach[pixel(2, 2)] = 3;
 
   ASSERT_EQ(project(), 1) << "entry 7 unchanged";
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{48, 0, 64, 8}));
@@ -121,13 +124,13 @@ TEST_F(ComposeProjection, StaleCellsBecomeJobsAndValidOnesSettleTheirFlags) {
   EXPECT_EQ(cell(2, 2), kGridBase | kGridReach);
   EXPECT_EQ(cell(0, 2), kGridBase);
 
-  compose_palette_changed[7] = 1;
+  compose_self().palette_changed[7] = 1;
   cell(3, 0) = 0;
   ASSERT_EQ(project(), 1);
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{16, 8, 32, 16}));
   EXPECT_EQ(cell(0, 2), kGridBase) << "nothing near shows entry 7";
   // The changed entry shown beside the cell: now it is examined and its stale pixel found.
-  compose_mirror_pixels[16 * 64 + 16] = 7;
+  compose_self().mirror_pixels[16 * 64 + 16] = 7;
   ASSERT_EQ(project(), 2);
   EXPECT_EQ(project_r(out_[1]), (std::vector<int32_t>{0, 16, 16, 24}));
 }
@@ -137,26 +140,26 @@ TEST_F(ComposeProjection, AScaledGamePixelIsStaleWhenItOrOneBesideItShowsAChange
   // Cell (2, 1), source (32..47, 8..15): one class-1 pixel at source (32, 15), the rest stored colours.
   cell(2, 1) = kGridBase;
   const int64_t at = int64_t{2 * 15} * 2 * w_ + 2 * 32;
-  compose_reuse_word[at] = now_ | 1;
-  compose_palette_changed[7] = 1;
-  compose_mirror_pixels[8 * 64 + 47] = 7;  // in the cell, two pixels and more away
-  compose_mirror_pixels[15 * 64 + 34] = 7;
+  compose_self().reuse_word[at] = now_ | 1;
+  compose_self().palette_changed[7] = 1;
+  compose_self().mirror_pixels[8 * 64 + 47] = 7;  // in the cell, two pixels and more away
+  compose_self().mirror_pixels[15 * 64 + 34] = 7;
   ASSERT_EQ(project(), 0);
   EXPECT_EQ(cell(2, 1), kGridBase) << "examined and settled";
-  compose_mirror_pixels[14 * 64 + 33] = 7;  // beside it, diagonally
+  compose_self().mirror_pixels[14 * 64 + 33] = 7;  // beside it, diagonally
   ASSERT_EQ(project(), 1);
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{32, 8, 48, 16}));
   // A class-3 pixel that holds only over the scaled game pixel follows it alike.
-  compose_reuse_word[at] = now_ | 3 | kReuseBase;
+  compose_self().reuse_word[at] = now_ | 3 | kReuseBase;
   ASSERT_EQ(project(), 1);
-  compose_mirror_pixels[14 * 64 + 33] = 0;
+  compose_self().mirror_pixels[14 * 64 + 33] = 0;
   ASSERT_EQ(project(), 0);
 }
 
 TEST_F(ComposeProjection, ARegionMakesItsNearCellsJobsWithoutLookingAtThem) {
   start(64, 48);
-  compose_region_add(&compose_regions, Rect{20, 10, 21, 11}, 0);
-  compose_regions_pending = 1;
+  compose_region_add(&compose_self().regions, Rect{20, 10, 21, 11}, 0);
+  compose_self().regions_pending = 1;
   // Its near area (18, 8, 23, 13) lies in cell (1, 1) alone; no pixel there is stale.
   ASSERT_EQ(project(), 1);
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{16, 8, 32, 16}));
@@ -164,14 +167,14 @@ TEST_F(ComposeProjection, ARegionMakesItsNearCellsJobsWithoutLookingAtThem) {
 
 TEST_F(ComposeProjection, AFarCellsPixelIsStaleWhenItsReachMetTheRegion) {
   start(64, 48);
-  compose_region_add(&compose_regions, Rect{2, 2, 3, 3}, 40);
-  compose_regions_pending = 1;
+  compose_region_add(&compose_self().regions, Rect{2, 2, 3, 3}, 40);
+  compose_self().regions_pending = 1;
   // Cell (2, 2) lies in the margin, beyond the near area; its pixel at source (32, 16) is 30 away.
   cell(2, 2) = kGridReach;
-  compose_reuse_reach[pixel(2, 2)] = 28;
+  compose_self().reuse_reach[pixel(2, 2)] = 28;
   ASSERT_EQ(project(), 2) << "the near area's two cell rows only";
   EXPECT_EQ(cell(2, 2), kGridReach) << "settled again with its reach";
-  compose_reuse_reach[pixel(2, 2)] = 29;
+  compose_self().reuse_reach[pixel(2, 2)] = 29;
   ASSERT_EQ(project(), 3);
   EXPECT_EQ(project_r(out_[2]), (std::vector<int32_t>{32, 16, 48, 24}));
 }
@@ -207,8 +210,8 @@ TEST_F(ComposeProjection, MergingJoinsRowsWhileFourFifthsStayDirty) {
   EXPECT_EQ(project_r(out_[2]), (std::vector<int32_t>{32, 40, 48, 48}));
 
   // One cell, then a run three times as wide below it: two rectangles.
-  for (int32_t i = 0; i < compose_grid_width * compose_grid_height; ++i) compose_grid[i] = 0;
-  for (int64_t i = 0; i < int64_t{4} * 64 * 48; ++i) compose_reuse_word[i] = now_ | 3;
+  for (int32_t i = 0; i < compose_self().grid_width * compose_self().grid_height; ++i) compose_self().grid[i] = 0;
+  for (int64_t i = 0; i < int64_t{4} * 64 * 48; ++i) compose_self().reuse_word[i] = now_ | 3;
   dirty(1, 1);
   dirty(0, 2);
   dirty(1, 2);
@@ -219,7 +222,7 @@ TEST_F(ComposeProjection, MergingJoinsRowsWhileFourFifthsStayDirty) {
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{16, 8, 32, 16}));
   EXPECT_EQ(project_r(out_[1]), (std::vector<int32_t>{0, 16, 48, 24}));
   // Two cells above three: 5 x 640 >= 4 x 768, one rectangle.
-  for (int32_t i = 0; i < compose_grid_width * compose_grid_height; ++i) compose_grid[i] = 0;
+  for (int32_t i = 0; i < compose_self().grid_width * compose_self().grid_height; ++i) compose_self().grid[i] = 0;
   dirty(0, 1);
   dirty(1, 1);
   dirty(0, 2);
@@ -238,18 +241,18 @@ TEST_F(ComposeProjection, MergingJoinsRowsWhileFourFifthsStayDirty) {
 TEST_F(ComposeProjection, LongJobsFindFarPixelsThatLookedIntoARegion) {
   start(64, 48);
   EXPECT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 8), 0) << "no region";
-  compose_region_add(&compose_regions, Rect{2, 2, 3, 3}, 60);
-  compose_regions_pending = 1;
+  compose_region_add(&compose_self().regions, Rect{2, 2, 3, 3}, 60);
+  compose_self().regions_pending = 1;
   // Cell (3, 4) holds reach pixels: one that looked 46 pixels away, one that did not.
   cell(3, 4) = kGridReach;
-  compose_reuse_reach[pixel(3, 4)] = 44;        // source (48, 32): 46 from the region
-  compose_reuse_reach[pixel(3, 4) + 128] = 10;
+  compose_self().reuse_reach[pixel(3, 4)] = 44;  // source (48, 32): 46 from the region
+  compose_self().reuse_reach[pixel(3, 4) + 128] = 10;
   out_.assign(8, Rect{});
   ASSERT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 8), 2) << "reach 44 falls short";
   // The region grown by 3 + 8, a rectangle per cell row.
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{0, 0, 16, 8}));
   EXPECT_EQ(project_r(out_[1]), (std::vector<int32_t>{0, 8, 16, 16}));
-  compose_reuse_reach[pixel(3, 4)] = 45;
+  compose_self().reuse_reach[pixel(3, 4)] = 45;
   ASSERT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 8), 3);
   EXPECT_EQ(project_r(out_[2]), (std::vector<int32_t>{48, 32, 64, 40}));
   // What the pass covers already is left out; a pass over everything leaves nothing.
@@ -270,19 +273,23 @@ TEST_F(ComposeProjectionParallel, PiecesLeaveTheRectanglesAndBytesOfOneThread) {
   for (int64_t i = 0; i < 1280 * 960; ++i) {
     seed = seed * 1103515245u + 12345u;
     const uint32_t r = seed >> 16;
-    compose_reuse_word[i] = r % 5000 == 0 ? 0 : r % 5000 == 1 ? now_ | 3 | kReusePalette | 41u << 5 : now_ | 3;
-    compose_reuse_reach[i] = r % 7 == 0 ? 2 : 0;
+    compose_self().reuse_word[i] = r % 5000 == 0 ? 0 : r % 5000 == 1 ? now_ | 3 | kReusePalette | 41u << 5 : now_ | 3;
+    compose_self().reuse_reach[i] = r % 7 == 0 ? 2 : 0;
   }
-  for (int32_t i = 0; i < 40 * 60; ++i) compose_grid[i] = static_cast<uint8_t>(i % 3 == 0 ? kGridStale : kGridBase);
-  for (int32_t i = 0; i < 640 * 480; i += 97) compose_mirror_pixels[i] = 41;
-  compose_palette_changed[41] = 1;
-  const std::vector<uint8_t> start_grid(compose_grid, compose_grid + 40 * 60);
+  for (int32_t i = 0; i < 40 * 60; ++i)
+    compose_self().grid[i] = static_cast<uint8_t>(i % 3 == 0 ? kGridStale : kGridBase);
+  for (int32_t i = 0; i < 640 * 480; i += 97) compose_self().mirror_pixels[i] = 41;
+  compose_self().palette_changed[41] = 1;
+  const std::vector<uint8_t> start_grid(compose_self().grid, compose_self().grid + 40 * 60);
   std::vector<std::vector<uint8_t>> grids;
   std::vector<std::vector<int32_t>> rects;
-  for (int32_t mode = 0; mode < 3; ++mode) {
-    std::memcpy(compose_grid, start_grid.data(), start_grid.size());
+  // The palette pass in two bands, then at every pool size under test.
+  std::vector<int32_t> caps = {0};
+  caps.insert(caps.end(), std::begin(kPoolSizesUnderTest), std::end(kPoolSizesUnderTest));
+  for (size_t mode = 0; mode < caps.size(); ++mode) {
+    std::memcpy(compose_self().grid, start_grid.data(), start_grid.size());
     compose_set_palette_two_bands(mode == 0 ? 1 : 0);
-    parallel_set_cap(mode == 2 ? 1 : 0);
+    parallel_set_cap(caps[mode]);
     const int32_t n = project();
     ASSERT_GT(n, 0);
     std::vector<int32_t> all;
@@ -291,13 +298,13 @@ TEST_F(ComposeProjectionParallel, PiecesLeaveTheRectanglesAndBytesOfOneThread) {
       all.insert(all.end(), r.begin(), r.end());
     }
     rects.push_back(all);
-    grids.emplace_back(compose_grid, compose_grid + 40 * 60);
+    grids.emplace_back(compose_self().grid, compose_self().grid + 40 * 60);
   }
   compose_set_palette_two_bands(0);
-  EXPECT_EQ(rects[0], rects[1]);
-  EXPECT_EQ(rects[0], rects[2]);
-  EXPECT_EQ(grids[0], grids[1]);
-  EXPECT_EQ(grids[0], grids[2]);
+  for (size_t mode = 1; mode < caps.size(); ++mode) {
+    EXPECT_EQ(rects[0], rects[mode]) << caps[mode] << " threads";
+    EXPECT_EQ(grids[0], grids[mode]) << caps[mode] << " threads";
+  }
   EXPECT_NE(grids[0], start_grid);
 }
 

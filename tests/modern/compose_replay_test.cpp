@@ -15,6 +15,7 @@
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_state.h"
@@ -51,7 +52,7 @@ class ComposeReplay : public ComposeSceneTest {
   }
   // The scene composed whole at the clock into a frame of fw x fh.
   std::vector<uint32_t> composed(const ViewMapping& view, int32_t fw, int32_t fh, int64_t clock) {
-    compose_anim_clock = clock;
+    compose_self().anim_clock = clock;
     ComposeScene scene(64, 48);
     compose_terrain_scene(pack, scene);
     scene.frame();
@@ -76,31 +77,31 @@ TEST_F(ComposeReplay, AfterTheClockMovesTheReplayGivesTheFullCompose) {
     const std::vector<uint32_t> later = composed(c.view, c.fw, c.fh, 100);
     restart();
     composed(c.view, c.fw, c.fh, 0);
-    ASSERT_EQ(compose_redraw_pending, 1) << c.name;
-    EXPECT_EQ(compose_redraw_due, 100u) << c.name;
-    EXPECT_GT(compose_sampler_count, 0) << c.name;
+    ASSERT_EQ(compose_self().redraw_pending, 1) << c.name;
+    EXPECT_EQ(compose_self().redraw_due, 100u) << c.name;
+    EXPECT_GT(compose_self().sampler_count, 0) << c.name;
     std::vector<uint32_t> frame = target->frame;
     EXPECT_NE(frame, later) << c.name << ": the frames differ";
-    compose_anim_clock = 100;
+    compose_self().anim_clock = 100;
     Rect out{};
     ASSERT_EQ(compose_replay(frame.data(), c.fw, c.fh, 100'000, &out), 1) << c.name;
     EXPECT_LT(out.x0, out.x1) << c.name;
     EXPECT_EQ(frame, later) << c.name;
-    EXPECT_EQ(compose_redraw_pending, 1) << c.name << ": still animated";
+    EXPECT_EQ(compose_self().redraw_pending, 1) << c.name << ": still animated";
   }
 }
 
 TEST_F(ComposeReplay, BeforeItsDueTimeTheReplayKeepsItsRegion) {
   const ReplayCase& c = kReplayCases[0];
   composed(c.view, c.fw, c.fh, 0);
-  const Rect pending = compose_redraw_rect;
+  const Rect pending = compose_self().redraw_rect;
   std::vector<uint32_t> frame = target->frame;
   const std::vector<uint32_t> before = frame;
   Rect out{};
   EXPECT_EQ(compose_replay(frame.data(), c.fw, c.fh, 99'999, &out), 0);
   EXPECT_EQ(frame, before);
-  EXPECT_EQ(compose_redraw_pending, 1);
-  EXPECT_TRUE(pending.x0 == compose_redraw_rect.x0 && pending.y1 == compose_redraw_rect.y1);
+  EXPECT_EQ(compose_self().redraw_pending, 1);
+  EXPECT_TRUE(pending.x0 == compose_self().redraw_rect.x0 && pending.y1 == compose_self().redraw_rect.y1);
   // A frame of another size replays nothing either.
   std::vector<uint32_t> other(size_t(64) * 48);
   EXPECT_EQ(compose_replay(other.data(), 64, 48, 100'000, &out), 0);
@@ -115,7 +116,7 @@ TEST_F(ComposeReplay, TheTimedReplayLogsTheTimeOfARedraw) {
   Rect out{};
   EXPECT_EQ(compose_replay_timed(frame.data(), c.fw, c.fh, 99'999, &out), 0);
   EXPECT_EQ(speed_log_state.sections[kSpeedAnim].count, 0u) << "nothing drawn, nothing counted";
-  compose_anim_clock = 100;
+  compose_self().anim_clock = 100;
   EXPECT_EQ(compose_replay_timed(frame.data(), c.fw, c.fh, 100'000, &out), 1);
   EXPECT_EQ(speed_log_state.sections[kSpeedAnim].count, 1u);
   EXPECT_EQ(speed_log_state.sections[kSpeedCompose].count, 0u) << "not as a compose";
@@ -126,26 +127,26 @@ TEST_F(ComposeReplay, TheTimedReplayLogsTheTimeOfARedraw) {
 TEST_F(ComposeReplay, ASnapshotComposeLeavesTheSampleCacheAsItWas) {
   const ReplayCase& c = kReplayCases[0];
   composed(c.view, c.fw, c.fh, 0);
-  ASSERT_NE(compose_sample_slots, nullptr);
+  ASSERT_NE(compose_self().sample_slots, nullptr);
   const size_t n = size_t(c.fw) * c.fh;
-  compose_sample_base[5] = 0x80102030u;  // a recolour the compose did not make, kept all the same
-  const std::vector<uint64_t> slots(compose_sample_slots, compose_sample_slots + n);
-  const std::vector<uint32_t> bases(compose_sample_base, compose_sample_base + n);
-  const std::vector<uint32_t> colours(compose_sample_colour, compose_sample_colour + n);
-  const std::vector<ComposeSampler> samplers(compose_samplers, compose_samplers + kComposeSamplers);
-  const int32_t count = compose_sampler_count;
+  compose_self().sample_base[5] = 0x80102030u;  // a recolour the compose did not make, kept all the same
+  const std::vector<uint64_t> slots(compose_self().sample_slots, compose_self().sample_slots + n);
+  const std::vector<uint32_t> bases(compose_self().sample_base, compose_self().sample_base + n);
+  const std::vector<uint32_t> colours(compose_self().sample_colour, compose_self().sample_colour + n);
+  const std::vector<ComposeSampler> samplers(compose_self().samplers, compose_self().samplers + kComposeSamplers);
+  const int32_t count = compose_self().sampler_count;
   ASSERT_GT(count, 0);
   std::vector<uint32_t> side = target->frame;
   const Rect part{0, 0, 40, 24};  // the dump's own rectangle, less than the recorded frame
   compose_frame_snapshot(&target->surface, side.data(), c.fw, c.fh, &c.view, &part);
-  EXPECT_EQ(std::vector<uint64_t>(compose_sample_slots, compose_sample_slots + n), slots);
-  EXPECT_EQ(std::vector<uint32_t>(compose_sample_base, compose_sample_base + n), bases);
-  EXPECT_EQ(std::vector<uint32_t>(compose_sample_colour, compose_sample_colour + n), colours);
-  EXPECT_EQ(std::memcmp(compose_samplers, samplers.data(), sizeof(ComposeSampler) * kComposeSamplers), 0);
-  EXPECT_EQ(compose_sampler_count, count);
+  EXPECT_EQ(std::vector<uint64_t>(compose_self().sample_slots, compose_self().sample_slots + n), slots);
+  EXPECT_EQ(std::vector<uint32_t>(compose_self().sample_base, compose_self().sample_base + n), bases);
+  EXPECT_EQ(std::vector<uint32_t>(compose_self().sample_colour, compose_self().sample_colour + n), colours);
+  EXPECT_EQ(std::memcmp(compose_self().samplers, samplers.data(), sizeof(ComposeSampler) * kComposeSamplers), 0);
+  EXPECT_EQ(compose_self().sampler_count, count);
   // The records still replay the next frame.
   std::vector<uint32_t> frame = target->frame;
-  compose_anim_clock = 100;
+  compose_self().anim_clock = 100;
   Rect out{};
   EXPECT_EQ(compose_replay(frame.data(), c.fw, c.fh, 100'000, &out), 1);
 }
@@ -154,7 +155,7 @@ namespace {
 
 int64_t replay_records(int32_t w, int32_t h) {
   int64_t n = 0;
-  for (int64_t i = 0; i < int64_t{w} * h; ++i) n += (compose_sample_slots[i] & 0xFFFF) != 0 ? 1 : 0;
+  for (int64_t i = 0; i < int64_t{w} * h; ++i) n += (compose_self().sample_slots[i] & 0xFFFF) != 0 ? 1 : 0;
   return n;
 }
 
@@ -169,17 +170,17 @@ TEST_F(ComposeReplay, AnAnimationJobTakesTheRecordedColours) {
   restart();
   const std::vector<uint32_t> first = composed(c.view, c.fw, c.fh, 0);
   ASSERT_NE(first, later);
-  compose_anim_clock = 100;
+  compose_self().anim_clock = 100;
   compose_set_reuse_recorded(1);
-  ASSERT_EQ(compose_reuse_recorded, 1);
+  ASSERT_EQ(compose_self().reuse_recorded, 1);
   Rect clip{0, 0, c.fw, c.fh};
   compose_frame_entry(&target->surface, target->frame.data(), c.fw, c.fh, &c.view, &clip);
   compose_set_reuse_recorded(0);
   int64_t recorded = 0;
   for (size_t i = 0; i < first.size(); ++i) {
-    if ((compose_sample_slots[i] & 0xFFFF) == 0) continue;
+    if ((compose_self().sample_slots[i] & 0xFFFF) == 0) continue;
     ++recorded;
-    ASSERT_EQ(target->frame[i], compose_sample_colour[i]) << i;
+    ASSERT_EQ(target->frame[i], compose_self().sample_colour[i]) << i;
   }
   EXPECT_GT(recorded, 0);
   EXPECT_EQ(target->frame, first) << "nothing composed at the new clock";
@@ -205,9 +206,9 @@ TEST_F(ComposeReplay, ALaterComposeTakesTheReplayedSamples) {
   ASSERT_GT(recorded, 0);
   int64_t marked = 0;
   for (int64_t i = 0; i < int64_t{c.fw} * c.fh; ++i)
-    marked += (compose_reuse_word[i] & (kReuseSampled | 3u)) == kReuseSampled ? 1 : 0;
+    marked += (compose_self().reuse_word[i] & (kReuseSampled | 3u)) == kReuseSampled ? 1 : 0;
   EXPECT_EQ(marked, recorded);
-  compose_anim_clock = 100;
+  compose_self().anim_clock = 100;
   Rect out{};
   ASSERT_EQ(compose_replay(target->frame.data(), c.fw, c.fh, 100'000, &out), 1);
   struct Case {
@@ -216,11 +217,11 @@ TEST_F(ComposeReplay, ALaterComposeTakesTheReplayedSamples) {
   } cases[] = {{"reuse enabled", 1}, {"reuse disabled", 0}};
   uint64_t taken[2] = {0, 0};
   const std::vector<uint32_t> replayed = target->frame;
-  const std::vector<uint64_t> slots(compose_sample_slots, compose_sample_slots + replayed.size());
-  const std::vector<uint32_t> words(compose_reuse_word, compose_reuse_word + replayed.size());
+  const std::vector<uint64_t> slots(compose_self().sample_slots, compose_self().sample_slots + replayed.size());
+  const std::vector<uint32_t> words(compose_self().reuse_word, compose_self().reuse_word + replayed.size());
   for (const Case& k : cases) {
-    std::copy(slots.begin(), slots.end(), compose_sample_slots);
-    std::copy(words.begin(), words.end(), compose_reuse_word);
+    std::copy(slots.begin(), slots.end(), compose_self().sample_slots);
+    std::copy(words.begin(), words.end(), compose_self().reuse_word);
     std::vector<uint32_t> frame = replayed;
     compose_set_reuse_enabled(k.enabled);
     const uint64_t reused = compose_stats()->counters[kStatReused];
@@ -240,7 +241,7 @@ TEST_F(ComposeReplay, ALaterComposeTakesTheReplayedSamples) {
 TEST_F(ComposeReplay, APlainRecolourOverTheTerrainIsRecordedAndReplayed) {
   const ReplayCase& c = kReplayCases[0];
   const auto with_placement = [&](int64_t clock) {
-    compose_anim_clock = clock;
+    compose_self().anim_clock = clock;
     ComposeScene scene(64, 48);
     compose_terrain_scene(pack, scene);
     const int32_t glass = pack.add_asset(30, pack.add_solid(16, 16, 0x80FF0000u), 0, 0, 8, 8);
@@ -261,19 +262,19 @@ TEST_F(ComposeReplay, APlainRecolourOverTheTerrainIsRecordedAndReplayed) {
   with_placement(0);
   // Output (20, 20) is game pixel (10, 10): in the margin, over the animated terrain.
   const size_t at = 20 * size_t(c.fw) + 20;
-  const uint64_t slot = compose_sample_slots[at];
+  const uint64_t slot = compose_self().sample_slots[at];
   ASSERT_NE(slot & 0xFFFF, 0u) << "recorded, not a draw-list item";
   EXPECT_EQ(slot >> 48, 1u) << "normal blend + 1";
-  EXPECT_EQ(compose_sample_base[at], 0x80FF0000u);
-  EXPECT_EQ(compose_sample_colour[at], target->frame[at]);
+  EXPECT_EQ(compose_self().sample_base[at], 0x80FF0000u);
+  EXPECT_EQ(compose_self().sample_colour[at], target->frame[at]);
   std::vector<uint32_t> frame = target->frame;
   ASSERT_NE(frame[at], later[at]);
-  compose_anim_clock = 100;
+  compose_self().anim_clock = 100;
   Rect out{};
   ASSERT_EQ(compose_replay(frame.data(), c.fw, c.fh, 100'000, &out), 1);
   int64_t recoloured = 0;
   for (size_t i = 0; i < frame.size(); ++i) {
-    if ((compose_sample_slots[i] & 0xFFFF) == 0 || compose_sample_slots[i] >> 48 == 0) continue;
+    if ((compose_self().sample_slots[i] & 0xFFFF) == 0 || compose_self().sample_slots[i] >> 48 == 0) continue;
     ++recoloured;
     ASSERT_EQ(frame[i], later[i]) << i % c.fw << "," << i / c.fw;
   }
@@ -289,7 +290,7 @@ TEST_F(ComposeReplay, AfterASizeChangeNothingIsReplayedUntilAComposeRecords) {
   compose_terrain_scene(pack, scene);
   scene.frame();
   ComposeSceneTarget t(scene, fit.view, fit.fw, fit.fh);
-  compose_redraw_pending = 0;
+  compose_self().redraw_pending = 0;
   compose_sample_reset();
   compose_sample_free_planes();
   std::vector<uint32_t> frame(size_t(fit.fw) * fit.fh);
@@ -297,7 +298,7 @@ TEST_F(ComposeReplay, AfterASizeChangeNothingIsReplayedUntilAComposeRecords) {
   EXPECT_EQ(compose_replay(frame.data(), fit.fw, fit.fh, 100'000, &out), 0) << "nothing recorded at this size";
   Rect clip{0, 0, fit.fw, fit.fh};
   compose_frame_entry(&t.surface, t.frame.data(), fit.fw, fit.fh, &fit.view, &clip);
-  EXPECT_EQ(compose_sample_width, fit.fw);
+  EXPECT_EQ(compose_self().sample_width, fit.fw);
   EXPECT_EQ(compose_replay(t.frame.data(), fit.fw, fit.fh, 100'000, &out), 1);
 }
 
@@ -309,13 +310,13 @@ TEST_F(ComposeReplay, PixelsUnderTheZoomLayerAreLeftAlone) {
   zoom.shown = 1;
   zoom.clip.count = 1;
   zoom.clip.rects[0] = Rect{0, 0, 128, 32};  // the animated square's top half
-  compose_anim_clock = 100;
+  compose_self().anim_clock = 100;
   Rect out{};
   ASSERT_EQ(compose_replay(frame.data(), c.fw, c.fh, 100'000, &out), 1);
   EXPECT_GE(out.y0, 32);
   for (int32_t y = 0; y < 32; ++y)
     for (int32_t x = 0; x < 128; ++x) ASSERT_EQ(frame[size_t(y) * 128 + x], before[size_t(y) * 128 + x]) << x << "," << y;
-  EXPECT_GE(compose_redraw_rect.y0, 32) << "nor kept pending";
+  EXPECT_GE(compose_self().redraw_rect.y0, 32) << "nor kept pending";
 }
 
 TEST_F(ComposeReplay, The3073rdSamplerGivesADrawListItem) {
@@ -323,31 +324,31 @@ TEST_F(ComposeReplay, The3073rdSamplerGivesADrawListItem) {
   for (int32_t i = 0; i < kComposeSamplersMax; ++i) ASSERT_GT(compose_sampler_find(i, 0, 1, 1), 0) << i;
   EXPECT_EQ(compose_sampler_find(5, 0, 1, 1), compose_sampler_find(5, 0, 1, 1)) << "found again";
   EXPECT_EQ(compose_sampler_find(kComposeSamplersMax, 0, 1, 1), 0);
-  EXPECT_EQ(compose_sampler_count, kComposeSamplersMax);
+  EXPECT_EQ(compose_self().sampler_count, kComposeSamplersMax);
   ComposeThreadState& st = compose_thread();
   st.pixel_sample_request = ComposeSampleRequest{1, kComposeSamplersMax, 0, 3, 4, 1, 1, 250};
   ComposePixel p{};
   p.dest_x = 7;
   p.dest_y = 2;
   compose_sample_record(&p, 0, -1, 16, 8, 0, 0, 0x123456);
-  ASSERT_NE(compose_sample_slots, nullptr);
-  EXPECT_EQ(compose_sample_slots[2 * 16 + 7], 0u);
+  ASSERT_NE(compose_self().sample_slots, nullptr);
+  EXPECT_EQ(compose_self().sample_slots[2 * 16 + 7], 0u);
   EXPECT_EQ(st.pixel_has_draw_item, 1);
-  EXPECT_EQ(compose_redraw_pending, 0);
+  EXPECT_EQ(compose_self().redraw_pending, 0);
   // A known sampler records the pixel with its position in 1/2048.
   st.pixel_sample_request.image = 5;
   st.pixel_has_draw_item = 0;
   compose_sample_record(&p, 0, -1, 16, 8, 2, 0xFF00FF00u, 0x123456);
-  const uint64_t slot = compose_sample_slots[2 * 16 + 7];
+  const uint64_t slot = compose_self().sample_slots[2 * 16 + 7];
   EXPECT_EQ(slot & 0xFFFF, uint64_t(compose_sampler_find(5, 0, 1, 1)));
   EXPECT_EQ(slot >> 16 & 0xFFFF, 3u * 2048);
   EXPECT_EQ(slot >> 32 & 0xFFFF, 4u * 2048);
   EXPECT_EQ(slot >> 48, 2u);
-  EXPECT_EQ(compose_sample_base[2 * 16 + 7], 0xFF00FF00u);
-  EXPECT_EQ(compose_sample_colour[2 * 16 + 7], 0x123456u);
+  EXPECT_EQ(compose_self().sample_base[2 * 16 + 7], 0xFF00FF00u);
+  EXPECT_EQ(compose_self().sample_colour[2 * 16 + 7], 0x123456u);
   EXPECT_EQ(st.pixel_has_draw_item, 0);
-  EXPECT_EQ(compose_redraw_pending, 1);
-  EXPECT_EQ(compose_redraw_due, 250u);
+  EXPECT_EQ(compose_self().redraw_pending, 1);
+  EXPECT_EQ(compose_self().redraw_due, 250u);
   EXPECT_EQ(compose_fixed_11(40.0), 65535) << "clamped";
   EXPECT_EQ(compose_fixed_11(-1.0), 0);
 }
@@ -363,7 +364,7 @@ TEST_F(ComposeReplay, ParallelAnimatedTerrainGivesTheSameFrames) {
     parallel_set_cap(threads);
     const std::vector<uint32_t> frame0 = composed(view, 1024, 768, 0);
     std::vector<uint32_t> frame = frame0;
-    compose_anim_clock = 100;
+    compose_self().anim_clock = 100;
     Rect out{};
     ASSERT_EQ(compose_replay(frame.data(), 1024, 768, 100'000, &out), 1) << threads;
     if (threads == 1) {

@@ -1,5 +1,7 @@
 // The reuse records (what a pixel's word says, when a record is taken, which grid bits it leaves)
 // and the frame-begin step (layout, tick restart, view ahead, the full compose and the palette ticks).
+#include "modern/compose/compose_reuse.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +11,8 @@
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_services.h"
-#include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "present/pres_surface.h"
@@ -29,8 +31,8 @@ class ComposeReuse : public ::testing::Test {
   // A begin on the fixture's 64 x 48 frame shown at 128 x 96.
   void begin() { compose_frame_begin(&frame_, 128, 96, &view_); }
   void change_entry(int32_t e) {
-    compose_palette_changed[e] = 1;
-    compose_palette_dirty = 1;
+    compose_self().palette_changed[e] = 1;
+    compose_self().palette_dirty = 1;
   }
   Surface frame_{64, 48, nullptr, {}};
   ViewMapping view_ = compose_test_view(64, 48, 128, 96);
@@ -76,7 +78,7 @@ TEST_F(ComposeReuse, ATakenRecordFollowsItsClassTicksPaletteMarksAndBase) {
     st.pixel_palette_entry = c.entry;
     st.pixel_palette_groups = c.groups;
     compose_reuse_record(7, c.cls, 0xABCDEF, 1, c.base, kGame, 9, kGame);
-    ASSERT_NE(compose_reuse_word[7] & 3, 0u);
+    ASSERT_NE(compose_self().reuse_word[7] & 3, 0u);
     if (c.changed >= 0) change_entry(c.changed);
     begin();
     uint32_t out = c.base_differs ? 0x102031 : kGame;
@@ -124,7 +126,7 @@ TEST_F(ComposeReuse, WordsOfPixelsNotStorableSayWhatThePassesNeed) {
     compose_fresh();
     begin();
     begin();
-    compose_reuse_recorded = c.recorded;
+    compose_self().reuse_recorded = c.recorded;
     ComposeThreadState& st = compose_thread();
     st = ComposeThreadState{};
     st.pixel_grid_cell = -1;
@@ -135,30 +137,30 @@ TEST_F(ComposeReuse, WordsOfPixelsNotStorableSayWhatThePassesNeed) {
     st.pixel_palette_groups = c.groups;
     st.pixel_anim_cached = c.anim_cached;
     compose_reuse_record(11, c.cls, 0x445566, c.storable, c.base, c.scaled_base, 3, 0x102030);
-    EXPECT_EQ(compose_reuse_word[11], c.word_bits | 2u << kReuseTickShift);
-    EXPECT_EQ(compose_reuse_groups[11], c.groups_plane);
+    EXPECT_EQ(compose_self().reuse_word[11], c.word_bits | 2u << kReuseTickShift);
+    EXPECT_EQ(compose_self().reuse_groups[11], c.groups_plane);
   }
 }
 
 TEST_F(ComposeReuse, ReachAndTextRunBytesFollowThePixelState) {
   begin();
-  EXPECT_EQ(compose_reuse_reach[0], 255) << "a new plane assumes the farthest reach";
-  EXPECT_EQ(compose_reuse_text_run[0], 1);
+  EXPECT_EQ(compose_self().reuse_reach[0], 255) << "a new plane assumes the farthest reach";
+  EXPECT_EQ(compose_self().reuse_text_run[0], 1);
   ComposeThreadState& st = compose_thread();
   st.pixel_grid_cell = -1;
   st.pixel_reach_on = 1;
   st.pixel_reach = 400;
   st.pixel_text_run = 1;
   compose_reuse_record(0, 3, 0, 1, 0, 0, 0, 0);
-  EXPECT_EQ(compose_reuse_reach[0], 255);
+  EXPECT_EQ(compose_self().reuse_reach[0], 255);
   st.pixel_reach = 0;
   st.pixel_text_run = 0;
   compose_reuse_record(1, 3, 0, 1, 0, 0, 0, 0);
-  EXPECT_EQ(compose_reuse_reach[1], 1) << "a reach that is on is at least 1";
-  EXPECT_EQ(compose_reuse_text_run[1], 0);
+  EXPECT_EQ(compose_self().reuse_reach[1], 1) << "a reach that is on is at least 1";
+  EXPECT_EQ(compose_self().reuse_text_run[1], 0);
   st.pixel_reach_on = 0;
   compose_reuse_record(2, 3, 0, 1, 0, 0, 0, 0);
-  EXPECT_EQ(compose_reuse_reach[2], 0);
+  EXPECT_EQ(compose_self().reuse_reach[2], 0);
 }
 
 struct ReuseGridCase {
@@ -181,7 +183,7 @@ TEST_F(ComposeReuse, RecordedPixelsMarkTheirCellInTheBandSliceOrTheGrid) {
     SCOPED_TRACE(c.name);
     compose_fresh();
     begin();
-    std::memset(compose_grid, 0, static_cast<size_t>(compose_grid_width * compose_grid_height));
+    std::memset(compose_self().grid, 0, static_cast<size_t>(compose_self().grid_width * compose_self().grid_height));
     ComposeThreadState& st = compose_thread();
     st = ComposeThreadState{};
     st.pixel_palette_dep = c.dep;
@@ -198,71 +200,71 @@ TEST_F(ComposeReuse, RecordedPixelsMarkTheirCellInTheBandSliceOrTheGrid) {
     st.pixel_grid_cell = 2 * 4 + 1;
     compose_reuse_record(0, c.cls, 0, c.storable, c.base, 0x10, 0, 0x10);
     EXPECT_EQ(slice[1], c.bits);
-    EXPECT_EQ(compose_grid[2 * 4 + 1], 0) << "the slice takes the cell";
+    EXPECT_EQ(compose_self().grid[2 * 4 + 1], 0) << "the slice takes the cell";
     // The band composer starts every pixel's state anew; the base note above changed it.
     st.pixel_palette_dep = c.dep;
     st.pixel_palette_groups = 0;
     st.pixel_grid_cell = 2;
     compose_reuse_record(1, c.cls, 0, c.storable, c.base, 0x10, 0, 0x10);
-    EXPECT_EQ(compose_grid[2], c.bits) << "outside the slice the grid takes it";
+    EXPECT_EQ(compose_self().grid[2], c.bits) << "outside the slice the grid takes it";
   }
 }
 
 TEST_F(ComposeReuse, AResizedOutputReallocatesAndAMovedDestinationKeepsThePlanes) {
   ComposeReasonCapture log;
   begin();
-  EXPECT_EQ(compose_frame_width, 128);
-  EXPECT_EQ(compose_grid_width, 4);
-  EXPECT_EQ(compose_grid_height, 6);
-  EXPECT_EQ(compose_full_tick, 1);
+  EXPECT_EQ(compose_self().frame_width, 128);
+  EXPECT_EQ(compose_self().grid_width, 4);
+  EXPECT_EQ(compose_self().grid_height, 6);
+  EXPECT_EQ(compose_self().full_tick, 1);
   compose_thread().pixel_grid_cell = -1;
   compose_reuse_record(5, 3, 0x123456, 1, 0, 0, 0, 0);
   begin();
-  EXPECT_EQ(compose_full_tick, 1) << "the same layout composes nothing whole";
+  EXPECT_EQ(compose_self().full_tick, 1) << "the same layout composes nothing whole";
 
   ViewMapping moved = compose_test_view(64, 48, 120, 96, 4);
   compose_frame_begin(&frame_, 128, 96, &moved);
-  EXPECT_EQ(compose_full_tick, 3);
-  EXPECT_NE(compose_reuse_word[5], 0u) << "the same size keeps the planes";
-  EXPECT_EQ(compose_grid[0], kGridAll);
+  EXPECT_EQ(compose_self().full_tick, 3);
+  EXPECT_NE(compose_self().reuse_word[5], 0u) << "the same size keeps the planes";
+  EXPECT_EQ(compose_self().grid[0], kGridAll);
 
   ViewMapping bigger = compose_test_view(64, 48, 130, 96);
   compose_frame_begin(&frame_, 130, 96, &bigger);
-  EXPECT_EQ(compose_frame_width, 130);
-  EXPECT_EQ(compose_full_tick, 4);
-  EXPECT_EQ(compose_reuse_word[5], 0u) << "a new size makes new planes";
+  EXPECT_EQ(compose_self().frame_width, 130);
+  EXPECT_EQ(compose_self().full_tick, 4);
+  EXPECT_EQ(compose_self().reuse_word[5], 0u) << "a new size makes new planes";
   EXPECT_EQ(log.reasons(), (std::vector<std::string>{"start", "layout", "layout"}));
 }
 
 TEST_F(ComposeReuse, TheTickRestartsBeforeItsBitsOverflowAndKeepsAnEarlierReason) {
   begin();
-  compose_tick = kReuseTickLimit - 2;
+  compose_self().tick = kReuseTickLimit - 2;
   begin();
-  EXPECT_EQ(compose_tick, kReuseTickLimit - 1);
-  EXPECT_EQ(compose_full_pending, 0);
+  EXPECT_EQ(compose_self().tick, kReuseTickLimit - 1);
+  EXPECT_EQ(compose_self().full_pending, 0);
   compose_thread().pixel_grid_cell = -1;
   compose_reuse_record(9, 3, 0x123456, 1, 0, 0, 0, 0);
-  compose_entry_ticks[3] = 77;
-  std::memset(compose_grid, 0, static_cast<size_t>(compose_grid_width * compose_grid_height));
+  compose_self().entry_ticks[3] = 77;
+  std::memset(compose_self().grid, 0, static_cast<size_t>(compose_self().grid_width * compose_self().grid_height));
   {
     ComposeReasonCapture log;
     begin();
     EXPECT_EQ(log.reasons(), std::vector<std::string>{"tick wrap"});
   }
-  EXPECT_EQ(compose_tick, 1);
-  EXPECT_EQ(compose_full_tick, 1);
-  EXPECT_EQ(compose_reuse_word[9], 0u);
-  EXPECT_EQ(compose_entry_ticks[3], 0);
-  EXPECT_EQ(compose_grid[0], kGridStale | kGridFull);
+  EXPECT_EQ(compose_self().tick, 1);
+  EXPECT_EQ(compose_self().full_tick, 1);
+  EXPECT_EQ(compose_self().reuse_word[9], 0u);
+  EXPECT_EQ(compose_self().entry_ticks[3], 0);
+  EXPECT_EQ(compose_self().grid[0], kGridStale | kGridFull);
   uint32_t out = 0;
   EXPECT_EQ(compose_reuse_take(9, &out, 0), 0);
 
-  compose_tick = kReuseTickLimit - 1;
+  compose_self().tick = kReuseTickLimit - 1;
   ViewMapping moved = compose_test_view(64, 48, 124, 96, 2);
   ComposeReasonCapture log;
   compose_frame_begin(&frame_, 128, 96, &moved);
   EXPECT_EQ(log.reasons(), std::vector<std::string>{"layout"});
-  EXPECT_EQ(compose_tick, 1);
+  EXPECT_EQ(compose_self().tick, 1);
 }
 
 TEST_F(ComposeReuse, PaletteMarksBecomeEntryAndGroupTicks) {
@@ -271,16 +273,16 @@ TEST_F(ComposeReuse, PaletteMarksBecomeEntryAndGroupTicks) {
   change_entry(17);
   change_entry(255);
   begin();
-  EXPECT_EQ(compose_entry_ticks[17], 3);
-  EXPECT_EQ(compose_entry_ticks[18], 0);
-  EXPECT_EQ(compose_group_ticks[2], 3);
-  EXPECT_EQ(compose_group_ticks[31], 3);
-  EXPECT_EQ(compose_group_ticks[3], 0);
-  EXPECT_EQ(compose_palette_tick, 3);
-  EXPECT_EQ(compose_palette_changed[17], 0);
-  EXPECT_EQ(compose_palette_dirty, 0);
+  EXPECT_EQ(compose_self().entry_ticks[17], 3);
+  EXPECT_EQ(compose_self().entry_ticks[18], 0);
+  EXPECT_EQ(compose_self().group_ticks[2], 3);
+  EXPECT_EQ(compose_self().group_ticks[31], 3);
+  EXPECT_EQ(compose_self().group_ticks[3], 0);
+  EXPECT_EQ(compose_self().palette_tick, 3);
+  EXPECT_EQ(compose_self().palette_changed[17], 0);
+  EXPECT_EQ(compose_self().palette_dirty, 0);
   begin();
-  EXPECT_EQ(compose_palette_tick, 3) << "no mark, no palette tick";
+  EXPECT_EQ(compose_self().palette_tick, 3) << "no mark, no palette tick";
 }
 
 TEST_F(ComposeReuse, AZoomViewMovedSinceTheSyncSetsTheAheadTickOnce) {
@@ -289,34 +291,34 @@ TEST_F(ComposeReuse, AZoomViewMovedSinceTheSyncSetsTheAheadTickOnce) {
   zoom.view.origin_x = 320;
   zoom.view.origin_y = 64;
   zoom.install();
-  compose_synced_view = 1;
-  compose_synced_origin[0] = 320;
-  compose_synced_origin[1] = 64;
+  compose_self().synced_view = 1;
+  compose_self().synced_origin[0] = 320;
+  compose_self().synced_origin[1] = 64;
   ComposeTraceCapture trace;
   begin();
-  EXPECT_EQ(compose_ahead_tick, 0);
+  EXPECT_EQ(compose_self().ahead_tick, 0);
   zoom.view.origin_x = 352;
   zoom.view.origin_y = 32;
   begin();
-  EXPECT_EQ(compose_ahead_tick, 2);
+  EXPECT_EQ(compose_self().ahead_tick, 2);
   zoom.view.origin_x = 384;
   begin();
-  EXPECT_EQ(compose_ahead_tick, 2) << "the first tick away stays";
+  EXPECT_EQ(compose_self().ahead_tick, 2) << "the first tick away stays";
   EXPECT_EQ(trace.named("vahead"), std::vector<std::string>{"vahead 2 32 -32 0"});
 }
 
 TEST_F(ComposeReuse, TheReleaseFreesThePlanesAndAsksForAFullCompose) {
   begin();
-  compose_regions_pending = 1;
+  compose_self().regions_pending = 1;
   compose_reuse_release();
-  EXPECT_EQ(compose_reuse_word, nullptr);
-  EXPECT_EQ(compose_grid, nullptr);
-  EXPECT_EQ(compose_frame_width, 0);
-  EXPECT_EQ(compose_regions_pending, 0);
-  EXPECT_EQ(compose_full_pending, 1);
-  EXPECT_STREQ(compose_full_reason, "memo freed");
+  EXPECT_EQ(compose_self().reuse_word, nullptr);
+  EXPECT_EQ(compose_self().grid, nullptr);
+  EXPECT_EQ(compose_self().frame_width, 0);
+  EXPECT_EQ(compose_self().regions_pending, 0);
+  EXPECT_EQ(compose_self().full_pending, 1);
+  EXPECT_STREQ(compose_self().full_reason, "memo freed");
   begin();
-  EXPECT_NE(compose_reuse_word, nullptr) << "the next begin lays the planes out again";
+  EXPECT_NE(compose_self().reuse_word, nullptr) << "the next begin lays the planes out again";
 }
 
 TEST_F(ComposeReuse, AnInvalidateWhileOffFreesThePlanesAndAResetEmptiesThePlacements) {
@@ -324,14 +326,14 @@ TEST_F(ComposeReuse, AnInvalidateWhileOffFreesThePlanesAndAResetEmptiesThePlacem
   AssetPlacement p{};
   compose_place_add(&p);
   compose_reset();
-  EXPECT_EQ(compose_places.count, 0);
-  EXPECT_NE(compose_reuse_word, nullptr) << "a reset keeps the planes";
+  EXPECT_EQ(compose_self().places.count, 0);
+  EXPECT_NE(compose_self().reuse_word, nullptr) << "a reset keeps the planes";
   begin();
   compose_invalidate();
-  EXPECT_EQ(compose_reuse_word, nullptr);
-  EXPECT_EQ(compose_grid, nullptr);
-  EXPECT_EQ(compose_places.items, nullptr);
-  EXPECT_STREQ(compose_full_reason, "invalidate") << "the first reason stays";
+  EXPECT_EQ(compose_self().reuse_word, nullptr);
+  EXPECT_EQ(compose_self().grid, nullptr);
+  EXPECT_EQ(compose_self().places.items, nullptr);
+  EXPECT_STREQ(compose_self().full_reason, "invalidate") << "the first reason stays";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The active unit's ring: its search over the mirror's picture tags, its geometry and redraw
 // areas, the override, the pixel rule under the unit's own picture and the cache.
+#include "modern/compose/compose_ring.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,13 +11,13 @@
 #include "machine/vm_memory.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_mirror.h"
-#include "modern/compose/compose_ring.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/modern_routines.h"
 #include "present/pres_view.h"
-#include "support/compose_view.h"
 #include "support/compose_fresh.h"
+#include "support/compose_view.h"
 #include "support/pack_fake.h"
 #include "support/zoom_fake.h"
 #include "w16/user/w16_user_fixture.h"
@@ -37,11 +39,12 @@ struct RingScene {
     pack_.set_prov_picture(1, 5, 32, 32);
     pack_.install();
     compose_arm_provenance();
-    compose_mirror_tags = static_cast<uint32_t*>(host_calloc(200 * 120 * 4));
-    compose_mirror_width = 200;
-    compose_mirror_height = 120;
+    compose_self().mirror_tags = static_cast<uint32_t*>(host_calloc(200 * 120 * 4));
+    compose_self().mirror_width = 200;
+    compose_self().mirror_height = 120;
     for (int32_t y = 60; y < 92; ++y)
-      for (int32_t x = 100; x < 132; ++x) compose_mirror_tags[y * 200 + x] = compose_make_picture_tag(1, x - 100, y - 60);
+      for (int32_t x = 100; x < 132; ++x)
+        compose_self().mirror_tags[y * 200 + x] = compose_make_picture_tag(1, x - 100, y - 60);
   }
   PackFake pack_;
   int32_t unit_image_ = -1, unit_ = -1, ring_image_ = -1;
@@ -55,33 +58,33 @@ class ComposeRingTest : public ::testing::Test, public RingScene {
 
 TEST_F(ComposeRingTest, AUnitAssetAtTheSearchOriginGetsItsRingAndMarksItsArea) {
   compose_ring_override(1, 100, 60);
-  ASSERT_EQ(compose_ring.shown, 1);
-  EXPECT_EQ(compose_ring.asset, unit_);
-  EXPECT_EQ(compose_ring.picture, 5);
-  EXPECT_DOUBLE_EQ(compose_ring.width, 25.6);
-  EXPECT_DOUBLE_EQ(compose_ring.height, 12.8);
-  EXPECT_DOUBLE_EQ(compose_ring.left, 103.2);
-  EXPECT_DOUBLE_EQ(compose_ring.top, 79.84);
-  ASSERT_EQ(compose_cover_queue_count, 1);
-  EXPECT_EQ(ring_r(compose_cover_queue[0]), (std::vector<int32_t>{98, 58, 134, 94}));
+  ASSERT_EQ(compose_self().ring.shown, 1);
+  EXPECT_EQ(compose_self().ring.asset, unit_);
+  EXPECT_EQ(compose_self().ring.picture, 5);
+  EXPECT_DOUBLE_EQ(compose_self().ring.width, 25.6);
+  EXPECT_DOUBLE_EQ(compose_self().ring.height, 12.8);
+  EXPECT_DOUBLE_EQ(compose_self().ring.left, 103.2);
+  EXPECT_DOUBLE_EQ(compose_self().ring.top, 79.84);
+  ASSERT_EQ(compose_self().cover_queue_count, 1);
+  EXPECT_EQ(ring_r(compose_self().cover_queue[0]), (std::vector<int32_t>{98, 58, 134, 94}));
 
   // Nothing moved: nothing marked again. Off: hidden and its old area marked.
   compose_ring_update();
-  EXPECT_EQ(compose_cover_queue_count, 1);
-  compose_cover_queue_count = 0;
+  EXPECT_EQ(compose_self().cover_queue_count, 1);
+  compose_self().cover_queue_count = 0;
   compose_ring_override(0, 100, 60);
-  EXPECT_EQ(compose_ring.shown, 0);
-  EXPECT_EQ(compose_cover_queue_count, 1);
+  EXPECT_EQ(compose_self().ring.shown, 0);
+  EXPECT_EQ(compose_self().cover_queue_count, 1);
   // A negative mode follows the unit again without an update of its own.
   compose_ring_override(1, 100, 60);
   compose_ring_override(-1, 0, 0);
-  EXPECT_EQ(compose_ring_override_mode, -1);
-  EXPECT_EQ(compose_ring.shown, 1);
+  EXPECT_EQ(compose_self().ring_override_mode, -1);
+  EXPECT_EQ(compose_self().ring.shown, 1);
   // An origin more than 8 pixels from the asset's corner finds no unit.
   compose_ring_override(1, 91, 60);
-  EXPECT_EQ(compose_ring.shown, 0);
+  EXPECT_EQ(compose_self().ring.shown, 0);
   compose_ring_override(1, 92, 52);
-  EXPECT_EQ(compose_ring.shown, 1);
+  EXPECT_EQ(compose_self().ring.shown, 1);
 }
 
 // An asset without a width takes its picture's size as the recorder read it (40 x 24), or 32 x 32
@@ -98,7 +101,7 @@ TEST_F(ComposeRingTest, AnAssetWithoutAWidthTakesItsPicturesSize) {
   };
   for (const Case& c : cases) {
     compose_ring_reset();
-    compose_cover_queue_count = 0;
+    compose_self().cover_queue_count = 0;
     PackFake pack;
     const int32_t image = pack.add_image(40, 24, [](int32_t, int32_t) { return 0xFF00FF00u; });
     pack.set_image_name(image, "art/__unit__settlers.png");
@@ -107,19 +110,19 @@ TEST_F(ComposeRingTest, AnAssetWithoutAWidthTakesItsPicturesSize) {
     pack.set_prov_picture(1, 5, c.picture_w, c.picture_h);
     pack.install();
     compose_ring_override(1, 100, 60);
-    ASSERT_EQ(compose_ring.shown, 1) << c.picture_w;
-    EXPECT_EQ(compose_ring.asset, whole);
-    EXPECT_DOUBLE_EQ(compose_ring.width, c.width) << c.picture_w;
-    EXPECT_DOUBLE_EQ(compose_ring.height, c.height) << c.picture_w;
-    EXPECT_DOUBLE_EQ(compose_ring.left, c.left) << c.picture_w;
-    EXPECT_DOUBLE_EQ(compose_ring.top, c.top) << c.picture_w;
-    ASSERT_GE(compose_cover_queue_count, 1);
-    EXPECT_EQ(ring_r(compose_cover_queue[compose_cover_queue_count - 1]), c.area) << c.picture_w;
+    ASSERT_EQ(compose_self().ring.shown, 1) << c.picture_w;
+    EXPECT_EQ(compose_self().ring.asset, whole);
+    EXPECT_DOUBLE_EQ(compose_self().ring.width, c.width) << c.picture_w;
+    EXPECT_DOUBLE_EQ(compose_self().ring.height, c.height) << c.picture_w;
+    EXPECT_DOUBLE_EQ(compose_self().ring.left, c.left) << c.picture_w;
+    EXPECT_DOUBLE_EQ(compose_self().ring.top, c.top) << c.picture_w;
+    ASSERT_GE(compose_self().cover_queue_count, 1);
+    EXPECT_EQ(ring_r(compose_self().cover_queue[compose_self().cover_queue_count - 1]), c.area) << c.picture_w;
     // Hidden again, the old area goes at the same size.
-    compose_cover_queue_count = 0;
+    compose_self().cover_queue_count = 0;
     compose_ring_override(0, 100, 60);
-    ASSERT_EQ(compose_cover_queue_count, 1);
-    EXPECT_EQ(ring_r(compose_cover_queue[0]), c.area) << c.picture_w;
+    ASSERT_EQ(compose_self().cover_queue_count, 1);
+    EXPECT_EQ(ring_r(compose_self().cover_queue[0]), c.area) << c.picture_w;
   }
 }
 
@@ -129,17 +132,17 @@ TEST_F(ComposeRingTest, AnAssetWithoutTheUnitMarkOrAPackWithoutARingStyleGetsNon
   pack_.set_image_name(unit_image_, "art/__city__walls.png");
   EXPECT_EQ(compose_is_unit_asset(pack_routines.get(), unit_), 0);
   compose_ring_override(1, 100, 60);
-  EXPECT_EQ(compose_ring.shown, 0);
+  EXPECT_EQ(compose_self().ring.shown, 0);
   pack_.set_image_name(unit_image_, "art/__unit__settlers.png");
   pack_.set_element("style/ring", -1);
   compose_ring_reset();
   compose_ring_override(1, 100, 60);
-  EXPECT_EQ(compose_ring.shown, 0);
+  EXPECT_EQ(compose_self().ring.shown, 0);
 }
 
 TEST_F(ComposeRingTest, TheUnitHidesTheRingAndHalfAlphaMakesItOpaque) {
   compose_ring_override(1, 100, 60);
-  ASSERT_EQ(compose_ring.shown, 1);
+  ASSERT_EQ(compose_self().ring.shown, 1);
   const std::vector<uint32_t> strong(16, 0x80FF0000u), faint(16, 0x64FF0000u);
   const ComposeRingImage ring{strong.data(), 4, 4}, weak{faint.data(), 4, 4};
   const std::vector<uint32_t> opaque(32 * 32, 0xFF00FF00u), clear(32 * 32, 0x0000FF00u);
@@ -223,38 +226,38 @@ class ComposeRingFollow : public W16UserTest, public RingScene {
 TEST_F(ComposeRingFollow, TheRingFindsTheActiveUnitsSquareInEachWrappedCopyAndMarksTheWorld) {
   // The same square 80 columns either way is the same place on the map.
   for (int32_t x : {3, 83, -77}) {
-    compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    compose_self().ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     unit_at(x, 10);
     compose_ring_update();
-    ASSERT_EQ(compose_ring.shown, 1) << x;
-    EXPECT_EQ(compose_ring.origin_x, 100) << x;
-    EXPECT_EQ(compose_ring.origin_y, 60) << x;
-    EXPECT_EQ(compose_ring.offset_x, 4) << x;
-    EXPECT_EQ(compose_ring.offset_y, -260) << x;
+    ASSERT_EQ(compose_self().ring.shown, 1) << x;
+    EXPECT_EQ(compose_self().ring.origin_x, 100) << x;
+    EXPECT_EQ(compose_self().ring.origin_y, 60) << x;
+    EXPECT_EQ(compose_self().ring.offset_x, 4) << x;
+    EXPECT_EQ(compose_self().ring.offset_y, -260) << x;
   }
   // Its area, on the game screen and less the offsets in the zoom layer's world.
   ASSERT_FALSE(zoom.world_marks.empty());
   EXPECT_EQ(ring_r(zoom.world_marks.back()), (std::vector<int32_t>{94, 318, 130, 354}));
-  EXPECT_EQ(ring_r(compose_cover_queue[0]), (std::vector<int32_t>{98, 58, 134, 94}));
+  EXPECT_EQ(ring_r(compose_self().cover_queue[0]), (std::vector<int32_t>{98, 58, 134, 94}));
   // A square outside the view, or a suspended view: no ring, and its old place marked again.
   const size_t marks = zoom.world_marks.size();
   unit_at(40, 10);
   compose_ring_update();
-  EXPECT_EQ(compose_ring.shown, 0);
+  EXPECT_EQ(compose_self().ring.shown, 0);
   EXPECT_EQ(zoom.world_marks.size(), marks + 1);
   unit_at(3, 10);
   compose_ring_update();
-  ASSERT_EQ(compose_ring.shown, 1);
+  ASSERT_EQ(compose_self().ring.shown, 1);
   zoom.view.suspended = 1;
   compose_ring_update();
-  EXPECT_EQ(compose_ring.shown, 0);
+  EXPECT_EQ(compose_self().ring.shown, 0);
   EXPECT_EQ(zoom.world_marks.size(), marks + 2) << "no world mark while the view is suspended";
   // An override still wins over the unit.
   zoom.view.suspended = 0;
   unit_at(40, 10);
   compose_ring_override(1, 100, 60);
-  EXPECT_EQ(compose_ring.shown, 1);
-  EXPECT_EQ(compose_ring.offset_x, 0);
+  EXPECT_EQ(compose_self().ring.shown, 1);
+  EXPECT_EQ(compose_self().ring.offset_x, 0);
 }
 
 // The zoom layer over the map window of a frame twice the game screen's size: its picture, 196 x 92 at (4, 28)
@@ -315,9 +318,9 @@ class ComposeOverlay : public ComposeRingTest {
     ComposeRingTest::SetUp();
     compose_set_enabled(1);
     ASSERT_EQ(compose_is_on(), 1);
-    ASSERT_NE(compose_mirror_tags, nullptr);
+    ASSERT_NE(compose_self().mirror_tags, nullptr);
     compose_ring_override(1, 100, 60);
-    ASSERT_EQ(compose_ring.shown, 1);
+    ASSERT_EQ(compose_self().ring.shown, 1);
   }
   Rect pass(Rect damage) {
     compose_overlay_pass(frame_.data(), 400, 240, &view_, &damage);
@@ -357,7 +360,7 @@ TEST_F(ComposeOverlay, OverTheZoomLayersPictureTheRingFollowsItsScaleAndVisibleR
   const Rect all{0, 0, 400, 240};
   const std::vector<uint32_t> untouched = frame_;
   for (int32_t y = 60; y < 92; ++y)
-    for (int32_t x = 100; x < 132; ++x) compose_mirror_tags[y * 200 + x] = 0;  // no game tags under it
+    for (int32_t x = 100; x < 132; ++x) compose_self().mirror_tags[y * 200 + x] = 0;  // no game tags under it
   pass(all);
   // The ring spans game x 103.2 to 128.8: picture x 206 to 258.
   EXPECT_EQ(frame_[172 * 400 + 232], 0x00FF0000u) << "game point (116, 86) at the picture's scale";
@@ -386,7 +389,7 @@ TEST_F(ComposeOverlay, OverTheZoomLayersPictureTheRingFollowsItsScaleAndVisibleR
 
 TEST_F(ComposeOverlay, UntaggedGlyphAndChromePixelsAndAHiddenRingAreLeft) {
   const uint32_t kinds[3] = {0, 3u << 29, 5u << 29};
-  for (int32_t i = 0; i < 3; ++i) compose_mirror_tags[86 * 200 + 110 + i] = kinds[i];
+  for (int32_t i = 0; i < 3; ++i) compose_self().mirror_tags[86 * 200 + 110 + i] = kinds[i];
   pass(Rect{0, 0, 400, 240});
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(frame_[172 * 400 + 220 + 2 * i], 0x00000040u) << i;
   EXPECT_EQ(frame_[172 * 400 + 232], 0x00FF0000u);

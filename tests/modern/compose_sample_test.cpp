@@ -1,5 +1,7 @@
 // The area and masked samplers, their memo, the reduced-variant choice and the roundings; and
 // the memo shared by pool threads.
+#include "modern/compose/compose_sample.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +10,11 @@
 #include <vector>
 
 #include "host/host_pool.h"
-#include "modern/compose/compose_sample.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -122,7 +125,7 @@ TEST_F(ComposeSample, CachesOffComputeEveryTimeAndLeaveTheMemoAlone) {
   compose_sample_area(px.data(), 16, 12, x, y, s, s);
   SampleMemoEntry* slot = compose_sample_memo_slot(compose_sample_memo_hash(px.data(), x, y, s, s));
   slot->result = 0x01020304u;
-  compose_caches_off = 1;
+  compose_self().caches_off = 1;
   EXPECT_EQ(compose_sample_area(px.data(), 16, 12, x, y, s, s), sample_area_model(px, 16, 12, x, y, s, s, 3, 3));
   EXPECT_EQ(slot->result, 0x01020304u);
   SampleMemoEntry* fresh = compose_sample_memo_slot(compose_sample_memo_hash(px.data(), 9.5, 2.5, s, s));
@@ -219,36 +222,41 @@ struct SampleParallelJob {
   std::vector<uint32_t>* out;
 };
 
-TEST(ComposeSampleParallel, PoolThreadsShareTheMemo) {
-  compose_fresh();
-  PackFake pack;
-  pack.install();
+TEST(ComposeSampleParallel, PoolThreadsShareTheMemoAtEveryPoolSize) {
   const auto px = sample_picture(32, 32, 4);
   constexpr int32_t kItems = 64, kPoints = 512;
   std::vector<uint32_t> expected(kPoints);
   for (int32_t p = 0; p < kPoints; ++p) {
     expected[static_cast<size_t>(p)] = sample_area_model(px, 32, 32, p % 32 + 0.3, p / 16 + 0.7, 2.5, 3.0, 3, 3);
   }
-  std::vector<uint32_t> out(static_cast<size_t>(kItems) * kPoints);
-  SampleParallelJob job{&px, &out};
-  compose_on_pool = 1;
-  parallel_for(
-      kItems,
-      [](void* context, int32_t item) {
-        auto* j = static_cast<SampleParallelJob*>(context);
-        for (int32_t p = 0; p < kPoints; ++p) {
-          // Items start at different points so that threads meet on the same slots.
-          const int32_t q = (p + item * 37) % kPoints;
-          (*j->out)[static_cast<size_t>(item) * kPoints + q] =
-              compose_sample_area(j->px->data(), 32, 32, q % 32 + 0.3, q / 16 + 0.7, 2.5, 3.0);
-        }
-      },
-      &job);
-  compose_on_pool = 0;
-  for (int32_t i = 0; i < kItems; ++i)
-    for (int32_t p = 0; p < kPoints; ++p)
-      ASSERT_EQ(out[static_cast<size_t>(i) * kPoints + p], expected[static_cast<size_t>(p)]) << i << " " << p;
-  compose_fresh();
+  for (const int32_t threads : kPoolSizesUnderTest) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    compose_fresh();
+    PackFake pack;
+    pack.install();
+    parallel_set_cap(threads);
+    std::vector<uint32_t> out(static_cast<size_t>(kItems) * kPoints);
+    SampleParallelJob job{&px, &out};
+    compose_self().on_pool = 1;
+    parallel_for(
+        kItems,
+        [](void* context, int32_t item) {
+          auto* j = static_cast<SampleParallelJob*>(context);
+          for (int32_t p = 0; p < kPoints; ++p) {
+            // Items start at different points so that threads meet on the same slots.
+            const int32_t q = (p + item * 37) % kPoints;
+            (*j->out)[static_cast<size_t>(item) * kPoints + q] =
+                compose_sample_area(j->px->data(), 32, 32, q % 32 + 0.3, q / 16 + 0.7, 2.5, 3.0);
+          }
+        },
+        &job);
+    compose_self().on_pool = 0;
+    for (int32_t i = 0; i < kItems; ++i)
+      for (int32_t p = 0; p < kPoints; ++p)
+        ASSERT_EQ(out[static_cast<size_t>(i) * kPoints + p], expected[static_cast<size_t>(p)]) << i << " " << p;
+    parallel_set_cap(0);
+    compose_fresh();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The scroll blit with its take and wrap strip, the rectangle routines the shift shares, and the
 // cell queries of the palette steps with the palette neighbourhood of a cell.
+#include "modern/compose/compose_scroll.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,7 @@
 #include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
-#include "modern/compose/compose_scroll.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/modern_routines.h"
@@ -29,7 +31,7 @@ class ComposeScroll : public ::testing::Test {
 };
 
 void scroll_wait(Rect r, int32_t dx, int32_t dy, int32_t wrap) {
-  compose_scroll_result = ComposeScrollResult{1, 1, r, dx, dy, wrap};
+  compose_self().scroll_result = ComposeScrollResult{1, 1, r, dx, dy, wrap};
 }
 
 TEST_F(ComposeScroll, TakeCopiesTheWaitingResultIntoTheBlitRecordOnce) {
@@ -43,13 +45,13 @@ TEST_F(ComposeScroll, TakeCopiesTheWaitingResultIntoTheBlitRecordOnce) {
   EXPECT_EQ(scroll_r(r), (std::vector<int32_t>{10, 20, 1010, 220}));
   EXPECT_EQ(dx, -400);
   EXPECT_EQ(dy, 8);
-  EXPECT_EQ(compose_blit_record.wrap, 1280);
-  EXPECT_EQ(compose_scroll_result.wrap, 0);
+  EXPECT_EQ(compose_self().blit_record.wrap, 1280);
+  EXPECT_EQ(compose_self().scroll_result.wrap, 0);
 
   // Nothing new waits: the blit record stays what the last take made it.
   EXPECT_EQ(compose_scroll_take(&r, &dx, &dy), 0);
-  EXPECT_EQ(compose_blit_record.wrap, 1280);
-  EXPECT_EQ(scroll_r(compose_blit_record.rect), (std::vector<int32_t>{10, 20, 1010, 220}));
+  EXPECT_EQ(compose_self().blit_record.wrap, 1280);
+  EXPECT_EQ(scroll_r(compose_self().blit_record.rect), (std::vector<int32_t>{10, 20, 1010, 220}));
 }
 
 TEST_F(ComposeScroll, WrapStripIsTheIncomingEndTheWrapCopyFilled) {
@@ -171,9 +173,9 @@ TEST_F(ComposeScroll, RectangleRoutines) {
 TEST_F(ComposeScroll, PendingPointGoesToTheBandOrTheRedrawRegionKeepingTheEarliestTime) {
   compose_pending_point(5, 6, 900);
   compose_pending_point(1, 2, 1200);
-  EXPECT_EQ(compose_redraw_pending, 1);
-  EXPECT_EQ(compose_redraw_due, 900u);
-  EXPECT_EQ(scroll_r(compose_redraw_rect), (std::vector<int32_t>{1, 2, 6, 7}));
+  EXPECT_EQ(compose_self().redraw_pending, 1);
+  EXPECT_EQ(compose_self().redraw_due, 900u);
+  EXPECT_EQ(scroll_r(compose_self().redraw_rect), (std::vector<int32_t>{1, 2, 6, 7}));
 
   ComposeBand band{};
   compose_thread().pixel_band = &band;
@@ -183,7 +185,7 @@ TEST_F(ComposeScroll, PendingPointGoesToTheBandOrTheRedrawRegionKeepingTheEarlie
   EXPECT_EQ(band.sample_recorded, 1);
   EXPECT_EQ(band.sample_due, 700u);
   EXPECT_EQ(scroll_r(band.sample_rect), (std::vector<int32_t>{3, 3, 5, 5}));
-  EXPECT_EQ(compose_redraw_due, 900u);
+  EXPECT_EQ(compose_self().redraw_due, 900u);
 }
 
 class ComposeCellQuery : public ComposeScroll {
@@ -191,16 +193,16 @@ class ComposeCellQuery : public ComposeScroll {
   Surface surface_{64, 32, nullptr, Rect{}};
   void grid() {
     compose_grid_reset(64, 32);  // 4 x 4 cells
-    std::memset(compose_grid, 0, 16);
-    compose_full_pending = 0;
+    std::memset(compose_self().grid, 0, 16);
+    compose_self().full_pending = 0;
   }
 };
 
 TEST_F(ComposeCellQuery, CellsWithTheMaskUniteTheirAreas) {
   grid();
-  compose_grid[1 * 4 + 1] = kGridBase;   // cell (1, 1): 16..32 x 8..16
-  compose_grid[2 * 4 + 3] = kGridReach;  // cell (3, 2)
-  compose_grid[0 * 4 + 0] = kGridStale;
+  compose_self().grid[1 * 4 + 1] = kGridBase;   // cell (1, 1): 16..32 x 8..16
+  compose_self().grid[2 * 4 + 3] = kGridReach;  // cell (3, 2)
+  compose_self().grid[0 * 4 + 0] = kGridStale;
   Rect out{};
   const Rect one{20, 9, 21, 10};
   ASSERT_EQ(compose_cells_palette(&surface_, &one, &out), 1);
@@ -224,9 +226,9 @@ TEST_F(ComposeCellQuery, CellsWithTheMaskUniteTheirAreas) {
   modern_routines = ModernRoutines{};
 
   // The grid cannot answer: a full compose pending, another size, no grid.
-  compose_full_pending = 1;
+  compose_self().full_pending = 1;
   EXPECT_EQ(compose_cells_palette(&surface_, &all, &out), -1);
-  compose_full_pending = 0;
+  compose_self().full_pending = 0;
   const Surface wide{80, 32, nullptr, Rect{}};
   EXPECT_EQ(compose_cells_palette(&wide, &all, &out), -1);
   EXPECT_EQ(compose_cells_palette(nullptr, &all, &out), -1);
@@ -234,15 +236,15 @@ TEST_F(ComposeCellQuery, CellsWithTheMaskUniteTheirAreas) {
 
 TEST_F(ComposeCellQuery, PaletteNearMarksPixelsBesideAChangedEntry) {
   constexpr int32_t kW = 40, kH = 20;
-  compose_mirror_pixels = static_cast<uint8_t*>(host_calloc(kW * kH));
-  compose_mirror_width = kW;
-  compose_mirror_height = kH;
-  std::memset(compose_palette_changed, 0, sizeof compose_palette_changed);
+  compose_self().mirror_pixels = static_cast<uint8_t*>(host_calloc(kW * kH));
+  compose_self().mirror_width = kW;
+  compose_self().mirror_height = kH;
+  std::memset(compose_self().palette_changed, 0, sizeof compose_self().palette_changed);
   uint8_t marks[kComposeCellPixels];
 
-  compose_mirror_pixels[16 * kW + 20] = 7;  // in cell (1, 2), its row 0, column 4
+  compose_self().mirror_pixels[16 * kW + 20] = 7;  // in cell (1, 2), its row 0, column 4
   EXPECT_EQ(compose_palette_near(1, 1, marks), 0) << "entry 7 did not change";
-  compose_palette_changed[7] = 1;
+  compose_self().palette_changed[7] = 1;
   // Cell (1, 1) ends on row 15: its last row sees the pixel below, columns 3 to 5.
   ASSERT_EQ(compose_palette_near(1, 1, marks), 1);
   for (int32_t j = 0; j < 8; ++j)
@@ -254,15 +256,15 @@ TEST_F(ComposeCellQuery, PaletteNearMarksPixelsBesideAChangedEntry) {
   EXPECT_EQ(marks[2 * 16 + 4], 0);
   EXPECT_EQ(marks[0 * 16 + 6], 0);
   // The neighbour across the cell's left edge counts; one two cells away does not.
-  compose_mirror_pixels[16 * kW + 20] = 0;
-  compose_mirror_pixels[10 * kW + 15] = 7;
+  compose_self().mirror_pixels[16 * kW + 20] = 0;
+  compose_self().mirror_pixels[10 * kW + 15] = 7;
   ASSERT_EQ(compose_palette_near(1, 1, marks), 1);
   EXPECT_EQ(marks[2 * 16 + 0], 1);
   EXPECT_EQ(marks[2 * 16 + 1], 0);
   EXPECT_EQ(compose_palette_near(2, 1, marks), 0);
   // The last cell column is cut at the screen's edge (columns 32 to 39).
-  compose_mirror_pixels[10 * kW + 15] = 0;
-  compose_mirror_pixels[4 * kW + 39] = 7;
+  compose_self().mirror_pixels[10 * kW + 15] = 0;
+  compose_self().mirror_pixels[4 * kW + 39] = 7;
   ASSERT_EQ(compose_palette_near(2, 0, marks), 1);
   EXPECT_EQ(marks[4 * 16 + 7], 1);
   EXPECT_EQ(marks[4 * 16 + 8], 0);

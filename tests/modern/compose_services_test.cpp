@@ -21,6 +21,7 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_prepared.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_sample.h"
@@ -82,76 +83,91 @@ class ComposeServices : public ComposeSceneTest {
     compose_text_mask(pack.state());
     const uint32_t px[4] = {1, 2, 3, 4};
     compose_sample_area(px, 2, 2, 1.0, 1.0, 2.0, 2.0);
-    if (compose_prepared == nullptr) {
-      compose_prepared = new ComposePrepared[1]{};
-      compose_prepared_count = 1;
-      compose_prepared_bytes = 5;
+    if (compose_self().prepared == nullptr) {
+      compose_self().prepared = new ComposePrepared[1]{};
+      compose_self().prepared_count = 1;
+      compose_self().prepared_bytes = 5;
     }
-    if (compose_places.items == nullptr) {
-      compose_places.items = static_cast<AssetPlacement*>(host_calloc(sizeof(AssetPlacement)));
-      compose_places.capacity = 1;
+    if (compose_self().places.items == nullptr) {
+      compose_self().places.items = static_cast<AssetPlacement*>(host_calloc(sizeof(AssetPlacement)));
+      compose_self().places.capacity = 1;
     }
-    compose_places.count = 1;
-    compose_cover_queue_count = 2;
-    compose_cover_list_count = 3;
-    if (compose_cell_slots == nullptr)
-      compose_cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
-    compose_cell_slots[5].pixels = static_cast<uint32_t*>(host_calloc(64));
-    compose_cell_slot_count = 1;
-    compose_cell_slot_bytes = 64;
-    cell_generation_ = compose_terrain_cell_generation;
+    compose_self().places.count = 1;
+    compose_self().cover_queue_count = 2;
+    compose_self().cover_list_count = 3;
+    if (compose_self().cell_slots == nullptr)
+      compose_self().cell_slots =
+          static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
+    compose_self().cell_slots[5].pixels = static_cast<uint32_t*>(host_calloc(64));
+    compose_self().cell_slot_count = 1;
+    compose_self().cell_slot_bytes = 64;
+    cell_generation_ = compose_self().terrain_cell_generation;
     SquareRecord* square = compose_square_slot(3, 4);
     square->column = 3;
-    square->generation = compose_zoom_generation;
-    zoom_generation_ = compose_zoom_generation;
-    compose_ring.asset = 0;
-    compose_ring.shown = 1;
-    compose_city_slots = static_cast<CitySlot*>(host_calloc(sizeof(CitySlot) * 4000));
-    compose_city_count = 2;
-    compose_cities_hash = 77;
+    square->generation = compose_self().zoom_generation;
+    zoom_generation_ = compose_self().zoom_generation;
+    compose_self().ring.asset = 0;
+    compose_self().ring.shown = 1;
+    compose_self().city_slots = static_cast<CitySlot*>(host_calloc(sizeof(CitySlot) * 4000));
+    compose_self().city_count = 2;
+    compose_self().cities_hash = 77;
     compose_asset_first_use_resize(3);
-    compose_sample_slots = static_cast<uint64_t*>(host_calloc(8 * 16));
-    compose_sample_width = compose_sample_height = 4;
-    compose_samplers = static_cast<ComposeSampler*>(host_calloc(sizeof(ComposeSampler) * 2));
-    compose_sampler_count = 2;
-    compose_redraw_rect = Rect{1, 1, 2, 2};
-    compose_redraw_pending = 1;
+    compose_self().sample_slots = static_cast<uint64_t*>(host_calloc(8 * 16));
+    compose_self().sample_width = compose_self().sample_height = 4;
+    compose_self().samplers = static_cast<ComposeSampler*>(host_calloc(sizeof(ComposeSampler) * 2));
+    compose_self().sampler_count = 2;
+    compose_self().redraw_rect = Rect{1, 1, 2, 2};
+    compose_self().redraw_pending = 1;
     compose_square_map_make(8, 8, 1);
-    compose_walls_asset.store(4);
+    compose_self().walls_asset.store(4);
     compose_damage_note(5, 5, 100);
-    compose_wake_deadline = 900;
+    compose_self().wake_deadline = 900;
     compose_requests_taken();
-    compose_regions_pending = 1;
-    compose_repaint_wanted = 0;
-    epoch_ = compose_epoch;
-    memo_generation_ = compose_memo_bank.generation;
-    mirror_ = compose_mirror_pixels;
+    compose_self().regions_pending = 1;
+    compose_self().repaint_wanted = 0;
+    epoch_ = compose_self().epoch;
+    memo_generation_ = compose_self().memo_bank.generation;
+    mirror_ = compose_self().mirror_pixels;
   }
   // What both services give back or empty.
   std::vector<ServicesHeld> shared() {
     return {
-        {"the terrain cells' entries", [] { return compose_cell_slots[5].pixels != nullptr && compose_cell_slot_count == 1; },
+        {"the terrain cells' entries",
+         [] { return compose_self().cell_slots[5].pixels != nullptr && compose_self().cell_slot_count == 1; },
          [this] {
-           return (compose_cell_slots == nullptr || compose_cell_slots[5].pixels == nullptr) &&
-                  compose_cell_slot_count == 0 && compose_cell_slot_bytes == 0 &&
-                  compose_terrain_cell_generation != cell_generation_;
+           return (compose_self().cell_slots == nullptr || compose_self().cell_slots[5].pixels == nullptr) &&
+                  compose_self().cell_slot_count == 0 && compose_self().cell_slot_bytes == 0 &&
+                  compose_self().terrain_cell_generation != cell_generation_;
          }},
         {"the zoom square cache", [] { return compose_square_cached(3, 4) != nullptr; },
-         [this] { return compose_square_cached(3, 4) == nullptr && compose_zoom_generation != zoom_generation_; }},
-        {"the unit ring", [] { return compose_ring.asset == 0; }, [] { return compose_ring.asset == -1 && compose_ring.shown == 0; }},
-        {"the label table", [] { return compose_city_slots != nullptr; },
-         [] { return compose_city_slots == nullptr && compose_city_count == 0 && compose_cities_hash == 0; }},
-        {"the prepared pictures", [] { return compose_prepared != nullptr; },
-         [] { return compose_prepared == nullptr && compose_prepared_count == 0 && compose_prepared_bytes == 0; }},
-        {"the cover counts", [] { return compose_cover_queue_count == 2 && compose_cover_list_count == 3; },
-         [] { return compose_cover_queue_count == 0 && compose_cover_list_count == 0; }},
-        {"the first-use times", [] { return compose_asset_first_use != nullptr; },
-         [] { return compose_asset_first_use == nullptr && compose_asset_first_use_count == 0; }},
+         [this] {
+           return compose_square_cached(3, 4) == nullptr && compose_self().zoom_generation != zoom_generation_;
+         }},
+        {"the unit ring", [] { return compose_self().ring.asset == 0; },
+         [] { return compose_self().ring.asset == -1 && compose_self().ring.shown == 0; }},
+        {"the label table", [] { return compose_self().city_slots != nullptr; },
+         [] {
+           return compose_self().city_slots == nullptr && compose_self().city_count == 0 &&
+                  compose_self().cities_hash == 0;
+         }},
+        {"the prepared pictures", [] { return compose_self().prepared != nullptr; },
+         [] {
+           return compose_self().prepared == nullptr && compose_self().prepared_count == 0 &&
+                  compose_self().prepared_bytes == 0;
+         }},
+        {"the cover counts",
+         [] { return compose_self().cover_queue_count == 2 && compose_self().cover_list_count == 3; },
+         [] { return compose_self().cover_queue_count == 0 && compose_self().cover_list_count == 0; }},
+        {"the first-use times", [] { return compose_self().asset_first_use != nullptr; },
+         [] { return compose_self().asset_first_use == nullptr && compose_self().asset_first_use_count == 0; }},
         {"the glyph atlases", [] { return services_glyph_frees == 0; }, [] { return services_glyph_frees == 1; }},
-        {"the placement count", [] { return compose_places.count == 1; }, [] { return compose_places.count == 0; }},
-        {"the repaint and layout marks", [] { return compose_repaint_wanted == 0 && compose_layout_dirty == 0; },
-         [] { return compose_repaint_wanted == 1 && compose_layout_dirty == 1; }},
-        {"the epoch", [this] { return compose_epoch == epoch_; }, [this] { return compose_epoch == epoch_ + 1; }},
+        {"the placement count", [] { return compose_self().places.count == 1; },
+         [] { return compose_self().places.count == 0; }},
+        {"the repaint and layout marks",
+         [] { return compose_self().repaint_wanted == 0 && compose_self().layout_dirty == 0; },
+         [] { return compose_self().repaint_wanted == 1 && compose_self().layout_dirty == 1; }},
+        {"the epoch", [this] { return compose_self().epoch == epoch_; },
+         [this] { return compose_self().epoch == epoch_ + 1; }},
     };
   }
   static void expect_held(const std::vector<ServicesHeld>& parts) {
@@ -175,32 +191,45 @@ TEST_F(ComposeServices, InvalidateWhileOffGivesBackEverythingAFrameHolds) {
   fill(scene);
   std::vector<ServicesHeld> parts = shared();
   const std::vector<ServicesHeld> own = {
-      {"the mirror", [] { return compose_mirror_pixels != nullptr && compose_mirror_valid == 1; },
-       [] { return compose_mirror_pixels == nullptr && compose_mirror_tags == nullptr && compose_mirror_width == 0 &&
-                   compose_mirror_valid == 0; }},
-      {"both memo banks", [] { return compose_memo_bank.memo != nullptr && compose_memo_isolated_bank.memo != nullptr; },
-       [this] {
-         return compose_memo_bank.memo == nullptr && compose_memo_isolated_bank.memo == nullptr &&
-                compose_memo_bank.generation != memo_generation_;
+      {"the mirror", [] { return compose_self().mirror_pixels != nullptr && compose_self().mirror_valid == 1; },
+       [] {
+         return compose_self().mirror_pixels == nullptr && compose_self().mirror_tags == nullptr &&
+                compose_self().mirror_width == 0 && compose_self().mirror_valid == 0;
        }},
-      {"the text halo mask", [] { return compose_text_mask_at(42, 30) == 1; }, [] { return compose_text_mask_at(42, 30) == 0; }},
+      {"both memo banks",
+       [] { return compose_self().memo_bank.memo != nullptr && compose_self().memo_isolated_bank.memo != nullptr; },
+       [this] {
+         return compose_self().memo_bank.memo == nullptr && compose_self().memo_isolated_bank.memo == nullptr &&
+                compose_self().memo_bank.generation != memo_generation_;
+       }},
+      {"the text halo mask", [] { return compose_text_mask_at(42, 30) == 1; },
+       [] { return compose_text_mask_at(42, 30) == 0; }},
       {"the area sampler's memo", [] { return compose_sample_memo_slot(0) != nullptr; },
        [] { return compose_sample_memo_slot(0) == nullptr; }},
-      {"the reuse planes and grid", [] { return compose_reuse_word != nullptr && compose_grid != nullptr; },
-       [] { return compose_reuse_word == nullptr && compose_grid == nullptr && compose_frame_width == 0; }},
-      {"the column tables", [] { return compose_col_source != nullptr; }, [] { return compose_col_source == nullptr; }},
-      {"the forget regions", [] { return compose_regions_pending == 1; }, [] { return compose_regions_pending == 0; }},
-      {"the placement tables", [] { return compose_places.items != nullptr; },
-       [] { return compose_places.items == nullptr && compose_places.capacity == 0; }},
-      {"the terrain cells' table", [] { return compose_cell_slots != nullptr; }, [] { return compose_cell_slots == nullptr; }},
-      {"the full compose asked for", [] { return compose_full_pending == 0; },
-       [] { return compose_full_pending == 1 && compose_full_reason_code == 6 &&
-                   std::string(compose_full_reason) == "invalidate"; }},
+      {"the reuse planes and grid",
+       [] { return compose_self().reuse_word != nullptr && compose_self().grid != nullptr; },
+       [] {
+         return compose_self().reuse_word == nullptr && compose_self().grid == nullptr &&
+                compose_self().frame_width == 0;
+       }},
+      {"the column tables", [] { return compose_self().col_source != nullptr; },
+       [] { return compose_self().col_source == nullptr; }},
+      {"the forget regions", [] { return compose_self().regions_pending == 1; },
+       [] { return compose_self().regions_pending == 0; }},
+      {"the placement tables", [] { return compose_self().places.items != nullptr; },
+       [] { return compose_self().places.items == nullptr && compose_self().places.capacity == 0; }},
+      {"the terrain cells' table", [] { return compose_self().cell_slots != nullptr; },
+       [] { return compose_self().cell_slots == nullptr; }},
+      {"the full compose asked for", [] { return compose_self().full_pending == 0; },
+       [] {
+         return compose_self().full_pending == 1 && compose_self().full_reason_code == 6 &&
+                std::string(compose_self().full_reason) == "invalidate";
+       }},
   };
   parts.insert(parts.end(), own.begin(), own.end());
   expect_held(parts);
   ASSERT_FALSE(HasFailure());
-  compose_modern_on = 0;
+  compose_self().modern_on = 0;
   compose_invalidate();
   expect_after(parts);
 }
@@ -210,27 +239,39 @@ TEST_F(ComposeServices, ResetEmptiesWhatThePackKeysAndKeepsTheFrame) {
   fill(scene);
   std::vector<ServicesHeld> parts = shared();
   const std::vector<ServicesHeld> own = {
-      {"the sample cache", [] { return compose_sample_slots != nullptr && compose_samplers != nullptr; },
+      {"the sample cache", [] { return compose_self().sample_slots != nullptr && compose_self().samplers != nullptr; },
        [] {
-         return compose_sample_slots == nullptr && compose_sample_width == 0 && compose_samplers == nullptr &&
-                compose_sampler_count == 0 && compose_redraw_pending == 0 && host_rect_empty(&compose_redraw_rect);
+         return compose_self().sample_slots == nullptr && compose_self().sample_width == 0 &&
+                compose_self().samplers == nullptr && compose_self().sampler_count == 0 &&
+                compose_self().redraw_pending == 0 && host_rect_empty(&compose_self().redraw_rect);
        }},
-      {"the zoom square map", [] { return compose_square_map.cells != nullptr; },
-       [] { return compose_square_map.cells == nullptr && compose_square_map.width == 0; }},
-      {"the walls asset", [] { return compose_walls_asset.load() == 4; }, [] { return compose_walls_asset.load() == -1; }},
-      {"the memo's generation", [this] { return compose_memo_bank.generation == memo_generation_; },
-       [this] { return compose_memo_bank.generation != memo_generation_ && compose_memo_bank.memo != nullptr; }},
-      {"the animation record and tiles", [] { return compose_anim_pending == 1 && compose_tile_count > 0; },
-       [] { return compose_anim_pending == 0 && host_rect_empty(&compose_anim_rect) && compose_tile_count == 0; }},
-      {"the wake deadline", [] { return compose_wake_deadline == 900; }, [] { return compose_wake_deadline == -1; }},
-      {"the frame's own state", [this] { return compose_mirror_pixels == mirror_ && compose_col_source != nullptr; },
+      {"the zoom square map", [] { return compose_self().square_map.cells != nullptr; },
+       [] { return compose_self().square_map.cells == nullptr && compose_self().square_map.width == 0; }},
+      {"the walls asset", [] { return compose_self().walls_asset.load() == 4; },
+       [] { return compose_self().walls_asset.load() == -1; }},
+      {"the memo's generation", [this] { return compose_self().memo_bank.generation == memo_generation_; },
        [this] {
-         return compose_mirror_pixels == mirror_ && compose_col_source != nullptr && compose_places.items != nullptr &&
-                compose_cell_slots != nullptr;
+         return compose_self().memo_bank.generation != memo_generation_ && compose_self().memo_bank.memo != nullptr;
        }},
-      {"the full compose asked for", [] { return compose_full_pending == 0; },
-       [] { return compose_full_pending == 1 && compose_full_reason_code == 7 &&
-                   std::string(compose_full_reason) == "reset"; }},
+      {"the animation record and tiles",
+       [] { return compose_self().anim_pending == 1 && compose_self().tile_count > 0; },
+       [] {
+         return compose_self().anim_pending == 0 && host_rect_empty(&compose_self().anim_rect) &&
+                compose_self().tile_count == 0;
+       }},
+      {"the wake deadline", [] { return compose_self().wake_deadline == 900; },
+       [] { return compose_self().wake_deadline == -1; }},
+      {"the frame's own state",
+       [this] { return compose_self().mirror_pixels == mirror_ && compose_self().col_source != nullptr; },
+       [this] {
+         return compose_self().mirror_pixels == mirror_ && compose_self().col_source != nullptr &&
+                compose_self().places.items != nullptr && compose_self().cell_slots != nullptr;
+       }},
+      {"the full compose asked for", [] { return compose_self().full_pending == 0; },
+       [] {
+         return compose_self().full_pending == 1 && compose_self().full_reason_code == 7 &&
+                std::string(compose_self().full_reason) == "reset";
+       }},
   };
   parts.insert(parts.end(), own.begin(), own.end());
   expect_held(parts);

@@ -16,6 +16,7 @@
 #include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
@@ -127,7 +128,7 @@ TEST_F(ComposeShift, ComposingWhatTheShiftLeavesGivesTheFrameOfAFullCompose) {
     int32_t dx = 0, dy = 0;
     ASSERT_EQ(compose_scroll_take(&moved, &dx, &dy), c.moves);
     if (c.moves != 0) {
-      EXPECT_EQ(compose_blit_record.wrap, c.wrap);
+      EXPECT_EQ(compose_self().blit_record.wrap, c.wrap);
       compose_scroll_blit(frame.data(), c.out_w, &moved, dx, dy);
     }
     const std::vector<uint8_t> covered = compose_jobs(plain, frame, v);
@@ -171,7 +172,7 @@ class ComposeShiftState : public ComposeShift {
   int32_t scroll(int32_t ox, int32_t oy) {
     scroll_to(ox, oy);
     draw(*scene_);
-    compose_full_pending = 0;
+    compose_self().full_pending = 0;
     return compose_scroll_shift(scene_->pixels(), scene_->width(), scene_->height(),
                                 Rect{0, 0, scene_->width(), scene_->height()});
   }
@@ -182,35 +183,35 @@ class ComposeShiftState : public ComposeShift {
 
 TEST_F(ComposeShiftState, ARightScrollMovesThePictureLeftAndExposesTheRightStrip) {
   start();
-  const std::vector<uint8_t> mirror(compose_mirror_pixels, compose_mirror_pixels + 192 * 96);
-  const std::vector<uint32_t> words(compose_reuse_word, compose_reuse_word + 384 * 192);
-  std::memset(compose_grid, 0, size_t(compose_grid_width) * compose_grid_height);
-  compose_grid[3 * compose_grid_width + 5] = kGridReach;  // cell (5, 3): 80..96 x 24..32
+  const std::vector<uint8_t> mirror(compose_self().mirror_pixels, compose_self().mirror_pixels + 192 * 96);
+  const std::vector<uint32_t> words(compose_self().reuse_word, compose_self().reuse_word + 384 * 192);
+  std::memset(compose_self().grid, 0, size_t(compose_self().grid_width) * compose_self().grid_height);
+  compose_self().grid[3 * compose_self().grid_width + 5] = kGridReach;  // cell (5, 3): 80..96 x 24..32
   ComposeTraceCapture trace;
   ASSERT_EQ(scroll(352, 64), 1);
-  EXPECT_EQ(compose_scroll_result.waiting, 1);
-  EXPECT_EQ(shift_r(compose_scroll_result.rect), (std::vector<int32_t>{32, 16, 352, 176}));
-  EXPECT_EQ(compose_scroll_result.dx, -64);
-  EXPECT_EQ(compose_scroll_result.dy, 0);
-  EXPECT_EQ(compose_scroll_result.wrap, 0);
+  EXPECT_EQ(compose_self().scroll_result.waiting, 1);
+  EXPECT_EQ(shift_r(compose_self().scroll_result.rect), (std::vector<int32_t>{32, 16, 352, 176}));
+  EXPECT_EQ(compose_self().scroll_result.dx, -64);
+  EXPECT_EQ(compose_self().scroll_result.dy, 0);
+  EXPECT_EQ(compose_self().scroll_result.wrap, 0);
   for (int32_t y = 8; y < 88; y += 7) {
     for (int32_t x = 16; x < 144; x += 5)
-      ASSERT_EQ(compose_mirror_pixels[y * 192 + x], mirror[y * 192 + x + 32]) << x << "," << y;
+      ASSERT_EQ(compose_self().mirror_pixels[y * 192 + x], mirror[y * 192 + x + 32]) << x << "," << y;
     for (int32_t x = 144; x < 176; x += 3)
-      ASSERT_EQ(compose_mirror_pixels[y * 192 + x], scene_->pixels()[y * 192 + x] ^ 1) << "exposed, flipped";
-    EXPECT_EQ(compose_mirror_pixels[y * 192 + 8], mirror[y * 192 + 8]) << "outside the window";
+      ASSERT_EQ(compose_self().mirror_pixels[y * 192 + x], scene_->pixels()[y * 192 + x] ^ 1) << "exposed, flipped";
+    EXPECT_EQ(compose_self().mirror_pixels[y * 192 + 8], mirror[y * 192 + 8]) << "outside the window";
   }
-  EXPECT_EQ(compose_reuse_word[20 * 384 + 40], words[20 * 384 + 40 + 64]);
-  EXPECT_EQ(compose_reuse_word[20 * 384 + 300], 0u) << "the exposed output holds nothing";
+  EXPECT_EQ(compose_self().reuse_word[20 * 384 + 40], words[20 * 384 + 40 + 64]);
+  EXPECT_EQ(compose_self().reuse_word[20 * 384 + 300], 0u) << "the exposed output holds nothing";
   // The cells' flags moved with their pixels; those of the exposed strip know nothing.
-  EXPECT_EQ(compose_grid[3 * compose_grid_width + 3], kGridReach);
-  EXPECT_EQ(compose_grid[3 * compose_grid_width + 5], 0);
-  EXPECT_EQ(compose_grid[3 * compose_grid_width + 9], kGridAll);
-  EXPECT_EQ(compose_grid[3 * compose_grid_width + 10], kGridAll);
-  EXPECT_EQ(compose_regions_pending, 1);
+  EXPECT_EQ(compose_self().grid[3 * compose_self().grid_width + 3], kGridReach);
+  EXPECT_EQ(compose_self().grid[3 * compose_self().grid_width + 5], 0);
+  EXPECT_EQ(compose_self().grid[3 * compose_self().grid_width + 9], kGridAll);
+  EXPECT_EQ(compose_self().grid[3 * compose_self().grid_width + 10], kGridAll);
+  EXPECT_EQ(compose_self().regions_pending, 1);
   // The four borders around the window, margin 128.
-  ASSERT_GE(compose_regions.count, 4);
-  const ForgetRegion* g = compose_regions.regions + compose_regions.count - 4;
+  ASSERT_GE(compose_self().regions.count, 4);
+  const ForgetRegion* g = compose_self().regions.regions + compose_self().regions.count - 4;
   EXPECT_EQ(g[0], (ForgetRegion{15, 8, 16, 88, 128}));
   EXPECT_EQ(g[1], (ForgetRegion{176, 8, 177, 88, 128}));
   EXPECT_EQ(g[2], (ForgetRegion{16, 7, 176, 8, 128}));
@@ -237,7 +238,7 @@ TEST_F(ComposeShiftState, TheViewHasMovedUntilTheNextIntake) {
 TEST_F(ComposeShiftState, WhatMovesNothing) {
   start();
   EXPECT_EQ(scroll(320 + 160, 64), 0) << "as wide as the window";
-  EXPECT_EQ(compose_scroll_seen.valid, 1) << "remembered all the same";
+  EXPECT_EQ(compose_self().scroll_seen.valid, 1) << "remembered all the same";
   EXPECT_EQ(scroll(320 + 160 - 32, 64 + 80), 0) << "as high as the window";
   // Another window splits the map window into two visible pieces.
   zoom.clip.count = 2;
@@ -250,14 +251,14 @@ TEST_F(ComposeShiftState, WhatMovesNothing) {
   // A hidden window forgets what it saw; the first scroll after it moves nothing.
   zoom.clip.state[1] = 1;
   EXPECT_EQ(scroll(384, 64), 0);
-  EXPECT_EQ(compose_scroll_seen.valid, 0);
+  EXPECT_EQ(compose_self().scroll_seen.valid, 0);
   zoom.clip.state[1] = 0;
   EXPECT_EQ(scroll(416, 64), 0);
   EXPECT_EQ(scroll(448, 64), 1);
   // A moved window is remembered but not shifted.
   zoom.clip.window_x = 18;
   EXPECT_EQ(scroll(480, 64), 0);
-  EXPECT_EQ(compose_scroll_seen.x, 18);
+  EXPECT_EQ(compose_self().scroll_seen.x, 18);
 }
 
 TEST_F(ComposeShiftState, DistancesFoldIntoHalfTheWorldEitherWay) {
@@ -269,16 +270,16 @@ TEST_F(ComposeShiftState, DistancesFoldIntoHalfTheWorldEitherWay) {
   const Case cases[] = {{2840, 80}, {320, -80}, {2888, -16}};
   for (const Case& c : cases) {
     ASSERT_EQ(scroll(c.to_x, 64), 1) << c.to_x;
-    EXPECT_EQ(compose_scroll_result.dx, c.dx) << c.to_x;
+    EXPECT_EQ(compose_self().scroll_result.dx, c.dx) << c.to_x;
   }
 }
 
 TEST_F(ComposeShiftState, ALabelAcrossTheExposedEdgeIsForgottenWhole) {
   start();
-  compose_city_slots = static_cast<CitySlot*>(host_calloc(sizeof(CitySlot) * 4000));
-  for (int32_t i = 0; i < 4000; ++i) compose_city_slots[i].owner = kCityNone;
+  compose_self().city_slots = static_cast<CitySlot*>(host_calloc(sizeof(CitySlot) * 4000));
+  for (int32_t i = 0; i < 4000; ++i) compose_self().city_slots[i].owner = kCityNone;
   auto city = [](int32_t square, int16_t name_width) {
-    CitySlot& c = compose_city_slots[square];
+    CitySlot& c = compose_self().city_slots[square];
     c.owner = 2;
     c.box_x0 = -4, c.box_y0 = 0, c.box_x1 = 31, c.box_y1 = 31;
     c.name_y = 10, c.name_height = 7, c.name_width = name_width;
@@ -287,11 +288,11 @@ TEST_F(ComposeShiftState, ALabelAcrossTheExposedEdgeIsForgottenWhole) {
   city(12 * 50 + 3, 0);   // screen (48, 40): inside what moved
   // Left of the view (world x 320), its label 300 wide reaching from before the view to the edge.
   city(10 * 50 + 2, 300);
-  compose_regions.count = 0;
+  compose_self().regions.count = 0;
   ASSERT_EQ(scroll(352, 64), 1);
   std::vector<std::vector<int32_t>> labels;
-  for (int32_t i = 0; i < compose_regions.count; ++i) {
-    const ForgetRegion& g = compose_regions.regions[i];
+  for (int32_t i = 0; i < compose_self().regions.count; ++i) {
+    const ForgetRegion& g = compose_self().regions.regions[i];
     if (g.margin == 8) labels.push_back({g.x0, g.y0, g.x1, g.y1});
   }
   EXPECT_EQ(labels, (std::vector<std::vector<int32_t>>{{-152, 8, 153, 40}, {140, 40, 176, 72}}));
@@ -302,37 +303,38 @@ TEST_F(ComposeShiftState, AWindowOfHalfTheWorldOrLessNeverWraps) {
   start(Rect{0, 0, 1280, 40}, 1280, 40);
   ComposeTraceCapture trace;
   ASSERT_EQ(scroll(320 + 1000, 64), 1);
-  EXPECT_EQ(compose_scroll_result.wrap, 0);
-  EXPECT_EQ(compose_scroll_result.dx, -2000);
+  EXPECT_EQ(compose_self().scroll_result.wrap, 0);
+  EXPECT_EQ(compose_self().scroll_result.dx, -2000);
   EXPECT_TRUE(trace.named("wrap").empty());
 }
 
 TEST_F(ComposeShiftState, TheWrapCopyTakesTheIncomingStripFromTheOtherEnd) {
   start(Rect{10, 4, 2550, 36}, 2560, 40);
   ComposeTraceCapture trace;
-  const std::vector<uint8_t> mirror(compose_mirror_pixels, compose_mirror_pixels + 2560 * 40);
-  const std::vector<uint32_t> words(compose_reuse_word, compose_reuse_word + 5120 * 80);
+  const std::vector<uint8_t> mirror(compose_self().mirror_pixels, compose_self().mirror_pixels + 2560 * 40);
+  const std::vector<uint32_t> words(compose_self().reuse_word, compose_self().reuse_word + 5120 * 80);
   ASSERT_EQ(scroll(360, 64), 1);
   // The output planes wrap too: the strip's records are those of the picture's left end.
   for (int32_t x = 2 * 2530; x < 2 * 2550; x += 7)
-    EXPECT_EQ(compose_reuse_word[20 * 5120 + x], words[20 * 5120 + x - 2 * 2520]) << x;  // +40: the picture moves 40 left, 20 of them come round
-  EXPECT_EQ(compose_scroll_result.wrap, 2 * 2560);
+    EXPECT_EQ(compose_self().reuse_word[20 * 5120 + x], words[20 * 5120 + x - 2 * 2520])
+        << x;  // +40: the picture moves 40 left, 20 of them come round
+  EXPECT_EQ(compose_self().scroll_result.wrap, 2 * 2560);
   EXPECT_EQ(trace.named("wrap"), (std::vector<std::string>{"wrap 20 2560 2530 2550"}));
   for (int32_t x = 2530; x < 2550; ++x)
-    EXPECT_EQ(compose_mirror_pixels[10 * 2560 + x], mirror[10 * 2560 + x - 2520]) << x;
+    EXPECT_EQ(compose_self().mirror_pixels[10 * 2560 + x], mirror[10 * 2560 + x - 2520]) << x;
   for (int32_t x = 2510; x < 2530; ++x)
-    EXPECT_EQ(compose_mirror_pixels[10 * 2560 + x], scene_->pixels()[10 * 2560 + x] ^ 1) << "exposed " << x;
+    EXPECT_EQ(compose_self().mirror_pixels[10 * 2560 + x], scene_->pixels()[10 * 2560 + x] ^ 1) << "exposed " << x;
   // A region at the left end comes round with the wrap copy, moved up with the picture too.
-  compose_regions.count = 0;
-  compose_region_add(&compose_regions, Rect{20, 10, 30, 20}, 3);
+  compose_self().regions.count = 0;
+  compose_region_add(&compose_self().regions, Rect{20, 10, 30, 20}, 3);
   ASSERT_EQ(scroll(400, 72), 1);
   bool came_round = false;
-  for (int32_t i = 0; i < compose_regions.count; ++i)
-    came_round = came_round || compose_regions.regions[i] == ForgetRegion{2540, 4, 2550, 12, 3};
+  for (int32_t i = 0; i < compose_self().regions.count; ++i)
+    came_round = came_round || compose_self().regions.regions[i] == ForgetRegion{2540, 4, 2550, 12, 3};
   EXPECT_TRUE(came_round);
   compose_set_scroll_wrap(0);
   ASSERT_EQ(scroll(440, 72), 1);
-  EXPECT_EQ(compose_scroll_result.wrap, 0) << "wrap copies forbidden";
+  EXPECT_EQ(compose_self().scroll_result.wrap, 0) << "wrap copies forbidden";
   compose_set_scroll_wrap(1);
 }
 
@@ -340,11 +342,11 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
   start();
   // Output pixel (100, 40) was drawn by a text-run replacement: source (50, 20), cell (3, 2).
   const int64_t text = 40 * 384 + 100;
-  std::memset(compose_reuse_text_run, 0, 384 * 192);
-  compose_reuse_text_run[text + 64] = 1;  // moves to text
-  compose_reuse_word[text + 64] |= 1u;
-  std::memset(compose_grid, 0, size_t(compose_grid_width) * compose_grid_height);
-  compose_places.count = 0;
+  std::memset(compose_self().reuse_text_run, 0, 384 * 192);
+  compose_self().reuse_text_run[text + 64] = 1;  // moves to text
+  compose_self().reuse_word[text + 64] |= 1u;
+  std::memset(compose_self().grid, 0, size_t(compose_self().grid_width) * compose_self().grid_height);
+  compose_self().places.count = 0;
   auto add = [](Rect b) {
     AssetPlacement a{};
     a.asset = 1;
@@ -358,11 +360,11 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
   const int32_t edge = add(Rect{40, 20, 60, 40});     // moved over the edge, still meeting it: kept
   const int32_t outside = add(Rect{100, 90, 120, 96});  // not in the window
   const int32_t grazing = add(Rect{42, 20, 50, 40});    // moved to meet only the window's outer 4: emptied
-  compose_region_add(&compose_regions, Rect{100, 30, 110, 40}, 5);
+  compose_region_add(&compose_self().regions, Rect{100, 30, 110, 40}, 5);
   ASSERT_EQ(scroll(352, 64), 1);
-  EXPECT_EQ(compose_reuse_word[text], 0u) << "the text run's pixel is composed again";
-  EXPECT_NE(compose_grid[2 * compose_grid_width + 3] & kGridStale, 0);
-  const AssetPlacement* p = compose_places.items;
+  EXPECT_EQ(compose_self().reuse_word[text], 0u) << "the text run's pixel is composed again";
+  EXPECT_NE(compose_self().grid[2 * compose_self().grid_width + 3] & kGridStale, 0);
+  const AssetPlacement* p = compose_self().places.items;
   EXPECT_EQ(shift_r(p[inside].bounds), (std::vector<int32_t>{28, 20, 48, 40}));
   EXPECT_EQ(p[inside].origin_x, 28);
   EXPECT_EQ(compose_place_find(1, 28, 20), inside) << "found at its new origin";
@@ -371,8 +373,8 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
   EXPECT_EQ(shift_r(p[outside].bounds), (std::vector<int32_t>{100, 90, 120, 96}));
   EXPECT_EQ(shift_r(p[grazing].bounds), (std::vector<int32_t>{10, 20, 10, 20}));
   bool moved_region = false;
-  for (int32_t i = 0; i < compose_regions.count; ++i)
-    moved_region = moved_region || compose_regions.regions[i] == ForgetRegion{68, 30, 78, 40, 5};
+  for (int32_t i = 0; i < compose_self().regions.count; ++i)
+    moved_region = moved_region || compose_self().regions.regions[i] == ForgetRegion{68, 30, 78, 40, 5};
   EXPECT_TRUE(moved_region);
 }
 

@@ -9,6 +9,7 @@
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "support/compose_scene_fixture.h"
@@ -58,14 +59,14 @@ class ComposeSquares : public ComposeSceneTest {
   }
   std::vector<SquaresPlaced> placed() const {
     std::vector<SquaresPlaced> out;
-    for (int32_t i = 0; i < compose_places.count; ++i) {
-      const AssetPlacement& p = compose_places.items[i];
+    for (int32_t i = 0; i < compose_self().places.count; ++i) {
+      const AssetPlacement& p = compose_self().places.items[i];
       out.push_back(SquaresPlaced{p.asset, p.origin_x, p.origin_y, p.picture_units_x, p.screen_units_x});
     }
     return out;
   }
   static uint32_t square_record(int32_t column, int32_t row) {
-    return compose_square_records != nullptr ? compose_square_records[column * 50 + row] : 0;
+    return compose_self().square_records != nullptr ? compose_self().square_records[column * 50 + row] : 0;
   }
   int32_t ground = 0, high = 0;
 };
@@ -155,14 +156,14 @@ TEST_F(ComposeSquares, TheCityBoxPlacesAtThreeQuartersRoundedAwayFromZero) {
   // The box's square (1, 0): a record tag somewhere in its block.
   scene.put(100 + 24 + 7, 60 + 3, 30, scene_record_tag(id, 9, 4), 0);
   scene.frame();
-  compose_city_box.shown = 1;
-  compose_city_box.x = 100;
-  compose_city_box.y = 60;
-  compose_city_box.region.count = 1;
-  compose_city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
+  compose_self().city_box.shown = 1;
+  compose_self().city_box.x = 100;
+  compose_self().city_box.y = 60;
+  compose_self().city_box.region.count = 1;
+  compose_self().city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
   compose_place_clear();
   compose_place_city_box(pack.state());
   // -5 x 3 / 4 = -3.75 gives -4; -7 gives -5.25, so -6; -2 gives -1.5, so -2.
   EXPECT_EQ(placed(), (std::vector<SquaresPlaced>{{ground, 124 - 4, 60, 4, 3}, {high, 124 - 6, 60 - 2, 4, 3}}));
-  compose_city_box = ComposeCityBox{};
+  compose_self().city_box = ComposeCityBox{};
 }

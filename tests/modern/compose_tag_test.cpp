@@ -1,10 +1,12 @@
 // Tag fields and pixel geometry: the fields and makers, the map square under a screen pixel and
 // the drawing step of pictures drawn enlarged or reduced.
+#include "modern/compose/compose_tag.h"
+
 #include <gtest/gtest.h>
 
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
-#include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_thread.h"
 #include "support/compose_fresh.h"
 #include "support/compose_scene_fixture.h"
@@ -77,10 +79,10 @@ TEST_F(ComposeTag, DrawingStepsOfEnlargedAndReducedPictures) {
   const int32_t twice = pack.add_asset(4, pack.add_solid(16, 1, 0xFF000000), 0, 0, 16, 1);
   const int32_t reduced = pack.add_asset(6, pack.add_solid(54, 1, 0xFF000000), 0, 0, 54, 1);
   int32_t den = 0;
-  EXPECT_EQ(compose_neighbour_step(compose_mirror_tags[10], 10, 0, 1, 0), 1) << "the difference 0 is refused";
-  EXPECT_EQ(compose_picture_step(compose_mirror_tags[10], 10, 0, &pack.asset(twice), 1, 0, &den), 1);
+  EXPECT_EQ(compose_neighbour_step(compose_self().mirror_tags[10], 10, 0, 1, 0), 1) << "the difference 0 is refused";
+  EXPECT_EQ(compose_picture_step(compose_self().mirror_tags[10], 10, 0, &pack.asset(twice), 1, 0, &den), 1);
   EXPECT_EQ(den, 1);
-  const uint32_t t = compose_mirror_tags[2 * 96 + 20];
+  const uint32_t t = compose_self().mirror_tags[2 * 96 + 20];
   EXPECT_EQ(compose_picture_step(t, 20, 2, &pack.asset(reduced), 1, 0, &den), 4);
   EXPECT_EQ(den, 3);
   EXPECT_EQ(compose_picture_step(t, 20, 2, nullptr, 1, 0, &den), 1) << "no asset: the neighbour's step";

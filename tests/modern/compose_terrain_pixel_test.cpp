@@ -1,6 +1,8 @@
 // Terrain at a pixel: the map square's terrain, the terrain under a covering picture from the
 // nearest recorded square, the overlay split's colour check, the game's ocean art left out on open
 // sea, a record's exceptions read only as far as it holds them, and the tint and ink rules.
+#include "modern/compose/compose_terrain_pixel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +12,8 @@
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_city_pixel.h"
 #include "modern/compose/compose_lookup.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_terrain.h"
-#include "modern/compose/compose_terrain_pixel.h"
 #include "support/compose_scene_fixture.h"
 
 namespace {
@@ -208,12 +210,12 @@ class ComposeTerrainCityBox : public ComposeTerrainPixel {
     compose_cities_build();
   }
   void open_box() {
-    compose_city_box = ComposeCityBox{1, 100, 60, 18, 13, {}};
-    compose_city_box.region.count = 1;
-    compose_city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
+    compose_self().city_box = ComposeCityBox{1, 100, 60, 18, 13, {}};
+    compose_self().city_box.region.count = 1;
+    compose_self().city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
   }
   void TearDown() override {
-    compose_city_box = ComposeCityBox{};
+    compose_self().city_box = ComposeCityBox{};
     ComposeTerrainPixel::TearDown();
   }
 };
@@ -263,7 +265,7 @@ TEST_F(ComposeTerrainCityBox, TheOverlaySplitAndTheCityUnderAPictureMapThroughTh
   ASSERT_EQ(compose_overlay_split_at(pack.state(), &p, &base, &overlay), 1);
   EXPECT_EQ(base, want_base);
   EXPECT_EQ(overlay, want_overlay);
-  compose_city_box = ComposeCityBox{};
+  compose_self().city_box = ComposeCityBox{};
   EXPECT_EQ(compose_overlay_split_at(pack.state(), &p, &base, &overlay), 0) << "no box, no map window";
 
   // A translucent unit over the city's own square (20, 15) of the box, with nothing beneath in the

@@ -1,12 +1,14 @@
 // Terrain layer lists of appearance keys, overlay filtering and recorded squares' layers, the
 // ocean bodies (sizes, wrap across column 79/0, diagonal touch, the open-sea mark) and the
 // per-square tables with the snapshot's blanked map range.
+#include "modern/compose/compose_terrain.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_record.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
 #include "zoom/zoom_routines.h"
@@ -130,17 +132,17 @@ TEST_F(ComposeTerrain, TheSameMaskIsMeasuredOnce) {
 
 TEST_F(ComposeTerrain, SquareTablesTakeOnlyMapSquares) {
   compose_square_set(80, 0, 1, 1);
-  EXPECT_EQ(compose_square_keys, nullptr) << "x 80 is ignored";
+  EXPECT_EQ(compose_self().square_keys, nullptr) << "x 80 is ignored";
   compose_square_set(79, 49, 0x1234, 3);
-  ASSERT_NE(compose_square_keys, nullptr);
-  EXPECT_EQ(compose_squares_valid, 1);
-  EXPECT_EQ(compose_square_keys[79 * 50 + 49], 0x1234u);
-  EXPECT_EQ(compose_square_terrain[79 * 50 + 49], 3);
+  ASSERT_NE(compose_self().square_keys, nullptr);
+  EXPECT_EQ(compose_self().squares_valid, 1);
+  EXPECT_EQ(compose_self().square_keys[79 * 50 + 49], 0x1234u);
+  EXPECT_EQ(compose_self().square_terrain[79 * 50 + 49], 3);
   compose_square_set(5, 50, 9, 9);
-  EXPECT_EQ(compose_square_keys[5 * 50 + 49], 0u);
+  EXPECT_EQ(compose_self().square_keys[5 * 50 + 49], 0u);
   compose_square_set(-1, 0, 0, 0);
-  EXPECT_EQ(compose_squares_valid, 0) << "a negative x marks the tables invalid";
-  EXPECT_EQ(compose_square_keys[79 * 50 + 49], 0x1234u) << "and keeps them";
+  EXPECT_EQ(compose_self().squares_valid, 0) << "a negative x marks the tables invalid";
+  EXPECT_EQ(compose_self().square_keys[79 * 50 + 49], 0x1234u) << "and keeps them";
 }
 
 TEST_F(ComposeTerrain, SnapshotMapByteBlanksItsRange) {

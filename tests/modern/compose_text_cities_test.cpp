@@ -8,10 +8,12 @@
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_labels.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -64,17 +66,17 @@ class ComposeTextCitiesParallel : public ::testing::Test {
     for (int32_t i = 0; i < 12; ++i) scene.glyph(1, 'T', 490 + 12 * (i % 12), 20 + 9 * i, 5, 7, 9);
     for (int32_t i = 0; i < 8; ++i) scene.glyph(1, 'T', 30 + 8 * i, 300, 5, 7, 200);
     scene.frame();
-    compose_city_window.shown = 1;
-    compose_city_window.region.count = 1;
-    compose_city_window.region.rects[0] = W16Rect{300, 40, 620, 300};
-    compose_city_box = ComposeCityBox{1, 330, 60, 10, 8, compose_city_window.region};
+    compose_self().city_window.shown = 1;
+    compose_self().city_window.region.count = 1;
+    compose_self().city_window.region.rects[0] = W16Rect{300, 40, 620, 300};
+    compose_self().city_box = ComposeCityBox{1, 330, 60, 10, 8, compose_self().city_window.region};
 
     const ViewMapping view = compose_test_view(640, 480, 640, 480);
     ComposeSceneTarget t(scene, view, 640, 480);
     Rect clip{0, 0, 640, 480};
     compose_frame_entry(&t.surface, t.frame.data(), 640, 480, &view, &clip);
-    EXPECT_EQ(compose_labels_active, 1);
-    EXPECT_GT(compose_stats_record.counters[kStatComposed], 50000u);
+    EXPECT_EQ(compose_self().labels_active, 1);
+    EXPECT_GT(compose_self().stats_record.counters[kStatComposed], 50000u);
     compose_fresh();
     return t.frame;
   }
@@ -82,11 +84,13 @@ class ComposeTextCitiesParallel : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ComposeTextCitiesParallel, OneThreadAndAllGiveTheSamePixels) {
+TEST_F(ComposeTextCitiesParallel, EveryPoolSizeGivesThePixelsOfOneThread) {
   const std::vector<uint32_t> one = compose(1);
-  const std::vector<uint32_t> all = compose(worker_count());
-  ASSERT_EQ(one.size(), all.size());
-  size_t differ = 0;
-  for (size_t i = 0; i < one.size(); ++i) differ += one[i] != all[i] ? 1 : 0;
-  EXPECT_EQ(differ, 0u);
+  for (const int32_t threads : kPoolSizesUnderTest) {
+    const std::vector<uint32_t> many = compose(threads);
+    ASSERT_EQ(one.size(), many.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < one.size(); ++i) differ += one[i] != many[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << threads << " threads";
+  }
 }

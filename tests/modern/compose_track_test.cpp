@@ -1,5 +1,7 @@
 // What the compositor follows of real window layouts (switching, a new band, a moved dialog and
 // the forget of its places), the plane-0 tag read, the recolour query and the region shift.
+#include "modern/compose/compose_track.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +13,9 @@
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
-#include "modern/compose/compose_track.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
 #include "present/pres_surface.h"
@@ -42,7 +44,7 @@ TEST_F(ComposeTrackLayers, SwitchingTheLayersOrANewBandComposesWhole) {
   EXPECT_EQ(compose_layers_changed(0), 1) << "switched off";
   layers_three_windows(120).apply();
   EXPECT_EQ(compose_layers_changed(0), 0) << "off, nothing is compared";
-  EXPECT_EQ(compose_frames_pending, 0);
+  EXPECT_EQ(compose_self().frames_pending, 0);
 }
 
 TEST_F(ComposeTrackLayers, AMovedDialogForgetsItsOldAndNewPlacesOnly) {
@@ -64,15 +66,15 @@ TEST_F(ComposeTrackLayers, AMovedDialogForgetsItsOldAndNewPlacesOnly) {
   const LayerPopup new_popup = compose_layers_object()->popups[0];
   ComposeTraceCapture trace;
   EXPECT_EQ(compose_layers_changed(1), 0) << "only a popup moved";
-  EXPECT_EQ(compose_frames_pending, 1);
+  EXPECT_EQ(compose_self().frames_pending, 1);
   EXPECT_EQ(trace.named("wlf"), std::vector<std::string>{"wlf 1 1 0 0"});
 
-  for (int64_t i = 0; i < int64_t{w} * h; ++i) compose_reuse_word[i] = 3;
-  std::memset(compose_grid, 0, static_cast<size_t>(compose_grid_width * compose_grid_height));
+  for (int64_t i = 0; i < int64_t{w} * h; ++i) compose_self().reuse_word[i] = 3;
+  std::memset(compose_self().grid, 0, static_cast<size_t>(compose_self().grid_width * compose_self().grid_height));
   compose_frame_begin(&out_frame, w, h, &view);
-  EXPECT_EQ(compose_frames_pending, 0);
-  EXPECT_EQ(compose_full_pending, 0);
-  auto word = [&](int32_t x, int32_t y) { return compose_reuse_word[int64_t{y} * w + x]; };
+  EXPECT_EQ(compose_self().frames_pending, 0);
+  EXPECT_EQ(compose_self().full_pending, 0);
+  auto word = [&](int32_t x, int32_t y) { return compose_self().reuse_word[int64_t{y} * w + x]; };
   for (const LayerPopup& p : {old_popup, new_popup}) {
     const Rect r = layers_rect_move(layers_popup_source(p), p.dx, p.dy);
     SCOPED_TRACE(testing::Message() << "popup at " << r.x0 << "," << r.y0);
@@ -82,7 +84,7 @@ TEST_F(ComposeTrackLayers, AMovedDialogForgetsItsOldAndNewPlacesOnly) {
     EXPECT_NE(word(r.x0 - 2, r.y0), 0u);
     EXPECT_NE(word(r.x0, r.y1 + 1), 0u);
     const int32_t cell_x = (r.x0 - 1) / 16, cell_y = (r.y0 - 1) / 8;
-    EXPECT_EQ(compose_grid[cell_y * compose_grid_width + cell_x], kGridStale);
+    EXPECT_EQ(compose_self().grid[cell_y * compose_self().grid_width + cell_x], kGridStale);
     const std::string fr = "wlfr " + std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1) +
                            " " + std::to_string(r.y1);
     EXPECT_EQ(trace.named("wlfr").size(), 2u);
@@ -100,7 +102,7 @@ TEST_F(ComposeTrackLayers, TheSameLayoutAgainChangesNothing) {
   b.apply();
   ComposeTraceCapture trace;
   EXPECT_EQ(compose_layers_changed(1), 0);
-  EXPECT_EQ(compose_frames_pending, 0);
+  EXPECT_EQ(compose_self().frames_pending, 0);
   EXPECT_TRUE(trace.events().empty());
 }
 
@@ -114,15 +116,15 @@ TEST_F(ComposeTrackShared, ThePlaneZeroTagIsReadInsideTheMirrorOnly) {
   EXPECT_EQ(compose_chrome_tag_kind(3, 4), 0u) << "no mirror";
   std::vector<uint32_t> tags(8 * 6, 0);
   tags[4 * 8 + 3] = 0xA1234567u;
-  compose_mirror_tags = tags.data();
-  compose_mirror_width = 8;
-  compose_mirror_height = 6;
+  compose_self().mirror_tags = tags.data();
+  compose_self().mirror_width = 8;
+  compose_self().mirror_height = 6;
   EXPECT_EQ(compose_chrome_tag_kind(3, 4), 0xA1234567u);
   EXPECT_EQ(compose_chrome_tag_kind(-1, 4), 0u);
   EXPECT_EQ(compose_chrome_tag_kind(8, 4), 0u);
   EXPECT_EQ(compose_chrome_tag_kind(3, 6), 0u);
-  compose_mirror_tags = nullptr;
-  compose_mirror_width = compose_mirror_height = 0;
+  compose_self().mirror_tags = nullptr;
+  compose_self().mirror_width = compose_self().mirror_height = 0;
 }
 
 // A world of picture pixels around (99, 199): the asset's picture area, 4 x 3 pixels from
@@ -145,9 +147,9 @@ TEST_F(ComposeTrackShared, TheRecolourQueryTakesTheBrightestColourAndTheFirstOfE
   PackFake pack;
   pack.install();
   auto set_colour = [](int32_t i, uint32_t c) {
-    compose_mirror_palette[3 * i] = static_cast<uint8_t>(c >> 16);
-    compose_mirror_palette[3 * i + 1] = static_cast<uint8_t>(c >> 8);
-    compose_mirror_palette[3 * i + 2] = static_cast<uint8_t>(c);
+    compose_self().mirror_palette[3 * i] = static_cast<uint8_t>(c >> 16);
+    compose_self().mirror_palette[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+    compose_self().mirror_palette[3 * i + 2] = static_cast<uint8_t>(c);
   };
   set_colour(10, 0x0000FF);  // luminance 28
   set_colour(11, 0x003100);  // luminance 28 too
@@ -273,17 +275,18 @@ TEST_F(ComposeTrackLayers, ACoverIsMappedThroughEachPieceItReaches) {
   through(Rect{l.popups[0].left, l.popups[0].top, l.popups[0].right, l.popups[0].bottom}, l.popups[0].dx,
           l.popups[0].dy);
   ASSERT_GE(want.size(), 3u) << "the map, the world map and the dialog";
-  compose_cover_list_count = 0;
+  compose_self().cover_list_count = 0;
   compose_cover_add(&view, 1, cover);
-  ASSERT_EQ(compose_cover_list_count, static_cast<int32_t>(want.size()));
+  ASSERT_EQ(compose_self().cover_list_count, static_cast<int32_t>(want.size()));
   for (size_t i = 0; i < want.size(); ++i) {
-    const Rect& got = compose_cover_list[i];
+    const Rect& got = compose_self().cover_list[i];
     EXPECT_TRUE(got.x0 == want[i].x0 && got.y0 == want[i].y0 && got.x1 == want[i].x1 && got.y1 == want[i].y1)
         << i << ": " << got.x0 << "," << got.y0 << " " << got.x1 << "," << got.y1;
   }
-  compose_cover_list_count = 0;
+  compose_self().cover_list_count = 0;
   compose_cover_add(&view, 0, cover);
-  ASSERT_EQ(compose_cover_list_count, 1);
-  EXPECT_TRUE(compose_cover_list[0].x0 == 390 && compose_cover_list[0].y1 == 210) << "the screen's own place";
-  compose_cover_list_count = 0;
+  ASSERT_EQ(compose_self().cover_list_count, 1);
+  EXPECT_TRUE(compose_self().cover_list[0].x0 == 390 && compose_self().cover_list[0].y1 == 210)
+      << "the screen's own place";
+  compose_self().cover_list_count = 0;
 }

@@ -1,6 +1,8 @@
 // The square art of the zoom layer's picture: the pool's pass against the one-thread pass (the
 // verify mode's X lines), a redraw that skips what the pass drew against a complete one, the
 // detached pass, pixels without a cell and rectangles outside the picture.
+#include "modern/compose/compose_zoom_art.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,9 +12,9 @@
 #include "host/host_pool.h"
 #include "host/host_verify.h"
 #include "modern/compose/compose_cells.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
-#include "modern/compose/compose_zoom_art.h"
 #include "modern/compose/compose_zoom_map.h"
 #include "modern/compose/compose_zoom_pixels.h"
 #include "support/compose_scene_fixture.h"
@@ -139,7 +141,7 @@ TEST_F(ComposeZoomArt, ADetachedRedrawIsOneJobAndLeavesTheSharedPicture) {
   EXPECT_TRUE(log.lines(5).empty()) << "no pool pass to verify";
   EXPECT_EQ(shared, std::vector<uint32_t>(size_t(kW) * kH, 0));
   EXPECT_NE(picture[0], 0u);
-  EXPECT_EQ(compose_square_map.cells[0].mark, 0) << "no record marked";
+  EXPECT_EQ(compose_self().square_map.cells[0].mark, 0) << "no record marked";
 }
 
 TEST_F(ComposeZoomArt, APixelTakesItsSquaresTerrainAtItsPoint) {
@@ -172,8 +174,8 @@ TEST_F(ComposeZoomArt, APixelWithoutACellKeepsItsColourAndTheRowGoesOn) {
   map_world(kW, kH, 0, 0, 1.0);  // squares 0 and 1 of row 0
   // The cache holds square 1's cell and is full otherwise: square 0's cell cannot be had.
   const int32_t step = compose_terrain_step(16, 1.0, 1.0);
-  ASSERT_NE(compose_scaled_image(compose_square_keys[50], compose_square_terrain[50], step), nullptr);
-  for (int32_t i = 0; compose_cell_cache_count < kComposeCellCacheMax; ++i)
+  ASSERT_NE(compose_scaled_image(compose_self().square_keys[50], compose_self().square_terrain[50], step), nullptr);
+  for (int32_t i = 0; compose_self().cell_cache_count < kComposeCellCacheMax; ++i)
     compose_scaled_image(0x1000u + uint32_t(i) * 16u, 3, step);
   std::vector<uint32_t> picture(size_t(kW) * kH, 0x777777u);
   const Rect rects[3] = {Rect{0, 0, kW, kH}, Rect{100, 0, 200, 2}, Rect{-50, -50, -1, 10}};

@@ -6,6 +6,7 @@
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
@@ -82,10 +83,10 @@ TEST_F(ComposeZoomBackground, AScaledMaterialTilesAtItsScaleOverTheViewsFactor) 
   pack.set_window_picture_frames(picture, {image, second}, {100, 100});
   pack.install();
   compose_zoom_prepare(&half);
-  compose_anim_clock = 150;
+  compose_self().anim_clock = 150;
   ASSERT_EQ(compose_zoom_background(5, 1, &colour), 1);
   EXPECT_EQ(colour, 0x404040u);
-  compose_anim_clock = 50;
+  compose_self().anim_clock = 50;
   ASSERT_EQ(compose_zoom_background(5, 1, &colour), 1);
   EXPECT_EQ(colour, 0x030133u);
 
@@ -149,12 +150,12 @@ class ComposeZoomLabels : public ComposeSceneTest {
       for (int32_t y = 0; y < 50; ++y) compose_square_set(x, y, 0, 3);
     zoom.set_label(zoom.add_city(kZlX, kZlY, "Ankh"), 3, 100);
     compose_cities_build();
-    compose_mirror_palette[3 * 103] = 200;
-    compose_mirror_palette[3 * 103 + 1] = 150;
-    compose_mirror_palette[3 * 103 + 2] = 100;
-    compose_mirror_palette[0] = 0x11;
-    compose_mirror_palette[1] = 0x22;
-    compose_mirror_palette[2] = 0x33;
+    compose_self().mirror_palette[3 * 103] = 200;
+    compose_self().mirror_palette[3 * 103 + 1] = 150;
+    compose_self().mirror_palette[3 * 103 + 2] = 100;
+    compose_self().mirror_palette[0] = 0x11;
+    compose_self().mirror_palette[1] = 0x22;
+    compose_self().mirror_palette[2] = 0x33;
   }
   uint32_t terrain(int64_t x, int64_t y) {
     uint32_t t = 0;

@@ -1,17 +1,19 @@
 // The zoom layer's square map: notes of the painted squares, clears and scrolls, the pass marks and
 // their wrap, the map's size; the zoom layer's pool job; the terrain by pattern; the two tag
 // classifications; and when the pack draws the map.
+#include "modern/compose/compose_zoom_map.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_zoom_entries.h"
-#include "modern/compose/compose_zoom_map.h"
 #include "support/compose_scene_fixture.h"
 #include "support/host_double.h"
 
@@ -26,13 +28,13 @@ class ComposeZoomMap : public ComposeSceneTest {
     ComposeSceneTest::TearDown();
   }
   static ComposeSquareCell cell(int32_t x, int32_t y) {
-    return compose_square_map.cells[size_t(y) * size_t(compose_square_map.width) + size_t(x)];
+    return compose_self().square_map.cells[size_t(y) * size_t(compose_self().square_map.width) + size_t(x)];
   }
   // Every record of the map names its own column and row: square column + 1, x column, y row.
   static void number_cells() {
-    for (int32_t y = 0; y < compose_square_map.height; ++y)
-      for (int32_t x = 0; x < compose_square_map.width; ++x)
-        compose_square_map.cells[size_t(y) * size_t(compose_square_map.width) + size_t(x)] =
+    for (int32_t y = 0; y < compose_self().square_map.height; ++y)
+      for (int32_t x = 0; x < compose_self().square_map.width; ++x)
+        compose_self().square_map.cells[size_t(y) * size_t(compose_self().square_map.width) + size_t(x)] =
             ComposeSquareCell{uint16_t(x + 1), uint16_t(x), uint16_t(y), 7};
   }
 };
@@ -40,28 +42,28 @@ class ComposeZoomMap : public ComposeSceneTest {
 TEST_F(ComposeZoomMap, ANoteRecordsThePaintedSquareOnlyInsideThePicture) {
   compose_zoom_square() = ComposeZoomSquare{0, 5, 1.5, 2.0, 0.25};
   compose_zoom_map_note(3, 4, 16, 8);
-  EXPECT_EQ(compose_square_map.cells, nullptr) << "no square painted: nothing made, nothing written";
+  EXPECT_EQ(compose_self().square_map.cells, nullptr) << "no square painted: nothing made, nothing written";
   compose_zoom_square().on = 1;
   compose_zoom_map_note(16, 4, 16, 8);
   compose_zoom_map_note(3, -1, 16, 8);
-  EXPECT_EQ(compose_square_map.cells, nullptr) << "outside the picture";
+  EXPECT_EQ(compose_self().square_map.cells, nullptr) << "outside the picture";
   compose_zoom_map_note(3, 4, 16, 8);
-  ASSERT_NE(compose_square_map.cells, nullptr);
+  ASSERT_NE(compose_self().square_map.cells, nullptr);
   const ComposeSquareCell c = cell(3, 4);
   EXPECT_EQ(c.square, 6);
   EXPECT_EQ(c.x, 3072);
   EXPECT_EQ(c.y, 4096);
   EXPECT_EQ(c.mark, 0);
-  EXPECT_EQ(compose_zoom_scale, 0.25);
+  EXPECT_EQ(compose_self().zoom_scale, 0.25);
   EXPECT_EQ(cell(2, 4).square, 0);
 
   // While the zoom layer's job runs, a map of another size is not made.
-  compose_parallel_layers = 1;
+  compose_self().parallel_layers = 1;
   compose_zoom_map_note(3, 4, 17, 8);
-  compose_parallel_layers = 0;
-  EXPECT_EQ(compose_square_map.width, 16);
+  compose_self().parallel_layers = 0;
+  EXPECT_EQ(compose_self().square_map.width, 16);
   compose_zoom_map_note(3, 4, 17, 8);
-  EXPECT_EQ(compose_square_map.width, 17) << "the main thread makes it anew";
+  EXPECT_EQ(compose_self().square_map.width, 17) << "the main thread makes it anew";
 }
 
 TEST_F(ComposeZoomMap, AShiftMovesTheRecordsWithThePicture) {
@@ -95,7 +97,7 @@ TEST_F(ComposeZoomMap, AShiftMovesTheRecordsWithThePicture) {
   }
   const Rect all{0, 0, 12, 6};
   compose_zoom_map_shift(&all, 1, 0, 13, 6);
-  EXPECT_EQ(compose_square_map.cells, nullptr) << "a map of another size is freed";
+  EXPECT_EQ(compose_self().square_map.cells, nullptr) << "a map of another size is freed";
 }
 
 TEST_F(ComposeZoomMap, AClearTakesOneRowsRangeAndAnotherSizeFreesTheMap) {
@@ -107,19 +109,19 @@ TEST_F(ComposeZoomMap, AClearTakesOneRowsRangeAndAnotherSizeFreesTheMap) {
   EXPECT_EQ(cell(0, 3).square, 1);
   compose_zoom_map_clear(2, 10, 40, 12, 6);
   EXPECT_EQ(cell(11, 2).square, 0);
-  compose_parallel_layers = 1;
+  compose_self().parallel_layers = 1;
   compose_zoom_map_clear(2, 0, 12, 12, 7);
-  compose_parallel_layers = 0;
-  EXPECT_NE(compose_square_map.cells, nullptr) << "the pool's job leaves a map of another size alone";
+  compose_self().parallel_layers = 0;
+  EXPECT_NE(compose_self().square_map.cells, nullptr) << "the pool's job leaves a map of another size alone";
   compose_zoom_map_clear(2, 0, 12, 12, 7);
-  EXPECT_EQ(compose_square_map.cells, nullptr);
+  EXPECT_EQ(compose_self().square_map.cells, nullptr);
 }
 
 TEST_F(ComposeZoomMap, MarksWrapAfter65535AndClearEveryRecord) {
   ASSERT_EQ(compose_square_map_make(4, 4, 1), 1);
-  const uint32_t made = compose_square_map.allocations;
+  const uint32_t made = compose_self().square_map.allocations;
   number_cells();
-  compose_square_map.mark = 0;
+  compose_self().square_map.mark = 0;
   uint16_t last = 0;
   for (int32_t i = 0; i < 65535; ++i) last = compose_square_map_next_mark();
   EXPECT_EQ(last, 65535);
@@ -130,42 +132,42 @@ TEST_F(ComposeZoomMap, MarksWrapAfter65535AndClearEveryRecord) {
   EXPECT_EQ(compose_square_map_next_mark(), 2);
 
   EXPECT_EQ(compose_square_map_make(4, 4, 0), 1) << "the same size stands";
-  EXPECT_EQ(compose_square_map.allocations, made);
+  EXPECT_EQ(compose_self().square_map.allocations, made);
   EXPECT_EQ(compose_square_map_make(5, 4, 0), 0);
-  EXPECT_EQ(compose_square_map.cells, nullptr) << "another size is freed even when no new one is allowed";
+  EXPECT_EQ(compose_self().square_map.cells, nullptr) << "another size is freed even when no new one is allowed";
   EXPECT_EQ(compose_square_map_make(0, 4, 1), 0);
   EXPECT_EQ(compose_square_map_make(5, 4, 1), 1);
-  EXPECT_EQ(compose_square_map.allocations, made + 1);
+  EXPECT_EQ(compose_self().square_map.allocations, made + 1);
 
   // A new shared picture takes a new mark, the same one none.
   uint32_t pixels[16];
-  const uint16_t before = compose_square_map.mark;
+  const uint16_t before = compose_self().square_map.mark;
   compose_zoom_picture_set(pixels, 4, 4, 0, 0);
-  EXPECT_EQ(compose_square_map.mark, before + 1);
+  EXPECT_EQ(compose_self().square_map.mark, before + 1);
   compose_zoom_picture_set(pixels, 4, 4, 0, 0);
-  EXPECT_EQ(compose_square_map.mark, before + 1);
+  EXPECT_EQ(compose_self().square_map.mark, before + 1);
   compose_zoom_picture_set(pixels, 0, 4, 0, 0);
-  EXPECT_EQ(compose_zoom_picture.pixels, nullptr) << "no stride: no picture";
+  EXPECT_EQ(compose_self().zoom_picture.pixels, nullptr) << "no stride: no picture";
 }
 
 TEST_F(ComposeZoomMap, TheJobNeedsTwoPoolThreadsAndAMap) {
   pack.install();
   parallel_set_cap(1);
   EXPECT_EQ(compose_zoom_job_start(64, 64), 0);
-  EXPECT_EQ(compose_on_pool, 0);
-  EXPECT_EQ(compose_parallel_layers, 0);
+  EXPECT_EQ(compose_self().on_pool, 0);
+  EXPECT_EQ(compose_self().parallel_layers, 0);
   parallel_set_cap(2);
   if (worker_count() < 2) GTEST_SKIP() << "a pool of one thread";
   EXPECT_EQ(compose_zoom_job_start(0, 64), 0) << "no size";
   ASSERT_EQ(compose_zoom_job_start(64, 32), 1);
-  EXPECT_EQ(compose_on_pool, 1);
-  EXPECT_EQ(compose_parallel_layers, 1);
-  EXPECT_EQ(compose_square_map.width, 64);
+  EXPECT_EQ(compose_self().on_pool, 1);
+  EXPECT_EQ(compose_self().parallel_layers, 1);
+  EXPECT_EQ(compose_self().square_map.width, 64);
   EXPECT_EQ(compose_zoom_job_start(64, 32), 0) << "one job at a time";
   EXPECT_EQ(compose_square_map_ensure(65, 32, 1), 0) << "no map is made while it runs";
   compose_zoom_job_end();
-  EXPECT_EQ(compose_on_pool, 0);
-  EXPECT_EQ(compose_parallel_layers, 0);
+  EXPECT_EQ(compose_self().on_pool, 0);
+  EXPECT_EQ(compose_self().parallel_layers, 0);
   pack_routines = PackRoutines{};
   EXPECT_EQ(compose_zoom_job_start(64, 32), 0) << "no pack";
 }
@@ -176,7 +178,7 @@ TEST_F(ComposeZoomMap, TerrainByPatternLooksAtTheSquaresPictureTable) {
   });
   pack.install();
   compose_square_set(3, 2, 0, 3);
-  uint8_t* table = compose_square_quarters + size_t(3 * 50 + 2) * 1024;
+  uint8_t* table = compose_self().square_quarters + size_t(3 * 50 + 2) * 1024;
   table[10 * 32 + 10] = 1;
   table[10 * 32 + 9] = 2;   // left
   table[9 * 32 + 10] = 4;   // above
@@ -224,14 +226,14 @@ TEST_F(ComposeZoomMap, TheColourOnlyClassOfASpan) {
       {glyph, 0, 0, 0, 0, 0, 0},                  // a glyph appeared
   };
   for (const Case& c : cases) {
-    compose_mirror_tags[3] = c.mirror0;
-    compose_mirror_tags_aux[3] = c.mirror1;
-    compose_mirror_pixels[3] = 0;
+    compose_self().mirror_tags[3] = c.mirror0;
+    compose_self().mirror_tags_aux[3] = c.mirror1;
+    compose_self().mirror_pixels[3] = 0;
     uint8_t old_pixels[8] = {};
     uint32_t old0[8] = {}, old1[8] = {};
-    std::memcpy(old_pixels, compose_mirror_pixels, 8);
-    std::memcpy(old0, compose_mirror_tags, sizeof old0);
-    std::memcpy(old1, compose_mirror_tags_aux, sizeof old1);
+    std::memcpy(old_pixels, compose_self().mirror_pixels, 8);
+    std::memcpy(old0, compose_self().mirror_tags, sizeof old0);
+    std::memcpy(old1, compose_self().mirror_tags_aux, sizeof old1);
     old_pixels[3] = c.old_pixel;
     old0[3] = c.old0;
     old1[3] = c.old1;
@@ -294,16 +296,15 @@ TEST_F(ComposeZoomMap, TheClassicModeRebuildsTheWorldSquaresAtMostEveryTenthOfAS
   pack.install();
   zoom.install_labels();
   ZmapBuilder::install();
-  compose_world_squares_forget();
-  compose_reuse_enabled = 1;
+  compose_self().reuse_enabled = 1;
   compose_world_squares();
   EXPECT_EQ(ZmapBuilder::keys, 4000) << "the first build";
-  EXPECT_EQ(compose_squares_valid, 1);
-  EXPECT_EQ(compose_square_terrain[4 * 50 + 7], 10);
-  EXPECT_EQ(compose_square_terrain[4 * 50 + 8], 2);
+  EXPECT_EQ(compose_self().squares_valid, 1);
+  EXPECT_EQ(compose_self().square_terrain[4 * 50 + 7], 10);
+  EXPECT_EQ(compose_self().square_terrain[4 * 50 + 8], 2);
   EXPECT_EQ(compose_water_size(4, 7), 1) << "the one ocean square measured as a body";
-  EXPECT_EQ(compose_square_keys[4 * 50 + 7], compose_water_mark(0x100 + 207, 4, 7));
-  EXPECT_EQ(compose_square_quarters[size_t(3 * 50 + 1) * 1024 + 2], static_cast<uint8_t>(0x100 + 151 + 2));
+  EXPECT_EQ(compose_self().square_keys[4 * 50 + 7], compose_water_mark(0x100 + 207, 4, 7));
+  EXPECT_EQ(compose_self().square_quarters[size_t(3 * 50 + 1) * 1024 + 2], static_cast<uint8_t>(0x100 + 151 + 2));
   const struct {
     uint64_t advance_us;
     int32_t rebuilt, resets;
@@ -327,7 +328,7 @@ TEST_F(ComposeZoomMap, TheClassicModeRebuildsTheWorldSquaresAtMostEveryTenthOfAS
     EXPECT_EQ(ZmapBuilder::asks, st.asks) << st.what;
     EXPECT_EQ(ZmapBuilder::keys, st.keys) << st.what;
   }
-  compose_reuse_enabled = 0;
+  compose_self().reuse_enabled = 0;
   compose_world_squares();
   EXPECT_EQ(ZmapBuilder::asks, 6) << "outside the classic mode the builder is asked every time";
   EXPECT_EQ(ZmapBuilder::keys, 16000);

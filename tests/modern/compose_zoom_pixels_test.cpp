@@ -2,25 +2,27 @@
 // for, the wake deadline, the placements around a point (handing more than sixteen to the unbounded
 // routine), the city box's dark pixels with their darkened neighbours, a picture's recolour found in
 // the world, and the world pixel's terrain path with the city over it and the second plane on top.
+#include "modern/compose/compose_zoom_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <utility>
 
 #include "modern/compose/compose_cities.h"
-#include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_city_pixel.h"
+#include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place_draw.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/compose/compose_zoom_entries.h"
-#include "modern/compose/compose_zoom_pixels.h"
 #include "support/compose_scene_fixture.h"
 
 namespace {
@@ -44,9 +46,9 @@ struct ZpxWorld {
 };
 
 void zpx_set_palette(uint8_t index, uint32_t rgb) {
-  compose_mirror_palette[3 * index] = static_cast<uint8_t>(rgb >> 16);
-  compose_mirror_palette[3 * index + 1] = static_cast<uint8_t>(rgb >> 8);
-  compose_mirror_palette[3 * index + 2] = static_cast<uint8_t>(rgb);
+  compose_self().mirror_palette[3 * index] = static_cast<uint8_t>(rgb >> 16);
+  compose_self().mirror_palette[3 * index + 1] = static_cast<uint8_t>(rgb >> 8);
+  compose_self().mirror_palette[3 * index + 2] = static_cast<uint8_t>(rgb);
 }
 
 class ComposeZoomPixels : public ComposeSceneTest {
@@ -78,10 +80,10 @@ TEST_F(ComposeZoomPixels, OnlyTheOutermostEndMergesTheWaitedImages) {
   st.wait_images[0] = 5;
   st.wait_image_count = 1;
   compose_zoom_nest_end();
-  EXPECT_EQ(compose_images_wanted.count, 0) << "a nested end merges nothing";
+  EXPECT_EQ(compose_self().images_wanted.count, 0) << "a nested end merges nothing";
   compose_zoom_nest_end();
-  ASSERT_EQ(compose_images_wanted.count, 1);
-  EXPECT_EQ(compose_images_wanted.images[0], 5);
+  ASSERT_EQ(compose_self().images_wanted.count, 1);
+  EXPECT_EQ(compose_self().images_wanted.images[0], 5);
   EXPECT_EQ(compose_zoom_nest_depth(), 0);
   for (int32_t image = 5; image < 5 + 17; ++image) {
     compose_zoom_nest_begin();
@@ -89,21 +91,21 @@ TEST_F(ComposeZoomPixels, OnlyTheOutermostEndMergesTheWaitedImages) {
     st.wait_image_count = 1;
     compose_zoom_nest_end();
   }
-  EXPECT_EQ(compose_images_wanted.count, 16) << "5 was held already";
-  EXPECT_EQ(compose_images_wanted.overflow, 1) << "the 17th distinct image";
+  EXPECT_EQ(compose_self().images_wanted.count, 16) << "5 was held already";
+  EXPECT_EQ(compose_self().images_wanted.overflow, 1) << "the 17th distinct image";
   compose_zoom_nest_begin();
   EXPECT_EQ(st.wait_image_count, 0) << "the outermost begin empties the thread's list";
   compose_zoom_nest_end();
 }
 
 TEST_F(ComposeZoomPixels, TheWakeDeadlineOnlyComesNearer) {
-  compose_wake_deadline = -1;
+  compose_self().wake_deadline = -1;
   const struct {
     int64_t time, deadline;
   } steps[] = {{100, 100}, {200, 100}, {-1, 100}, {100, 100}, {50, 50}};
   for (const auto& s : steps) {
     compose_wake_deadline_lower(s.time);
-    EXPECT_EQ(compose_wake_deadline, s.deadline) << s.time;
+    EXPECT_EQ(compose_self().wake_deadline, s.deadline) << s.time;
   }
 }
 
@@ -386,7 +388,7 @@ TEST_F(ComposeZoomPixels, TheEntriesRunTheirQueryInANestAndTheBackgroundIsFillZe
   uint32_t out = 0;
   EXPECT_EQ(compose_zoom_entry_assets(10, 10, 0, 0, 1.0, &reader, 0, &out), 0);
   EXPECT_EQ(compose_zoom_nest_depth(), 0);
-  EXPECT_EQ(compose_images_wanted.count, 0) << "the entry's begin emptied what an earlier query left";
+  EXPECT_EQ(compose_self().images_wanted.count, 0) << "the entry's begin emptied what an earlier query left";
   const struct {
     uint32_t tag;
     uint8_t pixel;
@@ -394,12 +396,12 @@ TEST_F(ComposeZoomPixels, TheEntriesRunTheirQueryInANestAndTheBackgroundIsFillZe
   } cases[] = {{0, 0, 1}, {0x80000000u, 0, 1}, {0x9FFFFF00u, 0, 1}, {0x80000001u, 0, 0},
                {0xA0000000u, 0, 0}, {0, 1, 0}, {compose_make_picture_tag(1, 0, 0), 0, 0}};
   for (const auto& c : cases) EXPECT_EQ(compose_zoom_background_tag(c.tag, c.pixel), c.background) << c.tag;
-  compose_zoom_generation = 0x7FFFFFFF;
+  compose_self().zoom_generation = 0x7FFFFFFF;
   compose_zoom_generation_bump();
-  EXPECT_EQ(compose_zoom_generation, static_cast<int32_t>(0x80000000u));
-  compose_zoom_generation = -1;
+  EXPECT_EQ(compose_self().zoom_generation, static_cast<int32_t>(0x80000000u));
+  compose_self().zoom_generation = -1;
   compose_zoom_generation_bump();
-  EXPECT_EQ(compose_zoom_generation, 1) << "0 is skipped";
+  EXPECT_EQ(compose_self().zoom_generation, 1) << "0 is skipped";
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 // The world-square placement cache: the slots of the four world copies, what a square's picture
 // tags say it shows (one entry per placement, the lower of two overlapping instances first), its
 // staleness after the zoom release, and the thread's gathered lists with and without overflow.
+#include "modern/compose/compose_zoom_squares.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
-#include "modern/compose/compose_zoom_squares.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
 
@@ -114,13 +116,13 @@ TEST_F(ComposeZoomSquares, AfterTheZoomReleaseEveryRecordIsStale) {
   const ComposeTagReader reader = world.reader();
   ASSERT_NE(compose_square_record(pack.state(), 0, 0, &reader), nullptr);
   ASSERT_NE(compose_square_cached(0, 0), nullptr);
-  const int32_t before = compose_zoom_generation;
+  const int32_t before = compose_self().zoom_generation;
   compose_zoom_release();
   EXPECT_EQ(compose_square_cached(0, 0), nullptr);
-  EXPECT_EQ(compose_zoom_generation, before + 1);
-  compose_zoom_generation = -1;
+  EXPECT_EQ(compose_self().zoom_generation, before + 1);
+  compose_self().zoom_generation = -1;
   compose_zoom_release();
-  EXPECT_EQ(compose_zoom_generation, 1) << "0 is skipped";
+  EXPECT_EQ(compose_self().zoom_generation, 1) << "0 is skipped";
   for (void (*release)() : {compose_reset, compose_invalidate}) {
     ASSERT_NE(compose_square_record(pack.state(), 0, 0, &reader), nullptr);
     release();

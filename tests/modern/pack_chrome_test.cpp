@@ -2,12 +2,14 @@
 // (priorities, the later of equals, the program icon before the "icon" entry), nine-slice images
 // over a wide and a narrow caption with and without scales, and the measurement of an element from
 // its first visible pixel, text over it not shortening it, kept until the tag map changes.
+#include "modern/pack/pack_chrome.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "modern/compose/compose_mirror.h"
-#include "modern/pack/pack_chrome.h"
+#include "modern/compose/compose_record.h"
 #include "modern/pack/pack_glyphs.h"
 #include "pack_reader_fixture.h"
 
@@ -32,26 +34,26 @@ struct PackChrome : PackReaderTest {
 
   void SetUp() override {
     PackReaderTest::SetUp();
-    compose_mirror_tags = tags.data();
-    compose_mirror_width = kWidth;
-    compose_mirror_height = kHeight;
+    compose_self().mirror_tags = tags.data();
+    compose_self().mirror_width = kWidth;
+    compose_self().mirror_height = kHeight;
   }
   void TearDown() override {
     pack_glyph_free();
-    compose_mirror_tags = nullptr;
-    compose_mirror_width = compose_mirror_height = 0;
+    compose_self().mirror_tags = nullptr;
+    compose_self().mirror_width = compose_self().mirror_height = 0;
     PackReaderTest::TearDown();
   }
   // An element at (x0, y0) of w x h, its pixels tagged with their places in it.
   void element(uint32_t n, int32_t x0, int32_t y0, int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) tags[static_cast<size_t>((y0 + y) * kWidth + x0 + x)] = w16_chrome_tag_value(n, x, y);
-    ++compose_mirror_updates;
+    ++compose_self().mirror_updates;
   }
   void cover(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t tag) {
     for (int32_t y = y0; y < y1; ++y)
       for (int32_t x = x0; x < x1; ++x) tags[static_cast<size_t>(y * kWidth + x)] = tag;
-    ++compose_mirror_updates;
+    ++compose_self().mirror_updates;
   }
   uint32_t tag(int32_t x, int32_t y) const { return tags[static_cast<size_t>(y * kWidth + x)]; }
   // The colour at the centre of a screen pixel, 0 when nothing was drawn.
@@ -156,13 +158,13 @@ TEST_F(PackChrome, AnElementIsMeasuredFromItsFirstVisiblePixel) {
   // measure is kept until the tag map changes.
   tags[static_cast<size_t>(5 * kWidth + 180)] = 0x80000001u;
   EXPECT_EQ(pack_chrome_measure(tag(150, 12), 150, 12).width, 200);
-  ++compose_mirror_updates;
+  ++compose_self().mirror_updates;
   e = pack_chrome_measure(tag(150, 12), 150, 12);
   EXPECT_EQ(e.width, 180 - 10);
   // A pixel whose element shows nowhere consistently is measured from itself.
   std::fill(tags.begin(), tags.end(), 0u);
   tags[static_cast<size_t>(3 * kWidth + 7)] = w16_chrome_tag_value(kCaption, 2, 1);
-  ++compose_mirror_updates;
+  ++compose_self().mirror_updates;
   e = pack_chrome_measure(tag(7, 3), 7, 3);
   EXPECT_EQ(e.x0, 5);
   EXPECT_EQ(e.y0, 2);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "modern/compose/compose_record.h"
 #include "modern/modern_routines.h"
 #include "pack_reader_fixture.h"
 
@@ -20,7 +21,7 @@ struct PackHostTest : PackReaderTest {
   }
   void TearDown() override {
     modern_routines.compose_load_pack(nullptr);
-    compose_prov_armed = 0;
+    compose_self().prov_armed = 0;
     PackReaderTest::TearDown();
   }
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host_pool.h"
+#include "modern/compose/compose_record.h"
 #include "pack_reader_fixture.h"
 
 namespace {
@@ -328,10 +329,10 @@ TEST_F(PackLoaderConcurrent, BandsDecodeAndHalveTogether) {
   ASSERT_EQ(load_zip(pack_loader_many(24, 64)), "");
   pack_loader_step();
   pack_reserve_variants();
-  compose_on_pool = 1;
+  compose_self().on_pool = 1;
   PackBandWork work;
   parallel_for(480, pack_band_item, &work);
-  compose_on_pool = 0;
+  compose_self().on_pool = 0;
   pack_evict_idle();
   EXPECT_EQ(work.failures.load(), 0);
   uint64_t expected = 0;

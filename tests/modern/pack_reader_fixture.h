@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
 #include "modern/pack/pack_reader.h"
@@ -31,8 +32,8 @@ inline std::string pack_test_name() {
 // Turns the compositor on (the Modern setting, the provenance armed, tagging) for the loader's
 // queue order, and off again.
 inline void pack_test_compositor(bool on) {
-  compose_modern_on = on ? 1 : 0;
-  compose_prov_armed = on ? 1 : 0;
+  compose_self().modern_on = on ? 1 : 0;
+  compose_self().prov_armed = on ? 1 : 0;
   w16_set_chrome_tagging(on ? 1 : 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "host/host_rect.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_thread.h"
 #include "present/pres_scaler.h"
 #include "present/pres_surface.h"
@@ -45,9 +46,10 @@ inline ComposePixel compose_scene_pixel(int32_t x, int32_t y, uint32_t fx = 0x80
   p.scale_x = p.scale_y = scale;
   p.dest_x = x;
   p.dest_y = y;
-  if (compose_mirror_pixels != nullptr && x >= 0 && y >= 0 && x < compose_mirror_width && y < compose_mirror_height) {
-    const uint8_t index = compose_mirror_pixels[y * compose_mirror_width + x];
-    const uint8_t* c = &compose_mirror_palette[3 * index];
+  if (compose_self().mirror_pixels != nullptr && x >= 0 && y >= 0 && x < compose_self().mirror_width &&
+      y < compose_self().mirror_height) {
+    const uint8_t index = compose_self().mirror_pixels[y * compose_self().mirror_width + x];
+    const uint8_t* c = &compose_self().mirror_palette[3 * index];
     p.palette_index1 = index + 1;
     p.game_colour = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
@@ -28,10 +29,10 @@ class ComposeTraceCapture {
   ComposeTraceCapture() {
     file_ = std::tmpfile();
     present_trace_open(file_);
-    compose_trace_on = 1;
+    compose_self().trace_on = 1;
   }
   ~ComposeTraceCapture() {
-    compose_trace_on = 0;
+    compose_self().trace_on = 0;
     present_trace_close();
   }
   ComposeTraceCapture(const ComposeTraceCapture&) = delete;

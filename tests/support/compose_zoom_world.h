@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -65,11 +66,11 @@ struct ComposeZoomWorld {
       for (int32_t x = 0; x < w; ++x) {
         const double wx = ox + x * scale, wy = oy + y * scale;
         const int32_t c = static_cast<int32_t>(wx / 32), r = static_cast<int32_t>(wy / 32);
-        compose_square_map.cells[size_t(y) * size_t(w) + size_t(x)] =
+        compose_self().square_map.cells[size_t(y) * size_t(w) + size_t(x)] =
             ComposeSquareCell{static_cast<uint16_t>(c % 80 * 50 + r % 50 + 1), compose_fixed_11(wx - c * 32),
                               compose_fixed_11(wy - r * 32), 0};
       }
-    compose_zoom_scale = scale;
+    compose_self().zoom_scale = scale;
   }
 
   struct Rows;
@@ -111,7 +112,7 @@ inline void ComposeZoomWorld::note_row(void* context, int32_t y) {
     const double wx = rows->ox + x * rows->scale, wy = rows->oy + y * rows->scale;
     const int32_t c = static_cast<int32_t>(wx / 32), r = static_cast<int32_t>(wy / 32);
     s = ComposeZoomSquare{1, c % 80 * 50 + r % 50, wx - c * 32, wy - r * 32, rows->scale};
-    compose_zoom_map_note(x, y, rows->width, compose_square_map.height);
+    compose_zoom_map_note(x, y, rows->width, compose_self().square_map.height);
   }
   s.on = 0;
 }

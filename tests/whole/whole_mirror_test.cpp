@@ -16,6 +16,7 @@
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_query.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "present/present_routines.h"
 #include "support/compose_fresh.h"
@@ -82,7 +83,7 @@ class MirrorTap {
     saved_ = present_routines.core_frame;
     present_routines.core_frame = &mirror_core_frame;
     w16_flush_screen(1);
-    ASSERT_EQ(compose_mirror_valid, 1) << "the first frame built the mirror";
+    ASSERT_EQ(compose_self().mirror_valid, 1) << "the first frame built the mirror";
     forget();
   }
   void end() {
@@ -108,9 +109,9 @@ class MirrorTap {
   MirrorDecision decision() {
     w16_flush_screen(1);
     MirrorDecision d;
-    d.full = compose_full_pending != 0;
-    d.reason = compose_full_reason;
-    d.regions.assign(compose_regions.regions, compose_regions.regions + compose_regions.count);
+    d.full = compose_self().full_pending != 0;
+    d.reason = compose_self().full_reason;
+    d.regions.assign(compose_self().regions.regions, compose_self().regions.regions + compose_self().regions.count);
     for (const ForgetRegion& r : d.regions) host_rect_union(&d.covered, Rect{r.x0, r.y0, r.x1, r.y1});
     for (const Rect& f : g_mirror_frames) host_rect_union(&d.damage, f);
     const uint32_t* tags = w16_screen_tags();

@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "game/map/map_window.h"
+#include "game/tool_windows_fixture.h"
 #include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
-#include "game/tool_windows_fixture.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "present/pres_controller.h"
 #include "present/pres_frame.h"
 #include "present/pres_layout.h"
 #include "present/probe.h"
-#include "w16/gdi/w16_font.h"
-#include "w16/gdi/w16_screen.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
 #include "support/zoom_layer_game.h"
+#include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_screen.h"
 #include "zoom/layer/zoom_box.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
@@ -228,7 +229,7 @@ TEST_F(WholeZoomLayer, TheCompositorsSquareTablesAndCitySlotsComeFromTheWorldCop
     int32_t wrong = 0;
     for (int32_t x = 0; x < 80; ++x)
       for (int32_t y = 0; y < 50; ++y)
-        wrong += compose_square_terrain[x * 50 + y] != uint8_t(zoom_world_terrain(s, x, y)) ? 1 : 0;
+        wrong += compose_self().square_terrain[x * 50 + y] != uint8_t(zoom_world_terrain(s, x, y)) ? 1 : 0;
     return wrong;
   };
   redraw(0);
@@ -237,22 +238,22 @@ TEST_F(WholeZoomLayer, TheCompositorsSquareTablesAndCitySlotsComeFromTheWorldCop
   const uint32_t serial = zoom_routines.world_copy()->generation;
   ASSERT_GT(serial, 0u) << "the map's redraw took a copy";
   EXPECT_EQ(zoom_routines.zoom_world_serial(), serial);
-  ASSERT_EQ(compose_squares_valid, 1) << "the tables were built from the copy";
+  ASSERT_EQ(compose_self().squares_valid, 1) << "the tables were built from the copy";
   EXPECT_EQ(terrain_wrong(zoom_world_refresh()), 0) << "the game's world, square by square";
-  EXPECT_EQ(compose_square_terrain[5 * 50 + 5], uint8_t(zoom_world_terrain(zoom_world_refresh(), 5, 5)));
-  EXPECT_NE(compose_square_terrain[5 * 50 + 5], 10) << "the island";
-  EXPECT_EQ(compose_square_terrain[40 * 50 + 30], 10) << "the sea";
+  EXPECT_EQ(compose_self().square_terrain[5 * 50 + 5], uint8_t(zoom_world_terrain(zoom_world_refresh(), 5, 5)));
+  EXPECT_NE(compose_self().square_terrain[5 * 50 + 5], 10) << "the island";
+  EXPECT_EQ(compose_self().square_terrain[40 * 50 + 30], 10) << "the sea";
   EXPECT_EQ(compose_pack_draws_map(), 1);
 
   // A square changed in the game's memory alone changes nothing: the copy, not the live world, is the
   // source; the next copy (the map redrawn) brings it in.
   world().island({"5"}, 40, 30);
   core_frame();
-  EXPECT_EQ(compose_square_terrain[40 * 50 + 30], 10) << "no copy taken yet";
+  EXPECT_EQ(compose_self().square_terrain[40 * 50 + 30], 10) << "no copy taken yet";
   redraw(0);
   core_frame();
   EXPECT_GT(zoom_routines.world_copy()->generation, serial);
-  EXPECT_NE(compose_square_terrain[40 * 50 + 30], 10);
+  EXPECT_NE(compose_self().square_terrain[40 * 50 + 30], 10);
   EXPECT_EQ(terrain_wrong(zoom_world_refresh()), 0);
 
   // The city slots likewise: a city founded in the game's memory is in them once a copy holds it.
@@ -260,11 +261,11 @@ TEST_F(WholeZoomLayer, TheCompositorsSquareTablesAndCitySlotsComeFromTheWorldCop
   world().city(0, 5, 5, human);
   world().known(5, 5, 0x01);
   compose_cities_build();
-  ASSERT_NE(compose_city_slots, nullptr);
-  EXPECT_EQ(compose_city_slots[5 * 50 + 5].owner, kCityNone) << "not in the copy yet";
+  ASSERT_NE(compose_self().city_slots, nullptr);
+  EXPECT_EQ(compose_self().city_slots[5 * 50 + 5].owner, kCityNone) << "not in the copy yet";
   redraw(0);
   core_frame();
-  EXPECT_EQ(compose_city_slots[5 * 50 + 5].owner, human);
+  EXPECT_EQ(compose_self().city_slots[5 * 50 + 5].owner, human);
 }
 
 TEST_F(WholeZoomLayer, TheControllersHostTargetHoldsTheLayerInItsRectanglesAndTheGameElsewhere) {

@@ -336,7 +336,7 @@ void ring_overlay_zoomed(uint32_t* frame, int32_t width, int32_t height, const Z
 void ring_overlay_layer(uint32_t* frame, int32_t width, int32_t height, const ViewMapping& v, const ZoomView& z,
                         const ComposeRingImage& ring, double t, double f, const PackState* pack,
                         const ComposeRingImage& unit, Rect* damage) {
-  const ComposeRing& r = compose_ring;
+  const ComposeRing& r = compose_self().ring;
   const double kx = static_cast<double>(v.out_w) / v.src_w, ky = static_cast<double>(v.out_h) / v.src_h;
   // Output pixels per world pixel, and the world origin's place in the frame.
   const double sx = z.scale_x * kx, sy = z.scale_y * ky;
@@ -406,7 +406,7 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
   const bool zoomed = layer && z->picture_w == width && z->picture_h == height;
   // A layer over the map window of a larger frame hides the game's map there: while the ring follows the unit,
   // it goes into the layer's picture too, not onto the game's place of the unit.
-  const bool over_layer = layer && !zoomed && compose_ring_override_mode < 0;
+  const bool over_layer = layer && !zoomed && rec.ring_override_mode < 0;
   const double f = zoomed       ? 1.0 / z->scale_x
                    : over_layer ? static_cast<double>(v->src_w) / v->out_w / z->scale_x
                                 : static_cast<double>(v->src_w) / v->out_w;

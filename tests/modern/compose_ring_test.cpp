@@ -277,7 +277,7 @@ TEST_F(ComposeRingFollow, OverTheZoomLayerOfTheMapWindowTheRingGoesWhereTheLayer
   std::copy(window, window + 4, zoom.view.visible[0]);
   unit_at(3, 10);
   compose_ring_update();
-  ASSERT_EQ(compose_ring.shown, 1);
+  ASSERT_EQ(compose_self().ring.shown, 1);
   const ViewMapping view = compose_test_view(200, 120, 400, 240);
   std::vector<uint32_t> frame(400 * 240, 0x00000040u);
   const auto pass = [&] {

@@ -438,6 +438,33 @@ TEST_P(AdvisorsPageTest, TheResearchBarItsBulbsAndTheUnitSprites) {
     for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(at(x, y), want.at(x, y)) << x << "," << y;
 }
 
+TEST_P(AdvisorsPageTest, TheResearchBarsLineIsTheLeadAndTheAdvanceOrThePageIsGivenUp) {
+  const auto bar_line = [&] {
+    begin(8);
+    level(0).name_list = 130, level(0).name_index = 5;
+    text_call(98, 0x101805CD, "x", 0, 0, 15);
+  };
+  const auto expect_line = [&](const std::string& line) {
+    EXPECT_EQ(level(0).valid, 1);
+    EXPECT_EQ(level(0).pen_x, 160 - width(line) / 2 + width(line)) << line;
+    EXPECT_EQ(level(0).pen_y, 26);
+  };
+  // The fixture's programs name no lead: the Amiga's zeroed hunk reads as an empty one, the Atari ST's map has no row.
+  bar_line();
+  if (atari()) {
+    EXPECT_EQ(level(0).valid, 0) << "no lead";
+  } else {
+    expect_line("Bronze");
+  }
+  // The editions the whole program plays on: the Atari ST's gives the lead at the place its map names.
+  m68_advisors_release(adv);
+  opened = std::make_unique<M68OpenedSource>(GetParam(), atari() ? m68_trial_atari().all() : m68_trial_amiga().all());
+  ASSERT_NE(opened->source, nullptr) << opened->message;
+  ASSERT_EQ(m68_advisors_init(adv, opened->source), 1);
+  bar_line();
+  expect_line(std::string(atari() ? "RESEARCH: " : "") + "Adv05");
+}
+
 TEST_P(AdvisorsPageTest, ImprovementIconsAndTheNationButtons) {
   begin(16);
   level(0).row_y = 60;

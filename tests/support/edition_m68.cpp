@@ -485,6 +485,19 @@ M68AmigaEdition m68_trial_amiga() {
   return amiga;
 }
 
+M68AtariEdition m68_trial_atari() {
+  M68AtariEdition atari;
+  m68_put_lexicon(atari);
+  for (const auto& strings : {m68_production_strings(), m68_saves_strings(), m68_advisors_strings()})
+    for (const M68ProgramString& s : strings) atari.put_string(s.block, s.offset, s.text);
+  // Without its prompt a text entry is the game's own box; without its lead the science page is given up and the
+  // game's own report shows.
+  for (const M68ProgramString& s : std::vector<M68ProgramString>{
+           {107, 0, "Name?"}, {107, 14, "LEADER"}, {107, 28, "NAME"}, {84, 58, "RESEARCH: "}})
+    atari.put_string(s.block, s.offset, s.text);
+  return atari;
+}
+
 std::vector<M68ProgramString> m68_production_strings() {
   std::vector<M68ProgramString> out = {
       {16, 0, "What shall we build in "}, {16, 54, "More"}, {16, 64, "Next"}, {39, 150, "F1 Help"}};

@@ -141,6 +141,12 @@ std::vector<M68ProgramString> m68_setup_strings();
 // ", " after an advance (60, 200), "AND " after the second (60, 204), "." after the last (60, 206), and king.txt's
 // "*INIT" section "YOU ARE $RPLC1 OF THE $US.^" and "RULE WELL." (two lines).
 M68AmigaEdition m68_trial_amiga();
+// The Atari ST edition of those runs, by its string map beside its files: the Qorlexicon's tables, the production,
+// save and load menus' and the Advisors drop-down's strings, and the places the Amiga's zeroed hunk gives as empty
+// strings where the Atari ST's map names none unless given: the name entries' prompt "Name?" (107, 0) and captions
+// "LEADER" (107, 14) and "NAME" (107, 28), and the science page's lead "RESEARCH: " before the advance on its
+// research bar (84, 58).
+M68AtariEdition m68_trial_atari();
 // The aerial city view's table of block 97 in an edition: wonder w (1-21) at x0 = 44 ((w - 1) mod 7),
 // y0 = 60 ((w - 1) / 7), 40 x 50 (big-endian x0, y0, x1, y1 at 8 w), and the four figures' places
 // of the disorder and celebration (X 0, 40, 80, 120 at 338; Y 0, -4, 2, -2 at 346).

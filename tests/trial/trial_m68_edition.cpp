@@ -34,16 +34,10 @@ int wmain(int argc, wchar_t** argv) {
   // The Amiga's: the Qorlexicon's tables (its scene starts only with them), the production menu's, the save and load
   // menus', the Advisors drop-down's and the set-up's strings and the briefing's texts (without the set-up's menus
   // its scene draws no page, and the game's own pages show through). The Atari ST's: the Qorlexicon's tables and the
-  // production, save and load menus' and the Advisors drop-down's strings, by its string map beside its files.
+  // production, save and load menus' and the Advisors drop-down's strings, the name entries' prompts and the science
+  // page's lead, by its string map beside its files.
   const M68AmigaEdition amiga = m68_trial_amiga();
-  M68AtariEdition atari;
-  m68_put_lexicon(atari);
-  for (const auto& strings : {m68_production_strings(), m68_saves_strings(), m68_advisors_strings()})
-    for (const M68ProgramString& s : strings) atari.put_string(s.block, s.offset, s.text);
-  // The name entries' prompts and captions: the Amiga's zeroed hunk gives them as empty strings, the Atari ST's
-  // map names no place for them unless given, and without its prompt a text entry is the game's own box.
-  for (const M68ProgramString& s : std::vector<M68ProgramString>{{107, 0, "Name?"}, {107, 14, "LEADER"}, {107, 28, "NAME"}})
-    atari.put_string(s.block, s.offset, s.text);
+  const M68AtariEdition atari = m68_trial_atari();
   if (!tm68_write(argv[1], amiga.all()) || !tm68_write(argv[2], atari.all())) return 1;
   std::printf("68000 editions written\n");
   return 0;

@@ -7,7 +7,7 @@
 # The Amiga run: the intro's key (the game's own intro frame, then the presentation's title menu), the new-game
 # choice, the set-up's pages, the new-game text box, the first map view, a move, the city founded (its name entry),
 # the city screen left with Escape, the end of the turn, the first message of the computer's turns, a report from
-# five advisors' reports of the game's Advisors menu (F1, F2, F4 to F6), a report from the edition's World menu (F8, the
+# six advisors' reports of the game's Advisors menu (F1 to F6), a report from the edition's World menu (F8, the
 # top five cities), the game saved through the edition's save menu (its free line, QORVA0.SAV), the host's quit and
 # its question; each of these moments a picture equal to its golden
 # (m68_<moment>_amiga.png, the world's own pixels in: the seed makes every picture the same in every run). On the play screen the presentation shows what
@@ -134,19 +134,26 @@ m68_play_on() {
   command_done
 }
 
-# F1, F2, F4, F5 and F6 through the map scene, from the end of the turn: each opens the game's Advisors menu by its
-# title and picks its report (commands 401, 402, 404, 405, 406: city status, military, attitude, trade, science),
-# whose first page the advisors' scene draws (m68_advisor_f<n>_<look>.png) until the key that leaves it. F1 is the
-# game's accelerator of its help as well: the scene takes the key, so the help's command never comes.
+# F1 to F6 through the map scene, from the end of the turn: each opens the game's Advisors menu by its title and
+# picks its report (commands 401 to 406: city status, military, intelligence, attitude, trade, science), whose first
+# page the advisors' scene draws (m68_advisor_f<n>_<look>.png) until the key that leaves it. F1 is the game's
+# accelerator of its help as well: the scene takes the key, so the help's command never comes. The intelligence list
+# (F3) waits for a nation in a loop of its own, not in a wait the watch tells, and one key leaves it: the scene
+# clicks the list away and answers the report's closing wait itself, so nothing more is pressed.
 m68_advisors_by_keys() {
   local n
-  for n in 1 2 4 5 6; do
+  for n in 1 2 3 4 5 6; do
     [ "$failed" -eq 0 ] || return 1
     keys_to "$main" "F$n"
     logged "checked: command 40$n"
+    if [ "$n" -eq 3 ]; then
+      moment "advisor_f$n"
+      [ "$failed" -eq 0 ] && keys_to "$main" Return
+      m68_report_ended scene
+      continue
+    fi
     answer_until "key"
-    # The Atari ST edition's science page is not drawn on this road: the game's own report shows.
-    [ "$look" = atarist ] && [ "$n" -eq 6 ] || moment "advisor_f$n"
+    moment "advisor_f$n"
     [ "$failed" -eq 0 ] && keys_to "$main" Return
     m68_report_ended
   done
@@ -154,7 +161,7 @@ m68_advisors_by_keys() {
 }
 
 # Until the report's command has ended: a report of two pages (the military report's casualties) waits for a key
-# again, which Return answers.
+# again, which Return answers; with "scene", the scene answers the waits.
 m68_report_ended() {
   [ "$failed" -eq 0 ] || return 1
   local i line
@@ -166,6 +173,7 @@ m68_report_ended() {
       case "$line" in
         "checked: command done") return 0 ;;
         "checked: waits: key")
+          [ "${1:-}" = scene ] && continue
           watch_says "checked: flushed" 500000
           keys_to "$main" Return
           ;;

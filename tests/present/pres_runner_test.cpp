@@ -22,6 +22,19 @@
 
 namespace {
 
+// The pool sizes every pool-dependent runner test is run at; a machine with a smaller pool runs
+// them at the sizes it has, and the expectations follow the size in force.
+constexpr int32_t kPrPoolSizes[] = {1, 2, 3, 8};
+
+// Caps the pool for one case of a table and lifts the cap however the case ends.
+class PrPoolCap {
+ public:
+  explicit PrPoolCap(int32_t n) { parallel_set_cap(n); }
+  ~PrPoolCap() { parallel_set_cap(0); }
+  PrPoolCap(const PrPoolCap&) = delete;
+  PrPoolCap& operator=(const PrPoolCap&) = delete;
+};
+
 class PresRunnerTest : public PresFixture {
  protected:
   void SetUp() override {
@@ -30,16 +43,26 @@ class PresRunnerTest : public PresFixture {
     host_frame(640, 480);
     pres_view_setup_int(&pres_ctl.view, 640, 480, 640, 480, 0, 1);
     pres_ctl.layout_ready = 1;
-    pres_pass = PresPass{};
-    pres_runner = PresRunner{};
-    pres_ctl.sleep_mark = w16_input_clock_total();
-    comp_.composed.clear();
-    presents_.presents.clear();
+    fresh_run();
   }
   void TearDown() override {
     pres_runner = PresRunner{};
     pres_pass = PresPass{};
   }
+  // No pass, no job, nothing recorded: the state every case of a pool-size table starts from.
+  void fresh_run() {
+    pres_pass = PresPass{};
+    pres_runner = PresRunner{};
+    pres_ctl.sleep_mark = w16_input_clock_total();
+    comp_.composed.clear();
+    comp_.started.clear();
+    comp_.need_met.clear();
+    comp_.finishes = 0;
+    presents_.presents.clear();
+  }
+  // The rows of a job without input at the pool size in force: the row cap, as the recording
+  // compositor's share is the cap unless a test sets it lower.
+  static int32_t job_rows_now() { return pres_runner_row_cap(worker_count(), 0); }
   // A running pass of these jobs (kind 0 unless given).
   static void jobs(const std::vector<Rect>& list, const std::vector<uint8_t>& kinds = {}) {
     pres_pass = PresPass{};
@@ -98,38 +121,43 @@ TEST_F(PresRunnerTest, BudgetsBySleepInputAndNewDamage) {
 }
 
 TEST_F(PresRunnerTest, NeighboursMergeAtTheCoverageEdges) {
-  parallel_set_cap(8);
-  if (worker_count() < 8) GTEST_SKIP() << "needs a pool of 8";
   struct Case {
     std::vector<Rect> list;
     std::vector<uint8_t> kinds;
     int32_t input, shifted;
     std::vector<Rect> want;
   };
-  const Case cases[] = {
-      {{{0, 0, 100, 8}, {0, 8, 100, 16}}, {}, 0, 0, {{0, 0, 100, 16}}},
-      {{{0, 0, 100, 8}, {0, 24, 100, 32}}, {}, 0, 0, {{0, 0, 100, 8}, {0, 24, 100, 32}}},  // a gap
-      {{{0, 0, 100, 8}, {0, 8, 100, 16}}, {0, 1}, 0, 0, {{0, 0, 100, 8}, {0, 8, 100, 16}}},  // kinds differ
-      // 8,800 of 16,000 pixels (55%): not at 80%, yes at 12.5% answering input on an unshifted frame.
-      {{{0, 0, 100, 8}, {0, 8, 1000, 16}}, {}, 0, 0, {{0, 0, 100, 8}, {0, 8, 640, 16}}},
-      {{{0, 0, 100, 8}, {0, 8, 1000, 16}}, {}, 1, 0, {{0, 0, 640, 16}}},
-      {{{0, 0, 100, 8}, {0, 8, 1000, 16}}, {}, 1, 1, {{0, 0, 100, 8}, {0, 8, 640, 16}}},
-      // 80% exactly merges: 4 x 16,000 is not above 5 x 12,800.
-      {{{0, 0, 1000, 8}, {0, 8, 600, 16}}, {}, 0, 0, {{0, 0, 640, 16}}},
-      {{{0, 0, 1000, 8}, {0, 8, 599, 16}}, {}, 0, 0, {{0, 0, 640, 8}, {0, 8, 599, 16}}},
-  };
-  for (const Case& c : cases) {
-    comp_.composed.clear();
-    pres_ctl.recent_input = c.input;
-    jobs(c.list, c.kinds);
-    pres_pass.pass_shifted = c.shifted;
-    pres_runner.average_us = 0;
-    EXPECT_EQ(pres_compose_jobs(0), 1);
-    const std::vector<Rect> got = composed(c.want.size());
-    ASSERT_EQ(got.size(), c.want.size());
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(rect_is(got[i], c.want[i])) << i;
+  for (const int32_t size : kPrPoolSizes) {
+    const PrPoolCap cap(size);
+    // Bands of h rows: two of them fit one job at every pool size, under input too, so only the
+    // coverage decides.
+    const int32_t h = std::min(8, pres_runner_row_cap(worker_count(), 1) / 2);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count() << ", bands of " << h << " rows");
+    const Case cases[] = {
+        {{{0, 0, 100, h}, {0, h, 100, 2 * h}}, {}, 0, 0, {{0, 0, 100, 2 * h}}},
+        {{{0, 0, 100, h}, {0, 3 * h, 100, 4 * h}}, {}, 0, 0, {{0, 0, 100, h}, {0, 3 * h, 100, 4 * h}}},  // a gap
+        {{{0, 0, 100, h}, {0, h, 100, 2 * h}}, {0, 1}, 0, 0, {{0, 0, 100, h}, {0, h, 100, 2 * h}}},  // kinds differ
+        // 55% of the union covered: not at 80%, yes at 12.5% answering input on an unshifted frame.
+        {{{0, 0, 100, h}, {0, h, 1000, 2 * h}}, {}, 0, 0, {{0, 0, 100, h}, {0, h, 640, 2 * h}}},
+        {{{0, 0, 100, h}, {0, h, 1000, 2 * h}}, {}, 1, 0, {{0, 0, 640, 2 * h}}},
+        {{{0, 0, 100, h}, {0, h, 1000, 2 * h}}, {}, 1, 1, {{0, 0, 100, h}, {0, h, 640, 2 * h}}},
+        // 80% exactly merges: 4 x 2,000 h is not above 5 x 1,600 h.
+        {{{0, 0, 1000, h}, {0, h, 600, 2 * h}}, {}, 0, 0, {{0, 0, 640, 2 * h}}},
+        {{{0, 0, 1000, h}, {0, h, 599, 2 * h}}, {}, 0, 0, {{0, 0, 640, h}, {0, h, 599, 2 * h}}},
+    };
+    for (const Case& c : cases) {
+      comp_.composed.clear();
+      pres_ctl.recent_input = c.input;
+      jobs(c.list, c.kinds);
+      pres_pass.pass_shifted = c.shifted;
+      pres_runner.average_us = 0;
+      EXPECT_EQ(pres_compose_jobs(0), 1);
+      const std::vector<Rect> got = composed(c.want.size());
+      ASSERT_EQ(got.size(), c.want.size());
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(rect_is(got[i], c.want[i])) << i;
+    }
+    pres_ctl.recent_input = 0;
   }
-  parallel_set_cap(0);
 }
 
 TEST_F(PresRunnerTest, ATallJobIsComposedAFewRowsAtATimeOnOneThread) {
@@ -165,14 +193,32 @@ TEST_F(PresRunnerTest, TheFirstGroupIsShownAtOnceThenThePass) {
 
 TEST_F(PresRunnerTest, AJobsOverlaysTakeTheChromesNeedThroughThePass) {
   // The last job of a pass: nothing is left to queue the chrome's need into, so the rest is composed,
-  // and because the overlays ran inside a job the pass counts the need as met.
-  jobs({{0, 0, 100, 8}});
+  // and because the overlays ran inside a job the pass counts the need as met. A job of 4 rows is
+  // that last job at every pool size; one of 8 rows is cut on one thread, and its first piece then
+  // queues the need past it into the pass as bands, which the pass composes.
   comp_.need = Rect{0, 0, 100, 20};
-  comp_.need_met.clear();
-  EXPECT_EQ(pres_compose_jobs(0), 1);
-  EXPECT_EQ(comp_.need_met, (std::vector<int32_t>{1, 0}));
-  ASSERT_GE(comp_.composed.size(), 2u);
-  EXPECT_TRUE(rect_is(comp_.composed[1], Rect{0, 8, 100, 20})) << "the need past the job";
+  for (const int32_t size : kPrPoolSizes) {
+    const PrPoolCap cap(size);
+    for (const int32_t height : {4, 8}) {
+      const int32_t rows = std::min(height, job_rows_now());
+      SCOPED_TRACE(testing::Message() << "pool " << worker_count() << ", a job of " << height << " rows");
+      fresh_run();
+      jobs({{0, 0, 100, height}});
+      EXPECT_EQ(pres_compose_jobs(0), 1);
+      ASSERT_GE(comp_.composed.size(), 2u);
+      EXPECT_TRUE(rect_is(comp_.composed[0], Rect{0, 0, 100, rows}));
+      if (rows == height) {
+        EXPECT_EQ(comp_.need_met, (std::vector<int32_t>{1, 0}));
+        EXPECT_TRUE(rect_is(comp_.composed[1], Rect{0, height, 100, 20})) << "the need past the job";
+        continue;
+      }
+      ASSERT_GE(comp_.need_met.size(), 4u);
+      for (size_t i = 0; i < comp_.need_met.size(); ++i) EXPECT_EQ(comp_.need_met[i], i % 2 == 0 ? 1 : 0) << i;
+      Rect all = comp_.composed[0];
+      for (const Rect& r : comp_.composed) host_rect_union(&all, r);
+      EXPECT_TRUE(rect_is(all, Rect{0, 0, 100, 20})) << "the need composed through the pass";
+    }
+  }
   comp_.need = Rect{0, 0, 0, 0};
 }
 
@@ -260,55 +306,78 @@ class PresRunnerAsyncTest : public PresRunnerTest {
 };
 
 TEST_F(PresRunnerAsyncTest, AStartedJobReturnsAndItsCutFinishPutsTheRestBackBeforeNext) {
-  DiagFile trace;
-  ASSERT_EQ(present_trace_open(trace.open(0)), 0);
-  jobs({{0, 0, 64, 8}, {0, 100, 64, 140}, {0, 300, 64, 308}});
-  pres_pass.next = 1;
-  comp_.share = 64;
-  EXPECT_EQ(pres_compose_jobs(0), 0);
-  ASSERT_EQ(pres_async_in_flight(), 1);
-  ASSERT_EQ(comp_.started.size(), 1u);
-  EXPECT_TRUE(rect_is(comp_.started[0], Rect{0, 100, 64, 140}));
-  EXPECT_EQ(pres_pass.next, 2);
-  // Busy: the next advance leaves it alone.
-  comp_.busy = 1;
-  EXPECT_EQ(pres_compose_jobs(0), 0);
-  EXPECT_EQ(pres_async_in_flight(), 1);
-  comp_.busy = 0;
-  comp_.cut_row = 120;
-  comp_.result_rect = Rect{0, 100, 64, 120};
-  pres_async_finish();
-  EXPECT_EQ(pres_async_in_flight(), 0);
-  EXPECT_EQ(pres_pass.next, 1);
-  EXPECT_EQ(pres_pass.count, 3);
-  EXPECT_TRUE(rect_is(pres_pass.jobs[1], Rect{0, 120, 64, 140}));
-  EXPECT_TRUE(rect_is(pres_pass.pass_damage, Rect{0, 100, 64, 120}));
-  present_trace_close();
-  const std::string text = trace.bytes();
-  EXPECT_NE(text.find("stop"), std::string::npos) << text;
-  EXPECT_EQ(comp_.finishes, 1u);
-  pres_async_finish();
-  EXPECT_EQ(comp_.finishes, 1u) << "nothing in flight: no-op";
+  for (const int32_t size : kPrPoolSizes) {
+    const PrPoolCap cap(size);
+    // 40 rows are one job from two threads on; one thread's job takes the first 4 and leaves the
+    // rest next in the list. Either way the cut's rest goes back in front of what is still to come.
+    const int32_t rows = std::min(40, job_rows_now());
+    const int32_t end = 100 + rows, cut = 100 + rows / 2, next = rows == 40 ? 2 : 1;
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count() << ", a job of " << rows << " rows");
+    fresh_run();
+    DiagFile trace;
+    ASSERT_EQ(present_trace_open(trace.open(0)), 0);
+    jobs({{0, 0, 64, 8}, {0, 100, 64, 140}, {0, 300, 64, 308}});
+    pres_pass.next = 1;
+    comp_.share = 64;
+    EXPECT_EQ(pres_compose_jobs(0), 0);
+    ASSERT_EQ(pres_async_in_flight(), 1);
+    ASSERT_EQ(comp_.started.size(), 1u);
+    EXPECT_TRUE(rect_is(comp_.started[0], Rect{0, 100, 64, end}));
+    EXPECT_EQ(pres_pass.next, next);
+    // Busy: the next advance leaves it alone.
+    comp_.busy = 1;
+    EXPECT_EQ(pres_compose_jobs(0), 0);
+    EXPECT_EQ(pres_async_in_flight(), 1);
+    comp_.busy = 0;
+    comp_.cut_row = cut;
+    comp_.result_rect = Rect{0, 100, 64, cut};
+    pres_async_finish();
+    EXPECT_EQ(pres_async_in_flight(), 0);
+    EXPECT_EQ(pres_pass.next, next - 1);
+    EXPECT_EQ(pres_pass.count, 3);
+    EXPECT_TRUE(rect_is(pres_pass.jobs[next - 1], Rect{0, cut, 64, end}));
+    if (rows < 40) EXPECT_TRUE(rect_is(pres_pass.jobs[next], Rect{0, end, 64, 140})) << "the rows never started";
+    EXPECT_TRUE(rect_is(pres_pass.jobs[2], Rect{0, 300, 64, 308}));
+    EXPECT_TRUE(rect_is(pres_pass.pass_damage, Rect{0, 100, 64, cut}));
+    present_trace_close();
+    const std::string text = trace.bytes();
+    EXPECT_NE(text.find("stop"), std::string::npos) << text;
+    EXPECT_EQ(comp_.finishes, 1u);
+    pres_async_finish();
+    EXPECT_EQ(comp_.finishes, 1u) << "nothing in flight: no-op";
+  }
 }
 
 TEST_F(PresRunnerAsyncTest, ACutAtTheFrontMovesTheListBackAndTheFirstGroupWithIt) {
-  jobs({{0, 0, 64, 40}, {0, 200, 64, 208}, {0, 300, 64, 308}});
-  pres_pass.first_group = 2;
-  comp_.share = 64;
-  pres_compose_jobs(0);
-  ASSERT_EQ(pres_async_in_flight(), 1);
-  pres_pass.next = 0;  // as after a refill put new bands in front
-  comp_.cut_row = 16;
-  pres_async_finish();
-  EXPECT_EQ(pres_pass.count, 4);
-  EXPECT_TRUE(rect_is(pres_pass.jobs[0], Rect{0, 16, 64, 40}));
-  EXPECT_EQ(pres_pass.first_group, 3);
-  // A complete job puts nothing back.
-  jobs({{0, 0, 64, 40}});
-  pres_compose_jobs(0);
-  comp_.cut_row = -1;
-  pres_async_finish();
-  EXPECT_EQ(pres_pass.count, 1);
+  for (const int32_t size : kPrPoolSizes) {
+    const PrPoolCap cap(size);
+    const int32_t rows = std::min(40, job_rows_now());
+    const int32_t cut = std::min(16, rows / 2);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count() << ", a job of " << rows << " rows");
+    fresh_run();
+    jobs({{0, 0, 64, 40}, {0, 200, 64, 208}, {0, 300, 64, 308}});
+    pres_pass.first_group = 2;
+    comp_.share = 64;
+    pres_compose_jobs(0);
+    ASSERT_EQ(pres_async_in_flight(), 1);
+    ASSERT_EQ(comp_.started.size(), 1u);
+    EXPECT_TRUE(rect_is(comp_.started[0], Rect{0, 0, 64, rows}));
+    pres_pass.next = 0;  // as after a refill put new bands in front
+    comp_.cut_row = cut;
+    pres_async_finish();
+    EXPECT_EQ(pres_pass.count, 4);
+    EXPECT_TRUE(rect_is(pres_pass.jobs[0], Rect{0, cut, 64, rows}));
+    if (rows < 40) EXPECT_TRUE(rect_is(pres_pass.jobs[1], Rect{0, rows, 64, 40})) << "the rows never started";
+    EXPECT_TRUE(rect_is(pres_pass.jobs[3], Rect{0, 300, 64, 308}));
+    EXPECT_EQ(pres_pass.first_group, 3);
+    // A complete job puts nothing back.
+    jobs({{0, 0, 64, 40}});
+    pres_compose_jobs(0);
+    ASSERT_EQ(pres_async_in_flight(), 1);
+    comp_.cut_row = -1;
+    pres_async_finish();
+    EXPECT_EQ(pres_pass.count, 1);
+  }
 }
 
 TEST_F(PresRunnerAsyncTest, ListenersFinishTheJobInFlightBeforeTheirHandlers) {
@@ -338,46 +407,54 @@ constexpr uint32_t kPrDarker = 0x00080808;
 // incremental compose (tag 0). A pass the mirror did not move under is current, however long ago the last one was
 // prepared.
 TEST_F(PresRunnerAsyncTest, APaletteStepArrivingWhileAPassRunsMarksItsCheckStale) {
-  speed_log_close();
-  speed_log_state = SpeedLogState{};
-  DiagFile log;
-  ASSERT_EQ(speed_log_open(log.open(1), "verify"), 0);
-  pres_verify.verify = 1;
-  comp_.palette = 0;  // the band split: no palette change of its own
-  comp_.passes = 7;
-  g_pr_palette_stepped = 0;
-  modern_routines.compose_plain = [](const Surface*, uint32_t* target, int32_t w, int32_t, const ViewMapping*,
-                                     const Rect* r) {
-    if (!g_pr_palette_stepped) return;
-    for (int32_t y = r->y0; y < r->y1; ++y)
-      for (int32_t x = r->x0; x < r->x1; ++x) target[static_cast<size_t>(y) * w + x] = kPrDarker;
-  };
-  const Surface* s = pres_presented_surface();
-  // A prepared pass long before, then core frames that moved the mirror: the next pass starts from them.
-  ASSERT_EQ(pres_pass_prepare(s), 0);
-  comp_.passes = 9;
-  auto run_pass = [&] {
-    const Rect damage{0, 0, 64, 8};
-    pres_pass_add_pending(&damage);
-    for (int32_t i = 0; i < 8 && pres_compose_jobs(0) == 0; ++i) {
-    }
-  };
-  run_pass();
-  // The next pass: the step lands as its job is finished.
-  comp_.on_finish = [this] {
-    ++comp_.passes;
-    g_pr_palette_stepped = 1;
-  };
-  run_pass();
-  comp_.on_finish = nullptr;
-  const auto x = diag_x_lines(log.text());
-  ASSERT_EQ(x.size(), 2u) << log.text();
-  EXPECT_EQ(x[0], (std::vector<long long>{0, 640 * 480, 0, 0, 640, 480, -1, -1, 0})) << "current";
-  EXPECT_EQ(x[1], (std::vector<long long>{640 * 480, 640 * 480, 0, 0, 640, 480, 0, 0, 1})) << "stale";
-  EXPECT_EQ(comp_.finishes, 2u) << "each pass's job went through the pool";
-  speed_log_close();
-  speed_log_state = SpeedLogState{};
-  pres_verify.verify = 0;
+  for (const int32_t size : kPrPoolSizes) {
+    const PrPoolCap cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    fresh_run();
+    speed_log_close();
+    speed_log_state = SpeedLogState{};
+    DiagFile log;
+    ASSERT_EQ(speed_log_open(log.open(1), "verify"), 0);
+    pres_verify.verify = 1;
+    comp_.palette = 0;  // the band split: no palette change of its own
+    comp_.passes = 7;
+    g_pr_palette_stepped = 0;
+    modern_routines.compose_plain = [](const Surface*, uint32_t* target, int32_t w, int32_t, const ViewMapping*,
+                                       const Rect* r) {
+      if (!g_pr_palette_stepped) return;
+      for (int32_t y = r->y0; y < r->y1; ++y)
+        for (int32_t x = r->x0; x < r->x1; ++x) target[static_cast<size_t>(y) * w + x] = kPrDarker;
+    };
+    const Surface* s = pres_presented_surface();
+    // A prepared pass long before, then core frames that moved the mirror: the next pass starts from them.
+    ASSERT_EQ(pres_pass_prepare(s), 0);
+    comp_.passes = 9;
+    auto run_pass = [&] {
+      const Rect damage{0, 0, 64, 8};
+      pres_pass_add_pending(&damage);
+      for (int32_t i = 0; i < 8 && pres_compose_jobs(0) == 0; ++i) {
+      }
+    };
+    // Each pass's 8 rows go through the pool in jobs of the pool's rows.
+    const int32_t rows = std::min(8, job_rows_now());
+    const uint32_t jobs_per_pass = static_cast<uint32_t>((8 + rows - 1) / rows);
+    run_pass();
+    // The next pass: the step lands as its job is finished.
+    comp_.on_finish = [this] {
+      ++comp_.passes;
+      g_pr_palette_stepped = 1;
+    };
+    run_pass();
+    comp_.on_finish = nullptr;
+    const auto x = diag_x_lines(log.text());
+    ASSERT_EQ(x.size(), 2u) << log.text();
+    EXPECT_EQ(x[0], (std::vector<long long>{0, 640 * 480, 0, 0, 640, 480, -1, -1, 0})) << "current";
+    EXPECT_EQ(x[1], (std::vector<long long>{640 * 480, 640 * 480, 0, 0, 640, 480, 0, 0, 1})) << "stale";
+    EXPECT_EQ(comp_.finishes, 2 * jobs_per_pass) << "each pass's jobs went through the pool";
+    speed_log_close();
+    speed_log_state = SpeedLogState{};
+    pres_verify.verify = 0;
+  }
 }
 
 }  // namespace
@@ -408,13 +485,15 @@ uint64_t& pr_parallel_sum() {
 class PresRunnerParallel : public PresRunnerTest {};
 
 TEST_F(PresRunnerParallel, NothingTouchesTheTargetWhileTheJobRunsOnThePool) {
-  if (worker_count() < 2) GTEST_SKIP() << "needs worker threads";
   ASSERT_NE(pres_ctl.host_copy, nullptr);
+  // A pool without a worker refuses the loop; the job is then composed at once, as the compositor does.
   modern_routines.compose_start_async = [](const Surface*, uint32_t* target, int32_t width, int32_t, const ViewMapping*,
                                            const Rect* source, Rect* out) {
     *out = *source;
     pr_parallel_job() = PrParallelJob{target, width, *source};
-    return parallel_start(source->y1 - source->y0, pr_parallel_row, &pr_parallel_job()) == 0 ? 1 : 0;
+    if (parallel_start(source->y1 - source->y0, pr_parallel_row, &pr_parallel_job()) == 0) return 1;
+    parallel_for(source->y1 - source->y0, pr_parallel_row, &pr_parallel_job());
+    return 0;
   };
   modern_routines.compose_async_busy = [] { return parallel_busy(); };
   modern_routines.compose_finish_async = [](int32_t* cut_row) {
@@ -435,21 +514,42 @@ TEST_F(PresRunnerParallel, NothingTouchesTheTargetWhileTheJobRunsOnThePool) {
         pr_parallel_sum() = sum;
       }};
   pres_ctl.registry[kKindDos] = &reader;
-  int32_t on_pool = 0;
-  for (int32_t round = 0; round < 20; ++round) {
-    jobs({{0, 0, 640, 64}});
-    ASSERT_EQ(pres_compose_jobs(0), 0);
-    if (!pres_async_in_flight()) continue;  // the pool could not take it
-    ++on_pool;
-    CallEvent e{};
-    e.hook = 124;
-    pres_filter_call(const_cast<PresentationOps*>(&reader), e);
-    EXPECT_EQ(pres_async_in_flight(), 0);
-    uint64_t want = 0;
-    for (int32_t i = 0; i < 64; ++i) want += 640ull * (0x00102030u + static_cast<uint32_t>(i));
-    EXPECT_EQ(pr_parallel_sum(), want) << round;
+  // Row i of a job holds 0x00102030 + i across its 640 pixels.
+  const auto job_sum = [](int32_t rows) {
+    uint64_t sum = 0;
+    for (int32_t i = 0; i < rows; ++i) sum += 640ull * (0x00102030u + static_cast<uint32_t>(i));
+    return sum;
+  };
+  for (const int32_t size : kPrPoolSizes) {
+    const PrPoolCap cap(size);
+    const int32_t threads = worker_count();
+    const int32_t rows = std::min(64, job_rows_now());
+    SCOPED_TRACE(testing::Message() << "pool " << threads << ", jobs of " << rows << " rows");
+    fresh_run();
+    int32_t on_pool = 0;
+    for (int32_t round = 0; round < 20; ++round) {
+      jobs({{0, 0, 640, 64}});
+      const int32_t shown = pres_compose_jobs(0);
+      if (!pres_async_in_flight()) {
+        // Composed at once, piece after piece: the pass ends in this advance with every row drawn.
+        EXPECT_EQ(shown, 1) << round;
+        uint64_t sum = 0;
+        const PrParallelJob& j = pr_parallel_job();
+        for (int32_t y = 0; y < 64; ++y)
+          for (int32_t x = 0; x < 640; ++x) sum += j.target[static_cast<size_t>(y) * j.width + x];
+        EXPECT_EQ(sum, job_sum(rows) * (64 / rows)) << round;
+        continue;
+      }
+      EXPECT_EQ(shown, 0) << round;
+      ++on_pool;
+      CallEvent e{};
+      e.hook = 124;
+      pres_filter_call(const_cast<PresentationOps*>(&reader), e);
+      EXPECT_EQ(pres_async_in_flight(), 0);
+      EXPECT_EQ(pr_parallel_sum(), job_sum(rows)) << round;
+    }
+    EXPECT_EQ(on_pool, threads >= 2 ? 20 : 0) << "a pool with a worker takes every job";
   }
-  EXPECT_GT(on_pool, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The palace replica: follows the game's palace improvement (the choice of a section and a variant,
-// then the reveal of the improved palace) and its palace view, shows them the DOS way, and claims the
-// game's palace window and port bitmap through the provider "palace", which asks the leader's and
-// the Qorlexicon's claims first.
+// The palace replica: follows the game's palace improvement (RunPalaceImprovement: the choice of a
+// section and a variant, then the reveal of the improved palace) and its palace view
+// (OpenPalaceView), shows them the DOS way, and claims the game's palace window and port bitmap
+// through the provider "palace", which asks the leader's and the Qorlexicon's claims first.
 #include <cstring>
 
 #include "dos/city/dos_city.h"

@@ -1,6 +1,7 @@
-// The Hall of Fame screen of one DOS engine instance: the six entries read out of the game's
-// g_hallOfFame and drawn at once when the title module starts the screen, in the 320 x 200 layout
-// or, on a double-size port, the 640 x 400 one; the game's Hall of Fame window noted while it shows.
+// The Hall of Fame screen (the game's ShowHallOfFame) of one DOS engine instance: the six entries
+// read out of the game's g_hallOfFame and drawn at once when the title module starts the screen, in
+// the 320 x 200 layout or, on a double-size port, the 640 x 400 one; the game's Hall of Fame window
+// noted while it shows.
 // The title module drives it (dos/reports/dos_reports.h declares what the rest of the engine asks).
 #pragma once
 #include <cstdint>

@@ -1,7 +1,7 @@
-// The Qorlexicon replica: follows the game's section browser, its entry pages and its stand-alone
-// entries through their probes, draws the DOS index and pages instead, covers the game's screen
-// while a stand-alone entry shows, claims the game's Qorlexicon windows and port bitmap, and
-// answers the input router.
+// The Qorlexicon replica: follows the game's section browser (ShowQorlexiconSection), its entry pages
+// (ShowLexoEntry) and its stand-alone entries (ShowQorlexiconEntry) through their probes, draws the
+// DOS index and pages instead, covers the game's screen while a stand-alone entry shows, claims the
+// game's Qorlexicon windows and port bitmap, and answers the input router.
 #include <cstring>
 
 #include "dos/core/dos_engine.h"

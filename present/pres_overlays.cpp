@@ -23,6 +23,7 @@ int32_t pres_overlays_in_job = 0;
 namespace {
 
 constexpr int32_t kOvListMax = kPresJobsMax;
+constexpr int32_t kOvListRoom = kOvListMax + kPresDoneMax;
 constexpr int32_t kOvLayerDamageMax = 16;
 constexpr int32_t kOvPartRectsMax = 3;
 constexpr int32_t kOvSlowUs = 1000;
@@ -265,7 +266,7 @@ void pres_overlays(const Surface* s, Rect* r) {
                       (!pres_pass_mode() || !c.own_clock || (!jobs_remain && !pres_pass_pending()));
     if (!skip) {
       handled = true;
-      static Rect list[kOvListMax];
+      static Rect list[kOvListRoom];
       int32_t n = 0;
       list[n++] = *r;
       for (int32_t i = p.next; jobs_remain && i < p.count && n < kOvListMax; ++i) {
@@ -273,6 +274,9 @@ void pres_overlays(const Surface* s, Rect* r) {
         pres_view_map_rect_out(&c.view, &p.jobs[i], &list[n]);
         ++n;
       }
+      // What this pass's jobs composed is already there for the chrome to read. Queued again, the
+      // pieces of a job cut a few rows at a time would queue each other's rows without end.
+      for (int32_t i = 0; p.running && i < p.done_count; ++i) list[n++] = p.done[i];
       pres_rect_subtract(need, list, n, &left);
       if (!host_rect_empty(&left)) {
         Rect q{};

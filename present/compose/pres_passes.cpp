@@ -87,6 +87,7 @@ Rect pp_open_pass() {
   p.prev_core_damage = p.core_damage;
   p.pass_shifted = p.shifted;
   p.composed = Rect{0, 0, 0, 0};
+  p.done_count = 0;
   p.core_damage = Rect{0, 0, 0, 0};
   p.pending_flag = 0;
   const Rect d = p.pending;
@@ -280,6 +281,7 @@ int32_t pres_pass_restart() {
   p.count = p.next = p.first_group = 0;
   p.pass_bands = Rect{0, 0, 0, 0};
   p.pass_damage = Rect{0, 0, 0, 0};
+  p.done_count = 0;
   p.pending_flag = 1;
   pp_trace("pass-restart", p.core_damage);
   return 1;
@@ -310,7 +312,36 @@ int32_t pres_pass_pending() { return (pres_pass.pending_flag || !pp_empty(pres_p
 int32_t pres_pass_full() { return pres_pass.full; }
 int32_t pres_pass_job_count() { return pres_pass.count; }
 
-void pres_pass_add_core_damage(const Rect* r) { pp_take(&pres_pass.core_damage, *r); }
+void pres_pass_add_core_damage(const Rect* r) {
+  PresPass& p = pres_pass;
+  pp_take(&p.core_damage, *r);
+  if (p.done_count == 0 || pp_empty(*r)) return;
+  // What the jobs composed before the game changed it is no longer the game's picture.
+  Rect client{0, 0, 0, 0};
+  pres_view_map_rect_out(&pres_ctl.view, r, &client);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < p.done_count; ++i) {
+    if (!pp_meets(p.done[i], client)) p.done[kept++] = p.done[i];
+  }
+  p.done_count = kept;
+}
+
+void pres_pass_note_done(const Rect* client) {
+  PresPass& p = pres_pass;
+  if (pp_empty(*client)) return;
+  const Rect& c = *client;
+  // The pieces of a job cut a few rows at a time continue each other: they grow one entry.
+  for (int32_t i = 0; i < p.done_count; ++i) {
+    Rect& d = p.done[i];
+    if (d.x0 == c.x0 && d.x1 == c.x1 && (d.y1 == c.y0 || c.y1 == d.y0)) {
+      d.y0 = std::min(d.y0, c.y0);
+      d.y1 = std::max(d.y1, c.y1);
+      return;
+    }
+    if (d.x0 <= c.x0 && d.y0 <= c.y0 && c.x1 <= d.x1 && c.y1 <= d.y1) return;
+  }
+  if (p.done_count < kPresDoneMax) p.done[p.done_count++] = c;
+}
 
 void pres_pass_add_pending(const Rect* r) {
   pp_take(&pres_pass.pending, *r);
@@ -350,6 +381,7 @@ void pres_pass_shifted(const Rect*) {
   p.count = p.next = p.first_group = 0;
   p.pass_bands = Rect{0, 0, 0, 0};
   p.composed = Rect{0, 0, 0, 0};
+  p.done_count = 0;
   p.pending_flag = 1;
   pp_trace("pass-shift", p.pending);
 }

@@ -16,6 +16,7 @@ struct Surface;
 inline constexpr int32_t kPresJobsMax = 512;
 inline constexpr int32_t kPresBandRows = 8;
 inline constexpr int32_t kPresRestartsMax = 4;
+inline constexpr int32_t kPresDoneMax = 64;
 
 enum PresJobKind : uint8_t { kPresJobBand = 0, kPresJobQueued = 1, kPresJobTimed = 2 };
 
@@ -27,6 +28,10 @@ struct PresPass {
   Rect core_damage;        // surface: the game screen's changes since this pass began
   Rect prev_core_damage;   // surface: the core damage as it stood when this pass began
   Rect composed;           // surface: the jobs composed so far
+  // Client: the jobs' images composed so far, exactly, for the chrome's need (the composed box can
+  // hold rows no job composed). Rows the game changed since drop out; a full list takes no more.
+  Rect done[kPresDoneMax];
+  int32_t done_count;
   Rect pass_damage;        // client: composed and not yet shown
   Rect shadow_dirty;       // client: the host frame's copy composed and not yet shown
   Rect jobs[kPresJobsMax];
@@ -64,6 +69,8 @@ Rect pres_pass_split_job(const Surface* s, const Rect* job, uint8_t kind);
 // Hands the skip list to the frame loop and adds its client union to out.
 void pres_pass_take_skips(Rect* out);
 int32_t pres_pass_has_new_damage();
+// A job's client image is composed: the pass's exact record takes it in.
+void pres_pass_note_done(const Rect* client);
 
 // The controller's side: the pending damage and its flag, the job count, the full pass.
 int32_t pres_pass_pending();

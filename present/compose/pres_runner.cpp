@@ -92,6 +92,7 @@ void pr_job_done(const Surface* s, const Rect& client, const Rect& q, uint8_t ki
   pres_overlays_in_job = 1;
   pres_overlays(s, &client);
   pres_overlays_in_job = 0;
+  pres_pass_note_done(&client);
   pr_take(&p.pass_damage, client);
   pr_take(&p.shadow_dirty, client);
   pr_take(&p.composed, q);

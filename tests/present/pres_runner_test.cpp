@@ -3,6 +3,7 @@
 // its finish cutting a job short and re-queueing the rest, and the listeners finishing it first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,12 +11,15 @@
 #include "diag_support.h"
 #include "pres_fixture.h"
 #include "host/host_pool.h"
+#include "modern/modern_routines.h"
 #include "present/compose/pres_listeners.h"
 #include "present/compose/pres_passes.h"
 #include "present/compose/pres_runner.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
 #include "present/diag/speed_log_state.h"
+#include "present/pres_overlays.h"
+#include "present/pres_surface.h"
 #include "present/pres_verify.h"
 #include "present/probe.h"
 #include "w16/user/w16_input.h"
@@ -33,6 +37,48 @@ class PrPoolCap {
   ~PrPoolCap() { parallel_set_cap(0); }
   PrPoolCap(const PrPoolCap&) = delete;
   PrPoolCap& operator=(const PrPoolCap&) = delete;
+};
+
+// Paints over the recording compositor while it lives: a compose xors its rectangle of the target
+// with kPrPaint, and a compose at once (whose client image is its source) writes the surface's
+// pixels xored with it, so the target tells every pixel composed after its last scale.
+constexpr uint32_t kPrPaint = 0x00FFFFFF;
+class PrPainter {
+ public:
+  PrPainter() : frame_(modern_routines.compose_frame), start_(modern_routines.compose_start_async) {
+    prev_frame = frame_;
+    prev_start = start_;
+    modern_routines.compose_frame = paint_frame;
+    modern_routines.compose_start_async = paint_start;
+  }
+  ~PrPainter() {
+    modern_routines.compose_frame = frame_;
+    modern_routines.compose_start_async = start_;
+  }
+  PrPainter(const PrPainter&) = delete;
+  PrPainter& operator=(const PrPainter&) = delete;
+
+ private:
+  using Frame = decltype(ModernRoutines::compose_frame);
+  using Start = decltype(ModernRoutines::compose_start_async);
+  static void paint_frame(const Surface* s, uint32_t* target, int32_t w, int32_t h, const ViewMapping* v, const Rect* r) {
+    prev_frame(s, target, w, h, v, r);
+    for (int32_t y = std::max(r->y0, 0); y < std::min(r->y1, h); ++y)
+      for (int32_t x = std::max(r->x0, 0); x < std::min(r->x1, w); ++x) target[static_cast<size_t>(y) * w + x] ^= kPrPaint;
+  }
+  static int32_t paint_start(const Surface* s, uint32_t* target, int32_t w, int32_t h, const ViewMapping* v,
+                             const Rect* r, Rect* out) {
+    const int32_t started = prev_start(s, target, w, h, v, r, out);
+    if (started) return started;
+    for (int32_t y = std::max(r->y0, 0); y < std::min({r->y1, h, s->height}); ++y)
+      for (int32_t x = std::max(r->x0, 0); x < std::min({r->x1, w, s->width}); ++x)
+        target[static_cast<size_t>(y) * w + x] = s->pixels[static_cast<size_t>(y) * s->width + x] ^ kPrPaint;
+    return started;
+  }
+  static inline Frame prev_frame = nullptr;
+  static inline Start prev_start = nullptr;
+  Frame frame_;
+  Start start_;
 };
 
 class PresRunnerTest : public PresFixture {
@@ -219,6 +265,130 @@ TEST_F(PresRunnerTest, AJobsOverlaysTakeTheChromesNeedThroughThePass) {
       EXPECT_TRUE(rect_is(all, Rect{0, 0, 100, 20})) << "the need composed through the pass";
     }
   }
+  comp_.need = Rect{0, 0, 0, 0};
+}
+
+TEST_F(PresRunnerTest, AChromeNeedTallerThanAJobIsComposedOnceOnOneThread) {
+  // One thread cuts a job of 8 rows into pieces of 4, and the first piece queues the need past the
+  // job as bands. The later pieces find the rest of the need composed or still to come: five
+  // pieces, five overlay passes, every row composed once, and the picture of a pass that takes the
+  // job whole (8 threads, where the machine has more than one processor): the need composed, the
+  // rest as scaled.
+  comp_.need = Rect{0, 0, 100, 20};
+  Surface* shown = pres_presented_surface();
+  ASSERT_NE(shown, nullptr);
+  Surface& picture = *shown;
+  for (int32_t i = 0; i < picture.width * picture.height; ++i) picture.pixels[i] = static_cast<uint32_t>(i) * 2654435761u >> 8;
+  std::vector<uint32_t> want(picture.pixels, picture.pixels + static_cast<size_t>(picture.width) * picture.height);
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 100; ++x) want[static_cast<size_t>(y) * 640 + x] ^= kPrPaint;
+  const auto target = [] {
+    const uint32_t* t = pres_host_target();
+    return std::vector<uint32_t>(t, t + static_cast<size_t>(pres_ctl.host_w) * pres_ctl.host_h);
+  };
+  const auto run = [this](int32_t size) {
+    const PrPoolCap cap(size);
+    host_frame(640, 480);  // the layout's own compose leaves the frame as scaled
+    const PrPainter painter;
+    fresh_run();
+    jobs({{0, 0, 100, 8}});
+    EXPECT_EQ(pres_compose_jobs(0), 1);
+    return job_rows_now();
+  };
+  const int32_t whole_rows = run(8);
+  SCOPED_TRACE(testing::Message() << "the reference pass composes " << whole_rows << " rows a job");
+  EXPECT_TRUE(target() == want) << "the reference pass";
+  ASSERT_EQ(run(1), 4);
+  EXPECT_EQ(comp_.need_met.size(), 10u) << "one overlay pass a piece";
+  for (size_t i = 0; i < comp_.need_met.size(); ++i) EXPECT_EQ(comp_.need_met[i], i % 2 == 0 ? 1 : 0) << i;
+  int64_t area = 0;
+  Rect all{0, 0, 0, 0};
+  for (const Rect& r : comp_.composed) {
+    area += int64_t{r.x1 - r.x0} * (r.y1 - r.y0);
+    host_rect_union(&all, r);
+  }
+  EXPECT_TRUE(rect_is(all, Rect{0, 0, 100, 20}));
+  EXPECT_EQ(area, 100 * 20) << "no row composed twice";
+  EXPECT_TRUE(target() == want) << "the pixels of the reference pass";
+  comp_.need = Rect{0, 0, 0, 0};
+}
+
+TEST_F(PresRunnerTest, RowsTheGameChangedAfterTheirJobAreNoLongerComposedForTheChrome) {
+  // The last job of a pass finds rows 0 to 4 composed by an earlier job: the need's rest past the job
+  // is composed, unless the game changed those rows since, when they are composed with it.
+  struct Case {
+    Rect damage;
+    Rect want;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, {0, 8, 100, 20}},
+      {{0, 1, 100, 2}, {0, 0, 100, 20}},
+      {{200, 0, 300, 4}, {0, 8, 100, 20}},  // beside them
+  };
+  comp_.need = Rect{0, 0, 100, 20};
+  const PrPoolCap cap(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "damage rows " << c.damage.y0 << " to " << c.damage.y1);
+    fresh_run();
+    jobs({{0, 4, 100, 8}});
+    const Rect earlier{0, 0, 100, 4};
+    pres_pass_note_done(&earlier);
+    pres_pass_add_core_damage(&c.damage);
+    EXPECT_EQ(pres_compose_jobs(0), 1);
+    ASSERT_GE(comp_.composed.size(), 2u);
+    EXPECT_TRUE(rect_is(comp_.composed[1], c.want));
+  }
+  comp_.need = Rect{0, 0, 0, 0};
+}
+
+TEST_F(PresRunnerTest, TheExactRecordOfComposedRows) {
+  // Pieces that continue each other grow one entry; what an entry holds adds nothing; a full record
+  // takes no more; the pass's begin, restart and shift clear it.
+  const Rect pieces[] = {{0, 0, 100, 4}, {0, 4, 100, 8},  {0, 12, 100, 16}, {0, 8, 100, 12},
+                         {10, 2, 20, 6}, {0, 17, 100, 20}, {0, 20, 99, 24}};
+  for (const Rect& r : pieces) pres_pass_note_done(&r);
+  const Rect want[] = {{0, 0, 100, 12}, {0, 12, 100, 16}, {0, 17, 100, 20}, {0, 20, 99, 24}};
+  ASSERT_EQ(pres_pass.done_count, 4);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(rect_is(pres_pass.done[i], want[i])) << i;
+  const int32_t last = kPresDoneMax - 1 - pres_pass.done_count;  // the last row the record takes
+  for (int32_t i = 0; i < kPresDoneMax + 4; ++i) {
+    const Rect r{0, 100 + 2 * i, 100, 101 + 2 * i};
+    pres_pass_note_done(&r);
+  }
+  EXPECT_EQ(pres_pass.done_count, kPresDoneMax);
+  EXPECT_TRUE(rect_is(pres_pass.done[kPresDoneMax - 1], Rect{0, 100 + 2 * last, 100, 101 + 2 * last}));
+  // The game's change beside every entry leaves them, yet as it meets the composed box it restarts the pass.
+  jobs({{0, 0, 100, 8}});
+  pres_pass.next = 0;
+  pres_pass.composed = Rect{0, 0, 640, 100};
+  for (const Rect& r : pieces) pres_pass_note_done(&r);
+  const Rect beside{200, 50, 300, 60};
+  pres_pass_add_core_damage(&beside);
+  EXPECT_EQ(pres_pass.done_count, 4);
+  EXPECT_EQ(pres_pass_restart(), 1);
+  EXPECT_EQ(pres_pass.done_count, 0);
+  pres_pass_note_done(&pieces[0]);
+  EXPECT_GT(pres_pass_begin(pres_presented_surface()), 0);
+  EXPECT_EQ(pres_pass.done_count, 0) << "a new pass";
+  const Rect shift{0, 0, 640, 480};
+  pres_pass_note_done(&pieces[0]);
+  pres_pass_shifted(&shift);
+  EXPECT_EQ(pres_pass.done_count, 0);
+}
+
+TEST_F(PresRunnerTest, TheChromeOutsideAPassFindsNothingComposedForIt) {
+  // A core frame's overlays with damage pending and no pass running: rows an ended pass composed
+  // may be old, so the whole need past the frame's rectangle goes to the next pass as bands.
+  comp_.need = Rect{0, 0, 100, 20};
+  const Rect earlier{0, 0, 100, 20};
+  pres_pass_note_done(&earlier);
+  pres_pass.running = 0;
+  const Rect damage{0, 20, 100, 24};
+  pres_pass_add_pending(&damage);
+  Rect r = damage;
+  pres_overlays(pres_presented_surface(), &r);
+  EXPECT_TRUE(rect_is(pres_pass.band_damage, Rect{0, 0, 100, 20}));
+  EXPECT_EQ(comp_.need_met, (std::vector<int32_t>{1, 0}));
   comp_.need = Rect{0, 0, 0, 0};
 }
 

@@ -19,6 +19,7 @@
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_trace.h"
+#include "support/pool_starts.h"
 #include "support/test_env.h"
 
 namespace {
@@ -62,15 +63,24 @@ class ComposeCovers : public ComposeSceneTest {
   }
   void build(int32_t dirty = 1) {
     compose_self().layout_dirty = dirty;
-    compose_covers_build(pack.state());
+    compose_covers_build(on_->state());
   }
+  // A fresh compositor over a pack of the case's own, for a table whose every case builds its scene's assets.
+  void restart_on(PackFake& own) {
+    compose_fresh();
+    own.install();
+    zoom.install();
+    compose_arm_provenance();
+    compose_set_enabled(1);
+    on_ = &own;
+  }
+  PackFake* on_ = &pack;
   int32_t find(int32_t asset, int32_t x, int32_t y) const { return compose_place_find(asset, x, y); }
 };
 
 }  // namespace
 
 TEST_F(ComposeCovers, BandedScanEqualsTheSequentialOneHitForHit) {
-  ASSERT_GE(worker_count(), 2);
   ComposeScene scene(640, 480);
   const ComposePlaceSceneAssets a = compose_place_scene(pack, scene);
   scene.frame();
@@ -90,83 +100,118 @@ TEST_F(ComposeCovers, BandedScanEqualsTheSequentialOneHitForHit) {
   EXPECT_TRUE(covers_same_rect(compose_self().places.items[m].bounds, Rect{1, 1, 4 + 35 + 1, 4 + 27 + 1}));
   EXPECT_TRUE(covers_same_rect(compose_self().places.items[m].place_rect, Rect{4, 4, 36, 28}));
 
-  parallel_set_cap(0);
-  ComposeTraceCapture trace;
-  build();
-  EXPECT_EQ(covers_taken(), sequential);
-  EXPECT_EQ(compose_self().covers_record.valid, 1);
-  EXPECT_EQ(compose_self().covers_record.bands, std::min(64, 2 * worker_count()));
-  ASSERT_EQ(trace.named("cvr").size(), 1u);
-  // A whole rebuild without a cause (8) over no scan before (every flag), the first frame's rows dirty.
-  EXPECT_EQ(trace.named("cvr")[0], "cvr 8 15 -1 481");
+  // Every pool size finds the same hits; from two threads on the scan is banded, two bands a thread.
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    const bool banded = worker_count() >= 2;
+    compose_covers_invalidate();
+    ComposeTraceCapture trace;
+    build();
+    EXPECT_EQ(covers_taken(), sequential);
+    EXPECT_EQ(compose_self().covers_record.valid, banded ? 1 : 0);
+    ASSERT_EQ(trace.named("cvr").size(), banded ? 1u : 0u);
+    if (!banded) continue;
+    EXPECT_EQ(compose_self().covers_record.bands, std::min(64, 2 * worker_count()));
+    // A whole rebuild without a cause (8) over no valid scan (1), the first frame's rows dirty; the bands' count
+    // and the rest stand as the size before left them, so only the first banded size sees every flag.
+    const std::string line = trace.named("cvr")[0];
+    EXPECT_EQ(line.substr(0, 6), "cvr 8 ");
+    EXPECT_EQ(std::atoi(line.c_str() + 6) & 1, 1) << line;
+  }
 }
 
 TEST_F(ComposeCovers, IncrementalScanAfterChangedRowsEqualsAFullOne) {
-  ASSERT_GE(worker_count(), 2);
-  ComposeScene scene(640, 480);
-  compose_place_scene(pack, scene);
-  scene.frame();
-  build();
-  compose_requests_taken();
-  // Block 2 of the first row (x 160..240) moves its cover one pixel down: rows 10 to 35 change.
-  scene.fill(Rect{160, 0, 240, 64}, kPlaceSceneFill);
-  scene.picture(kPlaceSceneSlotB, Rect{170, 11, 194, 35}, 90);
-  const Rect damage{160, 0, 240, 64};
-  scene.frame(&damage);
-  ASSERT_EQ(compose_self().layout_dirty, 2);
-  set_verify(true);
-  ComposeXLineCapture log;
-  compose_covers_build(pack.state());
-  uint32_t scans = 0;
-  int32_t listed = 0;
-  compose_covers_stats(&scans, &listed);
-  EXPECT_EQ(scans, 1u);
-  EXPECT_GE(listed, 1);
-  EXPECT_LT(listed, compose_self().covers_record.bands);
-  int32_t seen = 0;
-  for (const ComposeXLine& x : log.lines()) {
-    if (x.kind != 10 && x.kind != 7) continue;
-    seen |= x.kind == 10 ? 1 : 2;
-    EXPECT_EQ(x.count, 0u) << "kind " << x.kind;
-    EXPECT_GT(x.total, 0u) << "kind " << x.kind;
-  }
-  EXPECT_EQ(seen, 3);
-  const CoversScan incremental = covers_taken();
-
-  compose_covers_invalidate();
-  build();
-  EXPECT_EQ(covers_taken(), incremental);
-  compose_covers_stats(&scans, &listed);
-  EXPECT_EQ(scans, 1u);
-}
-
-TEST_F(ComposeCovers, OnePoolThreadOrASmallFrameWritesNoCvrAndTheNextBandedScanIsWhole) {
-  ComposeTraceCapture trace;
-  {
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    const bool banded = worker_count() >= 2;
+    PackFake own;
+    restart_on(own);
     ComposeScene scene(640, 480);
-    compose_place_scene(pack, scene);
+    compose_place_scene(own, scene);
     scene.frame();
     build();
-    ASSERT_EQ(compose_self().covers_record.valid, 1);
-    parallel_set_cap(1);
-    build(2);
-    EXPECT_EQ(trace.named("cvr").size(), 1u);
-    EXPECT_EQ(compose_self().covers_record.valid, 0);
-    parallel_set_cap(0);
-    build(2);
-    ASSERT_EQ(trace.named("cvr").size(), 2u);
-    EXPECT_EQ(trace.named("cvr")[1], "cvr 0 1 0 0");  // changes seen, but no valid scan to build on
+    compose_requests_taken();
+    // Block 2 of the first row (x 160..240) moves its cover one pixel down: rows 10 to 35 change.
+    scene.fill(Rect{160, 0, 240, 64}, kPlaceSceneFill);
+    scene.picture(kPlaceSceneSlotB, Rect{170, 11, 194, 35}, 90);
+    const Rect damage{160, 0, 240, 64};
+    scene.frame(&damage);
+    ASSERT_EQ(compose_self().layout_dirty, 2);
+    set_verify(true);
+    ComposeXLineCapture log;
+    compose_covers_build(on_->state());
     uint32_t scans = 0;
     int32_t listed = 0;
     compose_covers_stats(&scans, &listed);
-    EXPECT_EQ(scans, 0u);
+    // One thread scans the whole frame each time and keeps no record to repeat bands from.
+    EXPECT_EQ(scans, banded ? 1u : 0u);
+    if (banded) {
+      EXPECT_GE(listed, 1);
+      EXPECT_LT(listed, compose_self().covers_record.bands);
+    }
+    int32_t seen = 0;
+    for (const ComposeXLine& x : log.lines()) {
+      if (x.kind != 10 && x.kind != 7) continue;
+      seen |= x.kind == 10 ? 1 : 2;
+      EXPECT_EQ(x.count, 0u) << "kind " << x.kind;
+      EXPECT_GT(x.total, 0u) << "kind " << x.kind;
+    }
+    EXPECT_EQ(seen, banded ? 3 : 2) << "the check of repeated bands only where bands were repeated";
+    set_verify(false);
+    const CoversScan incremental = covers_taken();
+
+    compose_covers_invalidate();
+    build();
+    EXPECT_EQ(covers_taken(), incremental);
+    compose_covers_stats(&scans, &listed);
+    EXPECT_EQ(scans, banded ? 1u : 0u);
+    // The one-thread scan of the moved cover is the oracle at every size.
+    parallel_set_cap(1);
+    build();
+    EXPECT_EQ(covers_taken(), incremental);
+    restart_on(pack);
   }
-  ComposeScene small(512, 511);  // one row short of 262,144 pixels
-  small.picture(kPlaceSceneSlotA, Rect{4, 4, 68, 52}, 20);
-  small.frame();
-  build();
-  EXPECT_EQ(trace.named("cvr").size(), 2u);
-  EXPECT_GT(compose_self().places.count, 0);
+}
+
+TEST_F(ComposeCovers, OnePoolThreadOrASmallFrameWritesNoCvrAndTheNextBandedScanIsWhole) {
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    const int32_t pool = worker_count();
+    SCOPED_TRACE(testing::Message() << "pool " << pool);
+    const size_t banded = pool >= 2 ? 1u : 0u;
+    PackFake own;
+    restart_on(own);
+    ComposeTraceCapture trace;
+    {
+      ComposeScene scene(640, 480);
+      compose_place_scene(own, scene);
+      scene.frame();
+      build();
+      ASSERT_EQ(compose_self().covers_record.valid, pool >= 2 ? 1 : 0);
+      parallel_set_cap(1);
+      build(2);
+      EXPECT_EQ(trace.named("cvr").size(), banded);
+      EXPECT_EQ(compose_self().covers_record.valid, 0);
+      parallel_set_cap(size);
+      build(2);
+      ASSERT_EQ(trace.named("cvr").size(), 2 * banded);
+      if (banded != 0) EXPECT_EQ(trace.named("cvr")[1], "cvr 0 1 0 0");  // changes seen, but no valid scan to build on
+      uint32_t scans = 0;
+      int32_t listed = 0;
+      compose_covers_stats(&scans, &listed);
+      EXPECT_EQ(scans, 0u);
+    }
+    ComposeScene small(512, 511);  // one row short of 262,144 pixels
+    small.picture(kPlaceSceneSlotA, Rect{4, 4, 68, 52}, 20);
+    small.frame();
+    build();
+    EXPECT_EQ(trace.named("cvr").size(), 2 * banded);
+    EXPECT_EQ(compose_self().covers_record.valid, 0);
+    EXPECT_GT(compose_self().places.count, 0);
+    restart_on(pack);
+  }
 }
 
 TEST_F(ComposeCovers, DirtyRowsWidenMergeAndTheNinthRangeSwitchesToTheOverallOne) {

@@ -152,42 +152,51 @@ TEST_F(ComposeEntry, ColumnRuleHoldsPastThirtyTwoBits) {
 }
 
 TEST_F(ComposeEntry, BandPlanKeepsSourceRowsWholeAndReachesTheThreshold) {
-  parallel_set_cap(4);
   struct Case {
     int32_t src_h, out_h, width;
     int32_t fine;
   };
-  for (const Case c : {Case{48, 120, 200, 1}, Case{48, 120, 200, 0}, Case{480, 1080, 1920, 0}, Case{7, 100, 300, 1}}) {
-    compose_self().async_allowed = c.fine;
-    const ViewMapping view = compose_test_view(64, c.src_h, c.width, c.out_h);
-    const Rect clipped{0, 0, c.width, c.out_h};
-    const int32_t n = compose_band_plan(&view, &clipped);
-    ASSERT_GE(n, 1);
-    const int32_t unit = c.fine != 0 ? 1 : 8;
-    const int64_t threshold =
-        std::max<int64_t>(1, std::min<int64_t>(c.fine != 0 ? 12288 : 49152, int64_t(c.width) * c.out_h / 8));
-    int32_t row = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      const ComposeBand& b = compose_self().bands[i];
-      EXPECT_EQ(b.first_row, row);
-      EXPECT_GT(b.end_row, b.first_row);
-      if (i + 1 < n) {
-        EXPECT_GE(int64_t(b.end_row - b.first_row) * c.width, threshold);
-        const int64_t above = compose_axis_position(b.end_row - 1, 0, c.src_h, c.out_h) / 65536 / unit;
-        const int64_t below = compose_axis_position(b.end_row, 0, c.src_h, c.out_h) / 65536 / unit;
-        EXPECT_NE(above, below) << "a band split the rows of one source row";
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    // The threshold shares the area out two bands a thread of the pool in force.
+    const int64_t halves = 2 * int64_t{worker_count()};
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    for (const Case c :
+         {Case{48, 120, 200, 1}, Case{48, 120, 200, 0}, Case{480, 1080, 1920, 0}, Case{7, 100, 300, 1}}) {
+      compose_self().async_allowed = c.fine;
+      const ViewMapping view = compose_test_view(64, c.src_h, c.width, c.out_h);
+      const Rect clipped{0, 0, c.width, c.out_h};
+      const int32_t n = compose_band_plan(&view, &clipped);
+      ASSERT_GE(n, 1);
+      const int32_t unit = c.fine != 0 ? 1 : 8;
+      const int64_t threshold =
+          std::max<int64_t>(1, std::min<int64_t>(c.fine != 0 ? 12288 : 49152, int64_t(c.width) * c.out_h / halves));
+      int32_t row = 0;
+      for (int32_t i = 0; i < n; ++i) {
+        const ComposeBand& b = compose_self().bands[i];
+        EXPECT_EQ(b.first_row, row);
+        EXPECT_GT(b.end_row, b.first_row);
+        if (i + 1 < n) {
+          EXPECT_GE(int64_t(b.end_row - b.first_row) * c.width, threshold);
+          const int64_t above = compose_axis_position(b.end_row - 1, 0, c.src_h, c.out_h) / 65536 / unit;
+          const int64_t below = compose_axis_position(b.end_row, 0, c.src_h, c.out_h) / 65536 / unit;
+          EXPECT_NE(above, below) << "a band split the rows of one source row";
+        }
+        row = b.end_row;
       }
-      row = b.end_row;
+      EXPECT_EQ(row, c.out_h);
     }
-    EXPECT_EQ(row, c.out_h);
+    // A band closes as soon as it reaches the threshold: 125 x 80 shared out, in whole rows of 125 pixels (at a
+    // pool of 4, 1,250 pixels: ten rows, eight bands).
+    compose_self().async_allowed = 1;
+    const ViewMapping view = compose_test_view(64, 80, 125, 80);
+    const Rect clipped{0, 0, 125, 80};
+    const int64_t threshold = std::min<int64_t>(12288, 125 * 80 / halves);
+    const int32_t rows = static_cast<int32_t>((threshold + 124) / 125);
+    EXPECT_EQ(compose_band_plan(&view, &clipped), (80 + rows - 1) / rows);
+    EXPECT_EQ(compose_self().bands[0].end_row, rows);
+    compose_self().async_allowed = 0;
   }
-  // A band closes as soon as it reaches the threshold: 125 x 80 / 8 = 1,250 pixels, ten rows.
-  compose_self().async_allowed = 1;
-  const ViewMapping view = compose_test_view(64, 80, 125, 80);
-  const Rect clipped{0, 0, 125, 80};
-  EXPECT_EQ(compose_band_plan(&view, &clipped), 8);
-  EXPECT_EQ(compose_self().bands[0].end_row, 10);
-  compose_self().async_allowed = 0;
 }
 
 TEST_F(ComposeEntry, ChoiceOfInlineBandedAndThePool) {
@@ -195,31 +204,36 @@ TEST_F(ComposeEntry, ChoiceOfInlineBandedAndThePool) {
   build_scene(scene);
   const ViewMapping view = compose_test_view(64, 64, 128, 128);
   struct Case {
-    int32_t threads, width, height, banded_isolated, async;
-    uint64_t banded;  // banded composes counted
+    int32_t width, height, banded_isolated, async;
+    uint64_t banded;  // banded composes counted where the pool has a second thread; a pool of one is inline
   };
   const Case cases[] = {
-      {4, 65, 63, 1, 0, 0},    // 4,095 pixels: inline
-      {4, 64, 64, 1, 0, 1},    // 4,096: banded
-      {4, 128, 128, 0, 0, 0},  // 16,384 below 65,536 without the finer rule: inline
-      {1, 128, 128, 1, 0, 0},  // one thread: inline whatever the area
-      {4, 64, 64, 0, 1, 1},    // async allowed, one band: still to the pool
+      {65, 63, 1, 0, 0},    // 4,095 pixels: inline
+      {64, 64, 1, 0, 1},    // 4,096: banded
+      {128, 128, 0, 0, 0},  // 16,384 below 65,536 without the finer rule: inline
+      {128, 128, 1, 0, 1},  // the finer rule: banded
+      {64, 64, 0, 1, 1},    // async allowed, one band: still to the pool
   };
-  for (const Case& c : cases) {
-    parallel_set_cap(c.threads);
-    ComposeSceneTarget t(scene, view, 128, 128);
-    compose_self().stats_record = ComposeStats{};
-    compose_self().banded_isolated = c.banded_isolated;
-    compose_self().async_allowed = c.async;
-    Rect clip{0, 0, c.width, c.height};
-    compose_frame_entry(&t.surface, t.frame.data(), 128, 128, &view, &clip);
-    const int32_t in_flight = compose_self().async_in_flight;
-    compose_finish_pending();
-    compose_self().async_allowed = 0;
-    compose_self().banded_isolated = 0;
-    EXPECT_EQ(compose_self().stats_record.counters[kStatBandedComposes], c.banded) << c.width << " x " << c.height;
-    // Where the pool takes no started loop (one processor) the one band is composed at once.
-    EXPECT_EQ(in_flight, pool_starts_loops() ? c.async : 0) << "the pool took the one band asynchronously";
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    const bool pooled = worker_count() >= 2;
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    for (const Case& c : cases) {
+      ComposeSceneTarget t(scene, view, 128, 128);
+      compose_self().stats_record = ComposeStats{};
+      compose_self().banded_isolated = c.banded_isolated;
+      compose_self().async_allowed = c.async;
+      Rect clip{0, 0, c.width, c.height};
+      compose_frame_entry(&t.surface, t.frame.data(), 128, 128, &view, &clip);
+      const int32_t in_flight = compose_self().async_in_flight;
+      compose_finish_pending();
+      compose_self().async_allowed = 0;
+      compose_self().banded_isolated = 0;
+      EXPECT_EQ(compose_self().stats_record.counters[kStatBandedComposes], pooled ? c.banded : 0u)
+          << c.width << " x " << c.height;
+      // Where the pool takes no started loop (one thread, one processor) the one band is composed at once.
+      EXPECT_EQ(in_flight, pool_starts_loops() ? c.async : 0) << "the pool took the one band asynchronously";
+    }
   }
 }
 
@@ -397,8 +411,6 @@ TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixelsWithTerrain) {
 // scan is sequential and the compose inline; with more, both run in bands, and the second compose
 // of each run repeats only the scan's changed bands.
 TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixelsWithPlacements) {
-  const int32_t all = worker_count();
-  ASSERT_GE(all, 2);
   struct View {
     ViewMapping v;
     int32_t fw, fh;
@@ -419,10 +431,11 @@ TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixelsWithPlacements) {
       return r;
     };
     const EntryResult inline_one = run(1, false, 0);
-    for (int32_t threads : {2, all}) {
+    for (const int32_t threads : kPoolSizesUnderTest) {
       for (bool async : {false, true}) {
         for (int32_t fine : {0, 1}) {
           if (fine != 0 && &v != &views[0]) continue;  // the fine plan once is enough
+          if (threads == 1 && !async && fine == 0) continue;  // the inline compose itself
           const EntryResult r = run(threads, async, fine);
           EXPECT_EQ(r, inline_one) << v.fw << " wide, " << threads << " threads, async " << async << ", fine " << fine;
         }
@@ -505,37 +518,46 @@ TEST_F(ComposeEntry, TheTextHaloLiesOverTheCovers) {
   EXPECT_EQ(t.frame[size_t(24) * 64 + 44], 0xFF0000u) << "far from it: the cover alone";
 }
 
-TEST_F(ComposeEntry, CutAfterThreeOfEightBands) {
+TEST_F(ComposeEntry, CutAfterThreeBands) {
   ComposeScene scene(64, 48);
   build_scene(scene);
-  parallel_set_cap(4);
   const ViewMapping view = compose_test_view(64, 48, 256, 192);
-  ComposeSceneTarget t(scene, view, 256, 192);
-  compose_self().async_allowed = 1;
-  Rect clip{0, 0, 256, 192};
-  compose_frame_entry(&t.surface, t.frame.data(), 256, 192, &view, &clip);
-  compose_self().async_allowed = 0;
-  if (!pool_starts_loops()) {
-    // One processor: the bands ran at once and nothing is left to cut or take.
-    EXPECT_EQ(compose_self().async_in_flight, 0);
-    EXPECT_EQ(compose_self().stats_record.counters[kStatBands], 8u);
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    compose_request_full("test");
+    ComposeSceneTarget t(scene, view, 256, 192);
+    compose_self().async_allowed = 1;
+    compose_self().stats_record = ComposeStats{};
+    // 49,152 pixels in bands of 12,288 at most, two bands a thread: four at one or two threads, eight at four.
+    const Rect whole{0, 0, 256, 192};
+    const int32_t planned = compose_band_plan(&view, &whole);
+    ASSERT_GE(planned, 4);
+    Rect clip{0, 0, 256, 192};
+    compose_frame_entry(&t.surface, t.frame.data(), 256, 192, &view, &clip);
+    compose_self().async_allowed = 0;
+    if (worker_count() < 2 || !pool_starts_loops()) {
+      // One thread composes inline; one processor runs the bands at once: nothing is left to cut or take.
+      EXPECT_EQ(compose_self().async_in_flight, 0);
+      EXPECT_EQ(compose_self().stats_record.counters[kStatBands], worker_count() < 2 ? 0u : uint64_t(planned));
+      Rect taken{};
+      EXPECT_EQ(compose_async_take(&taken), 0);
+      continue;
+    }
+    ASSERT_EQ(compose_self().async_in_flight, 1);
+    ASSERT_EQ(compose_self().async_started, planned);
+    parallel_finish();  // the bands are done; the collection counts only the first three
+    compose_self().async_in_flight = 1;
+    compose_self().async_collect = 3;
+    const int32_t r = compose_self().bands[3].first_row;
+    compose_finish_pending();
+    EXPECT_EQ(compose_self().async_cut_row, int32_t(compose_axis_position(r, 0, 48, 192) / 65536));
+    EXPECT_EQ(compose_self().async_cut_row, r / 4);
     Rect taken{};
+    ASSERT_EQ(compose_async_take(&taken), 1);
+    EXPECT_EQ(taken.y1, r);
     EXPECT_EQ(compose_async_take(&taken), 0);
-    return;
   }
-  ASSERT_EQ(compose_self().async_in_flight, 1);
-  ASSERT_EQ(compose_self().async_started, 8);  // 49,152 pixels in bands of 6,144 (area / 8)
-  parallel_finish();                    // the bands are done; the collection counts only the first three
-  compose_self().async_in_flight = 1;
-  compose_self().async_collect = 3;
-  const int32_t r = compose_self().bands[3].first_row;
-  compose_finish_pending();
-  EXPECT_EQ(compose_self().async_cut_row, int32_t(compose_axis_position(r, 0, 48, 192) / 65536));
-  EXPECT_EQ(compose_self().async_cut_row, r / 4);
-  Rect taken{};
-  ASSERT_EQ(compose_async_take(&taken), 1);
-  EXPECT_EQ(taken.y1, r);
-  EXPECT_EQ(compose_async_take(&taken), 0);
 }
 
 TEST_F(ComposeEntry, WaitWithNothingInFlightAndTheThreadShare) {

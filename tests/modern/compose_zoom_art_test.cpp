@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "modern/compose/compose_zoom_pixels.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_trace.h"
+#include "support/pool_starts.h"
 #include "support/test_env.h"
 
 namespace {
@@ -66,7 +68,6 @@ class ComposeZoomArt : public ComposeSceneTest {
 };
 
 TEST_F(ComposeZoomArt, ThePoolsPassEqualsTheOneThreadPass) {
-  ASSERT_GE(worker_count(), 2);
   constexpr int32_t kW = 400, kH = 200;
   map_world(kW, kH, 37.5, 20.25, 0.75);
   std::vector<uint32_t> one(size_t(kW) * kH, 0x123456u), all(one);
@@ -75,18 +76,26 @@ TEST_F(ComposeZoomArt, ThePoolsPassEqualsTheOneThreadPass) {
   uint64_t earliest = 0;
   ASSERT_EQ(compose_zoom_squares(one.data(), kW, kH, &whole, 1, 2, &out, &earliest), 1) << "detached: one thread";
   EXPECT_TRUE(zart_same(out, whole));
-  ComposeXLineCapture log;
   zart_test_verify(true);
-  compose_cell_cache_free();
-  ASSERT_EQ(compose_zoom_art(all.data(), kW, kH, &whole, 1, &out), 1);
-  EXPECT_TRUE(zart_same(out, whole));
-  EXPECT_EQ(all, one);
-  const auto pixels = log.lines(5), state = log.lines(6);
-  ASSERT_EQ(pixels.size(), 1u) << "the pass ran on the pool";
-  EXPECT_EQ(pixels[0].count, 0u);
-  EXPECT_EQ(pixels[0].total, uint64_t(kW) * kH);
-  ASSERT_EQ(state.size(), 1u);
-  EXPECT_EQ(state[0].count, 0u) << "the cell cache as one thread leaves it";
+  // 80,000 pixels in 200 rows: the pool's pass wherever the pool has a second thread, the same pixels at every size.
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    const size_t pooled = worker_count() > 1 ? 1u : 0u;
+    std::fill(all.begin(), all.end(), 0x123456u);
+    ComposeXLineCapture log;
+    compose_cell_cache_free();
+    ASSERT_EQ(compose_zoom_art(all.data(), kW, kH, &whole, 1, &out), 1);
+    EXPECT_TRUE(zart_same(out, whole));
+    EXPECT_EQ(all, one);
+    const auto pixels = log.lines(5), state = log.lines(6);
+    ASSERT_EQ(pixels.size(), pooled) << "the pass ran on the pool";
+    ASSERT_EQ(state.size(), pooled);
+    if (pooled == 0) continue;
+    EXPECT_EQ(pixels[0].count, 0u);
+    EXPECT_EQ(pixels[0].total, uint64_t(kW) * kH);
+    EXPECT_EQ(state[0].count, 0u) << "the cell cache as one thread leaves it";
+  }
 
   // The shared picture takes the colours where it overlaps, shifted by its offset.
   std::vector<uint32_t> shared(100 * 50, 0);
@@ -127,21 +136,28 @@ TEST_F(ComposeZoomArt, ARedrawSkippingWhatThePassDrewEqualsACompletePass) {
 }
 
 TEST_F(ComposeZoomArt, ADetachedRedrawIsOneJobAndLeavesTheSharedPicture) {
-  ASSERT_GE(worker_count(), 2);
   constexpr int32_t kW = 400, kH = 200;
   map_world(kW, kH, 0, 0, 1.0);
-  std::vector<uint32_t> picture(size_t(kW) * kH, 0), shared(picture);
+  std::vector<uint32_t> shared(size_t(kW) * kH, 0);
   compose_zoom_picture_set(shared.data(), kW, kH, 0, 0);
   const Rect whole{0, 0, kW, kH};
-  Rect out{};
-  ComposeXLineCapture log;
   zart_test_verify(true);
-  ASSERT_EQ(compose_zoom_art_redraw(picture.data(), kW, kH, &whole, 1, 1, &out), 1);
-  EXPECT_TRUE(zart_same(out, whole));
-  EXPECT_TRUE(log.lines(5).empty()) << "no pool pass to verify";
-  EXPECT_EQ(shared, std::vector<uint32_t>(size_t(kW) * kH, 0));
-  EXPECT_NE(picture[0], 0u);
-  EXPECT_EQ(compose_self().square_map.cells[0].mark, 0) << "no record marked";
+  std::vector<uint32_t> first;
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    std::vector<uint32_t> picture(size_t(kW) * kH, 0);
+    Rect out{};
+    ComposeXLineCapture log;
+    ASSERT_EQ(compose_zoom_art_redraw(picture.data(), kW, kH, &whole, 1, 1, &out), 1);
+    EXPECT_TRUE(zart_same(out, whole));
+    EXPECT_TRUE(log.lines(5).empty()) << "no pool pass to verify";
+    EXPECT_EQ(shared, std::vector<uint32_t>(size_t(kW) * kH, 0));
+    EXPECT_NE(picture[0], 0u);
+    EXPECT_EQ(compose_self().square_map.cells[0].mark, 0) << "no record marked";
+    if (first.empty()) first = picture;
+    EXPECT_EQ(picture, first);
+  }
 }
 
 TEST_F(ComposeZoomArt, APixelTakesItsSquaresTerrainAtItsPoint) {
@@ -189,20 +205,23 @@ TEST_F(ComposeZoomArt, APixelWithoutACellKeepsItsColourAndTheRowGoesOn) {
 }
 
 TEST_F(ComposeZoomArt, ARectangleOutsideThePictureDoesNotMakeThePassParallel) {
-  ASSERT_GE(worker_count(), 2);
   constexpr int32_t kW = 400, kH = 100;  // 40,000 pixels: one thread
   map_world(kW, kH, 0, 0, 1.0);
-  std::vector<uint32_t> picture(size_t(kW) * kH, 0);
-  const Rect rects[2] = {Rect{0, 0, kW, kH}, Rect{0, 250, 1000, 350}};
-  ComposeXLineCapture log;
   zart_test_verify(true);
-  Rect out{};
-  uint64_t earliest = 0;
-  ASSERT_EQ(compose_zoom_squares(picture.data(), kW, kH, rects, 2, 0, &out, &earliest), 1);
-  EXPECT_TRUE(log.lines(5).empty()) << "the outside rectangle's 100,000 pixels count for nothing";
-  const Rect more[2] = {Rect{0, 0, kW, kH}, Rect{0, 0, kW, kH}};
-  ASSERT_EQ(compose_zoom_squares(picture.data(), kW, kH, more, 2, 0, &out, &earliest), 1);
-  EXPECT_EQ(log.lines(5).size(), 1u) << "80,000 pixels inside go to the pool";
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    std::vector<uint32_t> picture(size_t(kW) * kH, 0);
+    const Rect rects[2] = {Rect{0, 0, kW, kH}, Rect{0, 250, 1000, 350}};
+    ComposeXLineCapture log;
+    Rect out{};
+    uint64_t earliest = 0;
+    ASSERT_EQ(compose_zoom_squares(picture.data(), kW, kH, rects, 2, 0, &out, &earliest), 1);
+    EXPECT_TRUE(log.lines(5).empty()) << "the outside rectangle's 100,000 pixels count for nothing";
+    const Rect more[2] = {Rect{0, 0, kW, kH}, Rect{0, 0, kW, kH}};
+    ASSERT_EQ(compose_zoom_squares(picture.data(), kW, kH, more, 2, 0, &out, &earliest), 1);
+    EXPECT_EQ(log.lines(5).size(), worker_count() > 1 ? 1u : 0u) << "80,000 pixels inside go to a pool of two or more";
+  }
 }
 
 }  // namespace

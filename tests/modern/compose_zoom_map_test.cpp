@@ -16,6 +16,7 @@
 #include "modern/compose/compose_zoom_entries.h"
 #include "support/compose_scene_fixture.h"
 #include "support/host_double.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -152,22 +153,27 @@ TEST_F(ComposeZoomMap, MarksWrapAfter65535AndClearEveryRecord) {
 
 TEST_F(ComposeZoomMap, TheJobNeedsTwoPoolThreadsAndAMap) {
   pack.install();
-  parallel_set_cap(1);
-  EXPECT_EQ(compose_zoom_job_start(64, 64), 0);
-  EXPECT_EQ(compose_self().on_pool, 0);
-  EXPECT_EQ(compose_self().parallel_layers, 0);
-  parallel_set_cap(2);
-  if (worker_count() < 2) GTEST_SKIP() << "a pool of one thread";
-  EXPECT_EQ(compose_zoom_job_start(0, 64), 0) << "no size";
-  ASSERT_EQ(compose_zoom_job_start(64, 32), 1);
-  EXPECT_EQ(compose_self().on_pool, 1);
-  EXPECT_EQ(compose_self().parallel_layers, 1);
-  EXPECT_EQ(compose_self().square_map.width, 64);
-  EXPECT_EQ(compose_zoom_job_start(64, 32), 0) << "one job at a time";
-  EXPECT_EQ(compose_square_map_ensure(65, 32, 1), 0) << "no map is made while it runs";
-  compose_zoom_job_end();
-  EXPECT_EQ(compose_self().on_pool, 0);
-  EXPECT_EQ(compose_self().parallel_layers, 0);
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    EXPECT_EQ(compose_zoom_job_start(0, 64), 0) << "no size";
+    if (worker_count() < 2) {
+      EXPECT_EQ(compose_zoom_job_start(64, 64), 0) << "a pool of one thread";
+      EXPECT_EQ(compose_self().on_pool, 0);
+      EXPECT_EQ(compose_self().parallel_layers, 0);
+      continue;
+    }
+    ASSERT_EQ(compose_zoom_job_start(64, 32), 1);
+    EXPECT_EQ(compose_self().on_pool, 1);
+    EXPECT_EQ(compose_self().parallel_layers, 1);
+    EXPECT_EQ(compose_self().square_map.width, 64);
+    EXPECT_EQ(compose_zoom_job_start(64, 32), 0) << "one job at a time";
+    EXPECT_EQ(compose_square_map_ensure(65, 32, 1), 0) << "no map is made while it runs";
+    compose_zoom_job_end();
+    EXPECT_EQ(compose_self().on_pool, 0);
+    EXPECT_EQ(compose_self().parallel_layers, 0);
+  }
+  parallel_set_cap(0);
   pack_routines = PackRoutines{};
   EXPECT_EQ(compose_zoom_job_start(64, 32), 0) << "no pack";
 }

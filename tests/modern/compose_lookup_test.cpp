@@ -186,28 +186,28 @@ TEST_F(ComposeLookup, AssetOfTagFollowsThePictureOrderAndCachesPerThread) {
   EXPECT_EQ(compose_asset_at(pack.state(), 99, 0, 0, &index), nullptr);
   // A repeated lookup is answered from the thread's cache until a key part changes.
   const uint32_t tag = scene_picture_tag(kLookupSlot, 9, 2);
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   compose_asset_of_tag(pack.state(), tag, &p, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, 77);
   compose_self().mirror_updates += 1;
   compose_asset_of_tag(pack.state(), tag, &p, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "the mirror changed";
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   pack.prov_stamps += 1;
   compose_asset_of_tag(pack.state(), tag, &p, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "new provenance stamps";
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   ComposePixel moved = p;
   moved.game_x += 1;
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "another pixel";
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   compose_self().caches_off = 1;
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "caches off";
   compose_self().caches_off = 0;
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   const uint32_t updates = compose_self().mirror_updates;
   {
     // A record after it, over the same pack, whose counters came to the same values.

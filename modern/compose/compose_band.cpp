@@ -32,8 +32,8 @@ namespace {
 // The answer of compose_layer_hit for a game window's client area.
 constexpr int32_t kHitClient = 1;
 
-uint32_t mirror_rgb(uint8_t index) {
-  const uint8_t* p = &compose_self().mirror_palette[index * 3];
+uint32_t mirror_rgb(const uint8_t* palette, uint8_t index) {
+  const uint8_t* p = &palette[index * 3];
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -103,6 +103,9 @@ void reset_pixel_state(ComposeThreadState& st, int32_t layers_on, int32_t gx, in
 }  // namespace
 
 void compose_band(const ComposeContext* c, ComposeBand* band) {
+  // The record in force is the same for the whole band: bound once, not loaded again after every
+  // store through the frame's pointers.
+  ComposeRecord& rec = compose_self();
   const ViewMapping& v = c->view;
   const PackState* pack = c->pack;
   const Surface* src = c->source;
@@ -111,25 +114,31 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
                    band->scratch_given);
   }
   ComposeThreadState& st = compose_thread();
-  const bool recording = c->recording != 0 && compose_self().reuse_word != nullptr;
+  const bool recording = c->recording != 0 && rec.reuse_word != nullptr;
   const bool text_fonts = pack != nullptr && pack->text_run_font_count > 0;
   const bool glyph_fonts = pack != nullptr && pack->glyph_font_count > 0;
   // The sample cache's records of this frame's pixels, when it has planes of the frame's size.
   // Another band may make the planes meanwhile (under stripe 2); they start empty, so a band that
   // saw none has no record of its own to clear.
-  const bool sampled =
-      std::atomic_ref<uint64_t*>(compose_self().sample_slots).load(std::memory_order_acquire) != nullptr &&
-      compose_self().sample_width == c->dest_w && compose_self().sample_height == c->dest_h;
+  uint64_t* const slots_seen = std::atomic_ref<uint64_t*>(rec.sample_slots).load(std::memory_order_acquire);
+  const bool sampled = slots_seen != nullptr && rec.sample_width == c->dest_w && rec.sample_height == c->dest_h;
   // While the controller redraws animations the recorded pixels take their colours; otherwise a
   // pixel's record is taken when its reuse word says so and forgotten when it is composed anew.
   // An isolated compose draws into another frame and leaves the records alone.
-  const bool reuse_row = sampled && compose_self().reuse_recorded != 0;
-  const bool clear_row = sampled && compose_self().reuse_recorded == 0 && compose_self().isolated == 0;
+  const bool reuse_row = sampled && rec.reuse_recorded != 0;
+  const bool clear_row = sampled && rec.reuse_recorded == 0 && rec.isolated == 0;
+  // The tables the pixels read, fixed while bands run.
+  const int32_t* const col_source = rec.col_source;
+  const int32_t* const col_fraction = rec.col_fraction;
+  const uint8_t* const col_phase = rec.col_phase;
+  const uint64_t* const sample_slots = sampled ? slots_seen : nullptr;
+  const uint32_t* const sample_colour = sampled ? rec.sample_colour : nullptr;
+  const uint32_t* const reuse_word = rec.reuse_word;
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
     const uint32_t fy = static_cast<uint32_t>(py & 0xFFFF);
-    const int32_t row_phase = compose_self().phase_y > 0 ? (y - v.out_y) % compose_self().phase_y : 0;
+    const int32_t row_phase = rec.phase_y > 0 ? (y - v.out_y) % rec.phase_y : 0;
     if (sy < 0 || sy >= src->height) {
       if (clear_row)
         for (int32_t x = c->left; x < c->right; ++x) compose_sample_clear(int64_t{y} * c->dest_w + x);
@@ -142,8 +151,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     int32_t labelled_count = 0;
     for (int32_t x = c->left; x < c->right; ++x) {
       const int64_t pixel = int64_t{y} * c->dest_w + x;
-      if (reuse_row && (compose_self().sample_slots[pixel] & 0xFFFF) != 0) {
-        const uint32_t recorded = compose_self().sample_colour[pixel];
+      if (reuse_row && (sample_slots[pixel] & 0xFFFF) != 0) {
+        const uint32_t recorded = sample_colour[pixel];
         if (recorded != row[x]) {
           row[x] = recorded;
           if (first < 0) first = x;
@@ -151,7 +160,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
         continue;
       }
-      const int32_t sx = compose_self().col_source[x];
+      const int32_t sx = col_source[x];
       if (sx < 0 || sx >= src->width) {
         if (clear_row) compose_sample_clear(pixel);
         continue;
@@ -159,20 +168,20 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (sx != run.sx) {
         run = Run{};
         run.sx = sx;
-        st.pixel_grid_cell = int64_t{sy / 8} * compose_self().grid_width + sx / 16;
+        st.pixel_grid_cell = int64_t{sy / 8} * rec.grid_width + sx / 16;
         int32_t gx = sx, gy = sy;
         bool inside = true;
         if (c->layers_on != 0) {
           int32_t layer = 0;
           inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
         }
-        if (inside && gx >= 0 && gy >= 0 && gx < compose_self().mirror_width && gy < compose_self().mirror_height) {
-          const int64_t at = int64_t{gy} * compose_self().mirror_width + gx;
+        if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
+          const int64_t at = int64_t{gy} * rec.mirror_width + gx;
           run.game_x = gx;
           run.game_y = gy;
-          run.index = compose_self().mirror_pixels[at];
-          run.colour = mirror_rgb(run.index);
-          run.tag = compose_self().mirror_tags != nullptr ? compose_self().mirror_tags[at] : 0;
+          run.index = rec.mirror_pixels[at];
+          run.colour = mirror_rgb(rec.mirror_palette, run.index);
+          run.tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
           run.composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run.colour ? 1 : 0;
         }
       }
@@ -180,23 +189,23 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (clear_row) compose_sample_clear(pixel);
         continue;
       }
-      if (compose_self().labels_active != 0 && labelled_count < kLabelRowPixels) {
+      if (rec.labels_active != 0 && labelled_count < kLabelRowPixels) {
         BandLabelPixel& l = labelled[labelled_count];
         if (compose_label_lookup(run.game_x, run.game_y, run.tag, &l.label, &l.bx, &l.by) != 0) {
           l.x = x;
-          l.fraction_x = static_cast<uint32_t>(compose_self().col_fraction[x]);
+          l.fraction_x = static_cast<uint32_t>(col_fraction[x]);
           labelled_count += 1;
         }
       }
 
       uint32_t current = row[x];
-      if (clear_row && (compose_self().sample_slots[pixel] & 0xFFFF) != 0) {
+      if (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) {
         // The recorded colour stands while the pixel was composed from its sample alone since the
         // last whole compose; the replay has kept it up with the animation.
-        const uint32_t w = compose_self().reuse_word[pixel];
+        const uint32_t w = reuse_word[pixel];
         if (recording && c->reuse_allowed != 0 && (w & (kReuseSampled | 3u)) == kReuseSampled &&
-            static_cast<int32_t>(w >> kReuseTickShift) >= compose_self().full_tick) {
-          const uint32_t recorded = compose_self().sample_colour[pixel];
+            static_cast<int32_t>(w >> kReuseTickShift) >= rec.full_tick) {
+          const uint32_t recorded = sample_colour[pixel];
           if (recorded != current) {
             row[x] = recorded;
             if (first < 0) first = x;
@@ -250,7 +259,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       ComposePixel px{};
       px.game_x = run.game_x;
       px.game_y = run.game_y;
-      px.fraction_x = static_cast<uint32_t>(compose_self().col_fraction[x]);
+      px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
       px.fraction_y = fy;
       px.scale_x = c->scale_x;
       px.scale_y = c->scale_y;
@@ -269,7 +278,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       };
 
       // City squares replace the game's pixels as a whole.
-      if (compose_self().city_count > 0 && pack != nullptr) {
+      if (rec.city_count > 0 && pack != nullptr) {
         uint32_t city = 0;
         if (compose_city_pixel(pack, tag, &px, &city) != 0) {
           write(city);
@@ -286,9 +295,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           run.prepared = compose_prepared_at(pack, tag, &px, &run.prepared_offset, &run.prepared_mode);
         }
         ComposePrepared* p = run.prepared;
-        if (p != nullptr && p->colours != nullptr && compose_self().phase_x > 0) {
-          const int64_t at = run.prepared_offset + int64_t{row_phase} * compose_self().phase_x * p->width +
-                             compose_self().col_phase[x];
+        if (p != nullptr && p->colours != nullptr && rec.phase_x > 0) {
+          const int64_t at = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width +
+                             col_phase[x];
           if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) != 0) {
             uint32_t colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
             if (run.tint != 0) {
@@ -339,7 +348,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       const uint32_t sampled_colour = colour;
       int32_t recolour = 0;
       uint32_t recolour_base = 0;
-      if (kind == 2 && compose_self().places.count > 0) {
+      if (kind == 2 && rec.places.count > 0) {
         const uint32_t under_place = drawn != 0 ? blend(colour, mode, current) : current;
         uint32_t so_far = under_place;
         if (compose_place_draw_all(pack, &px, &so_far) != 0) {
@@ -355,7 +364,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       // Covers replace what lies under them, drawn or not.
       auto covered = [&](uint32_t under, uint32_t* out) {
-        return compose_self().places.cover_count > 0 && compose_covers_draw(pack, tag, &px, under, out) != 0;
+        return rec.places.cover_count > 0 && compose_covers_draw(pack, tag, &px, under, out) != 0;
       };
       // Glyphs of the pack reach over the pixels around the game's text.
       auto halo = [&](uint32_t under, uint32_t* out) {
@@ -384,26 +393,26 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (mode == 0 && alpha < 255 && kind == 1) {
         // A translucent picture over the map shows the pack's terrain and the placements beneath it.
         const uint32_t under =
-            compose_self().mirror_tags_aux != nullptr
-                ? compose_self().mirror_tags_aux[int64_t{run.game_y} * compose_self().mirror_width + run.game_x]
+            rec.mirror_tags_aux != nullptr
+                ? rec.mirror_tags_aux[int64_t{run.game_y} * rec.mirror_width + run.game_x]
                 : 0;
         uint32_t b = 0;
         if (compose_citybox_icon(pack, tag, &px, &b) != 0) {
           // An icon of the city screen's map box lies over the box's own terrain, not the game's.
           beneath = b;
           beneath_found = true;
-        } else if (compose_self().square_records_on != 0 && compose_pixel_over_square(pack, tag, under, &px, &b) != 0) {
+        } else if (rec.square_records_on != 0 && compose_pixel_over_square(pack, tag, under, &px, &b) != 0) {
           beneath = b;
           beneath_found = true;
-        } else if (compose_self().mirror_tags_aux != nullptr && under >> 29 != 2 &&
+        } else if (rec.mirror_tags_aux != nullptr && under >> 29 != 2 &&
                    compose_pixel_layers(pack, tag, under, &px, &b) != 0) {
           beneath = b;
           beneath_found = true;
         }
       }
-      if (!beneath_found && mode == 0 && alpha < 255 && compose_self().mirror_tags_aux != nullptr) {
+      if (!beneath_found && mode == 0 && alpha < 255 && rec.mirror_tags_aux != nullptr) {
         const uint32_t under =
-            compose_self().mirror_tags_aux[int64_t{run.game_y} * compose_self().mirror_width + run.game_x];
+            rec.mirror_tags_aux[int64_t{run.game_y} * rec.mirror_width + run.game_x];
         int32_t under_drawn = 0, under_mode = 0;
         st.pixel_plane1 = 1;
         const uint32_t u = under != 0 ? compose_tag_colour(pack, under, &px, &under_drawn, &under_mode) : 0;
@@ -427,7 +436,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         later_drew = beyond_place = true;
       }
       write(result);
-      if (st.pixel_sample_request.flag != 0 && compose_self().isolated == 0) {
+      if (st.pixel_sample_request.flag != 0 && rec.isolated == 0) {
         // Only a colour the sampled cell alone made, or a plain recolour of it, can be redrawn from the cell.
         const bool alone = alpha == 255 && !later_drew && result == (colour & 0xFFFFFFu);
         const bool recoloured = recolour != 0 && !beyond_place && result == (compose_blend(recolour_base, sampled_colour, recolour - 1) & 0xFFFFFFu);
@@ -444,7 +453,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       const uint32_t f = compose_label_draw(pack, l.label, l.bx, l.by, l.fraction_x, fy, c->scale_x, row[l.x]);
       if (f == row[l.x]) continue;
       row[l.x] = f;
-      if (sampled && compose_self().isolated == 0) compose_sample_clear(int64_t{y} * c->dest_w + l.x);
+      if (sampled && rec.isolated == 0) compose_sample_clear(int64_t{y} * c->dest_w + l.x);
       if (first < 0 || l.x < first) first = l.x;
       if (l.x > last) last = l.x;
     }

@@ -284,16 +284,25 @@ const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const
                                       int32_t* picture_slot, int32_t* asset_index, int32_t* units_x,
                                       int32_t* units_y) {
   ComposeRecord& rec = compose_self();
-  ComposeTagCache& c = compose_thread().tag_cache;
+  ComposeThreadState& st = compose_thread();
   const int32_t stamps = pack_routines.prov_stamps();
   const bool cached = rec.caches_off == 0 && !own_base(pixel);
-  if (cached && c.valid != 0 && c.tag == tag && c.x == pixel->game_x && c.y == pixel->game_y && c.pack == pack &&
-      c.mirror_updates == rec.mirror_updates && c.record_serial == rec.serial && c.stamps == stamps) {
-    *picture_slot = c.picture_slot;
-    *asset_index = c.asset_index;
-    *units_x = c.units_x;
-    *units_y = c.units_y;
-    return static_cast<const PackAsset*>(c.asset);
+  auto same_key = [&](const ComposeTagCache& e) {
+    return e.valid != 0 && e.tag == tag && e.x == pixel->game_x && e.y == pixel->game_y && e.pack == pack &&
+           e.mirror_updates == rec.mirror_updates && e.record_serial == rec.serial && e.stamps == stamps;
+  };
+  // The last lookup answers whichever plane asks; one kept for its column only the plane it read.
+  const int32_t at = static_cast<int32_t>(static_cast<uint32_t>(pixel->game_x) & (kComposeTagColumns - 1));
+  ComposeTagCache& c = st.tag_cache[at];
+  const bool hit = cached && (same_key(st.tag_cache[st.tag_last]) || (same_key(c) && c.plane1 == st.pixel_plane1));
+  if (hit) {
+    if (!same_key(st.tag_cache[st.tag_last])) st.tag_last = at;
+    const ComposeTagCache& e = st.tag_cache[st.tag_last];
+    *picture_slot = e.picture_slot;
+    *asset_index = e.asset_index;
+    *units_x = e.units_x;
+    *units_y = e.units_y;
+    return static_cast<const PackAsset*>(e.asset);
   }
   const int32_t slot = static_cast<int32_t>((tag >> 21) & 255);
   int32_t index = -1, ux = 1, uy = 1;
@@ -308,9 +317,11 @@ const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const
   } else {
     index = -1;
   }
-  if (!own_base(pixel))
-    c = ComposeTagCache{
-        tag, pixel->game_x, pixel->game_y, pack, rec.mirror_updates, rec.serial, stamps, 1, slot, index, ux, uy, asset};
+  if (!own_base(pixel)) {
+    st.tag_last = at;
+    c = ComposeTagCache{tag,   pixel->game_x, pixel->game_y, st.pixel_plane1, pack, rec.serial, rec.mirror_updates,
+                        stamps, 1,            slot,          index,           ux,   uy,         asset};
+  }
   *picture_slot = slot;
   *asset_index = index;
   *units_x = ux;

@@ -94,18 +94,21 @@ struct ComposeDrawnPicture {
 };
 inline constexpr int32_t kComposeDrawnPictures = 16;
 
-// The thread's last picture-tag lookup with its key.
+// A picture-tag lookup with its key, kept by game column: a band composes each source row once
+// for every destination row it covers, so the row below asks again for what the row above did.
 struct ComposeTagCache {
   uint32_t tag;
   int32_t x, y;
+  int32_t plane1;  // the neighbours were read on plane 1
   const void* pack;
-  uint32_t mirror_updates;
   uint64_t record_serial;
+  uint32_t mirror_updates;
   int32_t stamps;
   int32_t valid;
   int32_t picture_slot, asset_index, units_x, units_y;
   const void* asset;
 };
+inline constexpr int32_t kComposeTagColumns = 1024;
 
 struct ComposeThreadState {
   int32_t pixel_plane1;           // tag lookups read plane 1 (what lies beneath)
@@ -139,7 +142,8 @@ struct ComposeThreadState {
   int32_t wait_image_count;
   ComposeTerrainSlot terrain_slot;
   ComposeRecolourEntry recolour_cache[kComposeRecolourSlots];
-  ComposeTagCache tag_cache;
+  ComposeTagCache tag_cache[kComposeTagColumns];  // by game column
+  int32_t tag_last;                                // the column of the last lookup
   // Emptied by each world pixel's colour query, filled by the assets of world squares drawn at it.
   ComposeDrawnPicture drawn_pictures[kComposeDrawnPictures];
   int32_t drawn_picture_count;
@@ -153,3 +157,4 @@ inline ComposeThreadState& compose_thread() {
   thread_local ComposeThreadState state{};
   return state;
 }
+inline ComposeTagCache& compose_tag_cache_last() { return compose_thread().tag_cache[compose_thread().tag_last]; }

@@ -186,28 +186,48 @@ TEST_F(ComposeLookup, AssetOfTagFollowsThePictureOrderAndCachesPerThread) {
   EXPECT_EQ(compose_asset_at(pack.state(), 99, 0, 0, &index), nullptr);
   // A repeated lookup is answered from the thread's cache until a key part changes.
   const uint32_t tag = scene_picture_tag(kLookupSlot, 9, 2);
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   compose_asset_of_tag(pack.state(), tag, &p, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, 77);
   compose_self().mirror_updates += 1;
   compose_asset_of_tag(pack.state(), tag, &p, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "the mirror changed";
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   pack.prov_stamps += 1;
   compose_asset_of_tag(pack.state(), tag, &p, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "new provenance stamps";
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   ComposePixel moved = p;
   moved.game_x += 1;
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "another pixel";
-  compose_thread().tag_cache.asset_index = 77;
+  // Each game column keeps its last lookup: answered again after one elsewhere, but neither for
+  // another row of the column nor for the other plane; the thread's last lookup answers either plane.
+  auto index_at = [&](const ComposePixel& at) {
+    compose_asset_of_tag(pack.state(), tag, &at, &slot, &index, &ux, &uy);
+    return index;
+  };
+  index_at(p);
+  compose_thread().tag_cache[p.game_x].asset_index = 77;
+  index_at(moved);
+  EXPECT_EQ(index_at(p), 77) << "its column's";
+  ComposePixel below = p;
+  below.game_y += 1;
+  EXPECT_EQ(index_at(below), whole) << "another row";
+  index_at(p);
+  compose_thread().tag_cache[p.game_x].asset_index = 77;
+  compose_thread().pixel_plane1 = 1;
+  EXPECT_EQ(index_at(p), 77) << "the last lookup";
+  index_at(moved);
+  EXPECT_EQ(index_at(p), whole) << "a column's of the other plane";
+  compose_thread().pixel_plane1 = 0;
+  compose_tag_cache_last().asset_index = 77;
   compose_self().caches_off = 1;
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
   EXPECT_EQ(index, whole) << "caches off";
   compose_self().caches_off = 0;
   compose_asset_of_tag(pack.state(), tag, &moved, &slot, &index, &ux, &uy);
-  compose_thread().tag_cache.asset_index = 77;
+  compose_tag_cache_last().asset_index = 77;
   const uint32_t updates = compose_self().mirror_updates;
   {
     // A record after it, over the same pack, whose counters came to the same values.

@@ -44,7 +44,7 @@ inline double bench_dos_present_frame(const uint8_t* pixels, const uint8_t* pale
   Rect d{0, 0, width, height};
   pres_windows_blit(pixels, width, height, palette, &d);
   Rect taken{};
-  if (pres_windows_ops.surface_with_damage(&taken) == nullptr) p->blank = true;
+  if (pres_windows_ops.surface_with_damage(pres_windows_ops.context, &taken) == nullptr) p->blank = true;
   p->windows_s += bench_dos_seconds_since(t);
   for (int32_t i = 0; i < kDosInstances; ++i) {
     DosEngine* e = dos_instance(i);

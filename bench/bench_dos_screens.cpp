@@ -73,7 +73,7 @@ void screens_listen() {
         const uint64_t now = w16_virtual_us();
         if (now < g_screens.next_frame_us) return;
         g_screens.next_frame_us = now + kScreensFrameUs;
-        dos_mux_presentation()->frame(now);
+        dos_mux_presentation()->frame(dos_mux_presentation()->context, now);
       },
       nullptr});
 }

@@ -82,7 +82,7 @@ void apply_pending_choices() {
 bool in_gameplay() {
   for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
     const PresentationOps* ops = ctl().registry[kind];
-    if (ops != nullptr && ops->in_gameplay != nullptr && ops->in_gameplay() != 0) return true;
+    if (ops != nullptr && ops->in_gameplay != nullptr && ops->in_gameplay(ops->context) != 0) return true;
   }
   return false;
 }
@@ -106,7 +106,7 @@ void step_frames(uint64_t now, uint64_t core_us, bool recent) {
     }
     c.last_frame_us[kind] = now;
     const uint64_t start = traced ? host_clock_us() : 0;
-    ops->frame(core_us);
+    ops->frame(ops->context, core_us);
     if (traced) {
       took[kind] = host_clock_us() - start;
       total += took[kind];
@@ -123,7 +123,7 @@ void keep_pointer() {
   const PresentationOps* ops = pres_effective_ops();
   PointerImage image{};
   int32_t changed = 0;
-  const int32_t given = ops->pointer_image != nullptr ? ops->pointer_image(&image, &changed) : 0;
+  const int32_t given = ops->pointer_image != nullptr ? ops->pointer_image(ops->context, &image, &changed) : 0;
   if (given == 1) {
     if (changed || !c.pointer_from_presentation) {
       host_present_routines.set_cursor_image(image.pixels, image.width, image.height, image.hot_x, image.hot_y);
@@ -301,7 +301,7 @@ void pres_advance(uint64_t core_us) {
   }
   if (pres_hold_active() && pres_hold_step()) return;
 
-  const bool follows = pres_effective_ops()->follows_core_frames() != 0;
+  const bool follows = pres_follows_core_frames() != 0;
   const bool layers_due = pres_layers_present_due() != 0;
   if (follows && !zoom_routines.change_pending() && !layers_due && !modern_routines.compose_timer_due(now, nullptr) &&
       !modern_routines.compose_anim_due(now) && !pres_pass_pending() && pres_pass_job_count() == 0 && !c.chrome_repaint) {

@@ -41,14 +41,14 @@ constexpr const char* kNoSuchProfile = "There is no such graphics profile.";
 constexpr const char* kBirthWithoutDos =
     "The DOS graphics are not available in this run: the Windows Birth plays natively.";
 
-int32_t windows_available(const char**) { return 1; }
-void windows_reset() {}
+int32_t windows_available(void*, const char**) { return 1; }
+void windows_reset(void*) {}
 
 bool startup_runs() { return modern_routines.startup_active() != 0; }
 
-int32_t windows_follows_core_frames() { return (bs_shown() || startup_runs()) ? 0 : 1; }
+int32_t windows_follows_core_frames(void*) { return (bs_shown() || startup_runs()) ? 0 : 1; }
 
-Surface* windows_surface_with_damage(Rect* damage) {
+Surface* windows_surface_with_damage(void*, Rect* damage) {
   if (startup_runs()) return modern_routines.startup_surface(damage);
   // The Birth replica's picture takes the windows picture's place while it is shown.
   if (Surface* birth = bs_surface_with_damage(damage); birth != nullptr) return birth;
@@ -58,17 +58,17 @@ Surface* windows_surface_with_damage(Rect* damage) {
   return s;
 }
 
-Surface* windows_surface() {
+Surface* windows_surface(void*) {
   if (startup_runs()) return modern_routines.startup_frame();
   if (Surface* birth = bs_surface(); birth != nullptr) return birth;
   return pres_windows_frame();
 }
 
-int32_t windows_pointer_image(PointerImage* out, int32_t* changed) {
+int32_t windows_pointer_image(void*, PointerImage* out, int32_t* changed) {
   return modern_routines.startup_pointer(out, changed);
 }
 
-uint8_t windows_screen_kind() { return startup_runs() ? kScreenModernStartup : kScreenGame; }
+uint8_t windows_screen_kind(void*) { return startup_runs() ? kScreenModernStartup : kScreenGame; }
 
 // Every call event goes to the Birth driver, which picks out the three it watches.
 void pres_birth_listener(void*, const CallEvent& event) { bs_on_call(event); }
@@ -177,6 +177,7 @@ const PresentationOps pres_windows_ops = {
     windows_screen_kind,
     nullptr,
     nullptr,
+    nullptr,  // one instance: its routines read the controller
 };
 
 PresHostSlots pres_host_slots;
@@ -213,9 +214,9 @@ int32_t pres_register_all() {
   for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
     const PresentationOps* ops = static_record(kind);
     if (ops == nullptr) continue;
-    if (kind != kKindWindows && (ops->available == nullptr || ops->available(nullptr) == 0)) continue;
+    if (kind != kKindWindows && (ops->available == nullptr || ops->available(ops->context, nullptr) == 0)) continue;
     c.registry[kind] = ops;
-    if (ops->reset != nullptr) ops->reset();
+    if (ops->reset != nullptr) ops->reset(ops->context);
     if (ops->on_window_event != nullptr || ops->on_call != nullptr) {
       const ProbeListener l{ops->on_window_event != nullptr ? pres_filter_window_event : nullptr,
                             ops->on_call != nullptr ? pres_filter_call : nullptr,
@@ -350,14 +351,17 @@ void pres_set_dos_locate_hint(const char* hint) { pres_ctl.dos_locate_hint = hin
 
 uint8_t pres_screen_kind() {
   const PresentationOps* ops = pres_effective_ops();
-  return ops->screen_kind != nullptr ? ops->screen_kind() : 0;
+  return ops->screen_kind != nullptr ? ops->screen_kind(ops->context) : 0;
 }
 
-int32_t pres_follows_core_frames() { return pres_effective_ops()->follows_core_frames(); }
+int32_t pres_follows_core_frames() {
+  const PresentationOps* ops = pres_effective_ops();
+  return ops->follows_core_frames(ops->context);
+}
 
 int32_t pres_picture(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) {
   const PresentationOps* ops = pres_effective_ops();
-  return ops->picture != nullptr ? ops->picture(pixels, width, height, palette) : 0;
+  return ops->picture != nullptr ? ops->picture(ops->context, pixels, width, height, palette) : 0;
 }
 
 int32_t pres_bs_running() { return bs_running(); }

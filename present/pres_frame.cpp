@@ -305,7 +305,7 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
     const PresentationOps* ops = c.registry[kind];
     if (ops == nullptr || ops->invalidate == nullptr) continue;
     const Rect copy = d;
-    ops->invalidate(pixels, ws->width, ws->height, palette, &copy);
+    ops->invalidate(ops->context, pixels, ws->width, ws->height, palette, &copy);
   }
   const uint64_t t2 = trace_clock();
   zoom_routines.take_core_frame(pixels, width, height, palette, &d);
@@ -322,7 +322,7 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
   pres_click_regions_refresh(0);
   pres_mag_snapshot(0);
 
-  if (!pres_layout_usable() || pres_effective_ops()->follows_core_frames() == 0) return;
+  if (!pres_layout_usable() || pres_follows_core_frames() == 0) return;
 
   in_core_frame = true;
   Rect damage_out{0, 0, 0, 0};

@@ -35,7 +35,7 @@ bool host_frame() { return ctl().host_pixels != nullptr && ctl().host_w > 0 && c
 
 int32_t active_in_gameplay() {
   const PresentationOps* ops = pres_effective_ops();
-  return ops->in_gameplay != nullptr ? ops->in_gameplay() : 0;
+  return ops->in_gameplay != nullptr ? ops->in_gameplay(ops->context) : 0;
 }
 
 bool m68_kind(int32_t kind) { return kind == kKindAmiga || kind == kKindAtarist; }
@@ -111,7 +111,8 @@ uint32_t pres_aspect_rule(int32_t w, int32_t h) {
   if (pres_one_to_one_active()) return 0;
   if (active_in_gameplay()) return c.aspect_bits & kViewAspectAll;
   const PresentationOps* ops = pres_effective_ops();
-  if (title && (ops->keep_native_aspect == nullptr || ops->keep_native_aspect() == 0)) return kViewAspectTitle;
+  if (title && (ops->keep_native_aspect == nullptr || ops->keep_native_aspect(ops->context) == 0))
+    return kViewAspectTitle;
   return 0;
 }
 
@@ -225,7 +226,7 @@ int32_t pres_scanline_profile_update() {
   const bool windows = ops == &pres_windows_ops;
   int32_t lines = 2 * h, rows = v.out_h;
   ViewMapping q{};
-  if (!windows && ops->in_gameplay != nullptr && ops->in_gameplay()) {
+  if (!windows && ops->in_gameplay != nullptr && ops->in_gameplay(ops->context)) {
     pres_view_for(&q, 320, 200, area_w, area_h, pres_view_mode(), kViewAspectTitle);
     lines = 2 * 200;
     rows = q.out_h;

@@ -1,4 +1,4 @@
-// PresentationOps: the fifteen routine slots by which the controller drives a graphics style,
+// PresentationOps: the fifteen routine slots (and their context) by which the controller drives a graphics style,
 // the graphics kinds that name the styles, the screen kinds stamped into input events and the
 // pointer image a presentation hands out. Every presentation provides one static record.
 #pragma once
@@ -18,24 +18,27 @@ struct PointerImage {
   int32_t hot_y;
 };
 
-// Any routine slot may be null; the controller then does what its comment says.
+// Any routine slot may be null; the controller then does what its comment says. Every slot is
+// handed the record's context first, so one set of routines serves every instance of a look.
 struct PresentationOps {
-  const char* name = nullptr;                                   // names the record
-  int32_t (*available)(const char** reason) = nullptr;          // null: taken (windows only)
-  void (*reset)() = nullptr;                                    // null: nothing
-  void (*on_window_event)(const WindowEvent* event) = nullptr;  // null: no window listener
-  void (*on_call)(const CallEvent* event) = nullptr;            // null: no call listener
-  void (*invalidate)(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
-                     const Rect* damage) = nullptr;               // null: skipped
-  void (*frame)(uint64_t virtual_us) = nullptr;                   // null: skipped
-  int32_t (*follows_core_frames)() = nullptr;                     // never null in the active record
-  Surface* (*surface_with_damage)(Rect* damage) = nullptr;        // never null in the active record
-  Surface* (*surface)() = nullptr;                                // never null in the active record
-  int32_t (*pointer_image)(PointerImage* out, int32_t* changed) = nullptr;  // never null in the active record
-  int32_t (*picture)(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) = nullptr;  // null: 0
-  uint8_t (*screen_kind)() = nullptr;                             // null: 0
-  int32_t (*keep_native_aspect)() = nullptr;                      // null: 0
-  int32_t (*in_gameplay)() = nullptr;                             // null: 0
+  const char* name = nullptr;                                                // names the record
+  int32_t (*available)(void* context, const char** reason) = nullptr;        // null: taken (windows only)
+  void (*reset)(void* context) = nullptr;                                    // null: nothing
+  void (*on_window_event)(void* context, const WindowEvent* event) = nullptr;  // null: no window listener
+  void (*on_call)(void* context, const CallEvent* event) = nullptr;            // null: no call listener
+  void (*invalidate)(void* context, const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
+                     const Rect* damage) = nullptr;                           // null: skipped
+  void (*frame)(void* context, uint64_t virtual_us) = nullptr;                // null: skipped
+  int32_t (*follows_core_frames)(void* context) = nullptr;                    // never null in the active record
+  Surface* (*surface_with_damage)(void* context, Rect* damage) = nullptr;     // never null in the active record
+  Surface* (*surface)(void* context) = nullptr;                               // never null in the active record
+  int32_t (*pointer_image)(void* context, PointerImage* out, int32_t* changed) = nullptr;  // never null when active
+  int32_t (*picture)(void* context, uint8_t** pixels, int32_t* width, int32_t* height,
+                     uint8_t* palette) = nullptr;                             // null: 0
+  uint8_t (*screen_kind)(void* context) = nullptr;                            // null: 0
+  int32_t (*keep_native_aspect)(void* context) = nullptr;                     // null: 0
+  int32_t (*in_gameplay)(void* context) = nullptr;                            // null: 0
+  void* context = nullptr;  // the instance the slots serve; the controller only passes it on
 };
 
 enum PresKind : int32_t {

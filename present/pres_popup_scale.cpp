@@ -10,7 +10,9 @@
 
 namespace {
 
-int32_t ps_screen_kind(const PresentationOps* ops) { return ops->screen_kind != nullptr ? ops->screen_kind() : 0; }
+int32_t ps_screen_kind(const PresentationOps* ops) {
+  return ops->screen_kind != nullptr ? ops->screen_kind(ops->context) : 0;
+}
 
 int32_t ps_m68_edition(int32_t kind) { return kind == kKindAtarist ? kM68Atarist : kM68Amiga; }
 
@@ -21,15 +23,15 @@ int32_t pres_game_screen_presented() {
   const PresentationOps* ops = pres_ops(c.active_kind);
   if (ops == nullptr) return 0;
   if (c.active_kind == kKindWindows) {
-    return ops->follows_core_frames != nullptr && ops->follows_core_frames() != 0 && ps_screen_kind(ops) == 0 &&
-                   modern_routines.startup_active() == 0
+    return ops->follows_core_frames != nullptr && ops->follows_core_frames(ops->context) != 0 &&
+                   ps_screen_kind(ops) == 0 && modern_routines.startup_active() == 0
                ? 1
                : 0;
   }
   if (c.active_kind == kKindDos || c.active_kind == kKindSnes) {
     const int32_t kind = ps_screen_kind(ops);
     if (kind != 0 && kind != 2) return 0;
-    const Surface* s = ops->surface != nullptr ? ops->surface() : nullptr;
+    const Surface* s = ops->surface != nullptr ? ops->surface(ops->context) : nullptr;
     const Surface& w = c.windows_surface;
     return s != nullptr && w.width > 0 && w.height > 0 && s->width == w.width && s->height == w.height ? 1 : 0;
   }

@@ -132,8 +132,9 @@ void pres_relayout_show() {
 
 Surface* pres_presented_surface() {
   const PresController& c = ctl();
-  if (c.active_kind == kKindWindows && startup_runs()) return pres_windows_ops.surface();
-  Surface* s = pres_effective_ops()->surface();
+  if (c.active_kind == kKindWindows && startup_runs()) return pres_windows_ops.surface(pres_windows_ops.context);
+  const PresentationOps* ops = pres_effective_ops();
+  Surface* s = ops->surface(ops->context);
   if (s == nullptr) return s;
   // The layers' frame has the layout's size, which is never the game screen's: the screen is sized
   // so that the layout fills the output, with room for the windows' frames that the layers leave out.
@@ -147,9 +148,10 @@ Surface* pres_presented_with_damage(Rect* damage) {
   pres_overlay_list_hand_over();
   if (ctl().active_kind == kKindWindows && startup_runs()) {
     modern_routines.compose_set_overlay_rects(nullptr, nullptr, -1);
-    return pres_windows_ops.surface_with_damage(damage);
+    return pres_windows_ops.surface_with_damage(pres_windows_ops.context, damage);
   }
-  Surface* s = pres_effective_ops()->surface_with_damage(damage);
+  const PresentationOps* ops = pres_effective_ops();
+  Surface* s = ops->surface_with_damage(ops->context, damage);
   Surface* layered = modern_routines.compose_layers_present(s, damage);
   // The layout and the scaler follow pres_presented_surface: a layered frame that it does not give
   // (another size) is not shown through a scaler made for that one; the surface is shown whole.
@@ -183,7 +185,7 @@ void pres_pointer_update() {
   const PresentationOps* ops = pres_effective_ops();
   PointerImage image{};
   int32_t changed = 0;
-  if (ops->pointer_image != nullptr && ops->pointer_image(&image, &changed) == 1) {
+  if (ops->pointer_image != nullptr && ops->pointer_image(ops->context, &image, &changed) == 1) {
     host_present_routines.set_cursor_image(image.pixels, image.width, image.height, image.hot_x, image.hot_y);
     c.pointer_from_presentation = 1;
     return;

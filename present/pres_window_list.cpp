@@ -125,14 +125,14 @@ int32_t pres_wl_admit() {
   const PresController& c = ctl();
   const int32_t k = c.active_kind;
   const PresentationOps* ops = pres_effective_ops();
-  const uint8_t screen = ops->screen_kind != nullptr ? ops->screen_kind() : 0;
+  const uint8_t screen = ops->screen_kind != nullptr ? ops->screen_kind(ops->context) : 0;
   if (m68_kind(k)) {
     if (!pres_window_mode_68k_laid()) return 3;
   } else if (k == kKindWindows) {
-    if (ops->follows_core_frames == nullptr || ops->follows_core_frames() == 0 || screen != 0) return 3;
+    if (ops->follows_core_frames == nullptr || ops->follows_core_frames(ops->context) == 0 || screen != 0) return 3;
   } else if (k == kKindDos || k == kKindSnes) {
     if (screen != 0 && screen != 2) return 3;
-    const Surface* s = ops->surface != nullptr ? ops->surface() : nullptr;
+    const Surface* s = ops->surface != nullptr ? ops->surface(ops->context) : nullptr;
     const Surface& w = c.windows_surface;
     if (s == nullptr || w.width <= 0 || w.height <= 0 || s->width != w.width || s->height != w.height) return 3;
   } else {
@@ -379,7 +379,7 @@ int32_t pres_window_mode_68k_usable() {
   const int32_t scene = m68_routines.current_scene(edition());
   if (scene != 5 && scene != 18) return 0;
   const PresentationOps* ops = pres_effective_ops();
-  const Surface* s = ops->surface != nullptr ? ops->surface() : nullptr;
+  const Surface* s = ops->surface != nullptr ? ops->surface(ops->context) : nullptr;
   int32_t cw = 0, ch = 0;
   if (s == nullptr || !pres_window_mode_68k_canvas(&cw, &ch)) return 0;
   return (s->width == cw && s->height == ch) ? 1 : 0;
@@ -395,9 +395,9 @@ void pres_window_mode_68k_view(ViewMapping* out, int32_t w, int32_t h, int32_t s
     uint32_t f2 = 0;
     const PresentationOps* ops = pres_effective_ops();
     if (!pres_one_to_one_active()) {
-      if (ops->in_gameplay != nullptr && ops->in_gameplay()) {
+      if (ops->in_gameplay != nullptr && ops->in_gameplay(ops->context)) {
         f2 = c.aspect_bits & kViewAspectAll;
-      } else if (ops->keep_native_aspect == nullptr || ops->keep_native_aspect() == 0) {
+      } else if (ops->keep_native_aspect == nullptr || ops->keep_native_aspect(ops->context) == 0) {
         f2 = c.aspect_bits & kViewAspectTitle;
       }
     }

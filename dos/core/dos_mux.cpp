@@ -45,21 +45,27 @@ void broadcast_op(F&& f) {
     if (enabled(i)) f(dos_engine_ops(i));
 }
 
-const PresentationOps kMuxRecord{"dos",
-                                 dos_mux_available,
-                                 dos_mux_reset,
-                                 dos_mux_message,
-                                 dos_mux_call,
-                                 dos_mux_invalidate,
-                                 dos_mux_frame,
-                                 dos_mux_follows_core_frames,
-                                 dos_mux_surface_with_damage,
-                                 dos_mux_surface,
-                                 dos_mux_pointer_image,
-                                 dos_mux_picture,
-                                 dos_mux_screen_kind,
-                                 dos_mux_birth_running,
-                                 dos_mux_in_game};
+// One record over the three instances, so it needs no context: the mux answers for the shown one.
+const PresentationOps kMuxRecord{
+    .name = "dos",
+    .available = [](void*, const char** reason) { return dos_mux_available(reason); },
+    .reset = [](void*) { dos_mux_reset(); },
+    .on_window_event = [](void*, const WindowEvent* event) { dos_mux_message(event); },
+    .on_call = [](void*, const CallEvent* event) { dos_mux_call(event); },
+    .invalidate = [](void*, const uint8_t* a, int32_t width, int32_t height, const uint8_t* b,
+                     const Rect* rect) { dos_mux_invalidate(a, width, height, b, rect); },
+    .frame = [](void*, uint64_t virtual_us) { dos_mux_frame(virtual_us); },
+    .follows_core_frames = [](void*) { return dos_mux_follows_core_frames(); },
+    .surface_with_damage = [](void*, Rect* damage) { return dos_mux_surface_with_damage(damage); },
+    .surface = [](void*) { return dos_mux_surface(); },
+    .pointer_image = [](void*, PointerImage* out, int32_t* changed) { return dos_mux_pointer_image(out, changed); },
+    .picture = [](void*, uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) {
+      return dos_mux_picture(pixels, width, height, palette);
+    },
+    .screen_kind = [](void*) { return dos_mux_screen_kind(); },
+    .keep_native_aspect = [](void*) { return dos_mux_birth_running(); },
+    .in_gameplay = [](void*) { return dos_mux_in_game(); },
+};
 
 }  // namespace
 

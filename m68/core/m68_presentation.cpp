@@ -1,5 +1,5 @@
 // The two presentation records ("amiga", "atarist"): one set of slots forwarding to the core with
-// the edition's record, and the slots the controller reads of the shown scene.
+// the edition's record as their context, and the slots the controller reads of the shown scene.
 #include <cstring>
 
 #include "m68/core/m68_core.h"
@@ -8,49 +8,58 @@
 
 namespace {
 
-template <int32_t N>
-struct Slots {
-  static M68Edition* e() { return m68_edition(N); }
-  static int32_t available(const char** reason) { return m68_available(e(), reason); }
-  static void reset() { m68_reset(e()); }
-  static void on_window_event(const WindowEvent* event) { m68_on_message(e(), event); }
-  static void on_call(const CallEvent* event) { m68_on_call(e(), event); }
-  static void invalidate(const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect* damage) {
-    m68_invalidate(e(), damage);
-  }
-  static void frame(uint64_t virtual_us) { m68_frame(e(), virtual_us); }
-  static int32_t follows_core_frames() { return 0; }
-  static Surface* surface_with_damage(Rect* damage) { return m68_surface_dirty(e(), damage); }
-  static Surface* surface() { return m68_surface(e()); }
-  static int32_t pointer_image(PointerImage* out, int32_t* changed) { return m68_pointer_image(e(), out, changed); }
-  static int32_t picture(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) {
-    return m68_picture(e(), pixels, width, height, palette);
-  }
-  static uint8_t screen_kind() { return m68_scene_kind(e()); }
-  static int32_t in_gameplay() { return m68_in_play(e()); }
-  static constexpr PresentationOps ops(const char* name) {
-    return PresentationOps{
-        .name = name,
-        .available = available,
-        .reset = reset,
-        .on_window_event = on_window_event,
-        .on_call = on_call,
-        .invalidate = invalidate,
-        .frame = frame,
-        .follows_core_frames = follows_core_frames,
-        .surface_with_damage = surface_with_damage,
-        .surface = surface,
-        .pointer_image = pointer_image,
-        .picture = picture,
-        .screen_kind = screen_kind,
-        .keep_native_aspect = nullptr,
-        .in_gameplay = in_gameplay,
-    };
-  }
-};
+// The slots, one set for both editions: the context is the edition's record.
+M68Edition* m68_pres_edition_of(void* context) { return static_cast<M68Edition*>(context); }
 
-const PresentationOps kAmigaOps = Slots<kM68EditionAmiga>::ops("amiga");
-const PresentationOps kAtariStOps = Slots<kM68EditionAtariSt>::ops("atarist");
+int32_t m68_pres_available(void* context, const char** reason) {
+  return m68_available(m68_pres_edition_of(context), reason);
+}
+void m68_pres_reset(void* context) { m68_reset(m68_pres_edition_of(context)); }
+void m68_pres_on_window_event(void* context, const WindowEvent* event) {
+  m68_on_message(m68_pres_edition_of(context), event);
+}
+void m68_pres_on_call(void* context, const CallEvent* event) { m68_on_call(m68_pres_edition_of(context), event); }
+void m68_pres_invalidate(void* context, const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect* damage) {
+  m68_invalidate(m68_pres_edition_of(context), damage);
+}
+void m68_pres_frame(void* context, uint64_t virtual_us) { m68_frame(m68_pres_edition_of(context), virtual_us); }
+int32_t m68_pres_follows_core_frames(void*) { return 0; }
+Surface* m68_pres_surface_with_damage(void* context, Rect* damage) {
+  return m68_surface_dirty(m68_pres_edition_of(context), damage);
+}
+Surface* m68_pres_surface(void* context) { return m68_surface(m68_pres_edition_of(context)); }
+int32_t m68_pres_pointer_image(void* context, PointerImage* out, int32_t* changed) {
+  return m68_pointer_image(m68_pres_edition_of(context), out, changed);
+}
+int32_t m68_pres_picture(void* context, uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) {
+  return m68_picture(m68_pres_edition_of(context), pixels, width, height, palette);
+}
+uint8_t m68_pres_screen_kind(void* context) { return m68_scene_kind(m68_pres_edition_of(context)); }
+int32_t m68_pres_in_gameplay(void* context) { return m68_in_play(m68_pres_edition_of(context)); }
+
+PresentationOps m68_pres_record(const char* name, M68Edition* edition) {
+  return PresentationOps{
+      .name = name,
+      .available = m68_pres_available,
+      .reset = m68_pres_reset,
+      .on_window_event = m68_pres_on_window_event,
+      .on_call = m68_pres_on_call,
+      .invalidate = m68_pres_invalidate,
+      .frame = m68_pres_frame,
+      .follows_core_frames = m68_pres_follows_core_frames,
+      .surface_with_damage = m68_pres_surface_with_damage,
+      .surface = m68_pres_surface,
+      .pointer_image = m68_pres_pointer_image,
+      .picture = m68_pres_picture,
+      .screen_kind = m68_pres_screen_kind,
+      .keep_native_aspect = nullptr,
+      .in_gameplay = m68_pres_in_gameplay,
+      .context = edition,
+  };
+}
+
+const PresentationOps kAmigaOps = m68_pres_record("amiga", m68_edition(kM68EditionAmiga));
+const PresentationOps kAtariStOps = m68_pres_record("atarist", m68_edition(kM68EditionAtariSt));
 
 // A canvas that can be shown: it has pixels.
 M68Canvas* shown_canvas(M68Edition* e) {

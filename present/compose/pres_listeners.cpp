@@ -73,7 +73,7 @@ void pres_filter_window_event(void* context, const WindowEvent& event) {
   const PresentationOps* ops = static_cast<const PresentationOps*>(context);
   if (ops == nullptr || ops->on_window_event == nullptr) return;
   if ((event.kind == kListenEventDamage || event.kind == kListenEventBitmap) && pres_listen_idle(ops)) return;
-  ops->on_window_event(&event);
+  ops->on_window_event(ops->context, &event);
 }
 
 void pres_filter_call(void* context, const CallEvent& event) {
@@ -90,7 +90,7 @@ void pres_filter_call(void* context, const CallEvent& event) {
     const bool birth = ops == pres_ctl.registry[kKindDos] && ops != nullptr && bs_running();
     if (!active && !birth) return;
   }
-  ops->on_call(&event);
+  ops->on_call(ops->context, &event);
 }
 
 void pres_own_window_listener(void*, const WindowEvent& event) {

@@ -1,6 +1,6 @@
 // The multiplexer over the program's three instances: start-up's masks, selects and their pending
 // damage and pointer, the current pointer during broadcasts, the saved-game picker's copies, and
-// the shown instance's answers for empty record slots.
+// the shown instance's answers for empty record slots and through the "dos" record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -196,6 +196,37 @@ TEST_F(DosMuxTest, EmptySlotsAnswerZero) {
   fake_.in_game = [](DosEngine*) { return int32_t{1}; };
   EXPECT_EQ(dos_mux_birth_running(), 1);
   EXPECT_EQ(dos_mux_in_game(), 1);
+}
+
+// The "dos" record's slots are the multiplexer's answers, each from its own entry of the shown instance.
+TEST_F(DosMuxTest, RecordSlotsAnswerFromTheirOwnEntries) {
+  dos_mux_set_engines(7, 2);
+  fake_.available = [](DosEngine*, const char** reason) {
+    if (reason) *reason = "no files";
+    return int32_t{0};
+  };
+  fake_.follows_core_frames = [](DosEngine* e) { return e->style->index + 10; };
+  fake_.screen_kind = [](DosEngine* e) { return static_cast<uint8_t>(e->style->index + 20); };
+  fake_.birth_running = [](DosEngine*) { return int32_t{1}; };
+  fake_.in_game = [](DosEngine*) { return int32_t{0}; };
+  const PresentationOps* r = dos_mux_presentation();
+  const char* reason = nullptr;
+  EXPECT_EQ(r->available(r->context, &reason), 0);
+  EXPECT_STREQ(reason, "no files");
+  EXPECT_EQ(r->follows_core_frames(r->context), 12);
+  EXPECT_EQ(r->screen_kind(r->context), 22);
+  EXPECT_EQ(r->keep_native_aspect(r->context), 1) << "the Birth keeps the native aspect";
+  EXPECT_EQ(r->in_gameplay(r->context), 0);
+  fake_.birth_running = [](DosEngine*) { return int32_t{0}; };
+  fake_.in_game = [](DosEngine*) { return int32_t{1}; };
+  EXPECT_EQ(r->keep_native_aspect(r->context), 0);
+  EXPECT_EQ(r->in_gameplay(r->context), 1);
+  r->frame(r->context, 100);
+  EXPECT_EQ(dos_mux_seen, (std::vector<int32_t>{0, 11, 22}));
+  Rect d{};
+  EXPECT_EQ(r->surface_with_damage(r->context, &d), &dos_mux_surface_fake);
+  EXPECT_EQ(d.x0, 1);
+  EXPECT_EQ(d.y1, 4);
 }
 
 TEST(DosMuxInstall, RoutinesReachTheMultiplexer) {

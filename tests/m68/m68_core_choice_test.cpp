@@ -377,36 +377,36 @@ TEST_P(M68CoreSlots, RecordSlotsAndThePointer) {
   const PresentationOps* ops = m68_presentation(GetParam());
   ASSERT_NE(ops, nullptr);
   EXPECT_STREQ(ops->name, atari() ? "atarist" : "amiga");
-  EXPECT_EQ(ops->follows_core_frames(), 0);
+  EXPECT_EQ(ops->follows_core_frames(ops->context), 0);
   EXPECT_EQ(ops->keep_native_aspect, nullptr);
   EXPECT_EQ(m68_presentation(2), nullptr);
-  EXPECT_EQ(ops->available(nullptr), 1);
+  EXPECT_EQ(ops->available(ops->context, nullptr), 1);
   c->phase.phase = 5;
-  EXPECT_EQ(ops->in_gameplay(), 1);
+  EXPECT_EQ(ops->in_gameplay(ops->context), 1);
   rec().active[12] = 1;
-  ops->frame(1000000);
+  ops->frame(ops->context, 1000000);
   EXPECT_EQ(c->scene, 12);
-  EXPECT_EQ(ops->screen_kind(), atari() ? 6 : 5);
+  EXPECT_EQ(ops->screen_kind(ops->context), atari() ? 6 : 5);
   EXPECT_EQ(c->pointer.hidden, 1) << "always hidden over the advisors";
   PointerImage image{};
   int32_t changed = 5;
-  EXPECT_EQ(ops->pointer_image(&image, &changed), 1);
+  EXPECT_EQ(ops->pointer_image(ops->context, &image, &changed), 1);
   uint8_t* pixels = nullptr;
   int32_t w = 0, h = 0;
   uint8_t palette[768];
-  EXPECT_EQ(ops->picture(&pixels, &w, &h, palette), 1);
+  EXPECT_EQ(ops->picture(ops->context, &pixels, &w, &h, palette), 1);
   EXPECT_EQ(w, 320);
-  EXPECT_EQ(ops->surface(), m68_canvas_surface(&canvases[12]));
+  EXPECT_EQ(ops->surface(ops->context), m68_canvas_surface(&canvases[12]));
   rec().active[12] = 0;
   rec().active[8] = 1;
-  ops->frame(1000000);
+  ops->frame(ops->context, 1000000);
   EXPECT_EQ(c->pointer.hidden, 0);
   rec().active[8] = 0;
-  ops->frame(1000000);
+  ops->frame(ops->context, 1000000);
   EXPECT_EQ(c->scene, 0);
-  EXPECT_EQ(ops->pointer_image(&image, &changed), 0) << "the game's own cursor";
+  EXPECT_EQ(ops->pointer_image(ops->context, &image, &changed), 0) << "the game's own cursor";
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(ops->picture(&pixels, &w, &h, palette), 0);
+  EXPECT_EQ(ops->picture(ops->context, &pixels, &w, &h, palette), 0);
 }
 
 TEST_P(M68CoreSlots, PrePlayScenesMustFitTheActiveWindow) {

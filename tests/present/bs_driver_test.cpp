@@ -283,20 +283,20 @@ TEST_F(BsDriverTest, TheWindowsPresentationShowsTheBirthSurfaceWhileItIsShown) {
   EXPECT_EQ(pres_birth_unavailable(1, &reason), -1) << "no dos style in this run";
   EXPECT_TRUE(bs_driver().enabled) << "the wish goes to the driver either way";
   seek();
-  EXPECT_EQ(pres_windows_ops.follows_core_frames(), 1);
+  EXPECT_EQ(pres_windows_ops.follows_core_frames(pres_windows_ops.context), 1);
   advance(kBsDosPic);
   ASSERT_NE(bs_surface(), nullptr);
-  EXPECT_EQ(pres_windows_ops.follows_core_frames(), 0);
-  EXPECT_EQ(pres_windows_ops.surface(), bs_surface());
+  EXPECT_EQ(pres_windows_ops.follows_core_frames(pres_windows_ops.context), 0);
+  EXPECT_EQ(pres_windows_ops.surface(pres_windows_ops.context), bs_surface());
   Rect d{};
-  EXPECT_EQ(pres_windows_ops.surface_with_damage(&d), bs_surface());
+  EXPECT_EQ(pres_windows_ops.surface_with_damage(pres_windows_ops.context, &d), bs_surface());
   EXPECT_EQ(d.x1, 640);
   EXPECT_TRUE(host_rect_empty(&bs_surface()->dirty)) << "handed out and cleared";
   skip();
   end();
   advance(kBsDosPic);
-  EXPECT_NE(pres_windows_ops.surface(), bs_surface());
-  EXPECT_EQ(pres_windows_ops.follows_core_frames(), 1);
+  EXPECT_NE(pres_windows_ops.surface(pres_windows_ops.context), bs_surface());
+  EXPECT_EQ(pres_windows_ops.follows_core_frames(pres_windows_ops.context), 1);
 }
 
 TEST_F(BsDriverTest, TheComposedPaletteTakesTheReplicasColoursUpToItsCaptions) {
@@ -326,7 +326,7 @@ TEST_F(BsDriverTest, TheComposedPaletteTakesTheReplicasColoursUpToItsCaptions) {
 // While the driver runs the dos presentation hears AdvanceMovie under the own clock though the
 // windows style is shown; before the start and after the end it does not.
 int32_t bsd_movie_calls = 0;
-void bsd_dos_on_call(const CallEvent* e) { bsd_movie_calls += e->hook == 86; }
+void bsd_dos_on_call(void*, const CallEvent* e) { bsd_movie_calls += e->hook == 86; }
 
 TEST_F(BsDriverTest, AdvanceMovieReachesTheDosPresentationOnlyWhileTheDriverRuns) {
   static constexpr PresentationOps dos_ops{.name = "dos", .on_call = bsd_dos_on_call};

@@ -62,7 +62,7 @@ TEST_F(CoreEvents, DamageNotesKeepAtMostWhatTheFrameCanUse) {
 // A presentation registered in the dos slot that records what each core frame tells it.
 uint32_t g_told = 0;
 int32_t g_told_width = 0;
-void record_invalidate(const uint8_t*, int32_t width, int32_t, const uint8_t*, const Rect*) {
+void record_invalidate(void*, const uint8_t*, int32_t width, int32_t, const uint8_t*, const Rect*) {
   ++g_told;
   g_told_width = width;
 }

@@ -31,36 +31,43 @@ inline FakeLog& fake_log() {
   return log;
 }
 
-template <int32_t K>
+// One set of fake slots for kinds 1 to 4; the context is the kind the record stands in.
 struct FakePresentation {
-  static void invalidate(const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect* damage) {
-    fake_log().invalidated.push_back(K);
+  static int32_t kind_of(void* context) { return *static_cast<const int32_t*>(context); }
+  static void invalidate(void* context, const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect* damage) {
+    fake_log().invalidated.push_back(kind_of(context));
     pres_surface_mark_dirty(&fake_log().picture, *damage);
   }
-  static void frame(uint64_t) { fake_log().framed.push_back(K); }
-  static int32_t follows() { return fake_log().follows; }
-  static Surface* surface_with_damage(Rect* damage) {
+  static void frame(void* context, uint64_t) { fake_log().framed.push_back(kind_of(context)); }
+  static int32_t follows(void*) { return fake_log().follows; }
+  static Surface* surface_with_damage(void*, Rect* damage) {
     Surface* s = &fake_log().picture;
     *damage = s->dirty;
     s->dirty = Rect{0, 0, 0, 0};
     return s;
   }
-  static Surface* surface() { return &fake_log().picture; }
-  static int32_t pointer_image(PointerImage* out, int32_t* changed) {
+  static Surface* surface(void*) { return &fake_log().picture; }
+  static int32_t pointer_image(void*, PointerImage* out, int32_t* changed) {
     if (!fake_log().pointer) return 0;
     *out = PointerImage{&fake_log().pointer_pixel, 1, 1, 0, 0};
     *changed = 0;
     return 1;
   }
-  static int32_t in_gameplay() { return fake_log().gameplay; }
-  static constexpr PresentationOps ops{.name = "fake",
-                                       .invalidate = invalidate,
-                                       .frame = frame,
-                                       .follows_core_frames = follows,
-                                       .surface_with_damage = surface_with_damage,
-                                       .surface = surface,
-                                       .pointer_image = pointer_image,
-                                       .in_gameplay = in_gameplay};
+  static int32_t in_gameplay(void*) { return fake_log().gameplay; }
+  static inline int32_t kinds[kPresRegistrySize] = {0, 1, 2, 3, 4};
+  static constexpr PresentationOps record(int32_t kind) {
+    return PresentationOps{.name = "fake",
+                           .invalidate = invalidate,
+                           .frame = frame,
+                           .follows_core_frames = follows,
+                           .surface_with_damage = surface_with_damage,
+                           .surface = surface,
+                           .pointer_image = pointer_image,
+                           .in_gameplay = in_gameplay,
+                           .context = &kinds[kind]};
+  }
+  static inline const PresentationOps records[kPresRegistrySize] = {record(0), record(1), record(2), record(3),
+                                                                   record(4)};
 };
 
 class PresFixture : public ::testing::Test {
@@ -87,9 +94,7 @@ class PresFixture : public ::testing::Test {
   // Registers the fake presentations in the kinds given (1 to 4).
   static void register_fakes(std::initializer_list<int32_t> kinds) {
     for (int32_t k : kinds) {
-      static const PresentationOps* const table[] = {nullptr, &FakePresentation<1>::ops, &FakePresentation<2>::ops,
-                                                     &FakePresentation<3>::ops, &FakePresentation<4>::ops};
-      pres_ctl.registry[k] = table[k];
+      pres_ctl.registry[k] = &FakePresentation::records[k];
     }
   }
   void host_frame(int32_t w, int32_t h) {

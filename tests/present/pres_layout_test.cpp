@@ -17,14 +17,14 @@ int32_t g_gameplay = 0;
 int32_t g_keep = 0;
 int32_t g_zoom = 0;
 Surface g_picture{};
-int32_t fake_gameplay() { return g_gameplay; }
-int32_t fake_keep() { return g_keep; }
-Surface* fake_surface() { return &g_picture; }
-Surface* fake_surface_with_damage(Rect* damage) {
+int32_t fake_gameplay(void*) { return g_gameplay; }
+int32_t fake_keep(void*) { return g_keep; }
+Surface* fake_surface(void*) { return &g_picture; }
+Surface* fake_surface_with_damage(void*, Rect* damage) {
   *damage = Rect{0, 0, 0, 0};
   return &g_picture;
 }
-int32_t fake_follows() { return 1; }
+int32_t fake_follows(void*) { return 1; }
 
 const PresentationOps kClassic{.name = "amiga",
                                .follows_core_frames = fake_follows,

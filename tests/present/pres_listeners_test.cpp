@@ -22,15 +22,18 @@ std::vector<int32_t>& pl_heard() {
   return heard;
 }
 
-template <int32_t K>
-struct PlListener {
-  static void window(const WindowEvent*) { pl_heard().push_back(K); }
-  static void call(const CallEvent*) { pl_heard().push_back(K); }
-  static constexpr PresentationOps ops{.name = "listener", .on_window_event = window, .on_call = call};
-};
-
-const PresentationOps* const kPlOps[] = {&PlListener<0>::ops, &PlListener<1>::ops, &PlListener<2>::ops,
-                                         &PlListener<3>::ops, &PlListener<4>::ops};
+// One listener record per kind, the kind in its context.
+int32_t pl_kinds[kPresRegistrySize] = {0, 1, 2, 3, 4};
+void pl_window(void* context, const WindowEvent*) { pl_heard().push_back(*static_cast<int32_t*>(context)); }
+void pl_call(void* context, const CallEvent*) { pl_heard().push_back(*static_cast<int32_t*>(context)); }
+constexpr PresentationOps pl_record(int32_t kind) {
+  return PresentationOps{
+      .name = "listener", .on_window_event = pl_window, .on_call = pl_call, .context = &pl_kinds[kind]};
+}
+const PresentationOps kPlRecords[kPresRegistrySize] = {pl_record(0), pl_record(1), pl_record(2), pl_record(3),
+                                                       pl_record(4)};
+const PresentationOps* const kPlOps[] = {&kPlRecords[0], &kPlRecords[1], &kPlRecords[2], &kPlRecords[3],
+                                         &kPlRecords[4]};
 
 class PresListenersTest : public ::testing::Test {
  protected:

@@ -18,10 +18,10 @@
 namespace {
 
 // The game's own screen presented at 1:1, in play.
-int32_t msf_yes() { return 1; }
-uint8_t msf_game_screen() { return 0; }
+int32_t msf_yes(void*) { return 1; }
+uint8_t msf_game_screen(void*) { return 0; }
 Surface g_msf_surface{640, 480, nullptr, {}};
-Surface* msf_surface() { return &g_msf_surface; }
+Surface* msf_surface(void*) { return &g_msf_surface; }
 constexpr PresentationOps kMsfOps{.name = "game",
                                   .follows_core_frames = msf_yes,
                                   .surface = msf_surface,

@@ -459,11 +459,11 @@ TEST_F(PresClickRegionsW16, TheVisiblePartsOfAMenuBarAreTheRegions) {
 
 // The game's own screen presented, and the popup factor of the presentations scaling their popups.
 uint8_t g_ps_screen_kind = 0;
-uint8_t ps_screen_kind() { return g_ps_screen_kind; }
-int32_t ps_follows() { return 1; }
+uint8_t ps_screen_kind(void*) { return g_ps_screen_kind; }
+int32_t ps_follows(void*) { return 1; }
 Surface g_ps_surface{};
-Surface* ps_surface() { return &g_ps_surface; }
-int32_t ps_gameplay() { return 1; }
+Surface* ps_surface(void*) { return &g_ps_surface; }
+int32_t ps_gameplay(void*) { return 1; }
 constexpr PresentationOps kPsOps{.name = "scaled",
                                  .follows_core_frames = ps_follows,
                                  .surface = ps_surface,

@@ -554,7 +554,7 @@ TEST_F(PresRunnerAsyncTest, ListenersFinishTheJobInFlightBeforeTheirHandlers) {
   static std::vector<std::string> order;
   order.clear();
   static constexpr PresentationOps ops{
-      .name = "dos", .on_call = [](const CallEvent*) { order.push_back("on_call"); }};
+      .name = "dos", .on_call = [](void*, const CallEvent*) { order.push_back("on_call"); }};
   pres_ctl.registry[kKindDos] = &ops;
   comp_.on_finish = [] { order.push_back("finish"); };
   jobs({{0, 0, 64, 8}, {0, 100, 64, 108}});
@@ -675,7 +675,7 @@ TEST_F(PresRunnerParallel, NothingTouchesTheTargetWhileTheJobRunsOnThePool) {
     return 1;
   };
   static constexpr PresentationOps reader{
-      .name = "reader", .on_call = [](const CallEvent*) {
+      .name = "reader", .on_call = [](void*, const CallEvent*) {
         // The target is read only once the job is finished.
         const PrParallelJob& j = pr_parallel_job();
         uint64_t sum = 0;

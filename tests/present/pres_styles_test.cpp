@@ -26,11 +26,11 @@ const char* g_status = "no pack";
 std::string g_dos_reason;
 std::vector<uint16_t> g_style_calls;
 
-int32_t fake_available(const char** reason) {
+int32_t fake_available(void*, const char** reason) {
   if (reason) *reason = g_dos_reason.c_str();
   return g_available;
 }
-void fake_on_call(const CallEvent* e) { g_style_calls.push_back(e->hook); }
+void fake_on_call(void*, const CallEvent* e) { g_style_calls.push_back(e->hook); }
 
 const PresentationOps kDos{.name = "dos", .available = fake_available, .on_call = fake_on_call};
 const PresentationOps kAmiga{.name = "amiga", .available = fake_available};
@@ -61,7 +61,7 @@ class PresStyles : public ::testing::Test {
     bs_set_enabled(0);
   }
   static void fake_neighbours() {
-    dos_routines.available = fake_available;
+    dos_routines.available = [](const char** reason) { return fake_available(nullptr, reason); };
     dos_routines.mux_enabled_mask = [] { return 7; };
     dos_routines.mux_shown_index = [] { return 0; };
     dos_routines.presentation = [] { return &kDos; };

@@ -58,7 +58,7 @@ class DosBirthRecorder {
     static DosBirthRecorder* r = nullptr;
     return r;
   }
-  static void frame(uint64_t) {
+  static void frame(void*, uint64_t) {
     DosBirthRecorder* r = current();
     ++r->frames;
     if (r->before_step && !r->before_step(r->at_)) return;
@@ -73,7 +73,7 @@ class DosBirthRecorder {
   }
   static const PresentationOps* ops() {
     static const PresentationOps record{
-        .name = "dos", .available = [](const char**) { return 1; }, .frame = &DosBirthRecorder::frame};
+        .name = "dos", .available = [](void*, const char**) { return 1; }, .frame = &DosBirthRecorder::frame};
     return &record;
   }
 

@@ -110,7 +110,7 @@ class WholeBirthTest : public WholeComputerGameTest {
 
   static ShownPicture shown() {
     ShownPicture p;
-    const Surface* s = pres_windows_ops.surface();
+    const Surface* s = pres_windows_ops.surface(pres_windows_ops.context);
     if (s == nullptr || s != bs_surface()) return p;
     p.width = s->width;
     p.height = s->height;
@@ -156,7 +156,8 @@ TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory)
     // The driver's "done" is taken at the first advance after the game's end, seen at the second.
     if (g_birth.frames_after_game_birth != 0 && ++g_birth.frames_after_game_birth == 3) {
       g_birth.after_game_birth = bs_diag_text();
-      g_birth.birth_surface_after = bs_surface() != nullptr || pres_windows_ops.surface() == nullptr;
+      g_birth.birth_surface_after =
+          bs_surface() != nullptr || pres_windows_ops.surface(pres_windows_ops.context) == nullptr;
       g_birth.stop = true;
     }
     if (step == 0) return bs_running() != 0;  // the DOS story begins with the game's Birth

@@ -165,8 +165,8 @@ PresentationOps g_dos_record{};
 const PresentationOps* g_dos_presentation = nullptr;
 int32_t g_dos_shown = -1;
 
-Surface* dos_surface_noted(Rect* damage) {
-  Surface* s = g_dos_presentation->surface_with_damage(damage);
+Surface* dos_surface_noted(void* context, Rect* damage) {
+  Surface* s = g_dos_presentation->surface_with_damage(context, damage);
   const int32_t shown = dos_routines.mux_shown_index();
   if (g_dos_shown < 0 && game_checked_log().on_line)
     game_checked_log().on_line("dos engines " + std::to_string(dos_routines.mux_enabled_mask()));

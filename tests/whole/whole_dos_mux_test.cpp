@@ -579,7 +579,7 @@ void mux_listen() {
         if (now < g_watch.next_frame_us) return;
         g_watch.next_frame_us = now + kMuxFrameUs;
         ++g_watch.frames;
-        dos_mux_presentation()->frame(now);
+        dos_mux_presentation()->frame(dos_mux_presentation()->context, now);
         for (int32_t i = 0; i < kDosInstances; ++i) mux_check_lines(i);
         g_watch.lines_checked = true;
       },
@@ -711,9 +711,9 @@ void shown_listen() {
         }
         if (now < g_shown.next_frame_us && turn < 2) return;
         g_shown.next_frame_us = now + kMuxFrameUs;
-        dos_mux_presentation()->frame(now);
+        dos_mux_presentation()->frame(dos_mux_presentation()->context, now);
         Rect d{};
-        const Surface* s = dos_mux_presentation()->surface_with_damage(&d);
+        const Surface* s = dos_mux_presentation()->surface_with_damage(dos_mux_presentation()->context, &d);
         if (s == nullptr) return;
         for (int32_t i = 0; i < kDosInstances; ++i) {
           Rect hidden{};

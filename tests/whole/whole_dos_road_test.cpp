@@ -71,7 +71,7 @@ void road_step_frames() {
   const uint64_t now = w16_virtual_us();
   if (now < g_road.next_frame_us) return;
   g_road.next_frame_us = now + kRoadFrameUs;
-  dos_mux_presentation()->frame(now);
+  dos_mux_presentation()->frame(dos_mux_presentation()->context, now);
 }
 
 const DosReplicaDialog* road_production_replica(const DosEngine* e) {
@@ -142,7 +142,7 @@ class WholeDosRoad : public WholeDosRun {
       g_road.production_dialog = r->handle;
       g_road.production_rows = r->rows;
       whole_dos_hand_on_core_frame(g_road.recorder, &g_road.core_frames);
-      dos_mux_presentation()->frame(w16_virtual_us());
+      dos_mux_presentation()->frame(dos_mux_presentation()->context, w16_virtual_us());
       for (int32_t i = 0; i < kDosInstances; ++i) {
         const Surface* s = dos_instance(i)->entries->surface(dos_instance(i));
         if (s == nullptr) continue;

@@ -118,7 +118,8 @@ inline bool whole_dos_hand_on_core_frame(const PresentRecorder* recorder, uint32
   *seen = recorder->frames;
   const RecordedCoreFrame* f = recorder->last_frame();
   if (f == nullptr) return false;
-  dos_mux_presentation()->invalidate(f->pixels, f->width, f->height, f->palette, &f->damage);
+  const PresentationOps* dos = dos_mux_presentation();
+  dos->invalidate(dos->context, f->pixels, f->width, f->height, f->palette, &f->damage);
   return true;
 }
 

@@ -64,7 +64,7 @@ void steps_listen_frames() {
         }
         if (now < g_steps.next_frame_us) return;
         g_steps.next_frame_us = now + kStepsFrameUs;
-        dos_mux_presentation()->frame(now);
+        dos_mux_presentation()->frame(dos_mux_presentation()->context, now);
       },
       nullptr});
 }

@@ -157,7 +157,7 @@ TEST_F(ZoomLayerLayout, SwitchingTheArtRedrawsWholeAsShown) {
 struct ZoomLayerLayoutScreen {
   static inline uint8_t kind = 0;
 };
-uint8_t layout_screen_kind() { return ZoomLayerLayoutScreen::kind; }
+uint8_t layout_screen_kind(void*) { return ZoomLayerLayoutScreen::kind; }
 
 TEST_F(ZoomLayerLayout, TheAmigaAndAtariStMapScenesHideTheLayer) {
   const struct {

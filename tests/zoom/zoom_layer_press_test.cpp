@@ -99,7 +99,7 @@ struct ZoomPressScreen {
   static inline uint8_t kind = 0;
   static inline int32_t scene = 0;
   static inline std::vector<int32_t> asked;  // edition, x, y of each map point question
-  static uint8_t screen_kind() { return kind; }
+  static uint8_t screen_kind(void*) { return kind; }
 };
 
 TEST_F(ZoomPress, TheAmigaAndAtariStMapScenesAnswerForTheirOwnMap) {

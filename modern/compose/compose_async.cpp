@@ -210,20 +210,21 @@ void compose_frame_isolated_uncached(const Surface* s, uint32_t* frame, int32_t 
 
 void compose_frame_snapshot(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                             const Rect* rect) {
+  ComposeRecord& rec = compose_self();
   if (rect == nullptr) return;
-  const Rect redraw_rect = compose_self().redraw_rect;
-  const uint64_t redraw_due = compose_self().redraw_due;
-  const int32_t redraw_pending = compose_self().redraw_pending;
-  const Rect anim_rect = compose_self().anim_rect;
-  const int32_t caches_off = compose_self().caches_off, full_pending = compose_self().full_pending,
-                reuse_recorded = compose_self().reuse_recorded, matched = compose_self().frame_matched;
-  const char* reason = compose_self().full_reason;
-  const int64_t anim_due = compose_self().anim_due, wake = compose_self().wake_deadline;
-  const int32_t anim_pending = compose_self().anim_pending;
-  const int32_t grid_w = compose_self().grid_width, grid_h = compose_self().grid_height;
-  const int32_t first_use_count = compose_self().asset_first_use_count;
-  const int32_t sample_w = compose_self().sample_width, sample_h = compose_self().sample_height;
-  const int32_t sampler_count = compose_self().sampler_count;
+  const Rect redraw_rect = rec.redraw_rect;
+  const uint64_t redraw_due = rec.redraw_due;
+  const int32_t redraw_pending = rec.redraw_pending;
+  const Rect anim_rect = rec.anim_rect;
+  const int32_t caches_off = rec.caches_off, full_pending = rec.full_pending,
+                reuse_recorded = rec.reuse_recorded, matched = rec.frame_matched;
+  const char* reason = rec.full_reason;
+  const int64_t anim_due = rec.anim_due, wake = rec.wake_deadline;
+  const int32_t anim_pending = rec.anim_pending;
+  const int32_t grid_w = rec.grid_width, grid_h = rec.grid_height;
+  const int32_t first_use_count = rec.asset_first_use_count;
+  const int32_t sample_w = rec.sample_width, sample_h = rec.sample_height;
+  const int32_t sampler_count = rec.sampler_count;
 
   compose_finish_pending();
   // The side compose records nothing and resets the sample cache: the frame's records are put back.
@@ -234,71 +235,71 @@ void compose_frame_snapshot(const Surface* s, uint32_t* frame, int32_t width, in
     std::memcpy(copy, plane, bytes);
     return copy;
   };
-  void* slots = saved(compose_self().sample_slots, sample_pixels * 8);
-  void* bases = saved(compose_self().sample_base, sample_pixels * 4);
-  void* colours = saved(compose_self().sample_colour, sample_pixels * 4);
-  void* samplers = saved(compose_self().samplers, sizeof(ComposeSampler) * kComposeSamplers);
+  void* slots = saved(rec.sample_slots, sample_pixels * 8);
+  void* bases = saved(rec.sample_base, sample_pixels * 4);
+  void* colours = saved(rec.sample_colour, sample_pixels * 4);
+  void* samplers = saved(rec.samplers, sizeof(ComposeSampler) * kComposeSamplers);
   uint8_t* grid = nullptr;
   const uint64_t grid_bytes = static_cast<uint64_t>(grid_w) * static_cast<uint64_t>(grid_h);
-  if (compose_self().grid != nullptr && grid_bytes > 0) {
+  if (rec.grid != nullptr && grid_bytes > 0) {
     grid = static_cast<uint8_t*>(host_calloc(grid_bytes));
-    std::memcpy(grid, compose_self().grid, grid_bytes);
+    std::memcpy(grid, rec.grid, grid_bytes);
   }
   uint64_t* first_use = nullptr;
-  if (compose_self().asset_first_use != nullptr && first_use_count > 0) {
+  if (rec.asset_first_use != nullptr && first_use_count > 0) {
     first_use = static_cast<uint64_t*>(host_calloc(8 * static_cast<uint64_t>(first_use_count)));
-    for (int32_t i = 0; i < first_use_count; ++i) first_use[i] = compose_self().asset_first_use[i].load();
+    for (int32_t i = 0; i < first_use_count; ++i) first_use[i] = rec.asset_first_use[i].load();
   }
 
-  compose_self().async_allowed = 0;
-  compose_self().caches_off = 1;
-  compose_self().no_tiles = 1;
-  compose_self().reuse_recorded = 0;
+  rec.async_allowed = 0;
+  rec.caches_off = 1;
+  rec.no_tiles = 1;
+  rec.reuse_recorded = 0;
   Rect r = *rect;
   compose_frame_entry(s, frame, width, height, view, &r);
 
-  compose_self().caches_off = caches_off;
-  compose_self().full_pending = full_pending;
-  compose_self().full_reason = reason;
-  compose_self().reuse_recorded = reuse_recorded;
-  compose_self().no_tiles = 0;
-  if (grid != nullptr && compose_self().grid != nullptr && compose_self().grid_width == grid_w &&
-      compose_self().grid_height == grid_h) {
-    std::memcpy(compose_self().grid, grid, grid_bytes);
+  rec.caches_off = caches_off;
+  rec.full_pending = full_pending;
+  rec.full_reason = reason;
+  rec.reuse_recorded = reuse_recorded;
+  rec.no_tiles = 0;
+  if (grid != nullptr && rec.grid != nullptr && rec.grid_width == grid_w &&
+      rec.grid_height == grid_h) {
+    std::memcpy(rec.grid, grid, grid_bytes);
   }
-  if (first_use != nullptr && compose_self().asset_first_use_count == first_use_count) {
-    for (int32_t i = 0; i < first_use_count; ++i) compose_self().asset_first_use[i].store(first_use[i]);
+  if (first_use != nullptr && rec.asset_first_use_count == first_use_count) {
+    for (int32_t i = 0; i < first_use_count; ++i) rec.asset_first_use[i].store(first_use[i]);
   }
-  if (compose_self().sample_width == sample_w && compose_self().sample_height == sample_h) {
+  if (rec.sample_width == sample_w && rec.sample_height == sample_h) {
     auto put_back = [](void* plane, const void* copy, uint64_t bytes) {
       if (plane != nullptr && copy != nullptr) std::memcpy(plane, copy, bytes);
     };
-    put_back(compose_self().sample_slots, slots, sample_pixels * 8);
-    put_back(compose_self().sample_base, bases, sample_pixels * 4);
-    put_back(compose_self().sample_colour, colours, sample_pixels * 4);
+    put_back(rec.sample_slots, slots, sample_pixels * 8);
+    put_back(rec.sample_base, bases, sample_pixels * 4);
+    put_back(rec.sample_colour, colours, sample_pixels * 4);
   }
-  if (compose_self().samplers != nullptr) {
+  if (rec.samplers != nullptr) {
     if (samplers != nullptr) {
-      std::memcpy(compose_self().samplers, samplers, sizeof(ComposeSampler) * kComposeSamplers);
+      std::memcpy(rec.samplers, samplers, sizeof(ComposeSampler) * kComposeSamplers);
     } else {
-      std::memset(compose_self().samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
+      std::memset(rec.samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
     }
   }
-  compose_self().sampler_count = sampler_count;
+  rec.sampler_count = sampler_count;
   host_free(slots);
   host_free(bases);
   host_free(colours);
   host_free(samplers);
   host_free(grid);
   host_free(first_use);
-  compose_self().redraw_rect = redraw_rect;
-  compose_self().redraw_due = redraw_due;
-  compose_self().redraw_pending = redraw_pending;
-  compose_self().anim_due = anim_due;
-  compose_self().anim_pending = anim_pending;
-  compose_self().wake_deadline = wake;
-  compose_self().anim_rect = anim_rect;
-  compose_self().frame_matched = matched;
+  rec.redraw_rect = redraw_rect;
+  rec.redraw_due = redraw_due;
+  rec.redraw_pending = redraw_pending;
+  rec.anim_due = anim_due;
+  rec.anim_pending = anim_pending;
+  rec.wake_deadline = wake;
+  rec.anim_rect = anim_rect;
+  rec.frame_matched = matched;
 }
 
 void compose_bands_begin(const PackState* pack, double scale_x, double scale_y) {

@@ -270,29 +270,30 @@ const uint32_t* compose_terrain_cell(uint32_t key, int32_t code, int32_t step, i
 // ---- the cell cache of the zoom layer's passes
 
 const TerrainCellEntry* compose_scaled_image(uint32_t key, int32_t code, int32_t step) {
-  if (compose_self().cells_cache == nullptr)
-    compose_self().cells_cache =
+  ComposeRecord& rec = compose_self();
+  if (rec.cells_cache == nullptr)
+    rec.cells_cache =
         static_cast<TerrainCellEntry*>(host_calloc(sizeof(TerrainCellEntry) * kComposeCellCache));
   const uint32_t h = key * 0x9E3779B1u ^ static_cast<uint32_t>(code) * 0x9E37u ^ static_cast<uint32_t>(step) * 0x1EEFu;
   TerrainCellEntry* e = nullptr;
   for (int32_t i = 0; i < kComposeCellCache && e == nullptr; ++i) {
-    TerrainCellEntry& s = compose_self().cells_cache[(h + static_cast<uint32_t>(i)) & (kComposeCellCache - 1)];
+    TerrainCellEntry& s = rec.cells_cache[(h + static_cast<uint32_t>(i)) & (kComposeCellCache - 1)];
     if (s.in_use == 0) {
-      if (compose_self().cell_cache_count >= kComposeCellCacheMax) return nullptr;
+      if (rec.cell_cache_count >= kComposeCellCacheMax) return nullptr;
       s.in_use = 1;
       s.key = static_cast<int32_t>(key);
       s.code = static_cast<int16_t>(code);
       s.step = static_cast<uint8_t>(step);
-      s.generation = compose_self().cell_generation - 1;
-      compose_self().cell_cache_count += 1;
+      s.generation = rec.cell_generation - 1;
+      rec.cell_cache_count += 1;
       e = &s;
     } else if (s.key == static_cast<int32_t>(key) && s.code == static_cast<int16_t>(code) && s.step == step) {
       e = &s;
     }
   }
   if (e == nullptr) return nullptr;
-  if (e->generation == compose_self().cell_generation) return e->pixels != nullptr ? e : nullptr;
-  e->generation = compose_self().cell_generation;
+  if (e->generation == rec.cell_generation) return e->pixels != nullptr ? e : nullptr;
+  e->generation = rec.cell_generation;
   int32_t size = 0, weight = 0;
   uint64_t change = kComposeNever;
   const uint32_t* first = compose_terrain_cell(key, code, step, 0, &size, &change, &weight);

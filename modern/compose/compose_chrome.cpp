@@ -183,12 +183,13 @@ int32_t compose_chrome_run_end(int32_t x, int32_t y, int32_t dx, int32_t dy, con
 }
 
 void compose_chrome_extents(const ComposeChromeList* list, ComposeChromeSize* sizes) {
-  if (list->count <= 0 || compose_self().mirror_tags == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (list->count <= 0 || rec.mirror_tags == nullptr) return;
   for (int32_t i = 0; i < list->count; ++i) sizes[i] = ComposeChromeSize{-1, -1};
   scan(
       list, [&] { return compose_chrome_open_mask(list, sizes); },
       [&](int32_t x, int32_t y) {
-        const uint32_t t = mirror_tag(compose_self().mirror_tags, x, y);
+        const uint32_t t = mirror_tag(rec.mirror_tags, x, y);
         if (!is_chrome(t)) return;
         const int32_t i = compose_chrome_find(list, t, x, y);
         if (i < 0 || sizes[i].width >= 0) return;
@@ -199,13 +200,14 @@ void compose_chrome_extents(const ComposeChromeList* list, ComposeChromeSize* si
 }
 
 void compose_chrome_bounds(ComposeChromeList* list, ComposeChromeSize* sizes) {
-  if (list->count <= 0 || compose_self().mirror_tags == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (list->count <= 0 || rec.mirror_tags == nullptr) return;
   for (int32_t i = 0; i < list->count; ++i) sizes[i] = ComposeChromeSize{-1, -1};
   const uint64_t all = compose_chrome_open_mask(list, nullptr);
   scan(
       list, [&] { return all; },
       [&](int32_t x, int32_t y) {
-        const uint32_t t = mirror_tag(compose_self().mirror_tags, x, y);
+        const uint32_t t = mirror_tag(rec.mirror_tags, x, y);
         int32_t i = is_chrome(t) ? compose_chrome_find(list, t, x, y) : -1;
         if (i >= 0) {
           ComposeChromeInstance& c = list->items[i];
@@ -215,7 +217,7 @@ void compose_chrome_bounds(ComposeChromeList* list, ComposeChromeSize* sizes) {
                                          compose_chrome_run_end(x, y, 0, 1, &c) - c.origin_y + 1};
           }
         }
-        const uint32_t t1 = mirror_tag(compose_self().mirror_tags_aux, x, y);
+        const uint32_t t1 = mirror_tag(rec.mirror_tags_aux, x, y);
         i = is_chrome(t1) ? compose_chrome_find(list, t1, x, y) : -1;
         if (i >= 0) widen(list->items[i], x, y);
       });

@@ -348,12 +348,13 @@ int32_t compose_walls_hide(const PackState* pack, int32_t x, int32_t y, uint32_t
 }
 
 const CitySlot* compose_city_slot_at(int32_t wx, int32_t wy, int32_t* square_x, int32_t* square_y, int32_t* square) {
-  if (compose_self().city_slots == nullptr || compose_self().city_count == 0 || wy < 0 || wy >= kCityWorldHeight)
+  ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || rec.city_count == 0 || wy < 0 || wy >= kCityWorldHeight)
     return nullptr;
   const int32_t column_raw = cities_floor_div(wx, 32);
   const int32_t column = column_raw - cities_floor_div(wx, kCityWorldWidth) * kComposeMapColumns;
   const int32_t index = column * kComposeMapRows + wy / 32;
-  const CitySlot* slot = &compose_self().city_slots[index];
+  const CitySlot* slot = &rec.city_slots[index];
   if (slot->owner & 0x80) return nullptr;
   if (square_x != nullptr) *square_x = wx - 32 * column_raw;
   if (square_y != nullptr) *square_y = wy % 32;

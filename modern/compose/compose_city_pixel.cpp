@@ -90,6 +90,7 @@ int32_t compose_city_square_sample(const PackState* pack, int32_t square, int32_
 }
 
 int32_t compose_city_pixel(const PackState* pack, uint32_t tag, const ComposePixel* c, uint32_t* colour) {
+  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   const int32_t kept_animated = st.pixel_animated, kept_varying = st.pixel_time_varying;
   CityWorld w{};
@@ -118,8 +119,8 @@ int32_t compose_city_pixel(const PackState* pack, uint32_t tag, const ComposePix
     if (kind == 1) city_picture_over(pack, tag, c, false, &out);
     if (kind == 3) {
       const uint32_t under =
-          compose_self().mirror_tags_aux != nullptr
-              ? compose_self().mirror_tags_aux[int64_t{c->game_y} * compose_self().mirror_width + c->game_x]
+          rec.mirror_tags_aux != nullptr
+              ? rec.mirror_tags_aux[int64_t{c->game_y} * rec.mirror_width + c->game_x]
               : 0;
       city_picture_over(pack, under, c, true, &out);
     }

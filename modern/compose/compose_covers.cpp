@@ -97,8 +97,9 @@ void under_lists_verify(uint8_t* marks) {
 }
 
 void bucket_grid_build() {
-  ComposeBucketGrid& g = compose_self().buckets;
-  const int32_t columns = (compose_self().mirror_width + 15) / 16, rows = (compose_self().mirror_height + 15) / 16;
+  ComposeRecord& rec = compose_self();
+  ComposeBucketGrid& g = rec.buckets;
+  const int32_t columns = (rec.mirror_width + 15) / 16, rows = (rec.mirror_height + 15) / 16;
   if (columns != g.columns || rows != g.rows || g.start == nullptr) {
     host_free(g.start);
     host_free(g.count);
@@ -110,7 +111,7 @@ void bucket_grid_build() {
   }
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   std::memset(g.count, 0, 4 * std::max<size_t>(cells, 1));
-  const ComposePlaceTable& t = compose_self().places;
+  const ComposePlaceTable& t = rec.places;
   auto cells_of = [&](const Rect& b, auto&& visit) {
     if (host_rect_empty(&b)) return;
     for (int32_t cy = b.y0 / 16; cy <= (b.y1 - 1) / 16 && cy < rows; ++cy)
@@ -132,7 +133,7 @@ void bucket_grid_build() {
     running += g.count[c];
     g.count[c] = 0;
   }
-  const PackState* pack = compose_self().covers_band_pack;
+  const PackState* pack = rec.covers_band_pack;
   auto layer_of = [&](int32_t p) { return pack->assets[t.items[p].asset].layer; };
   for (int32_t i = 0; i < t.count; ++i) {
     cells_of(t.items[i].bounds, [&](int64_t c) {
@@ -201,7 +202,8 @@ int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, Placemen
 }
 
 void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
-  ComposePlaceTable& t = compose_self().places;
+  ComposeRecord& rec = compose_self();
+  ComposePlaceTable& t = rec.places;
   int32_t p = *previous;
   if (p >= 0 && !(t.items[p].asset == hit->asset && std::abs(t.items[p].origin_x - hit->origin_x) <= 1 &&
                   std::abs(t.items[p].origin_y - hit->origin_y) <= 1)) {
@@ -224,7 +226,7 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
                     r.origin_y - ceil_positive(int64_t{a.overflow} * r.screen_units_y, puy),
                     r.origin_x + ceil_positive(int64_t{a.overflow + a.w} * r.screen_units_x, pux) + 1,
                     r.origin_y + ceil_positive(int64_t{a.overflow + a.h} * r.screen_units_y, puy) + 1};
-    host_rect_clip(&r.bounds, compose_self().mirror_width, compose_self().mirror_height);
+    host_rect_clip(&r.bounds, rec.mirror_width, rec.mirror_height);
     r.place_rect = Rect{r.origin_x, r.origin_y, r.origin_x + ceil_positive(int64_t{a.w} * r.screen_units_x, pux),
                         r.origin_y + ceil_positive(int64_t{a.h} * r.screen_units_y, puy)};
     r.text_region = pack_routines.text_region_at(hit->x, hit->y);
@@ -235,13 +237,13 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
     p = compose_place_add(&r);
     if (a.cover != 0) t.cover_count += 1;
   }
-  const int64_t at = int64_t{hit->y} * compose_self().mirror_width + hit->x;
-  if (keep_pixel_map != 0 && compose_self().place_pixels != nullptr) compose_self().place_pixels[at] = p;
+  const int64_t at = int64_t{hit->y} * rec.mirror_width + hit->x;
+  if (keep_pixel_map != 0 && rec.place_pixels != nullptr) rec.place_pixels[at] = p;
   if (hit->colour_mode != 0) {
-    const uint8_t c = compose_self().mirror_pixels[at];
-    compose_self().palette_unsafe[c] = 1;
-    compose_self().place_palette_mask |= 1u << (c / 8);
-    const uint8_t* rgb = &compose_self().mirror_palette[3 * c];
+    const uint8_t c = rec.mirror_pixels[at];
+    rec.palette_unsafe[c] = 1;
+    rec.place_palette_mask |= 1u << (c / 8);
+    const uint8_t* rgb = &rec.mirror_palette[3 * c];
     const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
     auto brightness = [](uint32_t v) { return ((v >> 16 & 255) * 77 + (v >> 8 & 255) * 150 + (v & 255) * 29) >> 8; };
     AssetPlacement& q = t.items[p];
@@ -316,20 +318,21 @@ int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row) {
 }
 
 void compose_covers_verify(int32_t bands) {
+  ComposeRecord& rec = compose_self();
   int64_t saved = 0;
-  for (int32_t b = 0; b < bands; ++b) saved += compose_self().covers_bands[b].count;
-  if (saved > compose_self().covers_saved_capacity) {
-    host_free(compose_self().covers_saved);
-    compose_self().covers_saved =
+  for (int32_t b = 0; b < bands; ++b) saved += rec.covers_bands[b].count;
+  if (saved > rec.covers_saved_capacity) {
+    host_free(rec.covers_saved);
+    rec.covers_saved =
         static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(saved)));
-    compose_self().covers_saved_capacity = saved;
+    rec.covers_saved_capacity = saved;
   }
   int64_t at = 0;
   for (int32_t b = 0; b < bands; ++b) {
-    if (compose_self().covers_bands[b].count > 0)
-      std::memcpy(compose_self().covers_saved + at, compose_self().covers_bands[b].items,
-                  sizeof(PlacementHit) * static_cast<size_t>(compose_self().covers_bands[b].count));
-    at += compose_self().covers_bands[b].count;
+    if (rec.covers_bands[b].count > 0)
+      std::memcpy(rec.covers_saved + at, rec.covers_bands[b].items,
+                  sizeof(PlacementHit) * static_cast<size_t>(rec.covers_bands[b].count));
+    at += rec.covers_bands[b].count;
   }
   parallel_for(bands, compose_covers_band, nullptr);
   int64_t fresh = 0, differences = 0;
@@ -341,44 +344,45 @@ void compose_covers_verify(int32_t bands) {
     }
   };
   for (int32_t b = 0; b < bands; ++b) {
-    for (int32_t i = 0; i < compose_self().covers_bands[b].count; ++i, ++fresh) {
-      const PlacementHit& h = compose_self().covers_bands[b].items[i];
-      if (fresh >= saved || std::memcmp(&h, &compose_self().covers_saved[fresh], sizeof h) != 0) differ(h);
+    for (int32_t i = 0; i < rec.covers_bands[b].count; ++i, ++fresh) {
+      const PlacementHit& h = rec.covers_bands[b].items[i];
+      if (fresh >= saved || std::memcmp(&h, &rec.covers_saved[fresh], sizeof h) != 0) differ(h);
     }
   }
-  for (int64_t i = fresh; i < saved; ++i) differ(compose_self().covers_saved[i]);
-  const ComposeCoversRecord& r = compose_self().covers_record;
+  for (int64_t i = fresh; i < saved; ++i) differ(rec.covers_saved[i]);
+  const ComposeCoversRecord& r = rec.covers_record;
   speed_log_x_line(static_cast<uint64_t>(differences), static_cast<uint64_t>(std::max(saved, fresh)),
-                   static_cast<int32_t>(fresh), r.dirty_lo, compose_self().mirror_width, r.dirty_hi, first_x, first_y,
+                   static_cast<int32_t>(fresh), r.dirty_lo, rec.mirror_width, r.dirty_hi, first_x, first_y,
                    10);
 }
 
 void compose_covers_changes(const PackState* pack) {
-  ComposePlaceTable& t = compose_self().places;
+  ComposeRecord& rec = compose_self();
+  ComposePlaceTable& t = rec.places;
   marks_reserve(std::max(1, t.count));
-  std::memset(compose_self().covers_marks, 0, static_cast<size_t>(std::max(1, t.count)));
+  std::memset(rec.covers_marks, 0, static_cast<size_t>(std::max(1, t.count)));
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack->assets[t.items[i].asset].cover == 0) continue;
-    compose_self().covers_marks[i] = 1;
+    rec.covers_marks[i] = 1;
     for (int32_t j = 0; j < t.count; ++j)
-      if (compose_self().covers_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds))
-        compose_self().covers_marks[j] = 1;
+      if (rec.covers_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds))
+        rec.covers_marks[j] = 1;
   }
-  if (compose_self().mirror_tags_aux != nullptr) {
+  if (rec.mirror_tags_aux != nullptr) {
     struct Span {
       int32_t x0, x1;
     };
     std::vector<Rect> rects;
     for (int32_t i = 0; i < t.count; ++i) {
-      if (compose_self().covers_marks[i] == 0) continue;
+      if (rec.covers_marks[i] == 0) continue;
       Rect r = t.items[i].bounds;
       r = Rect{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
-      host_rect_clip(&r, compose_self().mirror_width, compose_self().mirror_height);
+      host_rect_clip(&r, rec.mirror_width, rec.mirror_height);
       if (!host_rect_empty(&r)) rects.push_back(r);
     }
     int32_t last_p = -1, last_asset = -1, last_picture = -1;
     std::vector<Span> spans;
-    for (int32_t y = 0; y < compose_self().mirror_height && !rects.empty(); ++y) {
+    for (int32_t y = 0; y < rec.mirror_height && !rects.empty(); ++y) {
       spans.clear();
       for (const Rect& r : rects)
         if (y >= r.y0 && y < r.y1) spans.push_back(Span{r.x0, r.x1});
@@ -386,14 +390,14 @@ void compose_covers_changes(const PackState* pack) {
       int32_t done = 0;  // every pixel left of it was visited
       for (const Span& s : spans) {
         for (int32_t x = std::max(s.x0, done); x < s.x1; ++x)
-          compose_place_note_under(compose_self().covers_marks, x, y, &last_p, &last_asset, &last_picture);
+          compose_place_note_under(rec.covers_marks, x, y, &last_p, &last_asset, &last_picture);
         done = std::max(done, s.x1);
       }
     }
-    if (host_modern_verify() != 0) under_lists_verify(compose_self().covers_marks);
+    if (host_modern_verify() != 0) under_lists_verify(rec.covers_marks);
   }
-  for (int32_t i = 0; i < compose_self().covers_previous_count; ++i) {
-    const AssetPlacement& old_p = compose_self().covers_previous[i];
+  for (int32_t i = 0; i < rec.covers_previous_count; ++i) {
+    const AssetPlacement& old_p = rec.covers_previous[i];
     const int32_t j = compose_place_find(old_p.asset, old_p.origin_x, old_p.origin_y);
     if (j < 0 || pack->assets[t.items[j].asset].cover == 0 || compose_place_equal(&t.items[j], &old_p) == 0)
       queue_bounds(old_p.bounds);
@@ -401,63 +405,64 @@ void compose_covers_changes(const PackState* pack) {
   for (int32_t j = 0; j < t.count; ++j) {
     if (pack->assets[t.items[j].asset].cover == 0) continue;
     bool kept = false;
-    for (int32_t i = 0; i < compose_self().covers_previous_count && !kept; ++i)
-      kept = compose_place_equal(&compose_self().covers_previous[i], &t.items[j]) != 0;
+    for (int32_t i = 0; i < rec.covers_previous_count && !kept; ++i)
+      kept = compose_place_equal(&rec.covers_previous[i], &t.items[j]) != 0;
     if (!kept) queue_bounds(t.items[j].bounds);
   }
 }
 
 void compose_covers_build(const PackState* pack) {
+  ComposeRecord& self = compose_self();
   // 1. The request.
-  const int32_t dirty = compose_self().layout_dirty;
+  const int32_t dirty = self.layout_dirty;
   const bool may_repeat = dirty == 2;
   const int32_t first_value = dirty == 2 ? 0
                               : dirty == 1
-                                  ? (compose_self().full_reason_code != 0 ? compose_self().full_reason_code : 8)
+                                  ? (self.full_reason_code != 0 ? self.full_reason_code : 8)
                                   : 9;
-  compose_self().layout_dirty = 0;
-  compose_self().full_reason_code = 0;
-  compose_self().layout_built = 1;
-  std::memset(compose_self().palette_unsafe, 0, sizeof compose_self().palette_unsafe);
-  compose_self().place_palette_mask = 0;
-  compose_self().covers_band_pack = pack;
+  self.layout_dirty = 0;
+  self.full_reason_code = 0;
+  self.layout_built = 1;
+  std::memset(self.palette_unsafe, 0, sizeof self.palette_unsafe);
+  self.place_palette_mask = 0;
+  self.covers_band_pack = pack;
 
   // 2. The covers of the last scan, then an empty table.
-  ComposePlaceTable& t = compose_self().places;
-  compose_self().covers_previous_count = 0;
+  ComposePlaceTable& t = self.places;
+  self.covers_previous_count = 0;
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack == nullptr || t.items[i].asset >= pack->asset_count || pack->assets[t.items[i].asset].cover == 0) continue;
-    compose_grow(compose_self().covers_previous, compose_self().covers_previous_count,
-                 compose_self().covers_previous_capacity, kFirstPreviousCapacity);
-    compose_self().covers_previous[compose_self().covers_previous_count++] = t.items[i];
+    compose_grow(self.covers_previous, self.covers_previous_count,
+                 self.covers_previous_capacity, kFirstPreviousCapacity);
+    self.covers_previous[self.covers_previous_count++] = t.items[i];
   }
   compose_place_clear();
 
   // 3. Nothing to scan: the old covers' areas are redrawn.
-  ComposeCoversRecord& rec = compose_self().covers_record;
-  if (compose_self().mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
+  ComposeCoversRecord& rec = self.covers_record;
+  if (self.mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
     rec.valid = 0;
-    for (int32_t i = 0; i < compose_self().covers_previous_count; ++i)
-      queue_bounds(compose_self().covers_previous[i].bounds);
+    for (int32_t i = 0; i < self.covers_previous_count; ++i)
+      queue_bounds(self.covers_previous[i].bounds);
     return;
   }
 
   // 4. The pixel map, only for a pack with covers.
-  const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
+  const int32_t w = self.mirror_width, h = self.mirror_height;
   const bool covers = pack->has_cover_rect != 0;
   if (covers) {
-    if (compose_self().place_pixels == nullptr || compose_self().covers_pixels_width != w ||
-        compose_self().covers_pixels_height != h) {
-      host_free(compose_self().place_pixels);
-      compose_self().place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
-      compose_self().covers_pixels_width = w;
-      compose_self().covers_pixels_height = h;
+    if (self.place_pixels == nullptr || self.covers_pixels_width != w ||
+        self.covers_pixels_height != h) {
+      host_free(self.place_pixels);
+      self.place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
+      self.covers_pixels_width = w;
+      self.covers_pixels_height = h;
     }
-    std::fill(compose_self().place_pixels, compose_self().place_pixels + int64_t{w} * h, -1);
-  } else if (compose_self().place_pixels != nullptr) {
-    host_free(compose_self().place_pixels);
-    compose_self().place_pixels = nullptr;
-    compose_self().covers_pixels_width = compose_self().covers_pixels_height = 0;
+    std::fill(self.place_pixels, self.place_pixels + int64_t{w} * h, -1);
+  } else if (self.place_pixels != nullptr) {
+    host_free(self.place_pixels);
+    self.place_pixels = nullptr;
+    self.covers_pixels_width = self.covers_pixels_height = 0;
   }
   const int32_t keep = covers ? 1 : 0;
 
@@ -478,8 +483,8 @@ void compose_covers_build(const PackState* pack) {
     const int32_t flags = (rec.valid == 0 ? 1 : 0) | (rec.pack != pack ? 2 : 0) |
                           (rec.width != w || rec.height != h ? 4 : 0) | (rec.bands != bands ? 8 : 0) |
                           (rec.stamps != stamps ? 16 : 0);
-    if (compose_self().trace_on != 0) present_trace_event("cvr", first_value, flags, rec.dirty_lo, rec.dirty_hi);
-    compose_self().covers_band_count = bands;
+    if (self.trace_on != 0) present_trace_event("cvr", first_value, flags, rec.dirty_lo, rec.dirty_hi);
+    self.covers_band_count = bands;
     if (may_repeat && flags == 0) {
       rec.listed_count = 0;
       for (int32_t b = 0; b < bands; ++b)
@@ -505,8 +510,8 @@ void compose_covers_build(const PackState* pack) {
     rec.range_count = 0;
     for (int32_t b = 0; b < bands; ++b) {
       int32_t previous = -1, last_y = -1;
-      for (int32_t i = 0; i < compose_self().covers_bands[b].count; ++i) {
-        const PlacementHit& hit = compose_self().covers_bands[b].items[i];
+      for (int32_t i = 0; i < self.covers_bands[b].count; ++i) {
+        const PlacementHit& hit = self.covers_bands[b].items[i];
         if (hit.y != last_y) previous = -1;
         last_y = hit.y;
         compose_place_note(pack, keep, &hit, &previous);

@@ -105,29 +105,30 @@ void compose_halo_build(const PackState* pack, Rect r) {
 }
 
 const uint8_t* compose_text_mask(const PackState* pack) {
-  const int32_t w = compose_self().mirror_width, h = compose_self().mirror_height;
+  ComposeRecord& rec = compose_self();
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
   const bool same_size =
-      compose_self().glyph_mask != nullptr && compose_self().glyph_mask_w == w && compose_self().glyph_mask_h == h;
-  if (same_size && compose_self().glyph_mask_updates == compose_self().mirror_updates &&
-      compose_self().glyph_mask_pack == pack && compose_self().text_mask_stale == 0)
-    return compose_self().glyph_mask;
-  if (same_size && compose_self().glyph_mask_pack == pack && compose_self().text_mask_stale == 0) {
-    const Rect& q = compose_self().halo_rect;
+      rec.glyph_mask != nullptr && rec.glyph_mask_w == w && rec.glyph_mask_h == h;
+  if (same_size && rec.glyph_mask_updates == rec.mirror_updates &&
+      rec.glyph_mask_pack == pack && rec.text_mask_stale == 0)
+    return rec.glyph_mask;
+  if (same_size && rec.glyph_mask_pack == pack && rec.text_mask_stale == 0) {
+    const Rect& q = rec.halo_rect;
     compose_halo_build(pack, Rect{q.x0 - 2, q.y0 - 2, q.x1 + 2, q.y1 + 2});
   } else if (same_size) {
     compose_halo_build(pack, Rect{0, 0, w, h});
   } else {
-    host_free(compose_self().glyph_mask);
-    compose_self().glyph_mask = static_cast<uint8_t*>(host_calloc(uint64_t(std::max(w, 0)) * std::max(h, 0) + 1));
-    compose_self().glyph_mask_w = w;
-    compose_self().glyph_mask_h = h;
+    host_free(rec.glyph_mask);
+    rec.glyph_mask = static_cast<uint8_t*>(host_calloc(uint64_t(std::max(w, 0)) * std::max(h, 0) + 1));
+    rec.glyph_mask_w = w;
+    rec.glyph_mask_h = h;
     compose_halo_build(pack, Rect{0, 0, w, h});
   }
-  compose_self().glyph_mask_updates = compose_self().mirror_updates;
-  compose_self().glyph_mask_pack = pack;
-  compose_self().halo_rect = Rect{0, 0, 0, 0};
-  compose_self().text_mask_stale = 0;
-  return compose_self().glyph_mask;
+  rec.glyph_mask_updates = rec.mirror_updates;
+  rec.glyph_mask_pack = pack;
+  rec.halo_rect = Rect{0, 0, 0, 0};
+  rec.text_mask_stale = 0;
+  return rec.glyph_mask;
 }
 
 uint8_t compose_text_mask_at(int32_t x, int32_t y) {

@@ -237,7 +237,8 @@ int32_t compose_label_lookup(int32_t x, int32_t y, uint32_t tag, int32_t* label,
 
 uint32_t compose_label_draw(const PackState* pack, int32_t label, int32_t bx, int32_t by, uint32_t sub_x,
                             uint32_t sub_y, double scale, uint32_t colour) {
-  const CityLabel* b = label >= 0 && label < kComposeMapSquares ? compose_self().labels[label] : nullptr;
+  ComposeRecord& rec = compose_self();
+  const CityLabel* b = label >= 0 && label < kComposeMapSquares ? rec.labels[label] : nullptr;
   if (b == nullptr || pack == nullptr || pack->glyph_font_count <= 0) return colour;
   const LabelColours lc = label_colours();
   const uint8_t text = lc.valid ? label_text_colour(lc.c) : 0;
@@ -261,7 +262,7 @@ uint32_t compose_label_draw(const PackState* pack, int32_t label, int32_t bx, in
     if (seen) continue;
     const uint32_t c = b->pixels[y * kLabelWidth + x] == text
                            ? compose_nation_label_colour(
-                                 compose_self().city_slots != nullptr ? compose_self().city_slots[label].owner : 0)
+                                 rec.city_slots != nullptr ? rec.city_slots[label].owner : 0)
                            : 0;
     list[n++] = Candidate{t, ox, oy, c};
   }

@@ -65,11 +65,12 @@ uint32_t memo_stripe(const ComposeMemoEntry* entry) {
 
 uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
                         int32_t* mode) {
+  ComposeRecord& rec = compose_self();
   int32_t slot = 0, index = -1, ux = 1, uy = 1;
   const PackAsset* asset = compose_asset_of_tag(pack, tag, pixel, &slot, &index, &ux, &uy);
   if (asset == nullptr) return 0;
   // 2. City walls behind a unit of the city window are drawn fully transparent.
-  if (index >= 0 && index == compose_self().walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr &&
+  if (index >= 0 && index == rec.walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr &&
       compose_walls_hide(pack, pixel->game_x, pixel->game_y,
                          compose_asset_centre_tag(pack, index, tag, pixel->game_x, pixel->game_y)) != 0) {
     *drawn = 1;
@@ -79,11 +80,10 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   const int32_t px = static_cast<int32_t>((tag >> 10) & 2047), py = static_cast<int32_t>(tag & 1023);
   // 3. The start of an animation that starts at its first draw.
   int64_t start = 0;
-  if (asset->starts_at_first_draw != 0 && index >= 0 && index < compose_self().asset_first_use_count) {
+  if (asset->starts_at_first_draw != 0 && index >= 0 && index < rec.asset_first_use_count) {
     uint64_t zero = 0;
-    compose_self().asset_first_use[index].compare_exchange_strong(zero,
-                                                                  static_cast<uint64_t>(compose_self().anim_clock) + 1);
-    start = static_cast<int64_t>(compose_self().asset_first_use[index].load()) - 1;
+    rec.asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(rec.anim_clock) + 1);
+    start = static_cast<int64_t>(rec.asset_first_use[index].load()) - 1;
   }
   // 4. The prepared record or the memo.
   const bool single = asset->frames.count <= 1 && asset->tint < 0;
@@ -91,15 +91,15 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   uint8_t* prepared_flag = nullptr;
   ComposeMemoEntry* memo = nullptr;
   const uint32_t memo_key = pixel->fraction_x << 16 | (pixel->fraction_y & 0xFFFF);
-  if (compose_self().caches_off == 0 && single) {
-    if (ux == 1 && uy == 1 && pixel->pointer == nullptr && pixel->scale_x == compose_self().phase_scale_x &&
-        pixel->scale_y == compose_self().phase_scale_y) {
-      const int32_t phx = phase_of(pixel->fraction_x, compose_self().phase_fraction_x, compose_self().phase_x);
-      const int32_t phy = phase_of(pixel->fraction_y, compose_self().phase_fraction_y, compose_self().phase_y);
+  if (rec.caches_off == 0 && single) {
+    if (ux == 1 && uy == 1 && pixel->pointer == nullptr && pixel->scale_x == rec.phase_scale_x &&
+        pixel->scale_y == rec.phase_scale_y) {
+      const int32_t phx = phase_of(pixel->fraction_x, rec.phase_fraction_x, rec.phase_x);
+      const int32_t phy = phase_of(pixel->fraction_y, rec.phase_fraction_y, rec.phase_y);
       ComposePrepared* r = phx >= 0 && phy >= 0 ? compose_prepared_record(asset, index, slot) : nullptr;
       if (r != nullptr && px >= r->x0 && py >= r->y0 && px < r->x0 + r->width && py < r->y0 + r->state.load()) {
         const int64_t cell =
-            ((int64_t{py - r->y0} * compose_self().phase_y + phy) * r->width + (px - r->x0)) * compose_self().phase_x +
+            ((int64_t{py - r->y0} * rec.phase_y + phy) * r->width + (px - r->x0)) * rec.phase_x +
             phx;
         prepared_colour = &r->colours[cell];
         prepared_flag = &r->flags[cell];
@@ -114,11 +114,11 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
       memo = compose_memo_lookup(tag, static_cast<uint32_t>(ux), static_cast<uint32_t>(uy), pixel);
       if (memo != nullptr) {
         const uint32_t stripe = memo_stripe(memo);
-        if (compose_self().on_pool != 0) host_stripe_lock(stripe);
-        const bool hit = memo->generation == compose_self().memo_bank.generation && memo->tag == tag &&
+        if (rec.on_pool != 0) host_stripe_lock(stripe);
+        const bool hit = memo->generation == rec.memo_bank.generation && memo->tag == tag &&
                          memo->key == memo_key && memo->units_x == ux && memo->units_y == uy;
         const uint32_t c = memo->colour;
-        if (compose_self().on_pool != 0) host_stripe_unlock(stripe);
+        if (rec.on_pool != 0) host_stripe_unlock(stripe);
         if (hit) {
           *drawn = 1;
           *mode = asset->blend;
@@ -133,10 +133,10 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   int32_t frame;
   if (asset->frames.interpolate != 0 && asset->frames.count > 1) {
     int32_t next = -1;
-    frame = pack_routines.frame_pair(&asset->frames, compose_self().anim_clock, start, &next, &weight);
+    frame = pack_routines.frame_pair(&asset->frames, rec.anim_clock, start, &next, &weight);
     if (weight != 0 && (next < 0 || pack_routines.image(next, &second) != 0 || second.pixels == nullptr)) weight = 0;
   } else {
-    frame = pack_routines.frame_image(&asset->frames, asset->image, compose_self().anim_clock, start);
+    frame = pack_routines.frame_image(&asset->frames, asset->image, rec.anim_clock, start);
   }
   if (pack_routines.image(frame, &image) != 0 || image.pixels == nullptr) return 0;
   // 6. The sample in asset units.
@@ -165,14 +165,14 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
     std::atomic_ref<uint8_t>(*prepared_flag).store(1, std::memory_order_release);
   } else if (memo != nullptr) {
     const uint32_t stripe = memo_stripe(memo);
-    if (compose_self().on_pool != 0) host_stripe_lock(stripe);
+    if (rec.on_pool != 0) host_stripe_lock(stripe);
     memo->tag = tag;
     memo->key = memo_key;
-    memo->generation = compose_self().memo_bank.generation;
+    memo->generation = rec.memo_bank.generation;
     memo->units_x = static_cast<uint8_t>(ux);
     memo->units_y = static_cast<uint8_t>(uy);
     memo->colour = colour;
-    if (compose_self().on_pool != 0) host_stripe_unlock(stripe);
+    if (rec.on_pool != 0) host_stripe_unlock(stripe);
   }
   // 8. Tint: towards the game colour, or with an under-image towards its placement's recolour.
   if (!masked && asset->tint < 0) {

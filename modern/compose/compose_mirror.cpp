@@ -115,7 +115,8 @@ void take_game_state(bool intake) {
 }  // namespace
 
 void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32_t shifted) {
-  const bool trace = compose_self().trace_on != 0;
+  ComposeRecord& rec = compose_self();
+  const bool trace = rec.trace_on != 0;
   const uint64_t t_start = trace ? host_clock_us() : 0;
   const uint32_t* t0 = compose_screen_tags();
   const uint32_t* t1 = compose_screen_tags_plane1();
@@ -126,37 +127,37 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   list.count = 0;
   bool changed = false;
 
-  if (w != compose_self().mirror_width || h != compose_self().mirror_height ||
-      compose_self().mirror_pixels == nullptr) {
+  if (w != rec.mirror_width || h != rec.mirror_height ||
+      rec.mirror_pixels == nullptr) {
     changed = true;
     classify = text_on = false;
     level = 0;
     list.count = -1;
     if (trace) {
-      present_trace_event("mrr", compose_self().mirror_width, compose_self().mirror_height, w, h);
-      present_trace_event("mrr-e", compose_self().mirror_valid, static_cast<int32_t>(compose_self().epoch), 0, 0);
+      present_trace_event("mrr", rec.mirror_width, rec.mirror_height, w, h);
+      present_trace_event("mrr-e", rec.mirror_valid, static_cast<int32_t>(rec.epoch), 0, 0);
     }
-    host_free(compose_self().mirror_pixels);
-    host_free(compose_self().mirror_tags);
-    host_free(compose_self().mirror_tags_aux);
-    compose_self().mirror_width = w;
-    compose_self().mirror_height = h;
+    host_free(rec.mirror_pixels);
+    host_free(rec.mirror_tags);
+    host_free(rec.mirror_tags_aux);
+    rec.mirror_width = w;
+    rec.mirror_height = h;
     compose_covers_invalidate();
     const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-    compose_self().mirror_pixels = static_cast<uint8_t*>(host_calloc(n));
-    compose_self().mirror_tags = static_cast<uint32_t*>(host_calloc(n * 4));
-    compose_self().mirror_tags_aux = static_cast<uint32_t*>(host_calloc(n * 4));
+    rec.mirror_pixels = static_cast<uint8_t*>(host_calloc(n));
+    rec.mirror_tags = static_cast<uint32_t*>(host_calloc(n * 4));
+    rec.mirror_tags_aux = static_cast<uint32_t*>(host_calloc(n * 4));
     compose_chrome_cells_reset(w, h);
     d = Rect{0, 0, w, h};
   }
   host_rect_clip(&d, w, h);
 
-  ForgetRegionList& pending = compose_self().mirror_update_regions;
+  ForgetRegionList& pending = rec.mirror_update_regions;
   pending.count = 0;
   ComposeTextTracker tracker{};
   tracker.active = text_on ? 1 : 0;
   const ComposeChromeFrames frames{
-      s, t0, t1, compose_self().mirror_pixels, compose_self().mirror_tags, compose_self().mirror_tags_aux, w, h};
+      s, t0, t1, rec.mirror_pixels, rec.mirror_tags, rec.mirror_tags_aux, w, h};
   Rect u{0, 0, 0, 0}, p{0, 0, 0, 0};
   Rect recoloured{0, 0, 0, 0};  // rows only recoloured: copied with U
   uint32_t classes = 0;
@@ -167,9 +168,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   const int32_t n = d.x1 - d.x0;
 
   auto row_differs = [&](int64_t first) {
-    return std::memcmp(s + first, compose_self().mirror_pixels + first, static_cast<size_t>(n)) != 0 ||
-           !plane_span_equal(t0, compose_self().mirror_tags, first, n) ||
-           !plane_span_equal(t1, compose_self().mirror_tags_aux, first, n);
+    return std::memcmp(s + first, rec.mirror_pixels + first, static_cast<size_t>(n)) != 0 ||
+           !plane_span_equal(t0, rec.mirror_tags, first, n) ||
+           !plane_span_equal(t1, rec.mirror_tags_aux, first, n);
   };
   auto diff_deferred = [&] {
     if (deferred_end > deferred_first) {
@@ -186,9 +187,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
       int32_t first_x = n, last_x = -1;  // the classified pixels of the row, united into P once
       for (int32_t i = 0; i < n && !ended; ++i) {
         const int64_t k = first + i;
-        const uint32_t n0 = at(t0, k), n1 = at(t1, k), o0 = compose_self().mirror_tags[k],
-                       o1 = compose_self().mirror_tags_aux[k];
-        if (s[k] == compose_self().mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
+        const uint32_t n0 = at(t0, k), n1 = at(t1, k), o0 = rec.mirror_tags[k],
+                       o1 = rec.mirror_tags_aux[k];
+        if (s[k] == rec.mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
         uint32_t cls = 2;
         if (n0 == o0 && n1 == o1) {
           if (n0 > kTagAboveChrome || n1 > kTagAboveChrome) {
@@ -225,9 +226,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
       int32_t row_level = 1;
       for (int32_t i = 0; i < n; ++i) {
         const int64_t k = first + i;
-        const uint32_t n0 = at(t0, k), n1 = at(t1, k), o0 = compose_self().mirror_tags[k],
-                       o1 = compose_self().mirror_tags_aux[k];
-        if (s[k] == compose_self().mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
+        const uint32_t n0 = at(t0, k), n1 = at(t1, k), o0 = rec.mirror_tags[k],
+                       o1 = rec.mirror_tags_aux[k];
+        if (s[k] == rec.mirror_pixels[k] && n0 == o0 && n1 == o1) continue;
         if (n0 > kTagAboveColour || n1 > kTagAboveColour || o0 > kTagAboveColour || o1 > kTagAboveColour) {
           row_level = 0;
           break;
@@ -265,7 +266,7 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   const uint64_t t_rows = trace ? host_clock_us() : 0;
 
   ComposeChromeSize old_sizes[kChromeInstancesMax], new_sizes[kChromeInstancesMax];
-  if (!classify && list.count > 0 && compose_self().mirror_valid != 0) compose_chrome_extents(&list, old_sizes);
+  if (!classify && list.count > 0 && rec.mirror_valid != 0) compose_chrome_extents(&list, old_sizes);
   const uint64_t t_extents = trace ? host_clock_us() : 0;
 
   if (!host_rect_empty(&u)) {
@@ -278,19 +279,19 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   const uint64_t t_copy = trace ? host_clock_us() : 0;
 
   if (changed) {
-    compose_self().mirror_updates += 1;
+    rec.mirror_updates += 1;
     if (list.count < 0) {
-      compose_self().text_mask_stale = 1;
+      rec.text_mask_stale = 1;
     } else if (!host_rect_empty(&u)) {
-      host_rect_union(&compose_self().halo_rect, Rect{d.x0, u.y0, d.x1, u.y1});
+      host_rect_union(&rec.halo_rect, Rect{d.x0, u.y0, d.x1, u.y1});
     }
-    compose_self().changes += 1;
+    rec.changes += 1;
     if (range_count == 0 || ranges_overflowed) {
       compose_covers_mark_rows(u.y0, u.y1);
     } else {
       for (int32_t i = 0; i < range_count; ++i) compose_covers_mark_rows(ranges[i].y0, ranges[i].y1);
     }
-    compose_self().layout_dirty = compose_self().layout_dirty == 1 ? 1 : 2;
+    rec.layout_dirty = rec.layout_dirty == 1 ? 1 : 2;
 
     int32_t index = -1;
     Rect rect{};
@@ -300,8 +301,8 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
         p.x0 = rect.x0, p.x1 = rect.x1;
         margin = kTextLineMargin;
       }
-      compose_region_add(&compose_self().regions, p, margin);
-      compose_self().regions_pending = 1;
+      compose_region_add(&rec.regions, p, margin);
+      rec.regions_pending = 1;
     } else if ((level == 1 || level == 2) && in_text_rect(u, &index, &rect)) {
       Rect r = u;
       int32_t margin = kTextMargin;
@@ -309,22 +310,22 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
         r.x0 = rect.x0, r.x1 = rect.x1;
         if (!main_window(index)) margin = kTextLineMargin;
       }
-      compose_region_add(&compose_self().regions, r, margin);
-      compose_self().regions_pending = 1;
+      compose_region_add(&rec.regions, r, margin);
+      rec.regions_pending = 1;
       if (trace) present_trace_event("mr-win", u.x0, u.y0, u.x1, u.y1);
     } else if (text_on && tracker.active != 0 && compose_text_track_flush(&tracker) != 0) {
-      compose_self().regions_pending = 1;
+      rec.regions_pending = 1;
       if (trace) present_trace_event("mr-wc", tracker.count, tracker.pixels, 0, 0);
-    } else if (list.count >= 0 && compose_self().mirror_valid != 0) {
+    } else if (list.count >= 0 && rec.mirror_valid != 0) {
       const int32_t found = list.count;
-      compose_region_add(&compose_self().regions, p, kTextMargin);
-      compose_region_merge(&compose_self().regions, &pending);
+      compose_region_add(&rec.regions, p, kTextMargin);
+      compose_region_merge(&rec.regions, &pending);
       if (list.count > 0) {
         compose_chrome_bounds(&list, new_sizes);
         compose_chrome_prune(&list, old_sizes, new_sizes);
         compose_chrome_damage(&list);
       }
-      compose_self().regions_pending = 1;
+      rec.regions_pending = 1;
       if (trace) present_trace_event("mr-ek", list.count, pending.count, found, u.y1 - u.y0);
     } else {
       request_mirror_full();

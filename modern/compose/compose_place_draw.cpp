@@ -93,16 +93,17 @@ uint32_t sample_image(int32_t image, const PackImage& im, double x, double y, do
 }  // namespace
 
 int32_t compose_place_sample(const PackState* pack, int32_t placement, const ComposePixel* pixel, uint32_t* out) {
-  const AssetPlacement& q = compose_self().places.items[placement];
+  ComposeRecord& rec = compose_self();
+  const AssetPlacement& q = rec.places.items[placement];
   const PackAsset& a = pack->assets[q.asset];
   const int32_t x = pixel->game_x, y = pixel->game_y;
   // 1. Inside what it may paint; 2. city walls behind a unit of the city window paint nothing.
   if (!in_rect(q.bounds, x, y)) return 0;
-  if (q.asset == compose_self().walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr) {
+  if (q.asset == rec.walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr) {
     const int32_t cx = (q.bounds.x0 + q.bounds.x1) / 2, cy = (q.bounds.y0 + q.bounds.y1) / 2;
-    const uint32_t centre = cx >= 0 && cy >= 0 && cx < compose_self().mirror_width &&
-                                    cy < compose_self().mirror_height && compose_self().mirror_tags != nullptr
-                                ? compose_self().mirror_tags[int64_t{cy} * compose_self().mirror_width + cx]
+    const uint32_t centre = cx >= 0 && cy >= 0 && cx < rec.mirror_width &&
+                                    cy < rec.mirror_height && rec.mirror_tags != nullptr
+                                ? rec.mirror_tags[int64_t{cy} * rec.mirror_width + cx]
                                 : 0;
     if (compose_walls_hide(pack, x, y, centre) != 0) return 0;
   }
@@ -114,8 +115,8 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
   if (px < -ov || px >= a.w + ov || py < -ov || py >= a.h + ov) return 0;
   // 4. The start of an animation that starts when first drawn.
   int64_t start = 0;
-  if (a.starts_at_first_draw != 0 && q.asset < compose_self().asset_first_use_count) {
-    const uint64_t first = compose_self().asset_first_use[q.asset].load();
+  if (a.starts_at_first_draw != 0 && q.asset < rec.asset_first_use_count) {
+    const uint64_t first = rec.asset_first_use[q.asset].load();
     start = first != 0 ? static_cast<int64_t>(first) - 1 : 0;
   }
   ComposeThreadState& st = compose_thread();
@@ -124,10 +125,10 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
   PackImage image{}, second{};
   int32_t weight = 0, frame, next = -1;
   if (a.frames.interpolate != 0 && a.frames.count > 1) {
-    frame = pack_routines.frame_pair(&a.frames, compose_self().anim_clock, start, &next, &weight);
+    frame = pack_routines.frame_pair(&a.frames, rec.anim_clock, start, &next, &weight);
     if (weight != 0 && (next < 0 || pack_routines.image(next, &second) != 0 || second.pixels == nullptr)) weight = 0;
   } else {
-    frame = pack_routines.frame_image(&a.frames, a.image, compose_self().anim_clock, start);
+    frame = pack_routines.frame_image(&a.frames, a.image, rec.anim_clock, start);
   }
   if (pack_routines.image(frame, &image) != 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
     return 0;
@@ -164,7 +165,7 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
     if (q.recolour_set != 0 && a.tint >= 0 && pack_routines.image(a.tint, &tint) == 0 && tint.pixels != nullptr) {
       const uint32_t t = compose_sample_area(tint.pixels, tint.width, tint.height, X, Y, 1, 1) >> 16 & 0xFF;
       if (t > 0) {
-        st.pixel_palette_groups |= compose_self().place_palette_mask;
+        st.pixel_palette_groups |= rec.place_palette_mask;
         st.pixel_palette_dep = 2;
         colour = compose_tint(colour, q.recolour_colour, static_cast<int32_t>(t));
       }
@@ -217,8 +218,9 @@ int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint3
 }
 
 int32_t compose_place_above(const PackState* pack, int32_t a, int32_t b) {
-  const AssetPlacement& p = compose_self().places.items[a];
-  const AssetPlacement& q = compose_self().places.items[b];
+  ComposeRecord& rec = compose_self();
+  const AssetPlacement& p = rec.places.items[a];
+  const AssetPlacement& q = rec.places.items[b];
   const PackAsset& A = pack->assets[p.asset];
   const PackAsset& B = pack->assets[q.asset];
   if (A.layer != B.layer) return A.layer > B.layer ? 1 : 0;
@@ -312,13 +314,14 @@ int32_t compose_place_draw_all(const PackState* pack, const ComposePixel* pixel,
 
 int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
                             uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   const uint32_t kind = compose_tag_kind(tag);
-  if (compose_self().places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
+  if (rec.places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
   const int32_t* entries = nullptr;
   int32_t count = 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
   if (!cell_of(x, y, &entries, &count)) return 0;
-  const AssetPlacement* items = compose_self().places.items;
+  const AssetPlacement* items = rec.places.items;
   // 2. The covers holding the pixel, in the cell's order.
   int32_t found[kCoversAtPixel];
   int32_t n = 0;
@@ -334,8 +337,8 @@ int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePi
   for (int32_t i = 0; i < n; ++i)
     if (found[i] == own && items[own].text_region == region) own_covered = true;
   // 4. The drawing list, bottom to top.
-  const int64_t at = int64_t{y} * compose_self().mirror_width + x;
-  const uint32_t under_tag = compose_self().mirror_tags_aux != nullptr ? compose_self().mirror_tags_aux[at] : 0;
+  const int64_t at = int64_t{y} * rec.mirror_width + x;
+  const uint32_t under_tag = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux[at] : 0;
   int32_t under = -2;  // not looked up yet
   int32_t list[kCoversAtPixel];
   int32_t m = 0;
@@ -345,7 +348,7 @@ int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePi
     if (c != own && !own_covered) {
       if (own < 0) {
         if (under == -2)
-          under = compose_self().mirror_tags_aux != nullptr ? compose_place_of_under_tag(under_tag, pixel) : -1;
+          under = rec.mirror_tags_aux != nullptr ? compose_place_of_under_tag(under_tag, pixel) : -1;
         if (c == under) continue;
       } else if (compose_place_above(pack, own, c) != 0) {
         continue;

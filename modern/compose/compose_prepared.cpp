@@ -162,24 +162,25 @@ int32_t compose_is_mask_asset(const PackAsset* asset) {
 }
 
 const ComposeMask* compose_asset_mask(const PackAsset* asset) {
-  if (compose_self().prepared_mask.valid.load() != 0 && compose_self().prepared_mask.image == asset->image)
-    return &compose_self().prepared_mask.mask;
+  ComposeRecord& rec = compose_self();
+  if (rec.prepared_mask.valid.load() != 0 && rec.prepared_mask.image == asset->image)
+    return &rec.prepared_mask.mask;
   PackImage im{};
   if (pack_routines.image(asset->image, &im) != 0 || im.pixels == nullptr || im.width <= 0 || im.height <= 0)
     return nullptr;
   PoolLock lock(kComposeMaskStripe);
-  if (compose_self().prepared_mask.valid.load() != 0 && compose_self().prepared_mask.image == asset->image)
-    return &compose_self().prepared_mask.mask;
-  compose_self().prepared_mask.valid.store(0);
+  if (rec.prepared_mask.valid.load() != 0 && rec.prepared_mask.image == asset->image)
+    return &rec.prepared_mask.mask;
+  rec.prepared_mask.valid.store(0);
   const int32_t w = im.width, h = im.height;
   const int64_t n = int64_t{w} * h;
-  if (compose_self().prepared_mask.capacity < 2 * n) {
-    delete[] compose_self().prepared_mask.buffer;
-    compose_self().prepared_mask.buffer = new uint8_t[static_cast<size_t>(2 * n)];
-    compose_self().prepared_mask.capacity = 2 * n;
+  if (rec.prepared_mask.capacity < 2 * n) {
+    delete[] rec.prepared_mask.buffer;
+    rec.prepared_mask.buffer = new uint8_t[static_cast<size_t>(2 * n)];
+    rec.prepared_mask.capacity = 2 * n;
   }
-  uint8_t* plane = compose_self().prepared_mask.buffer;
-  uint8_t* scratch = compose_self().prepared_mask.buffer + n;
+  uint8_t* plane = rec.prepared_mask.buffer;
+  uint8_t* scratch = rec.prepared_mask.buffer + n;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       uint32_t m = 0;
@@ -187,7 +188,7 @@ const ComposeMask* compose_asset_mask(const PackAsset* asset) {
         m = std::max(m, (im.pixels[int64_t{y} * w + k] >> 16) & 0xFFu);
       scratch[int64_t{y} * w + x] = static_cast<uint8_t>(m);
     }
-  ComposeMask& mask = compose_self().prepared_mask.mask;
+  ComposeMask& mask = rec.prepared_mask.mask;
   mask = ComposeMask{plane, w, h, w, h, 0, 0};
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
@@ -202,8 +203,8 @@ const ComposeMask* compose_asset_mask(const PackAsset* asset) {
       }
     }
   if (mask.x0 >= mask.x1) mask.x0 = mask.y0 = mask.x1 = mask.y1 = 0;
-  compose_self().prepared_mask.image = asset->image;
-  compose_self().prepared_mask.valid.store(1);
+  rec.prepared_mask.image = asset->image;
+  rec.prepared_mask.valid.store(1);
   return &mask;
 }
 

@@ -366,21 +366,22 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
 
 int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, const Rect* covered,
                           Rect* out, int32_t capacity) {
-  if (compose_self().regions_pending == 0 || compose_self().regions.count < 1 || compose_is_on() == 0 ||
-      compose_self().mirror_valid == 0) {
+  ComposeRecord& rec = compose_self();
+  if (rec.regions_pending == 0 || rec.regions.count < 1 || compose_is_on() == 0 ||
+      rec.mirror_valid == 0) {
     return 0;
   }
   if (s == nullptr || v == nullptr || out == nullptr || capacity < 1) return 0;
-  if (compose_self().reuse_colour == nullptr || compose_self().reuse_reach == nullptr ||
-      compose_self().frame_width != out_w || compose_self().frame_height != out_h) {
+  if (rec.reuse_colour == nullptr || rec.reuse_reach == nullptr ||
+      rec.frame_width != out_w || rec.frame_height != out_h) {
     return 0;
   }
-  const int32_t mw = compose_self().mirror_width, mh = compose_self().mirror_height;
+  const int32_t mw = rec.mirror_width, mh = rec.mirror_height;
   if (s->width != mw || s->height != mh || v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return 0;
-  if (compose_self().grid == nullptr || compose_self().grid_width != (mw + 15) / 16 ||
-      compose_self().grid_height != (mh + 7) / 8)
+  if (rec.grid == nullptr || rec.grid_width != (mw + 15) / 16 ||
+      rec.grid_height != (mh + 7) / 8)
     return 0;
-  const int32_t gw = compose_self().grid_width, gh = compose_self().grid_height;
+  const int32_t gw = rec.grid_width, gh = rec.grid_height;
 
   // The cells wholly inside the covered rectangle.
   int32_t c0 = 0, c1 = 0, k0 = 0, k1 = 0;
@@ -399,23 +400,23 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
   }
   const auto in_cover = [&](int32_t c, int32_t k) { return has_cover && c >= c0 && c < c1 && k >= k0 && k < k1; };
 
-  if (compose_self().full_pending == 0 && pack_routines.prov_new_stamps() == compose_self().prov_stamps_seen &&
-      pack_routines.text_generation() == compose_self().text_generation_seen &&
-      (compose_self().layout_dirty != 0 || compose_self().layout_built == 0)) {
+  if (rec.full_pending == 0 && pack_routines.prov_new_stamps() == rec.prov_stamps_seen &&
+      pack_routines.text_generation() == rec.text_generation_seen &&
+      (rec.layout_dirty != 0 || rec.layout_built == 0)) {
     project_layout();
   }
   const int64_t cells = int64_t{gw} * gh;
-  if (compose_self().project_long == nullptr || compose_self().project_long_cells < cells) {
-    host_free(compose_self().project_long);
-    compose_self().project_long = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(cells)));
-    compose_self().project_long_cells = cells;
+  if (rec.project_long == nullptr || rec.project_long_cells < cells) {
+    host_free(rec.project_long);
+    rec.project_long = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(cells)));
+    rec.project_long_cells = cells;
   }
-  std::memset(compose_self().project_long, 0, static_cast<size_t>(cells));
+  std::memset(rec.project_long, 0, static_cast<size_t>(cells));
   const int32_t g = (v->src_w + v->out_w - 1) / v->out_w + 2;
-  for (int32_t i = 0; i < compose_self().regions.count; ++i) {
-    const ForgetRegion& rg = compose_self().regions.regions[i];
+  for (int32_t i = 0; i < rec.regions.count; ++i) {
+    const ForgetRegion& rg = rec.regions.regions[i];
     if (rg.x0 >= rg.x1 || rg.y0 >= rg.y1) continue;
-    project_mark(compose_self().project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
+    project_mark(rec.project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
     const Rect grown{rg.x0, rg.y0, rg.x1, rg.y1};
     Rect o{};
     compose_rect_to_view(out_w, out_h, v, &grown, rg.margin, &o);
@@ -424,7 +425,7 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
     if (host_rect_empty(&a)) continue;
     for (int32_t k = a.y0 / 8; k <= (a.y1 - 1) / 8; ++k) {
       for (int32_t c = a.x0 / 16; c <= (a.x1 - 1) / 16; ++c) {
-        if ((compose_self().grid[int64_t{k} * gw + c] & kGridReach) == 0 || in_cover(c, k)) continue;
+        if ((rec.grid[int64_t{k} * gw + c] & kGridReach) == 0 || in_cover(c, k)) continue;
         const Rect cell_rect{16 * c, 8 * k, std::min(16 * c + 16, mw), std::min(8 * k + 8, mh)};
         Rect q{};
         compose_rect_to_view(out_w, out_h, v, &cell_rect, 0, &q);
@@ -433,18 +434,18 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
         for (int32_t y = q.y0; y < q.y1; ++y) {
           const int32_t sy = compose_view_source_y(v, y);
           for (int32_t x = q.x0; x < q.x1; ++x) {
-            const uint8_t reach = compose_self().reuse_reach[int64_t{y} * out_w + x];
+            const uint8_t reach = rec.reuse_reach[int64_t{y} * out_w + x];
             if (reach == 0) continue;
             const int32_t sx = compose_view_source_x(v, x);
             const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), project_distance(sy, rg.y0, rg.y1));
             if (reach + 1 < d || sx < 0 || sy < 0 || sx >= mw || sy >= mh) continue;
-            compose_self().project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
+            rec.project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
           }
         }
       }
     }
   }
-  return project_runs(compose_self().project_long, gw, gh, mw, mh, has_cover ? &cover : nullptr, out, capacity);
+  return project_runs(rec.project_long, gw, gh, mw, mh, has_cover ? &cover : nullptr, out, capacity);
 }
 
 void compose_projection_free() {

@@ -27,15 +27,16 @@ struct SqaCandidate {
 int32_t compose_square_asset_sample(const PackState* pack, int32_t asset, int64_t origin_x, int64_t origin_y,
                                     int64_t x, int64_t y, uint32_t fx, uint32_t fy, double footprint,
                                     const ComposeSquareRecolour* recolour, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
   const PackAsset& a = pack->assets[asset];
   const ComposeMask* mask = compose_is_mask_asset(&a) != 0 && a.tint >= 0 ? compose_asset_mask(&a) : nullptr;
   PackImage image{}, second{};
   int32_t weight = 0, frame, next = -1;
   if (a.frames.interpolate != 0 && a.frames.count > 1) {
-    frame = pack_routines.frame_pair(&a.frames, compose_self().anim_clock, 0, &next, &weight);
+    frame = pack_routines.frame_pair(&a.frames, rec.anim_clock, 0, &next, &weight);
     if (weight != 0 && (next < 0 || pack_routines.image(next, &second) != 0 || second.pixels == nullptr)) weight = 0;
   } else {
-    frame = pack_routines.frame_image(&a.frames, a.image, compose_self().anim_clock, 0);
+    frame = pack_routines.frame_image(&a.frames, a.image, rec.anim_clock, 0);
   }
   if (pack_routines.image(frame, &image) != 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
     return 0;

@@ -114,17 +114,18 @@ int32_t squares_box_scale(int32_t v) { return v >= 0 ? (3 * v + 3) / 4 : -((-3 *
 }  // namespace
 
 void compose_place_squares(const PackState* pack) {
-  if (compose_self().square_records != nullptr)
-    for (int32_t i = 0; i < compose_self().squares_listed_count; ++i)
-      compose_self().square_records[compose_self().squares_listed[i]] = 0;
-  compose_self().squares_listed_count = 0;
+  ComposeRecord& rec = compose_self();
+  if (rec.square_records != nullptr)
+    for (int32_t i = 0; i < rec.squares_listed_count; ++i)
+      rec.square_records[rec.squares_listed[i]] = 0;
+  rec.squares_listed_count = 0;
   if (pack == nullptr) return;
   squares_each_centre([&](int32_t x, int32_t y, int32_t square) {
-    if (squares_has_city(square) || compose_self().square_terrain[square] == kSquaresOcean) return;
-    const int64_t at = int64_t{y} * compose_self().mirror_width + x;
-    const uint32_t t = compose_self().mirror_tags[at];
+    if (squares_has_city(square) || rec.square_terrain[square] == kSquaresOcean) return;
+    const int64_t at = int64_t{y} * rec.mirror_width + x;
+    const uint32_t t = rec.mirror_tags[at];
     int32_t mode = 0;
-    if (compose_tag_kind(t) != 1 || pack_routines.prov_resolve(t, compose_self().mirror_pixels[at], &mode) == 0) return;
+    if (compose_tag_kind(t) != 1 || pack_routines.prov_resolve(t, rec.mirror_pixels[at], &mode) == 0) return;
     const int32_t left = x - 16, top = y - 16;
     const uint32_t id = squares_block_record(left, top, 32, true);
     const PackProvRecord* r = id != 0 ? pack_routines.prov_record(id) : nullptr;
@@ -138,7 +139,7 @@ void compose_place_squares(const PackState* pack) {
       }
     }
     compose_square_record_set(square / kComposeMapRows, square % kComposeMapRows, id | kSquaresNoted);
-    compose_self().squares_listed[compose_self().squares_listed_count++] = square;
+    rec.squares_listed[rec.squares_listed_count++] = square;
     if (r == nullptr) return;
     squares_each_element(pack, r, [&](int32_t asset, int32_t dx, int32_t dy) {
       squares_note(pack, x, y, asset, left + dx, top + dy, 1, 1);
@@ -147,12 +148,13 @@ void compose_place_squares(const PackState* pack) {
 }
 
 void compose_place_city_squares(const PackState* pack) {
-  if (pack == nullptr || compose_self().city_slots == nullptr || compose_self().city_count == 0) return;
+  ComposeRecord& rec = compose_self();
+  if (pack == nullptr || rec.city_slots == nullptr || rec.city_count == 0) return;
   squares_each_centre([&](int32_t x, int32_t y, int32_t square) {
-    const CitySlot& s = compose_self().city_slots[square];
+    const CitySlot& s = rec.city_slots[square];
     if (s.owner >= 128 || s.terrain_key == 0) return;
     const PackProvRecord* r =
-        pack_routines.prov_record(pack_routines.prov_find(s.terrain_key, compose_self().square_terrain[square]));
+        pack_routines.prov_record(pack_routines.prov_find(s.terrain_key, rec.square_terrain[square]));
     if (r == nullptr) return;
     squares_each_element(pack, r, [&](int32_t asset, int32_t dx, int32_t dy) {
       if (pack->assets[asset].layer <= 1) squares_note(pack, x, y, asset, x + dx - 16, y + dy - 16, 1, 1);
@@ -161,11 +163,12 @@ void compose_place_city_squares(const PackState* pack) {
 }
 
 void compose_place_city_box(const PackState* pack) {
-  if (pack == nullptr || compose_self().city_box.shown == 0 || compose_self().mirror_tags == nullptr) return;
+  ComposeRecord& rec = compose_self();
+  if (pack == nullptr || rec.city_box.shown == 0 || rec.mirror_tags == nullptr) return;
   for (int32_t row = 0; row < 5; ++row)
     for (int32_t column = 0; column < 5; ++column) {
-      const int32_t bx = compose_self().city_box.x + kCityBoxSquare * column,
-                    by = compose_self().city_box.y + kCityBoxSquare * row;
+      const int32_t bx = rec.city_box.x + kCityBoxSquare * column,
+                    by = rec.city_box.y + kCityBoxSquare * row;
       const int32_t cx = bx + 12, cy = by + 12;
       if (compose_citybox_has(cx, cy) == 0) continue;
       const uint32_t id = squares_block_record(bx, by, kCityBoxSquare, false);

@@ -90,6 +90,7 @@ void compose_text_track_row(ComposeTextTracker* tr, int32_t x, int32_t y, int64_
 }
 
 int32_t compose_text_track_flush(ComposeTextTracker* tr) {
+  ComposeRecord& self = compose_self();
   if (tr->active == 0 || tr->count == 0) return 0;
   ForgetRegion out[kTextRegionsMax];
   for (int32_t i = 0; i < tr->count; ++i) {
@@ -98,7 +99,7 @@ int32_t compose_text_track_flush(ComposeTextTracker* tr) {
     int32_t margin = kTextMargin;
     Rect rec{0, 0, 0, 0};
     const bool recorded = pack_routines.text_region_rect(g.index, &rec) != 0;
-    if (recorded) host_rect_clip(&rec, compose_self().mirror_width, compose_self().mirror_height);
+    if (recorded) host_rect_clip(&rec, self.mirror_width, self.mirror_height);
     if (g.plain == 0) {
       if (!recorded || g.state == 0 || !inside(g.changed, rec)) return 0;
       f.x0 = rec.x0, f.x1 = rec.x1;
@@ -110,6 +111,6 @@ int32_t compose_text_track_flush(ComposeTextTracker* tr) {
     out[i] = ForgetRegion{f.x0, f.y0, f.x1, f.y1, margin};
   }
   for (int32_t i = 0; i < tr->count; ++i)
-    compose_region_add(&compose_self().regions, Rect{out[i].x0, out[i].y0, out[i].x1, out[i].y1}, out[i].margin);
+    compose_region_add(&self.regions, Rect{out[i].x0, out[i].y0, out[i].x1, out[i].y1}, out[i].margin);
   return 1;
 }

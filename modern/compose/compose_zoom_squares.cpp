@@ -98,9 +98,10 @@ int32_t compose_zoom_records_ready() {
 }
 
 const SquareRecord* compose_square_cached(int64_t column, int32_t row) {
-  if (compose_self().zsq_cache == nullptr || row < 0 || row > 49) return nullptr;
+  ComposeRecord& rec = compose_self();
+  if (rec.zsq_cache == nullptr || row < 0 || row > 49) return nullptr;
   const SquareRecord* r = compose_square_slot(column, row);
-  if (r == nullptr || zsq_generation(r) != compose_self().zoom_generation || zsq_column(r) != column) return nullptr;
+  if (r == nullptr || zsq_generation(r) != rec.zoom_generation || zsq_column(r) != column) return nullptr;
   return r;
 }
 
@@ -184,12 +185,13 @@ const SquareRecord* compose_square_record(const PackState* pack, int64_t column,
 
 SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column, int32_t row,
                                                  const ComposeTagReader* reader) {
+  ComposeRecord& self = compose_self();
   SquarePlacementList& list = zsq_list;
   const ComposeTagReader key = reader != nullptr ? *reader : ComposeTagReader{nullptr, nullptr};
-  if (list.gathered != 0 && list.generation == compose_self().zoom_generation && list.pack == pack &&
+  if (list.gathered != 0 && list.generation == self.zoom_generation && list.pack == pack &&
       list.reader.pixel == key.pixel && list.reader.context == key.context && list.column == column && list.row == row)
     return &list;
-  list.generation = compose_self().zoom_generation;
+  list.generation = self.zoom_generation;
   list.pack = pack;
   list.reader = key;
   list.column = column;

@@ -32,14 +32,10 @@ void BM_ComposeEntry(benchmark::State& state) {
   const int64_t mode = state.range(3);
   compose_fresh();
   PackFake pack;
-  bench_scene_pack(pack);
-  compose_arm_provenance();
-  compose_set_enabled(1);
+  bench_scene_switch_on(pack);
   {
     ComposeScene scene(kBenchSceneW, kBenchSceneH);
-    bench_scene_draw(scene);
-    scene.frame();
-    ComposeSceneTarget target(scene, view, fw, fh);
+    ComposeSceneTarget target = bench_scene_target(scene, view, fw, fh);
     std::vector<uint32_t> plain = target.frame, copy(target.frame.size());
     parallel_set_cap(threads);
     PresScaler scaler{};

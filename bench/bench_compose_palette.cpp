@@ -33,9 +33,7 @@ void BM_PalettePass(benchmark::State& state) {
   compose_fresh();
   PackFake pack;
   pack.glyph_asks_kept = 0;  // every ink pixel asks: a 4K frame's record would be millions long, and nothing reads it
-  bench_scene_pack(pack);
-  compose_arm_provenance();
-  compose_set_enabled(1);
+  bench_scene_switch_on(pack);
   {
     ComposeScene scene(kBenchSceneW, kBenchSceneH);
     bench_scene_draw(scene);

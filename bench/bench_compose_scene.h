@@ -44,6 +44,21 @@ inline void bench_scene_draw(ComposeScene& scene) {
   scene.picture(kBenchSceneBlendSlot, Rect{400, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneBlendEntry, 400, 0);
 }
 
+// The compositor switched on over the scene's pack, filled and installed here.
+inline void bench_scene_switch_on(PackFake& pack) {
+  bench_scene_pack(pack);
+  compose_arm_provenance();
+  compose_set_enabled(1);
+}
+
+// The scene's screen drawn and framed, and a frame of its own holding the screen scaled as the controller does.
+inline ComposeSceneTarget bench_scene_target(ComposeScene& scene, const ViewMapping& view, int32_t frame_w,
+                                             int32_t frame_h) {
+  bench_scene_draw(scene);
+  scene.frame();
+  return ComposeSceneTarget(scene, view, frame_w, frame_h);
+}
+
 // The whole frame composed from scratch, as the controller asks for it.
 inline void bench_scene_full(ComposeSceneTarget& target, const ViewMapping& view) {
   compose_request_full("bench");

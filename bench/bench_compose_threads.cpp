@@ -30,14 +30,10 @@ void BM_ComposeThreads(benchmark::State& state) {
   const ViewMapping view = bench_compose_view(kThreadsFrameW, kThreadsFrameH, 0);
   compose_fresh();
   PackFake pack;
-  bench_scene_pack(pack);
-  compose_arm_provenance();
-  compose_set_enabled(1);
+  bench_scene_switch_on(pack);
   {
     ComposeScene scene(kBenchSceneW, kBenchSceneH);
-    bench_scene_draw(scene);
-    scene.frame();
-    ComposeSceneTarget target(scene, view, kThreadsFrameW, kThreadsFrameH);
+    ComposeSceneTarget target = bench_scene_target(scene, view, kThreadsFrameW, kThreadsFrameH);
     const Rect whole{0, 0, kThreadsFrameW, kThreadsFrameH};
     const std::vector<uint32_t> plain = target.frame;
     auto compose_whole = [&] {

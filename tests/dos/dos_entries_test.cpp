@@ -170,6 +170,7 @@ TEST(DosEntries, MessageInvalidateAndFrameOrders) {
   e->saves.showing = 1;
   parts.clear();
   dos_update_pointer(e);
+  ASSERT_GE(parts.heard().size(), 2u);
   EXPECT_EQ(parts.heard()[parts.heard().size() - 2], "dos_set_pointer_hidden(0)")
       << "the title's sequence leaves the pointer over the saved-game picker";
 }

@@ -1,5 +1,5 @@
-// STAND-IN(dos): the leader box's note and the custom-world screen's key, noted in the instance's
-// answers record; the spaceship screen's colour scheme for the boxes over it.
+// STAND-IN(dos): the leader box's note and the custom-world screen's key, noted in the answers record the
+// tests install (nothing in the program, which has none); the spaceship screen's colour scheme for the boxes over it.
 #include "dos/leader/dos_leader.h"
 
 #include "dos/core/dos_engine.h"

@@ -48,5 +48,5 @@ int32_t dos_custom_row(const DosEngine* engine);
 DosMenu* dos_custom_row_record(DosEngine* engine);
 const int8_t* dos_custom_row_text(const DosEngine* engine, int32_t* length);
 
-// STAND-IN(dos): a key passed on to the custom-world screen, noted in the instance's DosModuleAnswers.
+// STAND-IN(dos): a key passed on to the custom-world screen, noted in the DosModuleAnswers the tests install.
 void dos_custom_key(DosEngine* engine, int32_t key);

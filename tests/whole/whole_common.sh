@@ -252,6 +252,23 @@ window_equals() {
     qor_nap 0.25
   done
   fail "the screen differs from $label: $differ pixels (the last look: $shot)"
+  window_difference_told "$shot" "$want"
+}
+
+# Where a look differs from its golden, told in the log, since a run elsewhere keeps only what it printed: the
+# bounding box of the differing pixels and the commonest colours there in the look and in the golden.
+window_difference_told() {
+  local box
+  box=$(compare -compose src -highlight-color white -lowlight-color black "$1" "$2" png:- 2>/dev/null |
+    convert - -format '%@' info: 2>/dev/null)
+  [ -n "$box" ] && [ "${box#0x0}" = "$box" ] || return 0
+  echo "  the differing pixels lie in $box (width x height + left + top)"
+  local which
+  for which in "$1" "$2"; do
+    echo "  the commonest colours there in $(basename "$which"):" \
+      $(convert "$which" -crop "$box" +repage -format %c histogram:info:- 2>/dev/null | sort -rn | head -4 |
+        sed -E 's/^ *([0-9]+):.*(#[0-9A-Fa-f]{6}).*/\1x\2/')
+  done
 }
 
 # Returns once a line of the program's log after its first <n> lines matches the expression <expression> (whole),
@@ -333,4 +350,5 @@ native_window_equals() {
     qor_nap 0.25
   done
   fail "the screen differs from $3: $differ pixels (the last look: $shot)"
+  window_difference_told "$shot" "$2"
 }

@@ -8,15 +8,17 @@
 // after the other so that the four share every moment's load: the Windows look its picture blitted
 // and scaled into the window (the plain scaled game picture, the yardstick); the Modern look the same,
 // then the whole frame composed over it by the compositor, as the controller draws with it on; each
-// 68000 look told of the whole core frame, its map scene made to redraw whole, its frame stepped and
-// its picture scaled into the window as the controller lays a picture of that size out. Each look's
-// first frame is drawn untimed before the iterations. Checks: each 68000 look shows its map scene, the
-// Modern picture differs from the Windows one where the pack's art replaced the game's, and, the
-// window filled with a colour of the iteration's own before each look, every frame's checksum over
-// the picture equals the look's first measured one (a pixel left unwritten or drawn otherwise changes
-// it). Counters: each look's presented frames per second (windows_fps, modern_fps, amiga_fps,
-// atarist_fps) and each other look's frame time over the Windows look's in the same iterations
-// (modern_x_windows, amiga_x_windows, atarist_x_windows).
+// 68000 look told of the whole core frame, its map scene made to redraw whole, its frame stepped at
+// the moment's time and its picture scaled into the window as the controller lays a picture of that
+// size out. Each look's first two frames are drawn untimed before the iterations. Checks: each 68000
+// look shows its map scene and its scene draws the change it is given at every frame; each of the
+// Modern look's composes is whole, and its picture differs from the Windows one where the pack's art
+// replaced the game's; and, the window filled with a colour of the frame's own before each look,
+// every frame's checksum over the picture equals the look's second untimed one (a pixel left
+// unwritten or drawn otherwise changes it).
+// Counters: each look's presented frames per second (windows_fps, modern_fps, amiga_fps, atarist_fps)
+// and each other look's frame time over the Windows look's in the same iterations (modern_x_windows,
+// amiga_x_windows, atarist_x_windows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,6 +105,12 @@ struct LooksMoment {
   LooksScaled scaled[kLooksCount];
 };
 
+// A colour of the frame's own under it: a pixel the look leaves unwritten changes the frame's checksum.
+void looks_fill(LooksMoment& m, int64_t frame, int32_t look) {
+  std::fill(m.host.begin(), m.host.end(), static_cast<uint32_t>(frame) * 0x9E3779B9u + static_cast<uint32_t>(look));
+  benchmark::ClobberMemory();
+}
+
 // One look's whole frame of the moment into the window.
 void looks_present(LooksMoment& m, int32_t look) {
   const Rect whole{0, 0, m.width, m.height};
@@ -117,7 +125,12 @@ void looks_present(LooksMoment& m, int32_t look) {
       modern_routines.compose_mirror_check(m.pixels.data(), m.width, m.height, m.palette.data(), &taken);
       compose_request_full("bench");
       const Rect client{0, 0, m.host_w, m.host_h};
+      const int32_t tick = compose_self().tick;
       modern_routines.compose_frame(ws, m.host.data(), m.host_w, m.host_h, &m.scaled[look].view, &client);
+      // Each compose moves the compositor's tick on, a whole one its mark of the last whole compose with it.
+      const ComposeRecord& rec = compose_self();
+      if ((rec.tick == tick || rec.full_tick != rec.tick) && g_looks.error.empty())
+        g_looks.error = "the Modern look's compose was not whole";
     }
     return;
   }
@@ -125,12 +138,20 @@ void looks_present(LooksMoment& m, int32_t look) {
   const PresentationOps* ops = m68_presentation(kLooksEditions[look]);
   Rect d = whole;
   ops->invalidate(ops->context, m.pixels.data(), m.width, m.height, m.palette.data(), &d);
-  // A change the map scene follows, so that it redraws whole.
-  if (auto* map = static_cast<M68MapModule*>(m68_core(e)->states[kM68SceneMap])) ++map->state.change;
+  // A change the map scene follows, so that it redraws whole; the scene notes the change it drew.
+  auto* map = static_cast<M68MapModule*>(m68_core(e)->states[kM68SceneMap]);
+  if (map == nullptr) {
+    if (g_looks.error.empty()) g_looks.error = std::string("the ") + kLooksNames[look] + " look has no map scene";
+    return;
+  }
+  const uint32_t drawn = map->scene.last_change;
+  ++map->state.change;
   ops->frame(ops->context, m.at);
   Rect damage{};
   const Surface* s = ops->surface_with_damage(ops->context, &damage);
   if (s != nullptr) m.scaled[look].scale(s, m.host.data(), m.host_w, m.host_h);
+  if ((s == nullptr || map->scene.last_change == drawn) && g_looks.error.empty())
+    g_looks.error = std::string("the ") + kLooksNames[look] + " look's map scene did not redraw";
 }
 
 void looks_present_frames() {
@@ -153,38 +174,36 @@ void looks_present_frames() {
   zoom_routines.take_core_frame(m.pixels.data(), m.width, m.height, m.palette.data(), &whole);
   zoom_routines.sync();
   modern_routines.compose_set_enabled(1);
-  // Each look's first frame, untimed: the compositor's and the scenes' caches made, and the checks' grounds.
+  // Each look's first frame, untimed, makes the compositor's and the scenes' caches; the second, drawn over a fill
+  // of its own, is the ground of the look's checks.
+  uint64_t sums[kLooksCount] = {};
+  std::vector<uint32_t> plain;
   for (int32_t look = 0; look < kLooksCount; ++look) {
     looks_present(m, look);
+    looks_fill(m, 0, look);
+    looks_present(m, look);
+    sums[look] = looks_checksum(m.host, m.host_w, m.host_h, m.scaled[look].view);
     const int32_t edition = kLooksEditions[look];
-    if (edition >= 0 && m68_current_scene(m68_edition(edition)) != kM68SceneMap)
+    if (edition >= 0 && m68_current_scene(m68_edition(edition)) != kM68SceneMap && g_looks.error.empty())
       g_looks.error = std::string("the ") + kLooksNames[look] + " look showed no map scene";
+    if (look == kLooksWindows) plain = m.host;
+    // The Modern look's picture differs from the Windows look's where the pack's art replaced the game's.
+    if (look == kLooksModern && looks_checksum(plain, m.host_w, m.host_h, m.scaled[look].view) == sums[look] &&
+        g_looks.error.empty())
+      g_looks.error = "the Modern look drew none of the pack's art";
   }
-  // The Modern look's picture differs from the Windows look's where the pack's art replaced the game's.
-  {
-    looks_present(m, kLooksWindows);
-    const std::vector<uint32_t> plain = m.host;
-    looks_present(m, kLooksModern);
-    int64_t replaced = 0;
-    for (size_t i = 0; i < plain.size(); ++i) replaced += plain[i] != m.host[i] ? 1 : 0;
-    if (replaced == 0 && g_looks.error.empty()) g_looks.error = "the Modern look drew none of the pack's art";
-  }
-  uint64_t sums[kLooksCount] = {};
   benchmark::State& state = *g_looks.state;
   for (auto _ : state) {
     double iteration = 0;
     for (int32_t look = 0; look < kLooksCount; ++look) {
-      // A colour of the iteration's own under the frame: a pixel the look leaves unwritten changes the checksum.
-      std::fill(m.host.begin(), m.host.end(), static_cast<uint32_t>(g_looks.frames) * 0x9E3779B9u + uint32_t(look));
-      benchmark::ClobberMemory();
+      looks_fill(m, g_looks.frames + 1, look);
       const auto t0 = std::chrono::steady_clock::now();
       looks_present(m, look);
       const double s = looks_since(t0);
       g_looks.seconds[look] += s;
       iteration += s;
       const uint64_t sum = looks_checksum(m.host, m.host_w, m.host_h, m.scaled[look].view);
-      if (g_looks.frames == 0) sums[look] = sum;
-      else if (sum != sums[look] && g_looks.error.empty())
+      if (sum != sums[look] && g_looks.error.empty())
         g_looks.error = std::string("the ") + kLooksNames[look] + " look's frame changed between full redraws";
     }
     ++g_looks.frames;
@@ -201,14 +220,15 @@ void looks_present_frames() {
   }
 }
 
-// The pack of the whole program's Modern runs: a terrain sheet of the map's square size and the units' pictures.
+// A pack as the whole program's Modern runs load: a terrain sheet of the map's square size, each cell of a colour of
+// its column and row, and the pictures of the 28 unit types (the tests' pack writer's).
 void looks_write_pack(const std::filesystem::path& dir) {
   constexpr int32_t kCell = 32, kSide = kCell * 16;
   std::vector<uint32_t> sheet(static_cast<size_t>(kSide) * kSide);
   for (int32_t y = 0; y < kSide; ++y)
     for (int32_t x = 0; x < kSide; ++x)
-      sheet[static_cast<size_t>(y) * kSide + x] =
-          0xFF000000u | uint32_t(0x30 + 12 * (x / kCell)) << 16 | uint32_t(0x40 + 10 * (y / kCell)) << 8 | uint32_t(x ^ y);
+      sheet[static_cast<size_t>(y) * kSide + x] = 0xFF000000u | uint32_t(0x30 + 12 * (x / kCell)) << 16 |
+                                                  uint32_t(0x40 + 10 * (y / kCell)) << 8 | uint32_t(x ^ y);
   ModernPackWriter pack;
   const std::string units = modern_pack_unit_assets(pack);
   pack.set_manifest(R"({"name":"looks","version":1,"terrain":{"sheet":"terrain.png","cell":32},"assets":[)" + units +

@@ -193,6 +193,11 @@ void looks_present_frames() {
       g_looks.error = "the Modern look drew none of the pack's art";
   }
   benchmark::State& state = *g_looks.state;
+  if (!g_looks.error.empty()) {
+    modern_routines.compose_set_enabled(0);
+    state.SkipWithError(g_looks.error.c_str());
+    return;
+  }
   for (auto _ : state) {
     double iteration = 0;
     for (int32_t look = 0; look < kLooksCount; ++look) {
@@ -296,7 +301,7 @@ void BM_LooksPresentedFramesAgainstWindows(benchmark::State& state) {
   LooksBench bench;
   bench.go(state);
   if (!g_looks.measured) state.SkipWithError("the game never waited for the player's first order");
-  else if (!g_looks.error.empty()) state.SkipWithError(g_looks.error.c_str());
+  else if (!g_looks.error.empty() && !state.error_occurred()) state.SkipWithError(g_looks.error.c_str());
 }
 BENCHMARK(BM_LooksPresentedFramesAgainstWindows)
     ->ArgNames({"width", "height"})

@@ -28,7 +28,7 @@ TEST(GameScreens, EveryScreenOpensAndClosesOnCallsTheProbesReport) {
       EXPECT_NE(kProbeHooks[s.closing_hook].flags & s.closing_phase, 0) << "its closing is not reported";
     }
   }
-  EXPECT_EQ(names.size(), 86u);
+  EXPECT_EQ(names.size(), 91u);
   EXPECT_EQ(game_screen_opening_hook(kGameScreenNone), kHookNone);
   EXPECT_EQ(game_screen_closing_phase(kGameScreenCount), 0);
 }

@@ -10,13 +10,19 @@
 #include "dos/reports/dos_reports.h"
 #include "formats/dos/dos_data.h"
 #include "present/core_events.h"
+#include "present/game_screens.h"
 #include "present/probe.h"
 
 const DosScreenDef kDosScreenDefTable[kDosScreenDefs] = {
-#define DOS_SCREEN(id, kind, cls, open_hook, open_ra, close_hook, close_ra, close_phase, tpl) \
-  {id, kind, open_hook, open_ra, close_hook, close_ra, close_phase, tpl, cls},
+#define DOS_SCREEN(id, kind, cls, screen, open_ra, close_ra, tpl)                                   \
+  {id,  kind, game_screen_opening_hook(screen), open_ra, game_screen_closing_hook(screen), close_ra, \
+   game_screen_closing_phase(screen), tpl, cls},
+#define DOS_SCREEN_FOLLOWED(screen, where)
+#define DOS_SCREEN_NOT_SHOWN(screen)
 #include "dos/core/dos_screen_defs.def"
 #undef DOS_SCREEN
+#undef DOS_SCREEN_FOLLOWED
+#undef DOS_SCREEN_NOT_SHOWN
 };
 
 namespace {
@@ -28,18 +34,22 @@ struct DefCounts {
 constexpr DefCounts count_defs() {
   DefCounts c;
   int32_t expected = 1;
-#define DOS_SCREEN(id, kind, cls, open_hook, open_ra, close_hook, close_ra, close_phase, tpl) \
-  ++c.rows;                                                                                   \
-  c.ordered += (id) == expected++ ? 1 : 0;                                                    \
-  if ((kind) == 0) {                                                                          \
-    ++c.empty;                                                                                \
-  } else if ((open_hook) != kDosNoHook) {                                                     \
-    ++c.opened;                                                                               \
-  } else {                                                                                    \
-    ++c.unopened;                                                                             \
+#define DOS_SCREEN(id, kind, cls, screen, open_ra, close_ra, tpl) \
+  ++c.rows;                                                      \
+  c.ordered += (id) == expected++ ? 1 : 0;                       \
+  if ((kind) == 0) {                                             \
+    ++c.empty;                                                   \
+  } else if (game_screen_opening_hook(screen) != kDosNoHook) {   \
+    ++c.opened;                                                  \
+  } else {                                                       \
+    ++c.unopened;                                                \
   }
+#define DOS_SCREEN_FOLLOWED(screen, where)
+#define DOS_SCREEN_NOT_SHOWN(screen)
 #include "dos/core/dos_screen_defs.def"
 #undef DOS_SCREEN
+#undef DOS_SCREEN_FOLLOWED
+#undef DOS_SCREEN_NOT_SHOWN
   return c;
 }
 
@@ -47,14 +57,36 @@ constexpr DefCounts kCounts = count_defs();
 static_assert(kCounts.rows == kDosScreenDefs && kCounts.ordered == kDosScreenDefs, "one row an id, in id order");
 static_assert(kCounts.opened == 79 && kCounts.unopened == 61 && kCounts.empty == 1,
               "79 rows with an opening hook, 61 without, one empty");
+static_assert(kDosNoHook == kHookNone, "the game screens' no function is the table's no hook");
+
+// Every game screen has rows of the table or is named once in the list after them, never both.
+constexpr bool screen_defs_cover_every_game_screen() {
+  std::array<int32_t, kGameScreenCount> rows{}, listed{};
+#define DOS_SCREEN(id, kind, cls, screen, open_ra, close_ra, tpl) \
+  if ((screen) < kGameScreenCount) ++rows[screen];
+#define DOS_SCREEN_FOLLOWED(screen, where) ++listed[screen];
+#define DOS_SCREEN_NOT_SHOWN(screen) ++listed[screen];
+#include "dos/core/dos_screen_defs.def"
+#undef DOS_SCREEN
+#undef DOS_SCREEN_FOLLOWED
+#undef DOS_SCREEN_NOT_SHOWN
+  for (uint16_t i = 0; i < kGameScreenCount; ++i)
+    if (listed[i] > 1 || (rows[i] > 0) == (listed[i] > 0)) return false;
+  return true;
+}
+static_assert(screen_defs_cover_every_game_screen(), "each game screen has rows or is listed as followed or not shown");
 
 // Which hooks open any definition: a call of another hook is never searched.
 constexpr std::array<uint8_t, kProbeHookCount> opening_hooks() {
   std::array<uint8_t, kProbeHookCount> set{};
-#define DOS_SCREEN(id, kind, cls, open_hook, open_ra, close_hook, close_ra, close_phase, tpl) \
-  if ((open_hook) < kProbeHookCount) set[open_hook] = 1;
+#define DOS_SCREEN(id, kind, cls, screen, open_ra, close_ra, tpl) \
+  if (game_screen_opening_hook(screen) < kProbeHookCount) set[game_screen_opening_hook(screen)] = 1;
+#define DOS_SCREEN_FOLLOWED(screen, where)
+#define DOS_SCREEN_NOT_SHOWN(screen)
 #include "dos/core/dos_screen_defs.def"
 #undef DOS_SCREEN
+#undef DOS_SCREEN_FOLLOWED
+#undef DOS_SCREEN_NOT_SHOWN
   return set;
 }
 constexpr std::array<uint8_t, kProbeHookCount> kOpeningHooks = opening_hooks();

@@ -12,15 +12,38 @@
 #include "m68/core/m68_menu_list.h"
 #include "m68/core/m68_pointer.h"
 #include "m68/m68_routines.h"
+#include "present/game_screens.h"
 #include "present/pres_ops.h"
 
 struct EditionSource;
 struct M68Core;
 
 // The scene numbers, kM68Scene<name> (m68_scenes.def).
-#define M68_SCENE(number, name, text, opened_by) inline constexpr int32_t kM68Scene##name = number;
+#define M68_SCENE(number, name, text, ...) inline constexpr int32_t kM68Scene##name = number;
+#define M68_SCREEN_FOLLOWED(screen, where)
+#define M68_SCREEN_NOT_SHOWN(screen)
 #include "m68/core/m68_scenes.def"
 #undef M68_SCENE
+#undef M68_SCREEN_FOLLOWED
+#undef M68_SCREEN_NOT_SHOWN
+
+// Every game screen is shown by a scene or named once in the list after the scenes, never both.
+constexpr bool m68_scenes_cover_every_game_screen() {
+  int32_t shown[kGameScreenCount] = {}, listed[kGameScreenCount] = {};
+#define M68_SCENE(number, name, text, ...)                     \
+  for (const uint16_t screen : {kGameScreenNone, __VA_ARGS__}) \
+    if (screen < kGameScreenCount) ++shown[screen];
+#define M68_SCREEN_FOLLOWED(screen, where) ++listed[screen];
+#define M68_SCREEN_NOT_SHOWN(screen) ++listed[screen];
+#include "m68/core/m68_scenes.def"
+#undef M68_SCENE
+#undef M68_SCREEN_FOLLOWED
+#undef M68_SCREEN_NOT_SHOWN
+  for (uint16_t i = 0; i < kGameScreenCount; ++i)
+    if (listed[i] > 1 || (shown[i] > 0) == (listed[i] > 0)) return false;
+  return true;
+}
+static_assert(m68_scenes_cover_every_game_screen(), "each game screen has a scene or is listed as followed or not shown");
 inline constexpr int32_t kM68SceneCount = kM68SceneTrackedWindow + 1;
 inline constexpr int32_t kM68Tracked = 8;
 

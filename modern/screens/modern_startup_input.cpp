@@ -11,6 +11,7 @@
 #include "modern/screens/modern_startup_pages.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
+#include "present/game_screens.h"
 #include "present/probe.h"
 #include "present/probe_tables.h"
 #include "w16/gdi/w16_region.h"
@@ -615,19 +616,21 @@ void modern_startup_input_on_call(const CallEvent& event) {
   ModernStartupState& s = msin_state();
   ModernStartupInput& in = s.input;
   const bool entry = event.phase == 1;
-  // The exit's return address comes from the shadow stack and may be missing.
-  auto at = [&event, entry](uint16_t hook, uint32_t site) {
-    return event.hook == hook && (event.return_address == site || (!entry && event.return_address == 0));
+  // A start-up screen's opening call from the title menu's place; the exit closes it. The exit's
+  // return address comes from the shadow stack and may be missing.
+  auto at = [&event, entry](uint16_t screen, uint32_t site) {
+    return event.hook == game_screen_opening_hook(screen) &&
+           (event.return_address == site || (!entry && event.return_address == 0));
   };
-  if (at(kHookCustomizeWorldDialog, kMsinCustomReturn)) {
+  if (at(kGameScreenCustomizeWorld, kMsinCustomReturn)) {
     in.custom_call = entry ? 1 : 0;
     if (!entry) s.custom_window = 0;
-  } else if (at(kHookShowHallOfFame, kMsinFameReturn)) {
+  } else if (at(kGameScreenHallOfFame, kMsinFameReturn)) {
     in.fame_call = entry ? 1 : 0;
     if (!entry) s.fame_window = 0;
-  } else if (at(kHookLoadGameFromFileDialog, kMsinLoadReturn) || at(kHookShowSaveFileDialog, kMsinSaveReturn)) {
+  } else if (at(kGameScreenLoadGame, kMsinLoadReturn) || at(kGameScreenSaveGame, kMsinSaveReturn)) {
     if (entry) {
-      in.saves_mode = event.hook == kHookLoadGameFromFileDialog ? 1 : 2;
+      in.saves_mode = event.hook == game_screen_opening_hook(kGameScreenLoadGame) ? 1 : 2;
     } else if (in.saves_mode != 0) {
       in.saves_mode = 0;
       modern_saves_finish();

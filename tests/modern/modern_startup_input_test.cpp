@@ -414,4 +414,28 @@ TEST_F(ModernStartupInputTest, TheHallOfFameDialogOfTheGamesCallIsFollowedAndIts
   EXPECT_EQ(s().input.fame_call, 0);
 }
 
+// The saved games' calls from the title menu's places open the load screen and the save screen, a
+// call of either from any other place opens neither, and the opening call's exit closes it.
+TEST_F(ModernStartupInputTest, TheSavedGamesCallsOfTheTitlesPlacesOpenTheLoadAndTheSaveScreen) {
+  struct Case {
+    uint16_t hook;
+    uint32_t return_address;
+    int32_t mode;
+  };
+  const Case cases[] = {{kHookLoadGameFromFileDialog, 0x11E00807, 1},
+                        {kHookShowSaveFileDialog, 0x1198017D, 2},
+                        {kHookShowSaveFileDialog, 0x118000AC, 0},
+                        {kHookLoadGameFromFileDialog, 0x1198017D, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.return_address);
+    CallEvent call{c.hook, 1, 1, 0, c.return_address, -1, 0, 0};
+    modern_startup_on_call(call);
+    EXPECT_EQ(s().input.saves_mode, c.mode);
+    call.phase = 2;
+    call.return_address = 0;
+    modern_startup_on_call(call);
+    EXPECT_EQ(s().input.saves_mode, 0);
+  }
+}
+
 }  // namespace

@@ -50,6 +50,22 @@ class GrColourMatcher {
     if ((red | green | blue) <= 0xFF) {
       const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
       if ((info & (kListed | 0xFF0000u)) == (kListed | 0x10000u)) return cache_[info & 0xFFFF];
+      // A top cell's list of several of the 16 colours: the first of the nearest, every candidate
+      // measured and kept without a branch.
+      if ((info & kListed) && plain_squares_) {
+        const uint8_t* list = cache_ + (info & 0xFFFF);
+        const uint32_t n = (info >> 16) & 0xFF;
+        uint32_t best = 0xFFFFFFFFu, far = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+          far |= list[i];
+          const int32_t* colour = colours_[list[i] & 15];
+          const int32_t dr = static_cast<int32_t>(red) - colour[0], dg = static_cast<int32_t>(green) - colour[1],
+                        db = static_cast<int32_t>(blue) - colour[2];
+          const uint32_t key = static_cast<uint32_t>(dr * dr + dg * dg + db * db) << 4 | i;  // ties: the first
+          best = key < best ? key : best;
+        }
+        if (far < 16 && n != 0 && n <= 16) return list[best & 15];
+      }
     }
     return find_slowly(red, green, blue);
   }

@@ -209,11 +209,14 @@ bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r
     const uint8_t src = src_bytes[x];
     const int16_t* colour = cache.picture[src];
     int16_t c[3];
-    uint64_t error = 0;
-    if (r.diffused) std::memcpy(&error, error_row + x * kErrorEntryBytes, 8);
     for (uint32_t k = 0; k < 3; ++k) {
       c[k] = colour[k];
-      if (r.diffused) c[k] = static_cast<int16_t>(c[k] + static_cast<int16_t>(error >> (16 * k)));
+      // Word by word, as the taps wrote them: a wider read could not take its bytes from those stores.
+      if (r.diffused) {
+        int16_t error;
+        std::memcpy(&error, error_row + x * kErrorEntryBytes + 2 * k, 2);
+        c[k] = static_cast<int16_t>(c[k] + error);
+      }
       if (c[k] < 0) c[k] = 0;
       if (c[k] > 255) c[k] = 255;
     }

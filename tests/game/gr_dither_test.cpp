@@ -509,6 +509,40 @@ TEST_F(GrDitherTest, MatchesWorkedOutWithoutTheirCallsLeaveTheMachineAsTheCallsD
   }
 }
 
+// A probe on a function a match's call enters (the range search, or the copy of a cell's list into
+// the cache) that turns a probe on FindNearestPaletteColor on at its first call; the matches counted
+// from then on.
+uint32_t g_watched_matches = 0;
+int32_t count_watched_match(uint16_t, uint8_t, const FunctionRecord* r, uint32_t, uint16_t, uint16_t) {
+  if (r == VM_FN(FindNearestPaletteColor)) ++g_watched_matches;
+  return 0;
+}
+int32_t watch_matches_from_first_call(uint16_t, uint8_t, const FunctionRecord* r, uint32_t, uint16_t, uint16_t) {
+  if (r != VM_FN(KdTreeRangeSearch) && r != VM_FN(_fmemcpy)) return 0;
+  const uint32_t keys[] = {VM_FN(FindNearestPaletteColor)->address};
+  const uint8_t flags[] = {kVmHookOnEntry};
+  vm_set_call_hooks(keys, flags, 1, count_watched_match);
+  return 0;
+}
+
+// A probe that a match's call reaches is seen at once: the probe it turns on makes every later
+// pixel's match a call, in the row it came in as in the rows after. Probes on other functions do not
+// stop the matches worked out without their calls (the host-row test above runs with two).
+TEST_F(GrDitherTest, AProbeTheMatchesReachTakesEffectWithinTheRow) {
+  constexpr uint32_t kW = 40, kH = 3;
+  std::vector<std::vector<uint8_t>> picture(kH, std::vector<uint8_t>(kW));
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x = 0; x < kW; ++x) picture[y][x] = static_cast<uint8_t>(10 + (x * 5 + y) % 3);
+  for (const FunctionRecord* entered : {VM_FN(KdTreeRangeSearch), VM_FN(_fmemcpy)}) {
+    g_watched_matches = 0;
+    const uint32_t keys[] = {entered->address};
+    const uint8_t flags[] = {kVmHookOnEntry};
+    ASSERT_EQ(vm_set_call_hooks(keys, flags, 1, watch_matches_from_first_call), 0);
+    dither(picture, 128);
+    EXPECT_EQ(g_watched_matches, kW * kH - 1) << "every match after the first pixel's, " << entered->name;
+  }
+}
+
 TEST_F(GrDitherTest, RotatingMovesTheFirstRowPointerBehindTheOthers) {
   const FarPtr rows = scratch(0xC400);
   for (uint32_t i = 0; i < 5; ++i) vm_write32(rows + 4 * i, 0x10000000u + i);

@@ -381,6 +381,7 @@ int32_t GrColourMatcher::find_slowly(uint32_t red, uint32_t green, uint32_t blue
       if (!(info & kListed)) return -1;
     }
   }
+  if (info & kOne) return static_cast<int32_t>(info & 0xFF);
   const uint8_t* list = cache_ + (info & 0xFFFF);
   const uint32_t n = (info >> 16) & 0xFF;
   if (n == 1) return list[0];
@@ -413,7 +414,8 @@ uint32_t GrColourMatcher::cell_info(uint32_t cell) const {
 }
 
 uint32_t GrColourMatcher::resolve_top(uint32_t top) {
-  const uint32_t info = cell_info(top);
+  uint32_t info = cell_info(top);
+  if ((info & kListed) && ((info >> 16) & 0xFF) == 1) info = kListed | kOne | 1u << 16 | cache_[info & 0xFFFF];
   top_[top & 4095] = info;
   return info;
 }

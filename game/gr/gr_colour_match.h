@@ -49,7 +49,7 @@ class GrColourMatcher {
     // A top cell whose list is of one colour answers at once.
     if ((red | green | blue) <= 0xFF) {
       const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
-      if ((info & (kListed | 0xFF0000u)) == (kListed | 0x10000u)) return cache_[info & 0xFFFF];
+      if (info & kOne) return static_cast<int32_t>(info & 0xFF);
       // A top cell's list of several of the 16 colours: the first of the nearest, every candidate
       // measured and kept without a branch.
       if ((info & kListed) && plain_squares_) {
@@ -71,9 +71,10 @@ class GrColourMatcher {
   }
 
  private:
-  static constexpr uint32_t kListed = 0x80000000u, kSplit = 0x40000000u;
+  static constexpr uint32_t kListed = 0x80000000u, kSplit = 0x40000000u, kOne = 0x20000000u;
   // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'
-  // first entry, or 0 (empty, or not to be read).
+  // first entry, or 0 (empty, or not to be read). A top cell's list of one colour is kept as
+  // {kListed, kOne, 1 << 16, the colour}: its answer without a read of the cache.
   int32_t find_slowly(uint32_t red, uint32_t green, uint32_t blue);
   uint32_t cell_info(uint32_t cell) const;
   uint32_t resolve_top(uint32_t top);

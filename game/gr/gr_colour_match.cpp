@@ -193,11 +193,8 @@ uint32_t KdTreeRangeSearch(uint32_t ret, uint16_t node) {
     const int16_t low[3] = {sword(gg::g_searchMinR), sword(gg::g_searchMinG), sword(gg::g_searchMinB)};
     const int16_t high[3] = {sword(gg::g_searchMaxR), sword(gg::g_searchMaxG), sword(gg::g_searchMaxB)};
     const FarPtr palette = gg_read32(gg::g_kdPalette, 0);
-    // The colour's three bytes at once where the game's memory holds them whole.
-    const FarPtr entry = vm_far_add(palette, 4u * colour);
-    const uint8_t* bytes = vm_off(entry) <= 0xFFFDu ? vm_try_host(entry, 3) : nullptr;
     const auto component = [&](uint32_t a) -> int16_t {
-      return bytes != nullptr ? bytes[a] : static_cast<uint8_t>(vm_read8(vm_far_add(palette, 4u * colour + a)));
+      return static_cast<uint8_t>(vm_read8(vm_far_add(palette, 4u * colour + a)));
     };
     const int16_t v = component(axis);
     const bool low_side = v >= low[axis];

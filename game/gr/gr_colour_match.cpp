@@ -29,7 +29,7 @@ const GameGlobal* const kBoxMin[3] = {&gg::g_searchMinR, &gg::g_searchMinG, &gg:
 const GameGlobal* const kBoxMax[3] = {&gg::g_searchMaxR, &gg::g_searchMaxG, &gg::g_searchMaxB};
 const GameGlobal* const kCentre[3] = {&gg::g_searchCentreR, &gg::g_searchCentreG, &gg::g_searchCentreB};
 
-int16_t sword(const GameGlobal& g) { return static_cast<int16_t>(gg_word(g)); }
+VM_INLINE int16_t sword(const GameGlobal& g) { return static_cast<int16_t>(gg_word(g)); }
 
 uint8_t palette_component(uint16_t colour, uint32_t axis) {
   return static_cast<uint8_t>(vm_read8(vm_far_add(gg_read32(gg::g_kdPalette, 0), 4u * colour + axis)));
@@ -378,6 +378,7 @@ int32_t GrColourMatcher::find_slowly(uint32_t red, uint32_t green, uint32_t blue
       if (!(info & kListed)) return -1;
     }
   }
+  if (info & kOne) return static_cast<int32_t>(info & 0xFF);
   const uint8_t* list = cache_ + (info & 0xFFFF);
   const uint32_t n = (info >> 16) & 0xFF;
   if (n == 1) return list[0];
@@ -410,7 +411,8 @@ uint32_t GrColourMatcher::cell_info(uint32_t cell) const {
 }
 
 uint32_t GrColourMatcher::resolve_top(uint32_t top) {
-  const uint32_t info = cell_info(top);
+  uint32_t info = cell_info(top);
+  if ((info & kListed) && ((info >> 16) & 0xFF) == 1) info = kListed | kOne | 1u << 16 | cache_[info & 0xFFFF];
   top_[top & 4095] = info;
   return info;
 }

@@ -49,15 +49,32 @@ class GrColourMatcher {
     // A top cell whose list is of one colour answers at once.
     if ((red | green | blue) <= 0xFF) {
       const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
-      if ((info & (kListed | 0xFF0000u)) == (kListed | 0x10000u)) return cache_[info & 0xFFFF];
+      if (info & kOne) return static_cast<int32_t>(info & 0xFF);
+      // A top cell's list of several of the 16 colours: the first of the nearest, every candidate
+      // measured and kept without a branch.
+      if ((info & kListed) && plain_squares_) {
+        const uint8_t* list = cache_ + (info & 0xFFFF);
+        const uint32_t n = (info >> 16) & 0xFF;
+        uint32_t best = 0xFFFFFFFFu, far = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+          far |= list[i];
+          const int32_t* colour = colours_[list[i] & 15];
+          const int32_t dr = static_cast<int32_t>(red) - colour[0], dg = static_cast<int32_t>(green) - colour[1],
+                        db = static_cast<int32_t>(blue) - colour[2];
+          const uint32_t key = static_cast<uint32_t>(dr * dr + dg * dg + db * db) << 4 | i;  // ties: the first
+          best = key < best ? key : best;
+        }
+        if (far < 16 && n != 0 && n <= 16) return list[best & 15];
+      }
     }
     return find_slowly(red, green, blue);
   }
 
  private:
-  static constexpr uint32_t kListed = 0x80000000u, kSplit = 0x40000000u;
+  static constexpr uint32_t kListed = 0x80000000u, kSplit = 0x40000000u, kOne = 0x20000000u;
   // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'
-  // first entry, or 0 (empty, or not to be read).
+  // first entry, or 0 (empty, or not to be read). A top cell's list of one colour is kept as
+  // {kListed, kOne, 1 << 16, the colour}: its answer without a read of the cache.
   int32_t find_slowly(uint32_t red, uint32_t green, uint32_t blue);
   uint32_t cell_info(uint32_t cell) const;
   uint32_t resolve_top(uint32_t top);

@@ -204,16 +204,24 @@ bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r
   const bool keyed = r.key != kNoKey;
   bool watched = false, pending = false;
   uint16_t last[3] = {0, 0, 0};
+  // A probe runs during a match's call only where it watches a function the call enters; probes on
+  // other functions leave what the row holds as it was.
+  const FunctionRecord* const entered[] = {VM_FN(KdTreeRangeSearch), VM_FN(_fmemcpy)};
+  bool calls_seen = false;
+  for (const FunctionRecord* f : entered) calls_seen = calls_seen || vm_find_hook(f->address) != nullptr;
   for (int16_t i = 0; i < r.w; ++i) {
     const int16_t x = r.left_to_right ? i : static_cast<int16_t>(r.w - 1 - i);
     const uint8_t src = src_bytes[x];
     const int16_t* colour = cache.picture[src];
     int16_t c[3];
-    uint64_t error = 0;
-    if (r.diffused) std::memcpy(&error, error_row + x * kErrorEntryBytes, 8);
     for (uint32_t k = 0; k < 3; ++k) {
       c[k] = colour[k];
-      if (r.diffused) c[k] = static_cast<int16_t>(c[k] + static_cast<int16_t>(error >> (16 * k)));
+      // Word by word, as the taps wrote them: a wider read could not take its bytes from those stores.
+      if (r.diffused) {
+        int16_t error;
+        std::memcpy(&error, error_row + x * kErrorEntryBytes + 2 * k, 2);
+        c[k] = static_cast<int16_t>(c[k] + error);
+      }
       if (c[k] < 0) c[k] = 0;
       if (c[k] > 255) c[k] = 255;
     }
@@ -236,7 +244,7 @@ bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r
       n = static_cast<uint16_t>(rt_call_caller_pops(FindNearestPaletteColor, from, q0, q1, q2, uint16_t{0}, vga));
       pending = false;
       // A probe's callback may have run: what it changed is seen from here on.
-      if (vm_hook_count() != 0) {
+      if (calls_seen) {
         matcher_loaded = matcher.load(vga);
         watched = !fr_leaves_unwatched(kMatch, 1, 1, kMatchStack) || !matcher_loaded;
       }

@@ -381,70 +381,166 @@ int32_t keep_dither_state(uint16_t, uint8_t, const FunctionRecord* record, uint3
   return 0;
 }
 
+// The queries the probe on FindNearestPaletteColor sees with a component at 0 or at 255.
+uint32_t g_clamped_low = 0, g_clamped_high = 0;
+void count_clamped_query(uint16_t bp) {
+  bool low = false, high = false;
+  for (uint32_t k = 0; k < 3; ++k) {
+    const uint16_t v = vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6 + 2 * k)));
+    low = low || v == 0;
+    high = high || v == 255;
+  }
+  g_clamped_low += low;
+  g_clamped_high += high;
+}
+
 // The colours whose cells already hold their lists are matched without FindNearestPaletteColor's
 // calls, all but each row's last, while no probe watches the function; with a probe on it every call
 // is made. Both leave the same pixels, error rows, cells, cache, candidate count and stack, after
 // each row (the conversion dialog's pump between rows) and at the end: serpentine rows, a kernel
-// reaching two rows down, a picture wide and varied enough to split cells.
+// reaching two rows down, a picture wide and varied enough to split cells and to list several
+// colours in a cell; and a small picture whose kernel passes on twice its error, so that the sums
+// leave 0 to 255 at both ends (every source component lies inside, so a query at 0 or 255 is a
+// clamped one).
 TEST_F(GrDitherTest, MatchesWorkedOutWithoutTheirCallsLeaveTheMachineAsTheCallsDo) {
   constexpr uint8_t kVga16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
                                      {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
                                      {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                      {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-  constexpr uint32_t kW = 300, kH = 40;
-  uint32_t matches = 0;
-  const auto run = [&](bool watched) {
-    for (uint32_t i = 0; i < 16; ++i)
-      for (uint32_t c = 0; c < 3; ++c) vm_write8(gg_addr(gg::g_vga16Palette, i) + c, kVga16[i][c]);
-    for (uint32_t i = 0; i < 256; ++i) {
-      const uint8_t rgb[3] = {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(200 - i), static_cast<uint8_t>(i * 13)};
-      for (uint32_t c = 0; c < 3; ++c) vm_write8(palette_ + 4 * i + c, rgb[c]);
-    }
-    set_kernel(1, 3, 42, {{8, 1, 0}, {4, 2, 0}, {2, -2, 1}, {4, -1, 1}, {8, 0, 1}, {4, 1, 1}, {2, 0, 2}});
-    gg_set_word(gg::g_ditherKernelIndex, 1);
-    gg_set_word(gg::g_ditherSerpentine, 1);
-    gg_write16(gg::g_colorCellSplitThreshold, 0, 3);
-    gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
-    gg_set_word(gg::g_artConversionDialogActive, 1);
-    const uint32_t keys[] = {VM_FN(FreeColorMatchBuffers)->address, VM_FN(PumpArtworkConversionMessages)->address,
-                             VM_FN(FindNearestPaletteColor)->address};
-    const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry};
-    matches = 0;
-    static uint32_t* counted = nullptr;
-    counted = &matches;
-    EXPECT_EQ(vm_set_call_hooks(keys, flags, watched ? 3 : 2,
-                                [](uint16_t i, uint8_t e, const FunctionRecord* r, uint32_t a, uint16_t bp, uint16_t sp) {
-                                  if (r == VM_FN(FindNearestPaletteColor)) ++*counted;
-                                  return keep_dither_state(i, e, r, a, bp, sp);
-                                }),
-              0);
-    std::vector<std::vector<uint8_t>> picture(kH, std::vector<uint8_t>(kW));
-    for (uint32_t y = 0; y < kH; ++y)
-      for (uint32_t x = 0; x < kW; ++x) picture[y][x] = static_cast<uint8_t>(10 + (x * 3 + y * 5) / 4 + ((x * y) % 11));
-    g_dither_state.clear();
-    g_dither_rows_state.clear();
-    dither(picture, 128);
-    vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(g_dither_rows_state.size(), kH * 514u);
-    std::vector<uint8_t> state = g_dither_rows_state;
-    state.insert(state.end(), g_dither_state.begin(), g_dither_state.end());
-    for (const auto& row : raw_) state.insert(state.end(), row.begin(), row.end());
-    state.push_back(static_cast<uint8_t>(vm_regs.sp));
-    state.push_back(static_cast<uint8_t>(vm_regs.sp >> 8));
-    return state;
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    int16_t rows, divisor, threshold;
+    std::vector<GameRules::DitherTap> taps;
+    uint8_t (*palette)(uint32_t entry, uint32_t component);
+    uint8_t (*pixel)(uint32_t x, uint32_t y);  // an entry
+    bool clamps;  // the probe sees clamped queries at both ends
   };
-  const std::vector<uint8_t> unwatched = run(false);
-  // The same machine again from its start.
-  TearDown();
-  SetUp();
-  const std::vector<uint8_t> watched = run(true);
-  EXPECT_EQ(matches, kW * kH) << "with the probe every pixel's colour is FindNearestPaletteColor's call";
-  ASSERT_EQ(unwatched.size(), watched.size());
-  ASSERT_GT(unwatched.size(), 120000u);
-  size_t first = 0;
-  while (first < unwatched.size() && unwatched[first] == watched[first]) ++first;
-  EXPECT_EQ(first, unwatched.size()) << "the first byte that differs";
-  EXPECT_GT(gg_word(gg::g_colorCellNextFree), 4096) << "cells were split";
+  const Case cases[] = {
+      {"wide, split cells",
+       300,
+       40,
+       3,
+       42,
+       3,
+       {{8, 1, 0}, {4, 2, 0}, {2, -2, 1}, {4, -1, 1}, {8, 0, 1}, {4, 1, 1}, {2, 0, 2}},
+       [](uint32_t i, uint32_t k) {
+         const uint8_t rgb[3] = {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(200 - i),
+                                 static_cast<uint8_t>(i * 13)};
+         return rgb[k];
+       },
+       [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 3 + y * 5) / 4 + ((x * y) % 11)); },
+       false},
+      {"small, clamped at both ends",
+       24,
+       6,
+       2,
+       8,
+       6,
+       {{8, 1, 0}, {4, -1, 1}, {4, 1, 1}},
+       [](uint32_t i, uint32_t k) { return static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28); },
+       [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) % 16); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t matches = 0;
+    const auto run = [&](bool watched) {
+      for (uint32_t i = 0; i < 16; ++i)
+        for (uint32_t k = 0; k < 3; ++k) vm_write8(gg_addr(gg::g_vga16Palette, i) + k, kVga16[i][k]);
+      for (uint32_t i = 0; i < 256; ++i)
+        for (uint32_t k = 0; k < 3; ++k) vm_write8(palette_ + 4 * i + k, c.palette(i, k));
+      set_kernel(1, c.rows, c.divisor, c.taps);
+      gg_set_word(gg::g_ditherKernelIndex, 1);
+      gg_set_word(gg::g_ditherSerpentine, 1);
+      gg_write16(gg::g_colorCellSplitThreshold, 0, static_cast<uint16_t>(c.threshold));
+      gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
+      gg_set_word(gg::g_artConversionDialogActive, 1);
+      const uint32_t keys[] = {VM_FN(FreeColorMatchBuffers)->address, VM_FN(PumpArtworkConversionMessages)->address,
+                               VM_FN(FindNearestPaletteColor)->address};
+      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry};
+      matches = 0;
+      g_clamped_low = g_clamped_high = 0;
+      static uint32_t* counted = nullptr;
+      counted = &matches;
+      EXPECT_EQ(vm_set_call_hooks(keys, flags, watched ? 3 : 2,
+                                  [](uint16_t i, uint8_t e, const FunctionRecord* r, uint32_t a, uint16_t bp, uint16_t sp) {
+                                    if (r == VM_FN(FindNearestPaletteColor)) {
+                                      ++*counted;
+                                      count_clamped_query(bp);
+                                    }
+                                    return keep_dither_state(i, e, r, a, bp, sp);
+                                  }),
+                0);
+      std::vector<std::vector<uint8_t>> picture(c.height, std::vector<uint8_t>(c.width));
+      for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) picture[y][x] = static_cast<uint8_t>(10 + c.pixel(x, y));
+      g_dither_state.clear();
+      g_dither_rows_state.clear();
+      dither(picture, 128);
+      vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+      EXPECT_EQ(g_dither_rows_state.size(), c.height * 514u);
+      std::vector<uint8_t> state = g_dither_rows_state;
+      state.insert(state.end(), g_dither_state.begin(), g_dither_state.end());
+      for (const auto& row : raw_) state.insert(state.end(), row.begin(), row.end());
+      state.push_back(static_cast<uint8_t>(vm_regs.sp));
+      state.push_back(static_cast<uint8_t>(vm_regs.sp >> 8));
+      return state;
+    };
+    const std::vector<uint8_t> unwatched = run(false);
+    // The same machine again from its start.
+    TearDown();
+    SetUp();
+    const std::vector<uint8_t> watched = run(true);
+    EXPECT_EQ(matches, c.width * c.height) << "with the probe every pixel's colour is FindNearestPaletteColor's call";
+    ASSERT_EQ(unwatched.size(), watched.size());
+    ASSERT_GT(unwatched.size(), 120000u);
+    size_t first = 0;
+    while (first < unwatched.size() && unwatched[first] == watched[first]) ++first;
+    EXPECT_EQ(first, unwatched.size()) << "the first byte that differs";
+    if (c.clamps) {
+      EXPECT_GT(g_clamped_low, 0u) << "sums below 0";
+      EXPECT_GT(g_clamped_high, 0u) << "sums above 255";
+    } else {
+      EXPECT_GT(gg_word(gg::g_colorCellNextFree), 4096) << "cells were split";
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// A probe on a function a match's call enters (the range search, or the copy of a cell's list into
+// the cache) that turns a probe on FindNearestPaletteColor on at its first call; the matches counted
+// from then on.
+uint32_t g_watched_matches = 0;
+int32_t count_watched_match(uint16_t, uint8_t, const FunctionRecord* r, uint32_t, uint16_t, uint16_t) {
+  if (r == VM_FN(FindNearestPaletteColor)) ++g_watched_matches;
+  return 0;
+}
+int32_t watch_matches_from_first_call(uint16_t, uint8_t, const FunctionRecord* r, uint32_t, uint16_t, uint16_t) {
+  if (r != VM_FN(KdTreeRangeSearch) && r != VM_FN(_fmemcpy)) return 0;
+  const uint32_t keys[] = {VM_FN(FindNearestPaletteColor)->address};
+  const uint8_t flags[] = {kVmHookOnEntry};
+  vm_set_call_hooks(keys, flags, 1, count_watched_match);
+  return 0;
+}
+
+// A probe that a match's call reaches is seen at once: the probe it turns on makes every later
+// pixel's match a call, in the row it came in as in the rows after. Probes on other functions do not
+// stop the matches worked out without their calls (the host-row test above runs with two).
+TEST_F(GrDitherTest, AProbeTheMatchesReachTakesEffectWithinTheRow) {
+  constexpr uint32_t kW = 40, kH = 3;
+  std::vector<std::vector<uint8_t>> picture(kH, std::vector<uint8_t>(kW));
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x = 0; x < kW; ++x) picture[y][x] = static_cast<uint8_t>(10 + (x * 5 + y) % 3);
+  for (const FunctionRecord* entered : {VM_FN(KdTreeRangeSearch), VM_FN(_fmemcpy)}) {
+    g_watched_matches = 0;
+    const uint32_t keys[] = {entered->address};
+    const uint8_t flags[] = {kVmHookOnEntry};
+    ASSERT_EQ(vm_set_call_hooks(keys, flags, 1, watch_matches_from_first_call), 0);
+    dither(picture, 128);
+    EXPECT_EQ(g_watched_matches, kW * kH - 1) << "every match after the first pixel's, " << entered->name;
+  }
 }
 
 TEST_F(GrDitherTest, RotatingMovesTheFirstRowPointerBehindTheOthers) {

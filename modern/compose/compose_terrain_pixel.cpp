@@ -5,6 +5,7 @@
 #include "modern/compose/compose_terrain_pixel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "host/host_api.h"
@@ -65,6 +66,17 @@ bool in_ocean_art(uint32_t tag) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<uint64_t> layer_pass_now{0};
+uint64_t layer_pass_last = 0;  // the main thread's alone
+
+}  // namespace
+
+void compose_layer_pass_begin() { layer_pass_now.store(++layer_pass_last, std::memory_order_relaxed); }
+void compose_layer_pass_end() { layer_pass_now.store(0, std::memory_order_relaxed); }
+uint64_t compose_layer_pass() { return layer_pass_now.load(std::memory_order_relaxed); }
+
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id) {
   ComposeRecord& rec = compose_self();
   if (x < 0 || x >= kComposeMapColumns || y < 0 || y >= kComposeMapRows) return;
@@ -97,17 +109,32 @@ int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour) {
   return 1;
 }
 
-int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
+namespace {
+
+// What the search for the recorded square under a game pixel found: it depends on the game pixel alone
+// (the tags around it, the records and the city box, all fixed while a compose runs), so a thread keeps
+// it per game column for the other destination pixels of that game pixel; only the sampling at the
+// pixel's own fractions is done again.
+struct TerrainUnderMemo {
+  uint64_t pass;
+  int32_t x, y;
+  int32_t steps;  // the distance searched: where the square was found, or the whole reach
+  int32_t found;
+  uint32_t value;
+  int32_t second_key;
+  int32_t px, py, units;
+};
+constexpr int32_t kTerrainUnderColumns = 1024;
+thread_local TerrainUnderMemo terrain_under_memo[kTerrainUnderColumns];
+
+void terrain_under_search(int32_t x, int32_t y, TerrainUnderMemo* m) {
   ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
-  st.pixel_reach_on = 1;
-  st.pixel_open_sea = 0;
-  const int32_t x = pixel->game_x, y = pixel->game_y;
-  const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
   constexpr int32_t kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
   const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
+  m->found = 0;
+  m->steps = kUnderReach;
   for (int32_t i = 1; i <= kUnderReach; ++i) {
-    st.pixel_reach = std::max(st.pixel_reach, i + from_source + 1);
     for (int32_t d = 0; d < 4; ++d) {
       const int32_t nx = x + kDx[d] * i, ny = y + kDy[d] * i;
       if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) continue;
@@ -129,18 +156,53 @@ int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
         const int32_t px = compose_tag_square_x(t) - o * kDx[d] * i;
         const int32_t py = compose_tag_square_y(t) - o * kDy[d] * i;
         if (px < 0 || px > 31 || py < 0 || py > 31) continue;
-        uint64_t next = kComposeNever;
-        if (compose_terrain_sample(r->value, r->second_key, px + pixel->fraction_x / 65536.0 * o,
-                                   py + pixel->fraction_y / 65536.0 * o, pixel->scale_x * o, pixel->scale_y * o,
-                                   colour, &next) == 0)
-          return 0;
-        note_change(pixel, next);
-        st.pixel_open_sea = static_cast<int32_t>(r->value >> 31);
-        return 1;
+        m->found = 1;
+        m->steps = i;
+        m->value = r->value;
+        m->second_key = r->second_key;
+        m->px = px;
+        m->py = py;
+        m->units = o;
+        return;
       }
     }
   }
-  return 0;
+}
+
+}  // namespace
+
+int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
+  ComposeThreadState& st = compose_thread();
+  st.pixel_reach_on = 1;
+  st.pixel_open_sea = 0;
+  const int32_t x = pixel->game_x, y = pixel->game_y;
+  const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
+  const uint64_t pass = compose_layer_pass();
+  TerrainUnderMemo here{};
+  TerrainUnderMemo* m = &here;
+  if (pass != 0 && x >= 0) {
+    m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
+    if (m->pass != pass || m->x != x || m->y != y) {
+      terrain_under_search(x, y, m);
+      m->pass = pass;
+      m->x = x;
+      m->y = y;
+    }
+  } else {
+    terrain_under_search(x, y, m);
+  }
+  // Every distance searched counts towards the pixel's reach, up to the one where the square was found.
+  st.pixel_reach = std::max(st.pixel_reach, m->steps + from_source + 1);
+  if (m->found == 0) return 0;
+  const int32_t o = m->units;
+  uint64_t next = kComposeNever;
+  if (compose_terrain_sample(m->value, m->second_key, m->px + pixel->fraction_x / 65536.0 * o,
+                             m->py + pixel->fraction_y / 65536.0 * o, pixel->scale_x * o, pixel->scale_y * o, colour,
+                             &next) == 0)
+    return 0;
+  note_change(pixel, next);
+  st.pixel_open_sea = static_cast<int32_t>(m->value >> 31);
+  return 1;
 }
 
 int32_t compose_overlay_split(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,

@@ -374,9 +374,14 @@ int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint
     g.colour = o.shadow != 0 ? compose_ink_grey(pack, o.colour, a, k) : compose_ink_colour(pack, o.colour, a, k);
     g.sort_key = static_cast<int32_t>(compose_luminance(g.colour));
   }
-  std::stable_sort(list, list + n, [](const GlyphCandidate& x, const GlyphCandidate& y) {
-    return x.sort_key < y.sort_key;
-  });
+  // Darker first, in list order among equals: an insertion sort of at most eight, without the buffer a
+  // library stable sort asks the heap for at every pixel.
+  for (int32_t i = 1; i < n; ++i) {
+    const GlyphCandidate g = list[i];
+    int32_t j = i;
+    for (; j > 0 && list[j - 1].sort_key > g.sort_key; --j) list[j] = list[j - 1];
+    list[j] = g;
+  }
   int32_t drew = 0;
   for (int32_t i = 0; i < n; ++i) {
     const GlyphCandidate& g = list[i];

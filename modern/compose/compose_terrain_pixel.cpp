@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/host_api.h"
 #include "modern/compose/compose_cells.h"
@@ -127,45 +128,103 @@ struct TerrainUnderMemo {
 constexpr int32_t kTerrainUnderColumns = 1024;
 thread_local TerrainUnderMemo terrain_under_memo[kTerrainUnderColumns];
 
-void terrain_under_search(int32_t x, int32_t y, TerrainUnderMemo* m) {
+constexpr int32_t kTerrainUnderDx[4] = {-1, 1, 0, 0}, kTerrainUnderDy[4] = {0, 0, -1, 1};
+
+// The search's step at distance i in direction d: 1 with the square found there.
+bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnderMemo* m) {
   ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
-  constexpr int32_t kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
+  const int32_t nx = x + kTerrainUnderDx[d] * i, ny = y + kTerrainUnderDy[d] * i;
+  if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) return false;
+  // The city screen's map box shows other squares at another scale than the screen around it.
+  if (compose_citybox_crossing(x, y, nx, ny) != 0) return false;
   const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
+  for (int32_t plane = 0; plane < 2; ++plane) {
+    if (planes[plane] == nullptr) continue;
+    const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
+    if (compose_tag_kind(t) != 2) continue;
+    const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
+    if (r == nullptr || r->first_key == 0) continue;
+    int32_t o = 1;
+    if (plane == 0) {
+      const int32_t saved = st.pixel_plane1;
+      st.pixel_plane1 = 0;
+      o = compose_neighbour_step(t, nx, ny, kTerrainUnderDx[d] != 0 ? 1 : 0, kTerrainUnderDy[d] != 0 ? 1 : 0);
+      st.pixel_plane1 = saved;
+    }
+    const int32_t px = compose_tag_square_x(t) - o * kTerrainUnderDx[d] * i;
+    const int32_t py = compose_tag_square_y(t) - o * kTerrainUnderDy[d] * i;
+    if (px < 0 || px > 31 || py < 0 || py > 31) continue;
+    *m = TerrainUnderMemo{m->pass, m->x, m->y, i, 1, r->value, r->second_key, px, py, o};
+    return true;
+  }
+  return false;
+}
+
+// Distance by distance, each in the four directions in turn: the first square found.
+void terrain_under_search(int32_t x, int32_t y, TerrainUnderMemo* m) {
   m->found = 0;
   m->steps = kUnderReach;
-  for (int32_t i = 1; i <= kUnderReach; ++i) {
-    for (int32_t d = 0; d < 4; ++d) {
-      const int32_t nx = x + kDx[d] * i, ny = y + kDy[d] * i;
-      if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) continue;
-      // The city screen's map box shows other squares at another scale than the screen around it.
-      if (compose_citybox_crossing(x, y, nx, ny) != 0) continue;
-      for (int32_t plane = 0; plane < 2; ++plane) {
-        if (planes[plane] == nullptr) continue;
-        const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
-        if (compose_tag_kind(t) != 2) continue;
-        const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
-        if (r == nullptr || r->first_key == 0) continue;
-        int32_t o = 1;
-        if (plane == 0) {
-          const int32_t saved = st.pixel_plane1;
-          st.pixel_plane1 = 0;
-          o = compose_neighbour_step(t, nx, ny, kDx[d] != 0 ? 1 : 0, kDy[d] != 0 ? 1 : 0);
-          st.pixel_plane1 = saved;
-        }
-        const int32_t px = compose_tag_square_x(t) - o * kDx[d] * i;
-        const int32_t py = compose_tag_square_y(t) - o * kDy[d] * i;
-        if (px < 0 || px > 31 || py < 0 || py > 31) continue;
-        m->found = 1;
-        m->steps = i;
-        m->value = r->value;
-        m->second_key = r->second_key;
-        m->px = px;
-        m->py = py;
-        m->units = o;
-        return;
-      }
+  for (int32_t i = 1; i <= kUnderReach; ++i)
+    for (int32_t d = 0; d < 4; ++d)
+      if (terrain_under_probe(x, y, i, d, m)) return;
+}
+
+// Within a compose a thread marks, row by row as the search reaches them, the screen pixels that hold a
+// square's tag on either plane: only those can end the search, so it steps from mark to mark in
+// each direction and takes them in the order of distance and direction the search above would.
+constexpr int32_t kTerrainUnderBitsW = 1024, kTerrainUnderBitsH = 1024, kTerrainUnderWords = kTerrainUnderBitsW / 64;
+struct TerrainUnderBits {
+  uint64_t row_pass[kTerrainUnderBitsH];
+  uint64_t words[kTerrainUnderBitsH][kTerrainUnderWords];
+};
+thread_local TerrainUnderBits terrain_under_bits;
+
+const uint64_t* terrain_under_row(int32_t y, uint64_t pass) {
+  TerrainUnderBits& b = terrain_under_bits;
+  uint64_t* words = b.words[y];
+  if (b.row_pass[y] != pass) {
+    ComposeRecord& rec = compose_self();
+    const int32_t w = rec.mirror_width;
+    std::memset(words, 0, sizeof b.words[y]);
+    for (const uint32_t* plane : {rec.mirror_tags, rec.mirror_tags_aux}) {
+      if (plane == nullptr) continue;
+      const uint32_t* row = plane + int64_t{y} * w;
+      for (int32_t x = 0; x < w; ++x)
+        if (compose_tag_kind(row[x]) == 2) words[x >> 6] |= uint64_t{1} << (x & 63);
     }
+    b.row_pass[y] = pass;
+  }
+  return words;
+}
+
+bool terrain_under_marked(const uint64_t* row, int32_t x) { return (row[x >> 6] >> (x & 63) & 1) != 0; }
+
+// The next marked distance from `from` on in direction d, or past the reach.
+int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from, uint64_t pass) {
+  ComposeRecord& rec = compose_self();
+  const int32_t dx = kTerrainUnderDx[d], dy = kTerrainUnderDy[d];
+  const uint64_t* row = dy == 0 ? terrain_under_row(y, pass) : nullptr;
+  for (int32_t i = from; i <= kUnderReach; ++i) {
+    const int32_t nx = x + dx * i, ny = y + dy * i;
+    if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) break;
+    if (terrain_under_marked(row != nullptr ? row : terrain_under_row(ny, pass), nx)) return i;
+  }
+  return kUnderReach + 1;
+}
+
+void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnderMemo* m) {
+  m->found = 0;
+  m->steps = kUnderReach;
+  int32_t next[4];
+  for (int32_t d = 0; d < 4; ++d) next[d] = terrain_under_next(x, y, d, 1, pass);
+  for (;;) {
+    int32_t d = 0;
+    for (int32_t k = 1; k < 4; ++k)
+      if (next[k] < next[d]) d = k;
+    if (next[d] > kUnderReach) return;
+    if (terrain_under_probe(x, y, next[d], d, m)) return;
+    next[d] = terrain_under_next(x, y, d, next[d] + 1, pass);
   }
 }
 
@@ -183,7 +242,11 @@ int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
   if (pass != 0 && x >= 0) {
     m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
     if (m->pass != pass || m->x != x || m->y != y) {
-      terrain_under_search(x, y, m);
+      const ComposeRecord& rec = compose_self();
+      if (rec.mirror_width <= kTerrainUnderBitsW && rec.mirror_height <= kTerrainUnderBitsH)
+        terrain_under_search_marked(x, y, pass, m);
+      else
+        terrain_under_search(x, y, m);
       m->pass = pass;
       m->x = x;
       m->y = y;

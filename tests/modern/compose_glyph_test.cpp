@@ -281,3 +281,22 @@ TEST_F(ComposeGlyph, TheGlyphsInksReachThePixelsPaletteNoteOnEveryAsk) {
     }
   }
 }
+
+// Glyphs of one brightness are composed in the order they were found: the pixel's own first.
+TEST_F(ComposeGlyph, GlyphsOfOneBrightnessKeepTheOrderTheyWereFoundIn) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 255, 0, 0);  // luminance 76
+  scene.set_colour(201, 0, 130, 0);  // luminance 76
+  scene.glyph(kGlyphFont, 'R', 20, 20, 1, 1, 200);
+  scene.glyph(kGlyphFont, 'S', 21, 20, 1, 1, 201);
+  pack.add_glyph(kGlyphFont, 'R', 0x80FFFFFFu);
+  pack.add_glyph(kGlyphFont, 'S', 0x80FFFFFFu);
+  pack.install();
+  scene.frame();
+  const uint32_t a = 0x102030u;
+  uint32_t out = 0;
+  ASSERT_EQ(compose_glyph_effects(pack.state(), px(20, 20), a, 4, &out), 1);
+  EXPECT_EQ(out, mix(mix(a, 0xFF0000u, 128), 0x008200u, 128));
+  ASSERT_EQ(compose_glyph_effects(pack.state(), px(21, 20), a, 4, &out), 1);
+  EXPECT_EQ(out, mix(mix(a, 0x008200u, 128), 0xFF0000u, 128));
+}

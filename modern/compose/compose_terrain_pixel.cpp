@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -171,60 +172,114 @@ void terrain_under_search(int32_t x, int32_t y, TerrainUnderMemo* m) {
 }
 
 // Within a compose a thread marks, row by row as the search reaches them, the screen pixels that hold a
-// square's tag on either plane: only those can end the search, so it steps from mark to mark in
-// each direction and takes them in the order of distance and direction the search above would.
-constexpr int32_t kTerrainUnderBitsW = 1024, kTerrainUnderBitsH = 1024, kTerrainUnderWords = kTerrainUnderBitsW / 64;
+// square's tag on either plane, by row and by column: only those can end the search, so it steps from
+// mark to mark in each direction and takes them in the order of distance and direction the search
+// above would.
+constexpr int32_t kTerrainUnderBitsW = 1024, kTerrainUnderBitsH = 1024;
 struct TerrainUnderBits {
   uint64_t row_pass[kTerrainUnderBitsH];
-  uint64_t words[kTerrainUnderBitsH][kTerrainUnderWords];
+  uint64_t rows[kTerrainUnderBitsH][kTerrainUnderBitsW / 64];
+  uint64_t columns[kTerrainUnderBitsW][kTerrainUnderBitsH / 64];
+  uint64_t ready_pass;
+  int32_t ready_from, ready_to;  // rows known marked in ready_pass
 };
 thread_local TerrainUnderBits terrain_under_bits;
 
-const uint64_t* terrain_under_row(int32_t y, uint64_t pass) {
+// Rows from to to (inclusive) marked for the pass.
+void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
   TerrainUnderBits& b = terrain_under_bits;
-  uint64_t* words = b.words[y];
-  if (b.row_pass[y] != pass) {
-    ComposeRecord& rec = compose_self();
-    const int32_t w = rec.mirror_width;
-    std::memset(words, 0, sizeof b.words[y]);
-    for (const uint32_t* plane : {rec.mirror_tags, rec.mirror_tags_aux}) {
-      if (plane == nullptr) continue;
-      const uint32_t* row = plane + int64_t{y} * w;
-      for (int32_t x = 0; x < w; ++x)
-        if (compose_tag_kind(row[x]) == 2) words[x >> 6] |= uint64_t{1} << (x & 63);
+  if (b.ready_pass == pass && from >= b.ready_from && to <= b.ready_to) return;
+  ComposeRecord& rec = compose_self();
+  const int32_t w = rec.mirror_width;
+  for (int32_t y = from; y <= to; ++y) {
+    if (b.row_pass[y] == pass) continue;
+    uint64_t* words = b.rows[y];
+    std::memset(words, 0, sizeof b.rows[y]);
+    const uint32_t* p0 = rec.mirror_tags != nullptr ? rec.mirror_tags + int64_t{y} * w : nullptr;
+    const uint32_t* p1 = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux + int64_t{y} * w : nullptr;
+    const uint64_t bit = uint64_t{1} << (y & 63);
+    for (int32_t x = 0; x < w; ++x) {
+      const bool marked = (p0 != nullptr && compose_tag_kind(p0[x]) == 2) || (p1 != nullptr && compose_tag_kind(p1[x]) == 2);
+      uint64_t& column = b.columns[x][y >> 6];
+      if (marked) {
+        words[x >> 6] |= uint64_t{1} << (x & 63);
+        column |= bit;
+      } else {
+        column &= ~bit;
+      }
     }
     b.row_pass[y] = pass;
   }
-  return words;
+  if (b.ready_pass == pass && from <= b.ready_to + 1 && to >= b.ready_from - 1) {
+    b.ready_from = std::min(b.ready_from, from);
+    b.ready_to = std::max(b.ready_to, to);
+  } else {
+    b.ready_pass = pass;
+    b.ready_from = from;
+    b.ready_to = to;
+  }
 }
 
-bool terrain_under_marked(const uint64_t* row, int32_t x) { return (row[x >> 6] >> (x & 63) & 1) != 0; }
+uint64_t terrain_under_span(int32_t k, int32_t a, int32_t b) {
+  uint64_t m = ~uint64_t{0};
+  if (k == a >> 6) m &= ~uint64_t{0} << (a & 63);
+  if (k == b >> 6 && (b & 63) != 63) m &= (uint64_t{1} << ((b & 63) + 1)) - 1;
+  return m;
+}
 
-// The next marked distance from `from` on in direction d, or past the reach.
-int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from, uint64_t pass) {
+// The lowest and the highest marked place from a to b (inclusive) of a row's or a column's words; -1 for none.
+int32_t terrain_under_lowest(const uint64_t* words, int32_t a, int32_t b) {
+  if (b < a) return -1;
+  for (int32_t k = a >> 6; k <= b >> 6; ++k)
+    if (const uint64_t v = words[k] & terrain_under_span(k, a, b); v != 0) return k * 64 + std::countr_zero(v);
+  return -1;
+}
+
+int32_t terrain_under_highest(const uint64_t* words, int32_t a, int32_t b) {
+  if (b < a) return -1;
+  for (int32_t k = b >> 6; k >= a >> 6; --k)
+    if (const uint64_t v = words[k] & terrain_under_span(k, a, b); v != 0) return k * 64 + 63 - std::countl_zero(v);
+  return -1;
+}
+
+// The next marked distance from `from` on in direction d, or past the reach (its rows marked).
+int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from) {
   ComposeRecord& rec = compose_self();
-  const int32_t dx = kTerrainUnderDx[d], dy = kTerrainUnderDy[d];
-  const uint64_t* row = dy == 0 ? terrain_under_row(y, pass) : nullptr;
-  for (int32_t i = from; i <= kUnderReach; ++i) {
-    const int32_t nx = x + dx * i, ny = y + dy * i;
-    if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) break;
-    if (terrain_under_marked(row != nullptr ? row : terrain_under_row(ny, pass), nx)) return i;
+  const TerrainUnderBits& b = terrain_under_bits;
+  int32_t at = -1;
+  switch (d) {
+    case 0:
+      at = terrain_under_highest(b.rows[y], std::max(0, x - kUnderReach), x - from);
+      return at < 0 ? kUnderReach + 1 : x - at;
+    case 1:
+      at = terrain_under_lowest(b.rows[y], x + from, std::min(rec.mirror_width - 1, x + kUnderReach));
+      return at < 0 ? kUnderReach + 1 : at - x;
+    case 2:
+      at = terrain_under_highest(b.columns[x], std::max(0, y - kUnderReach), y - from);
+      return at < 0 ? kUnderReach + 1 : y - at;
+    default:
+      at = terrain_under_lowest(b.columns[x], y + from, std::min(rec.mirror_height - 1, y + kUnderReach));
+      return at < 0 ? kUnderReach + 1 : at - y;
   }
-  return kUnderReach + 1;
 }
 
 void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnderMemo* m) {
   m->found = 0;
   m->steps = kUnderReach;
+  if (y < 0 || y >= compose_self().mirror_height || x >= compose_self().mirror_width) {
+    terrain_under_search(x, y, m);
+    return;
+  }
+  terrain_under_rows(std::max(0, y - kUnderReach), std::min(compose_self().mirror_height - 1, y + kUnderReach), pass);
   int32_t next[4];
-  for (int32_t d = 0; d < 4; ++d) next[d] = terrain_under_next(x, y, d, 1, pass);
+  for (int32_t d = 0; d < 4; ++d) next[d] = terrain_under_next(x, y, d, 1);
   for (;;) {
     int32_t d = 0;
     for (int32_t k = 1; k < 4; ++k)
       if (next[k] < next[d]) d = k;
     if (next[d] > kUnderReach) return;
     if (terrain_under_probe(x, y, next[d], d, m)) return;
-    next[d] = terrain_under_next(x, y, d, next[d] + 1, pass);
+    next[d] = terrain_under_next(x, y, d, next[d] + 1);
   }
 }
 

@@ -131,7 +131,7 @@ thread_local TerrainUnderMemo terrain_under_memo[kTerrainUnderColumns];
 
 constexpr int32_t kTerrainUnderDx[4] = {-1, 1, 0, 0}, kTerrainUnderDy[4] = {0, 0, -1, 1};
 
-// The search's step at distance i in direction d: 1 with the square found there.
+// The search's step at distance i in direction d: true with the square found there (into m).
 bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnderMemo* m) {
   ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
@@ -199,7 +199,8 @@ void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
     const uint32_t* p1 = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux + int64_t{y} * w : nullptr;
     const uint64_t bit = uint64_t{1} << (y & 63);
     for (int32_t x = 0; x < w; ++x) {
-      const bool marked = (p0 != nullptr && compose_tag_kind(p0[x]) == 2) || (p1 != nullptr && compose_tag_kind(p1[x]) == 2);
+      const bool marked =
+          (p0 != nullptr && compose_tag_kind(p0[x]) == 2) || (p1 != nullptr && compose_tag_kind(p1[x]) == 2);
       uint64_t& column = b.columns[x][y >> 6];
       if (marked) {
         words[x >> 6] |= uint64_t{1} << (x & 63);

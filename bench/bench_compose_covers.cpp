@@ -2,7 +2,7 @@
 // at 640 x 480 and 1920 x 1080, beside memcpy of that screen with its tag plane; and the full
 // compose of a 640 x 480 placement scene into 1920 x 1080 and 3840 x 2160 frames, beside memcpy of
 // the composed frame. Each with 1, 2 and all pool threads; the counter x_memcpy is the step's time
-// over memcpy's, measured in the same iteration.
+// over memcpy's, measured in the same iteration. The composed frame is checked against the one-thread frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -65,6 +65,16 @@ void BM_ComposePlacements(benchmark::State& state) {
     const ViewMapping view = compose_test_view(640, 480, fh * 4 / 3, fh, (fw - fh * 4 / 3) / 2, 0);
     ComposeSceneTarget target(scene, view, fw, fh);
     std::vector<uint32_t> copy(target.frame.size());
+    // The reference: the frame one thread composes into the plain picture; so must the pool in force.
+    parallel_set_cap(1);
+    const std::vector<uint32_t> plain = target.frame;
+    {
+      compose_request_full("bench");
+      Rect r{0, 0, fw, fh};
+      compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &r);
+    }
+    const std::vector<uint32_t> reference = target.frame;
+    target.frame = plain;
     parallel_set_cap(static_cast<int32_t>(state.range(1)));
     const Rect whole{0, 0, fw, fh};
     bench_beside_memcpy(state, copy.data(), target.frame.data(), copy.size() * 4, [&] {
@@ -72,6 +82,12 @@ void BM_ComposePlacements(benchmark::State& state) {
       Rect r = whole;
       compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &r);
     });
+    // The timed composes draw over their own frames; the check's is given the plain picture.
+    target.frame = plain;
+    compose_request_full("bench");
+    Rect again{0, 0, fw, fh};
+    compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &again);
+    if (target.frame != reference) state.SkipWithError("the composed frame differs from the one-thread frame");
     parallel_set_cap(0);
   }
   compose_fresh();

@@ -2,7 +2,8 @@
 // frame (x2) and a 3840 x 2160 one (x4) with 1, 2 and all pool threads: a full compose with the
 // cell caches emptied first (cold), a full compose over filled caches (warm), and the sample
 // cache's replay at the next frame. Each iteration also copies the frame (memcpy) and composes it
-// whole over warm caches: x_memcpy and x_full are the measured step's time over theirs.
+// whole over warm caches: x_memcpy and x_full are the measured step's time over theirs. Every full
+// compose is checked against the frame one thread composes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,7 +46,6 @@ void BM_ComposeTerrain(benchmark::State& state) {
     scene.frame();
     ComposeSceneTarget target(scene, view, fw, fh);
     std::vector<uint32_t> copy(target.frame.size()), full(target.frame.size());
-    parallel_set_cap(threads);
     const Rect whole{0, 0, fw, fh};
     auto compose_into = [&](std::vector<uint32_t>& frame) {
       compose_request_full("bench");
@@ -53,13 +53,22 @@ void BM_ComposeTerrain(benchmark::State& state) {
       compose_frame_entry(&target.surface, frame.data(), fw, fh, &view, &r);
     };
     compose_self().anim_clock = 0;
+    // The reference: the frame one thread composes over warm caches; every full compose must give it.
+    // Each compose is given the plain picture first, as the controller does.
+    const std::vector<uint32_t> plain = target.frame;
+    parallel_set_cap(1);
     compose_into(target.frame);
+    std::vector<uint32_t> reference = plain;
+    compose_into(reference);
+    parallel_set_cap(threads);
+    int32_t wrong = 0;
     double step_s = 0, copy_s = 0, full_s = 0;
     for (auto _ : state) {
       auto t0 = std::chrono::steady_clock::now();
       std::memcpy(copy.data(), target.frame.data(), copy.size() * 4);
       benchmark::ClobberMemory();
       copy_s += terrain_bench_since(t0);
+      full = plain;
       t0 = std::chrono::steady_clock::now();
       compose_into(full);
       benchmark::ClobberMemory();
@@ -78,6 +87,7 @@ void BM_ComposeTerrain(benchmark::State& state) {
         benchmark::ClobberMemory();
         s = terrain_bench_since(t0);
       } else {
+        target.frame = plain;
         t0 = std::chrono::steady_clock::now();
         compose_into(target.frame);
         benchmark::ClobberMemory();
@@ -85,7 +95,10 @@ void BM_ComposeTerrain(benchmark::State& state) {
       }
       step_s += s;
       state.SetIterationTime(s);
+      wrong += full != reference ? 1 : 0;
+      if (mode != 2) wrong += target.frame != reference ? 1 : 0;
     }
+    if (wrong != 0) state.SkipWithError("a full compose differs from the one-thread frame");
     state.counters["x_memcpy"] = copy_s > 0 ? step_s / copy_s : 0;
     state.counters["x_full"] = full_s > 0 ? step_s / full_s : 0;
     parallel_set_cap(0);

@@ -2,6 +2,7 @@
 // lines at its right, every character a game glyph the pack redraws with its own antialiased
 // glyphs, composed whole into a 1920 x 1080 frame (x2) and a 3840 x 2160 one (x4) with 1, 2 and
 // all pool threads; x_memcpy is the compose's time over memcpy of the composed frame in the same run.
+// The composed frame is checked against the one-thread frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -49,12 +50,28 @@ void BM_ComposeText(benchmark::State& state) {
     scene.frame();
     ComposeSceneTarget target(scene, view, fw, fh);
     std::vector<uint32_t> copy(target.frame.size());
+    // The reference: the frame one thread composes into the plain picture; so must the pool in force.
+    parallel_set_cap(1);
+    const std::vector<uint32_t> plain = target.frame;
+    {
+      compose_request_full("bench");
+      Rect r{0, 0, fw, fh};
+      compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &r);
+    }
+    const std::vector<uint32_t> reference = target.frame;
+    target.frame = plain;
     parallel_set_cap(static_cast<int32_t>(state.range(1)));
     bench_beside_memcpy(state, copy.data(), target.frame.data(), copy.size() * 4, [&] {
       compose_request_full("bench");
       Rect r{0, 0, fw, fh};
       compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &r);
     });
+    // The timed composes draw over their own frames; the check's is given the plain picture.
+    target.frame = plain;
+    compose_request_full("bench");
+    Rect again{0, 0, fw, fh};
+    compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &again);
+    if (target.frame != reference) state.SkipWithError("the composed frame differs from the one-thread frame");
     parallel_set_cap(0);
   }
   pack.glyph_shape = nullptr;

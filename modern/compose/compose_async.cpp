@@ -14,6 +14,7 @@
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/pack/pack_routines.h"
 #include "present/diag/speed_log.h"
 #include "present/pres_scaler.h"
@@ -319,6 +320,7 @@ void compose_bands_begin(const PackState* pack, double scale_x, double scale_y) 
 
 void compose_bands_end() {
   compose_self().on_pool = 0;
+  compose_layer_pass_end();
   compose_cell_overflow_end();
   pack_routines.parallel_end();
 }

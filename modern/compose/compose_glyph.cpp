@@ -254,19 +254,48 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
   return 0;
 }
 
-int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint32_t a, int32_t k, uint32_t* out) {
+namespace {
+
+// The glyphs around a game pixel with the ink each is drawn in before the ink rules, which alone
+// depend on the colour behind: all of it depends on the game pixel (and its colour) alone, fixed
+// while a compose runs, so a thread keeps it per game column for the other destination pixels of
+// that game pixel and for the pixel's further calls. The palette entries it read are kept as their
+// effect on the thread's palette note (the first entry, whether another followed, the groups), which
+// is given to every pixel that takes the list.
+struct GlyphMemoCandidate {
+  uint32_t tag;
+  int32_t origin_x, origin_y, source_x, source_y;
+  uint32_t colour;
+  uint8_t own, shadow;
+};
+struct GlyphMemo {
+  uint64_t pass;
+  int32_t x, y;
+  uint32_t game_colour;
+  int32_t palette_index1;
+  int32_t count;
+  int32_t notes_dep, notes_entry;
+  uint32_t notes_groups;
+  GlyphMemoCandidate list[kGlyphCandidatesMax];
+};
+constexpr int32_t kGlyphMemoColumns = 512;
+thread_local GlyphMemo glyph_memo_columns[kGlyphMemoColumns];
+
+void glyph_memo_fill(const PackState* pack, const ComposePixel* c, GlyphMemo* m) {
+  ComposeThreadState& st = compose_thread();
+  const int32_t dep = st.pixel_palette_dep, entry = st.pixel_palette_entry;
+  const uint32_t groups = st.pixel_palette_groups;
+  st.pixel_palette_dep = 0;
+  st.pixel_palette_entry = -1;
+  st.pixel_palette_groups = 0;
   GlyphCandidate list[kGlyphCandidatesMax];
   const int32_t n = compose_glyph_candidates(pack, c, list);
-  if (n == 0) {
-    *out = a;
-    return 0;
-  }
+  m->count = n;
   for (int32_t i = 0; i < n; ++i) {
     GlyphCandidate& g = list[i];
-    if (g.own != 0) {
-      g.sort_key = 65536;
-      continue;
-    }
+    GlyphMemoCandidate& o = m->list[i];
+    o = GlyphMemoCandidate{g.tag, g.origin_x, g.origin_y, g.source_x, g.source_y, 0, static_cast<uint8_t>(g.own), 0};
+    if (g.own != 0) continue;
     const bool self = g.source_x == c->game_x && g.source_y == c->game_y;
     uint8_t p = 0;
     if (self) {
@@ -281,13 +310,78 @@ int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint
     }
     uint32_t nation = 0;
     if (compose_label_colour_at_screen(g.source_x, g.source_y, p, &nation) != 0) g.colour = nation;
-    g.colour = compose_glyph_is_shadow(&g) != 0 ? compose_ink_grey(pack, g.colour, a, k)
-                                                : compose_ink_colour(pack, g.colour, a, k);
+    o.colour = g.colour;
+    o.shadow = compose_glyph_is_shadow(&g) != 0 ? 1 : 0;
+  }
+  m->notes_dep = st.pixel_palette_dep;
+  m->notes_entry = st.pixel_palette_entry;
+  m->notes_groups = st.pixel_palette_groups;
+  st.pixel_palette_dep = dep;
+  st.pixel_palette_entry = entry;
+  st.pixel_palette_groups = groups;
+}
+
+// The list's palette notes given to the pixel as if they were made again: the first entry, then
+// another entry of its group when a different one followed (or an entry out of range first), then
+// the groups.
+void glyph_memo_notes(const GlyphMemo& m) {
+  if (m.notes_dep == 0) return;
+  if (m.notes_entry < 0) {
+    compose_note_palette_use(-1);
+  } else {
+    compose_note_palette_use(m.notes_entry);
+    if (m.notes_dep == 2) compose_note_palette_use(m.notes_entry ^ 1);
+  }
+  compose_thread().pixel_palette_groups |= m.notes_groups;
+}
+
+const GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c, GlyphMemo* here) {
+  const uint64_t pass = compose_layer_pass();
+  if (pass == 0 || c->game_x < 0) {
+    glyph_memo_fill(pack, c, here);
+    return *here;
+  }
+  GlyphMemo& m = glyph_memo_columns[c->game_x & (kGlyphMemoColumns - 1)];
+  if (m.pass != pass || m.x != c->game_x || m.y != c->game_y || m.game_colour != c->game_colour ||
+      m.palette_index1 != c->palette_index1) {
+    glyph_memo_fill(pack, c, &m);
+    m.pass = pass;
+    m.x = c->game_x;
+    m.y = c->game_y;
+    m.game_colour = c->game_colour;
+    m.palette_index1 = c->palette_index1;
+  }
+  return m;
+}
+
+}  // namespace
+
+int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint32_t a, int32_t k, uint32_t* out) {
+  GlyphMemo here;
+  const GlyphMemo& m = glyph_memo_at(pack, c, &here);
+  const int32_t n = m.count;
+  if (n == 0) {
+    *out = a;
+    return 0;
+  }
+  glyph_memo_notes(m);
+  GlyphCandidate list[kGlyphCandidatesMax];
+  for (int32_t i = 0; i < n; ++i) {
+    const GlyphMemoCandidate& o = m.list[i];
+    GlyphCandidate& g = list[i];
+    g = GlyphCandidate{o.tag, o.origin_x, o.origin_y, o.source_x, o.source_y, o.own, 0, 65536};
+    if (g.own != 0) continue;
+    g.colour = o.shadow != 0 ? compose_ink_grey(pack, o.colour, a, k) : compose_ink_colour(pack, o.colour, a, k);
     g.sort_key = static_cast<int32_t>(compose_luminance(g.colour));
   }
-  std::stable_sort(list, list + n, [](const GlyphCandidate& x, const GlyphCandidate& y) {
-    return x.sort_key < y.sort_key;
-  });
+  // Darker first, in list order among equals: an insertion sort of at most eight, without the buffer a
+  // library stable sort asks the heap for at every pixel.
+  for (int32_t i = 1; i < n; ++i) {
+    const GlyphCandidate g = list[i];
+    int32_t j = i;
+    for (; j > 0 && list[j - 1].sort_key > g.sort_key; --j) list[j] = list[j - 1];
+    list[j] = g;
+  }
   int32_t drew = 0;
   for (int32_t i = 0; i < n; ++i) {
     const GlyphCandidate& g = list[i];

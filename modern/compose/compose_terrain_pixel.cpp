@@ -5,7 +5,10 @@
 #include "modern/compose/compose_terrain_pixel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/host_api.h"
 #include "modern/compose/compose_cells.h"
@@ -65,6 +68,17 @@ bool in_ocean_art(uint32_t tag) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<uint64_t> layer_pass_now{0};
+uint64_t layer_pass_last = 0;  // the main thread's alone
+
+}  // namespace
+
+void compose_layer_pass_begin() { layer_pass_now.store(++layer_pass_last, std::memory_order_relaxed); }
+void compose_layer_pass_end() { layer_pass_now.store(0, std::memory_order_relaxed); }
+uint64_t compose_layer_pass() { return layer_pass_now.load(std::memory_order_relaxed); }
+
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id) {
   ComposeRecord& rec = compose_self();
   if (x < 0 || x >= kComposeMapColumns || y < 0 || y >= kComposeMapRows) return;
@@ -97,50 +111,217 @@ int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour) {
   return 1;
 }
 
-int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
+namespace {
+
+// What the search for the recorded square under a game pixel found: it depends on the game pixel alone
+// (the tags around it, the records and the city box, all fixed while a compose runs), so a thread keeps
+// it per game column for the other destination pixels of that game pixel; only the sampling at the
+// pixel's own fractions is done again.
+struct TerrainUnderMemo {
+  uint64_t pass;
+  int32_t x, y;
+  int32_t steps;  // the distance searched: where the square was found, or the whole reach
+  int32_t found;
+  uint32_t value;
+  int32_t second_key;
+  int32_t px, py, units;
+};
+constexpr int32_t kTerrainUnderColumns = 1024;
+thread_local TerrainUnderMemo terrain_under_memo[kTerrainUnderColumns];
+
+constexpr int32_t kTerrainUnderDx[4] = {-1, 1, 0, 0}, kTerrainUnderDy[4] = {0, 0, -1, 1};
+
+// The search's step at distance i in direction d: true with the square found there (into m).
+bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnderMemo* m) {
   ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  const int32_t nx = x + kTerrainUnderDx[d] * i, ny = y + kTerrainUnderDy[d] * i;
+  if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) return false;
+  // The city screen's map box shows other squares at another scale than the screen around it.
+  if (compose_citybox_crossing(x, y, nx, ny) != 0) return false;
+  const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
+  for (int32_t plane = 0; plane < 2; ++plane) {
+    if (planes[plane] == nullptr) continue;
+    const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
+    if (compose_tag_kind(t) != 2) continue;
+    const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
+    if (r == nullptr || r->first_key == 0) continue;
+    int32_t o = 1;
+    if (plane == 0) {
+      const int32_t saved = st.pixel_plane1;
+      st.pixel_plane1 = 0;
+      o = compose_neighbour_step(t, nx, ny, kTerrainUnderDx[d] != 0 ? 1 : 0, kTerrainUnderDy[d] != 0 ? 1 : 0);
+      st.pixel_plane1 = saved;
+    }
+    const int32_t px = compose_tag_square_x(t) - o * kTerrainUnderDx[d] * i;
+    const int32_t py = compose_tag_square_y(t) - o * kTerrainUnderDy[d] * i;
+    if (px < 0 || px > 31 || py < 0 || py > 31) continue;
+    *m = TerrainUnderMemo{m->pass, m->x, m->y, i, 1, r->value, r->second_key, px, py, o};
+    return true;
+  }
+  return false;
+}
+
+// Distance by distance, each in the four directions in turn: the first square found.
+void terrain_under_search(int32_t x, int32_t y, TerrainUnderMemo* m) {
+  m->found = 0;
+  m->steps = kUnderReach;
+  for (int32_t i = 1; i <= kUnderReach; ++i)
+    for (int32_t d = 0; d < 4; ++d)
+      if (terrain_under_probe(x, y, i, d, m)) return;
+}
+
+// Within a compose a thread marks, row by row as the search reaches them, the screen pixels that hold a
+// square's tag on either plane, by row and by column: only those can end the search, so it steps from
+// mark to mark in each direction and takes them in the order of distance and direction the search
+// above would.
+constexpr int32_t kTerrainUnderBitsW = 1024, kTerrainUnderBitsH = 1024;
+struct TerrainUnderBits {
+  uint64_t row_pass[kTerrainUnderBitsH];
+  uint64_t rows[kTerrainUnderBitsH][kTerrainUnderBitsW / 64];
+  uint64_t columns[kTerrainUnderBitsW][kTerrainUnderBitsH / 64];
+  uint64_t ready_pass;
+  int32_t ready_from, ready_to;  // rows known marked in ready_pass
+};
+thread_local TerrainUnderBits terrain_under_bits;
+
+// Rows from to to (inclusive) marked for the pass.
+void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
+  TerrainUnderBits& b = terrain_under_bits;
+  if (b.ready_pass == pass && from >= b.ready_from && to <= b.ready_to) return;
+  ComposeRecord& rec = compose_self();
+  const int32_t w = rec.mirror_width;
+  for (int32_t y = from; y <= to; ++y) {
+    if (b.row_pass[y] == pass) continue;
+    uint64_t* words = b.rows[y];
+    std::memset(words, 0, sizeof b.rows[y]);
+    const uint32_t* p0 = rec.mirror_tags != nullptr ? rec.mirror_tags + int64_t{y} * w : nullptr;
+    const uint32_t* p1 = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux + int64_t{y} * w : nullptr;
+    const uint64_t bit = uint64_t{1} << (y & 63);
+    for (int32_t x = 0; x < w; ++x) {
+      const bool marked =
+          (p0 != nullptr && compose_tag_kind(p0[x]) == 2) || (p1 != nullptr && compose_tag_kind(p1[x]) == 2);
+      uint64_t& column = b.columns[x][y >> 6];
+      if (marked) {
+        words[x >> 6] |= uint64_t{1} << (x & 63);
+        column |= bit;
+      } else {
+        column &= ~bit;
+      }
+    }
+    b.row_pass[y] = pass;
+  }
+  if (b.ready_pass == pass && from <= b.ready_to + 1 && to >= b.ready_from - 1) {
+    b.ready_from = std::min(b.ready_from, from);
+    b.ready_to = std::max(b.ready_to, to);
+  } else {
+    b.ready_pass = pass;
+    b.ready_from = from;
+    b.ready_to = to;
+  }
+}
+
+uint64_t terrain_under_span(int32_t k, int32_t a, int32_t b) {
+  uint64_t m = ~uint64_t{0};
+  if (k == a >> 6) m &= ~uint64_t{0} << (a & 63);
+  if (k == b >> 6 && (b & 63) != 63) m &= (uint64_t{1} << ((b & 63) + 1)) - 1;
+  return m;
+}
+
+// The lowest and the highest marked place from a to b (inclusive) of a row's or a column's words; -1 for none.
+int32_t terrain_under_lowest(const uint64_t* words, int32_t a, int32_t b) {
+  if (b < a) return -1;
+  for (int32_t k = a >> 6; k <= b >> 6; ++k)
+    if (const uint64_t v = words[k] & terrain_under_span(k, a, b); v != 0) return k * 64 + std::countr_zero(v);
+  return -1;
+}
+
+int32_t terrain_under_highest(const uint64_t* words, int32_t a, int32_t b) {
+  if (b < a) return -1;
+  for (int32_t k = b >> 6; k >= a >> 6; --k)
+    if (const uint64_t v = words[k] & terrain_under_span(k, a, b); v != 0) return k * 64 + 63 - std::countl_zero(v);
+  return -1;
+}
+
+// The next marked distance from `from` on in direction d, or past the reach (its rows marked).
+int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from) {
+  ComposeRecord& rec = compose_self();
+  const TerrainUnderBits& b = terrain_under_bits;
+  int32_t at = -1;
+  switch (d) {
+    case 0:
+      at = terrain_under_highest(b.rows[y], std::max(0, x - kUnderReach), x - from);
+      return at < 0 ? kUnderReach + 1 : x - at;
+    case 1:
+      at = terrain_under_lowest(b.rows[y], x + from, std::min(rec.mirror_width - 1, x + kUnderReach));
+      return at < 0 ? kUnderReach + 1 : at - x;
+    case 2:
+      at = terrain_under_highest(b.columns[x], std::max(0, y - kUnderReach), y - from);
+      return at < 0 ? kUnderReach + 1 : y - at;
+    default:
+      at = terrain_under_lowest(b.columns[x], y + from, std::min(rec.mirror_height - 1, y + kUnderReach));
+      return at < 0 ? kUnderReach + 1 : at - y;
+  }
+}
+
+void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnderMemo* m) {
+  m->found = 0;
+  m->steps = kUnderReach;
+  if (y < 0 || y >= compose_self().mirror_height || x >= compose_self().mirror_width) {
+    terrain_under_search(x, y, m);
+    return;
+  }
+  terrain_under_rows(std::max(0, y - kUnderReach), std::min(compose_self().mirror_height - 1, y + kUnderReach), pass);
+  int32_t next[4];
+  for (int32_t d = 0; d < 4; ++d) next[d] = terrain_under_next(x, y, d, 1);
+  for (;;) {
+    int32_t d = 0;
+    for (int32_t k = 1; k < 4; ++k)
+      if (next[k] < next[d]) d = k;
+    if (next[d] > kUnderReach) return;
+    if (terrain_under_probe(x, y, next[d], d, m)) return;
+    next[d] = terrain_under_next(x, y, d, next[d] + 1);
+  }
+}
+
+}  // namespace
+
+int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
   ComposeThreadState& st = compose_thread();
   st.pixel_reach_on = 1;
   st.pixel_open_sea = 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
   const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
-  constexpr int32_t kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
-  const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
-  for (int32_t i = 1; i <= kUnderReach; ++i) {
-    st.pixel_reach = std::max(st.pixel_reach, i + from_source + 1);
-    for (int32_t d = 0; d < 4; ++d) {
-      const int32_t nx = x + kDx[d] * i, ny = y + kDy[d] * i;
-      if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) continue;
-      // The city screen's map box shows other squares at another scale than the screen around it.
-      if (compose_citybox_crossing(x, y, nx, ny) != 0) continue;
-      for (int32_t plane = 0; plane < 2; ++plane) {
-        if (planes[plane] == nullptr) continue;
-        const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
-        if (compose_tag_kind(t) != 2) continue;
-        const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
-        if (r == nullptr || r->first_key == 0) continue;
-        int32_t o = 1;
-        if (plane == 0) {
-          const int32_t saved = st.pixel_plane1;
-          st.pixel_plane1 = 0;
-          o = compose_neighbour_step(t, nx, ny, kDx[d] != 0 ? 1 : 0, kDy[d] != 0 ? 1 : 0);
-          st.pixel_plane1 = saved;
-        }
-        const int32_t px = compose_tag_square_x(t) - o * kDx[d] * i;
-        const int32_t py = compose_tag_square_y(t) - o * kDy[d] * i;
-        if (px < 0 || px > 31 || py < 0 || py > 31) continue;
-        uint64_t next = kComposeNever;
-        if (compose_terrain_sample(r->value, r->second_key, px + pixel->fraction_x / 65536.0 * o,
-                                   py + pixel->fraction_y / 65536.0 * o, pixel->scale_x * o, pixel->scale_y * o,
-                                   colour, &next) == 0)
-          return 0;
-        note_change(pixel, next);
-        st.pixel_open_sea = static_cast<int32_t>(r->value >> 31);
-        return 1;
-      }
+  const uint64_t pass = compose_layer_pass();
+  TerrainUnderMemo here{};
+  TerrainUnderMemo* m = &here;
+  if (pass != 0 && x >= 0) {
+    m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
+    if (m->pass != pass || m->x != x || m->y != y) {
+      const ComposeRecord& rec = compose_self();
+      if (rec.mirror_width <= kTerrainUnderBitsW && rec.mirror_height <= kTerrainUnderBitsH)
+        terrain_under_search_marked(x, y, pass, m);
+      else
+        terrain_under_search(x, y, m);
+      m->pass = pass;
+      m->x = x;
+      m->y = y;
     }
+  } else {
+    terrain_under_search(x, y, m);
   }
-  return 0;
+  // Every distance searched counts towards the pixel's reach, up to the one where the square was found.
+  st.pixel_reach = std::max(st.pixel_reach, m->steps + from_source + 1);
+  if (m->found == 0) return 0;
+  const int32_t o = m->units;
+  uint64_t next = kComposeNever;
+  if (compose_terrain_sample(m->value, m->second_key, m->px + pixel->fraction_x / 65536.0 * o,
+                             m->py + pixel->fraction_y / 65536.0 * o, pixel->scale_x * o, pixel->scale_y * o, colour,
+                             &next) == 0)
+    return 0;
+  note_change(pixel, next);
+  st.pixel_open_sea = static_cast<int32_t>(m->value >> 31);
+  return 1;
 }
 
 int32_t compose_overlay_split(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,

@@ -9,6 +9,14 @@ struct ComposePixel;
 struct PackProvRecord;
 struct PackState;
 
+// The pixel layers' per-thread memos of what depends on a game pixel alone hold for one compose pass:
+// between composes the mirror, the pack and the layers' tables may change. The compose entry begins a
+// pass before its bands run and ends it once they are done (an asynchronous compose at its
+// collection); 0 while none runs, when nothing is memoised.
+void compose_layer_pass_begin();
+void compose_layer_pass_end();
+uint64_t compose_layer_pass();
+
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id);
 void compose_square_records_free();
 

@@ -13,6 +13,7 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "support/compose_scene_fixture.h"
 
@@ -233,4 +234,69 @@ TEST_F(ComposeGlyph, AGlyphPixelFollowsTheEntryOfItsOwnInk) {
   ASSERT_EQ(compose_glyph_pixel(pack.state(), scene.tags()[20 * 160 + 20], px(20, 20), &colour), 1);
   EXPECT_EQ(st.pixel_palette_groups, 1u << (200 / 8) | 1u << (3 / 8)) << "the ink's entry and the fill's behind it";
   EXPECT_EQ(st.pixel_palette_dep, 2);
+}
+
+// The palette entries the glyphs around a pixel are drawn in reach the pixel's note as they were read,
+// after whatever the pixel noted before, and the same again when a compose keeps the glyphs it found
+// for the game pixel (a second ask of it within one compose).
+TEST_F(ComposeGlyph, TheGlyphsInksReachThePixelsPaletteNoteOnEveryAsk) {
+  struct Case {
+    uint8_t second_ink;
+    int32_t dep_before, entry_before;
+    int32_t dep, entry;
+    uint32_t groups;
+  } cases[] = {
+      {201, 0, 0, 2, 200, 1u << 25},              // two entries of one group
+      {20, 0, 0, 2, 200, 1u << 25 | 1u << 2},     // two groups
+      {200, 0, 0, 1, 200, 1u << 25},              // one entry twice
+      {200, 1, 200, 1, 200, 1u << 25},            // the entry the pixel already followed
+      {200, 1, 7, 2, 7, 1u << 25 | 1u << 0},      // another entry than the pixel's
+      {201, 1, 201, 2, 201, 1u << 25},            // the second glyph's entry first
+  };
+  for (const Case& c : cases) {
+    ComposeScene scene(160, 120);
+    scene.fill(Rect{0, 0, 40, 40}, 3);
+    scene.glyph(kGlyphFont, 'R', 20, 20, 1, 1, 200);
+    scene.glyph(kGlyphFont, 'S', 21, 20, 1, 1, c.second_ink);
+    pack.add_glyph(kGlyphFont, 'R', 0x80FFFFFFu);
+    pack.add_glyph(kGlyphFont, 'S', 0x80FFFFFFu);
+    pack.install();
+    scene.frame();
+    ComposeThreadState& st = compose_thread();
+    for (const bool in_pass : {false, true}) {
+      if (in_pass) compose_layer_pass_begin();
+      for (int32_t ask = 0; ask < 2; ++ask) {
+        st.pixel_palette_dep = c.dep_before;
+        st.pixel_palette_entry = c.entry_before;
+        st.pixel_palette_groups = c.dep_before != 0 ? 1u << (c.entry_before / 8) : 0;
+        uint32_t out = 0;
+        ASSERT_EQ(compose_glyph_effects(pack.state(), px(20, 20), 0x102030u, 4, &out), 1);
+        SCOPED_TRACE(testing::Message() << "second ink " << int(c.second_ink) << ", before " << c.dep_before << "/"
+                                        << c.entry_before << ", pass " << in_pass << ", ask " << ask);
+        EXPECT_EQ(st.pixel_palette_dep, c.dep);
+        if (c.dep == 1 || c.dep_before == 1) EXPECT_EQ(st.pixel_palette_entry, c.entry);
+        EXPECT_EQ(st.pixel_palette_groups, c.groups);
+      }
+      if (in_pass) compose_layer_pass_end();
+    }
+  }
+}
+
+// Glyphs of one brightness are composed in the order they were found: the pixel's own first.
+TEST_F(ComposeGlyph, GlyphsOfOneBrightnessKeepTheOrderTheyWereFoundIn) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 255, 0, 0);  // luminance 76
+  scene.set_colour(201, 0, 130, 0);  // luminance 76
+  scene.glyph(kGlyphFont, 'R', 20, 20, 1, 1, 200);
+  scene.glyph(kGlyphFont, 'S', 21, 20, 1, 1, 201);
+  pack.add_glyph(kGlyphFont, 'R', 0x80FFFFFFu);
+  pack.add_glyph(kGlyphFont, 'S', 0x80FFFFFFu);
+  pack.install();
+  scene.frame();
+  const uint32_t a = 0x102030u;
+  uint32_t out = 0;
+  ASSERT_EQ(compose_glyph_effects(pack.state(), px(20, 20), a, 4, &out), 1);
+  EXPECT_EQ(out, mix(mix(a, 0xFF0000u, 128), 0x008200u, 128));
+  ASSERT_EQ(compose_glyph_effects(pack.state(), px(21, 20), a, 4, &out), 1);
+  EXPECT_EQ(out, mix(mix(a, 0x008200u, 128), 0xFF0000u, 128));
 }

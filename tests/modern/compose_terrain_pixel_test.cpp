@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_cities.h"
@@ -141,6 +142,65 @@ TEST_F(ComposeTerrainPixel, TerrainUnderAPictureComesFromTheNearestRecordedSquar
   p = at(90, 60);
   EXPECT_EQ(compose_terrain_under(&p, &colour), 0);
   EXPECT_EQ(st.pixel_reach, 48 + 78 + 1);
+}
+
+// Squares' tags placed one by one around a pixel under a picture: the nearest distance wins, at one
+// distance the directions in the order left, right, up, down; a tag whose record has no key or whose
+// square would lie outside its 32 pixels is passed over. Within a compose the search steps over the
+// screen's marks and keeps its answer per game pixel: the same answers, asked twice.
+TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistanceAndDirection) {
+  uint32_t ids[6];
+  for (uint32_t c = 0; c < 6; ++c) {
+    PackProvRecord r{};
+    r.first_key = c == 5 ? 0 : 1;  // the last has no key
+    r.value = kPixelLand3 | (c + 1) << 24;
+    r.second_key = 3;
+    ids[c] = pack.add_prov_record(r);
+  }
+  pack.install();
+  struct Tag {
+    int32_t dx, dy, record, square;  // the square's coordinate along the direction (4 across it)
+  };
+  struct Case {
+    const char* what;
+    std::vector<Tag> tags;
+    int32_t column;  // 0: none found
+    int32_t reach;
+    int32_t y = 30;  // the pixel's row
+  } cases[] = {
+      {"left and right at one distance", {{-6, 0, 0, 20}, {6, 0, 1, 20}}, 1, 6},
+      {"up and left at one distance", {{0, -5, 2, 20}, {-5, 0, 0, 20}}, 1, 5},
+      {"down nearer than right", {{4, 0, 1, 20}, {0, 3, 3, 20}}, 4, 3},
+      {"a square past its edge passed over", {{-2, 0, 4, 31}, {-3, 0, 0, 10}, {0, -4, 2, 20}}, 1, 3},
+      {"a record without a key passed over", {{1, 0, 5, 20}, {2, 0, 1, 25}, {0, 5, 3, 20}}, 2, 2},
+      {"the farthest a square reaches", {{0, 31, 3, 31}}, 4, 31},
+      {"a square's tag too far for its pixels", {{0, 32, 3, 31}}, 0, 48},
+      {"a square on the screen's last row", {{0, 5, 3, 20}}, 4, 5, 90},
+  };
+  constexpr int32_t kX = 40;
+  for (const Case& c : cases) {
+    const int32_t kY = c.y;
+    ComposeScene scene(96, 96);
+    scene.picture(2, Rect{0, 0, 96, 96}, 30);
+    for (const Tag& t : c.tags)
+      scene.put(kX + t.dx, kY + t.dy, 9,
+                scene_record_tag(ids[t.record], t.dx != 0 ? t.square : 4, t.dx != 0 ? 4 : t.square));
+    scene.frame();
+    ComposeThreadState& st = compose_thread();
+    for (const int32_t ask : {0, 1, 2}) {
+      if (ask == 1) compose_layer_pass_begin();
+      st.pixel_source_x = kX;
+      st.pixel_source_y = kY;
+      st.pixel_reach = 0;
+      uint32_t colour = 0;
+      ComposePixel p = at(kX, kY);
+      SCOPED_TRACE(testing::Message() << c.what << ", ask " << ask);
+      ASSERT_EQ(compose_terrain_under(&p, &colour), c.column != 0 ? 1 : 0);
+      if (c.column != 0) EXPECT_EQ(colour, PackFake::terrain_cell_colour(c.column, 3));
+      EXPECT_EQ(st.pixel_reach, c.reach + 1);
+    }
+    compose_layer_pass_end();
+  }
 }
 
 TEST_F(ComposeTerrainPixel, OnOpenSeaTheGamesOceanArtIsLeftOut) {

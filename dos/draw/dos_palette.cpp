@@ -65,7 +65,7 @@ void dos_palette_copy_range(DosEngine* engine, DosPalette* target, const DosPale
   // The PC-98 front screen shows colours 0-15 as its back screen's 16-31.
   const DosFrameState& f = engine->frame;
   if (first <= 16 && last >= 31 && dos_extra_colours_set(engine) && source == &f.back.palette &&
-      target == &f.front.palette && f.front.double_size)
+      target == &f.front.palette && dos_double_front(engine))
     std::memcpy(target->rgb, source->rgb + 48, 48);
   dos_palette_touch(engine, target);
 }

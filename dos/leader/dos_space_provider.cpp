@@ -75,12 +75,11 @@ int32_t dos_space_provider_make(DosEngine* e, uint8_t kind, uint16_t id, int32_t
     }
   }
   if (tag == kDosSpaceNoTag) return 0;
-  const bool pc98 = dos_double_front(e);
   const int32_t w = dos_size_to_dos(host_width), h = dos_size_to_dos(host_height);
   out->units = 1;
   out->width = w > 1 ? w : 1;
   out->height = h > 1 ? h : 1;
-  out->surface_scale = pc98 ? 2 : 0;
+  out->surface_scale = dos_front_form(e)->provider_scale;
   *out_data = &e->space.tags[tag];
   return 1;
 }

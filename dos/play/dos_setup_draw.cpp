@@ -190,7 +190,7 @@ int32_t dos_setup_draw_list(DosEngine* e, DosScreen* screen, DosSetupList* list,
   DosPort* port = screen->port;
   list->menu.fixed_rows = 0;
   list->menu.disabled_mask = 0;
-  list->menu.scheme = screen->double_size ? 2 : 0;
+  list->menu.scheme = dos_screen_form(screen)->setup_list_scheme;
   dos_menu_layout(e, &list->menu, screen, port, list->lines, list->line_count, 160, 35);
   dos_menu_draw(e, screen, port, &list->menu, list->lines);
   dos_menu_select(e, port, &list->menu, row >= 0 && row < list->menu.item_count ? row : -1);

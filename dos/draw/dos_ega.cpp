@@ -130,7 +130,7 @@ void dos_screen_set_ega_map(DosScreen* screen, const DosPicture* picture) {
   }
 }
 
-int32_t dos_sixteen_colours(DosEngine* engine) { return dos_back_screen(engine)->vga ? 0 : 1; }
+int32_t dos_sixteen_colours(DosEngine* engine) { return dos_colour_form(engine)->sixteen; }
 
 int32_t dos_ega_setup(char* message, uint32_t message_size) {
   if (message_size != 0) message[0] = 0;

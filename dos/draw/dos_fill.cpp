@@ -95,7 +95,7 @@ void dos_fill_rect(DosEngine* engine, DosPort* port, int32_t x_in, int32_t y_in,
 void dos_page_fill(DosScreen* screen, int32_t page, uint8_t colour) {
   if (page < 0 || page > 3) return;
   DosSurface& s = screen->pages[page];
-  std::memset(s.pixels, screen->vga ? colour : (colour & 15), static_cast<size_t>(s.height) * s.pitch);
+  std::memset(s.pixels, colour & dos_screen_colours(screen)->colour_mask, static_cast<size_t>(s.height) * s.pitch);
   dos_surface_dirty(&s, 0, 0, s.width, s.height);
 }
 

@@ -206,7 +206,7 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
   const int32_t tag = dos_space_bitmap_tag(e, entry);
   if (tag == kDosSpaceArriveTag) return 0;
   if (s.window == 0 || tag != kDosSpacePortTag) return spf_chain(e, request, entry);
-  const bool pc98 = dos_double_front(e);
+  const bool doubled = dos_double_front(e);
   switch (request->place) {
     case kSpfTopBand:
     case kSpfPanel: request->a[4] = static_cast<int16_t>(dos_space_colour(e, request->a[4])); return 1;
@@ -216,7 +216,7 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
         dos_space_grid(s.frame_x, s.frame_y, &column, &row);
         DosPort port{};
         dos_bitmap_port(&port, entry);
-        if (pc98)
+        if (doubled)
           dos_frame_rect(e, &port, column * 32 - 32, row * 32 + 16, (s.frame_w / 24) * 32 - 1, (s.frame_h / 24) * 32 - 1,
                          12);
         else
@@ -228,7 +228,7 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
     case kSpfLeftLine:
     case kSpfBottomLine: {
       const int32_t colour = dos_space_colour(e, request->a[4]);
-      if (!pc98) {
+      if (!doubled) {
         request->a[4] = static_cast<int16_t>(colour);
         return 1;
       }

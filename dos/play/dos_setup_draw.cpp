@@ -89,7 +89,7 @@ int32_t sdraw_choice(DosEngine* e, DosScreen* screen, const DosSetupPage* page, 
   }
   if (step == 1) return 0;
   dos_setup_restore_panel(e, screen);
-  if (screen->double_size && page->opponents > 5) dos_blit(e, sdraw_page1(screen), 150, 100, 160, 80, port, 150, 115);
+  if (dos_screen_form(screen)->doubled && page->opponents > 5) dos_blit(e, sdraw_page1(screen), 150, 100, 160, 80, port, 150, 115);
   if (page->form == 1) return dos_setup_draw_list(e, screen, &m.list, 2, page, row);
   sdraw_marked_list(e, screen, 2, page, page->tribe_row);
   char name[kDosSetupText + 8];

@@ -278,6 +278,8 @@ DosScreen* dos_back_screen(DosEngine* engine) {
   return &engine->frame.back;
 }
 
+const DosColourForm* dos_colour_form(DosEngine* engine) { return dos_screen_colours(dos_back_screen(engine)); }
+
 int32_t dos_screen_scale(DosEngine* engine) {
   dos_frame_ready(engine);
   return engine->frame.front.pages[0].scale == 2 ? 2 : 1;

@@ -62,6 +62,24 @@ inline constexpr DosScreenForm kDosScreenForms[2] = {
     {1, 2, 15, 0, 0, 2, 1, 120, 3, 2},
 };
 
+// What differs between a screen of 256 colours (the DOS VGA look) and one of sixteen (the DOS EGA and
+// PC-98 looks, DosInstanceStyle::sixteen_colours): the colour cut, the sixteen-colour edition's own
+// pictures and the inks the screens choose by the colours they have.
+struct DosColourForm {
+  uint8_t sixteen;
+  uint8_t colour_mask;            // the colour cut of a whole-page clear
+  int16_t own_portraits[2];       // the edition's own portraits of leaders 0 and 3 (0: the series' own)
+  int16_t trophy_sheet;           // the conquest screen's trophy sheet
+  uint8_t credit_inks[3];         // the intro credits' shadow, face and middle rows
+  uint8_t conquest_text;          // the conquest texts' ink
+  uint8_t conquest_band;          // the final text's band (colours 23 and 34 exist only in 256 colours)
+  uint8_t palace_prompt_ground;   // the palace prompt's section grounds
+};
+inline constexpr DosColourForm kDosColourForms[2] = {
+    {0, 0xFF, {0, 0}, 100, {252, 248, 250}, 23, 34, 1},
+    {1, 15, {84, 85}, 98, {7, 15, 15}, 15, 7, 3},
+};
+
 inline constexpr int32_t kDosPages = 4;
 
 // Holds pointers into itself: never copied, only handed around by address.
@@ -82,6 +100,10 @@ struct DosScreen {
 // The form of a screen, by its size.
 inline const DosScreenForm* dos_screen_form(const DosScreen* screen) {
   return &kDosScreenForms[screen->double_size != 0 ? 1 : 0];
+}
+// The colours of a screen.
+inline const DosColourForm* dos_screen_colours(const DosScreen* screen) {
+  return &kDosColourForms[screen->vga != 0 ? 0 : 1];
 }
 // 1 while the screen draws through its EGA colour state (sixteen colours at single size).
 inline int32_t dos_screen_ega(const DosScreen* screen) { return screen->vga == 0 && screen->double_size == 0 ? 1 : 0; }
@@ -129,6 +151,8 @@ int32_t dos_double_front(const DosEngine* engine);
 int32_t dos_front_scale(const DosEngine* engine);
 // The front screen's form (a question only, like dos_double_front).
 const DosScreenForm* dos_front_form(const DosEngine* engine);
+// The instance's colours: its back screen's (dos_sixteen_colours asks the same).
+const DosColourForm* dos_colour_form(DosEngine* engine);
 int32_t dos_screen_scale(DosEngine* engine);
 void dos_set_default_screen(DosEngine* engine, DosScreen* screen);
 DosPaletteCycles* dos_colour_cycles(DosEngine* engine);

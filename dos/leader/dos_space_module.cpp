@@ -330,4 +330,4 @@ void dos_space_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_
   dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
 }
 
-int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && dos_double_front(e) ? 16 : 0; }
+int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing ? dos_front_form(e)->palette_shift : 0; }

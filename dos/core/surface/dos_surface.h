@@ -50,6 +50,7 @@ struct DosScreenForm {
   uint8_t scale;              // surface pixels a DOS unit across
   uint8_t block_mask;         // the colour mask of 2 x 2 writes: the doubled pages keep sixteen colours
   uint8_t closing_fade;       // the return fade a whole screen asks for as it closes (the doubled look redraws the map)
+  uint8_t palette_shift;      // the doubled front shows its colours 0-15 as the back screen's 16-31
   uint8_t overlay_colours;    // the play screen's overlays draw in the default screen's colour mode
   uint8_t provider_scale;     // the scale the spaceship's bitmap providers announce (0: the caller's own)
   uint8_t title_fixed_rows;   // the title menu's rows keep their height
@@ -58,8 +59,8 @@ struct DosScreenForm {
   uint8_t setup_list_scheme;  // the setup pages' lists' box scheme
 };
 inline constexpr DosScreenForm kDosScreenForms[2] = {
-    {0, 1, 0xFF, 1, 1, 0, 0, 140, 0, 0},
-    {1, 2, 15, 0, 0, 2, 1, 120, 3, 2},
+    {0, 1, 0xFF, 1, 0, 1, 0, 0, 140, 0, 0},
+    {1, 2, 15, 0, 16, 0, 2, 1, 120, 3, 2},
 };
 
 // What differs between a screen of 256 colours (the DOS VGA look) and one of sixteen (the DOS EGA and

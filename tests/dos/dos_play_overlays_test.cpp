@@ -824,6 +824,40 @@ TEST_F(DosAplayStatusTest, SentriedUnitInBothLayouts) {
   }
 }
 
+// The end-of-turn panel's first line: the PC-98 layout lights it in fixed colours by the blink byte,
+// the DOS layout draws it in the byte itself; the other two lines take the layout's ink.
+TEST_F(DosAplayStatusTest, EndOfTurnLinesInBothLayouts) {
+  aplay_texts()[410] = "End of Turn";
+  aplay_texts()[411] = "Press Enter";
+  aplay_texts()[412] = "to continue";
+  DosEngine* e = make(2);
+  DosNationPanel nation{};
+  DosUnitPanel u{};
+  u.valid = 1;
+  u.nation = 1;
+  u.unit = 128;
+  struct Case {
+    int32_t scale;
+    uint8_t blink_byte;
+    int32_t first, ink;
+  };
+  for (const Case& c : {Case{2, 7, 29, 16}, Case{2, 0, 16, 16}, Case{1, 7, 7, 0}, Case{1, 3, 3, 0}}) {
+    notes_.clear();
+    u.blink_byte = c.blink_byte;
+    DosSurface s{};
+    dos_surface_alloc(&s, 80 * c.scale, 100 * c.scale, 0);
+    s.scale = static_cast<uint8_t>(c.scale);
+    dos_aplay_draw_status(e, &s, &nation, &u);
+    const std::vector<AplayNote> lines = of_kind(kAplayNoteText);
+    ASSERT_EQ(lines.size(), 3u) << c.scale;
+    EXPECT_EQ(lines[0].text, "End of Turn");
+    EXPECT_EQ(lines[0].colour, c.first) << c.scale << " byte " << int(c.blink_byte);
+    EXPECT_EQ(lines[1].colour, c.ink) << c.scale;
+    EXPECT_EQ(lines[2].colour, c.ink) << c.scale;
+    dos_surface_free(&s);
+  }
+}
+
 }  // namespace
 
 namespace {

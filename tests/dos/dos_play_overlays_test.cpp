@@ -824,6 +824,32 @@ TEST_F(DosAplayStatusTest, SentriedUnitInBothLayouts) {
   }
 }
 
+// The status panel's surface: single size in the default screen's colour mode (dithered on the EGA
+// instance) without the PC-98 pieces, double size in its own colours with them.
+TEST_F(DosAplayStatusTest, TheStatusSurfaceTakesThePiecesForm) {
+  for (int32_t index : {0, 1}) {
+    DosEngine* e = make(index);
+    ASSERT_EQ(dos_base_pieces_look(e), 0) << index;
+    dos_aplay_size_status(e, 160, 330);
+    const DosSurface* s = dos_aplay_status_surface(e);
+    ASSERT_NE(s, nullptr) << index;
+    EXPECT_EQ(s->scale, 1) << index;
+    EXPECT_EQ(s->width, 80) << index;
+    EXPECT_EQ(s->screen_colours, 1) << index;
+  }
+  ASSERT_EQ(dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr), 1);
+  DosEngine* e = make(2);
+  if (dos_base_picture_set(e) == nullptr) ASSERT_EQ(dos_base_pictures_cut(e, nullptr), 0);
+  ASSERT_EQ(dos_base_pieces_look(e), 1);
+  dos_aplay_size_status(e, 160, 330);
+  const DosSurface* s = dos_aplay_status_surface(e);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->scale, 2);
+  EXPECT_EQ(s->width, 160);
+  EXPECT_EQ(s->screen_colours, 0);
+  dos_pc98_close();
+}
+
 // The end-of-turn panel's first line: the PC-98 layout lights it in fixed colours by the blink byte,
 // the DOS layout draws it in the byte itself; the other two lines take the layout's ink.
 TEST_F(DosAplayStatusTest, EndOfTurnLinesInBothLayouts) {

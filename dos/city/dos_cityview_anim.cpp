@@ -185,7 +185,7 @@ void dos_cityview_found_draw(DosEngine* e, uint64_t time) {
   const DosPicture* hill = e->cityview.readers.picture(kCvaHill);
   dos_cityview_draw_picture(e, &front->pages[1], kCvaHill);
   dos_fill_rect(e, dos_screen_port(front, 0), 0, 0, 320, 200, 0);
-  if (front->vga && hill != nullptr) dos_palette_from_picture_range(e, &front->palette, hill);
+  dos_screen_palette_from_picture(e, front, hill);
   dos_blit(e, dos_screen_port(front, 1), 0, 0, 320, 200, dos_screen_port(front, 0), 0, 0);
   dos_draw_text_centred(e, &port, s.found_text, 160, 4, 0);
   cva_found_drawn(e, front);

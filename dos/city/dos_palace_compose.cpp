@@ -343,5 +343,5 @@ void dos_palace_arrival_backdrop(DosEngine* e, DosScreen* screen) {
     return;
   }
   const DosPicture* sad = palc_picture(e, kDosPalaceSad);
-  if (sad != nullptr && screen->vga) dos_palette_from_picture_range(e, &screen->palette, sad);
+  dos_screen_palette_from_picture(e, screen, sad);
 }

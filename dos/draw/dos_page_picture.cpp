@@ -68,6 +68,6 @@ int32_t dos_page_load_picture(DosEngine* engine, DosScreen* screen, int32_t page
       dos_surface_dirty(s, 0, 0, s->width, s->height);
     }
   }
-  if (palette && screen->vga && picture) dos_palette_from_picture_range(engine, &screen->palette, picture);
+  if (palette) dos_screen_palette_from_picture(engine, screen, picture);
   return result;
 }

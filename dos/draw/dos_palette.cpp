@@ -113,6 +113,10 @@ void dos_palette_from_picture_range(DosEngine* engine, DosPalette* palette, cons
   dos_palette_touch(engine, palette);
 }
 
+void dos_screen_palette_from_picture(DosEngine* engine, DosScreen* screen, const DosPicture* picture) {
+  if (!dos_screen_colours(screen)->sixteen) dos_palette_from_picture_range(engine, &screen->palette, picture);
+}
+
 void dos_picture_palette16(uint8_t colours[48], const DosPicture* picture) {
   if (has_palette(picture)) std::memcpy(colours, picture->palette, 48);
 }

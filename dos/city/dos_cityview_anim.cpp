@@ -95,7 +95,7 @@ void dos_cityview_anim_start(DosEngine* e, const CallEvent* ev, int32_t kind, in
 void dos_cityview_anim_frame(DosEngine* e, int32_t n) {
   DosCityViewState& s = e->cityview.state;
   DosScreen* front = dos_front_screen(e);
-  const bool pc98 = dos_double_front(e) != 0;
+  const bool doubled = dos_double_front(e) != 0;
   const int32_t scale = dos_front_scale(e);
   const int32_t kind = s.anim_kind;
   int32_t base = kind == 1 ? (80 * n - 800) / 16 : kind == 2 ? (80 * n - 760) / 16 : (6720 - 80 * n) / 16;
@@ -104,7 +104,7 @@ void dos_cityview_anim_frame(DosEngine* e, int32_t n) {
     dx[h] = static_cast<int16_t>(e->cityview.readers.table_word(kCvaAnimDx, h));
     dy[h] = static_cast<int16_t>(e->cityview.readers.table_word(kCvaAnimDy, h));
   }
-  if (pc98) {
+  if (doubled) {
     if (kind == 3) base -= 210;
     base *= 2;
     if ((kind == 1 && base >= 660) || (kind == 2 && base >= 820) || (kind == 3 && base <= -48)) {
@@ -128,7 +128,7 @@ void dos_cityview_anim_frame(DosEngine* e, int32_t n) {
       frame = (n + 3 * h) % 10;
       y = 132 * scale + dy[h];
     }
-    if (pc98) {
+    if (doubled) {
       if (x < -95 || x > 639 || sheet == nullptr) continue;
       const bool second = sheet->pc98_second != nullptr && frame >= 5;
       dos_cityview_draw_sprite(e, work,
@@ -185,7 +185,7 @@ void dos_cityview_found_draw(DosEngine* e, uint64_t time) {
   const DosPicture* hill = e->cityview.readers.picture(kCvaHill);
   dos_cityview_draw_picture(e, &front->pages[1], kCvaHill);
   dos_fill_rect(e, dos_screen_port(front, 0), 0, 0, 320, 200, 0);
-  if (front->vga && hill != nullptr) dos_palette_from_picture_range(e, &front->palette, hill);
+  dos_screen_palette_from_picture(e, front, hill);
   dos_blit(e, dos_screen_port(front, 1), 0, 0, 320, 200, dos_screen_port(front, 0), 0, 0);
   dos_draw_text_centred(e, &port, s.found_text, 160, 4, 0);
   cva_found_drawn(e, front);

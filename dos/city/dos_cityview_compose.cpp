@@ -31,7 +31,7 @@ void cvc_directions(DosEngine* e, int16_t dx[9], int16_t dy[9]) {
 }
 
 void cvc_text_port(DosScreen* screen, DosPort* port) {
-  dos_port_init(port, &screen->pages[1], screen->double_size ? 2 : 1);
+  dos_port_init(port, &screen->pages[1], dos_screen_form(screen)->scale);
   port->font = 6;
 }
 
@@ -377,13 +377,14 @@ void dos_cityview_text_box(DosEngine* e, DosScreen* screen, DosPort* port, int32
   if (count == 0) return;
   DosMenu menu;
   std::memset(&menu, 0, sizeof menu);
-  menu.scheme = screen->double_size ? 3 : 0;
+  const DosScreenForm* form = dos_screen_form(screen);
+  menu.scheme = form->city_menu_scheme;
   dos_menu_layout(e, &menu, screen, port, lines, count, x, y);
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   dos_menu_bounds(&menu, &left, &top, &right, &bottom);
-  if (screen->double_size && right > 320) {
+  if (form->doubled && right > 320) {
     std::memset(&menu, 0, sizeof menu);
-    menu.scheme = 3;
+    menu.scheme = form->city_menu_scheme;
     dos_menu_layout(e, &menu, screen, port, lines, count, std::max(x - right + 320, 0), y);
   }
   dos_menu_draw(e, screen, port, &menu, lines);

@@ -429,7 +429,7 @@ int32_t dos_cityview_step(DosSequencePlayer* p, int32_t) {
   DosEngine* e = p->engine;
   DosCityViewState& s = cv_state(e);
   DosScreen* screen = p->screen;
-  const bool pc98 = screen->double_size != 0;
+  const bool doubled = dos_screen_form(screen)->doubled != 0;
   int32_t step = p->step_number > 10 ? 6 : p->step_number;
   for (;;) {
     switch (step) {
@@ -456,7 +456,7 @@ int32_t dos_cityview_step(DosSequencePlayer* p, int32_t) {
         step = 2;
         break;
       case 2:
-        if (pc98) {
+        if (doubled) {
           dos_palette_to_pc98(&screen->palette, s.fade_target);
           dos_cityview_fade_setup(e, s.fade_target, 1);
           step = s.over_city_screen || s.found_active ? 7 : 8;

@@ -129,7 +129,7 @@ void dos_palace_draw_piece(DosPalaceDrawContext* c, int32_t a, int32_t s, int32_
 
 int32_t dos_palace_draw(DosEngine* e, DosScreen* screen, const DosPalaceSections* sections, int32_t on_arrival) {
   if (screen == nullptr || sections == nullptr) return 0;
-  if (screen->double_size) return dos_palace_compose_pc98(e, screen, sections);
+  if (dos_screen_form(screen)->doubled) return dos_palace_compose_pc98(e, screen, sections);
   DosPalaceDrawContext c{};
   c.engine = e;
   c.surface = &screen->pages[1];
@@ -336,12 +336,12 @@ DosPort dos_palace_page0_port(DosScreen* screen) {
 void dos_palace_arrival_backdrop(DosEngine* e, DosScreen* screen) {
   DosPort port = dos_palace_page0_port(screen);
   dos_fill_rect(e, &port, 0, 0, 320, 200, 0);
-  if (screen->double_size) {
+  if (dos_screen_form(screen)->doubled) {
     const int32_t set = e->palace.cached_set != kDosPalaceNoSet ? e->palace.cached_set
                                                                : dos_palace_sprite_set(e->palace_source.read);
     dos_palace_pc98_palette(e, screen, set);
     return;
   }
   const DosPicture* sad = palc_picture(e, kDosPalaceSad);
-  if (sad != nullptr && screen->vga) dos_palette_from_picture_range(e, &screen->palette, sad);
+  dos_screen_palette_from_picture(e, screen, sad);
 }

@@ -277,7 +277,7 @@ void dos_palace_start(DosEngine* e, int32_t mode, const CallEvent* ev) {
   dos_palace_draw(e, front, &sections, 0);
   pal_clear_page0(e, front);
   dos_palette_copy_range(e, &front->palette, &dos_back_screen(e)->palette, 0, 255);
-  if (front->vga && back != nullptr) dos_palette_from_picture_range(e, &front->palette, back);
+  dos_screen_palette_from_picture(e, front, back);
   if (dos_double_front(e))
     dos_palace_pc98_palette(e, front, e->palace.cached_set != kDosPalaceNoSet ? e->palace.cached_set : 0);
   pal_show_page1(e, front);

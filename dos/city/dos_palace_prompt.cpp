@@ -70,7 +70,7 @@ int32_t dos_palace_prompt(DosEngine* e, DosScreen* screen) {
   const int32_t count = dos_palace_prompt_lines(text, lines);
   DosPort port = dos_palace_page0_port(screen);
   DosMenu menu{};
-  if (!screen->double_size) {
+  if (!dos_screen_form(screen)->doubled) {
     dos_menu_layout(e, &menu, screen, &port, lines, count, 40, 16);
   } else {
     menu.scheme = 13;
@@ -91,7 +91,7 @@ void dos_palace_draw_label(DosEngine* e, DosScreen* screen, const char* text, in
   DosPort port = dos_palace_page0_port(screen);
   const char c = text[0];
   const bool single = c != 0 && text[1] == 0;
-  if (screen->double_size && single && ((c >= '1' && c <= '7') || (c >= 'A' && c <= 'C'))) {
+  if (dos_screen_form(screen)->doubled && single && ((c >= '1' && c <= '7') || (c >= 'A' && c <= 'C'))) {
     const int32_t px = c <= '7' ? 24 + 96 * (c - '1') : 80 + 240 * (c - 'A');
     const int32_t py = c <= '7' ? 140 : 320;
     dos_draw_text_half(e, &port, text, px + 1, py, 0);
@@ -103,7 +103,7 @@ void dos_palace_draw_label(DosEngine* e, DosScreen* screen, const char* text, in
 
 int32_t dos_palace_preview(DosEngine* e, DosScreen* screen, const DosPalaceSections* sections, int32_t n) {
   if (n < 1 || n > 7) return 0;
-  if (screen->double_size) return dos_palace_preview_pc98(e, screen, sections, n);
+  if (dos_screen_form(screen)->doubled) return dos_palace_preview_pc98(e, screen, sections, n);
   const int32_t level = dos_palace_next_level(sections, n, 4);
   DosPort port = dos_palace_page0_port(screen);
   dos_blit(e, dos_screen_port(screen, 1), 0, 0, 320, 200, &port, 0, 0);
@@ -120,7 +120,7 @@ int32_t dos_palace_preview(DosEngine* e, DosScreen* screen, const DosPalaceSecti
   DosSurface* page = &screen->pages[0];
   for (int32_t i = 1; i <= 3; ++i) {
     const int32_t v = i - 1, b = 100 * i;
-    dos_fill_rect(e, &port, b - 80, 10, 80, 92, screen->vga ? 1 : 3);
+    dos_fill_rect(e, &port, b - 80, 10, 80, 92, dos_screen_colours(screen)->palace_prompt_ground);
     if (picture != nullptr) {
       switch (kind) {
         case 0:

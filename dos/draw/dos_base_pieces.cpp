@@ -175,6 +175,7 @@ const DosStyleSheetSet* dos_base_picture_set(DosEngine* engine) {
 }
 
 int32_t dos_base_pieces_look(DosEngine* engine) { return dos_base_picture_set(engine) != nullptr ? 1 : 0; }
+const DosScreenForm* dos_base_pieces_form(DosEngine* engine) { return &kDosScreenForms[dos_base_pieces_look(engine)]; }
 
 const DosPiece* dos_base_picture(DosEngine* engine, int32_t n) {
   return engine->base.built && n >= 0 && n <= 45 ? engine->base.pieces[n] : nullptr;

@@ -8,6 +8,7 @@
 
 struct DosEngine;
 struct DosSpriteSheet;
+struct DosScreenForm;
 
 inline constexpr int32_t kDosPc98PieceRows = 45;
 
@@ -35,6 +36,8 @@ const DosStyleSheetSet* dos_base_picture_set(DosEngine* engine);  // ops slot 68
 // The one question of the PC-98 pieces' look: 1 while BASE.PIC's pieces are cut, when the menu bar,
 // the play screen's overlays and the newspaper draw in the PC-98 set's colours and at double size.
 int32_t dos_base_pieces_look(DosEngine* engine);
+// The form the PC-98 pieces' look draws the play screen's overlays in: the doubled one while they are cut.
+const DosScreenForm* dos_base_pieces_form(DosEngine* engine);
 const DosPiece* dos_base_picture(DosEngine* engine, int32_t n);
 const DosPiece* dos_base_picture_hi(DosEngine* engine, int32_t n);
 int32_t dos_nation_colour(DosEngine* engine, int32_t nation);  // ops slot 67

@@ -87,7 +87,7 @@ void dos_ega_palette(DosEngine* engine, DosPalette* palette, const uint8_t regis
 
 void dos_screen_set_sixteen(DosEngine* engine, DosScreen* screen, int32_t on) {
   screen->vga = on ? 0 : 1;
-  if (on && !screen->double_size)
+  if (dos_screen_ega(screen))
     dos_ega_palette(engine, &screen->palette, screen->ega_attributes);
   else
     screen->shown_page = 0;
@@ -99,7 +99,7 @@ void dos_set_sixteen_colours(DosEngine* engine, int32_t flag) {
 }
 
 void dos_screen_apply_ega_palette(DosEngine* engine, DosScreen* screen) {
-  if (screen->vga || screen->double_size) return;
+  if (!dos_screen_ega(screen)) return;
   if (dos_read_ega_table(screen->ega_attributes) != 0) dos_data_count(kDosNoteTable);
   dos_ega_palette(engine, &screen->palette, screen->ega_attributes);
 }
@@ -113,7 +113,7 @@ void dos_set_extra_colours(DosEngine* engine, const Pc98Picture* picture) {
     d.extra_set = 0;
   }
   DosScreen* back = dos_back_screen(engine);
-  if (!back->vga && !back->double_size) dos_ega_palette(engine, &back->palette, back->ega_attributes);
+  if (dos_screen_ega(back)) dos_ega_palette(engine, &back->palette, back->ega_attributes);
 }
 
 int32_t dos_extra_colours_set(const DosEngine* engine) { return engine->draw.extra_set; }
@@ -130,7 +130,7 @@ void dos_screen_set_ega_map(DosScreen* screen, const DosPicture* picture) {
   }
 }
 
-int32_t dos_sixteen_colours(DosEngine* engine) { return dos_back_screen(engine)->vga ? 0 : 1; }
+int32_t dos_sixteen_colours(DosEngine* engine) { return dos_colour_form(engine)->sixteen; }
 
 int32_t dos_ega_setup(char* message, uint32_t message_size) {
   if (message_size != 0) message[0] = 0;

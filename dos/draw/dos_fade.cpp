@@ -55,7 +55,7 @@ void clear_fade(DosFadeState& f) {
 
 // ---- the return-to-map fade
 
-int32_t dos_closing_fade_kind(const DosEngine* engine) { return dos_double_front(engine) ? 0 : 1; }
+int32_t dos_closing_fade_kind(const DosEngine* engine) { return dos_front_form(engine)->closing_fade; }
 
 void dos_request_return_fade(DosEngine* engine, int32_t kind) {
   const int32_t k = kind == kDosFadeFromBlack || kind == kDosFadeFromPalette ? kind : kDosFadeNone;

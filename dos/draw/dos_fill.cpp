@@ -62,6 +62,7 @@ void dos_fill_rect(DosEngine* engine, DosPort* port, int32_t x_in, int32_t y_in,
   if (right < left) return;  // the same for every row
   if (right == left && (left == 0 || x == *dos_surface_mode_word(s))) return;
   int32_t parity = y & 1;
+  const uint8_t mask = dos_ega_mask(engine, s);
   Rect u{};
   for (int32_t r = y; r <= bottom; ++r) {
     if (s->screen_page && s->pitch == 320 && r >= 200) {
@@ -72,7 +73,6 @@ void dos_fill_rect(DosEngine* engine, DosPort* port, int32_t x_in, int32_t y_in,
     if (run) {
       // Every pixel inside: the plain colour or the checkerboard laid in one pass.
       const int32_t n = right - left + 1;
-      const uint8_t mask = ega ? 15 : 0xFF;
       const uint8_t a = static_cast<uint8_t>(pair[(left + parity) & 1] & mask);
       const uint8_t b = static_cast<uint8_t>(pair[(left + parity + 1) & 1] & mask);
       if (a == b) {
@@ -95,7 +95,7 @@ void dos_fill_rect(DosEngine* engine, DosPort* port, int32_t x_in, int32_t y_in,
 void dos_page_fill(DosScreen* screen, int32_t page, uint8_t colour) {
   if (page < 0 || page > 3) return;
   DosSurface& s = screen->pages[page];
-  std::memset(s.pixels, screen->vga ? colour : (colour & 15), static_cast<size_t>(s.height) * s.pitch);
+  std::memset(s.pixels, colour & dos_screen_colours(screen)->colour_mask, static_cast<size_t>(s.height) * s.pitch);
   dos_surface_dirty(&s, 0, 0, s.width, s.height);
 }
 

@@ -162,7 +162,7 @@ void dos_put_span_into(DosEngine* engine, DosPort* port, int32_t x, int32_t y, c
     const int64_t last = static_cast<int64_t>(x) + count - 1;
     if (last == lines_w16(static_cast<int32_t>(last)) && y == lines_w16(y) && bx >= 0 && by >= 0 && bx + 2 * count - 1 < s->width &&
         by + 1 < s->height) {
-      const uint8_t mask = s->scale == 2 && s->owner && s->owner->double_size ? 15 : 0xFF;
+      const uint8_t mask = dos_block_mask(s);
       uint8_t* row = s->pixels + static_cast<size_t>(by) * s->pitch + static_cast<size_t>(bx);
       for (int32_t i = 0; i < count; ++i) {
         const uint8_t c = static_cast<uint8_t>(bytes[i] & mask);

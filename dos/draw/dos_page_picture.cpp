@@ -44,7 +44,7 @@ int32_t dos_page_show_picture_raw(DosEngine* engine, DosScreen* screen, int32_t 
 
 int32_t dos_page_load_picture(DosEngine* engine, DosScreen* screen, int32_t page, const DosPicture* picture,
                               int32_t draw, int32_t palette) {
-  if (screen->double_size) {
+  if (dos_screen_form(screen)->doubled) {
     const Pc98Picture* pc98 = dos_pc98_picture_for(picture);
     if (!pc98) {
       dos_data_count(kDosNoteFile);
@@ -68,6 +68,6 @@ int32_t dos_page_load_picture(DosEngine* engine, DosScreen* screen, int32_t page
       dos_surface_dirty(s, 0, 0, s->width, s->height);
     }
   }
-  if (palette && screen->vga && picture) dos_palette_from_picture_range(engine, &screen->palette, picture);
+  if (palette) dos_screen_palette_from_picture(engine, screen, picture);
   return result;
 }

@@ -65,7 +65,7 @@ void dos_palette_copy_range(DosEngine* engine, DosPalette* target, const DosPale
   // The PC-98 front screen shows colours 0-15 as its back screen's 16-31.
   const DosFrameState& f = engine->frame;
   if (first <= 16 && last >= 31 && dos_extra_colours_set(engine) && source == &f.back.palette &&
-      target == &f.front.palette && f.front.double_size)
+      target == &f.front.palette && dos_double_front(engine))
     std::memcpy(target->rgb, source->rgb + 48, 48);
   dos_palette_touch(engine, target);
 }
@@ -111,6 +111,10 @@ void dos_palette_from_picture_range(DosEngine* engine, DosPalette* palette, cons
   if (!has_palette(picture)) return;
   put_chunk(palette, picture->palette, picture);
   dos_palette_touch(engine, palette);
+}
+
+void dos_screen_palette_from_picture(DosEngine* engine, DosScreen* screen, const DosPicture* picture) {
+  if (!dos_screen_colours(screen)->sixteen) dos_palette_from_picture_range(engine, &screen->palette, picture);
 }
 
 void dos_picture_palette16(uint8_t colours[48], const DosPicture* picture) {

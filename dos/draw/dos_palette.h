@@ -7,6 +7,7 @@
 
 struct DosEngine;
 struct DosPicture;
+struct DosScreen;
 
 // 256 entries of red, green, blue in 6 bits (0-63), then a counter every change moves on.
 struct DosPalette {
@@ -79,6 +80,9 @@ int32_t dos_palette_set_range(DosEngine* engine, DosPalette* palette, int32_t fi
 void dos_palette_from_picture(DosEngine* engine, DosPalette* palette, const DosPicture* picture);
 // Stored colour k to entry first + k over the chunk's range.
 void dos_palette_from_picture_range(DosEngine* engine, DosPalette* palette, const DosPicture* picture);
+// The same into a screen's palette when the screen has 256 colours: the sixteen-colour screens keep
+// their own colours whatever palette a picture carries.
+void dos_screen_palette_from_picture(DosEngine* engine, DosScreen* screen, const DosPicture* picture);
 // The first 16 stored colours (48 bytes); no counters.
 void dos_picture_palette16(uint8_t colours[48], const DosPicture* picture);
 // The chunk's range with its first 16 colours replaced by the given ones (none: kept), then entry

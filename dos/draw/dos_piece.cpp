@@ -57,17 +57,18 @@ void draw_double(DosPort* port, int32_t x, int32_t y, const DosPiece* piece, int
 }
 
 // One row of a single-size piece through a scale-2 port wholly inside the surface: whole blocks.
-bool draw_row_blocks(DosPort* port, int32_t x, int32_t y, const uint8_t* src, int32_t width, bool ega, Rect* acc) {
+bool draw_row_blocks(DosPort* port, int32_t x, int32_t y, const uint8_t* src, int32_t width, uint8_t colours,
+                     Rect* acc) {
   DosSurface* s = port->surface;
   const int64_t bx = port->origin_x + 2 * static_cast<int64_t>(x), by = port->origin_y + 2 * static_cast<int64_t>(y);
   if (bx < INT16_MIN || bx > INT16_MAX || by < INT16_MIN || by > INT16_MAX) return false;
   if (by < 0 || by + 1 >= s->height || bx < 0 || bx + 2 * static_cast<int64_t>(width) - 1 >= s->width) return false;
-  const uint8_t mask = ega ? 15 : dos_block_mask(s);
+  const uint8_t mask = static_cast<uint8_t>(colours & dos_block_mask(s));
   uint8_t* top = s->pixels + static_cast<size_t>(by) * s->pitch + static_cast<size_t>(bx);
   int32_t first = -1, last = -1;
   for (int32_t j = 0; j < width; ++j) {
     const uint8_t b = src[j];
-    if (b == 0 || (ega && (b & 15) == 0)) continue;
+    if ((b & colours) == 0) continue;
     const uint8_t c = static_cast<uint8_t>(b & mask);
     top[2 * j] = top[2 * j + 1] = top[s->pitch + 2 * j] = top[s->pitch + 2 * j + 1] = c;
     if (first < 0) first = j;
@@ -81,19 +82,19 @@ bool draw_row_blocks(DosPort* port, int32_t x, int32_t y, const uint8_t* src, in
 
 // One row of a single-size piece through a scale-1 port when the 16-bit sums of every column stay
 // inside the surface's rows: the same pixels the write rule reaches, with the mask taken once.
-bool draw_row_direct(DosPort* port, int32_t x, int32_t y, const uint8_t* src, int32_t width, bool ega, Rect* acc) {
+bool draw_row_direct(DosPort* port, int32_t x, int32_t y, const uint8_t* src, int32_t width, uint8_t colours,
+                     Rect* acc) {
   DosSurface* s = port->surface;
   const int64_t px = static_cast<int64_t>(x) + port->origin_x, py = static_cast<int64_t>(y) + port->origin_y;
   if (px < 0 || py < 0 || px + width > s->width || py >= s->height || px + width > INT16_MAX || py > INT16_MAX)
     return false;
   if (s->screen_page && s->pitch == 320 && py >= 200) return false;  // past the video segment
   uint8_t* at = s->pixels + static_cast<size_t>(py) * s->pitch + static_cast<size_t>(px);
-  const uint8_t mask = ega ? 15 : 0xFF;
   int32_t first = -1, last = -1;
   for (int32_t j = 0; j < width; ++j) {
     const uint8_t b = src[j];
-    if (b == 0 || (ega && (b & 15) == 0)) continue;
-    at[j] = static_cast<uint8_t>(b & mask);
+    if ((b & colours) == 0) continue;
+    at[j] = static_cast<uint8_t>(b & colours);
     if (first < 0) first = j;
     last = j;
   }
@@ -132,16 +133,17 @@ void dos_draw_picture_part(DosEngine* engine, DosPort* port, int32_t x, int32_t 
     dos_dirty_flush(port->surface, acc);
     return;
   }
-  const bool ega = dos_surface_ega_screen(engine, port->surface) != nullptr;
+  // A colour whose sixteen-colour cut is 0 is as transparent as 0 on an EGA screen.
+  const uint8_t colours = dos_ega_mask(engine, port->surface);
   for (int32_t i = 0; i < height; ++i) {
     const uint8_t* src = piece->pixels + static_cast<size_t>(row + i) * piece->width + column;
     const int32_t py = y + row + i;
-    if (port->scale == 2 ? draw_row_blocks(port, x + column, py, src, width, ega, &acc)
-                         : draw_row_direct(port, x + column, py, src, width, ega, &acc))
+    if (port->scale == 2 ? draw_row_blocks(port, x + column, py, src, width, colours, &acc)
+                         : draw_row_direct(port, x + column, py, src, width, colours, &acc))
       continue;
     for (int32_t j = 0; j < width; ++j) {
       const uint8_t b = src[j];
-      if (b == 0 || (ega && (b & 15) == 0)) continue;
+      if ((b & colours) == 0) continue;
       dos_port_plot(engine, port, x + column + j, py, b, kDosRopCopy, &acc);
     }
   }

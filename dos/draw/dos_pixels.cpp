@@ -51,7 +51,7 @@ uint8_t ega_mask(DosEngine* engine, const DosSurface* s) {
 
 // The mask of 2 x 2 writes: PC-98 double-size pages keep 16 colours.
 uint8_t block_mask(const DosSurface* s) {
-  return s->scale == 2 && s->owner != nullptr && s->owner->double_size ? 15 : 0xFF;
+  return s->scale == 2 && s->owner != nullptr ? dos_screen_form(s->owner)->block_mask : 0xFF;
 }
 
 void write_single(DosSurface* s, int64_t x, int64_t y, uint8_t colour, int32_t mode, Rect* u) {

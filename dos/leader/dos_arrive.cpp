@@ -418,14 +418,14 @@ void dos_arrive_wait(DosEngine* e, uint64_t t) {
 
 void dos_arrive_end(DosEngine* e, uint64_t t) {
   DosArriveState& a = arv(e);
-  const bool pc98 = dos_double_front(e);
+  const bool doubled = dos_double_front(e) != 0;
   if (a.active) {
     DosSequencePlayer* p = &e->space.arrive_player;
     if (dos_seq_running(p)) dos_seq_key(p, t);
     if (dos_seq_running(p)) dos_seq_abandon(p, t);
     DosScreen* front = dos_front_screen(e);
     if (front != nullptr && !front->vga) dos_arrive_scene_show_page0(&a.scene, dos_arrive_target(e));
-    if (front != nullptr && pc98) {
+    if (front != nullptr && doubled) {
       dos_fill_rect(e, dos_screen_port(front, 0), 0, 0, 320, 200, 0);
       dos_arrive_free_screen(e);
     } else if (front != nullptr) {
@@ -435,11 +435,11 @@ void dos_arrive_end(DosEngine* e, uint64_t t) {
     dos_set_replica_active(e, kArvScreenArrival, a.saved_active[2]);
     dos_set_replica_active(e, kArvScreenDialog, a.saved_active[0]);
     dos_set_replica_active(e, kArvScreenPalace, a.saved_active[1]);
-    dos_request_return_fade(e, dos_closing_fade_kind(e));
-    if (pc98)
-      dos_space_report(e, "arrive_end", "OVL04 08D2", t, 0);
-    else
-      dos_space_report(e, "arrive_end", "R:0238:0792", t, 1);
+    // The DOS routine that ends the arrival, and the PC-98 one on the doubled screen.
+    constexpr DosPlaceMark kArriveEndMarks[2] = {"R:0238:0792", "OVL04 08D2"};
+    const int32_t fade = dos_closing_fade_kind(e);
+    dos_request_return_fade(e, fade);
+    dos_space_report(e, "arrive_end", kArriveEndMarks[doubled ? 1 : 0], t, fade);
   }
   dos_arrive_free_screen(e);
   arv(e) = DosArriveState{};

@@ -55,7 +55,7 @@ int32_t dos_arrive_scene_setup(DosEngine* e, DosArriveScene* scene, DosScreen* s
   dos_fill_rect(e, &page0, 0, 0, 320, 200, scene->background);
   int32_t result = 0;
   if (dos_screen_picture_to_page1(e, screen, picture)) {
-    if (screen->vga) dos_palette_from_picture_range(e, &screen->palette, picture);
+    dos_screen_palette_from_picture(e, screen, picture);
     dos_blit(e, &page1, 0, 24, 320, 176, &page1, 0, 0);
     dos_blit(e, &page1, 0, 32, 320, 24, &page1, 0, 176);
     result = 1;
@@ -186,7 +186,7 @@ void dos_arrive_scene_show_page0(DosArriveScene* scene, DosScreen* screen) {
 void dos_arrive_scene_show_picture(DosEngine* e, DosScreen* screen, const DosPicture* picture) {
   DosPort page0 = asc_port(screen, 0), page1 = asc_port(screen, 1);
   dos_fill_rect(e, &page0, 0, 0, 320, 200, 0);
-  if (screen->vga && picture != nullptr) dos_palette_from_picture_range(e, &screen->palette, picture);
+  dos_screen_palette_from_picture(e, screen, picture);
   dos_blit(e, &page1, 0, 0, 320, 200, &page0, 0, 0);
 }
 

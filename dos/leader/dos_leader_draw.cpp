@@ -52,7 +52,11 @@ int32_t dos_leader_load_pictures(DosEngine* e, const DosLeaderCourt* court, DosL
   dos_leader_govt_pictures(static_cast<uint32_t>(court->style), &govt, &back, &back_palette);
   dos_leader_picture_ids(static_cast<uint32_t>(court->picture), &leader, &leader_palette);
   // The 16-colour edition draws leaders 0 and 3 from pictures of their own; their palettes stay.
-  if (dos_sixteen_colours(e) && (court->picture == 0 || court->picture == 3)) leader = court->picture == 0 ? 84 : 85;
+  const DosColourForm* colours = dos_colour_form(e);
+  if (court->picture == 0 || court->picture == 3) {
+    const int32_t own = colours->own_portraits[court->picture == 0 ? 0 : 1];
+    if (own != 0) leader = own;
+  }
   const auto read = e->leader.readers.picture;
   *out = DosLeaderPictures{read(govt), read(back), read(back_palette), read(leader), read(leader_palette)};
   return out->govt && out->back && out->back_palette && out->leader && out->leader_palette ? 1 : 0;
@@ -70,7 +74,7 @@ void dos_leader_draw_piece(DosEngine* e, DosSurface* surface, int32_t x, int32_t
 }
 
 int32_t dos_leader_compose(DosEngine* e, DosScreen* screen, const DosLeaderCourt* court) {
-  if (screen->double_size) return dos_leader_pc98_compose(e, screen, court);
+  if (dos_screen_form(screen)->doubled) return dos_leader_pc98_compose(e, screen, court);
   DosLeaderPictures pictures{};
   if (!dos_leader_load_pictures(e, court, &pictures)) return 0;
   DosSurface* still = &screen->pages[1];
@@ -97,7 +101,7 @@ int32_t dos_leader_compose(DosEngine* e, DosScreen* screen, const DosLeaderCourt
 
 void dos_leader_draw_frames(DosEngine* e, DosScreen* screen, const DosLeaderCourt* court, int32_t upper,
                             int32_t lower, int32_t attendant, int8_t* last) {
-  if (screen->double_size) {
+  if (dos_screen_form(screen)->doubled) {
     dos_leader_pc98_frames(e, screen, court, upper, lower, attendant, last);
     return;
   }

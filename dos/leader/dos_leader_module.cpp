@@ -154,16 +154,27 @@ int32_t dos_leader_busy(DosEngine* e) {
   return e->leader.busy;
 }
 
+namespace {
+
+// How the audience ends with the DOS court (0) and the PC-98 court's pictures loaded (1): the return
+// fade it asks for and the routine its step report names.
+struct LeaderEnd {
+  int32_t fade;
+  const char* routine;
+};
+constexpr LeaderEnd kLeaderEnds[2] = {{1, "O6:16B9"}, {0, "OVL08 1000:18CE"}};
+
+}  // namespace
+
 void dos_leader_end(DosEngine* e, uint64_t time) {
   DosLeaderState& s = e->leader;
   if (s.phase == kDosLeaderShowing) {
     dos_set_replica_active(e, kLeadScreenDialog, s.saved19);
     dos_set_replica_active(e, kLeadScreenAudience, s.saved100);
-    const bool pc98 = s.pc98_loaded != 0;
-    const int32_t kind = pc98 ? 0 : 1;
-    dos_request_return_fade(e, kind);
+    const LeaderEnd& end = kLeaderEnds[s.pc98_loaded != 0 ? 1 : 0];
+    dos_request_return_fade(e, end.fade);
     if (s.observer != nullptr) {
-      const DosStepReport report{"leader_end", pc98 ? "OVL08 1000:18CE" : "O6:16B9", 1, 0, time, kind};
+      const DosStepReport report{"leader_end", end.routine, 1, 0, time, end.fade};
       s.observer(s.observer_data, &report);
     }
   }

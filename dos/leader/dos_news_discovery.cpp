@@ -117,7 +117,7 @@ int32_t dos_news_draw_discovery(DosEngine* e, DosScreen* front, const DosPicture
     dos_page_show_picture_raw(e, front, 0, pc98, 1, 1);
   } else if (picture != nullptr) {
     dos_news_copy_picture(e, &front->pages[0], picture);
-    if (front->vga) dos_palette_from_picture_range(e, &front->palette, picture);
+    dos_screen_palette_from_picture(e, front, picture);
   }
   if (text != nullptr && text[0] != 0) {
     e->news.box_scheme = pc98 != nullptr && variant2 ? 15 : 0;

@@ -323,7 +323,7 @@ void dos_news_draw_cabinet(DosEngine* e, DosScreen* front, DosScreen* back, cons
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t x = 80 * i;
     const DosPiece* piece = nullptr;
-    if (front->double_size) piece = dos_base_picture_hi(e, (dos_report_player_flag(e) ? 185 : 181) + i);
+    if (dos_screen_form(front)->doubled) piece = dos_base_picture_hi(e, (dos_report_player_flag(e) ? 185 : 181) + i);
     if (piece != nullptr)
       dos_draw_picture_clipped(e, port, x + 20 + (40 - piece->width) / 2, 118 + (60 - piece->height) / 2, piece);
     else

@@ -273,12 +273,11 @@ void dos_space_end(DosEngine* e, uint64_t t) {
     dos_set_replica_active(e, kSpcScreenChosen, 0);
     dos_set_replica_active(e, kSpcScreenDialog, s.saved_25);
     if (s.saved_97 >= 0) dos_set_replica_active(e, kSpcScreenCity, s.saved_97);
-    const bool pc98 = dos_double_front(e);
-    dos_request_return_fade(e, dos_closing_fade_kind(e));
-    if (pc98)
-      dos_space_report(e, "space_end", "OVL18 0150", t, 0);
-    else
-      dos_space_report(e, "space_end", "O18:016D", t, 1);
+    // The DOS routine that closes the screen, and the PC-98 one on the doubled screen.
+    constexpr DosPlaceMark kSpaceEndMarks[2] = {"O18:016D", "OVL18 0150"};
+    const int32_t fade = dos_closing_fade_kind(e);
+    dos_request_return_fade(e, fade);
+    dos_space_report(e, "space_end", kSpaceEndMarks[dos_double_front(e)], t, fade);
   }
   spc_clear_state(e);
 }
@@ -331,4 +330,4 @@ void dos_space_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_
   dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
 }
 
-int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && dos_double_front(e) ? 16 : 0; }
+int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing ? dos_front_form(e)->palette_shift : 0; }

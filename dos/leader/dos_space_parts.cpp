@@ -54,7 +54,7 @@ void dos_space_draw_tile(DosEngine* e, const CallEvent* ev) {
   if (n < 0) return;
   DosPort port{};
   dos_bitmap_port(&port, entry);
-  const bool pc98 = dos_double_front(e);
+  const bool doubled = dos_double_front(e);
   int32_t px = 0, py = 0;
   if (ev->return_address == kSptAtFixed) {
     n = kSptFixedPart;
@@ -68,7 +68,7 @@ void dos_space_draw_tile(DosEngine* e, const CallEvent* ev) {
   } else {
     return;
   }
-  if (pc98)
+  if (doubled)
     dos_space_blit_part98(e, &port, n, px, py);
   else
     dos_space_blit_part(e, &port, n, px, py);

@@ -75,12 +75,11 @@ int32_t dos_space_provider_make(DosEngine* e, uint8_t kind, uint16_t id, int32_t
     }
   }
   if (tag == kDosSpaceNoTag) return 0;
-  const bool pc98 = dos_double_front(e);
   const int32_t w = dos_size_to_dos(host_width), h = dos_size_to_dos(host_height);
   out->units = 1;
   out->width = w > 1 ? w : 1;
   out->height = h > 1 ? h : 1;
-  out->surface_scale = pc98 ? 2 : 0;
+  out->surface_scale = dos_front_form(e)->provider_scale;
   *out_data = &e->space.tags[tag];
   return 1;
 }
@@ -207,7 +206,7 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
   const int32_t tag = dos_space_bitmap_tag(e, entry);
   if (tag == kDosSpaceArriveTag) return 0;
   if (s.window == 0 || tag != kDosSpacePortTag) return spf_chain(e, request, entry);
-  const bool pc98 = dos_double_front(e);
+  const bool doubled = dos_double_front(e);
   switch (request->place) {
     case kSpfTopBand:
     case kSpfPanel: request->a[4] = static_cast<int16_t>(dos_space_colour(e, request->a[4])); return 1;
@@ -217,7 +216,7 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
         dos_space_grid(s.frame_x, s.frame_y, &column, &row);
         DosPort port{};
         dos_bitmap_port(&port, entry);
-        if (pc98)
+        if (doubled)
           dos_frame_rect(e, &port, column * 32 - 32, row * 32 + 16, (s.frame_w / 24) * 32 - 1, (s.frame_h / 24) * 32 - 1,
                          12);
         else
@@ -229,7 +228,7 @@ int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapE
     case kSpfLeftLine:
     case kSpfBottomLine: {
       const int32_t colour = dos_space_colour(e, request->a[4]);
-      if (!pc98) {
+      if (!doubled) {
         request->a[4] = static_cast<int16_t>(colour);
         return 1;
       }

@@ -59,7 +59,7 @@ int32_t box_scheme(const DosEngine* e, const DosMenuRecord* c) {
 
 // The content's title style is the menu's caption; report_header: the caption's advisors' band
 // takes the look of the player's era.
-void take_content_flags(const DosEngine* e, DosMenu* m, const DosMenuRecord* c, bool double_size,
+void take_content_flags(const DosEngine* e, DosMenu* m, const DosMenuRecord* c, bool doubled,
                         bool report_header) {
   m->disabled_mask = c->disabled_mask;
   m->checked_mask = c->checked_mask;
@@ -67,7 +67,7 @@ void take_content_flags(const DosEngine* e, DosMenu* m, const DosMenuRecord* c, 
   m->footer = c->help_label;
   m->caption = c->title_style;
   m->caption_style = report_header ? 1 : 0;
-  m->scheme = static_cast<uint8_t>(double_size ? box_scheme(e, c) : 0);
+  m->scheme = static_cast<uint8_t>(doubled ? box_scheme(e, c) : 0);
 }
 
 // The screen under the rectangle at double size, raised into the second colour block when the

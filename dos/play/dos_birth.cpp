@@ -500,7 +500,7 @@ DosBirthArea dos_birth_area(const DosSequencePlayer* p) {
 
 void dos_birth_player_init(DosEngine* e, DosSequencePlayer* p, DosScreen* screen, DosFadeBuffer* shared,
                            DosBirthData* data) {
-  const DosStepRoutine routine = screen != nullptr && screen->double_size ? dos_birth_step_pc98 : dos_birth_step;
+  const DosStepRoutine routine = screen != nullptr && dos_screen_form(screen)->doubled ? dos_birth_step_pc98 : dos_birth_step;
   dos_seq_init(e, p, routine, screen, shared, data != nullptr ? data : &g_birth_builtin);
 }
 

@@ -72,10 +72,10 @@ void intro_credit_line(DosIntroRun& r) {
   DosPort* port = r.s->port;
   DosSurface* was = port->surface;
   port->surface = &r.s->pages[1];
-  const bool vga = r.s->vga != 0;
-  dos_draw_text_centred(r.e, port, text, 160, 184, vga ? 252 : 7);
-  dos_draw_text_centred(r.e, port, text, 160, 182, vga ? 248 : 15);
-  dos_draw_text_centred(r.e, port, text, 160, 183, vga ? 250 : 15);
+  const uint8_t* inks = dos_screen_colours(r.s)->credit_inks;
+  dos_draw_text_centred(r.e, port, text, 160, 184, inks[0]);
+  dos_draw_text_centred(r.e, port, text, 160, 182, inks[1]);
+  dos_draw_text_centred(r.e, port, text, 160, 183, inks[2]);
   port->surface = was;
 }
 
@@ -355,7 +355,7 @@ void dos_intro_credit_events(DosSequencePlayer* p, DosIntroArea* a, const DosInt
 
 void dos_intro_player_init(DosEngine* e, DosSequencePlayer* p, DosScreen* screen, DosFadeBuffer* shared,
                            DosIntroData* data) {
-  const DosStepRoutine routine = screen != nullptr && screen->double_size ? dos_intro_pc98_step : dos_intro_dos_step;
+  const DosStepRoutine routine = screen != nullptr && dos_screen_form(screen)->doubled ? dos_intro_pc98_step : dos_intro_dos_step;
   dos_seq_init(e, p, routine, screen, shared, data != nullptr ? data : &g_intro_builtin);
 }
 

@@ -127,8 +127,8 @@ void dos_aplay_size_status(DosEngine* e, int32_t w, int32_t h) {
   DosAplayModule& m = e->aplay;
   const int32_t W = w + 1 < 160 ? 80 : (w + 1) / 2;
   const int32_t H = h + 1 < 80 ? 40 : (h + 1) / 2;
-  const bool pc98 = dos_base_pieces_look(e) != 0;
-  const uint8_t scale = pc98 ? 2 : 1;
+  const DosScreenForm* form = dos_base_pieces_form(e);
+  const uint8_t scale = form->scale;
   const int32_t pw = scale * W, ph = scale * H;
   DosSurface& s = m.status_surface;
   if (m.status_allocated && s.width == pw && s.height == ph && s.scale == scale) return;
@@ -138,7 +138,7 @@ void dos_aplay_size_status(DosEngine* e, int32_t w, int32_t h) {
     dos_surface_alloc(&s, pw, ph, 0);
   m.status_allocated = 1;
   s.scale = scale;
-  s.screen_colours = pc98 ? 0 : 1;
+  s.screen_colours = form->overlay_colours;
   if (m.nation.valid || m.unit.valid) dos_aplay_draw_status(e, &s, &m.nation, &m.unit);
 }
 

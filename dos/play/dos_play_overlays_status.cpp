@@ -138,21 +138,25 @@ void status_nation_pc98(DosEngine* e, DosPort* port, const DosNationPanel* p) {
 // The unit panel's values in the DOS layout (0) and the PC-98 layout (1): the letters' colour over
 // the second nation's units and the others', the status bits that earn a letter, the text's ink and
 // the rows' left edge.
+// The PC-98 layout draws the end-of-turn line's first row in fixed colours (lit when the blink byte is
+// 7), the DOS layout in the blink byte; doubled: the PC-98 pieces' own drawings.
 struct StatusLayout {
   int32_t letter_second, letter_other;
   uint8_t work_bits;
   int32_t ink, left;
+  int32_t end_turn_lit, end_turn_dim;  // -1: the blink byte
+  uint8_t doubled;
 };
-constexpr StatusLayout kStatusLayouts[2] = {{9, 15, 0xC2, 0, 8}, {25, 29, 0xC3, 16, 4}};
+constexpr StatusLayout kStatusLayouts[2] = {{9, 15, 0xC2, 0, 8, -1, -1, 0}, {25, 29, 0xC3, 16, 4, 29, 16, 1}};
 
 void status_icon(DosEngine* e, DosPort* port, const DosUnitEntry& u, int32_t nation, int32_t human, int32_t x,
-                 int32_t y, bool pc98) {
+                 int32_t y, const StatusLayout& layout) {
   if (u.type > 27 || nation > 7 || nation < 0) return;
-  const StatusLayout& layout = kStatusLayouts[pc98 ? 1 : 0];
+  const bool doubled = layout.doubled != 0;
   const int32_t c = nation == 1 ? layout.letter_second : layout.letter_other;
   status_picture(e, port, x, y, kStatusUnitSheet, nation * 32 + u.type + 64);
   auto letter = [&](const char* l) {
-    if (pc98) {
+    if (doubled) {
       status_letter_pc98(e, port, l, x, y, c);
     } else {
       dos_draw_text_shadow(e, port, l, x + 4, y + 7, static_cast<uint16_t>(c));
@@ -160,7 +164,7 @@ void status_icon(DosEngine* e, DosPort* port, const DosUnitEntry& u, int32_t nat
     }
   };
   if (u.status & 8) {
-    if (pc98) {
+    if (doubled) {
       DosPort moved;
       int32_t hx = 0, hy = 0;
       dos_port_offset(&moved, port, 2 * x - 3, 2 * y - 3, &hx, &hy);
@@ -174,32 +178,32 @@ void status_icon(DosEngine* e, DosPort* port, const DosUnitEntry& u, int32_t nat
   if (nation == human && u.goto_x != 255) letter("G");
   const uint8_t work = layout.work_bits;
   if ((u.status & work) && u.domain != 1) {
-    const char* l = pc98 && (u.status & 1) ? "S" : status_work_letter(u);
+    const char* l = doubled && (u.status & 1) ? "S" : status_work_letter(u);
     if (l) letter(l);
-    if (pc98)
+    if (doubled)
       dos_frame_rect(e, port, 2 * x, 2 * y, 30, 30, 18);
     else
       dos_frame_box(e, port, x - 1, y - 1, 15, 15, 7);
   }
-  if (!pc98 && (u.status & 1)) {
+  if (!doubled && (u.status & 1)) {
     dos_port_recolour(e, port, x, y, 16, 16, 5, 7);
     dos_port_recolour(e, port, x, y, 16, 16, 8, 7);
   }
 }
 
 // Both layouts' unit panel below the nation panel; bottom is H (DOS) or a (PC-98).
-void status_unit(DosEngine* e, DosPort* port, const DosUnitPanel* u, int32_t bottom, bool pc98) {
-  if (pc98) {
+void status_unit(DosEngine* e, DosPort* port, const DosUnitPanel* u, int32_t bottom, const StatusLayout& layout) {
+  if (layout.doubled) {
     dos_fill_pixels(e, port, 0, 78, 160, 2 * bottom - 78, 18);
     dos_draw_bevel(e, port, 0, 78, 159, 2 * bottom - 79, 18, 31);
   } else {
     dos_draw_panel(e, &e->frame.back, port, 0, 39, 80, bottom - 39);
   }
   if (!u->valid || u->nation > 7) return;
-  const StatusLayout& layout = kStatusLayouts[pc98 ? 1 : 0];
   const int32_t ink = layout.ink;
   if (u->unit == 128) {
-    const int32_t first = pc98 ? (u->blink_byte == 7 ? 29 : 16) : u->blink_byte;
+    const int32_t fixed = u->blink_byte == 7 ? layout.end_turn_lit : layout.end_turn_dim;
+    const int32_t first = fixed >= 0 ? fixed : u->blink_byte;
     status_data_row(e, port, kStatusEndTurnTable, 0, 4, 66, first);
     status_data_row(e, port, kStatusEndTurnTable, 1, 4, 78, ink);
     status_data_row(e, port, kStatusEndTurnTable, 2, 4, 86, ink);
@@ -214,12 +218,12 @@ void status_unit(DosEngine* e, DosPort* port, const DosUnitPanel* u, int32_t bot
   const int32_t left = layout.left;
   int32_t x = left, y = 41 + 8 * u->text_count + 4;
   for (int32_t i = 0; i < u->stored_count && i < 2; ++i) {
-    status_icon(e, port, u->stored[i], u->nation, u->human, x, y, pc98);
+    status_icon(e, port, u->stored[i], u->nation, u->human, x, y, layout);
     x += 16;
   }
   int32_t drawn = 0;
   while (drawn < u->stack_count && y < bottom - 16) {
-    status_icon(e, port, u->stack[drawn], u->nation, u->human, x, y, pc98);
+    status_icon(e, port, u->stack[drawn], u->nation, u->human, x, y, layout);
     ++drawn;
     x += 16;
     if (x > 64) {
@@ -240,10 +244,10 @@ void dos_aplay_draw_status(DosEngine* e, DosSurface* s, const DosNationPanel* na
   if (port.scale == 2) {
     dos_fill_pixels(e, &port, 0, 0, s->width, S, 18);
     status_nation_pc98(e, &port, nation);
-    if (S / 2 >= 40) status_unit(e, &port, unit, S / 2, true);
+    if (S / 2 >= 40) status_unit(e, &port, unit, S / 2, kStatusLayouts[1]);
   } else {
     dos_fill_background(e, &e->frame.back, &port, 0, 0, s->width, S);
     status_nation_dos(e, &port, nation);
-    if (S >= 40) status_unit(e, &port, unit, S, false);
+    if (S >= 40) status_unit(e, &port, unit, S, kStatusLayouts[0]);
   }
 }

@@ -89,7 +89,7 @@ int32_t sdraw_choice(DosEngine* e, DosScreen* screen, const DosSetupPage* page, 
   }
   if (step == 1) return 0;
   dos_setup_restore_panel(e, screen);
-  if (screen->double_size && page->opponents > 5) dos_blit(e, sdraw_page1(screen), 150, 100, 160, 80, port, 150, 115);
+  if (dos_screen_form(screen)->doubled && page->opponents > 5) dos_blit(e, sdraw_page1(screen), 150, 100, 160, 80, port, 150, 115);
   if (page->form == 1) return dos_setup_draw_list(e, screen, &m.list, 2, page, row);
   sdraw_marked_list(e, screen, 2, page, page->tribe_row);
   char name[kDosSetupText + 8];
@@ -190,7 +190,7 @@ int32_t dos_setup_draw_list(DosEngine* e, DosScreen* screen, DosSetupList* list,
   DosPort* port = screen->port;
   list->menu.fixed_rows = 0;
   list->menu.disabled_mask = 0;
-  list->menu.scheme = screen->double_size ? 2 : 0;
+  list->menu.scheme = dos_screen_form(screen)->setup_list_scheme;
   dos_menu_layout(e, &list->menu, screen, port, list->lines, list->line_count, 160, 35);
   dos_menu_draw(e, screen, port, &list->menu, list->lines);
   dos_menu_select(e, port, &list->menu, row >= 0 && row < list->menu.item_count ? row : -1);

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool sname_double(DosEngine* e) { return dos_setup_screen(e)->double_size != 0; }
+bool sname_double(DosEngine* e) { return dos_screen_form(dos_setup_screen(e))->doubled != 0; }
 
 // Reads the edit control; 1 when it could be read.
 int32_t sname_snapshot(DosEngine* e, uint16_t edit, DosEditSnapshot* out) {

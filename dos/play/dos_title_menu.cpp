@@ -97,8 +97,9 @@ void dos_title_menu_show(DosEngine* e, int32_t row, uint8_t state, const char* n
   DosPort* port = screen->port;
   m.menu.disabled_mask = 0;
   m.menu.checked_mask = 0;
-  m.menu.fixed_rows = dos_double_front(e) ? 1 : 0;
-  dos_menu_layout(e, &m.menu, screen, port, m.lines, lines, 100, dos_double_front(e) ? 120 : 140);
+  const DosScreenForm* form = dos_front_form(e);
+  m.menu.fixed_rows = form->title_fixed_rows;
+  dos_menu_layout(e, &m.menu, screen, port, m.lines, lines, 100, form->title_menu_top);
   dos_menu_draw(e, screen, port, &m.menu, m.lines);
   if (row < 0 || row >= m.menu.item_count) row = -1;
   dos_menu_select(e, port, &m.menu, row);

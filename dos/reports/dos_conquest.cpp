@@ -34,7 +34,7 @@ uint8_t conquest_colour(const DosPicture* p, bool ega, uint8_t c, int32_t parity
 void conquest_texts(DosEngine* engine, DosScreen* screen, const char* first, const char* second) {
   DosPort port = *dos_screen_port(screen, 0);
   port.font = 6;
-  const uint16_t colour = screen->vga ? 23 : 15;
+  const uint16_t colour = dos_screen_colours(screen)->conquest_text;
   const char* texts[2] = {first, second};
   for (int32_t k = 0; k < 2; ++k) {
     if (texts[k] == nullptr) continue;
@@ -163,7 +163,7 @@ void dos_conquest_text(DosEngine* engine, DosScreen* screen, const char* first, 
 void dos_conquest_final_text(DosEngine* engine, DosScreen* screen, const char* first, const char* second) {
   // Colours 23 and 34 exist only in the 256-colour conquest palette.
   DosPort port = *dos_screen_port(screen, 0);
-  dos_fill_rect(engine, &port, 18, 150, 284, 32, screen->vga ? 34 : 7);
+  dos_fill_rect(engine, &port, 18, 150, 284, 32, dos_screen_colours(screen)->conquest_band);
   conquest_texts(engine, screen, first, second);
 }
 

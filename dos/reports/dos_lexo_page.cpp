@@ -37,7 +37,7 @@ const char* const kLexoPagePc98Units[5] = {"ICONPGA.PIC", "ICONPGB.PIC", "ICONPG
 const char* const kLexoPagePc98Terrain[2] = {"ICONPGT1.PIC", "ICONPGT2.PIC"};
 
 bool lexo_page_pc98(const DosScreen* screen, int32_t category) {
-  return screen->double_size && category >= 0 && category <= 4;
+  return dos_screen_form(screen)->doubled && category >= 0 && category <= 4;
 }
 
 DosPort* lexo_page_port(DosScreen* screen) { return dos_screen_port(screen, 0); }
@@ -411,7 +411,7 @@ void dos_lexo_draw_item(DosEngine* e, DosScreen* screen, DosPort* port, const Do
           dos_draw_picture_clipped(e, port, item->x, item->y, piece);
       break;
     case 4: {
-      if (screen && screen->double_size) {
+      if (screen && dos_screen_form(screen)->doubled) {
         if (const DosPiece* piece = dos_base_picture(e, item->argument))
           dos_draw_picture_clipped(e, port, item->x, item->y, piece);
         break;

@@ -227,7 +227,7 @@ void dos_lexo_set_observer(DosEngine* e, DosStepObserver observer, void* data) {
 int32_t dos_lexo_plain_screen(const DosScreen* screen) {
   if (!screen) return 0;
   const DosSurface& p = screen->pages[0];
-  const int32_t scale = screen->double_size ? 2 : 1;
+  const int32_t scale = dos_screen_form(screen)->scale;
   return p.pixels && p.width == 320 * scale && p.height == 200 * scale &&
                  static_cast<int64_t>(p.height) * p.pitch <= kDosLexoSnapshotBytes
              ? 1

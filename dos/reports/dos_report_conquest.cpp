@@ -83,9 +83,12 @@ void conq_leader(DosEngine* e, const CallEvent* ev) {
     }
     // The sixteen-colour edition has portraits of its own for leaders 0 and 3, and its own trophy
     // sheet; the 256-colour screen keeps the series' portraits.
-    const bool sixteen = !front->vga;
-    if (sixteen && (leader == 0 || leader == 3)) portrait = leader == 0 ? 84 : 85;
-    const int32_t numbers[5] = {portrait, palette, 99, sixteen ? 98 : 100, 144};
+    const DosColourForm* colours = dos_screen_colours(front);
+    if (leader == 0 || leader == 3) {
+      const int32_t own = colours->own_portraits[leader == 0 ? 0 : 1];
+      if (own != 0) portrait = own;
+    }
+    const int32_t numbers[5] = {portrait, palette, 99, colours->trophy_sheet, 144};
     for (int32_t i = 0; i < 5; ++i) c.pictures.pictures[i] = m.readers.picture(numbers[i]);
     if (!dos_conquest_pictures_ok(&c.pictures)) {
       c.leader = -1;
@@ -146,12 +149,12 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
   DosEngine* e = p->engine;
   DosConquestState& c = e->report.conquest;
   DosScreen* front = p->screen;
-  const bool pc98 = front->double_size != 0;
-  const bool sixteen = !front->vga;
+  const bool doubled = dos_screen_form(front)->doubled != 0;
+  const bool sixteen = dos_screen_colours(front)->sixteen != 0;
   for (;;) {
     switch (p->step_number) {
       case kConqStepLeader:
-        if (pc98) {
+        if (doubled) {
           dos_seq_report(p, "conq_leader", "OVL11 1160", c.leader);
           uint8_t levels[48];
           dos_palette_to_pc98(&front->palette, levels);
@@ -174,7 +177,7 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
         p->step_number = p->step_number == kConqStepFadeOut ? kConqStepHead : kConqStepTrophy;
         continue;
       case kConqStepHead:
-        if (pc98) {
+        if (doubled) {
           if (!c.slam_loaded) {
             if (dos_conquest_load_slam_pc98(e, front, dos_pc98_picture("SLAM1.PIC"), c.slam_palette))
               c.slam_loaded = 1;
@@ -205,7 +208,7 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
         return 1;
       case kConqStepTrophy: {
         const int32_t slot = dos_conquest_add_trophy(&c.trophies, static_cast<uint8_t>(c.leader));
-        if (!pc98) dos_conquest_trophy_page(e, front, &c.pictures, &c.trophies);
+        if (!doubled) dos_conquest_trophy_page(e, front, &c.pictures, &c.trophies);
         dos_seq_report(p, "conq_trophy", "O9:1299", slot);
         p->step_number = kConqStepText;
         continue;
@@ -215,7 +218,7 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
           dos_seq_hold(p, "O9:1367");
           return 1;
         }
-        if (pc98) {
+        if (doubled) {
           dos_conquest_text_pc98(e, front, c.leader_text[0], c.leader_text[1], 0);
           dos_conquest_head_pc98(e, front, c.sheet_parsed ? &c.sheet : nullptr, c.leader, c.nation);
         } else {
@@ -232,13 +235,13 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
           return 1;
         }
         p->step_number = kConqStepShown;
-        if (pc98) continue;
+        if (doubled) continue;
         dos_seq_report(p, "conq_dissolve", "O9:1518", 30);
         dos_seq_dissolve(p, 1, 30, "O9:1518");
         dos_seq_skippable(p);
         return 1;
       case kConqStepShown:
-        if (pc98)
+        if (doubled)
           dos_conquest_show_page2(e, front);
         else
           dos_conquest_show_back(e, front);

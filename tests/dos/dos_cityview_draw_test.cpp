@@ -3,6 +3,8 @@
 // frames, the settlers, and the goldens of a view per look, a founding frame and a celebration.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "dos/draw/dos_pc98_set.h"
 #include "formats/dos/dos_pc98.h"
 #include "present/probe_tables.h"
@@ -550,10 +552,16 @@ TEST_F(DosCityViewDrawTest, APc98MessageBoxPastTheRightEdgeIsLaidOutFurtherLeft)
     port.font = 6;
     dos_cityview_text_box(e(), screen, &port, 120, 8);
     int32_t left = s->width, right = -1;
+    std::set<uint8_t> colours;
     for (int32_t y = 0; y < s->height; ++y)
-      for (int32_t x = 0; x < s->width; ++x)
-        if (s->pixels[y * s->pitch + x] != 0) left = std::min(left, x), right = std::max(right, x);
+      for (int32_t x = 0; x < s->width; ++x) {
+        const uint8_t v = s->pixels[y * s->pitch + x];
+        if (v != 0) left = std::min(left, x), right = std::max(right, x);
+        if (v != 0) colours.insert(v);
+      }
     ASSERT_GE(right, 0) << text;
+    // The box in scheme 3 both times: its ground and frame, colours 1 and 2.
+    EXPECT_EQ(colours, (std::set<uint8_t>{1, 2})) << text;
     if (std::strlen(text) < 10) {
       EXPECT_EQ(left, 240) << "at x 120";
     } else {

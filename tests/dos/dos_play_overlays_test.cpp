@@ -824,6 +824,66 @@ TEST_F(DosAplayStatusTest, SentriedUnitInBothLayouts) {
   }
 }
 
+// The status panel's surface: single size in the default screen's colour mode (dithered on the EGA
+// instance) without the PC-98 pieces, double size in its own colours with them.
+TEST_F(DosAplayStatusTest, TheStatusSurfaceTakesThePiecesForm) {
+  for (int32_t index : {0, 1}) {
+    DosEngine* e = make(index);
+    ASSERT_EQ(dos_base_pieces_look(e), 0) << index;
+    dos_aplay_size_status(e, 160, 330);
+    const DosSurface* s = dos_aplay_status_surface(e);
+    ASSERT_NE(s, nullptr) << index;
+    EXPECT_EQ(s->scale, 1) << index;
+    EXPECT_EQ(s->width, 80) << index;
+    EXPECT_EQ(s->screen_colours, 1) << index;
+  }
+  ASSERT_EQ(dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr), 1);
+  DosEngine* e = make(2);
+  if (dos_base_picture_set(e) == nullptr) ASSERT_EQ(dos_base_pictures_cut(e, nullptr), 0);
+  ASSERT_EQ(dos_base_pieces_look(e), 1);
+  dos_aplay_size_status(e, 160, 330);
+  const DosSurface* s = dos_aplay_status_surface(e);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->scale, 2);
+  EXPECT_EQ(s->width, 160);
+  EXPECT_EQ(s->screen_colours, 0);
+  dos_pc98_close();
+}
+
+// The end-of-turn panel's first line: the PC-98 layout lights it in fixed colours by the blink byte,
+// the DOS layout draws it in the byte itself; the other two lines take the layout's ink.
+TEST_F(DosAplayStatusTest, EndOfTurnLinesInBothLayouts) {
+  aplay_texts()[410] = "End of Turn";
+  aplay_texts()[411] = "Press Enter";
+  aplay_texts()[412] = "to continue";
+  DosEngine* e = make(2);
+  DosNationPanel nation{};
+  DosUnitPanel u{};
+  u.valid = 1;
+  u.nation = 1;
+  u.unit = 128;
+  struct Case {
+    int32_t scale;
+    uint8_t blink_byte;
+    int32_t first, ink;
+  };
+  for (const Case& c : {Case{2, 7, 29, 16}, Case{2, 0, 16, 16}, Case{1, 7, 7, 0}, Case{1, 3, 3, 0}}) {
+    notes_.clear();
+    u.blink_byte = c.blink_byte;
+    DosSurface s{};
+    dos_surface_alloc(&s, 80 * c.scale, 100 * c.scale, 0);
+    s.scale = static_cast<uint8_t>(c.scale);
+    dos_aplay_draw_status(e, &s, &nation, &u);
+    const std::vector<AplayNote> lines = of_kind(kAplayNoteText);
+    ASSERT_EQ(lines.size(), 3u) << c.scale;
+    EXPECT_EQ(lines[0].text, "End of Turn");
+    EXPECT_EQ(lines[0].colour, c.first) << c.scale << " byte " << int(c.blink_byte);
+    EXPECT_EQ(lines[1].colour, c.ink) << c.scale;
+    EXPECT_EQ(lines[2].colour, c.ink) << c.scale;
+    dos_surface_free(&s);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -161,7 +161,7 @@ DosScreen* dos_surface_ega_screen(DosEngine* engine, const DosSurface* s) {
   DosScreen* screen = s->owner;
   if (!screen && s->screen_colours) screen = engine->frame.default_screen;
   if (!screen) return nullptr;
-  return screen->vga == 0 && screen->double_size == 0 ? screen : nullptr;
+  return dos_screen_ega(screen) ? screen : nullptr;
 }
 
 void dos_port_init(DosPort* port, DosSurface* surface, int32_t scale_request) {
@@ -240,9 +240,9 @@ DosPort* dos_screen_port(DosScreen* screen, int32_t n) {
 
 void dos_screen_set_double(DosScreen* screen, int32_t on) {
   screen->double_size = on != 0 ? 1 : 0;
-  const int32_t width = on ? 640 : 320;
-  const int32_t height = on ? 400 : 200;
-  const uint8_t scale = on ? 2 : 1;
+  const uint8_t scale = dos_screen_form(screen)->scale;
+  const int32_t width = 320 * scale;
+  const int32_t height = 200 * scale;
   for (int32_t i = 0; i < kDosPages; ++i) {
     DosSurface& page = screen->pages[i];
     if (!page.pixels || page.width != width || page.height != height) realloc_keeping(&page, width, height);
@@ -269,13 +269,16 @@ DosScreen* dos_front_screen(DosEngine* engine) {
   return &engine->frame.front;
 }
 
-int32_t dos_double_front(const DosEngine* engine) { return engine->frame.front.double_size != 0 ? 1 : 0; }
-int32_t dos_front_scale(const DosEngine* engine) { return dos_double_front(engine) ? 2 : 1; }
+const DosScreenForm* dos_front_form(const DosEngine* engine) { return dos_screen_form(&engine->frame.front); }
+int32_t dos_double_front(const DosEngine* engine) { return dos_front_form(engine)->doubled; }
+int32_t dos_front_scale(const DosEngine* engine) { return dos_front_form(engine)->scale; }
 
 DosScreen* dos_back_screen(DosEngine* engine) {
   dos_frame_ready(engine);
   return &engine->frame.back;
 }
+
+const DosColourForm* dos_colour_form(DosEngine* engine) { return dos_screen_colours(dos_back_screen(engine)); }
 
 int32_t dos_screen_scale(DosEngine* engine) {
   dos_frame_ready(engine);

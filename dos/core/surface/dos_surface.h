@@ -41,6 +41,46 @@ struct DosPort {
   uint8_t scale;        // 2 when a port unit covers 2 x 2 surface pixels
 };
 
+// ---- the two forms of a screen
+// What differs between a single-size screen (320 x 200) and the doubled one (640 x 400, the PC-98
+// look's front screen, DosInstanceStyle::double_front): the values the screens' code reads of the form
+// of the screen it draws on, in place of asking the screen's size and choosing a constant.
+struct DosScreenForm {
+  uint8_t doubled;            // 640 x 400: a DOS unit covers 2 x 2 pixels
+  uint8_t scale;              // surface pixels a DOS unit across
+  uint8_t block_mask;         // the colour mask of 2 x 2 writes: the doubled pages keep sixteen colours
+  uint8_t closing_fade;       // the return fade a whole screen asks for as it closes (the doubled look redraws the map)
+  uint8_t palette_shift;      // the doubled front shows its colours 0-15 as the back screen's 16-31
+  uint8_t overlay_colours;    // the play screen's overlays draw in the default screen's colour mode
+  uint8_t provider_scale;     // the scale the spaceship's bitmap providers announce (0: the caller's own)
+  uint8_t title_fixed_rows;   // the title menu's rows keep their height
+  int16_t title_menu_top;     // the title menu's top row
+  uint8_t city_menu_scheme;   // the city view's menus' box scheme
+  uint8_t setup_list_scheme;  // the setup pages' lists' box scheme
+};
+inline constexpr DosScreenForm kDosScreenForms[2] = {
+    {0, 1, 0xFF, 1, 0, 1, 0, 0, 140, 0, 0},
+    {1, 2, 15, 0, 16, 0, 2, 1, 120, 3, 2},
+};
+
+// What differs between a screen of 256 colours (the DOS VGA look) and one of sixteen (the DOS EGA and
+// PC-98 looks, DosInstanceStyle::sixteen_colours): the colour cut, the sixteen-colour edition's own
+// pictures and the inks the screens choose by the colours they have.
+struct DosColourForm {
+  uint8_t sixteen;
+  uint8_t colour_mask;            // the colour cut of a whole-page clear
+  int16_t own_portraits[2];       // the edition's own portraits of leaders 0 and 3 (0: the series' own)
+  int16_t trophy_sheet;           // the conquest screen's trophy sheet
+  uint8_t credit_inks[3];         // the intro credits' shadow, face and middle rows
+  uint8_t conquest_text;          // the conquest texts' ink
+  uint8_t conquest_band;          // the final text's band (colours 23 and 34 exist only in 256 colours)
+  uint8_t palace_prompt_ground;   // the palace prompt's section grounds
+};
+inline constexpr DosColourForm kDosColourForms[2] = {
+    {0, 0xFF, {0, 0}, 100, {252, 248, 250}, 23, 34, 1},
+    {1, 15, {84, 85}, 98, {7, 15, 15}, 15, 7, 3},
+};
+
 inline constexpr int32_t kDosPages = 4;
 
 // Holds pointers into itself: never copied, only handed around by address.
@@ -55,8 +95,19 @@ struct DosScreen {
   uint8_t ega_map[kDosEgaMapBytes];        // byte 0: a map is loaded; then a dither pair per index
   uint8_t ega_attributes[kDosEgaAttributes];  // 16 palette registers and the overscan register
   uint8_t shown_page;   // above 3 read as 0
-  uint8_t double_size;  // the pages are 640 x 400 at scale 2
+  uint8_t double_size;  // the pages are 640 x 400 at scale 2 (read through dos_screen_form)
 };
+
+// The form of a screen, by its size.
+inline const DosScreenForm* dos_screen_form(const DosScreen* screen) {
+  return &kDosScreenForms[screen->double_size != 0 ? 1 : 0];
+}
+// The colours of a screen.
+inline const DosColourForm* dos_screen_colours(const DosScreen* screen) {
+  return &kDosColourForms[screen->vga != 0 ? 0 : 1];
+}
+// 1 while the screen draws through its EGA colour state (sixteen colours at single size).
+inline int32_t dos_screen_ega(const DosScreen* screen) { return screen->vga == 0 && screen->double_size == 0 ? 1 : 0; }
 
 // ---- surfaces
 void dos_surface_alloc(DosSurface* s, int32_t width, int32_t height, int32_t screen_page);
@@ -99,6 +150,10 @@ DosScreen* dos_back_screen(DosEngine* engine);
 // A question only: it leaves an instance whose screens are not made yet as it is (single size).
 int32_t dos_double_front(const DosEngine* engine);
 int32_t dos_front_scale(const DosEngine* engine);
+// The front screen's form (a question only, like dos_double_front).
+const DosScreenForm* dos_front_form(const DosEngine* engine);
+// The instance's colours: its back screen's (dos_sixteen_colours asks the same).
+const DosColourForm* dos_colour_form(DosEngine* engine);
 int32_t dos_screen_scale(DosEngine* engine);
 void dos_set_default_screen(DosEngine* engine, DosScreen* screen);
 DosPaletteCycles* dos_colour_cycles(DosEngine* engine);

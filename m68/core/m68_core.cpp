@@ -312,21 +312,22 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
   return canvas;
 }
 
+// The game screens whose opening call chooses the scene at once, the shown one's picture frozen on
+// entry. Any game dialog counts, through the Dialog row's call.
+constexpr uint16_t kM68ScreensOverFrozenScene[] = {
+    kGameScreenAboutBox, kGameScreenScienceReport, kGameScreenMilitaryReport, kGameScreenTradeReport,
+    kGameScreenIntelligenceAdvisor, kGameScreenDossier, kGameScreenNestedDossier, kGameScreenAttitudeAdvisor,
+    kGameScreenCityStatus, kGameScreenLexiconEntry, kGameScreenQorvaniaScore, kGameScreenLexiconSection,
+    kGameScreenHallOfFame, kGameScreenRatingRanking, kGameScreenTopFiveCities, kGameScreenDialog,
+    kGameScreenTextNote, kGameScreenCityName, kGameScreenTextEntry, kGameScreenCustomizeWorld,
+    kGameScreenNewspaper, kGameScreenLeaderAudience, kGameScreenProduction, kGameScreenResearch,
+    kGameScreenReplay, kGameScreenConquerorEnding, kGameScreenWorldMap, kGameScreenPowerGraph,
+    kGameScreenWondersOfTheWorld, kGameScreenHistorianReport, kGameScreenDemographics, kGameScreenUnitStack,
+    kGameScreenSpaceshipArrival, kGameScreenQorvaniaDestroyed, kGameScreenTextDialog, kGameScreenMenu,
+};
+
 int32_t m68_is_scene_call(uint16_t hook) {
-  switch (hook) {
-    case kHookShowAboutBox: case kHookShowScienceReport: case kHookShowMilitaryReport: case kHookShowTradeReport:
-    case kHookShowIntelligenceAdvisor: case kHookShowQorDossier: case kHookShowNestedQorDossier:
-    case kHookShowAttitudeAdvisor: case kHookShowCityStatus: case kHookShowQorlexiconEntry: case kHookShowQorvaniaScore:
-    case kHookShowQorlexiconSection: case kHookShowHallOfFame: case kHookShowQorvaniaRatingRanking:
-    case kHookShowTopFiveCities: case kHookGR_DialogOpen: case kHookShowTextNoteDialog: case kHookPromptCityName:
-    case kHookRunTextEntryDialog: case kHookCustomizeWorldDialog: case kHookShowNewspaper:
-    case kHookRequestLeaderAudience: case kHookChooseCityProduction: case kHookCompleteResearch:
-    case kHookRunReplayMenu: case kHookShowConquerorEnding: case kHookShowWorldMap: case kHookShowPowerGraph:
-    case kHookShowWondersOfTheWorld: case kHookShowHistorianReport: case kHookShowDemographicsReport:
-    case kHookShowUnitStackDialog: case kHookShowSpaceshipArrival: case kHookShowQorvaniaDestroyed:
-    case kHookShowTextDialog: case kHookMenuZ:
-      return 1;
-    default:
-      return 0;
-  }
+  for (const uint16_t screen : kM68ScreensOverFrozenScene)
+    if (game_screen_opening_hook(screen) == hook) return 1;
+  return 0;
 }

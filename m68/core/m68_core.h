@@ -199,7 +199,7 @@ int32_t m68_available(M68Edition* edition, const char** reason);
 
 // The canvas of a scene number, null when it has none now or the number is outside 1 to 20.
 M68Canvas* m68_scene_canvas(M68Edition* edition, int32_t scene);
-// 1 for the hook rows after whose entry the scene is chosen at once.
+// 1 for the opening calls of the game screens after whose entry the scene is chosen at once.
 int32_t m68_is_scene_call(uint16_t hook);
 
 // Tracked windows and holds.

@@ -71,8 +71,8 @@ struct M68Screen {
   // null. 0 on failure.
   int32_t (*draw)(M68Edition* edition, void* context, const M68SetupBlock* block) = nullptr;
   int32_t (*card_shown)(void* context) = nullptr;      // endings: the end card wins over every scene
-  int32_t (*box_open)(void* context) = nullptr;        // remaining dialogs: a box of its own
-  int32_t (*list_open)(void* context) = nullptr;       // remaining dialogs: a list with a known list box
+  int32_t (*box_open)(void* context) = nullptr;        // dialog replica: a box of its own
+  int32_t (*list_open)(void* context) = nullptr;       // dialog replica: a list with a known list box
   void (*forget_view)(void* context) = nullptr;        // map: drawn, origin set, zoom changed 0, last unit -1
   int32_t (*menu_shown)(void* context) = nullptr;      // map: drawn, its drop-down mirrors the game's popup
   M68MenuList* (*menu_list)(void* context) = nullptr;  // setup: its menu list while the list is active, else null
@@ -138,7 +138,7 @@ struct M68Core {
   M68Canvas* diplomacy_canvas;
   M68Canvas* endings_canvas;
   M68Canvas* world_canvas;
-  M68Canvas* remaining_canvas;
+  M68Canvas* dialog_replica_canvas;
   M68Canvas* saves_canvas;
   M68Canvas briefing_canvas;
   M68MenuList title_list;
@@ -162,7 +162,7 @@ struct M68Core {
   int32_t frozen_valid, frozen_full_screen;
   uint16_t frozen_window;
   M68Canvas preplay_snapshot;
-  int32_t preplay_snapshot_valid, show_preplay_snapshot, scene20_shows_snapshot;
+  int32_t preplay_snapshot_valid, show_preplay_snapshot, tracked_window_shows_snapshot;
   int32_t map_open_depth;
   int32_t load_hold;
   uint32_t load_world_serial, load_view_serial;

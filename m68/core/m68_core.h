@@ -44,6 +44,29 @@ constexpr bool m68_scenes_cover_every_game_screen() {
   return true;
 }
 static_assert(m68_scenes_cover_every_game_screen(), "each game screen has a scene or is listed as followed or not shown");
+
+// The index-th game screen a scene shows, in m68_scenes.def's order; kGameScreenNone past its last
+// and for a number that is no scene.
+constexpr uint16_t m68_scene_screen(int32_t scene, int32_t index) {
+#define M68_SCENE(number, name, text, ...)                                                            \
+  if (scene == number) {                                                                              \
+    const uint16_t screens[] = {kGameScreenNone, __VA_ARGS__};                                        \
+    const int32_t count = static_cast<int32_t>(sizeof screens / sizeof screens[0]) - 1;               \
+    return index >= 0 && index < count ? screens[index + 1] : static_cast<uint16_t>(kGameScreenNone); \
+  }
+#define M68_SCREEN_FOLLOWED(screen, where)
+#define M68_SCREEN_NOT_SHOWN(screen)
+#include "m68/core/m68_scenes.def"
+#undef M68_SCENE
+#undef M68_SCREEN_FOLLOWED
+#undef M68_SCREEN_NOT_SHOWN
+  return kGameScreenNone;
+}
+constexpr bool m68_scene_shows(int32_t scene, uint16_t screen) {
+  for (int32_t i = 0; m68_scene_screen(scene, i) != kGameScreenNone; ++i)
+    if (m68_scene_screen(scene, i) == screen) return true;
+  return false;
+}
 inline constexpr int32_t kM68SceneCount = kM68SceneTrackedWindow + 1;
 inline constexpr int32_t kM68Tracked = 8;
 

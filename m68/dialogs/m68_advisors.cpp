@@ -51,6 +51,13 @@ constexpr AdvKind kAdvKinds[] = {
 };
 constexpr int32_t kAdvStartingKinds = 8;
 
+constexpr bool adv_starts_on_the_scenes_screens() {
+  for (int32_t i = 0; i < kAdvStartingKinds; ++i)
+    if (kAdvKinds[i].hook != game_screen_opening_hook(m68_scene_screen(kM68SceneAdvisors, i))) return false;
+  return m68_scene_screen(kM68SceneAdvisors, kAdvStartingKinds) == kGameScreenNone;
+}
+static_assert(adv_starts_on_the_scenes_screens(), "the starting rows are the scene's game screens in its order");
+
 const AdvKind* adv_starting(uint16_t hook) {
   for (int32_t i = 0; i < kAdvStartingKinds; ++i)
     if (kAdvKinds[i].hook == hook) return &kAdvKinds[i];

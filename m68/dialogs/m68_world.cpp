@@ -44,6 +44,14 @@ constexpr WldKind kWldKinds[] = {
     wld_screen(kGameScreenHallOfFame, kM68WorldHallOfFame, 15),
     wld_screen(kGameScreenRatingRanking, kM68WorldRating, 15),
 };
+constexpr int32_t kWldKindCount = static_cast<int32_t>(sizeof kWldKinds / sizeof kWldKinds[0]);
+
+constexpr bool wld_kinds_are_the_scenes_screens() {
+  for (int32_t i = 0; i < kWldKindCount; ++i)
+    if (kWldKinds[i].hook != game_screen_opening_hook(m68_scene_screen(kM68SceneWorld, i))) return false;
+  return m68_scene_screen(kM68SceneWorld, kWldKindCount) == kGameScreenNone;
+}
+static_assert(wld_kinds_are_the_scenes_screens(), "the reports are the scene's game screens in its order");
 
 const WldKind* wld_starting(uint16_t hook) {
   for (const WldKind& k : kWldKinds)

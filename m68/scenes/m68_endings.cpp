@@ -135,8 +135,16 @@ void en_begin_call(M68EndingsModule* m, const CallEvent& e, M68Canvas* canvas) {
 
 // The game screens whose opening call begins the scene and whose exit ends it (the conquered
 // leader's call comes within the conqueror's ending and neither begins nor ends it).
-constexpr uint16_t kEnScreens[] = {kGameScreenAboutBox,          kGameScreenNewspaper,       kGameScreenSpaceshipArrival,
-                                   kGameScreenQorvaniaDestroyed, kGameScreenConquerorEnding, kGameScreenReplay};
+constexpr uint16_t kEnScreens[] = {kGameScreenAboutBox,        kGameScreenNewspaper,
+                                   kGameScreenSpaceshipArrival, kGameScreenQorvaniaDestroyed,
+                                   kGameScreenConquerorEnding,  kGameScreenReplay};
+
+constexpr bool en_screens_are_the_scenes() {
+  for (const uint16_t screen : kEnScreens)
+    if (!m68_scene_shows(kM68SceneEndings, screen)) return false;
+  return true;
+}
+static_assert(en_screens_are_the_scenes(), "the screens that begin and end the scene are its own");
 
 bool en_opens_screen(uint16_t hook) {
   for (const uint16_t screen : kEnScreens)

@@ -8,7 +8,7 @@
 #include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/dos/zoom_pmap.h"
 #include "zoom/layer/zoom_box.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_press.h"
 #include "zoom/layer/zoom_layout.h"
@@ -80,11 +80,11 @@ void zoom_install_routines() {
   r.zoom_set_unexplained_log = zoom_set_unexplained_log;
   r.zoom_check_counters = pmap_check_counters;
   r.set_dos_instance = pmap_follow_instance;
-  zoom_later().pmap_install = pmap_install;
-  zoom_later().pmap_on_call = pmap_on_call;
-  zoom_later().pmap_on_window_event = pmap_on_window_event;
-  zoom_later().dos_overlay_sync = zoom_dos_overlay_sync;
-  zoom_later().dos_refresh = zoom_dos_refresh;
+  zoom_steps().pmap_install = pmap_install;
+  zoom_steps().pmap_on_call = pmap_on_call;
+  zoom_steps().pmap_on_window_event = pmap_on_window_event;
+  zoom_steps().dos_overlay_sync = zoom_dos_overlay_sync;
+  zoom_steps().dos_refresh = zoom_dos_refresh;
   r.zoom_paint_square = zoom_paint_square_checked;
   r.zoom_paint_city_label = [](int32_t, const char* name, int32_t px, int32_t py, const ZoomPort* target,
                                const Rect* clip) {

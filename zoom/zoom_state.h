@@ -24,7 +24,7 @@
 #include "zoom/dos/zoom_pmap.h"
 #include "zoom/layer/zoom_box.h"
 #include "zoom/layer/zoom_game.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_modern.h"
 #include "zoom/layer/zoom_press.h"
@@ -301,8 +301,8 @@ struct ZoomState {
   ZoomDosRoom dos;
   // layer/
   ZoomLayerState layer{};
-  ZoomLaterCounters later_counters{};
-  ZoomLaterSteps later = zoom_later_defaults();
+  ZoomStepCounters step_counters{};
+  ZoomSteps steps = zoom_steps_defaults();
   ZoomGame game = zoom_game_defaults();
   ZoomViewRoom view{};
   ZoomLevelRoom levels{};
@@ -327,10 +327,10 @@ inline ZoomState& zoom_state() { return zoom_state_record; }
 // nothing installed, every routine of the steps its default. For tests, each from a record of its own.
 void zoom_state_renew();
 
-// The parts the steps share, by the names they had before the record.
+// The parts the steps share, each by an accessor of its own.
 inline ZoomLayerState& zoom_layer() { return zoom_state().layer; }
-inline ZoomLaterCounters& zoom_later_counters() { return zoom_state().later_counters; }
-inline ZoomLaterSteps& zoom_later() { return zoom_state().later; }
+inline ZoomStepCounters& zoom_step_counters() { return zoom_state().step_counters; }
+inline ZoomSteps& zoom_steps() { return zoom_state().steps; }
 inline ZoomGame& zoom_game() { return zoom_state().game; }
 inline ZoomModernSteps& zoom_modern_steps() { return zoom_state().modern.steps; }
 inline PmapGame& pmap_game() { return zoom_state().pmap.game; }

@@ -141,7 +141,7 @@ void m68_release(M68Edition* e) {
   M68Core* c = m68_core(e);
   drop_tracked(c);
   c->advisors_canvas = c->diplomacy_canvas = c->endings_canvas = nullptr;
-  c->world_canvas = c->remaining_canvas = c->saves_canvas = nullptr;
+  c->world_canvas = c->dialog_replica_canvas = c->saves_canvas = nullptr;
   for (int32_t scene : kInitOrder) {
     const M68Screen& r = row(c, scene);
     void* state = c->states[scene];
@@ -156,7 +156,7 @@ void m68_release(M68Edition* e) {
   c->title_list = M68MenuList{};
   c->frozen_valid = c->load_hold = c->briefing_hold = c->scene_end_hold = 0;
   c->show_preplay_snapshot = c->scene_call_returned = c->frozen_full_screen = 0;
-  c->scene20_shows_snapshot = c->preplay_snapshot_valid = c->map_open_depth = 0;
+  c->tracked_window_shows_snapshot = c->preplay_snapshot_valid = c->map_open_depth = 0;
   c->preplay_gone_window = c->preplay_window = c->list_dialog_owner = c->list_dialog = 0;
   if (e->traits->published_palette_only != 0) m68_st_publish_palette(e, nullptr);
   m68_source_close(c->source);
@@ -177,7 +177,7 @@ void m68_reset(M68Edition* e) {
     if (row(c, scene).reset != nullptr) row(c, scene).reset(e, c->states[scene]);
     if (scene == kM68SceneDiplomacy) c->diplomacy_canvas = nullptr;
   }
-  c->endings_canvas = c->world_canvas = c->remaining_canvas = c->saves_canvas = c->advisors_canvas = nullptr;
+  c->endings_canvas = c->world_canvas = c->dialog_replica_canvas = c->saves_canvas = c->advisors_canvas = nullptr;
   m68_pointer_reset(e, &c->pointer);
   if (row(c, kM68SceneIntro).reset != nullptr) row(c, kM68SceneIntro).reset(e, c->states[kM68SceneIntro]);
   if (row(c, kM68SceneBirth).reset != nullptr) row(c, kM68SceneBirth).reset(e, c->states[kM68SceneBirth]);
@@ -186,7 +186,7 @@ void m68_reset(M68Edition* e) {
   c->title_highlight = 0;
   c->birth_skipped = c->intro_skipped = 0;
   c->frozen_valid = c->load_hold = c->briefing_hold = c->scene_end_hold = c->show_preplay_snapshot = 0;
-  c->scene_call_returned = c->frozen_full_screen = c->scene20_shows_snapshot = c->preplay_snapshot_valid = 0;
+  c->scene_call_returned = c->frozen_full_screen = c->tracked_window_shows_snapshot = c->preplay_snapshot_valid = 0;
   c->map_open_depth = 0;
   c->preplay_gone_window = c->preplay_window = c->scene_end_window = c->scene_window = c->frozen_window = 0;
   c->list_dialog_owner = c->list_dialog = 0;
@@ -294,12 +294,12 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
     case kM68SceneDiplomacy: canvas = c->diplomacy_canvas; break;
     case kM68SceneEndings: canvas = c->endings_canvas; break;
     case kM68SceneWorld: canvas = c->world_canvas; break;
-    case kM68SceneDialogReplica: canvas = c->remaining_canvas; break;
+    case kM68SceneDialogReplica: canvas = c->dialog_replica_canvas; break;
     case kM68SceneSaves: canvas = c->saves_canvas; break;
     case kM68SceneTrackedWindow:
       if (c->shown_tracked >= 0) {
         canvas = &c->tracked[c->shown_tracked].snapshot;
-      } else if (c->scene20_shows_snapshot != 0) {
+      } else if (c->tracked_window_shows_snapshot != 0) {
         canvas = c->preplay_snapshot_valid != 0 ? &c->preplay_snapshot : nullptr;
       } else {
         canvas = c->frozen_valid != 0 ? &c->frozen_canvas : nullptr;
@@ -312,21 +312,22 @@ M68Canvas* m68_scene_canvas(M68Edition* e, int32_t scene) {
   return canvas;
 }
 
+// The game screens whose opening call chooses the scene at once, the shown one's picture frozen on
+// entry. Any game dialog counts, through the Dialog row's call.
+constexpr uint16_t kM68ScreensOverFrozenScene[] = {
+    kGameScreenAboutBox, kGameScreenScienceReport, kGameScreenMilitaryReport, kGameScreenTradeReport,
+    kGameScreenIntelligenceAdvisor, kGameScreenDossier, kGameScreenNestedDossier, kGameScreenAttitudeAdvisor,
+    kGameScreenCityStatus, kGameScreenLexiconEntry, kGameScreenQorvaniaScore, kGameScreenLexiconSection,
+    kGameScreenHallOfFame, kGameScreenRatingRanking, kGameScreenTopFiveCities, kGameScreenDialog,
+    kGameScreenTextNote, kGameScreenCityName, kGameScreenTextEntry, kGameScreenCustomizeWorld,
+    kGameScreenNewspaper, kGameScreenLeaderAudience, kGameScreenProduction, kGameScreenResearch,
+    kGameScreenReplay, kGameScreenConquerorEnding, kGameScreenWorldMap, kGameScreenPowerGraph,
+    kGameScreenWondersOfTheWorld, kGameScreenHistorianReport, kGameScreenDemographics, kGameScreenUnitStack,
+    kGameScreenSpaceshipArrival, kGameScreenQorvaniaDestroyed, kGameScreenTextDialog, kGameScreenMenu,
+};
+
 int32_t m68_is_scene_call(uint16_t hook) {
-  switch (hook) {
-    case kHookShowAboutBox: case kHookShowScienceReport: case kHookShowMilitaryReport: case kHookShowTradeReport:
-    case kHookShowIntelligenceAdvisor: case kHookShowQorDossier: case kHookShowNestedQorDossier:
-    case kHookShowAttitudeAdvisor: case kHookShowCityStatus: case kHookShowQorlexiconEntry: case kHookShowQorvaniaScore:
-    case kHookShowQorlexiconSection: case kHookShowHallOfFame: case kHookShowQorvaniaRatingRanking:
-    case kHookShowTopFiveCities: case kHookGR_DialogOpen: case kHookShowTextNoteDialog: case kHookPromptCityName:
-    case kHookRunTextEntryDialog: case kHookCustomizeWorldDialog: case kHookShowNewspaper:
-    case kHookRequestLeaderAudience: case kHookChooseCityProduction: case kHookCompleteResearch:
-    case kHookRunReplayMenu: case kHookShowConquerorEnding: case kHookShowWorldMap: case kHookShowPowerGraph:
-    case kHookShowWondersOfTheWorld: case kHookShowHistorianReport: case kHookShowDemographicsReport:
-    case kHookShowUnitStackDialog: case kHookShowSpaceshipArrival: case kHookShowQorvaniaDestroyed:
-    case kHookShowTextDialog: case kHookMenuZ:
-      return 1;
-    default:
-      return 0;
-  }
+  for (const uint16_t screen : kM68ScreensOverFrozenScene)
+    if (game_screen_opening_hook(screen) == hook) return 1;
+  return 0;
 }

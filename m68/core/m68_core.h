@@ -44,6 +44,29 @@ constexpr bool m68_scenes_cover_every_game_screen() {
   return true;
 }
 static_assert(m68_scenes_cover_every_game_screen(), "each game screen has a scene or is listed as followed or not shown");
+
+// The index-th game screen a scene shows, in m68_scenes.def's order; kGameScreenNone past its last
+// and for a number that is no scene.
+constexpr uint16_t m68_scene_screen(int32_t scene, int32_t index) {
+#define M68_SCENE(number, name, text, ...)                                                            \
+  if (scene == number) {                                                                              \
+    const uint16_t screens[] = {kGameScreenNone, __VA_ARGS__};                                        \
+    const int32_t count = static_cast<int32_t>(sizeof screens / sizeof screens[0]) - 1;               \
+    return index >= 0 && index < count ? screens[index + 1] : static_cast<uint16_t>(kGameScreenNone); \
+  }
+#define M68_SCREEN_FOLLOWED(screen, where)
+#define M68_SCREEN_NOT_SHOWN(screen)
+#include "m68/core/m68_scenes.def"
+#undef M68_SCENE
+#undef M68_SCREEN_FOLLOWED
+#undef M68_SCREEN_NOT_SHOWN
+  return kGameScreenNone;
+}
+constexpr bool m68_scene_shows(int32_t scene, uint16_t screen) {
+  for (int32_t i = 0; m68_scene_screen(scene, i) != kGameScreenNone; ++i)
+    if (m68_scene_screen(scene, i) == screen) return true;
+  return false;
+}
 inline constexpr int32_t kM68SceneCount = kM68SceneTrackedWindow + 1;
 inline constexpr int32_t kM68Tracked = 8;
 
@@ -71,8 +94,8 @@ struct M68Screen {
   // null. 0 on failure.
   int32_t (*draw)(M68Edition* edition, void* context, const M68SetupBlock* block) = nullptr;
   int32_t (*card_shown)(void* context) = nullptr;      // endings: the end card wins over every scene
-  int32_t (*box_open)(void* context) = nullptr;        // remaining dialogs: a box of its own
-  int32_t (*list_open)(void* context) = nullptr;       // remaining dialogs: a list with a known list box
+  int32_t (*box_open)(void* context) = nullptr;        // dialog replica: a box of its own
+  int32_t (*list_open)(void* context) = nullptr;       // dialog replica: a list with a known list box
   void (*forget_view)(void* context) = nullptr;        // map: drawn, origin set, zoom changed 0, last unit -1
   int32_t (*menu_shown)(void* context) = nullptr;      // map: drawn, its drop-down mirrors the game's popup
   M68MenuList* (*menu_list)(void* context) = nullptr;  // setup: its menu list while the list is active, else null
@@ -138,7 +161,7 @@ struct M68Core {
   M68Canvas* diplomacy_canvas;
   M68Canvas* endings_canvas;
   M68Canvas* world_canvas;
-  M68Canvas* remaining_canvas;
+  M68Canvas* dialog_replica_canvas;
   M68Canvas* saves_canvas;
   M68Canvas briefing_canvas;
   M68MenuList title_list;
@@ -162,7 +185,7 @@ struct M68Core {
   int32_t frozen_valid, frozen_full_screen;
   uint16_t frozen_window;
   M68Canvas preplay_snapshot;
-  int32_t preplay_snapshot_valid, show_preplay_snapshot, scene20_shows_snapshot;
+  int32_t preplay_snapshot_valid, show_preplay_snapshot, tracked_window_shows_snapshot;
   int32_t map_open_depth;
   int32_t load_hold;
   uint32_t load_world_serial, load_view_serial;
@@ -199,7 +222,7 @@ int32_t m68_available(M68Edition* edition, const char** reason);
 
 // The canvas of a scene number, null when it has none now or the number is outside 1 to 20.
 M68Canvas* m68_scene_canvas(M68Edition* edition, int32_t scene);
-// 1 for the hook rows after whose entry the scene is chosen at once.
+// 1 for the opening calls of the game screens after whose entry the scene is chosen at once.
 int32_t m68_is_scene_call(uint16_t hook);
 
 // Tracked windows and holds.

@@ -146,7 +146,7 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   M68Core* c = m68_core(e);
   const M68Canvas* previous = m68_scene_canvas(e, c->scene);
   if (c->source == nullptr) return;
-  c->scene20_shows_snapshot = 0;
+  c->tracked_window_shows_snapshot = 0;
   // The save and load menus have just ended during a load from the title menu: their last picture stays.
   if (c->load_hold != 0 && c->scene == kM68SceneSaves && update(e, c, kM68SceneSaves, t) == 0) {
     m68_freeze_canvas(e, m68_scene_canvas(e, kM68SceneSaves), static_cast<uint16_t>(c->phase.dialog148));
@@ -159,7 +159,7 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     b = kM68SceneTrackedWindow;
     forced = 1;
     const int32_t phase = p.phase;
-    c->scene20_shows_snapshot = c->show_preplay_snapshot != 0 && c->preplay_snapshot_valid != 0 && phase != 0 &&
+    c->tracked_window_shows_snapshot = c->show_preplay_snapshot != 0 && c->preplay_snapshot_valid != 0 && phase != 0 &&
                                 phase != 5 && m68_preplay_window_active(e) != 0 && c->load_hold == 0 &&
                                 c->briefing_hold == 0;
   }
@@ -190,8 +190,8 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   const int32_t k = m68_tracked_window_index(e);
   if (k >= 0) {
     const M68TrackedWindow& r = c->tracked[k];
-    const bool title = r.open_site == kTitleSite && r.window == static_cast<uint16_t>(p.dialog148) && (s == 1 || s == 2);
-    if ((s >= 7 && s <= 17) || title) {
+    const bool title = r.open_site == kTitleSite && r.window == static_cast<uint16_t>(p.dialog148) && (s == kM68SceneIntro || s == kM68SceneTitleMenu);
+    if ((s >= kM68SceneCity && s <= kM68SceneWorld) || title) {
       m68_untrack_window(e, k);
     } else {
       scene = kM68SceneTrackedWindow;
@@ -201,8 +201,8 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     }
   }
 
-  const M68Screen& remaining = row(c, kM68SceneDialogReplica);
-  if (remaining.frame_fields != nullptr) {
+  const M68Screen& replica = row(c, kM68SceneDialogReplica);
+  if (replica.frame_fields != nullptr) {
     // The game window the core shows itself, and what the dialogs' boxes lie over. The window under the
     // pre-play snapshot is the core's too: the set-up dialog between two of its menus keeps the last page.
     const uint16_t active_now = m68_game_reads.active_window();
@@ -212,7 +212,7 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     } else if (p.phase != 5 && ((scene >= kM68SceneIntro && scene <= kM68SceneSetup) || scene == kM68SceneBriefing) &&
                fits_window(c, active_now)) {
       shown_window = active_now;
-    } else if (scene == kM68SceneTrackedWindow && c->scene20_shows_snapshot != 0) {
+    } else if (scene == kM68SceneTrackedWindow && c->tracked_window_shows_snapshot != 0) {
       shown_window = active_now;
     }
     M68Canvas* chosen = m68_scene_canvas(e, scene);
@@ -220,23 +220,23 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
     if (c->frozen_valid != 0 && m68_game_reads.menu_state(&tracked_menu) != 0 && tracked_menu.owner != 0 &&
         tracked_menu.owner == zoom_routines.zoom_view_map_window())
       chosen = &c->frozen_canvas;
-    remaining.frame_fields(
+    replica.frame_fields(
         c->states[kM68SceneDialogReplica], shown_window, chosen,
         scene == kM68SceneMap && flag(c, kM68SceneMap, row(c, kM68SceneMap).menu_shown) != 0 ? 1 : 0);
   }
   if (update(e, c, kM68SceneDialogReplica, t) != 0) {
-    c->remaining_canvas = canvas_of(c, kM68SceneDialogReplica);
-    if (c->remaining_canvas != nullptr &&
-        (scene == b || flag(c, kM68SceneDialogReplica, remaining.box_open) != 0 || taken >= 0)) {
+    c->dialog_replica_canvas = canvas_of(c, kM68SceneDialogReplica);
+    if (c->dialog_replica_canvas != nullptr &&
+        (scene == b || flag(c, kM68SceneDialogReplica, replica.box_open) != 0 || taken >= 0)) {
       scene = kM68SceneDialogReplica;
       if (taken >= 0) m68_untrack_window(e, taken);
     }
   } else {
-    c->remaining_canvas = nullptr;
+    c->dialog_replica_canvas = nullptr;
   }
 
   W16MenuState menu{};
-  if (m68_game_reads.menu_state(&menu) != 0 && flag(c, kM68SceneDialogReplica, remaining.box_open) == 0) {
+  if (m68_game_reads.menu_state(&menu) != 0 && flag(c, kM68SceneDialogReplica, replica.box_open) == 0) {
     const bool map_menu = scene == kM68SceneMap && flag(c, kM68SceneMap, row(c, kM68SceneMap).menu_shown) != 0 &&
                           menu.open_count == 1 && menu.owner != 0 && menu.owner == zoom_routines.zoom_view_map_window();
     if (!map_menu) scene = kM68SceneGame;

@@ -20,11 +20,11 @@ int32_t m68_scene_event(M68Edition* e, int32_t n, const InputEvent* in, InputEve
     if (canvas == nullptr) return press(in->kind) ? 0 : 1;
     if (m68_canvas_point_to_local(canvas, &out->x, &out->y) != 0) return 1;
     if (!press(in->kind)) return 1;
-    // The remaining dialogs take a press beside their own box or list (it closes them).
-    const M68Screen& remaining = m68_screen(c, kM68SceneDialogReplica);
-    const bool own = (remaining.box_open != nullptr && remaining.box_open(c->states[kM68SceneDialogReplica]) != 0) ||
-                     (remaining.list_open != nullptr && remaining.list_open(c->states[kM68SceneDialogReplica]) != 0);
-    return n == 18 && own ? 1 : 0;
+    // The dialog replica takes a press beside its own box or list (it closes them).
+    const M68Screen& replica = m68_screen(c, kM68SceneDialogReplica);
+    const bool own = (replica.box_open != nullptr && replica.box_open(c->states[kM68SceneDialogReplica]) != 0) ||
+                     (replica.list_open != nullptr && replica.list_open(c->states[kM68SceneDialogReplica]) != 0);
+    return n == kM68SceneDialogReplica && own ? 1 : 0;
   }
   if (press(in->kind)) return 0;
   out->target = 0;

@@ -510,9 +510,9 @@ int32_t m68_scene_full_screen(M68Edition* e) {
 int32_t m68_scene_rect(M68Edition* e, Rect* out) {
   M68Core* c = core(e);
   if (out == nullptr || c->scene < kM68SceneCity || c->scene > kM68SceneSaves) return 0;
-  const M68Screen& remaining = m68_screen(c, kM68SceneDialogReplica);
-  if (c->scene == kM68SceneDialogReplica && remaining.box_open != nullptr &&
-      remaining.box_open(c->states[kM68SceneDialogReplica]) == 1)
+  const M68Screen& replica = m68_screen(c, kM68SceneDialogReplica);
+  if (c->scene == kM68SceneDialogReplica && replica.box_open != nullptr &&
+      replica.box_open(c->states[kM68SceneDialogReplica]) == 1)
     return 0;
   const M68Canvas* canvas = m68_scene_canvas(e, c->scene);
   if (canvas == nullptr || canvas->pixels == nullptr || canvas->width == 0 || canvas->height == 0) return 0;

@@ -258,7 +258,7 @@ int32_t routed_repeat(M68Edition* e, const InputEvent* ev, InputEvent* out, int3
   return 0;
 }
 
-// A release or drag both the map and the remaining dialogs claim for the same game window and menu
+// A release or drag both the map and the dialog replica claim for the same game window and menu
 // serial; their press targets tell which events they claim.
 int32_t shared_press(M68Edition* e, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68Core* c = m68_core(e);

@@ -14,6 +14,7 @@
 #include "m68/dialogs/m68_report_scenes.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "present/core_events.h"
+#include "present/game_screens.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
 #include "present/probe_tables.h"
@@ -27,24 +28,35 @@ constexpr uint32_t kAdvRetBulbStep = 0x101804A9, kAdvRetNestedDossier = 0x101817
 constexpr uint16_t kAdvReportTemplate = 148;
 constexpr int32_t kAdvNationKeyFirst = '1', kAdvButtonX = 282;
 
-// A starting hook's report: kind, page background and the title's offset in program block 84.
+// A starting hook's report: kind, page background and the title's offset in program block 84. The
+// starting hooks are the opening calls of the scene's game screens.
 struct AdvKind {
   uint16_t hook;
   int32_t kind, background, title;
 };
+constexpr AdvKind adv_screen(uint16_t screen, int32_t kind, int32_t background, int32_t title) {
+  return {game_screen_opening_hook(screen), kind, background, title};
+}
 constexpr AdvKind kAdvKinds[] = {
-    {kHookShowScienceReport, kM68AdvisorsScience, 1, 42},
-    {kHookShowMilitaryReport, kM68AdvisorsMilitary, 1, 72},
-    {kHookShowTradeReport, kM68AdvisorsTrade, 2, 136},
-    {kHookShowAttitudeAdvisor, kM68AdvisorsAttitude, 9, 630},
-    {kHookShowCityStatus, kM68AdvisorsCityStatus, 8, 712},
-    {kHookShowIntelligenceAdvisor, kM68AdvisorsIntelligence, 1, 284},
-    {kHookShowQorDossier, kM68AdvisorsDossier, 1, 384},
-    {kHookShowNestedQorDossier, kM68AdvisorsDossier, 1, 384},
+    adv_screen(kGameScreenScienceReport, kM68AdvisorsScience, 1, 42),
+    adv_screen(kGameScreenMilitaryReport, kM68AdvisorsMilitary, 1, 72),
+    adv_screen(kGameScreenTradeReport, kM68AdvisorsTrade, 2, 136),
+    adv_screen(kGameScreenAttitudeAdvisor, kM68AdvisorsAttitude, 9, 630),
+    adv_screen(kGameScreenCityStatus, kM68AdvisorsCityStatus, 8, 712),
+    adv_screen(kGameScreenIntelligenceAdvisor, kM68AdvisorsIntelligence, 1, 284),
+    adv_screen(kGameScreenDossier, kM68AdvisorsDossier, 1, 384),
+    adv_screen(kGameScreenNestedDossier, kM68AdvisorsDossier, 1, 384),
     // Not a starting hook: the military report's second page.
     {kHookDrawCasualtyReport, kM68AdvisorsCasualties, 4, 120},
 };
 constexpr int32_t kAdvStartingKinds = 8;
+
+constexpr bool adv_starts_on_the_scenes_screens() {
+  for (int32_t i = 0; i < kAdvStartingKinds; ++i)
+    if (kAdvKinds[i].hook != game_screen_opening_hook(m68_scene_screen(kM68SceneAdvisors, i))) return false;
+  return m68_scene_screen(kM68SceneAdvisors, kAdvStartingKinds) == kGameScreenNone;
+}
+static_assert(adv_starts_on_the_scenes_screens(), "the starting rows are the scene's game screens in its order");
 
 const AdvKind* adv_starting(uint16_t hook) {
   for (int32_t i = 0; i < kAdvStartingKinds; ++i)

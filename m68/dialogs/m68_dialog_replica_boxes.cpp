@@ -1,4 +1,4 @@
-// The remaining dialogs' box toolkit (hits, child look-up, text conversion, the tiled box, push
+// The dialog replica's box toolkit (hits, child look-up, text conversion, the tiled box, push
 // buttons, the paged layout) and the three drawers built on it: the game's message box, the unit
 // stack list and the open menus.
 #include <cstdio>

@@ -1,4 +1,4 @@
-// The remaining dialogs' input: the player's keys and clicks on a box become either events passed to
+// The dialog replica's input: the player's keys and clicks on a box become either events passed to
 // the game (typing into an edit field, the game's own drop-down menus at their items' places) or an
 // action that the idle pass carries out step by step, each step only once the game took the one
 // before. Key and button memories send a key's repeats and release, and a held button's moves, where

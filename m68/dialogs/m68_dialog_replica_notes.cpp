@@ -1,4 +1,4 @@
-// The remaining dialogs' advice, error and help notes: the topics of the edition's help.txt and
+// The dialog replica's advice, error and help notes: the topics of the edition's help.txt and
 // error.txt, the game's note text given the edition's line breaks where the words agree, and the
 // note box in pages.
 #include <cstring>

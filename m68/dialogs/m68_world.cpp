@@ -15,6 +15,7 @@
 #include "m68/dialogs/m68_report_scenes.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "present/core_events.h"
+#include "present/game_screens.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
 #include "present/probe_tables.h"
@@ -24,21 +25,33 @@ namespace {
 constexpr uint32_t kWldRetTruncateWonder = 0x11880D57, kWldRetFlushInWait = 0x10380C3D;
 constexpr uint16_t kWldReportTemplate = 148;
 
+// A report of the scene by the opening call of its game screen: kind and page background.
 struct WldKind {
   uint16_t hook;
   int32_t kind, background;
 };
+constexpr WldKind wld_screen(uint16_t screen, int32_t kind, int32_t background) {
+  return {game_screen_opening_hook(screen), kind, background};
+}
 constexpr WldKind kWldKinds[] = {
-    {kHookShowWondersOfTheWorld, kM68WorldWonders, 3},
-    {kHookShowTopFiveCities, kM68WorldTopFive, 3},
-    {kHookShowQorvaniaScore, kM68WorldScore, 3},
-    {kHookShowWorldMap, kM68WorldMap, 0},
-    {kHookShowDemographicsReport, kM68WorldDemographics, 3},
-    {kHookShowHistorianReport, kM68WorldHistorian, 3},
-    {kHookShowPowerGraph, kM68WorldPowerGraph, 8},
-    {kHookShowHallOfFame, kM68WorldHallOfFame, 15},
-    {kHookShowQorvaniaRatingRanking, kM68WorldRating, 15},
+    wld_screen(kGameScreenWondersOfTheWorld, kM68WorldWonders, 3),
+    wld_screen(kGameScreenTopFiveCities, kM68WorldTopFive, 3),
+    wld_screen(kGameScreenQorvaniaScore, kM68WorldScore, 3),
+    wld_screen(kGameScreenWorldMap, kM68WorldMap, 0),
+    wld_screen(kGameScreenDemographics, kM68WorldDemographics, 3),
+    wld_screen(kGameScreenHistorianReport, kM68WorldHistorian, 3),
+    wld_screen(kGameScreenPowerGraph, kM68WorldPowerGraph, 8),
+    wld_screen(kGameScreenHallOfFame, kM68WorldHallOfFame, 15),
+    wld_screen(kGameScreenRatingRanking, kM68WorldRating, 15),
 };
+constexpr int32_t kWldKindCount = static_cast<int32_t>(sizeof kWldKinds / sizeof kWldKinds[0]);
+
+constexpr bool wld_kinds_are_the_scenes_screens() {
+  for (int32_t i = 0; i < kWldKindCount; ++i)
+    if (kWldKinds[i].hook != game_screen_opening_hook(m68_scene_screen(kM68SceneWorld, i))) return false;
+  return m68_scene_screen(kM68SceneWorld, kWldKindCount) == kGameScreenNone;
+}
+static_assert(wld_kinds_are_the_scenes_screens(), "the reports are the scene's game screens in its order");
 
 const WldKind* wld_starting(uint16_t hook) {
   for (const WldKind& k : kWldKinds)

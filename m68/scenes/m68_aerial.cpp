@@ -12,6 +12,7 @@
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_source.h"
 #include "present/core_events.h"
+#include "present/game_screens.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
 #include "present/probe_tables.h"
@@ -396,12 +397,13 @@ void aer_event_branch(M68AerialModule* m, const CallEvent& e) {
   }
 }
 
+// The city event whose game screen the call opens: 1 capture, 2 riot, 3 celebration, 4 founding.
 int32_t aer_event_of(uint16_t hook) {
   switch (hook) {
-    case kHookPlayCityCaptureAnimation: return 1;
-    case kHookPlayCivilDisorderAnimation: return 2;
-    case kHookPlayCelebrationAnimation: return 3;
-    case kHookShowCityFoundedAnimation: return 4;
+    case game_screen_opening_hook(kGameScreenCityCapture): return 1;
+    case game_screen_opening_hook(kGameScreenCivilDisorder): return 2;
+    case game_screen_opening_hook(kGameScreenCelebration): return 3;
+    case game_screen_opening_hook(kGameScreenCityFounded): return 4;
     default: return 0;
   }
 }

@@ -15,6 +15,7 @@
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
 #include "present/core_events.h"
+#include "present/game_screens.h"
 #include "present/pres_controller.h"
 #include "present/probe_tables.h"
 
@@ -132,11 +133,27 @@ void en_begin_call(M68EndingsModule* m, const CallEvent& e, M68Canvas* canvas) {
   }
 }
 
-bool en_begins(uint16_t hook) {
-  return hook == kHookShowAboutBox || hook == kHookShowNewspaper || hook == kHookShowSpaceshipArrival ||
-         hook == kHookShowQorvaniaDestroyed || hook == kHookShowConquerorEnding ||
-         hook == kHookRunReplayMenu || hook == kHookPlayReplay;
+// The game screens whose opening call begins the scene and whose exit ends it (the conquered
+// leader's call comes within the conqueror's ending and neither begins nor ends it).
+constexpr uint16_t kEnScreens[] = {kGameScreenAboutBox,        kGameScreenNewspaper,
+                                   kGameScreenSpaceshipArrival, kGameScreenQorvaniaDestroyed,
+                                   kGameScreenConquerorEnding,  kGameScreenReplay};
+
+constexpr bool en_screens_are_the_scenes() {
+  for (const uint16_t screen : kEnScreens)
+    if (!m68_scene_shows(kM68SceneEndings, screen)) return false;
+  return true;
 }
+static_assert(en_screens_are_the_scenes(), "the screens that begin and end the scene are its own");
+
+bool en_opens_screen(uint16_t hook) {
+  for (const uint16_t screen : kEnScreens)
+    if (game_screen_opening_hook(screen) == hook) return true;
+  return false;
+}
+
+// The replay's own play begins the scene too: no game screen of its own opens on it.
+bool en_begins(uint16_t hook) { return en_opens_screen(hook) || hook == kHookPlayReplay; }
 
 void en_end_call(M68EndingsModule* m, const CallEvent& e) {
   M68EndingsState& st = m->state;
@@ -163,10 +180,7 @@ void en_end_call(M68EndingsModule* m, const CallEvent& e) {
   }
 }
 
-bool en_ends(uint16_t hook) {
-  return hook == kHookShowAboutBox || hook == kHookShowNewspaper || hook == kHookShowSpaceshipArrival ||
-         hook == kHookShowConquerorEnding || hook == kHookRunReplayMenu || hook == kHookShowQorvaniaDestroyed;
-}
+bool en_ends(uint16_t hook) { return en_opens_screen(hook); }
 
 void en_copy_port(M68EndingsModule* m, const CallEvent& e) {
   M68EndingsState& st = m->state;

@@ -40,7 +40,7 @@ const M68SceneTable kM68Scenes = {{
     &kM68DiplomacyScreen,      // 15 diplomatic audiences
     &kM68EndingsScreen,        // 16 endings and newspaper
     &kM68WorldScreen,          // 17 World reports
-    &kM68DialogReplicaScreen,      // 18 remaining dialogs
+    &kM68DialogReplicaScreen,  // 18 the dialog replica
     &kM68SavesScreen,          // 19 save and load menus
     nullptr,                   // 20 a game window over a frozen picture
 }};

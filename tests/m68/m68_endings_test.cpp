@@ -244,6 +244,11 @@ TEST_P(EndingsTest, ModesFollowTheGamesCalls) {
   EXPECT_EQ(st().mode, 1);
   call(kHookShowAboutBox, 2, 0);
   EXPECT_EQ(st().mode, 1);
+  // The replay menu's entry begins the replay, over the newspaper, and its exit ends it.
+  call(kHookRunReplayMenu, 1, 0);
+  EXPECT_EQ(st().mode, 4);
+  call(kHookRunReplayMenu, 2, 0);
+  EXPECT_EQ(st().mode, 0);
 }
 
 TEST_P(EndingsTest, OnlyTheTimedEndingsWinOverOtherScenes) {

@@ -564,7 +564,7 @@ TEST_P(M68InputTest, AReleaseOrDragTheMapAndTheRemainingDialogsBothClaimGoesToTh
   EXPECT_TRUE(r.seen[18].empty());
   c->scene = 18;
   rec().box = 1;  // the remaining dialogs take presses beside their own box
-  c->remaining_canvas = &canvases[18];
+  c->dialog_replica_canvas = &canvases[18];
   r.wants[5] = 1;
   r.shared.clear();
   EXPECT_EQ(send(ev(kInputRightUp, 0, 30, 40)), 2);
@@ -580,7 +580,7 @@ TEST_P(M68InputTest, AReleaseOrDragTheMapAndTheRemainingDialogsBothClaimGoesToTh
   send(outside);
   EXPECT_TRUE(r.shared.empty());
   EXPECT_EQ(r.seen[18].size(), 3u);
-  c->remaining_canvas = nullptr;
+  c->dialog_replica_canvas = nullptr;
 }
 
 TEST_P(M68InputTest, ResetClearsTheMemoriesAndTheChoice) {

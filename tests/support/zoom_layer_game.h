@@ -1,6 +1,6 @@
 // A fake game for the zoom layer's tests: words and bytes at far addresses (with addresses that
 // fail), a desktop of windows with their info, visible regions and uncovered lists, a tracking
-// outline, bitmaps with tag planes; and a recorder of the layer's later steps that logs each
+// outline, bitmaps with tag planes; and a recorder of the layer's steps that logs each
 // call by name. Both fill their tables while they exist and put the defaults back at the end.
 #pragma once
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include "game/game_globals.h"
 #include "present/probe.h"
 #include "zoom/layer/zoom_game.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 #include "zoom/zoom_state.h"
 
 class ZoomLayerGame {
@@ -245,8 +245,8 @@ class ZoomLayerGame {
   }
 };
 
-// Records the layer's later steps by name, in call order, with the world rectangles asked for.
-class ZoomLaterRecorder {
+// Records the layer's steps by name, in call order, with the world rectangles asked for.
+class ZoomStepsRecorder {
  public:
   std::vector<std::string> calls;
   std::vector<Rect> invalidated;  // world rectangles
@@ -255,9 +255,9 @@ class ZoomLaterRecorder {
   int32_t frame_view_set = 0;
   ViewMapping frame_view{};
 
-  ZoomLaterRecorder() {
+  ZoomStepsRecorder() {
     current() = this;
-    ZoomLaterSteps& s = zoom_later();
+    ZoomSteps& s = zoom_steps();
     s.mirror_on_call = [](const CallEvent&) { note("mirror_on_call"); };
     s.mirror_check_frame = [](const uint8_t*, int32_t, int32_t, const Rect*) { note("mirror_check_frame"); };
     s.pmap_on_call = [](const CallEvent&) { note("pmap_on_call"); };
@@ -289,15 +289,15 @@ class ZoomLaterRecorder {
     s.point_to_world = [](int32_t, int32_t, int64_t*, int64_t*) { return 0; };
     s.press_reset = [] { note("press_reset"); };
   }
-  ~ZoomLaterRecorder() {
-    zoom_later() = zoom_later_defaults();
+  ~ZoomStepsRecorder() {
+    zoom_steps() = zoom_steps_defaults();
     current() = nullptr;
   }
-  ZoomLaterRecorder(const ZoomLaterRecorder&) = delete;
-  ZoomLaterRecorder& operator=(const ZoomLaterRecorder&) = delete;
+  ZoomStepsRecorder(const ZoomStepsRecorder&) = delete;
+  ZoomStepsRecorder& operator=(const ZoomStepsRecorder&) = delete;
 
-  static ZoomLaterRecorder*& current() {
-    static ZoomLaterRecorder* r = nullptr;
+  static ZoomStepsRecorder*& current() {
+    static ZoomStepsRecorder* r = nullptr;
     return r;
   }
 
@@ -318,14 +318,14 @@ class ZoomLayerFrame {
     view.aspect_num = view.aspect_den = 1;
     view.factor_x = view.factor_y = 1;
     current() = this;
-    zoom_later().frame_view = [](ViewMapping* out) {
+    zoom_steps().frame_view = [](ViewMapping* out) {
       if (current()->present == 0) return 0;
       *out = current()->view;
       return 1;
     };
   }
   ~ZoomLayerFrame() {
-    zoom_later().frame_view = zoom_later_defaults().frame_view;
+    zoom_steps().frame_view = zoom_steps_defaults().frame_view;
     current() = nullptr;
   }
   ZoomLayerFrame(const ZoomLayerFrame&) = delete;

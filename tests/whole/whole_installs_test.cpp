@@ -18,7 +18,7 @@
 #include "routine_slots.h"
 #include "startup/startup_layers.h"
 #include "w16/w16_routines.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 #include "zoom/zoom_state.h"
 
 namespace {
@@ -69,7 +69,7 @@ struct WholeInstallsKept {
   PresHostSlots slots = pres_host_slots;
   HostNativeMenuRoutines menu = host_native_menu_routines;
   HostSfxRoutines sfx = host_sfx_routines;
-  ZoomLaterSteps zoom_steps = zoom_later();  // the zoom install hands the layer its map provider too
+  ZoomSteps saved_steps = zoom_steps();  // the zoom install hands the layer its map provider too
   void restore() const {
 #define QOR_PUT_TABLE(Struct, table) table = table##_kept;
     QOR_ROUTINE_TABLES(QOR_PUT_TABLE)
@@ -81,7 +81,7 @@ struct WholeInstallsKept {
     pres_host_slots = slots;
     host_native_menu_routines = menu;
     host_sfx_routines = sfx;
-    zoom_later() = zoom_steps;
+    zoom_steps() = saved_steps;
   }
 };
 

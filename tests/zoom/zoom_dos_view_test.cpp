@@ -14,7 +14,7 @@
 #include "support/zoom_fresh_state.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_view.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/zoom_state.h"
 
@@ -65,9 +65,9 @@ TEST_F(ZoomDosView, TheResetHandsTheHooksOverAfresh) {
 
   // The layer's reset reaches it through the map-surface provider's install.
   dos_view_test_source = nullptr;
-  zoom_later().pmap_install(1);
+  zoom_steps().pmap_install(1);
   EXPECT_EQ(dos_view_test_source, nullptr) << "the mirror checks' install keeps the hooks";
-  zoom_later().pmap_install(0);
+  zoom_steps().pmap_install(0);
   EXPECT_EQ(dos_view_test_source, zoom_map_square_hooks());
 }
 
@@ -108,7 +108,7 @@ TEST_F(ZoomDosView, TheLiveViewTakesBackThenFrontOutsideTheBoxes) {
   request.visible[0] = Rect{11, 5, 40, 7};
   recorder_.layer1_boxes = {Rect{13, 6, 14, 7}};
   recorder_.all_boxes = {Rect{13, 6, 14, 7}, Rect{0, 0, 1, 1}};
-  const uint32_t fills = zoom_later_counters().dos_fills;
+  const uint32_t fills = zoom_step_counters().dos_fills;
   zoom_dos_view_fill(request, &front, &back);
   const ZoomDosLiveView& v = zoom_dos_live_view();
   const auto rows = [&] {
@@ -123,15 +123,15 @@ TEST_F(ZoomDosView, TheLiveViewTakesBackThenFrontOutsideTheBoxes) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"155555", "165155", "000000"}));
   EXPECT_EQ(v.valid, 1);
   EXPECT_EQ(v.box_count, 2);
-  EXPECT_EQ(zoom_later_counters().dos_fills, fills + 1);
+  EXPECT_EQ(zoom_step_counters().dos_fills, fills + 1);
 
   // Nothing changed: no fill counted. One front pixel changed: the view follows.
   zoom_dos_view_fill(request, &front, &back);
-  EXPECT_EQ(zoom_later_counters().dos_fills, fills + 1);
+  EXPECT_EQ(zoom_step_counters().dos_fills, fills + 1);
   front_pixels[0 * 8 + 4] = 7;
   zoom_dos_view_fill(request, &front, &back);
   EXPECT_EQ(rows()[0], "155575");
-  EXPECT_EQ(zoom_later_counters().dos_fills, fills + 2);
+  EXPECT_EQ(zoom_step_counters().dos_fills, fills + 2);
   // Without surfaces a valid view keeps what it had.
   zoom_dos_view_fill(request, nullptr, nullptr);
   EXPECT_EQ(rows()[0], "155575");

@@ -109,7 +109,7 @@ TEST_F(ZoomLayerClip, AWindowMovingOverTheMapGivesBackWhatItLeftAndDrawsWhatAppe
   lay_composed(1);
   Rect damage{};
   const uint8_t* buffer = zoom_layer().buffer8;
-  const uint32_t rendered = zoom_later_counters().render_px;
+  const uint32_t rendered = zoom_step_counters().render_px;
 
   // It moves 20 to the right: what it covers now goes back to the game, what it left is drawn.
   game.windows[kSceneMap].visible = clip_region_without(Rect{220, 100, 320, 200});
@@ -122,7 +122,7 @@ TEST_F(ZoomLayerClip, AWindowMovingOverTheMapGivesBackWhatItLeftAndDrawsWhatAppe
                                                                << "," << damage.y1;
   EXPECT_TRUE(scene_same(zoom_layer().pending, (Rect{200, 100, 220, 200})));
   compose();
-  EXPECT_EQ(zoom_later_counters().render_px - rendered, 20u * 100u) << "only what appeared";
+  EXPECT_EQ(zoom_step_counters().render_px - rendered, 20u * 100u) << "only what appeared";
 
   // Given back near the map's edge stays within the map window.
   game.windows[kSceneMap].visible = clip_region_without(Rect{60, 100, 120, 200});

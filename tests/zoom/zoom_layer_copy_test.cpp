@@ -49,7 +49,7 @@ class ZoomLayerCopy : public ZoomFreshState, public ::testing::Test {
   void frame(Rect damage = Rect{0, 0, 0, 0}) { zoom_take_core_frame(screen.data(), 640, 480, palette.data(), &damage); }
   uint8_t at(int32_t x, int32_t y) const { return zoom_map_copy()->pixels[size_t(y) * kCopyW + x]; }
   ZoomLayerGame game;
-  ZoomLaterRecorder later;
+  ZoomStepsRecorder recorder;
   std::vector<uint8_t> screen, palette;
 };
 
@@ -64,14 +64,14 @@ TEST_F(ZoomLayerCopy, DamageBesideTheWindowOnlyUpdatesSettled) {
   EXPECT_EQ(changed.x0, kCopyX);
   EXPECT_EQ(changed.x1, kCopyX + kCopyW);
   EXPECT_EQ(zoom_take_changed_rect(&changed), 0) << "taken";
-  later.invalidated.clear();
+  recorder.invalidated.clear();
   std::fill(screen.begin(), screen.end(), uint8_t{0x11});
   game.set16(gg::g_mapViewLeft.base(), 11);  // the game moved on; its window does not show it yet
   frame(Rect{0, 0, 70, 30});
   EXPECT_EQ(at(5, 5), before) << "nothing copied";
   EXPECT_EQ(zoom_map_copy()->settled, 0);
   EXPECT_EQ(zoom_copy_current(), 0);
-  EXPECT_TRUE(later.invalidated.empty());
+  EXPECT_TRUE(recorder.invalidated.empty());
   EXPECT_EQ(zoom_take_changed_rect(&changed), 0);
 }
 
@@ -118,7 +118,7 @@ TEST_F(ZoomLayerCopy, AOneSquareScrollReRendersOnlyTheExposedBandAndTheCoveredPa
   zoom_layer().active = 1;
   frame();
   const std::vector<uint8_t> old(zoom_map_copy()->pixels, zoom_map_copy()->pixels + kCopyW * kCopyH);
-  later.invalidated.clear();
+  recorder.invalidated.clear();
 
   view_at(11, 5, 8);  // one square right
   for (int32_t y = 0; y < kCopyH; ++y)
@@ -150,8 +150,8 @@ TEST_F(ZoomLayerCopy, AOneSquareScrollReRendersOnlyTheExposedBandAndTheCoveredPa
   want.push_back(copy_grown(328, 160, 360, 576));  // the old picture's strip left of the new
   want.push_back(copy_grown(360 + 400, 160, 360 + 480, 576));  // the covered part, new position
   want.push_back(copy_grown(328 + 400, 160, 328 + 480, 576));  // and old
-  ASSERT_EQ(later.invalidated.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(copy_same(later.invalidated[i], want[i])) << i;
+  ASSERT_EQ(recorder.invalidated.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(copy_same(recorder.invalidated[i], want[i])) << i;
   for (int32_t y = 0; y < kCopyH; ++y)
     for (int32_t x = 0; x < kCopyW; ++x) ASSERT_EQ(now[size_t(y) * kCopyW + x], copy_world(360 + x, 160 + y));
 }
@@ -164,16 +164,16 @@ TEST_F(ZoomLayerCopy, AViewThatWrapsFrom2559To0IsAMoveOfOnePixel) {
   view_at(79, 5, 31);
   ASSERT_EQ(zoom_view()->x, 2559);
   frame();
-  later.invalidated.clear();
+  recorder.invalidated.clear();
   view_at(0, 5);
   *zoom_pending_bitmap_rect() = Rect{0, 0, 0, 0};  // a move alone, with nothing damaged
   frame();
   EXPECT_EQ(zoom_map_copy()->position_x, 0);
-  ASSERT_FALSE(later.invalidated.empty());
-  for (const Rect& r : later.invalidated) EXPECT_LT(r.x1 - r.x0, 700) << r.x0 << ".." << r.x1;
+  ASSERT_FALSE(recorder.invalidated.empty());
+  for (const Rect& r : recorder.invalidated) EXPECT_LT(r.x1 - r.x0, 700) << r.x0 << ".." << r.x1;
   // Not saved (the layer is not active): the whole area at the new place, then the old strip.
-  EXPECT_TRUE(copy_same(later.invalidated[0], copy_grown(0, 160, kCopyW, 160 + kCopyH)));
-  EXPECT_TRUE(copy_same(later.invalidated[1], copy_grown(-1, 160, 0, 160 + kCopyH)));
+  EXPECT_TRUE(copy_same(recorder.invalidated[0], copy_grown(0, 160, kCopyW, 160 + kCopyH)));
+  EXPECT_TRUE(copy_same(recorder.invalidated[1], copy_grown(-1, 160, 0, 160 + kCopyH)));
 }
 
 TEST_F(ZoomLayerCopy, TagPlanesFollowTheChromeTaggingSwitch) {
@@ -213,10 +213,10 @@ TEST_F(ZoomLayerCopy, APaletteChangeIsKeptPackedAndAsksForAPaletteRedraw) {
   palette[3 * 9 + 2] = 0x56;
   frame();
   EXPECT_EQ(zoom_copy_palette()[9], 0x123456u);
-  ASSERT_EQ(later.redraws.size(), 1u);
-  EXPECT_EQ(later.redraws[0], 1);
+  ASSERT_EQ(recorder.redraws.size(), 1u);
+  EXPECT_EQ(recorder.redraws[0], 1);
   frame();
-  EXPECT_EQ(later.redraws.size(), 1u) << "the same palette again";
+  EXPECT_EQ(recorder.redraws.size(), 1u) << "the same palette again";
 }
 
 }  // namespace

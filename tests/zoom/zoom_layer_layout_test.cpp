@@ -34,38 +34,38 @@ TEST_F(ZoomLayerLayout, EachStateThatHidesTheLayerCountsItsCounter) {
   struct Case {
     const char* name;
     void (*spoil)(ZoomLayerScene* s);
-    uint32_t ZoomLaterCounters::*counter;
+    uint32_t ZoomStepCounters::*counter;
   };
   const Case cases[] = {
-      {"no frame", [](ZoomLayerScene* s) { s->frame_view.present = 0; }, &ZoomLaterCounters::no_view},
-      {"no map window", [](ZoomLayerScene* s) { s->game.set_port(0, kSceneClient); }, &ZoomLaterCounters::no_view},
+      {"no frame", [](ZoomLayerScene* s) { s->frame_view.present = 0; }, &ZoomStepCounters::no_view},
+      {"no map window", [](ZoomLayerScene* s) { s->game.set_port(0, kSceneClient); }, &ZoomStepCounters::no_view},
       {"window hidden", [](ZoomLayerScene* s) { s->game.windows[kSceneMap].info.shown = 0; },
-       &ZoomLaterCounters::no_view},
+       &ZoomStepCounters::no_view},
       {"nothing visible", [](ZoomLayerScene* s) { s->game.windows[kSceneMap].visible.clear(); },
-       &ZoomLaterCounters::no_view},
+       &ZoomStepCounters::no_view},
       {"region overflow",
        [](ZoomLayerScene* s) {
          auto& v = s->game.windows[kSceneMap].visible;
          v.clear();
          for (int32_t i = 0; i < 65; ++i) v.push_back(Rect{80 + i, 40, 81 + i, 456});
        },
-       &ZoomLaterCounters::rgn_overflow},
+       &ZoomStepCounters::rgn_overflow},
       {"size wait",
        [](ZoomLayerScene* s) { s->game.set_port(kSceneMap, Rect{80, 40, 500, 456}); },
-       &ZoomLaterCounters::size_wait},
+       &ZoomStepCounters::size_wait},
   };
   for (const Case& c : cases) {
     TearDown();
     SetUp();
     lay(1);
     ASSERT_EQ(zoom_layer_shown(), 1) << c.name;
-    const uint32_t before = zoom_later_counters().*c.counter;
+    const uint32_t before = zoom_step_counters().*c.counter;
     c.spoil(this);
     zoom_map_window_read();
     zoom_view_update();
     relayout();
     EXPECT_EQ(zoom_layer_shown(), 0) << c.name;
-    EXPECT_EQ(zoom_later_counters().*c.counter, before + 1) << c.name;
+    EXPECT_EQ(zoom_step_counters().*c.counter, before + 1) << c.name;
     EXPECT_EQ(zoom_layer().rect_count, 0) << c.name;
     Rect damage{};
     EXPECT_EQ(zoom_take_damage(&damage), 1) << c.name << ": the game's picture shows again";
@@ -106,10 +106,10 @@ TEST_F(ZoomLayerLayout, APauseKeepsTheBuffersAndLevelZeroFreesThem) {
   const uint8_t* buffer = zoom_layer().buffer8;
   ASSERT_NE(buffer, nullptr);
   zoom_layer().forced_art = kZoomArtDos;  // its live view never gets ready here
-  const uint32_t waits = zoom_later_counters().dos_wait;
+  const uint32_t waits = zoom_step_counters().dos_wait;
   relayout();
   EXPECT_EQ(zoom_layer_shown(), 0);
-  EXPECT_EQ(zoom_later_counters().dos_wait, waits + 1);
+  EXPECT_EQ(zoom_step_counters().dos_wait, waits + 1);
   EXPECT_EQ(zoom_layer().buffer8, buffer) << "paused, not released";
   EXPECT_NE(zoom_layer().mapping.valid, 0);
   EXPECT_GT(zoom_layer().rect_count, 0);

@@ -57,7 +57,7 @@ class ZoomLayerLevels : public ZoomFreshState, public ::testing::Test {
     pres_ctl.held = on ? 1 : 0;
   }
   ZoomLayerGame game;
-  ZoomLaterRecorder later;
+  ZoomStepsRecorder recorder;
 };
 
 TEST_F(ZoomLayerLevels, RefusalsCarryTheirMessagesAndLeaveTheLevel) {
@@ -138,8 +138,8 @@ TEST_F(ZoomLayerLevels, AWindow150PixelsWideIsTooSmallForLevelTwoNotOne) {
   game.map_window(kLevelsMap, Rect{80, 40, 223, 456});
   zoom_map_window_read();
   EXPECT_EQ(zoom_level_too_small(1), 1) << "without a frame view: 143 x 2 < 96 x 3";
-  later.frame_view = levels_frame();
-  later.frame_view_set = 1;
+  recorder.frame_view = levels_frame();
+  recorder.frame_view_set = 1;
   EXPECT_EQ(zoom_level_too_small(1), 0);
   game.map_window(kLevelsMap, Rect{80, 40, 222, 456});
   zoom_map_window_read();
@@ -261,16 +261,16 @@ TEST_F(ZoomLayerLevels, ClampKeepsTheLayerInsideTheViewOrTheWorld) {
 
 TEST_F(ZoomLayerLevels, AnAnchoredZoomKeepsTheWorldPointUnderThePointer) {
   lay_out(-1);
-  later.calls.clear();
+  recorder.calls.clear();
   // The layer maps client pixels to world pixels; the recorder's renderer answers the old mapping.
-  zoom_later().point_to_world = [](int32_t x, int32_t y, int64_t* wx, int64_t* wy) {
+  zoom_steps().point_to_world = [](int32_t x, int32_t y, int64_t* wx, int64_t* wy) {
     const ZoomLayerMapping& m = zoom_layer().mapping;
     *wx = m.origin_x + zoom_div_floor(int64_t(x - m.left) * m.x_num, m.x_den);
     *wy = m.origin_y + zoom_div_floor(int64_t(y - m.top) * m.y_num, m.y_den);
     return 1;
   };
   int64_t want_x = 0, want_y = 0;
-  zoom_later().point_to_world(333, 222, &want_x, &want_y);
+  zoom_steps().point_to_world(333, 222, &want_x, &want_y);
   ASSERT_EQ(zoom_set_level(2, 1, 333, 222, nullptr), 0);
   EXPECT_EQ(zoom_anchor()->mode, 2);
   const ViewMapping f = levels_frame();
@@ -278,7 +278,7 @@ TEST_F(ZoomLayerLevels, AnAnchoredZoomKeepsTheWorldPointUnderThePointer) {
   ASSERT_EQ(zoom_layer_setup(&zoom_layer().mapping, 2, &f, kLevelsClient), 1);
   zoom_layer_place(&zoom_layer().mapping, &previous);
   int64_t got_x = 0, got_y = 0;
-  zoom_later().point_to_world(333, 222, &got_x, &got_y);
+  zoom_steps().point_to_world(333, 222, &got_x, &got_y);
   EXPECT_EQ(got_x, want_x);
   EXPECT_EQ(got_y, want_y);
   ASSERT_EQ(zoom_set_level(1, 0, 333, 222, nullptr), 0);
@@ -301,8 +301,8 @@ TEST_F(ZoomLayerLevels, TheKeepMemoryHoldsASameTurnFollowAndLapsesNextTurn) {
   zoom_follow_unit(10, 5);
   EXPECT_NE(zoom_layer().mapping.origin_x, x) << "the next turn follows";
   EXPECT_GE(zoom_level_counters()->follow, 2u);
-  EXPECT_FALSE(later.redraws.empty());
-  EXPECT_EQ(later.redraws.back(), 0);
+  EXPECT_FALSE(recorder.redraws.empty());
+  EXPECT_EQ(recorder.redraws.back(), 0);
 }
 
 TEST_F(ZoomLayerLevels, FollowingKeepsAMarginAndWrapsToTheNearSide) {
@@ -356,12 +356,12 @@ TEST_F(ZoomLayerLevels, TheFollowQueueWaitsForTheSourceAndDropsTheOldestPast16) 
   lay_out(1);
   const int32_t start_x = zoom_layer().mapping.origin_x, start_y = zoom_layer().mapping.origin_y;
   const int32_t squares[18] = {40, 40, 14, 0, 13, 1, 12, 2, 11, 3, 10, 4, 9, 5, 8, 6, 7, 0};
-  later.source_ready = 0;
+  recorder.source_ready = 0;
   for (const int32_t s : squares) zoom_follow_request(1, s, s % 12);
   EXPECT_EQ(zoom_level_counters()->follow_dropped, 2u);
   zoom_follow_flush();
   EXPECT_EQ(zoom_layer().mapping.origin_x, start_x) << "the source is not ready";
-  later.source_ready = 1;
+  recorder.source_ready = 1;
   zoom_follow_flush();
   const int32_t queued_x = zoom_layer().mapping.origin_x, queued_y = zoom_layer().mapping.origin_y;
   // The same 16 survivors run at once give the same place.
@@ -408,7 +408,7 @@ TEST_F(ZoomLayerLevels, StatisticsLineAfterTheReset) {
   zoom_view_update();
   const std::string line = zoom_stats_line();
   EXPECT_NE(line.find(" map 80 40 480 416 view -5 -7 480 416 layer 0 0 0 0 origin 0 0 "), std::string::npos) << line;
-  EXPECT_EQ(later.calls.back(), "pmap_install") << "the reset installs the map surface provider last";
+  EXPECT_EQ(recorder.calls.back(), "pmap_install") << "the reset installs the map surface provider last";
 }
 
 }  // namespace

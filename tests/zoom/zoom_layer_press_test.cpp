@@ -161,10 +161,10 @@ class ZoomRingPress : public ZoomPress {
 
 TEST_F(ZoomRingPress, ALeftPressBecomesAMoveAndAPressOnTheSmallMapTheShortWayRound) {
   InputEvent out[2]{};
-  const uint32_t presses = zoom_later_counters().ring_press;
+  const uint32_t presses = zoom_step_counters().ring_press;
   const InputEvent down = press(kInputLeftDown, 78, 8);
   ASSERT_EQ(zoom_ring_press(&down, out, 2), 2);
-  EXPECT_EQ(zoom_later_counters().ring_press, presses + 1);
+  EXPECT_EQ(zoom_step_counters().ring_press, presses + 1);
   // Four squares left of the frame's centre (80 - 2 x 4), three rows up (50 - 2 x 3), in the window.
   EXPECT_EQ(out[0].kind, kInputMouseMove);
   EXPECT_EQ(out[0].x, 72);
@@ -205,10 +205,10 @@ TEST_F(ZoomRingPress, RefusedPressesAreCountedAndTheirReleasesDropped) {
   for (const auto& c : cases) {
     c.spoil(game);
     InputEvent out[2]{};
-    const uint32_t refused = zoom_later_counters().ring_refused;
+    const uint32_t refused = zoom_step_counters().ring_refused;
     const InputEvent down = press(c.down, 78, 8);
     EXPECT_EQ(zoom_ring_press(&down, out, c.room), 0) << c.what;
-    EXPECT_EQ(zoom_later_counters().ring_refused, refused + 1) << c.what;
+    EXPECT_EQ(zoom_step_counters().ring_refused, refused + 1) << c.what;
     const InputEvent up = press(c.up, 78, 8);
     EXPECT_EQ(zoom_ring_press(&up, out, 2), 0) << c.what;
     SetUp();

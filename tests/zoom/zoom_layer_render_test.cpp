@@ -68,14 +68,14 @@ TEST_F(ZoomLayerRender, AOneSquareMoveScrollsBy48AndEqualsAWholeRender) {
   lay(1);
   compose();
   const ZoomLayerState& z = zoom_layer();
-  const uint32_t before = zoom_later_counters().render_px;
+  const uint32_t before = zoom_step_counters().render_px;
   const int32_t origin = z.mapping.origin_x;
   view_at(11, 5);
   frame();
   const Rect drawn = compose();
   EXPECT_EQ(z.mapping.origin_x, origin + 32);
   EXPECT_EQ(z.scrolls, 1u);
-  EXPECT_EQ(zoom_later_counters().render_px - before, uint32_t(48 * 416)) << "the strip alone";
+  EXPECT_EQ(zoom_step_counters().render_px - before, uint32_t(48 * 416)) << "the strip alone";
   EXPECT_TRUE(scene_same(drawn, z.buffer_rect)) << "the scrolled picture is shown whole";
   std::vector<uint8_t> whole(size_t(z.buffer_w) * size_t(z.buffer_h), 0);
   zoom_render(z.buffer_rect, kZoomArtWindows, z.buffer_rect, whole.data(), nullptr, z.buffer_w);
@@ -85,13 +85,13 @@ TEST_F(ZoomLayerRender, AOneSquareMoveScrollsBy48AndEqualsAWholeRender) {
 TEST_F(ZoomLayerRender, AMoveThatIsNoWholeNumberOfPixelsRedrawsWhole) {
   lay(1);
   compose();
-  const uint32_t before = zoom_later_counters().render_px;
+  const uint32_t before = zoom_step_counters().render_px;
   view_at(10, 5, 1);  // one world pixel: a pixel and a half of the frame
   frame();
   compose();
   EXPECT_EQ(zoom_layer().scrolls, 0u);
   EXPECT_STREQ(zoom_layer().whole_reason, "zoom layer moved");
-  EXPECT_EQ(zoom_later_counters().render_px - before, uint32_t(480 * 416));
+  EXPECT_EQ(zoom_step_counters().render_px - before, uint32_t(480 * 416));
 }
 
 TEST_F(ZoomLayerRender, AMoveAcrossTheWrapLineIsTheShortWay) {

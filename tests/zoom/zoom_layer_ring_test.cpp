@@ -77,9 +77,9 @@ TEST_F(ZoomRing, EverySquareIsThePainterOfItAloneAndAChangeRepaintsOnlyIt) {
   zoom_ring_update();
   EXPECT_EQ(dirty(), (RingSquares{{20, 10}}));
   // Nothing changed: nothing repainted.
-  const uint32_t updates = zoom_later_counters().world_updates;
+  const uint32_t updates = zoom_step_counters().world_updates;
   zoom_ring_update();
-  EXPECT_EQ(zoom_later_counters().world_updates, updates);
+  EXPECT_EQ(zoom_step_counters().world_updates, updates);
 }
 
 TEST_F(ZoomRing, RenamedCitiesRepaintTheirLabelRowsAcrossTheEdgeAndNotBelowTheMap) {
@@ -276,10 +276,10 @@ TEST_F(ZoomRingDos, ASurfaceOfTheInstanceRepaintedByDescriptionAndLabelsAcrossTh
 
   // Unusable DOS data: the picture keeps what it has and nothing is painted.
   dos_data_close();
-  const uint32_t updates = zoom_later_counters().world_dos_updates;
+  const uint32_t updates = zoom_step_counters().world_dos_updates;
   ZoomWorldCopySeed::next();
   zoom_ring_refresh();
-  EXPECT_EQ(zoom_later_counters().world_dos_updates, updates);
+  EXPECT_EQ(zoom_step_counters().world_dos_updates, updates);
   EXPECT_EQ(zoom_ring_stale(), 0);
   zoom_ring_free();
   EXPECT_EQ(recorder_.surface_frees, 1u);

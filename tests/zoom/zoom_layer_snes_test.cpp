@@ -79,10 +79,10 @@ TEST_F(ZoomLayerSnes, APatchOfAnotherSizeKeepsTheLayerWaiting) {
   ZoomSnesArt small = record;
   small.patch_w = 320;
   zoom_snes_art(&small);
-  const uint32_t waits = zoom_later_counters().snes_wait;
+  const uint32_t waits = zoom_step_counters().snes_wait;
   ZoomLayerWorld::lay(1);
   EXPECT_EQ(zoom_layer_shown(), 0);
-  EXPECT_GT(zoom_later_counters().snes_wait, waits);
+  EXPECT_GT(zoom_step_counters().snes_wait, waits);
   zoom_snes_art(&record);
   EXPECT_EQ(zoom_layer().layout_needed, 1) << "the patch's size changed";
   frame();
@@ -134,14 +134,14 @@ TEST_F(ZoomLayerSnes, ANewWorldPictureRedrawsTheLayerWhole) {
 
 TEST_F(ZoomLayerSnes, APaletteGenerationChangeCountsAReconversion) {
   lay_composed(1);
-  const uint32_t before = zoom_later_counters().snes_reconverts;
+  const uint32_t before = zoom_step_counters().snes_reconverts;
   ASSERT_EQ(zoom_needs_compose(), 0);
   record.palette_generation = 2;
   colours[kSnesPatch] = 0xABCDEF;
   zoom_snes_art(&record);
   EXPECT_EQ(zoom_needs_compose(), 1);
   compose();
-  EXPECT_EQ(zoom_later_counters().snes_reconverts, before + 1);
+  EXPECT_EQ(zoom_step_counters().snes_reconverts, before + 1);
   EXPECT_EQ(zoom_needs_compose(), 0);
 }
 

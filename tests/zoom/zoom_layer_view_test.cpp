@@ -30,12 +30,12 @@ class ZoomLayerView : public ZoomFreshState, public ::testing::Test {
     zoom_clock_source() = view_clock;
     view_clock_now = 1000;
     zoom_reset();
-    later.calls.clear();
+    recorder.calls.clear();
     game.map_window(kViewMap, kViewClient);
     game.set_view(10, 0, 5, 0, 15, 13);
   }
   ZoomLayerGame game;
-  ZoomLaterRecorder later;
+  ZoomStepsRecorder recorder;
 };
 
 TEST_F(ZoomLayerView, MapWindowClassIsQorWithoutRegardToCaseAndNothingElse) {
@@ -298,20 +298,20 @@ TEST_F(ZoomLayerView, EntriesRunTheLaterStepsInTheirFixedOrder) {
   zoom_take_core_frame(screen.data(), 640, 480, palette.data(), &damage);
   const std::vector<std::string> frame = {"ring_refresh", "mirror_check_frame", "blink_redraw", "dos_overlay_sync",
                                           "dos_refresh",  "box_on_frame",       "compose_minimap"};
-  EXPECT_EQ(later.calls, frame);
-  later.calls.clear();
+  EXPECT_EQ(recorder.calls, frame);
+  recorder.calls.clear();
   zoom_sync();
-  EXPECT_EQ(later.calls, (std::vector<std::string>{"blink_redraw", "ring_refresh", "compose_minimap"}));
-  later.calls.clear();
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"blink_redraw", "ring_refresh", "compose_minimap"}));
+  recorder.calls.clear();
   ASSERT_EQ(zoom_set_level(1, 0, 0, 0, nullptr), 0);
   zoom_sync();
-  EXPECT_EQ(later.calls, (std::vector<std::string>{"blink_redraw", "ring_refresh", "compose_minimap", "refresh"}));
-  later.calls.clear();
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"blink_redraw", "ring_refresh", "compose_minimap", "refresh"}));
+  recorder.calls.clear();
   game.far_args[0] = gg::g_mapWindowPort.base();
   zoom_on_call(game.call(kHookRedrawMapRect, 2));
-  EXPECT_EQ(later.calls, (std::vector<std::string>{"mirror_on_call", "pmap_on_call", "blink_note_redraw"}));
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"mirror_on_call", "pmap_on_call", "blink_note_redraw"}));
   EXPECT_EQ(zoom_view()->generation, 1) << "the map window's redraw reads the view";
-  later.calls.clear();
+  recorder.calls.clear();
   // The human player's unit at (12, 9) starts blinking.
   game.set16(gg::g_humanPlayer.base(), 1);
   const FarPtr unit = gg::g_units.base() + 1536 + 3 * 12;
@@ -319,7 +319,7 @@ TEST_F(ZoomLayerView, EntriesRunTheLaterStepsInTheirFixedOrder) {
   game.set8(unit + 2, 9);
   game.args = {1, 3};
   zoom_on_call(game.call(kHookBlinkActiveUnitUntilInput, 1));
-  EXPECT_EQ(later.calls,
+  EXPECT_EQ(recorder.calls,
             (std::vector<std::string>{"mirror_on_call", "pmap_on_call", "blink_start", "refresh"}));
   int32_t bx = 0, by = 0;
   EXPECT_EQ(zoom_blink_square(&bx, &by), 1);
@@ -328,21 +328,21 @@ TEST_F(ZoomLayerView, EntriesRunTheLaterStepsInTheirFixedOrder) {
   EXPECT_EQ(zoom_follow_state()->last_active_unit, 131);
   zoom_on_call(game.call(kHookBlinkActiveUnitUntilInput, 2));
   EXPECT_EQ(zoom_blink_square(&bx, &by), 0) << "the exit clears it";
-  later.calls.clear();
+  recorder.calls.clear();
   WindowEvent e{};
   e.kind = 6;
   zoom_on_window_event(e);
-  EXPECT_EQ(later.calls, (std::vector<std::string>{"pmap_on_window_event", "box_on_draw"}));
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"pmap_on_window_event", "box_on_draw"}));
 
   // A record of its own that no reset has installed, with the same recorders in its steps.
-  const ZoomLaterSteps steps = zoom_later();
+  const ZoomSteps steps = zoom_steps();
   zoom_state_renew();
-  zoom_later() = steps;
-  later.calls.clear();
+  zoom_steps() = steps;
+  recorder.calls.clear();
   zoom_on_call(game.call(kHookRedrawMapRect, 2));
   zoom_take_core_frame(screen.data(), 640, 480, palette.data(), &damage);
   zoom_sync();
-  EXPECT_TRUE(later.calls.empty()) << "nothing runs before the reset installs the layer";
+  EXPECT_TRUE(recorder.calls.empty()) << "nothing runs before the reset installs the layer";
 }
 
 }  // namespace

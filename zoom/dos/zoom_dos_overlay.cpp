@@ -9,7 +9,7 @@
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/dos/zoom_dos_view.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/zoom_state.h"
 
@@ -93,7 +93,7 @@ void zoom_dos_refresh() {
   if (w->bitmap != 0 && ops != nullptr && ops->bitmap_find != nullptr && ops->bitmap_surface != nullptr)
     if (const DosBitmapEntry* e = ops->bitmap_find(ops->engine, 1, w->bitmap, 0)) back = ops->bitmap_surface(ops->engine, e);
   for (const DosSurface* s : {front, back})
-    if (s != nullptr && (s->width != w->width || s->height != w->height)) ++zoom_later_counters().dos_port_size;
+    if (s != nullptr && (s->width != w->width || s->height != w->height)) ++zoom_step_counters().dos_port_size;
   if (zoom_dos_view_alloc(w->width, w->height) == 0) return;
   const ZoomDosLiveView& v = zoom_dos_live_view();
   const int32_t boxes = ops != nullptr && ops->preskin_box_count != nullptr ? ops->preskin_box_count(ops->engine) : 0;

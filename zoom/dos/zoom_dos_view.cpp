@@ -12,7 +12,7 @@
 #include "present/pres_view.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/zoom_state.h"
@@ -121,7 +121,7 @@ void zoom_dos_view_fill(const ZoomMapWindow& request, const DosSurface* front, c
   for (int32_t i = 0; i < rect_count; ++i) v.rects[i] = request.visible[i];
   v.box_count = ops != nullptr && ops->preskin_box_count != nullptr ? ops->preskin_box_count(ops->engine) : 0;
   if (changed.x0 >= changed.x1) return;
-  ++zoom_later_counters().dos_fills;
+  ++zoom_step_counters().dos_fills;
   const ZoomMapView* view = zoom_view();
   if (zoom_layer().active != 0 && zoom_layer().art == kZoomArtDos && view->generation > 0)
     zoom_invalidate_world(changed.x0 + view->x, changed.y0 + view->y, changed.x1 + view->x, changed.y1 + view->y);

@@ -226,7 +226,7 @@ int32_t zoom_take_changed_rect(Rect* out) {
 void zoom_invalidate_view_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const auto fx = [](int64_t v) { return static_cast<int32_t>(32 * (zoom_div_floor(v - 4, 32) - 1)); };
   const auto cx = [](int64_t v) { return static_cast<int32_t>(32 * (zoom_div_ceil(v + 4, 32) + 1)); };
-  zoom_later().invalidate_world(fx(x0), fx(y0), cx(x1), cx(y1));
+  zoom_steps().invalidate_world(fx(x0), fx(y0), cx(x1), cx(y1));
 }
 
 void zoom_invalidate_visible_pair(int32_t old_x, int32_t old_y, int32_t new_x, int32_t new_y) {
@@ -303,20 +303,20 @@ void zoom_capture_frame(const uint8_t* pixels, int32_t width, int32_t height, co
                         const Rect* damage) {
   // The controller keeps no damage override and no damage list: the frame's one rectangle stands.
   const Rect frame_damage = damage != nullptr ? *damage : Rect{0, 0, 0, 0};
-  zoom_later().ring_refresh();
+  zoom_steps().ring_refresh();
   zoom_map_window_read();
-  zoom_later().mirror_check_frame(pixels, width, height, damage);
-  zoom_later().blink_redraw();
-  zoom_later().dos_overlay_sync();
-  zoom_later().dos_refresh();
+  zoom_steps().mirror_check_frame(pixels, width, height, damage);
+  zoom_steps().blink_redraw();
+  zoom_steps().dos_overlay_sync();
+  zoom_steps().dos_refresh();
   if (palette != nullptr && std::memcmp(palette, room().palette, sizeof room().palette) != 0) {
     std::memcpy(room().palette, palette, sizeof room().palette);
     for (int32_t i = 0; i < 256; ++i)
       room().packed[i] = uint32_t(palette[3 * i]) << 16 | uint32_t(palette[3 * i + 1]) << 8 | palette[3 * i + 2];
-    if (zoom_layer().art == kZoomArtWindows) zoom_later().request_redraw(1);
+    if (zoom_layer().art == kZoomArtWindows) zoom_steps().request_redraw(1);
   }
   zoom_layer().layout_needed = zoom_layer().layout_needed != 0 || zoom_level() != 0 ? 1 : 0;
-  zoom_later().box_on_frame(damage);
+  zoom_steps().box_on_frame(damage);
   const ZoomMapWindow& w = *zoom_map_window();
   ZoomMapCopy& c = room().copy;
   if (w.window == 0 || w.width <= 0 || w.height <= 0) return;

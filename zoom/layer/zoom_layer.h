@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 #include "zoom/zoom_routines.h"
 
 struct CallEvent;

@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kLayAmigaMapScene = 5, kLayAtariMapScene = 6;
 constexpr int32_t kLayMinView = 96;  // three squares
 
-ZoomLaterCounters& lay_counters() { return zoom_later_counters(); }
+ZoomStepCounters& lay_counters() { return zoom_step_counters(); }
 
 void lay_free_buffers() {
   ZoomLayerState& z = zoom_layer();
@@ -155,7 +155,7 @@ void lay_follow(int32_t level, int32_t ready) {
 // Step 13: the art must be ready to be drawn; 0 when the layer pauses.
 bool lay_art_ready(int32_t art) {
   ZoomLayerState& z = zoom_layer();
-  ZoomLaterCounters& c = lay_counters();
+  ZoomStepCounters& c = lay_counters();
   const ZoomMapWindow& w = *zoom_map_window();
   uint32_t* wait = nullptr;
   if (z.forced_art < 0 && art == kZoomArtDos && zoom_dos_overlay_mode() == 0) {
@@ -195,7 +195,7 @@ void zoom_mapping_release(ZoomLayerMapping* m) {
 
 void zoom_layout_step() {
   ZoomLayerState& z = zoom_layer();
-  ZoomLaterCounters& c = lay_counters();
+  ZoomStepCounters& c = lay_counters();
   if (z.forced_art < 0) {
     const int32_t kind = pres_active_kind(), screen = pres_screen_kind();
     if ((kind == kKindAmiga && screen == kLayAmigaMapScene) || (kind == kKindAtarist && screen == kLayAtariMapScene)) {
@@ -211,7 +211,7 @@ void zoom_layout_step() {
     return;
   }
   ViewMapping frame{};
-  const bool have_frame = zoom_later().frame_view(&frame) != 0;
+  const bool have_frame = zoom_steps().frame_view(&frame) != 0;
   const int32_t art = zoom_art_kind();
   int32_t count = 0;
   zoom_window_rects(art, &count);

@@ -7,7 +7,7 @@
 #include "host/host_rect.h"
 #include "present/pres_view.h"
 #include "zoom/dos/zoom_dos_view.h"  // the DOS mode's live view, overlay mode and covering rectangles
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 
 // ---- layout and state
 void zoom_layout_step();

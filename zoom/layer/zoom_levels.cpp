@@ -60,7 +60,7 @@ void run_request(const ZoomFollowRequest& r) {
 bool anchor_point(int32_t x, int32_t y, int64_t* wx, int64_t* wy) {
   const ZoomLayerMapping& m = zoom_layer().mapping;
   if (zoom_layer().live != 0 && m.valid != 0 && x >= m.left && x < m.right && y >= m.top && y < m.bottom)
-    return zoom_later().point_to_world(x, y, wx, wy) != 0;
+    return zoom_steps().point_to_world(x, y, wx, wy) != 0;
   const ViewMapping* view = pres_view();
   const ZoomMapView& v = *zoom_view();
   const ZoomMapWindow& w = *zoom_map_window();
@@ -103,7 +103,7 @@ int32_t zoom_level_too_small(int32_t level) {
   if (w.window == 0 || w.width <= 0 || w.height <= 0 || level < -2 || level > 2) return 0;
   ViewMapping frame{};
   ZoomLayerMapping scratch{};
-  if (zoom_later().frame_view(&frame) != 0 &&
+  if (zoom_steps().frame_view(&frame) != 0 &&
       zoom_layer_setup(&scratch, level, &frame, Rect{w.x, w.y, w.x + w.width, w.y + w.height}) != 0)
     return scratch.view_w < 96 || scratch.view_h < 96 ? 1 : 0;
   const int64_t num = kNumerator[level + 2], den = kDenominator[level + 2];
@@ -295,7 +295,7 @@ void zoom_follow_unit(int32_t sx, int32_t sy) {
   zoom_layer_clamp(&m);
   if (m.origin_x != ox || m.origin_y != oy) {
     ++room().counters.follow;
-    zoom_later().request_redraw(0);
+    zoom_steps().request_redraw(0);
   }
 }
 
@@ -309,12 +309,12 @@ int32_t zoom_follow_square(int32_t sx, int32_t sy) {
     return 0;
   if (zoom_layer_centre_on_square(sx, sy) == 0) return 0;
   ++room().counters.centre_unit;
-  zoom_later().request_redraw(0);
+  zoom_steps().request_redraw(0);
   return 1;
 }
 
 void zoom_follow_request(int32_t kind, int32_t x, int32_t y) {
-  if (room().queued == 0 && zoom_later().source_ready() != 0) {
+  if (room().queued == 0 && zoom_steps().source_ready() != 0) {
     run_request(ZoomFollowRequest{kind, x, y});
     return;
   }
@@ -327,7 +327,7 @@ void zoom_follow_request(int32_t kind, int32_t x, int32_t y) {
 }
 
 void zoom_follow_flush() {
-  if (room().queued == 0 || zoom_later().source_ready() == 0) return;
+  if (room().queued == 0 || zoom_steps().source_ready() == 0) return;
   ZoomFollowRequest taken[kZoomFollowQueue];
   const int32_t n = room().queued;
   std::copy(room().queue, room().queue + n, taken);

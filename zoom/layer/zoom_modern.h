@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 
 struct ComposeTagReader;
 struct ViewMapping;

@@ -236,7 +236,7 @@ int32_t zoom_ring_press(const InputEvent* event, InputEvent* out, int32_t room) 
   const uint16_t kind = event->kind;
   ZoomPressState& p =
       kind == kInputRightDown || kind == kInputRightUp ? zoom_state().press_right : zoom_state().press_left;
-  ZoomLaterCounters& k = zoom_later_counters();
+  ZoomStepCounters& k = zoom_step_counters();
   if (kind == kInputLeftDown || kind == kInputRightDown) {
     p.state = 2;
     ZoomSmallMap map{};

@@ -145,8 +145,8 @@ void zoom_render(const Rect& rect, int32_t art, const Rect& buffer_rect, uint8_t
   } else {
     return;
   }
-  ++zoom_later_counters().renders;
-  zoom_later_counters().render_px += static_cast<uint32_t>(zoom_rect_area(r));
+  ++zoom_step_counters().renders;
+  zoom_step_counters().render_px += static_cast<uint32_t>(zoom_rect_area(r));
 }
 
 const char* zoom_request_redraw(int32_t palette) {
@@ -316,11 +316,11 @@ void zoom_palette_checks() {
   if (z.art == kZoomArtDos) {
     uint32_t dos_generation = 0;
     zoom_dos_palette(&dos_generation);
-    check(dos_generation, &z.dos_palette_generation, &zoom_later_counters().dos_reconverts);
+    check(dos_generation, &z.dos_palette_generation, &zoom_step_counters().dos_reconverts);
   }
   int32_t generation = 0;
   if (z.active != 0 && z.art == kZoomArtSnes) {
     zoom_snes_palette(&generation);
-    check(generation, &z.snes_palette_generation, &zoom_later_counters().snes_reconverts);
+    check(generation, &z.snes_palette_generation, &zoom_step_counters().snes_reconverts);
   }
 }

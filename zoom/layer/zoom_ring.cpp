@@ -138,7 +138,7 @@ int32_t zoom_city_labels(const WorldSnapshot* s, ZoomRingLabel* out) {
 void zoom_ring_update() {
   ZoomRingWindows& r = ring_win();
   if (zoom_installed() == 0 || zoom_level() >= 0) return;
-  ZoomLaterCounters& k = zoom_later_counters();
+  ZoomStepCounters& k = zoom_step_counters();
   const uint64_t start = zoom_clock_us();
   bool changed = zoom_sprites_refresh() == 1;
   if (zoom_sprites_rebuilds() != r.world_res) {
@@ -291,7 +291,7 @@ void zoom_ring_refresh_for(int32_t art) {
   if (zoom_installed() == 0 || zoom_level() >= 0 || dos_data_status() != 0) return;
   const WorldCopy* copy = zoom_world_copy_record();
   if (r.built != 0 && copy->generation == r.generation) return;
-  ZoomLaterCounters& k = zoom_later_counters();
+  ZoomStepCounters& k = zoom_step_counters();
   const uint64_t start = zoom_clock_us();
   r.generation = copy->generation;
   WorldSnapshot s;

@@ -9,21 +9,21 @@
 #include "zoom/zoom_state.h"
 
 int32_t zoom_reset() {
-  zoom_later().box_release();
-  zoom_later().layer_release();
-  zoom_later().ring_free();
-  zoom_later().dos_view_free();
+  zoom_steps().box_release();
+  zoom_steps().layer_release();
+  zoom_steps().ring_free();
+  zoom_steps().dos_view_free();
   zoom_world_copy_clear();
   zoom_world_stats() = ZoomWorldStats{};
   zoom_copy_free();
   zoom_verify_free();
   zoom_layer() = ZoomLayerState{};
-  zoom_later_counters() = ZoomLaterCounters{};
+  zoom_step_counters() = ZoomStepCounters{};
   zoom_levels_clear();
   zoom_view_clear();
   zoom_layer().forced_art = -1;
-  zoom_later().press_reset();
-  return zoom_later().pmap_install(0);
+  zoom_steps().press_reset();
+  return zoom_steps().pmap_install(0);
 }
 
 const char* zoom_stats_line() {
@@ -31,7 +31,7 @@ const char* zoom_stats_line() {
   s.used = 0;
   s.text[0] = 0;
   s.write("%s", "pmap");
-  const ZoomLaterCounters& l = zoom_later_counters();
+  const ZoomStepCounters& l = zoom_step_counters();
   const ZoomWorldStats& w = zoom_world_stats();
   const ZoomLevelCounters& c = *zoom_level_counters();
   s.put("level_plus2", uint64_t(zoom_level() + 2));

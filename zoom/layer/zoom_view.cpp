@@ -59,7 +59,7 @@ void run_unit_steps(const CallEvent& e) {
   const bool blink = e.hook == kHookBlinkActiveUnitUntilInput;
   if (blink) {
     zoom_follow_map_port();
-    zoom_later().blink_start(nation, slot);
+    zoom_steps().blink_start(nation, slot);
     zoom_world_take(5);
     f.last_active_unit = valid ? nation * 128 + slot : -1;
     if (f.centre_request == 1) f.centre_request = 0;
@@ -74,7 +74,7 @@ void run_unit_steps(const CallEvent& e) {
     zoom_count_bad_read();
     return;
   }
-  zoom_later().refresh();
+  zoom_steps().refresh();
   zoom_follow_flush();
   if (e.hook == kHookAnimateUnitMove) {
     const uint32_t dir = zoom_game().call_arg16(e, 2);
@@ -131,7 +131,7 @@ void refresh_and_flush() {
   if (view_level() != 0 || zoom_layer().active != 0) {
     const int32_t kept = zoom_layer().layout_needed;
     zoom_layer().layout_needed = 1;
-    zoom_later().refresh();
+    zoom_steps().refresh();
     zoom_layer().layout_needed = kept;
   }
   zoom_follow_flush();
@@ -430,8 +430,8 @@ int32_t zoom_blink_square(int32_t* x, int32_t* y) {
 
 void zoom_on_call(const CallEvent& e) {
   if (room().installed == 0) return;
-  zoom_later().mirror_on_call(e);
-  zoom_later().pmap_on_call(e);
+  zoom_steps().mirror_on_call(e);
+  zoom_steps().pmap_on_call(e);
   if (e.hook == kHookBlinkActiveUnitUntilInput) note_blink(e);
   switch (e.hook) {
     case kHookProcessGameTurn:
@@ -450,7 +450,7 @@ void zoom_on_call(const CallEvent& e) {
       return;
     case kHookRedrawMapRect:
       if (e.phase != 2) return;
-      zoom_later().blink_note_redraw(e);
+      zoom_steps().blink_note_redraw(e);
       if (zoom_game().call_farptr(e, 0) == kMapPort) {
         zoom_world_take(1);
         zoom_view_update();
@@ -458,7 +458,7 @@ void zoom_on_call(const CallEvent& e) {
       return;
     case kHookDrawTilesToPort: {
       if (e.phase != 2) return;
-      zoom_later().blink_note_redraw(e);
+      zoom_steps().blink_note_redraw(e);
       if (zoom_game().call_farptr(e, 3) != gg::g_mapOffscreenPort.base()) return;
       int32_t ok = 1;
       const int32_t city = zoom_game_s16(gg::g_cityScreenMapMode.base(), &ok);
@@ -478,8 +478,8 @@ void zoom_on_call(const CallEvent& e) {
 
 void zoom_on_window_event(const WindowEvent& e) {
   if (room().installed == 0) return;
-  zoom_later().pmap_on_window_event(e);
-  zoom_later().box_on_draw(e);
+  zoom_steps().pmap_on_window_event(e);
+  zoom_steps().box_on_draw(e);
   if (e.kind != 23) return;
   int32_t ok = 1;
   const uint16_t bitmap = zoom_game_u16(kOffscreenBitmap, &ok);
@@ -495,14 +495,14 @@ void zoom_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
                           const Rect* damage) {
   if (room().installed == 0) return;
   zoom_capture_frame(pixels, width, height, palette, damage);
-  zoom_later().compose_minimap();
+  zoom_steps().compose_minimap();
   refresh_and_flush();
 }
 
 void zoom_sync() {
   if (room().installed == 0) return;
-  if (zoom_later().blink_redraw() == 1) zoom_later().dos_refresh();
-  zoom_later().ring_refresh();
-  zoom_later().compose_minimap();
+  if (zoom_steps().blink_redraw() == 1) zoom_steps().dos_refresh();
+  zoom_steps().ring_refresh();
+  zoom_steps().compose_minimap();
   refresh_and_flush();
 }

@@ -1,7 +1,7 @@
-// The defaults of the layer's later steps, which its tests run on: nothing shown, drawn, freed or pending
+// The defaults of the layer's steps, which its tests run on: nothing shown, drawn, freed or pending
 // where the zoom install (zoom/zoom_install.cpp) hands in the map surface provider and the DOS overlay sync
 // and live refresh; the mirror checks' steps and the layer's own are the real ones.
-#include "zoom/layer/zoom_later.h"
+#include "zoom/layer/zoom_steps.h"
 
 #include "modern/compose/compose_zoom_map.h"
 #include "present/diag/mirror_checks.h"
@@ -16,39 +16,39 @@
 namespace {
 
 // Until the install: the map surface provider takes no call and no window event.
-void later_call(const CallEvent&) {}
-void later_window(const WindowEvent&) {}
+void steps_call(const CallEvent&) {}
+void steps_window(const WindowEvent&) {}
 // The map-surface provider's reset hands the zoom layer's DOS state and hooks over afresh.
-int32_t later_pmap_install(int32_t checking) {
+int32_t steps_pmap_install(int32_t checking) {
   if (checking == 0) zoom_dos_reset_hooks();
   return 0;
 }
-void later_nothing() {}
+void steps_nothing() {}
 
-void later_blink_note(const CallEvent&) { zoom_blink_note_redraw(); }
+void steps_blink_note(const CallEvent&) { zoom_blink_note_redraw(); }
 
-void later_mirror_call(const CallEvent& e) { mirror_on_call(e); }
-void later_mirror_frame(const uint8_t* pixels, int32_t width, int32_t height, const Rect* damage) {
+void steps_mirror_call(const CallEvent& e) { mirror_on_call(e); }
+void steps_mirror_frame(const uint8_t* pixels, int32_t width, int32_t height, const Rect* damage) {
   mirror_present_check(pixels, width, height, damage);
 }
 
 }  // namespace
 
-ZoomLaterSteps zoom_later_defaults() {
-  ZoomLaterSteps s{};
-  s.mirror_on_call = later_mirror_call;
-  s.mirror_check_frame = later_mirror_frame;
-  s.pmap_on_call = later_call;
-  s.pmap_on_window_event = later_window;
-  s.pmap_install = later_pmap_install;
+ZoomSteps zoom_steps_defaults() {
+  ZoomSteps s{};
+  s.mirror_on_call = steps_mirror_call;
+  s.mirror_check_frame = steps_mirror_frame;
+  s.pmap_on_call = steps_call;
+  s.pmap_on_window_event = steps_window;
+  s.pmap_install = steps_pmap_install;
   s.ring_refresh = zoom_ring_refresh;
   s.ring_free = zoom_ring_free;
   s.blink_redraw = zoom_blink_redraw;
   s.blink_start = zoom_blink_start;
-  s.blink_note_redraw = later_blink_note;
+  s.blink_note_redraw = steps_blink_note;
   s.dos_view_free = zoom_dos_view_free;
-  s.dos_overlay_sync = later_nothing;
-  s.dos_refresh = later_nothing;
+  s.dos_overlay_sync = steps_nothing;
+  s.dos_refresh = steps_nothing;
   s.box_on_frame = zoom_box_on_frame;
   s.box_on_draw = zoom_box_on_draw;
   s.box_release = zoom_box_release;

@@ -1,7 +1,8 @@
 // What the view, the copy and the levels call of the layer's other steps (the world images, the
 // blink, the DOS overlay and live view, the highlight box, the map surface provider, the layout,
 // the renderer, the presses) and the part of the layer's state those steps own. Each slot holds
-// its least body until its step is built; the layer's tests put recorders in them.
+// its default (zoom_steps.cpp) until the zoom install hands in its step; the layer's tests put
+// recorders in them.
 #pragma once
 #include <cstdint>
 
@@ -84,7 +85,7 @@ struct ZoomLayerState {
 };
 
 // The other steps' counters the statistics line prints (each owned by its step).
-struct ZoomLaterCounters {
+struct ZoomStepCounters {
   uint32_t rgn_overflow, size_wait, no_view, renders, render_px, ring_press, ring_refused, map_no_memory,
       world_updates, world_squares, world_res, world_us, world_max_us;
   uint32_t dos_frame, dos_wait, layout_wait, dos_port_size, dos_fills, dos_reconverts, world_dos_updates,
@@ -92,7 +93,7 @@ struct ZoomLaterCounters {
   uint32_t centre_view;
 };
 
-struct ZoomLaterSteps {
+struct ZoomSteps {
   void (*mirror_on_call)(const CallEvent& event);
   void (*mirror_check_frame)(const uint8_t* pixels, int32_t width, int32_t height, const Rect* damage);
   void (*pmap_on_call)(const CallEvent& event);
@@ -119,4 +120,4 @@ struct ZoomLaterSteps {
   int32_t (*point_to_world)(int32_t x, int32_t y, int64_t* world_x, int64_t* world_y);
   void (*press_reset)();
 };
-ZoomLaterSteps zoom_later_defaults();
+ZoomSteps zoom_steps_defaults();

@@ -22,6 +22,7 @@ namespace {
 constexpr int32_t kFameRanks = 36, kLoadHeading = 38, kSlotTexts = 39, kSaveHeading = 40;
 constexpr int32_t kEventMissing = 2, kEventOrder = 22;
 constexpr uint32_t kLoadReturn = 0x11E00807, kSaveReturn = 0x1198017D;
+// The screens the game opens with LoadGameFromFileDialog and ShowSaveFileDialog (the DOS screen table's rows).
 constexpr uint16_t kLoadScreen = 4, kSaveScreen = 29;
 constexpr int32_t kMenuX = 48, kLoadMenuY = 65, kSaveMenuY = 33;
 

@@ -76,6 +76,21 @@ struct Run {
   int32_t prepared_asked = 0;
   ComposePrepared* prepared = nullptr;
   int32_t prepared_offset = 0, prepared_mode = 0;
+
+  // Field by field: a whole new record built on the stack and copied costs more than the pixels
+  // of a run at magnification.
+  void start(int32_t column) {
+    sx = column;
+    composable = 0;
+    game_x = game_y = 0;
+    index = 0;
+    colour = tag = 0;
+    resolved = -1;
+    tint = 0;
+    prepared_asked = 0;
+    prepared = nullptr;
+    prepared_offset = prepared_mode = 0;
+  }
 };
 
 bool needs_resolve(uint32_t tag) {
@@ -166,8 +181,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         continue;
       }
       if (sx != run.sx) {
-        run = Run{};
-        run.sx = sx;
+        run.start(sx);
         st.pixel_grid_cell = int64_t{sy / 8} * rec.grid_width + sx / 16;
         int32_t gx = sx, gy = sy;
         bool inside = true;
@@ -288,7 +302,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       }
 
-      // Prepared pictures: one picture unit per game pixel, looked up once per run.
+      // Prepared pictures: one picture unit per game pixel, looked up once per run. An opaque colour
+      // is written as it is, an added or multiplied one laid over the destination pixel as the
+      // general path below lays it.
       if (c->layers_on == 0 && kind == 1 && pack != nullptr) {
         if (run.prepared_asked == 0) {
           run.prepared_asked = 1;
@@ -299,14 +315,22 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           const int64_t at = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width +
                              col_phase[x];
           if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) != 0) {
-            uint32_t colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
-            if (run.tint != 0) {
-              colour = compose_tint(colour, run.colour, 255);
-              compose_note_palette_use(run.index);
-            }
-            if (run.prepared_mode == 1 || colour >> 24 == 255) {
+            const uint32_t colour = compose_tag_tint(std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed),
+                                                     run.tint, run.colour, run.index);
+            const int32_t mode = run.prepared_mode;
+            const uint32_t alpha = colour >> 24;
+            if (mode == kComposeBlendOpaque || (mode == kComposeBlendNormal && alpha == 255)) {
               write(colour & 0xFFFFFF);
               record(3, colour & 0xFFFFFF, 0);
+              band->composed += 1;
+              continue;
+            }
+            // Added and multiplied colours lie over the destination pixel; beneath a translucent
+            // normal one the layers below are looked for pixel by pixel.
+            if (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) {
+              const uint32_t result = blend(colour, mode, current);
+              write(result);
+              record(3, result, alpha < 255 ? 1 : 0);
               band->composed += 1;
               continue;
             }

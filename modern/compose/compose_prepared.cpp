@@ -142,7 +142,7 @@ ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const 
   if (asset != nullptr && index == rec.walls_asset.load(std::memory_order_relaxed) &&
       compose_citywin_contains(pixel->game_x, pixel->game_y) != 0)
     return nullptr;
-  if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0 || asset->blend >= 2 || ux != 1 || uy != 1)
+  if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0 || ux != 1 || uy != 1)
     return nullptr;
   ComposePrepared* r = compose_prepared_record(asset, index, slot);
   if (r == nullptr) return nullptr;

@@ -1,0 +1,114 @@
+// The band composer's prepared pictures against its general path: pictures of every blend mode, at
+// every tint the pack can ask for, give the same pixels and the same reuse records whether each
+// pixel is sampled afresh, composed while its prepared cell is filled, or taken from the cell.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "modern/compose/compose_colour.h"
+#include "modern/compose/compose_record.h"
+#include "modern/compose/compose_state.h"
+#include "support/compose_scene_fixture.h"
+#include "support/compose_view.h"
+
+namespace {
+
+struct BandBlendCase {
+  const char* name;
+  int32_t blend;
+  uint32_t alpha;  // of every pixel of the asset's image
+};
+
+constexpr BandBlendCase kBandBlendCases[] = {
+    {"normal opaque", kComposeBlendNormal, 0xFF}, {"normal translucent", kComposeBlendNormal, 0x80},
+    {"opaque", kComposeBlendOpaque, 0x60},        {"add", kComposeBlendAdd, 0x90},
+    {"add whole", kComposeBlendAdd, 0xFF},        {"multiply", kComposeBlendMultiply, 0xC0},
+};
+constexpr int32_t kBandCaseCount = static_cast<int32_t>(sizeof kBandBlendCases / sizeof kBandBlendCases[0]);
+
+// What a compose leaves: the frame and every reuse plane (the tick left out of the words).
+struct BandComposed {
+  std::vector<uint32_t> frame, words;
+  std::vector<int32_t> colours;
+  std::vector<uint8_t> reach, text_run;
+  bool operator==(const BandComposed&) const = default;
+};
+
+class ComposeBandPaths : public ComposeSceneTest {
+ protected:
+  static constexpr int32_t kW = 48, kH = 20, kFrameW = 2 * kW, kFrameH = 2 * kH;
+
+  // One 8 x 20 picture per case, each replaced by a 16 x 40 gradient of the case's alpha.
+  void add_assets() {
+    for (int32_t i = 0; i < kBandCaseCount; ++i) {
+      const BandBlendCase& k = kBandBlendCases[i];
+      const int32_t im = pack.add_image(16, 40, [&k](int32_t x, int32_t y) {
+        return k.alpha << 24 | uint32_t(x * 15) << 16 | uint32_t(y * 6) << 8 | uint32_t((x * y) & 0xFF);
+      });
+      const int32_t a = pack.add_asset(10 + i, im);
+      pack.asset(a).blend = k.blend;
+      pack.set_prov_picture(i + 1, 10 + i, 8, kH);
+    }
+  }
+  // The pictures side by side, tinted as asked.
+  void draw(ComposeScene& scene, int32_t tint) {
+    pack.resolve_mode = tint;
+    pack.install();
+    for (int32_t i = 0; i < kBandCaseCount; ++i) scene.picture(i + 1, Rect{8 * i, 0, 8 * i + 8, kH}, uint8_t(30 + 9 * i));
+    scene.frame();
+  }
+
+  BandComposed compose(ComposeScene& scene, const ViewMapping& view) {
+    compose_request_full("test");
+    ComposeSceneTarget t(scene, view, kFrameW, kFrameH);
+    compose_scene_whole(t, view);
+    BandComposed out;
+    out.frame = t.frame;
+    const ComposeRecord& rec = compose_self();
+    const size_t n = size_t(kFrameW) * kFrameH;
+    if (rec.reuse_word != nullptr) {
+      for (size_t i = 0; i < n; ++i) out.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
+      out.colours.assign(rec.reuse_colour, rec.reuse_colour + n);
+      out.reach.assign(rec.reuse_reach, rec.reuse_reach + n);
+      out.text_run.assign(rec.reuse_text_run, rec.reuse_text_run + n);
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(ComposeBandPaths, PreparedPicturesOfEveryBlendModeGiveTheGeneralPathsPixelsAndRecords) {
+  const ViewMapping view = compose_test_view(kW, kH, kFrameW, kFrameH);
+  add_assets();
+  for (int32_t tint : {0, 1, 2}) {
+    SCOPED_TRACE(tint);
+    restart();
+    ComposeScene scene(kW, kH);
+    draw(scene, tint);
+    // Every pixel sampled afresh: the caches off.
+    compose_self().caches_off = 1;
+    const BandComposed general = compose(scene, view);
+    compose_self().caches_off = 0;
+    // The general path fills the prepared cells, then every pixel is taken from them.
+    const BandComposed filling = compose(scene, view);
+    const BandComposed prepared = compose(scene, view);
+    ASSERT_NE(compose_self().prepared, nullptr);
+    for (int32_t i = 0; i < kBandCaseCount; ++i) {
+      SCOPED_TRACE(kBandBlendCases[i].name);
+      for (int32_t y = 0; y < kFrameH; ++y)
+        for (int32_t x = 16 * i; x < 16 * i + 16; ++x) {
+          const size_t at = size_t(y) * kFrameW + x;
+          ASSERT_EQ(filling.frame[at], general.frame[at]) << x << "," << y;
+          ASSERT_EQ(prepared.frame[at], general.frame[at]) << x << "," << y;
+          ASSERT_EQ(prepared.words[at], filling.words[at]) << x << "," << y;
+          ASSERT_EQ(prepared.colours[at], filling.colours[at]) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(prepared == filling);
+    // The scene shows its pack: no column is left as the game drew it.
+    ComposeSceneTarget plain(scene, view, kFrameW, kFrameH);
+    for (int32_t i = 0; i < kBandCaseCount; ++i) EXPECT_NE(general.frame[16 * i + 3], plain.frame[16 * i + 3]);
+  }
+}

@@ -149,6 +149,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const uint64_t* const sample_slots = sampled ? slots_seen : nullptr;
   const uint32_t* const sample_colour = sampled ? rec.sample_colour : nullptr;
   const uint32_t* const reuse_word = rec.reuse_word;
+  ComposePreparedLast prepared_last;
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
@@ -231,7 +232,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
         compose_sample_clear(pixel);
       }
-      if (recording) {
+      // A word of no class or from before the last whole compose is never taken: not asked.
+      if (recording && (reuse_word[pixel] & 3u) != 0 &&
+          static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick) {
         uint32_t taken = current;
         const int32_t cls = compose_reuse_take(pixel, &taken, run.colour);
         if (cls != 0) {
@@ -308,15 +311,15 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (c->layers_on == 0 && kind == 1 && pack != nullptr) {
         if (run.prepared_asked == 0) {
           run.prepared_asked = 1;
-          run.prepared = compose_prepared_at(pack, tag, &px, &run.prepared_offset, &run.prepared_mode);
+          run.prepared = compose_prepared_at_band(pack, tag, &px, &prepared_last, &run.prepared_offset, &run.prepared_mode);
         }
         ComposePrepared* p = run.prepared;
         if (p != nullptr && p->colours != nullptr && rec.phase_x > 0) {
           const int64_t at = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width +
                              col_phase[x];
           if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) != 0) {
-            const uint32_t colour = compose_tag_tint(std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed),
-                                                     run.tint, run.colour, run.index);
+            uint32_t colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
+            if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
             const int32_t mode = run.prepared_mode;
             const uint32_t alpha = colour >> 24;
             if (mode == kComposeBlendOpaque || (mode == kComposeBlendNormal && alpha == 255)) {

@@ -37,7 +37,7 @@ struct BandComposed {
 
 class ComposeBandPaths : public ComposeSceneTest {
  protected:
-  static constexpr int32_t kW = 48, kH = 20, kFrameW = 2 * kW, kFrameH = 2 * kH;
+  static constexpr int32_t kW = 56, kH = 20, kFrameW = 2 * kW, kFrameH = 2 * kH;
 
   // One 8 x 20 picture per case, each replaced by a 16 x 40 gradient of the case's alpha.
   void add_assets() {
@@ -56,6 +56,10 @@ class ComposeBandPaths : public ComposeSceneTest {
     pack.resolve_mode = tint;
     pack.install();
     for (int32_t i = 0; i < kBandCaseCount; ++i) scene.picture(i + 1, Rect{8 * i, 0, 8 * i + 8, kH}, uint8_t(30 + 9 * i));
+    // The first picture again, drawn at half its width: two picture pixels a game pixel, which
+    // the prepared cells of the full-size drawing do not show.
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < 4; ++x) scene.put(48 + x, y, uint8_t(30 + (x + y) % 7), scene_picture_tag(1, 2 * x, y));
     scene.frame();
   }
 
@@ -95,10 +99,10 @@ TEST_F(ComposeBandPaths, PreparedPicturesOfEveryBlendModeGiveTheGeneralPathsPixe
     const BandComposed filling = compose(scene, view);
     const BandComposed prepared = compose(scene, view);
     ASSERT_NE(compose_self().prepared, nullptr);
-    for (int32_t i = 0; i < kBandCaseCount; ++i) {
-      SCOPED_TRACE(kBandBlendCases[i].name);
+    for (int32_t i = 0; i <= kBandCaseCount; ++i) {
+      SCOPED_TRACE(i < kBandCaseCount ? kBandBlendCases[i].name : "half width");
       for (int32_t y = 0; y < kFrameH; ++y)
-        for (int32_t x = 16 * i; x < 16 * i + 16; ++x) {
+        for (int32_t x = 16 * i; x < 16 * i + (i < kBandCaseCount ? 16 : 8); ++x) {
           const size_t at = size_t(y) * kFrameW + x;
           ASSERT_EQ(filling.frame[at], general.frame[at]) << x << "," << y;
           ASSERT_EQ(prepared.frame[at], general.frame[at]) << x << "," << y;

@@ -39,24 +39,25 @@ uint32_t mirror_rgb(const uint8_t* palette, uint8_t index) {
 
 uint32_t channel(uint32_t c, int32_t shift) { return c >> shift & 0xFF; }
 
-// A drawn colour (ARGB) of blend mode over what lies beneath.
+// A drawn colour (ARGB) of blend mode over what lies beneath, each mode's three channels written out.
 uint32_t blend(uint32_t colour, int32_t mode, uint32_t beneath) {
   const uint32_t a = colour >> 24;
   if (mode == 1) return colour & 0xFFFFFF;
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift <= 16; shift += 8) {
-    const uint32_t c = channel(colour, shift), b = channel(beneath, shift);
-    uint32_t v;
-    if (mode == 2) {
-      v = std::min<uint32_t>(255, b + (c * a + 127) / 255);
-    } else if (mode == 3) {
-      v = (b * ((static_cast<int32_t>(a) * (static_cast<int32_t>(c) - 255) + 65025) / 255) + 127) / 255;
-    } else {
-      v = a == 255 ? c : (b * (255 - a) + c * a + 127) / 255;
-    }
-    out |= v << shift;
+  const uint32_t c0 = channel(colour, 0), c1 = channel(colour, 8), c2 = channel(colour, 16);
+  const uint32_t b0 = channel(beneath, 0), b1 = channel(beneath, 8), b2 = channel(beneath, 16);
+  if (mode == 2) {
+    auto add = [a](uint32_t c, uint32_t b) { return std::min<uint32_t>(255, b + (c * a + 127) / 255); };
+    return add(c2, b2) << 16 | add(c1, b1) << 8 | add(c0, b0);
   }
-  return out;
+  if (mode == 3) {
+    auto multiply = [a](uint32_t c, uint32_t b) {
+      return (b * ((static_cast<int32_t>(a) * (static_cast<int32_t>(c) - 255) + 65025) / 255) + 127) / 255;
+    };
+    return multiply(c2, b2) << 16 | multiply(c1, b1) << 8 | multiply(c0, b0);
+  }
+  if (a == 255) return colour & 0xFFFFFF;
+  auto over = [a](uint32_t c, uint32_t b) { return (b * (255 - a) + c * a + 127) / 255; };
+  return over(c2, b2) << 16 | over(c1, b1) << 8 | over(c0, b0);
 }
 
 // A pixel of the row on a city label, composed once the row is done.
@@ -273,18 +274,28 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         record(1, 0, 1);
         continue;
       }
-      ComposePixel px{};
-      px.game_x = run.game_x;
-      px.game_y = run.game_y;
-      px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
-      px.fraction_y = fy;
-      px.scale_x = c->scale_x;
-      px.scale_y = c->scale_y;
-      px.dest_x = x;
-      px.dest_y = y;
-      px.game_colour = run.colour;
-      px.palette_index1 = run.index + 1;
-      px.tint = run.tint;
+      // The layers' record of the pixel, made when a layer is first asked: a pixel taken from its
+      // run's prepared picture needs none.
+      ComposePixel px;
+      bool px_made = false;
+      auto pixel_record = [&]() -> ComposePixel* {
+        if (!px_made) {
+          px_made = true;
+          px = ComposePixel{};
+          px.game_x = run.game_x;
+          px.game_y = run.game_y;
+          px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
+          px.fraction_y = fy;
+          px.scale_x = c->scale_x;
+          px.scale_y = c->scale_y;
+          px.dest_x = x;
+          px.dest_y = y;
+          px.game_colour = run.colour;
+          px.palette_index1 = run.index + 1;
+          px.tint = run.tint;
+        }
+        return &px;
+      };
 
       auto write = [&](uint32_t colour) {
         if (colour != row[x]) {
@@ -297,7 +308,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       // City squares replace the game's pixels as a whole.
       if (rec.city_count > 0 && pack != nullptr) {
         uint32_t city = 0;
-        if (compose_city_pixel(pack, tag, &px, &city) != 0) {
+        if (compose_city_pixel(pack, tag, pixel_record(), &city) != 0) {
           write(city);
           record(3, city, 0);
           band->composed += 1;
@@ -311,7 +322,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (c->layers_on == 0 && kind == 1 && pack != nullptr) {
         if (run.prepared_asked == 0) {
           run.prepared_asked = 1;
-          run.prepared = compose_prepared_at_band(pack, tag, &px, &prepared_last, &run.prepared_offset, &run.prepared_mode);
+          run.prepared = compose_prepared_at_band(pack, tag, pixel_record(), &prepared_last, &run.prepared_offset, &run.prepared_mode);
         }
         ComposePrepared* p = run.prepared;
         if (p != nullptr && p->colours != nullptr && rec.phase_x > 0) {
@@ -341,6 +352,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       }
 
+      pixel_record();
       int32_t drawn = 0, mode = 0;
       uint32_t colour = 0;
       if (kind == 3) {

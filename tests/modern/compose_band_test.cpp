@@ -1,11 +1,13 @@
 // The band composer's prepared pictures against its general path: pictures of every blend mode, at
 // every tint the pack can ask for, give the same pixels and the same reuse records whether each
-// pixel is sampled afresh, composed while its prepared cell is filled, or taken from the cell.
+// pixel is sampled afresh, composed while its prepared cell is filled, or taken from the cell, and
+// whether one thread or the pool fills the cells.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "host/host_pool.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
@@ -37,8 +39,12 @@ struct BandComposed {
 
 class ComposeBandPaths : public ComposeSceneTest {
  protected:
-  static constexpr int32_t kW = 56, kH = 20, kFrameW = 2 * kW, kFrameH = 2 * kH;
+  static constexpr int32_t kW = 56, kH = 20;
 
+  void TearDown() override {
+    parallel_set_cap(0);
+    ComposeSceneTest::TearDown();
+  }
   // One 8 x 20 picture per case, each replaced by a 16 x 40 gradient of the case's alpha.
   void add_assets() {
     for (int32_t i = 0; i < kBandCaseCount; ++i) {
@@ -51,26 +57,33 @@ class ComposeBandPaths : public ComposeSceneTest {
       pack.set_prov_picture(i + 1, 10 + i, 8, kH);
     }
   }
-  // The pictures side by side, tinted as asked.
-  void draw(ComposeScene& scene, int32_t tint) {
-    pack.resolve_mode = tint;
-    pack.install();
-    for (int32_t i = 0; i < kBandCaseCount; ++i) scene.picture(i + 1, Rect{8 * i, 0, 8 * i + 8, kH}, uint8_t(30 + 9 * i));
+  // The pictures side by side at (ox, oy), tinted as asked.
+  static void draw_at(ComposeScene& scene, int32_t ox, int32_t oy) {
+    for (int32_t i = 0; i < kBandCaseCount; ++i)
+      scene.picture(i + 1, Rect{ox + 8 * i, oy, ox + 8 * i + 8, oy + kH}, uint8_t(30 + 9 * i));
     // The first picture again, drawn at half its width: two picture pixels a game pixel, which
     // the prepared cells of the full-size drawing do not show.
     for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < 4; ++x) scene.put(48 + x, y, uint8_t(30 + (x + y) % 7), scene_picture_tag(1, 2 * x, y));
+      for (int32_t x = 0; x < 4; ++x)
+        scene.put(ox + 48 + x, oy + y, uint8_t(30 + (x + y) % 7), scene_picture_tag(1, 2 * x, y));
+  }
+  void draw(ComposeScene& scene, int32_t tint) {
+    pack.resolve_mode = tint;
+    pack.install();
+    for (int32_t oy = 0; oy < scene.height(); oy += kH)
+      for (int32_t ox = 0; ox < scene.width(); ox += kW) draw_at(scene, ox, oy);
     scene.frame();
   }
 
-  BandComposed compose(ComposeScene& scene, const ViewMapping& view) {
+  static BandComposed compose(ComposeScene& scene, const ViewMapping& view) {
     compose_request_full("test");
-    ComposeSceneTarget t(scene, view, kFrameW, kFrameH);
+    const int32_t fw = view.out_w, fh = view.out_h;
+    ComposeSceneTarget t(scene, view, fw, fh);
     compose_scene_whole(t, view);
     BandComposed out;
     out.frame = t.frame;
     const ComposeRecord& rec = compose_self();
-    const size_t n = size_t(kFrameW) * kFrameH;
+    const size_t n = size_t(fw) * fh;
     if (rec.reuse_word != nullptr) {
       for (size_t i = 0; i < n; ++i) out.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
       out.colours.assign(rec.reuse_colour, rec.reuse_colour + n);
@@ -81,10 +94,14 @@ class ComposeBandPaths : public ComposeSceneTest {
   }
 };
 
+// The same, for the pool's tests.
+class ComposeBandPathsParallel : public ComposeBandPaths {};
+
 }  // namespace
 
 TEST_F(ComposeBandPaths, PreparedPicturesOfEveryBlendModeGiveTheGeneralPathsPixelsAndRecords) {
-  const ViewMapping view = compose_test_view(kW, kH, kFrameW, kFrameH);
+  constexpr int32_t fw = 2 * kW, fh = 2 * kH;
+  const ViewMapping view = compose_test_view(kW, kH, fw, fh);
   add_assets();
   for (int32_t tint : {0, 1, 2}) {
     SCOPED_TRACE(tint);
@@ -101,9 +118,9 @@ TEST_F(ComposeBandPaths, PreparedPicturesOfEveryBlendModeGiveTheGeneralPathsPixe
     ASSERT_NE(compose_self().prepared, nullptr);
     for (int32_t i = 0; i <= kBandCaseCount; ++i) {
       SCOPED_TRACE(i < kBandCaseCount ? kBandBlendCases[i].name : "half width");
-      for (int32_t y = 0; y < kFrameH; ++y)
+      for (int32_t y = 0; y < fh; ++y)
         for (int32_t x = 16 * i; x < 16 * i + (i < kBandCaseCount ? 16 : 8); ++x) {
-          const size_t at = size_t(y) * kFrameW + x;
+          const size_t at = size_t(y) * fw + x;
           ASSERT_EQ(filling.frame[at], general.frame[at]) << x << "," << y;
           ASSERT_EQ(prepared.frame[at], general.frame[at]) << x << "," << y;
           ASSERT_EQ(prepared.words[at], filling.words[at]) << x << "," << y;
@@ -112,7 +129,32 @@ TEST_F(ComposeBandPaths, PreparedPicturesOfEveryBlendModeGiveTheGeneralPathsPixe
     }
     EXPECT_TRUE(prepared == filling);
     // The scene shows its pack: no column is left as the game drew it.
-    ComposeSceneTarget plain(scene, view, kFrameW, kFrameH);
+    ComposeSceneTarget plain(scene, view, fw, fh);
     for (int32_t i = 0; i < kBandCaseCount; ++i) EXPECT_NE(general.frame[16 * i + 3], plain.frame[16 * i + 3]);
+  }
+}
+
+// Nine copies of the pictures shown three times as large, so that the compose runs in bands and
+// the bands fill the cells of the same pictures at once.
+TEST_F(ComposeBandPathsParallel, EveryPoolSizeFillsAndTakesTheCellsOfOneThread) {
+  const ViewMapping view = compose_test_view(3 * kW, 3 * kH, 9 * kW, 9 * kH);
+  add_assets();
+  std::vector<BandComposed> one;
+  for (int32_t threads : {1, 2, 3, 0}) {
+    SCOPED_TRACE(threads);
+    restart();
+    parallel_set_cap(threads);
+    ComposeScene scene(3 * kW, 3 * kH);
+    draw(scene, 2);
+    std::vector<BandComposed> got;
+    got.push_back(compose(scene, view));
+    got.push_back(compose(scene, view));
+    if (threads == 1) {
+      one = got;
+      EXPECT_EQ(one[1], one[0]);
+      continue;
+    }
+    EXPECT_TRUE(got[0] == one[0]) << "filling";
+    EXPECT_TRUE(got[1] == one[1]) << "taken";
   }
 }

@@ -3,6 +3,7 @@
 // What depends only on the source pixel is worked out once per run of equal source columns.
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_city_pixel.h"
@@ -94,6 +95,13 @@ struct Run {
   }
 };
 
+// A run of an earlier destination row of the band, by source column.
+struct BandRunSlot {
+  uint64_t call = 0;  // the band composer's call on this thread that kept it
+  int32_t sy = -1;
+  Run run;
+};
+
 bool needs_resolve(uint32_t tag) {
   const uint32_t k = tag >> 29;
   return tag >= 0x20000000u && k != 3 && k != 5;
@@ -151,11 +159,26 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const uint32_t* const sample_colour = sampled ? rec.sample_colour : nullptr;
   const uint32_t* const reuse_word = rec.reuse_word;
   ComposePreparedLast prepared_last;
+  // The runs of a source row, kept for the band's next destination row of the same source row:
+  // what they found depends on the source pixel alone.
+  thread_local std::vector<BandRunSlot> run_slots;
+  thread_local uint64_t band_calls = 0;
+  const uint64_t call = ++band_calls;
+  if (run_slots.size() < static_cast<size_t>(std::max(src->width, 0))) run_slots.resize(static_cast<size_t>(src->width));
+  int32_t run_sy = -1;
+  auto keep_run = [&](const Run& r) {
+    if (r.sx < 0) return;
+    BandRunSlot& k = run_slots[static_cast<size_t>(r.sx)];
+    k.call = call;
+    k.sy = run_sy;
+    k.run = r;
+  };
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
     const uint32_t fy = static_cast<uint32_t>(py & 0xFFFF);
     const int32_t row_phase = rec.phase_y > 0 ? (y - v.out_y) % rec.phase_y : 0;
+    run_sy = sy;
     if (sy < 0 || sy >= src->height) {
       if (clear_row)
         for (int32_t x = c->left; x < c->right; ++x) compose_sample_clear(int64_t{y} * c->dest_w + x);
@@ -183,22 +206,28 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         continue;
       }
       if (sx != run.sx) {
-        run.start(sx);
+        keep_run(run);
         st.pixel_grid_cell = int64_t{sy / 8} * rec.grid_width + sx / 16;
-        int32_t gx = sx, gy = sy;
-        bool inside = true;
-        if (c->layers_on != 0) {
-          int32_t layer = 0;
-          inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
-        }
-        if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
-          const int64_t at = int64_t{gy} * rec.mirror_width + gx;
-          run.game_x = gx;
-          run.game_y = gy;
-          run.index = rec.mirror_pixels[at];
-          run.colour = mirror_rgb(rec.mirror_palette, run.index);
-          run.tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
-          run.composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run.colour ? 1 : 0;
+        BandRunSlot& kept = run_slots[static_cast<size_t>(sx)];
+        if (kept.call == call && kept.sy == sy) {
+          run = kept.run;
+        } else {
+          run.start(sx);
+          int32_t gx = sx, gy = sy;
+          bool inside = true;
+          if (c->layers_on != 0) {
+            int32_t layer = 0;
+            inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
+          }
+          if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
+            const int64_t at = int64_t{gy} * rec.mirror_width + gx;
+            run.game_x = gx;
+            run.game_y = gy;
+            run.index = rec.mirror_pixels[at];
+            run.colour = mirror_rgb(rec.mirror_palette, run.index);
+            run.tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
+            run.composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run.colour ? 1 : 0;
+          }
         }
       }
       if (run.composable == 0) {
@@ -486,6 +515,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       record(3, result, mode != 1 && alpha < 255 ? 1 : 0);
       band->composed += 1;
     }
+    keep_run(run);
     // The city labels over the row's finished colours.
     for (int32_t i = 0; i < labelled_count; ++i) {
       const BandLabelPixel& l = labelled[i];

@@ -4,11 +4,13 @@
 // whether one thread or the pool fills the cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_colour.h"
+#include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "support/compose_scene_fixture.h"
@@ -157,4 +159,33 @@ TEST_F(ComposeBandPathsParallel, EveryPoolSizeFillsAndTakesTheCellsOfOneThread) 
     EXPECT_TRUE(got[0] == one[0]) << "filling";
     EXPECT_TRUE(got[1] == one[1]) << "taken";
   }
+}
+
+// What a band learnt of a source row's runs holds for its own compose only: the same rows composed
+// again after the game drew there show the new drawing.
+TEST_F(ComposeBandPaths, TheSameRowsComposedAgainAfterTheGameDrewThereShowTheNewDrawing) {
+  constexpr int32_t fw = 2 * kW, fh = 2 * kH;
+  const ViewMapping view = compose_test_view(kW, kH, fw, fh);
+  add_assets();
+  restart();
+  ComposeScene scene(kW, kH);
+  draw(scene, 0);
+  ComposeSceneTarget t(scene, view, fw, fh);
+  compose_scene_whole(t, view);
+  Rect rows{0, 10, fw, 12};  // the output rows of source row 5
+  compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &rows);
+  // The second picture over the first one's part of row 5.
+  scene.picture(2, Rect{0, 5, 8, 6}, 40, 0, 5);
+  const Rect damage{0, 5, 8, 6};
+  scene.frame(&damage);
+  ComposeSceneTarget again(scene, view, fw, fh);
+  t.surface_pixels = again.surface_pixels;
+  t.surface.pixels = t.surface_pixels.data();
+  std::copy(again.frame.begin() + 10 * fw, again.frame.begin() + 12 * fw, t.frame.begin() + 10 * fw);
+  rows = Rect{0, 10, fw, 12};
+  compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &rows);
+  const std::vector<uint32_t> whole = from_scratch(
+      scene, [&](ComposeScene& s) { draw(s, 0); s.picture(2, Rect{0, 5, 8, 6}, 40, 0, 5); }, view, fw, fh);
+  for (int32_t y = 10; y < 12; ++y)
+    for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(t.frame[size_t(y) * fw + x], whole[size_t(y) * fw + x]) << x << "," << y;
 }

@@ -3,6 +3,7 @@
 // What depends only on the source pixel is worked out once per run of equal source columns.
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_city_pixel.h"
@@ -39,24 +40,25 @@ uint32_t mirror_rgb(const uint8_t* palette, uint8_t index) {
 
 uint32_t channel(uint32_t c, int32_t shift) { return c >> shift & 0xFF; }
 
-// A drawn colour (ARGB) of blend mode over what lies beneath.
+// A drawn colour (ARGB) of blend mode over what lies beneath, each mode's three channels written out.
 uint32_t blend(uint32_t colour, int32_t mode, uint32_t beneath) {
   const uint32_t a = colour >> 24;
   if (mode == 1) return colour & 0xFFFFFF;
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift <= 16; shift += 8) {
-    const uint32_t c = channel(colour, shift), b = channel(beneath, shift);
-    uint32_t v;
-    if (mode == 2) {
-      v = std::min<uint32_t>(255, b + (c * a + 127) / 255);
-    } else if (mode == 3) {
-      v = (b * ((static_cast<int32_t>(a) * (static_cast<int32_t>(c) - 255) + 65025) / 255) + 127) / 255;
-    } else {
-      v = a == 255 ? c : (b * (255 - a) + c * a + 127) / 255;
-    }
-    out |= v << shift;
+  const uint32_t c0 = channel(colour, 0), c1 = channel(colour, 8), c2 = channel(colour, 16);
+  const uint32_t b0 = channel(beneath, 0), b1 = channel(beneath, 8), b2 = channel(beneath, 16);
+  if (mode == 2) {
+    auto add = [a](uint32_t c, uint32_t b) { return std::min<uint32_t>(255, b + (c * a + 127) / 255); };
+    return add(c2, b2) << 16 | add(c1, b1) << 8 | add(c0, b0);
   }
-  return out;
+  if (mode == 3) {
+    auto multiply = [a](uint32_t c, uint32_t b) {
+      return (b * ((static_cast<int32_t>(a) * (static_cast<int32_t>(c) - 255) + 65025) / 255) + 127) / 255;
+    };
+    return multiply(c2, b2) << 16 | multiply(c1, b1) << 8 | multiply(c0, b0);
+  }
+  if (a == 255) return colour & 0xFFFFFF;
+  auto over = [a](uint32_t c, uint32_t b) { return (b * (255 - a) + c * a + 127) / 255; };
+  return over(c2, b2) << 16 | over(c1, b1) << 8 | over(c0, b0);
 }
 
 // A pixel of the row on a city label, composed once the row is done.
@@ -76,6 +78,28 @@ struct Run {
   int32_t prepared_asked = 0;
   ComposePrepared* prepared = nullptr;
   int32_t prepared_offset = 0, prepared_mode = 0;
+
+  // Field by field: a whole new record built on the stack and copied costs more than the pixels
+  // of a run at magnification.
+  void start(int32_t column) {
+    sx = column;
+    composable = 0;
+    game_x = game_y = 0;
+    index = 0;
+    colour = tag = 0;
+    resolved = -1;
+    tint = 0;
+    prepared_asked = 0;
+    prepared = nullptr;
+    prepared_offset = prepared_mode = 0;
+  }
+};
+
+// A run of an earlier destination row of the band, by source column.
+struct BandRunSlot {
+  uint64_t call = 0;  // the band composer's call on this thread that kept it
+  int32_t sy = -1;
+  Run run;
 };
 
 bool needs_resolve(uint32_t tag) {
@@ -134,11 +158,27 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const uint64_t* const sample_slots = sampled ? slots_seen : nullptr;
   const uint32_t* const sample_colour = sampled ? rec.sample_colour : nullptr;
   const uint32_t* const reuse_word = rec.reuse_word;
+  ComposePreparedLast prepared_last;
+  // The runs of a source row, kept for the band's next destination row of the same source row:
+  // what they found depends on the source pixel alone.
+  thread_local std::vector<BandRunSlot> run_slots;
+  thread_local uint64_t band_calls = 0;
+  const uint64_t call = ++band_calls;
+  if (run_slots.size() < static_cast<size_t>(std::max(src->width, 0))) run_slots.resize(static_cast<size_t>(src->width));
+  int32_t run_sy = -1;
+  auto keep_run = [&](const Run& r) {
+    if (r.sx < 0) return;
+    BandRunSlot& k = run_slots[static_cast<size_t>(r.sx)];
+    k.call = call;
+    k.sy = run_sy;
+    k.run = r;
+  };
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
     const uint32_t fy = static_cast<uint32_t>(py & 0xFFFF);
     const int32_t row_phase = rec.phase_y > 0 ? (y - v.out_y) % rec.phase_y : 0;
+    run_sy = sy;
     if (sy < 0 || sy >= src->height) {
       if (clear_row)
         for (int32_t x = c->left; x < c->right; ++x) compose_sample_clear(int64_t{y} * c->dest_w + x);
@@ -166,23 +206,28 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         continue;
       }
       if (sx != run.sx) {
-        run = Run{};
-        run.sx = sx;
+        keep_run(run);
         st.pixel_grid_cell = int64_t{sy / 8} * rec.grid_width + sx / 16;
-        int32_t gx = sx, gy = sy;
-        bool inside = true;
-        if (c->layers_on != 0) {
-          int32_t layer = 0;
-          inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
-        }
-        if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
-          const int64_t at = int64_t{gy} * rec.mirror_width + gx;
-          run.game_x = gx;
-          run.game_y = gy;
-          run.index = rec.mirror_pixels[at];
-          run.colour = mirror_rgb(rec.mirror_palette, run.index);
-          run.tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
-          run.composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run.colour ? 1 : 0;
+        BandRunSlot& kept = run_slots[static_cast<size_t>(sx)];
+        if (kept.call == call && kept.sy == sy) {
+          run = kept.run;
+        } else {
+          run.start(sx);
+          int32_t gx = sx, gy = sy;
+          bool inside = true;
+          if (c->layers_on != 0) {
+            int32_t layer = 0;
+            inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
+          }
+          if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
+            const int64_t at = int64_t{gy} * rec.mirror_width + gx;
+            run.game_x = gx;
+            run.game_y = gy;
+            run.index = rec.mirror_pixels[at];
+            run.colour = mirror_rgb(rec.mirror_palette, run.index);
+            run.tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
+            run.composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run.colour ? 1 : 0;
+          }
         }
       }
       if (run.composable == 0) {
@@ -217,7 +262,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
         compose_sample_clear(pixel);
       }
-      if (recording) {
+      // A word of no class or from before the last whole compose is never taken: not asked.
+      if (recording && (reuse_word[pixel] & 3u) != 0 &&
+          static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick) {
         uint32_t taken = current;
         const int32_t cls = compose_reuse_take(pixel, &taken, run.colour);
         if (cls != 0) {
@@ -256,18 +303,28 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         record(1, 0, 1);
         continue;
       }
-      ComposePixel px{};
-      px.game_x = run.game_x;
-      px.game_y = run.game_y;
-      px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
-      px.fraction_y = fy;
-      px.scale_x = c->scale_x;
-      px.scale_y = c->scale_y;
-      px.dest_x = x;
-      px.dest_y = y;
-      px.game_colour = run.colour;
-      px.palette_index1 = run.index + 1;
-      px.tint = run.tint;
+      // The layers' record of the pixel, made when a layer is first asked: a pixel taken from its
+      // run's prepared picture needs none.
+      ComposePixel px;
+      bool px_made = false;
+      auto pixel_record = [&]() -> ComposePixel* {
+        if (!px_made) {
+          px_made = true;
+          px = ComposePixel{};
+          px.game_x = run.game_x;
+          px.game_y = run.game_y;
+          px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
+          px.fraction_y = fy;
+          px.scale_x = c->scale_x;
+          px.scale_y = c->scale_y;
+          px.dest_x = x;
+          px.dest_y = y;
+          px.game_colour = run.colour;
+          px.palette_index1 = run.index + 1;
+          px.tint = run.tint;
+        }
+        return &px;
+      };
 
       auto write = [&](uint32_t colour) {
         if (colour != row[x]) {
@@ -280,7 +337,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       // City squares replace the game's pixels as a whole.
       if (rec.city_count > 0 && pack != nullptr) {
         uint32_t city = 0;
-        if (compose_city_pixel(pack, tag, &px, &city) != 0) {
+        if (compose_city_pixel(pack, tag, pixel_record(), &city) != 0) {
           write(city);
           record(3, city, 0);
           band->composed += 1;
@@ -288,11 +345,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       }
 
-      // Prepared pictures: one picture unit per game pixel, looked up once per run.
+      // Prepared pictures: one picture unit per game pixel, looked up once per run. An opaque colour
+      // is written as it is, an added or multiplied one laid over the destination pixel as the
+      // general path below lays it.
       if (c->layers_on == 0 && kind == 1 && pack != nullptr) {
         if (run.prepared_asked == 0) {
           run.prepared_asked = 1;
-          run.prepared = compose_prepared_at(pack, tag, &px, &run.prepared_offset, &run.prepared_mode);
+          run.prepared = compose_prepared_at_band(pack, tag, pixel_record(), &prepared_last, &run.prepared_offset, &run.prepared_mode);
         }
         ComposePrepared* p = run.prepared;
         if (p != nullptr && p->colours != nullptr && rec.phase_x > 0) {
@@ -300,13 +359,21 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
                              col_phase[x];
           if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) != 0) {
             uint32_t colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
-            if (run.tint != 0) {
-              colour = compose_tint(colour, run.colour, 255);
-              compose_note_palette_use(run.index);
-            }
-            if (run.prepared_mode == 1 || colour >> 24 == 255) {
+            if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
+            const int32_t mode = run.prepared_mode;
+            const uint32_t alpha = colour >> 24;
+            if (mode == kComposeBlendOpaque || (mode == kComposeBlendNormal && alpha == 255)) {
               write(colour & 0xFFFFFF);
               record(3, colour & 0xFFFFFF, 0);
+              band->composed += 1;
+              continue;
+            }
+            // Added and multiplied colours lie over the destination pixel; beneath a translucent
+            // normal one the layers below are looked for pixel by pixel.
+            if (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) {
+              const uint32_t result = blend(colour, mode, current);
+              write(result);
+              record(3, result, alpha < 255 ? 1 : 0);
               band->composed += 1;
               continue;
             }
@@ -314,6 +381,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       }
 
+      pixel_record();
       int32_t drawn = 0, mode = 0;
       uint32_t colour = 0;
       if (kind == 3) {
@@ -447,6 +515,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       record(3, result, mode != 1 && alpha < 255 ? 1 : 0);
       band->composed += 1;
     }
+    keep_run(run);
     // The city labels over the row's finished colours.
     for (int32_t i = 0; i < labelled_count; ++i) {
       const BandLabelPixel& l = labelled[i];

@@ -53,10 +53,7 @@ int32_t phase_of(uint32_t fraction, const uint32_t* fractions, int32_t n) {
 
 // The asked-for tint towards the game colour at full strength; tint 2 also fades.
 uint32_t tinted(uint32_t colour, const ComposePixel* pixel) {
-  if (pixel->tint == 0) return colour;
-  compose_note_palette_use(pixel->palette_index1 - 1);
-  colour = compose_tint(colour, pixel->game_colour, 256);
-  return pixel->tint == 2 ? compose_fade(colour) : colour;
+  return compose_tag_tint(colour, pixel->tint, pixel->game_colour, pixel->palette_index1 - 1);
 }
 
 uint32_t memo_stripe(const ComposeMemoEntry* entry) {
@@ -104,9 +101,10 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
         prepared_colour = &r->colours[cell];
         prepared_flag = &r->flags[cell];
         if (std::atomic_ref<uint8_t>(*prepared_flag).load(std::memory_order_acquire) != 0) {
+          // Kept untinted, as the memo keeps it: the tint is the pixel's, not the picture's.
           *drawn = 1;
           *mode = asset->blend;
-          return std::atomic_ref<uint32_t>(*prepared_colour).load(std::memory_order_relaxed);
+          return tinted(std::atomic_ref<uint32_t>(*prepared_colour).load(std::memory_order_relaxed), pixel);
         }
       }
     }
@@ -327,6 +325,13 @@ const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const
   *units_x = ux;
   *units_y = uy;
   return asset;
+}
+
+uint32_t compose_tag_tint(uint32_t colour, int32_t tint, uint32_t game_colour, int32_t palette_index) {
+  if (tint == 0) return colour;
+  compose_note_palette_use(palette_index);
+  colour = compose_tint(colour, game_colour, 256);
+  return tint == 2 ? compose_fade(colour) : colour;
 }
 
 uint32_t compose_tag_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,

@@ -22,6 +22,9 @@ const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const
 // without a rectangle always does. picture_id is the game picture's id.
 const PackAsset* compose_asset_at(const PackState* pack, int32_t picture_id, int32_t x, int32_t y, int32_t* index);
 
+// A picture colour tinted as the pack's answer for the game pixel asks (0 none, 1 towards the game
+// colour, 2 also faded), noting the palette use; every path of a picture pixel tints alike.
+uint32_t compose_tag_tint(uint32_t colour, int32_t tint, uint32_t game_colour, int32_t palette_index);
 uint32_t compose_tag_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
                             int32_t* mode);
 uint32_t compose_tagged_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t palette_index,

@@ -14,6 +14,7 @@
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_routines.h"
@@ -131,6 +132,26 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
   return r.state.load() > 0 ? &r : nullptr;
 }
 
+namespace {
+
+// The record's cell of the tag's picture pixel, once the asset is known to be prepared.
+ComposePrepared* prepared_cell(const PackAsset* asset, int32_t index, ComposePrepared* r, uint32_t tag, int32_t* offset,
+                               int32_t* mode) {
+  ComposeRecord& rec = compose_self();
+  if (r == nullptr) return nullptr;
+  const int32_t x = static_cast<int32_t>((tag >> 10) & 2047), y = static_cast<int32_t>(tag & 1023);
+  if (x < r->x0 || y < r->y0 || x >= r->x0 + r->width || y >= r->y0 + r->state.load()) return nullptr;
+  if (asset->starts_at_first_draw != 0 && index < rec.asset_first_use_count) {
+    uint64_t zero = 0;
+    rec.asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(rec.anim_clock) + 1);
+  }
+  *mode = asset->blend;
+  *offset = ((y - r->y0) * rec.phase_y * r->width + (x - r->x0)) * rec.phase_x;
+  return r;
+}
+
+}  // namespace
+
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode) {
   ComposeRecord& rec = compose_self();
@@ -142,19 +163,52 @@ ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const 
   if (asset != nullptr && index == rec.walls_asset.load(std::memory_order_relaxed) &&
       compose_citywin_contains(pixel->game_x, pixel->game_y) != 0)
     return nullptr;
-  if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0 || asset->blend >= 2 || ux != 1 || uy != 1)
+  if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0 || ux != 1 || uy != 1)
     return nullptr;
-  ComposePrepared* r = compose_prepared_record(asset, index, slot);
-  if (r == nullptr) return nullptr;
-  const int32_t x = static_cast<int32_t>((tag >> 10) & 2047), y = static_cast<int32_t>(tag & 1023);
-  if (x < r->x0 || y < r->y0 || x >= r->x0 + r->width || y >= r->y0 + r->state.load()) return nullptr;
-  if (asset->starts_at_first_draw != 0 && index < rec.asset_first_use_count) {
-    uint64_t zero = 0;
-    rec.asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(rec.anim_clock) + 1);
+  return prepared_cell(asset, index, compose_prepared_record(asset, index, slot), tag, offset, mode);
+}
+
+ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
+                                          ComposePreparedLast* last, int32_t* offset, int32_t* mode) {
+  ComposeRecord& rec = compose_self();
+  if (rec.caches_off != 0 || rec.places.cover_count > 0) return nullptr;
+  if (pack->glyph_font_count > 0 && compose_text_mask_at(pixel->game_x, pixel->game_y) != 0) return nullptr;
+  const int32_t slot = static_cast<int32_t>((tag >> 21) & 255);
+  if (slot != last->slot) {
+    const auto* picture = reinterpret_cast<const PackProvPicture*>(pack_routines.prov_picture(slot));
+    *last = ComposePreparedLast{slot, picture != nullptr ? picture->id : -1, -1, nullptr, -1};
+    if (last->picture_id >= 0 && last->picture_id < pack->pic_count) {
+      const PackPicRun& run = pack->pic_runs[last->picture_id];
+      if (run.count > 0) last->first = pack->asset_index[run.start];
+    }
   }
-  *mode = asset->blend;
-  *offset = ((y - r->y0) * rec.phase_y * r->width + (x - r->x0)) * rec.phase_x;
-  return r;
+  if (last->picture_id < 0) return nullptr;
+  const int32_t gx = pixel->game_x, gy = pixel->game_y;
+  const int32_t x = compose_tag_picture_x(tag), y = compose_tag_picture_y(tag);
+  // The first asset of the picture answers every point its rectangle holds.
+  int32_t index = last->first;
+  const PackAsset* asset = index >= 0 ? &pack->assets[index] : nullptr;
+  if (asset == nullptr || (asset->w != 0 && (x < asset->x || y < asset->y || x >= asset->x + asset->w || y >= asset->y + asset->h)))
+    asset = compose_asset_at(pack, last->picture_id, x, y, &index);
+  if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0) return nullptr;
+  if (index == rec.walls_asset.load(std::memory_order_relaxed) && compose_citywin_contains(gx, gy) != 0)
+    return nullptr;
+  // One picture pixel a game pixel: the next pixel on each axis shows the next picture pixel (the
+  // step is the neighbour's whenever it gives one), or the step is measured in full.
+  const uint32_t* plane = compose_thread().pixel_plane1 == 0 ? rec.mirror_tags : rec.mirror_tags_aux;
+  const bool picture_tag = compose_tag_kind(tag) == 1 && plane != nullptr;
+  const bool next_x = picture_tag && compose_tag_picture_x(tag) < 2047 && gx + 1 < rec.mirror_width && gy < rec.mirror_height && gx >= -1 && gy >= 0 &&
+                      plane[int64_t{gy} * rec.mirror_width + gx + 1] == tag + (1u << 10);
+  const bool next_y = picture_tag && compose_tag_picture_y(tag) < 1023 && gy + 1 < rec.mirror_height && gx < rec.mirror_width && gx >= 0 && gy >= -1 &&
+                      plane[int64_t{gy + 1} * rec.mirror_width + gx] == tag + 1u;
+  if ((!next_x && compose_neighbour_step(tag, gx, gy, 1, 0) != 1) ||
+      (!next_y && compose_neighbour_step(tag, gx, gy, 0, 1) != 1))
+    return nullptr;
+  if (index != last->index) {
+    last->index = index;
+    last->record = compose_prepared_record(asset, index, slot);
+  }
+  return prepared_cell(asset, index, last->record, tag, offset, mode);
 }
 
 int32_t compose_is_mask_asset(const PackAsset* asset) {

@@ -51,6 +51,20 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 struct ComposePixel;
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode);
+// What the band composer's last prepared lookup learnt of a picture slot: its picture, and the
+// record of the asset it found there. Valid for one band: nothing it rests on changes while the
+// bands run.
+struct ComposePreparedLast {
+  int32_t slot = -1;
+  int32_t picture_id = -1;  // -1: no picture in the slot
+  int32_t index = -1;       // the asset whose record is kept
+  ComposePrepared* record = nullptr;
+  int32_t first = -1;  // the picture's first asset
+};
+// compose_prepared_at's answer, found without the tag lookup's cache: the picture of the slot and
+// the asset's record are kept in last from one run of the band to the next.
+ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
+                                          ComposePreparedLast* last, int32_t* offset, int32_t* mode);
 
 int32_t compose_is_mask_asset(const PackAsset* asset);
 // The 9 x 9 maximum of the red channel of the asset's image, built once per image; null when the

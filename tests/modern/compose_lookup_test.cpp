@@ -48,14 +48,17 @@ class ComposeLookup : public ComposeSceneTest {
     p.dest_y = y * 2;
     return p;
   }
-  // Every picture pixel at both phases of a view shown twice as large.
-  std::vector<uint32_t> colours_over_picture() {
+  // Every picture pixel at both phases of a view shown twice as large, with the pack's tint.
+  std::vector<uint32_t> colours_over_picture(int32_t tint = 0) {
     std::vector<uint32_t> out;
     for (int32_t y = 0; y < 24; ++y)
       for (int32_t x = 0; x < 32; ++x)
         for (uint32_t fy : {16384u, 49152u})
           for (uint32_t fx : {16384u, 49152u}) {
             ComposePixel p = pixel_at(x, y, fx, fy, 0.5);
+            p.tint = tint;
+            p.game_colour = 0x00C08040u;
+            p.palette_index1 = 10;
             int32_t drawn = 0, mode = 0;
             out.push_back(compose_tag_colour(pack.state(), scene_picture_tag(kLookupSlot, x, y), &p, &drawn, &mode));
             EXPECT_EQ(drawn, 1);
@@ -115,6 +118,29 @@ TEST_F(ComposeLookup, PreparedMemoAndPlainPathsAgree) {
   EXPECT_EQ(compose_prepared_at(pack.state(), scene_picture_tag(kLookupSlot, 5, 2), &p, &offset, &mode), &r);
   EXPECT_EQ(offset, (2 * 2 * 32 + 5) * 2);
   EXPECT_EQ(mode, 0);
+}
+
+// A tinted pixel's colour is the same whichever cache answers: the records keep the picture's own
+// colour and every answer is tinted for the pixel asking.
+TEST_F(ComposeLookup, TintedPixelsAgreeOnEveryPath) {
+  picture_asset();
+  const ViewMapping twice = compose_test_view(640, 480, 1280, 960);
+  for (int32_t tint : {1, 2}) {
+    SCOPED_TRACE(tint);
+    compose_self().caches_off = 1;
+    const std::vector<uint32_t> plain = colours_over_picture(tint);
+    compose_self().caches_off = 0;
+    EXPECT_NE(plain, colours_over_picture(0)) << "the tint shows";
+    compose_prepared_free();
+    compose_self().phase_scale_x = compose_self().phase_scale_y = 0;
+    compose_memo_tick();
+    EXPECT_EQ(colours_over_picture(tint), plain) << "memo stored";
+    EXPECT_EQ(colours_over_picture(tint), plain) << "memo read";
+    compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
+    EXPECT_EQ(colours_over_picture(tint), plain) << "record stored";
+    EXPECT_EQ(colours_over_picture(tint), plain) << "record read";
+    EXPECT_NE(colours_over_picture(0), plain) << "the record holds the picture's own colour";
+  }
 }
 
 // The next compositor makes its own phase tables: until then the last one's scale makes no records.

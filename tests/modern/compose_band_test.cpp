@@ -1,0 +1,191 @@
+// The band composer's prepared pictures against its general path: pictures of every blend mode, at
+// every tint the pack can ask for, give the same pixels and the same reuse records whether each
+// pixel is sampled afresh, composed while its prepared cell is filled, or taken from the cell, and
+// whether one thread or the pool fills the cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "host/host_pool.h"
+#include "modern/compose/compose_colour.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_record.h"
+#include "modern/compose/compose_state.h"
+#include "support/compose_scene_fixture.h"
+#include "support/compose_view.h"
+
+namespace {
+
+struct BandBlendCase {
+  const char* name;
+  int32_t blend;
+  uint32_t alpha;  // of every pixel of the asset's image
+};
+
+constexpr BandBlendCase kBandBlendCases[] = {
+    {"normal opaque", kComposeBlendNormal, 0xFF}, {"normal translucent", kComposeBlendNormal, 0x80},
+    {"opaque", kComposeBlendOpaque, 0x60},        {"add", kComposeBlendAdd, 0x90},
+    {"add whole", kComposeBlendAdd, 0xFF},        {"multiply", kComposeBlendMultiply, 0xC0},
+};
+constexpr int32_t kBandCaseCount = static_cast<int32_t>(sizeof kBandBlendCases / sizeof kBandBlendCases[0]);
+
+// What a compose leaves: the frame and every reuse plane (the tick left out of the words).
+struct BandComposed {
+  std::vector<uint32_t> frame, words;
+  std::vector<int32_t> colours;
+  std::vector<uint8_t> reach, text_run;
+  bool operator==(const BandComposed&) const = default;
+};
+
+class ComposeBandPaths : public ComposeSceneTest {
+ protected:
+  static constexpr int32_t kW = 56, kH = 20;
+
+  void TearDown() override {
+    parallel_set_cap(0);
+    ComposeSceneTest::TearDown();
+  }
+  // One 8 x 20 picture per case, each replaced by a 16 x 40 gradient of the case's alpha.
+  void add_assets() {
+    for (int32_t i = 0; i < kBandCaseCount; ++i) {
+      const BandBlendCase& k = kBandBlendCases[i];
+      const int32_t im = pack.add_image(16, 40, [&k](int32_t x, int32_t y) {
+        return k.alpha << 24 | uint32_t(x * 15) << 16 | uint32_t(y * 6) << 8 | uint32_t((x * y) & 0xFF);
+      });
+      const int32_t a = pack.add_asset(10 + i, im);
+      pack.asset(a).blend = k.blend;
+      pack.set_prov_picture(i + 1, 10 + i, 8, kH);
+    }
+  }
+  // The pictures side by side at (ox, oy), tinted as asked.
+  static void draw_at(ComposeScene& scene, int32_t ox, int32_t oy) {
+    for (int32_t i = 0; i < kBandCaseCount; ++i)
+      scene.picture(i + 1, Rect{ox + 8 * i, oy, ox + 8 * i + 8, oy + kH}, uint8_t(30 + 9 * i));
+    // The first picture again, drawn at half its width: two picture pixels a game pixel, which
+    // the prepared cells of the full-size drawing do not show.
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < 4; ++x)
+        scene.put(ox + 48 + x, oy + y, uint8_t(30 + (x + y) % 7), scene_picture_tag(1, 2 * x, y));
+  }
+  void draw(ComposeScene& scene, int32_t tint) {
+    pack.resolve_mode = tint;
+    pack.install();
+    for (int32_t oy = 0; oy < scene.height(); oy += kH)
+      for (int32_t ox = 0; ox < scene.width(); ox += kW) draw_at(scene, ox, oy);
+    scene.frame();
+  }
+
+  static BandComposed compose(ComposeScene& scene, const ViewMapping& view) {
+    compose_request_full("test");
+    const int32_t fw = view.out_w, fh = view.out_h;
+    ComposeSceneTarget t(scene, view, fw, fh);
+    compose_scene_whole(t, view);
+    BandComposed out;
+    out.frame = t.frame;
+    const ComposeRecord& rec = compose_self();
+    const size_t n = size_t(fw) * fh;
+    if (rec.reuse_word != nullptr) {
+      for (size_t i = 0; i < n; ++i) out.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
+      out.colours.assign(rec.reuse_colour, rec.reuse_colour + n);
+      out.reach.assign(rec.reuse_reach, rec.reuse_reach + n);
+      out.text_run.assign(rec.reuse_text_run, rec.reuse_text_run + n);
+    }
+    return out;
+  }
+};
+
+// The same, for the pool's tests.
+class ComposeBandPathsParallel : public ComposeBandPaths {};
+
+}  // namespace
+
+TEST_F(ComposeBandPaths, PreparedPicturesOfEveryBlendModeGiveTheGeneralPathsPixelsAndRecords) {
+  constexpr int32_t fw = 2 * kW, fh = 2 * kH;
+  const ViewMapping view = compose_test_view(kW, kH, fw, fh);
+  add_assets();
+  for (int32_t tint : {0, 1, 2}) {
+    SCOPED_TRACE(tint);
+    restart();
+    ComposeScene scene(kW, kH);
+    draw(scene, tint);
+    // Every pixel sampled afresh: the caches off.
+    compose_self().caches_off = 1;
+    const BandComposed general = compose(scene, view);
+    compose_self().caches_off = 0;
+    // The general path fills the prepared cells, then every pixel is taken from them.
+    const BandComposed filling = compose(scene, view);
+    const BandComposed prepared = compose(scene, view);
+    ASSERT_NE(compose_self().prepared, nullptr);
+    for (int32_t i = 0; i <= kBandCaseCount; ++i) {
+      SCOPED_TRACE(i < kBandCaseCount ? kBandBlendCases[i].name : "half width");
+      for (int32_t y = 0; y < fh; ++y)
+        for (int32_t x = 16 * i; x < 16 * i + (i < kBandCaseCount ? 16 : 8); ++x) {
+          const size_t at = size_t(y) * fw + x;
+          ASSERT_EQ(filling.frame[at], general.frame[at]) << x << "," << y;
+          ASSERT_EQ(prepared.frame[at], general.frame[at]) << x << "," << y;
+          ASSERT_EQ(prepared.words[at], filling.words[at]) << x << "," << y;
+          ASSERT_EQ(prepared.colours[at], filling.colours[at]) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(prepared == filling);
+    // The scene shows its pack: no column is left as the game drew it.
+    ComposeSceneTarget plain(scene, view, fw, fh);
+    for (int32_t i = 0; i < kBandCaseCount; ++i) EXPECT_NE(general.frame[16 * i + 3], plain.frame[16 * i + 3]);
+  }
+}
+
+// Nine copies of the pictures shown three times as large, so that the compose runs in bands and
+// the bands fill the cells of the same pictures at once.
+TEST_F(ComposeBandPathsParallel, EveryPoolSizeFillsAndTakesTheCellsOfOneThread) {
+  const ViewMapping view = compose_test_view(3 * kW, 3 * kH, 9 * kW, 9 * kH);
+  add_assets();
+  std::vector<BandComposed> one;
+  for (int32_t threads : {1, 2, 3, 0}) {
+    SCOPED_TRACE(threads);
+    restart();
+    parallel_set_cap(threads);
+    ComposeScene scene(3 * kW, 3 * kH);
+    draw(scene, 2);
+    std::vector<BandComposed> got;
+    got.push_back(compose(scene, view));
+    got.push_back(compose(scene, view));
+    if (threads == 1) {
+      one = got;
+      EXPECT_EQ(one[1], one[0]);
+      continue;
+    }
+    EXPECT_TRUE(got[0] == one[0]) << "filling";
+    EXPECT_TRUE(got[1] == one[1]) << "taken";
+  }
+}
+
+// What a band learnt of a source row's runs holds for its own compose only: the same rows composed
+// again after the game drew there show the new drawing.
+TEST_F(ComposeBandPaths, TheSameRowsComposedAgainAfterTheGameDrewThereShowTheNewDrawing) {
+  constexpr int32_t fw = 2 * kW, fh = 2 * kH;
+  const ViewMapping view = compose_test_view(kW, kH, fw, fh);
+  add_assets();
+  restart();
+  ComposeScene scene(kW, kH);
+  draw(scene, 0);
+  ComposeSceneTarget t(scene, view, fw, fh);
+  compose_scene_whole(t, view);
+  Rect rows{0, 10, fw, 12};  // the output rows of source row 5
+  compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &rows);
+  // The second picture over the first one's part of row 5.
+  scene.picture(2, Rect{0, 5, 8, 6}, 40, 0, 5);
+  const Rect damage{0, 5, 8, 6};
+  scene.frame(&damage);
+  ComposeSceneTarget again(scene, view, fw, fh);
+  t.surface_pixels = again.surface_pixels;
+  t.surface.pixels = t.surface_pixels.data();
+  std::copy(again.frame.begin() + 10 * fw, again.frame.begin() + 12 * fw, t.frame.begin() + 10 * fw);
+  rows = Rect{0, 10, fw, 12};
+  compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &rows);
+  const std::vector<uint32_t> whole = from_scratch(
+      scene, [&](ComposeScene& s) { draw(s, 0); s.picture(2, Rect{0, 5, 8, 6}, 40, 0, 5); }, view, fw, fh);
+  for (int32_t y = 10; y < 12; ++y)
+    for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(t.frame[size_t(y) * fw + x], whole[size_t(y) * fw + x]) << x << "," << y;
+}

@@ -24,6 +24,7 @@
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
 #include "present/pres_controller.h"
@@ -34,6 +35,18 @@ static_assert(sizeof(ComposeSampler) == 16);
 namespace {
 
 constexpr uint32_t kSampleStripe = 2;
+
+// A thread's last sampler of a compose pass. Animated terrain asks for the same sampler pixel after
+// pixel, and the table's lock made the bands queue on one another; the table only grows within a
+// pass, so the index found stays the table's answer until the pass ends or the table is cleared.
+struct SamplesLastFound {
+  uint64_t record = 0, pass = 0;
+  uint32_t cleared = 0;
+  int32_t image = 0, variant = 0;
+  double footprint_x = 0, footprint_y = 0;
+  int32_t sampler = 0;
+};
+thread_local SamplesLastFound samples_last_found;
 
 void allocate_planes(int32_t w, int32_t h) {
   ComposeRecord& rec = compose_self();
@@ -90,11 +103,21 @@ void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, 
   const uint64_t when = due == -1 ? q.due : static_cast<uint64_t>(due);
   int32_t sampler = 0;
   if (not_reproducible == 0) {
-    const bool pool = rec.on_pool != 0;
-    if (pool) host_stripe_lock(kSampleStripe);
-    if (rec.sample_slots == nullptr) allocate_planes(frame_w, frame_h);
-    sampler = compose_sampler_find(q.image, q.variant, q.footprint_x, q.footprint_y);
-    if (pool) host_stripe_unlock(kSampleStripe);
+    SamplesLastFound& last = samples_last_found;
+    const uint64_t pass = compose_layer_pass();
+    if (pass != 0 && last.pass == pass && last.record == rec.serial && last.cleared == rec.samplers_cleared &&
+        last.image == q.image && last.variant == q.variant && last.footprint_x == q.footprint_x &&
+        last.footprint_y == q.footprint_y && rec.sample_slots != nullptr) {
+      sampler = last.sampler;
+    } else {
+      const bool pool = rec.on_pool != 0;
+      if (pool) host_stripe_lock(kSampleStripe);
+      if (rec.sample_slots == nullptr) allocate_planes(frame_w, frame_h);
+      sampler = compose_sampler_find(q.image, q.variant, q.footprint_x, q.footprint_y);
+      const uint32_t cleared = rec.samplers_cleared;
+      if (pool) host_stripe_unlock(kSampleStripe);
+      last = SamplesLastFound{rec.serial, pass, cleared, q.image, q.variant, q.footprint_x, q.footprint_y, sampler};
+    }
   }
   const int32_t x = pixel->dest_x, y = pixel->dest_y;
   if (not_reproducible != 0 || sampler == 0 || rec.sample_width != frame_w || rec.sample_height != frame_h || x < 0 ||
@@ -124,6 +147,7 @@ void compose_sample_reset() {
   compose_grid_mark_all(kGridStale);
   if (rec.samplers != nullptr) std::memset(rec.samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
   rec.sampler_count = 0;
+  ++rec.samplers_cleared;
   rec.redraw_rect = Rect{0, 0, 0, 0};
   rec.redraw_pending = 0;
 }
@@ -145,6 +169,7 @@ void compose_sample_free() {
   compose_sample_free_planes();
   host_free(rec.samplers);
   rec.samplers = nullptr;
+  ++rec.samplers_cleared;
   rec.sampler_count = 0;
   rec.redraw_rect = Rect{0, 0, 0, 0};
   rec.redraw_pending = 0;

@@ -29,6 +29,7 @@ struct ComposeSamplesPart {
   uint32_t* sample_colour{};  // the final colour, 0x00RRGGBB
   ComposeSampler* samplers{};
   int32_t sampler_count{};
+  uint32_t samplers_cleared{};  // counts the table's clearings, so that no thread keeps an index across one
 };
 
 uint16_t compose_fixed_11(double v);

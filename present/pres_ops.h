@@ -58,6 +58,9 @@ struct PresentationOps {
   int32_t (*saves_wants_key)(void* context, const InputEvent* event) = nullptr;  // null: 0
   void (*saves_close)(void* context) = nullptr;                            // null: nothing
   int32_t (*saves_stays)(void* context) = nullptr;                         // null: 1
+  // 1 while the style's picture stands where the game's windows are, so the host's input is the
+  // presentation's to route (null: 0).
+  int32_t (*holds_input)(void* context) = nullptr;
 };
 
 enum PresKind : int32_t {

@@ -72,6 +72,7 @@ const PresentationOps kMuxRecord{
       return mux().shown->saves_mode(mux().shown->engine) == state ? dos_mux_saves_open() : 0;
     },
     .saves_close = [](void*) { dos_mux_saves_close(); },
+    .holds_input = [](void*) { return mux().shown->frame_held(mux().shown->engine); },
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Input routing and the saved-game screens of the presentations. A presentation that redraws the
 // game in another edition's look moves the game's controls, so its own translator turns a click
 // on its picture into one on the game's control; the routing picks that translator by the
-// event's target, asking each style's record, never naming the style. The saved-game screens run inside the host's modal loop; key releases that a
-// screen ate are queued and handed to the game afterwards, so no key stays down in the game.
+// event's target, asking each style's record, never naming the style. The saved-game screens run
+// inside the host's modal loop; key releases that a screen ate are queued and handed to the game
+// afterwards, so no key stays down in the game.
 #include "present/pres_route.h"
 
 #include <cstring>
@@ -308,7 +309,9 @@ int32_t pres_route_text(InputEvent* out, int32_t capacity) {
     for (; at > 0 && polled[at - 1]->idle_turn > r->idle_turn; --at) polled[at] = polled[at - 1];
     polled[at] = r;
   }
-  for (int32_t i = 0; i < count && n < capacity; ++i) add(polled[i]->poll_input(polled[i]->context, out + n, capacity - n));
+  for (int32_t i = 0; i < count && n < capacity; ++i) {
+    add(polled[i]->poll_input(polled[i]->context, out + n, capacity - n));
+  }
   if (n < capacity) {
     // The DOS instance's own input goes to the game without telling its title screens.
     int32_t typed = pres_input_handlers().pending(out + n, capacity - n, w16_virtual_us());

@@ -189,6 +189,7 @@ const PresentationOps pres_windows_ops = {
     .saves_wants_key = [](void*, const InputEvent* event) { return modern_routines.startup_wants(event); },
     .saves_close = [](void*) { modern_routines.startup_finish(); },
     .saves_stays = [](void*) { return modern_routines.compose_is_on(); },
+    .own_screen_shown = [](void*) { return startup_runs() ? 1 : 0; },
 };
 
 PresHostSlots pres_host_slots;

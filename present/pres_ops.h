@@ -61,6 +61,9 @@ struct PresentationOps {
   // 1 while the style's picture stands where the game's windows are, so the host's input is the
   // presentation's to route (null: 0).
   int32_t (*holds_input)(void* context) = nullptr;
+  // 1 while the style shows a screen of its own that fills the window in place of the game's
+  // (a full-screen scene, the Modern startup's screens), which the layout frames alone (null: 0).
+  int32_t (*own_screen_shown)(void* context) = nullptr;
 };
 
 enum PresKind : int32_t {

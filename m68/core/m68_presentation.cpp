@@ -62,6 +62,7 @@ int32_t m68_pres_saves_wants_key(void* context, const InputEvent* event) {
 }
 void m68_pres_saves_close(void* context) { m68_saves_finish_of(m68_pres_number(context)); }
 int32_t m68_pres_holds_input(void* context) { return m68_window_scene_shown(m68_pres_edition_of(context)); }
+int32_t m68_pres_own_screen_shown(void* context) { return m68_scene_full_screen(m68_pres_edition_of(context)); }
 
 // idle_turn: the controller polls the Atari ST's idle input before the Amiga's.
 PresentationOps m68_pres_record(const char* name, M68Edition* edition, uint8_t idle_turn) {
@@ -93,6 +94,7 @@ PresentationOps m68_pres_record(const char* name, M68Edition* edition, uint8_t i
       .saves_close = m68_pres_saves_close,
       .saves_stays = nullptr,
       .holds_input = m68_pres_holds_input,
+      .own_screen_shown = m68_pres_own_screen_shown,
   };
 }
 

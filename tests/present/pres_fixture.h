@@ -94,6 +94,9 @@ struct FakePresentation {
       m68_routines.saves_finish(edition(c));
     }
   }
+  static int32_t own_screen_shown(void* c) {
+    return snes(c) ? snes_routines.own_screen_shown() : m68_routines.scene_full_screen(edition(c));
+  }
   static inline int32_t kinds[kPresRegistrySize] = {0, 1, 2, 3, 4};
   static constexpr PresentationOps record(int32_t kind) {
     const bool own_input = kind >= 2;
@@ -114,7 +117,8 @@ struct FakePresentation {
                            .saves_open = kind >= 1 ? saves_open : nullptr,
                            .saves_event = own_input ? saves_event : nullptr,
                            .saves_wants_key = own_input ? saves_wants_key : nullptr,
-                           .saves_close = kind >= 1 ? saves_close : nullptr};
+                           .saves_close = kind >= 1 ? saves_close : nullptr,
+                           .own_screen_shown = own_input ? own_screen_shown : nullptr};
   }
   static inline const PresentationOps records[kPresRegistrySize] = {record(0), record(1), record(2), record(3),
                                                                    record(4)};

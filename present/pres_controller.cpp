@@ -161,28 +161,47 @@ void pres_controller_clear() {
   pres_mag_state_clear();
 }
 
+// The Windows style's own input and saved-game screen are the Modern startup's; its idle input is
+// polled after every other style's, and its screen goes on only while the compositor shows Modern.
 const PresentationOps pres_windows_ops = {
-    "windows",
-    windows_available,
-    windows_reset,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    windows_follows_core_frames,
-    windows_surface_with_damage,
-    windows_surface,
-    windows_pointer_image,
-    nullptr,
-    windows_screen_kind,
-    nullptr,
-    nullptr,
-    nullptr,  // one instance: its routines read the controller
+    .name = "windows",
+    .available = windows_available,
+    .reset = windows_reset,
+    .follows_core_frames = windows_follows_core_frames,
+    .surface_with_damage = windows_surface_with_damage,
+    .surface = windows_surface,
+    .pointer_image = windows_pointer_image,
+    .screen_kind = windows_screen_kind,
+    .context = nullptr,  // one instance: its routines read the controller
+    .input_target = kScreenModernStartup,
+    .idle_turn = 4,
+    .wants_input = [](void*, const InputEvent* event) { return modern_routines.startup_wants_input(event); },
+    .translate_input = [](void*, const InputEvent* event, InputEvent* out, int32_t capacity) {
+      return modern_routines.startup_input(event, out, capacity);
+    },
+    .poll_input = [](void*, InputEvent* out, int32_t capacity) {
+      return modern_routines.startup_idle_input(out, capacity);
+    },
+    .saves_open = [](void*, int32_t state) {
+      return modern_routines.saves_state() == state ? modern_routines.saves_screen() : 0;
+    },
+    .saves_event = [](void*, const InputEvent* event, char* name) { return modern_routines.saves_event(event, name); },
+    .saves_wants_key = [](void*, const InputEvent* event) { return modern_routines.startup_wants(event); },
+    .saves_close = [](void*) { modern_routines.startup_finish(); },
+    .saves_stays = [](void*) { return modern_routines.compose_is_on(); },
+    .own_screen_shown = [](void*) { return startup_runs() ? 1 : 0; },
 };
 
 PresHostSlots pres_host_slots;
 
 const PresentationOps* pres_ops(int32_t kind) { return registered(kind) ? pres_ctl.registry[kind] : nullptr; }
+
+const PresentationOps* pres_installed_ops(int32_t kind) { return static_record(kind); }
+
+const PresentationOps* pres_record_in_force() {
+  const PresentationOps* ops = pres_ops(pres_ctl.active_kind);
+  return ops != nullptr ? ops : static_record(pres_ctl.active_kind);
+}
 
 const char* pres_kind_name(int32_t kind) {
   static const char* const kNames[] = {"windows", "dos", "amiga", "atarist", "snes", "modern"};

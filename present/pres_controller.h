@@ -158,6 +158,11 @@ extern const PresentationOps pres_windows_ops;
 int32_t pres_register_all();
 // The registry entry; null outside 0..4 or when not registered.
 const PresentationOps* pres_ops(int32_t kind);
+// The record a style installs, registered or not (a look that cannot run still owns its input
+// target and its saved-game screen); null outside 0..4 or when the style installed none.
+const PresentationOps* pres_installed_ops(int32_t kind);
+// The registry entry of the active kind, else the record that kind installed.
+const PresentationOps* pres_record_in_force();
 // "windows", "dos", "amiga", "atarist", "snes", "modern", else "?".
 const char* pres_kind_name(int32_t kind);
 int32_t pres_active_kind();

@@ -19,7 +19,6 @@
 #include "present/pres_show.h"
 #include "present/pres_siblings.h"
 #include "present/pres_window_list.h"
-#include "snes/snes_routines.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
@@ -554,11 +553,8 @@ int32_t pres_hold_game_end(int32_t max_w, int32_t max_h, int32_t* w, int32_t* h)
 uint32_t pres_layout_generation() { return ctl().layout_generation; }
 
 int32_t pres_full_screen_scene() {
-  const int32_t kind = ctl().active_kind;
-  if (m68_kind(kind)) return m68_routines.scene_full_screen(m68_edition()) != 0 ? 1 : 0;
-  if (kind == kKindSnes) return snes_routines.own_screen_shown() != 0 ? 1 : 0;
-  if (kind == kKindWindows) return modern_routines.startup_active() != 0 ? 1 : 0;
-  return 0;
+  const PresentationOps* r = pres_record_in_force();
+  return r != nullptr && r->own_screen_shown != nullptr && r->own_screen_shown(r->context) != 0 ? 1 : 0;
 }
 
 void pres_one_to_one_zoom_reset() {

@@ -1,4 +1,5 @@
 // PresentationOps: the fifteen routine slots (and their context) by which the controller drives a graphics style,
+// then what the controller asks of a style instead of naming it (its own input and saved-game screen),
 // the graphics kinds that name the styles, the screen kinds stamped into input events and the
 // pointer image a presentation hands out. Every presentation provides one static record.
 #pragma once
@@ -8,6 +9,7 @@
 
 struct WindowEvent;
 struct CallEvent;
+struct InputEvent;
 
 // 0x00RRGGBB, row after row.
 struct PointerImage {
@@ -39,6 +41,29 @@ struct PresentationOps {
   int32_t (*keep_native_aspect)(void* context) = nullptr;                     // null: 0
   int32_t (*in_gameplay)(void* context) = nullptr;                            // null: 0
   void* context = nullptr;  // the instance the slots serve; the controller only passes it on
+
+  // Input a style translates itself: events whose target is its input_target go to translate_input,
+  // and while wants_input says so, any event does. Idle input is polled in rising idle_turn.
+  uint8_t input_target = 0;  // 0: no target of its own
+  uint8_t idle_turn = 0;
+  int32_t (*wants_input)(void* context, const InputEvent* event) = nullptr;  // null: 0
+  int32_t (*translate_input)(void* context, const InputEvent* event, InputEvent* out,
+                             int32_t capacity) = nullptr;                    // null: 0 events
+  int32_t (*poll_input)(void* context, InputEvent* out, int32_t capacity) = nullptr;  // null: 0 events
+  // The style's own saved-game screen. saves_open opens it when the game's saved-game state is the
+  // one given (1: opened); saves_event is null where the screen is the DOS picker, which takes the
+  // picker's commands; saves_stays says whether the screen goes on while its record is in force.
+  int32_t (*saves_open)(void* context, int32_t state) = nullptr;           // null: never opens
+  int32_t (*saves_event)(void* context, const InputEvent* event, char* name) = nullptr;
+  int32_t (*saves_wants_key)(void* context, const InputEvent* event) = nullptr;  // null: 0
+  void (*saves_close)(void* context) = nullptr;                            // null: nothing
+  int32_t (*saves_stays)(void* context) = nullptr;                         // null: 1
+  // 1 while the style's picture stands where the game's windows are, so the host's input is the
+  // presentation's to route (null: 0).
+  int32_t (*holds_input)(void* context) = nullptr;
+  // 1 while the style shows a screen of its own that fills the window in place of the game's
+  // (a full-screen scene, the Modern startup's screens), which the layout frames alone (null: 0).
+  int32_t (*own_screen_shown)(void* context) = nullptr;
 };
 
 enum PresKind : int32_t {

@@ -6,8 +6,6 @@
 
 #include <cstring>
 
-#include "dos/dos_routines.h"
-#include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
 #include "present/core_snapshot.h"
 #include "present/pres_controller.h"
@@ -116,12 +114,8 @@ int32_t pres_core_has_capture() { return core_capture_window() != 0 ? 1 : 0; }
 
 int32_t pres_wants_input() {
   if (pres_ctl.layout_suspended) return 1;
-  const int32_t kind = pres_ctl.active_kind;
-  if (kind == kKindAmiga || kind == kKindAtarist) {
-    return m68_routines.window_scene_shown(kind == kKindAtarist ? kM68Atarist : kM68Amiga) != 0 ? 1 : 0;
-  }
-  if (kind == kKindDos) return dos_routines.frame_held() != 0 ? 1 : 0;
-  return 0;
+  const PresentationOps* r = pres_record_in_force();
+  return r != nullptr && r->holds_input != nullptr && r->holds_input(r->context) != 0 ? 1 : 0;
 }
 
 void pres_set_frame_parts(const Rect* rects, int32_t count, int32_t exact) {

@@ -1,20 +1,19 @@
 // Input routing and the saved-game screens of the presentations. A presentation that redraws the
 // game in another edition's look moves the game's controls, so its own translator turns a click
 // on its picture into one on the game's control; the routing picks that translator by the
-// event's target. The saved-game screens run inside the host's modal loop; key releases that a
-// screen ate are queued and handed to the game afterwards, so no key stays down in the game.
+// event's target, asking each style's record, never naming the style. The saved-game screens run
+// inside the host's modal loop; key releases that a screen ate are queued and handed to the game
+// afterwards, so no key stays down in the game.
 #include "present/pres_route.h"
 
 #include <cstring>
 
 #include "dos/dos_routines.h"
 #include "host/host_translate.h"
-#include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
 #include "present/core_reentry.h"
 #include "present/pres_advance.h"
 #include "present/pres_controller.h"
-#include "snes/snes_routines.h"
 #include "w16/kernel/w16_clock.h"
 #include "zoom/zoom_routines.h"
 
@@ -35,12 +34,10 @@ constexpr uint16_t kVkF1 = 112;
 constexpr uint16_t kVkF12 = 123;
 constexpr uint32_t kReentrySaves = 5;  // names the saved-game calls to the reentry diagnostics
 
-enum Screen : int32_t { kScreenNone = 0, kScreenDos = 1, kScreenAmiga = 2, kScreenAtari = 3, kScreenSnes = 4,
-                        kScreenModern = 5 };
-
 struct RouteState {
   uint32_t unknown_targets = 0;
-  int32_t screen = kScreenNone;
+  const PresentationOps* screen = nullptr;  // the record whose saved-game screen is open
+  int32_t screen_kind = 0;                  // the registry slot it was in force at
   int32_t alt = 0;
   uint8_t held[256] = {};
   InputEvent release[256] = {};  // the pending release of each virtual key
@@ -51,9 +48,21 @@ struct RouteState {
 };
 RouteState rs;
 
-bool registered(int32_t kind) { return pres_ops(kind) != nullptr; }
 bool key_event(const InputEvent& e) { return e.kind == kInputKeyDown || e.kind == kInputKeyUp; }
-bool native_screen() { return rs.screen >= kScreenAmiga && rs.screen <= kScreenModern; }
+// A screen of the style's own; the DOS picker's takes the picker's commands instead.
+bool native_screen() { return rs.screen != nullptr && rs.screen->saves_event != nullptr; }
+
+// The registry in the order the styles answer for input: slot 0, the Windows style with the Modern
+// startup's screens, answers last.
+const PresentationOps* answering(int32_t turn) { return pres_ops((turn + 1) % kPresRegistrySize); }
+const PresentationOps* installed_answering(int32_t turn) { return pres_installed_ops((turn + 1) % kPresRegistrySize); }
+
+bool wants(const PresentationOps* r, const InputEvent& e) {
+  return r != nullptr && r->wants_input != nullptr && r->wants_input(r->context, &e) != 0;
+}
+int32_t translate(const PresentationOps* r, const InputEvent& e, InputEvent* out, int32_t capacity) {
+  return r->translate_input != nullptr ? r->translate_input(r->context, &e, out, capacity) : 0;
+}
 
 void queue_release(const InputEvent& e) {
   const uint8_t vk = static_cast<uint8_t>(e.vk);
@@ -67,30 +76,31 @@ void queue_release(const InputEvent& e) {
 
 // The native screens' key tests: a key one of them holds.
 bool screens_hold_key(const InputEvent& e) {
-  if (registered(kKindAmiga) && m68_routines.saves_wants_key(kM68Amiga, &e) != 0) return true;
-  if (registered(kKindAtarist) && m68_routines.saves_wants_key(kM68Atarist, &e) != 0) return true;
-  if (registered(kKindSnes) && snes_routines.saves_wants_key(&e) != 0) return true;
-  return modern_routines.startup_wants(&e) != 0;
+  for (int32_t turn = 0; turn < kPresRegistrySize; ++turn) {
+    const PresentationOps* r = answering(turn);
+    if (r != nullptr && r->saves_wants_key != nullptr && r->saves_wants_key(r->context, &e) != 0) return true;
+  }
+  return false;
 }
 
 int32_t through_copy(InputEvent* out, int32_t n, int32_t capacity) { return pres_input_copy(out, n, capacity); }
 
-// The translator of a presentation that wants input, in the order Amiga, Atari ST, SNES, Modern
-// startup; -1 when none wants it.
+// The translator of the first registered presentation that wants input; -1 when none wants it.
 int32_t wanting_translator(const InputEvent& e, InputEvent* out, int32_t capacity) {
-  if (registered(kKindAmiga) && m68_routines.wants_input(kM68Amiga, &e) != 0) {
-    return through_copy(out, m68_routines.translate_input(kM68Amiga, &e, out, capacity), capacity);
-  }
-  if (registered(kKindAtarist) && m68_routines.wants_input(kM68Atarist, &e) != 0) {
-    return through_copy(out, m68_routines.translate_input(kM68Atarist, &e, out, capacity), capacity);
-  }
-  if (registered(kKindSnes) && snes_routines.wants_input(&e) != 0) {
-    return through_copy(out, snes_routines.translate_input(&e, out, capacity), capacity);
-  }
-  if (modern_routines.startup_wants_input(&e) != 0) {
-    return through_copy(out, modern_routines.startup_input(&e, out, capacity), capacity);
+  for (int32_t turn = 0; turn < kPresRegistrySize; ++turn) {
+    const PresentationOps* r = answering(turn);
+    if (wants(r, e)) return through_copy(out, translate(r, e, out, capacity), capacity);
   }
   return -1;
+}
+
+// The record whose pictures stamp the target, registered or not; null for none.
+const PresentationOps* target_record(uint8_t target) {
+  for (int32_t turn = 0; turn < kPresRegistrySize; ++turn) {
+    const PresentationOps* r = installed_answering(turn);
+    if (r != nullptr && r->input_target == target && r->translate_input != nullptr) return r;
+  }
+  return nullptr;
 }
 
 // The picker command of one event for the DOS engine's saved-game picker: 1 with it, 0 when the
@@ -173,16 +183,7 @@ int32_t feed(const InputEvent& e, char* name) {
   if (native_screen()) {
     if (e.kind == kInputClose) return -1;
     if (pres_startup_any_wants_input(&e) != 0 || pres_startup_wants_input(&e) != 0) return 0;
-    switch (rs.screen) {
-      case kScreenModern:
-        return modern_routines.saves_event(&e, name);
-      case kScreenSnes:
-        return snes_routines.saves_event(&e, name);
-      case kScreenAtari:
-        return m68_routines.saves_event(kM68Atarist, &e, name);
-      default:
-        return m68_routines.saves_event(kM68Amiga, &e, name);
-    }
+    return rs.screen->saves_event(rs.screen->context, &e, name);
   }
   DosPickerCommand command{};
   const int32_t made = picker_command(e, &command);
@@ -197,69 +198,26 @@ int32_t finish() {
   // The screen is the active presentation's own: no throttle may hold its frames back.
   for (uint64_t& t : c.last_frame_us) t = 0;
   pres_advance_now(w16_virtual_us());
-  const int32_t kind = c.active_kind;
-  switch (rs.screen) {
-    case kScreenModern:
-      if (kind == kKindWindows && modern_routines.compose_is_on() != 0) return 0;
-      modern_routines.startup_finish();
-      return 2;
-    case kScreenSnes:
-      if (kind == kKindSnes) return 0;
-      snes_routines.saves_finish();
-      return 2;
-    case kScreenAtari:
-      if (kind == kKindAtarist) return 0;
-      m68_routines.saves_finish(kM68Atarist);
-      return 2;
-    case kScreenAmiga:
-      if (kind == kKindAmiga) return 0;
-      m68_routines.saves_finish(kM68Amiga);
-      return 2;
-    default:
-      if (kind == kKindDos) return 0;
-      dos_routines.mux_saves_close();
-      return 2;
-  }
+  const PresentationOps* s = rs.screen;
+  if (s == nullptr) return 2;
+  // The screen goes on while its style stays in force; a switch away finishes it.
+  if (s == pres_record_in_force() && (s->saves_stays == nullptr || s->saves_stays(s->context) != 0)) return 0;
+  if (s->saves_close != nullptr) s->saves_close(s->context);
+  return 2;
 }
 
 int32_t start(int32_t mode) {
   const int32_t wanted = mode == 0 ? 1 : 2;
-  rs.screen = kScreenNone;
-  int32_t started = 0;
-  int32_t screen = kScreenNone;
-  switch (pres_ctl.active_kind) {
-    case kKindWindows:
-      if (modern_routines.saves_state() == wanted) {
-        started = modern_routines.saves_screen();
-        screen = kScreenModern;
-      }
-      break;
-    case kKindSnes:
-      if (snes_routines.saves_state() == wanted && snes_routines.saves_wanted() != 0) {
-        started = snes_routines.saves_start();
-        screen = kScreenSnes;
-      }
-      break;
-    case kKindAtarist:
-    case kKindAmiga: {
-      const int32_t edition = pres_ctl.active_kind == kKindAtarist ? kM68Atarist : kM68Amiga;
-      if (m68_routines.saves_state(edition) == wanted) {
-        started = m68_routines.saves_start(edition);
-        screen = edition == kM68Atarist ? kScreenAtari : kScreenAmiga;
-      }
-      break;
-    }
-    case kKindDos:
-      if (dos_routines.mux_saves_state() == wanted) {
-        started = dos_routines.mux_saves_open();
-        rs.alt = 0;
-        screen = kScreenDos;
-      }
-      break;
-    default:
-      break;
+  rs.screen = nullptr;
+  rs.screen_kind = 0;
+  rs.alt = 0;
+  const PresentationOps* r = pres_record_in_force();
+  if (r == nullptr || r->saves_open == nullptr) return 0;
+  const int32_t started = r->saves_open(r->context, wanted);
+  if (started != 0) {
+    rs.screen = r;
+    rs.screen_kind = pres_ctl.active_kind;
   }
-  if (started != 0) rs.screen = screen;
   return started;
 }
 
@@ -327,15 +285,10 @@ int32_t pres_route_input(const InputEvent* event, InputEvent* out, int32_t capac
       return through_copy(out, h.translate(&e, out, capacity), capacity);
     case 4:
       return through_copy(out, h.region(&e, out, capacity), capacity);
-    case 5:
-      return through_copy(out, m68_routines.translate_input(kM68Amiga, &e, out, capacity), capacity);
-    case 6:
-      return through_copy(out, m68_routines.translate_input(kM68Atarist, &e, out, capacity), capacity);
-    case 7:
-      return through_copy(out, snes_routines.translate_input(&e, out, capacity), capacity);
-    case 8:
-      return through_copy(out, modern_routines.startup_input(&e, out, capacity), capacity);
     default:
+      if (const PresentationOps* r = target_record(e.target); r != nullptr) {
+        return through_copy(out, translate(r, e, out, capacity), capacity);
+      }
       ++rs.unknown_targets;
       return 0;
   }
@@ -345,10 +298,20 @@ int32_t pres_route_text(InputEvent* out, int32_t capacity) {
   if (out == nullptr || capacity < 1) return 0;
   int32_t n = pres_input_take(out, capacity);
   auto add = [&](int32_t produced) { n += through_copy(out + n, produced, capacity - n); };
-  if (n < capacity && registered(kKindAtarist)) add(m68_routines.poll_input(kM68Atarist, out + n, capacity - n));
-  if (n < capacity && registered(kKindAmiga)) add(m68_routines.poll_input(kM68Amiga, out + n, capacity - n));
-  if (n < capacity && registered(kKindSnes)) add(snes_routines.poll_input(out + n, capacity - n));
-  if (n < capacity) add(modern_routines.startup_idle_input(out + n, capacity - n));
+  // The registered styles' idle input in rising idle turn (a stable order: equal turns keep the
+  // registry's).
+  const PresentationOps* polled[kPresRegistrySize];
+  int32_t count = 0;
+  for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
+    const PresentationOps* r = pres_ops(kind);
+    if (r == nullptr || r->poll_input == nullptr) continue;
+    int32_t at = count++;
+    for (; at > 0 && polled[at - 1]->idle_turn > r->idle_turn; --at) polled[at] = polled[at - 1];
+    polled[at] = r;
+  }
+  for (int32_t i = 0; i < count && n < capacity; ++i) {
+    add(polled[i]->poll_input(polled[i]->context, out + n, capacity - n));
+  }
   if (n < capacity) {
     // The DOS instance's own input goes to the game without telling its title screens.
     int32_t typed = pres_input_handlers().pending(out + n, capacity - n, w16_virtual_us());
@@ -373,7 +336,8 @@ int32_t pres_input_take(InputEvent* out, int32_t capacity) {
   return n;
 }
 
-int32_t pres_dos_registered() { return registered(kKindDos) ? 1 : 0; }
+// The input handlers are the DOS instances' own: they take input only while the dos style is registered.
+int32_t pres_dos_registered() { return pres_ops(kKindDos) != nullptr ? 1 : 0; }
 
 uint32_t pres_unknown_targets() { return rs.unknown_targets; }
 
@@ -412,12 +376,13 @@ int32_t pres_startup_finish() {
 
 void pres_startup_end() {
   under_flag([] {
-    dos_routines.mux_saves_close();
-    m68_routines.saves_finish(kM68Amiga);
-    m68_routines.saves_finish(kM68Atarist);
-    snes_routines.saves_finish();
-    modern_routines.startup_finish();
-    rs.screen = kScreenNone;
+    // Every style's screen closes, those of styles that could not run too.
+    for (int32_t turn = 0; turn < kPresRegistrySize; ++turn) {
+      const PresentationOps* r = installed_answering(turn);
+      if (r != nullptr && r->saves_close != nullptr) r->saves_close(r->context);
+    }
+    rs.screen = nullptr;
+    rs.screen_kind = 0;
     rs.alt = 0;
     return 0;
   });
@@ -441,27 +406,31 @@ int32_t pres_startup_any_wants_input(const InputEvent* event) {
 int32_t pres_startup_wants_input(const InputEvent* event) {
   const InputEvent& e = *event;
   if (!key_event(e)) return 0;
-  const bool amiga = registered(kKindAmiga) && m68_routines.wants_input(kM68Amiga, &e) != 0;
-  const bool atari = registered(kKindAtarist) && m68_routines.wants_input(kM68Atarist, &e) != 0;
-  const bool snes = registered(kKindSnes) && snes_routines.wants_input(&e) != 0;
-  const bool modern = modern_routines.startup_wants_input(&e) != 0;
+  bool wanting[kPresRegistrySize] = {};
+  bool any = false;
+  for (int32_t turn = 0; turn < kPresRegistrySize; ++turn) {
+    wanting[turn] = wants(answering(turn), e);
+    any = any || wanting[turn];
+  }
   if (e.kind == kInputKeyUp) {
     // A release a screen translates into the same key's release still has to reach the game.
-    auto check = [&e](int32_t produced, const InputEvent& got) {
+    for (int32_t turn = 0; turn < kPresRegistrySize; ++turn) {
+      if (!wanting[turn]) continue;
+      InputEvent got{};
+      const int32_t produced = translate(answering(turn), e, &got, 1);
       if (produced >= 1 && got.kind == kInputKeyUp && got.vk == e.vk && got.scan == e.scan && got.target == 0) {
         queue_release(got);
       }
-    };
-    InputEvent got{};
-    if (amiga) check(m68_routines.translate_input(kM68Amiga, &e, &got, 1), got);
-    if (atari) check(m68_routines.translate_input(kM68Atarist, &e, &got, 1), got);
-    if (snes) check(snes_routines.translate_input(&e, &got, 1), got);
-    if (modern) check(modern_routines.startup_input(&e, &got, 1), got);
+    }
   }
-  return amiga || atari || snes || modern ? 1 : 0;
+  return any ? 1 : 0;
 }
 
-int32_t pres_startup_screen() { return rs.screen; }
+// The style whose screen is open, by kind (0 none); the Windows style's screen is the Modern look's.
+int32_t pres_startup_screen() {
+  if (rs.screen == nullptr) return 0;
+  return rs.screen_kind == kKindWindows ? kKindModern : rs.screen_kind;
+}
 
 void pres_startup_reset() {
   const uint32_t unknown = rs.unknown_targets;

@@ -65,6 +65,14 @@ const PresentationOps kMuxRecord{
     .screen_kind = [](void*) { return dos_mux_screen_kind(); },
     .keep_native_aspect = [](void*) { return dos_mux_birth_running(); },
     .in_gameplay = [](void*) { return dos_mux_in_game(); },
+    .context = nullptr,
+    // The saved-game screen is the shown instance's picker: it takes the picker's commands, so no
+    // saves_event; the instances' own input goes through the controller's input handlers.
+    .saves_open = [](void*, int32_t state) {
+      return mux().shown->saves_mode(mux().shown->engine) == state ? dos_mux_saves_open() : 0;
+    },
+    .saves_close = [](void*) { dos_mux_saves_close(); },
+    .holds_input = [](void*) { return mux().shown->frame_held(mux().shown->engine); },
 };
 
 }  // namespace

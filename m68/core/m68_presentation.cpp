@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "m68/core/m68_core.h"
+#include "m68/core/m68_input.h"
 #include "m68/core/m68_transitions.h"
+#include "m68/scenes/m68_saves.h"
 #include "present/pres_controller.h"
 
 namespace {
@@ -36,8 +38,34 @@ int32_t m68_pres_picture(void* context, uint8_t** pixels, int32_t* width, int32_
 }
 uint8_t m68_pres_screen_kind(void* context) { return m68_scene_kind(m68_pres_edition_of(context)); }
 int32_t m68_pres_in_gameplay(void* context) { return m68_in_play(m68_pres_edition_of(context)); }
+int32_t m68_pres_wants_input(void* context, const InputEvent* event) {
+  return m68_wants_input(m68_pres_edition_of(context), event);
+}
+int32_t m68_pres_translate_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_translate_input(m68_pres_edition_of(context), event, out, capacity);
+}
+int32_t m68_pres_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  return m68_poll_input(m68_pres_edition_of(context), out, capacity);
+}
+// The saved-game scene is reached by the edition's number, its place among the records.
+int32_t m68_pres_number(void* context) {
+  return static_cast<int32_t>(m68_pres_edition_of(context) - m68_edition(kM68EditionAmiga));
+}
+int32_t m68_pres_saves_open(void* context, int32_t state) {
+  return m68_saves_state_of(m68_pres_number(context)) == state ? m68_saves_start_of(m68_pres_number(context)) : 0;
+}
+int32_t m68_pres_saves_event(void* context, const InputEvent* event, char* name) {
+  return m68_saves_event_of(m68_pres_number(context), event, name);
+}
+int32_t m68_pres_saves_wants_key(void* context, const InputEvent* event) {
+  return m68_saves_wants_key_of(m68_pres_number(context), event);
+}
+void m68_pres_saves_close(void* context) { m68_saves_finish_of(m68_pres_number(context)); }
+int32_t m68_pres_holds_input(void* context) { return m68_window_scene_shown(m68_pres_edition_of(context)); }
+int32_t m68_pres_own_screen_shown(void* context) { return m68_scene_full_screen(m68_pres_edition_of(context)); }
 
-PresentationOps m68_pres_record(const char* name, M68Edition* edition) {
+// idle_turn: the controller polls the Atari ST's idle input before the Amiga's.
+PresentationOps m68_pres_record(const char* name, M68Edition* edition, uint8_t idle_turn) {
   return PresentationOps{
       .name = name,
       .available = m68_pres_available,
@@ -55,11 +83,23 @@ PresentationOps m68_pres_record(const char* name, M68Edition* edition) {
       .keep_native_aspect = nullptr,
       .in_gameplay = m68_pres_in_gameplay,
       .context = edition,
+      .input_target = edition->traits->screen_kind,
+      .idle_turn = idle_turn,
+      .wants_input = m68_pres_wants_input,
+      .translate_input = m68_pres_translate_input,
+      .poll_input = m68_pres_poll_input,
+      .saves_open = m68_pres_saves_open,
+      .saves_event = m68_pres_saves_event,
+      .saves_wants_key = m68_pres_saves_wants_key,
+      .saves_close = m68_pres_saves_close,
+      .saves_stays = nullptr,
+      .holds_input = m68_pres_holds_input,
+      .own_screen_shown = m68_pres_own_screen_shown,
   };
 }
 
-const PresentationOps kAmigaOps = m68_pres_record("amiga", m68_edition(kM68EditionAmiga));
-const PresentationOps kAtariStOps = m68_pres_record("atarist", m68_edition(kM68EditionAtariSt));
+const PresentationOps kAmigaOps = m68_pres_record("amiga", m68_edition(kM68EditionAmiga), 2);
+const PresentationOps kAtariStOps = m68_pres_record("atarist", m68_edition(kM68EditionAtariSt), 1);
 
 // A canvas that can be shown: it has pixels.
 M68Canvas* shown_canvas(M68Edition* e) {

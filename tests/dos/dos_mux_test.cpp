@@ -227,6 +227,19 @@ TEST_F(DosMuxTest, RecordSlotsAnswerFromTheirOwnEntries) {
   EXPECT_EQ(r->surface_with_damage(r->context, &d), &dos_mux_surface_fake);
   EXPECT_EQ(d.x0, 1);
   EXPECT_EQ(d.y1, 4);
+  // The input and the saved-game screen the controller asks of the record are the shown instance's:
+  // its picker (which takes picker commands, so no saves_event) and its held frame.
+  EXPECT_EQ(r->saves_event, nullptr);
+  EXPECT_EQ(r->translate_input, nullptr) << "the instances' input goes through the controller's handlers";
+  dos_instance(2)->watch.frame_held = 1;
+  EXPECT_EQ(r->holds_input(r->context), 1);
+  dos_instance(2)->watch.frame_held = 0;
+  dos_instance(1)->watch.frame_held = 1;
+  EXPECT_EQ(r->holds_input(r->context), 0) << "an instance not shown holds nothing";
+  dos_instance(1)->watch.frame_held = 0;
+  dos_instance(1)->saves.mode = 2;
+  EXPECT_EQ(r->saves_open(r->context, 2), 0) << "the shown instance's saved-game state decides";
+  dos_saves_reset(dos_instance(1));
 }
 
 TEST(DosMuxInstall, RoutinesReachTheMultiplexer) {

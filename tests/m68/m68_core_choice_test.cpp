@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "game/game_globals.h"
 #include "host/host_input.h"
@@ -407,6 +408,18 @@ TEST_P(M68CoreSlots, RecordSlotsAndThePointer) {
   EXPECT_EQ(ops->pointer_image(ops->context, &image, &changed), 0) << "the game's own cursor";
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(ops->picture(ops->context, &pixels, &w, &h, palette), 0);
+  // What the controller asks instead of naming the edition: the input target its scenes stamp,
+  // its turn for idle input (the Atari ST's first) and whether a window scene holds the input.
+  EXPECT_EQ(ops->input_target, atari() ? 6 : 5);
+  EXPECT_LT(m68_presentation(kM68EditionAtariSt)->idle_turn, m68_presentation(kM68EditionAmiga)->idle_turn);
+  EXPECT_EQ(ops->holds_input(ops->context), m68_window_scene_shown(m68_edition(GetParam())));
+  EXPECT_NE(ops->saves_event, nullptr);
+  EXPECT_EQ(ops->saves_stays, nullptr) << "its screen goes on while its style is in force";
+  for (const auto& [scene, own] : {std::pair{kM68SceneIntro, 1}, std::pair{kM68SceneSetup, 1}, std::pair{12, 0}}) {
+    c->scene = scene;
+    EXPECT_EQ(ops->own_screen_shown(ops->context), own) << "scene " << scene << " fills the window alone";
+  }
+  c->scene = 0;
 }
 
 TEST_P(M68CoreSlots, PrePlayScenesMustFitTheActiveWindow) {

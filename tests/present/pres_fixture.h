@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "dos/dos_routines.h"
+#include "m68/m68_routines.h"
 #include "present/pres_advance.h"
 #include "present/pres_controller.h"
 #include "present/pres_frame.h"
 #include "present/pres_layout.h"
 #include "present/pres_show.h"
 #include "present/pres_siblings.h"
+#include "snes/snes_routines.h"
 #include "support/host_double.h"
 #include "support/present_fakes.h"
 
@@ -54,8 +57,49 @@ struct FakePresentation {
     return 1;
   }
   static int32_t in_gameplay(void*) { return fake_log().gameplay; }
+  // Input and the saved-game screens as the looks' records fill them, through the looks' routine
+  // tables: kind 1 has the DOS picker's screen, kinds 2 and 3 the 68000 editions', 4 the SNES's.
+  static bool snes(void* context) { return kind_of(context) == 4; }
+  static int32_t edition(void* context) { return kind_of(context) == 3 ? kM68Atarist : kM68Amiga; }
+  static int32_t wants_input(void* c, const InputEvent* e) {
+    return snes(c) ? snes_routines.wants_input(e) : m68_routines.wants_input(edition(c), e);
+  }
+  static int32_t translate_input(void* c, const InputEvent* e, InputEvent* out, int32_t capacity) {
+    return snes(c) ? snes_routines.translate_input(e, out, capacity)
+                   : m68_routines.translate_input(edition(c), e, out, capacity);
+  }
+  static int32_t poll_input(void* c, InputEvent* out, int32_t capacity) {
+    return snes(c) ? snes_routines.poll_input(out, capacity) : m68_routines.poll_input(edition(c), out, capacity);
+  }
+  static int32_t saves_open(void* c, int32_t state) {
+    if (kind_of(c) == 1) return dos_routines.mux_saves_state() == state ? dos_routines.mux_saves_open() : 0;
+    if (snes(c)) {
+      return snes_routines.saves_state() == state && snes_routines.saves_wanted() != 0 ? snes_routines.saves_start()
+                                                                                       : 0;
+    }
+    return m68_routines.saves_state(edition(c)) == state ? m68_routines.saves_start(edition(c)) : 0;
+  }
+  static int32_t saves_event(void* c, const InputEvent* e, char* name) {
+    return snes(c) ? snes_routines.saves_event(e, name) : m68_routines.saves_event(edition(c), e, name);
+  }
+  static int32_t saves_wants_key(void* c, const InputEvent* e) {
+    return snes(c) ? snes_routines.saves_wants_key(e) : m68_routines.saves_wants_key(edition(c), e);
+  }
+  static void saves_close(void* c) {
+    if (kind_of(c) == 1) {
+      dos_routines.mux_saves_close();
+    } else if (snes(c)) {
+      snes_routines.saves_finish();
+    } else {
+      m68_routines.saves_finish(edition(c));
+    }
+  }
+  static int32_t own_screen_shown(void* c) {
+    return snes(c) ? snes_routines.own_screen_shown() : m68_routines.scene_full_screen(edition(c));
+  }
   static inline int32_t kinds[kPresRegistrySize] = {0, 1, 2, 3, 4};
   static constexpr PresentationOps record(int32_t kind) {
+    const bool own_input = kind >= 2;
     return PresentationOps{.name = "fake",
                            .invalidate = invalidate,
                            .frame = frame,
@@ -64,7 +108,17 @@ struct FakePresentation {
                            .surface = surface,
                            .pointer_image = pointer_image,
                            .in_gameplay = in_gameplay,
-                           .context = &kinds[kind]};
+                           .context = &kinds[kind],
+                           .input_target = static_cast<uint8_t>(own_input ? kind + 3 : 0),
+                           .idle_turn = static_cast<uint8_t>(kind == 2 ? 2 : kind == 3 ? 1 : 3),
+                           .wants_input = own_input ? wants_input : nullptr,
+                           .translate_input = own_input ? translate_input : nullptr,
+                           .poll_input = own_input ? poll_input : nullptr,
+                           .saves_open = kind >= 1 ? saves_open : nullptr,
+                           .saves_event = own_input ? saves_event : nullptr,
+                           .saves_wants_key = own_input ? saves_wants_key : nullptr,
+                           .saves_close = kind >= 1 ? saves_close : nullptr,
+                           .own_screen_shown = own_input ? own_screen_shown : nullptr};
   }
   static inline const PresentationOps records[kPresRegistrySize] = {record(0), record(1), record(2), record(3),
                                                                    record(4)};

@@ -213,6 +213,10 @@ TEST_F(PresQueries, WhoTakesTheInput) {
   EXPECT_EQ(pres_wants_input(), 1);
   pres_ctl.layout_suspended = 0;
   dos_routines.frame_held = [] { return 1; };
+  dos_routines.presentation = [] {
+    static const PresentationOps record{.name = "dos", .holds_input = [](void*) { return dos_routines.frame_held(); }};
+    return &record;
+  };
   EXPECT_EQ(pres_wants_input(), 0) << "the dos style is not active";
   pres_ctl.active_kind = kKindDos;
   EXPECT_EQ(pres_wants_input(), 1);

@@ -135,6 +135,12 @@ struct Neighbours {
       return e->kind == kInputChar ? 1 : 0;
     };
     modern_routines.startup_finish = [] { calls.emplace_back("modern finish"); };
+    // The looks install their records whether or not they can run.
+    dos_routines.presentation = [] { return &FakePresentation::records[kKindDos]; };
+    m68_routines.presentation = [](int32_t edition) {
+      return &FakePresentation::records[edition == kM68Amiga ? kKindAmiga : kKindAtarist];
+    };
+    snes_routines.presentation = [] { return &FakePresentation::records[kKindSnes]; };
   }
   ~Neighbours() {
     dos_routines = DosRoutines{};

@@ -3,6 +3,7 @@
 // to catch a frame overwritten before it is returned through, keep the trace mark and step count,
 // and report calls of watched functions to the probes through the call-hook table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -291,6 +292,55 @@ VM_INLINE void fr_leave(const FunctionRecord* record, uint16_t bp) {
   vm_shadow_depth = depth - 1;
   vm_trace_mark = level.trace_mark;
   pop_frame(SpanStack(base - below, host), record, bp, &level);
+}
+
+// A plain far leaf: a far frame of the return address and the marked BP alone (no DS, locals or
+// saved registers, no CX reload), whose caller pops the arguments.
+VM_INLINE constexpr bool fr_plain_far_leaf(const FunctionRecord* record) {
+  return record->kind == kVmFrameFar && record->far && !record->saves_ds && record->local_bytes == 0 &&
+         record->saved_count == 0 && !record->reload_cx && record->popped_bytes == 0;
+}
+
+// A plain far leaf called with `ret` that calls one plain far leaf `inner` with the argument words
+// a0 and a1 (a0 at the lower address) and the return address `from`: the 16 bytes the two calls
+// push below SP (return address, marked BP, the arguments, the inner return address and marked BP),
+// the two shadow levels and the low-water mark stored at once, when nothing can tell: neither
+// function hooked, no stop address, two shadow levels to spare, the 16 bytes on the stack
+// segment's host memory. SP, BP, the trace mark and the depth stay as they are, as both epilogues
+// leave them; the caller then works out both bodies with reads that cannot fault and sets AX.
+// What is stored here the calls store alike, so a caller that cannot finish so may make the calls
+// after it. False: nothing stored, the calls must be made.
+VM_INLINE bool fr_leaf_pair_image(const FunctionRecord* outer, uint32_t ret, const FunctionRecord* inner,
+                                  uint32_t from, uint16_t a0, uint16_t a1) {
+  using namespace vm_frame_detail;
+  if (!fr_plain_far_leaf(outer) || !fr_plain_far_leaf(inner)) return false;
+  constexpr uint32_t n = 16;
+  const uint32_t sp = vm_regs.sp;
+  const uint32_t depth = vm_shadow_depth;
+  // stack_span's test for [sp - 16, sp): the sealed end is 0 on a segment without host memory.
+  const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
+  if (sp < n || sp > d.end || vm_stop_entry != 0 || depth + 1 >= kVmShadowLevels || record_hooked(outer) ||
+      record_hooked(inner))
+    return false;
+  uint8_t* host = d.base + (sp - n);
+  const uint16_t outer_bp = static_cast<uint16_t>(vm_regs.bp + 1u);  // the marked BP words as pushed
+  const uint16_t inner_bp = static_cast<uint16_t>(sp - 6u + 1u);
+  const uint64_t low = uint64_t{inner_bp} | uint64_t{from & 0xFFFFu} << 16 | uint64_t{from >> 16} << 32 |
+                       uint64_t{a0} << 48;
+  const uint64_t high = uint64_t{a1} | uint64_t{outer_bp} << 16 | uint64_t{ret} << 32;
+  std::memcpy(host, &low, 8);
+  std::memcpy(host + 8, &high, 8);
+  // The two shadow levels, {trace mark, return address, BP word, DS} each, as three words.
+  static_assert(sizeof(ShadowFrame) == 12 && offsetof(ShadowFrame, return_address) == 4 &&
+                offsetof(ShadowFrame, saved_bp) == 8 && offsetof(ShadowFrame, ds) == 10);
+  const uint64_t mark = vm_trace_mark;
+  const uint64_t ds = vm_regs.ds;
+  const uint64_t level_words[3] = {mark | uint64_t{ret} << 32, outer_bp | ds << 16 | mark << 32,
+                                   from | uint64_t{inner_bp} << 32 | ds << 48};
+  auto* levels = reinterpret_cast<uint8_t*>(&shadow[depth]);
+  for (uint32_t i = 0; i < 3; ++i) std::memcpy(levels + 8 * i, &level_words[i], 8);
+  if (sp - n < vm_regs.low_water) vm_regs.low_water = static_cast<uint16_t>(sp - n);
+  return true;
 }
 
 // The body of a function between its prologue and epilogue: fr_enter, body(bp), fr_leave. The

@@ -4,6 +4,8 @@
 // table lookups indexed by such bytes stay on the game's own 16-bit address arithmetic.
 #include "game/map/map_squares.h"
 
+#include <cstring>
+
 #include "game/game_globals.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_screen_buffer_inline.h"
@@ -58,6 +60,32 @@ uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
   return static_cast<uint16_t>(low + 16u * high);
 }
 
+// A query of one screen-buffer byte worked out on the host: its frame and its GetScreenBufferPixel
+// call stored as one image (nothing is watching either), the byte read as the call reads it (none
+// at a column or row past the buffer), and answer(byte, &ax) giving the query's AX, false where a
+// read of its own would need more than the accessors' fast path. False: the caller makes the calls,
+// which store what the image stored alike and fault where they fault.
+template <class Answer>
+VM_INLINE bool query_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, Answer answer,
+                             uint32_t* result) {
+  namespace buffer = map_screen_buffer_inline;
+  if (!fr_leaf_pair_image(record, ret, VM_FN(GetScreenBufferPixel), record->address, x, y)) return false;
+  uint32_t byte = 0;
+  if (x < buffer::kBufferWidth && y < buffer::kBufferHeight) {
+    const uint8_t* pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
+    if (pointer == nullptr) return false;
+    FarPtr block;
+    std::memcpy(&block, pointer, 4);
+    const uint8_t* at = vm_host_fast(vm_far_add(block, static_cast<uint32_t>(y) * buffer::kBufferWidth + x), 1);
+    if (at == nullptr) return false;
+    byte = *at;
+  }
+  uint16_t ax;
+  if (!answer(byte, &ax)) return false;
+  *result = rt_set_ax(ax);
+  return true;
+}
+
 // Word i of a word table, indexed the way the 16-bit code does: no bound, the offset wraps.
 VM_INLINE uint16_t table_word(const GameGlobal& table, uint32_t i) {
   return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(table), 2u * i)));
@@ -87,15 +115,42 @@ uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(IsOnMap), ret, [&](uint16_t) { return rt_set_ax(x < kMapWidth && y < kMapHeight); });
 }
 
-uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
+namespace {
+// The calls themselves, out of line: the host path's caller then saves no registers for them.
+[[gnu::noinline]] uint32_t terrain_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(GetTerrainType), ret, [&](uint16_t) {
     return rt_set_ax(table_word(gg::g_terrainByMapColor, pixel(VM_FROM(GetTerrainType), x, y)));
   });
 }
+}  // namespace
+
+uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
+  uint32_t result;
+  const auto terrain = [](uint32_t colour, uint16_t* ax) {
+    const uint8_t* word = vm_host_fast(vm_far_add(gg_addr(gg::g_terrainByMapColor), 2u * colour), 2);
+    if (word != nullptr) std::memcpy(ax, word, 2);
+    return word != nullptr;
+  };
+  if (query_on_host(VM_FN(GetTerrainType), ret, x, y, terrain, &result)) return result;
+  return terrain_by_calls(ret, x, y);
+}
+
+namespace {
+[[gnu::noinline]] uint32_t tile_owner_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed_leaf(VM_FN(GetTileOwner), ret,
+                        [&](uint16_t) { return rt_set_ax(units_byte(VM_FROM(GetTileOwner), x, y) & 7u); });
+}
+}  // namespace
 
 uint32_t GetTileOwner(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed_leaf(VM_FN(GetTileOwner), ret,
-                   [&](uint16_t) { return rt_set_ax(units_byte(VM_FROM(GetTileOwner), x, y) & 7u); });
+  uint32_t result;
+  const auto owner = [](uint32_t b, uint16_t* ax) {
+    *ax = static_cast<uint16_t>(b & 7u);
+    return true;
+  };
+  if (query_on_host(VM_FN(GetTileOwner), ret, static_cast<uint16_t>(x + kLayerUnitsColumn), y, owner, &result))
+    return result;
+  return tile_owner_by_calls(ret, x, y);
 }
 
 uint32_t SetTileOwner(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
@@ -152,11 +207,24 @@ uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
   });
 }
 
-uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y) {
+namespace {
+[[gnu::noinline]] uint32_t tile_unit_nation_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(GetTileUnitQor), ret, [&](uint16_t) {
     const uint16_t b = units_byte(VM_FROM(GetTileUnitQor), x, y);
     return rt_set_ax((b & kUnitsOccupied) ? (b & 7u) : kNone);
   });
+}
+}  // namespace
+
+uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y) {
+  uint32_t result;
+  const auto nation = [](uint32_t b, uint16_t* ax) {
+    *ax = (b & kUnitsOccupied) ? static_cast<uint16_t>(b & 7u) : kNone;
+    return true;
+  };
+  if (query_on_host(VM_FN(GetTileUnitQor), ret, static_cast<uint16_t>(x + kLayerUnitsColumn), y, nation, &result))
+    return result;
+  return tile_unit_nation_by_calls(ret, x, y);
 }
 
 uint32_t MarkTileOccupied(uint32_t ret, uint16_t x, uint16_t y) {
@@ -264,9 +332,21 @@ uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
   });
 }
 
-uint32_t GetBodyId(uint32_t ret, uint16_t x, uint16_t y) {
+namespace {
+[[gnu::noinline]] uint32_t body_id_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(GetBodyId), ret,
-                   [&](uint16_t) { return rt_set_ax(pixel(VM_FROM(GetBodyId), x, row(y, kLayerBodyRow))); });
+                        [&](uint16_t) { return rt_set_ax(pixel(VM_FROM(GetBodyId), x, row(y, kLayerBodyRow))); });
+}
+}  // namespace
+
+uint32_t GetBodyId(uint32_t ret, uint16_t x, uint16_t y) {
+  uint32_t result;
+  const auto body = [](uint32_t b, uint16_t* ax) {
+    *ax = static_cast<uint16_t>(b);
+    return true;
+  };
+  if (query_on_host(VM_FN(GetBodyId), ret, x, row(y, kLayerBodyRow), body, &result)) return result;
+  return body_id_by_calls(ret, x, y);
 }
 
 uint32_t GetBodySize(uint32_t ret, uint16_t x, uint16_t y) {

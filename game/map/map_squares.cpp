@@ -53,24 +53,15 @@ void set_units_byte(uint32_t from, uint16_t x, uint16_t y, uint16_t value) {
 }
 uint16_t row(uint16_t y, uint16_t dy) { return static_cast<uint16_t>(y + dy); }
 
-// A square's improvements from the two nibble layers of its column: low + 16 x high.
-uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
-  const uint16_t low = pixel(from, column, row(y, kLayerImprovementsLowRow));
-  const uint16_t high = pixel(from, column, row(y, kLayerImprovementsHighRow));
-  return static_cast<uint16_t>(low + 16u * high);
-}
 
-// A query of one screen-buffer byte worked out on the host: its frame and its GetScreenBufferPixel
-// call stored as one image (nothing is watching either), the byte read as the call reads it (none
-// at a column or row past the buffer), and answer(byte, &ax) giving the query's AX, false where a
-// read of its own would need more than the accessors' fast path. False: the caller makes the calls,
-// which store what the image stored alike and fault where they fault.
-template <class Answer>
-VM_INLINE bool query_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, Answer answer,
-                             uint32_t* result) {
+// GetScreenBufferPixel's byte at (x, y), asked by the body of a query while nothing watches either:
+// the two frames stored as one image, the byte read as the call reads it (none at a column or row
+// past the buffer). False where a read needs more than the accessors' fast path: the caller makes
+// the calls, which store what the image stored alike and fault where they fault.
+VM_INLINE bool pixel_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, uint32_t* byte) {
   namespace buffer = map_screen_buffer_inline;
   if (!fr_leaf_pair_image(record, ret, VM_FN(GetScreenBufferPixel), record->address, x, y)) return false;
-  uint32_t byte = 0;
+  *byte = 0;
   if (x < buffer::kBufferWidth && y < buffer::kBufferHeight) {
     const uint8_t* pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
     if (pointer == nullptr) return false;
@@ -78,10 +69,19 @@ VM_INLINE bool query_on_host(const FunctionRecord* record, uint32_t ret, uint16_
     std::memcpy(&block, pointer, 4);
     const uint8_t* at = vm_host_fast(vm_far_add(block, static_cast<uint32_t>(y) * buffer::kBufferWidth + x), 1);
     if (at == nullptr) return false;
-    byte = *at;
+    *byte = *at;
   }
+  return true;
+}
+
+// A query of one screen-buffer byte worked out on the host: answer(byte, &ax) gives its AX, false
+// where a read of its own needs more than the fast path.
+template <class Answer>
+VM_INLINE bool query_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, Answer answer,
+                             uint32_t* result) {
+  uint32_t byte;
   uint16_t ax;
-  if (!answer(byte, &ax)) return false;
+  if (!pixel_on_host(record, ret, x, y, &byte) || !answer(byte, &ax)) return false;
   *result = rt_set_ax(ax);
   return true;
 }
@@ -107,6 +107,36 @@ bool pattern_matches(uint16_t x, uint16_t y, uint16_t extra, uint16_t mask) {
 bool pattern_row(uint16_t y) {
   const int16_t sy = static_cast<int16_t>(y);
   return sy >= 2 && sy <= 47;
+}
+
+// A square's improvements from the two nibble layers of its column: low + 16 x high.
+uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
+  const uint16_t low = pixel(from, column, row(y, kLayerImprovementsLowRow));
+  const uint16_t high = pixel(from, column, row(y, kLayerImprovementsHighRow));
+  return static_cast<uint16_t>(low + 16u * high);
+}
+
+// The same on the host: the query's frame and each layer's call stored as an image, call by call.
+VM_INLINE bool improvements_on_host(const FunctionRecord* record, uint32_t ret, uint16_t column, uint16_t y,
+                                    uint32_t* result) {
+  uint32_t low, high;
+  if (!pixel_on_host(record, ret, column, row(y, kLayerImprovementsLowRow), &low) ||
+      !pixel_on_host(record, ret, column, row(y, kLayerImprovementsHighRow), &high))
+    return false;
+  *result = rt_set_ax(static_cast<uint16_t>(low + 16u * high));
+  return true;
+}
+
+[[gnu::noinline]] uint32_t tile_improvements_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed_leaf(VM_FN(GetTileImprovements), ret,
+                        [&](uint16_t) { return rt_set_ax(improvement_value(VM_FROM(GetTileImprovements), x, y)); });
+}
+
+[[gnu::noinline]] uint32_t known_improvements_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed_leaf(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
+    const uint16_t known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
+    return rt_set_ax(improvement_value(VM_FROM(GetKnownTileImprovements), known_x, y));
+  });
 }
 
 }  // namespace
@@ -241,15 +271,16 @@ uint32_t TileHasRoad(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 uint32_t GetTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed_leaf(VM_FN(GetTileImprovements), ret,
-                   [&](uint16_t) { return rt_set_ax(improvement_value(VM_FROM(GetTileImprovements), x, y)); });
+  uint32_t result;
+  if (improvements_on_host(VM_FN(GetTileImprovements), ret, x, y, &result)) return result;
+  return tile_improvements_by_calls(ret, x, y);
 }
 
 uint32_t GetKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed_leaf(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
-    const uint16_t known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
-    return rt_set_ax(improvement_value(VM_FROM(GetKnownTileImprovements), known_x, y));
-  });
+  uint32_t result;
+  const auto known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
+  if (improvements_on_host(VM_FN(GetKnownTileImprovements), ret, known_x, y, &result)) return result;
+  return known_improvements_by_calls(ret, x, y);
 }
 
 uint32_t SyncKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {

@@ -136,6 +136,9 @@ TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
       {"GetTileUnitQor", [&](Square s) { return rt_call_caller_pops(GetTileUnitQor, from, s.x, s.y); }},
       {"GetTileOwner", [&](Square s) { return rt_call_caller_pops(GetTileOwner, from, s.x, s.y); }},
       {"GetBodyId", [&](Square s) { return rt_call_caller_pops(GetBodyId, from, s.x, s.y); }},
+      {"GetTileImprovements", [&](Square s) { return rt_call_caller_pops(GetTileImprovements, from, s.x, s.y); }},
+      {"GetKnownTileImprovements",
+       [&](Square s) { return rt_call_caller_pops(GetKnownTileImprovements, from, s.x, s.y); }},
       {"TileHasRoad", [&](Square s) { return rt_call_caller_pops(TileHasRoad, from, s.x, s.y); }},
       {"GetBodySize", [&](Square s) { return rt_call_caller_pops(GetBodySize, from, s.x, s.y); }},
       {"HasHut", [&](Square s) { return rt_call_caller_pops(HasHut, from, uint16_t{2}, s.x, s.y); }},
@@ -183,12 +186,11 @@ TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
         EXPECT_TRUE(run(query, s, stop) == run(by_call, s, stop))
             << name << " at (" << s.x << ", " << s.y << "), stop " << stop;
 
-  // The one-byte square queries work their frames out on the host while nothing watches them. A
-  // probe on the screen buffer's byte, then on the query itself, makes them calls again, which the
-  // probe hears: the same stack bytes, registers and levels as unwatched. So does a stack too low
-  // for the frames' bytes, where the calls' own pushes wrap SP.
+  // The square queries of screen-buffer bytes work their frames out on the host while nothing
+  // watches them. A probe on the screen buffer's byte, then on a query itself, makes them calls
+  // again, which the probe hears: the same stack bytes, registers and levels as unwatched.
   const std::vector<std::pair<const char*, std::function<uint32_t(Square)>>> queries = {
-      leaves[1], leaves[2], leaves[3], leaves[4]};
+      leaves[1], leaves[2], leaves[3], leaves[4], leaves[5], leaves[6]};
   std::vector<FastPathsCallState> unwatched;
   for (const auto& [name, query] : queries)
     for (const Square s : squares) unwatched.push_back(run(query, s, 0));
@@ -206,7 +208,8 @@ TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
       for (const Square s : squares) {
         call_.clear();
         EXPECT_TRUE(run(query, s, 0) == unwatched[i++]) << name << " at (" << s.x << ", " << s.y << ")";
-        EXPECT_EQ(heard(VM_FROM(GetScreenBufferPixel)), 2u) << name << ": the byte's call is heard again";
+        const uint32_t bytes = std::string(name).find("Improvements") != std::string::npos ? 2 : 1;
+        EXPECT_EQ(heard(VM_FROM(GetScreenBufferPixel)), 2u * bytes) << name << ": the byte's calls are heard again";
         if (watched == VM_FROM(GetTerrainType) && name == std::string("GetTerrainType"))
           EXPECT_EQ(heard(VM_FROM(GetTerrainType)), 2u);
       }

@@ -131,14 +131,16 @@ TEST_F(LeafFramesTest, OnlyARecordsOwnHookCountsAsWatched) {
 }
 
 constexpr FunctionRecord kPairOuter = vm_make_function_record(0x10400030, "PairOuter", 4, 0, kVmFrameFar, 1, 0, 0, 0, {});
+constexpr FunctionRecord kPairOuterSaves = vm_make_function_record(0x10400050, "PairOuterSaves", 4, 0, kVmFrameFar, 1,
+                                                                   0, 0, 0, {kVmSaveSi, kVmSaveDs, kVmSaveDi});
 constexpr FunctionRecord kPairInner = vm_make_function_record(0x10400040, "PairInner", 4, 0, kVmFrameFar, 1, 0, 0, 0, {});
 
 // The outer leaf's frame, its two argument words for the inner leaf, the inner leaf's frame.
-uint32_t leaf_pair_by_calls(uint32_t ret, uint16_t a0, uint16_t a1) {
-  return fr_framed_leaf(&kPairOuter, ret, [&](uint16_t) {
+uint32_t leaf_pair_by_calls(const FunctionRecord* outer, uint32_t ret, uint16_t a0, uint16_t a1) {
+  return fr_framed_leaf(outer, ret, [&](uint16_t) {
     vm_push(a1);
     vm_push(a0);
-    fr_framed_leaf(&kPairInner, kPairOuter.address, [](uint16_t) { return 0u; });
+    fr_framed_leaf(&kPairInner, outer->address, [](uint16_t) { return 0u; });
     vm_sp_add(4);
     return 0u;
   });
@@ -156,41 +158,43 @@ TEST_F(LeafFramesTest, LeafPairImageStoresWhatTheTwoCallsStore) {
     }
   };
   uint32_t taken = 0;
-  for (const uint32_t hooked : {0u, kPairOuter.address, kPairInner.address, kLeafOtherKey})
-    for (const uint32_t stop : {0u, kLeafOtherKey})
-      for (const uint32_t depth : {3u, kVmShadowLevels - 2, kVmShadowLevels - 1})
-        for (const uint16_t sp : {uint16_t{0xC000}, uint16_t{0x0010}, uint16_t{0x000E}}) {
-          PairState ends[2];
-          bool image = false;
-          for (int by_image = 0; by_image < 2; ++by_image) {
-            for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
-            vm_regs = VmRegisters{sp, 0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
-            vm_trace_mark = 0x10080040;
-            vm_shadow_depth = depth;
-            vm_stop_entry = stop;
-            const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
-            vm_set_call_hooks(&hooked, &flags, hooked != 0 ? 1 : 0, &leaf_frames_ignore);
-            if (by_image) image = fr_leaf_pair_image(&kPairOuter, 0x10080123, &kPairInner, kPairOuter.address, 0xA0A0, 0xA1A1);
-            if (!image) leaf_pair_by_calls(0x10080123, 0xA0A0, 0xA1A1);
-            vm_stop_entry = 0;
-            PairState& st = ends[by_image];
-            st.stack.assign(dgroup(), dgroup() + 0x10000);
-            st.regs = vm_regs;
-            st.mark = vm_trace_mark;
-            st.depth = vm_shadow_depth;
-            st.levels[0] = vm_shadow_frame(depth);
-            st.levels[1] = vm_shadow_frame(depth + 1);
+  for (const FunctionRecord* outer : {&kPairOuter, &kPairOuterSaves})
+    for (const uint32_t hooked : {0u, outer->address, kPairInner.address, kLeafOtherKey})
+      for (const uint32_t stop : {0u, kLeafOtherKey})
+        for (const uint32_t depth : {3u, kVmShadowLevels - 2, kVmShadowLevels - 1})
+          for (const uint16_t sp : {uint16_t{0xC000}, uint16_t{0x0016}, uint16_t{0x0010}, uint16_t{0x000E}}) {
+            PairState ends[2];
+            bool image = false;
+            for (int by_image = 0; by_image < 2; ++by_image) {
+              for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
+              vm_regs = VmRegisters{sp, 0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
+              vm_trace_mark = 0x10080040;
+              vm_shadow_depth = depth;
+              vm_stop_entry = stop;
+              const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
+              vm_set_call_hooks(&hooked, &flags, hooked != 0 ? 1 : 0, &leaf_frames_ignore);
+              if (by_image) image = fr_leaf_pair_image(outer, 0x10080123, &kPairInner, outer->address, 0xA0A0, 0xA1A1);
+              if (!image) leaf_pair_by_calls(outer, 0x10080123, 0xA0A0, 0xA1A1);
+              vm_stop_entry = 0;
+              PairState& st = ends[by_image];
+              st.stack.assign(dgroup(), dgroup() + 0x10000);
+              st.regs = vm_regs;
+              st.mark = vm_trace_mark;
+              st.depth = vm_shadow_depth;
+              st.levels[0] = vm_shadow_frame(depth);
+              st.levels[1] = vm_shadow_frame(depth + 1);
+            }
+            const bool expected = (hooked == 0 || hooked == kLeafOtherKey) && stop == 0 && depth + 1 < kVmShadowLevels &&
+                                  sp >= 16 + 2 * outer->saved_count;
+            EXPECT_EQ(image, expected) << outer->name << " hook " << hooked << " stop " << stop << " depth " << depth << " SP " << sp;
+            EXPECT_TRUE(ends[1] == ends[0]) << outer->name << " hook " << hooked << " stop " << stop << " depth " << depth << " SP " << sp;
+            taken += image;
           }
-          const bool expected = (hooked == 0 || hooked == kLeafOtherKey) && stop == 0 && depth + 1 < kVmShadowLevels &&
-                                sp >= 16;
-          EXPECT_EQ(image, expected) << "hook " << hooked << " stop " << stop << " depth " << depth << " SP " << sp;
-          EXPECT_TRUE(ends[1] == ends[0]) << "hook " << hooked << " stop " << stop << " depth " << depth << " SP " << sp;
-          taken += image;
-        }
   EXPECT_GT(taken, 0u);
-  // A leaf with more than the return address and BP in its frame is never stored as an image.
+  // A leaf with DS or locals in its frame, or an inner leaf saving registers, is never an image.
   EXPECT_FALSE(fr_leaf_pair_image(&kLeafFarDs, 0x10080123, &kPairInner, kLeafFarDs.address, 1, 2));
   EXPECT_FALSE(fr_leaf_pair_image(&kPairOuter, 0x10080123, &kLeafNearBp, kPairOuter.address, 1, 2));
+  EXPECT_FALSE(fr_leaf_pair_image(&kPairOuter, 0x10080123, &kPairOuterSaves, kPairOuter.address, 1, 2));
 }
 
 }  // namespace

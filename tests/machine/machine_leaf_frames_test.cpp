@@ -130,10 +130,12 @@ TEST_F(LeafFramesTest, OnlyARecordsOwnHookCountsAsWatched) {
   EXPECT_FALSE(vm_frame_detail::record_hooked(&vm_function_table[5])) << "cleared with the hooks";
 }
 
-constexpr FunctionRecord kPairOuter = vm_make_function_record(0x10400030, "PairOuter", 4, 0, kVmFrameFar, 1, 0, 0, 0, {});
+constexpr FunctionRecord kPairOuter = vm_make_function_record(0x10400030, "PairOuter", 4, 0, kVmFrameFar, 1, 0, 0, 0,
+                                                              {});
 constexpr FunctionRecord kPairOuterSaves = vm_make_function_record(0x10400050, "PairOuterSaves", 4, 0, kVmFrameFar, 1,
                                                                    0, 0, 0, {kVmSaveSi, kVmSaveDs, kVmSaveDi});
-constexpr FunctionRecord kPairInner = vm_make_function_record(0x10400040, "PairInner", 4, 0, kVmFrameFar, 1, 0, 0, 0, {});
+constexpr FunctionRecord kPairInner = vm_make_function_record(0x10400040, "PairInner", 4, 0, kVmFrameFar, 1, 0, 0, 0,
+                                                              {});
 
 // The outer leaf's frame, its two argument words for the inner leaf, the inner leaf's frame.
 uint32_t leaf_pair_by_calls(const FunctionRecord* outer, uint32_t ret, uint16_t a0, uint16_t a1) {
@@ -167,7 +169,8 @@ TEST_F(LeafFramesTest, LeafPairImageStoresWhatTheTwoCallsStore) {
             bool image = false;
             for (int by_image = 0; by_image < 2; ++by_image) {
               for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
-              vm_regs = VmRegisters{sp, 0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
+              vm_regs = VmRegisters{sp,     0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111,
+                                    0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
               vm_trace_mark = 0x10080040;
               vm_shadow_depth = depth;
               vm_stop_entry = stop;
@@ -184,10 +187,13 @@ TEST_F(LeafFramesTest, LeafPairImageStoresWhatTheTwoCallsStore) {
               st.levels[0] = vm_shadow_frame(depth);
               st.levels[1] = vm_shadow_frame(depth + 1);
             }
-            const bool expected = (hooked == 0 || hooked == kLeafOtherKey) && stop == 0 && depth + 1 < kVmShadowLevels &&
-                                  sp >= 16 + 2 * outer->saved_count;
-            EXPECT_EQ(image, expected) << outer->name << " hook " << hooked << " stop " << stop << " depth " << depth << " SP " << sp;
-            EXPECT_TRUE(ends[1] == ends[0]) << outer->name << " hook " << hooked << " stop " << stop << " depth " << depth << " SP " << sp;
+            const bool expected = (hooked == 0 || hooked == kLeafOtherKey) && stop == 0 &&
+                                  depth + 1 < kVmShadowLevels && sp >= 16 + 2 * outer->saved_count;
+            const std::string where = std::string(outer->name) + " hook " + std::to_string(hooked) + " stop " +
+                                      std::to_string(stop) + " depth " + std::to_string(depth) + " SP " +
+                                      std::to_string(sp);
+            EXPECT_EQ(image, expected) << where;
+            EXPECT_TRUE(ends[1] == ends[0]) << where;
             taken += image;
           }
   EXPECT_GT(taken, 0u);

@@ -359,6 +359,32 @@ VM_INLINE bool fr_leaf_pair_image(const FunctionRecord* outer, uint32_t ret, con
   return true;
 }
 
+// A plain far leaf without saved registers called with `ret`, whose body reads no register and
+// memory that can fault and calls nothing: the 6 bytes its prologue pushes (marked BP, return
+// address), its shadow level and the low-water mark stored at once, under fr_leaf_pair_image's
+// conditions; SP, BP, the trace mark and the depth stay as its epilogue leaves them. False: nothing
+// stored, the frame must be built.
+VM_INLINE bool fr_leaf_image(const FunctionRecord* record, uint32_t ret) {
+  using namespace vm_frame_detail;
+  if (!fr_plain_far_leaf(record)) return false;
+  constexpr uint32_t n = 6;
+  const uint32_t sp = vm_regs.sp;
+  const uint32_t depth = vm_shadow_depth;
+  const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
+  if (sp < n || sp > d.end || vm_stop_entry != 0 || depth >= kVmShadowLevels || record_hooked(record)) return false;
+  uint8_t* host = d.base + (sp - n);
+  const uint16_t bp = static_cast<uint16_t>(vm_regs.bp + 1u);
+  std::memcpy(host, &bp, 2);
+  std::memcpy(host + 2, &ret, 4);
+  const uint64_t mark_ret = vm_trace_mark | uint64_t{ret} << 32;
+  const uint32_t bp_ds = bp | uint32_t{vm_regs.ds} << 16;
+  auto* level = reinterpret_cast<uint8_t*>(&shadow[depth]);
+  std::memcpy(level, &mark_ret, 8);
+  std::memcpy(level + 8, &bp_ds, 4);
+  if (sp - n < vm_regs.low_water) vm_regs.low_water = static_cast<uint16_t>(sp - n);
+  return true;
+}
+
 // The body of a function between its prologue and epilogue: fr_enter, body(bp), fr_leave. The
 // result is the body's when it gives one (worked out before the frame goes), else AX as the
 // body left it.

@@ -142,6 +142,7 @@ VM_INLINE bool improvements_on_host(const FunctionRecord* record, uint32_t ret, 
 }  // namespace
 
 uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y) {
+  if (fr_leaf_image(VM_FN(IsOnMap), ret)) return rt_set_ax(x < kMapWidth && y < kMapHeight);
   return fr_framed_leaf(VM_FN(IsOnMap), ret, [&](uint16_t) { return rt_set_ax(x < kMapWidth && y < kMapHeight); });
 }
 

@@ -144,6 +144,7 @@ TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
       {"HasHut", [&](Square s) { return rt_call_caller_pops(HasHut, from, uint16_t{2}, s.x, s.y); }},
       {"MapDistance", [&](Square s) { return rt_call_caller_pops(MapDistance, from, s.x, uint16_t{40}, s.y, uint16_t{7}); }},
       {"WrapMapX", [&](Square s) { return rt_call_caller_pops(WrapMapX, from, s.x); }},
+      {"IsOnMap", [&](Square s) { return rt_call_caller_pops(IsOnMap, from, s.x, s.y); }},
       {"PlayerKnowsAdvance", [&](Square s) { return rt_call_caller_pops(PlayerKnowsAdvance, from, uint16_t{1}, s.x); }},
   };
   const auto run = [&](const std::function<uint32_t(Square)>& leaf, Square s, uint32_t stop) {

@@ -203,4 +203,49 @@ TEST_F(LeafFramesTest, LeafPairImageStoresWhatTheTwoCallsStore) {
   EXPECT_FALSE(fr_leaf_pair_image(&kPairOuter, 0x10080123, &kPairOuterSaves, kPairOuter.address, 1, 2));
 }
 
+TEST_F(LeafFramesTest, LeafImageStoresWhatTheLeafsFrameStores) {
+  uint32_t taken = 0;
+  for (const uint32_t hooked : {0u, kPairOuter.address, kLeafOtherKey})
+    for (const uint32_t stop : {0u, kLeafOtherKey})
+      for (const uint32_t depth : {3u, kVmShadowLevels - 1, kVmShadowLevels})
+        for (const uint16_t sp : {uint16_t{0xC000}, uint16_t{0x0006}, uint16_t{0x0004}}) {
+          std::vector<uint8_t> stacks[2];
+          VmRegisters regs[2];
+          uint32_t marks[2], depths[2];
+          ShadowFrame levels[2];
+          bool image = false;
+          for (int by_image = 0; by_image < 2; ++by_image) {
+            for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
+            vm_regs = VmRegisters{sp,     0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111,
+                                  0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
+            vm_trace_mark = 0x10080040;
+            vm_shadow_depth = depth;
+            vm_stop_entry = stop;
+            const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
+            vm_set_call_hooks(&hooked, &flags, hooked != 0 ? 1 : 0, &leaf_frames_ignore);
+            if (by_image) image = fr_leaf_image(&kPairOuter, 0x10080123);
+            if (!image) fr_framed_leaf(&kPairOuter, 0x10080123, [](uint16_t) { return 0u; });
+            vm_stop_entry = 0;
+            stacks[by_image].assign(dgroup(), dgroup() + 0x10000);
+            regs[by_image] = vm_regs;
+            marks[by_image] = vm_trace_mark;
+            depths[by_image] = vm_shadow_depth;
+            levels[by_image] = vm_shadow_frame(depth);
+          }
+          const std::string where = "hook " + std::to_string(hooked) + " stop " + std::to_string(stop) + " depth " +
+                                    std::to_string(depth) + " SP " + std::to_string(sp);
+          EXPECT_EQ(image, (hooked == 0 || hooked == kLeafOtherKey) && stop == 0 && depth < kVmShadowLevels &&
+                               sp >= 6)
+              << where;
+          EXPECT_TRUE(stacks[1] == stacks[0]) << where;
+          EXPECT_EQ(std::memcmp(&regs[1], &regs[0], sizeof regs[0]), 0) << where;
+          EXPECT_EQ(marks[1], marks[0]) << where;
+          EXPECT_EQ(depths[1], depths[0]) << where;
+          EXPECT_EQ(std::memcmp(&levels[1], &levels[0], sizeof levels[0]), 0) << where;
+          taken += image;
+        }
+  EXPECT_GT(taken, 0u);
+  EXPECT_FALSE(fr_leaf_image(&kPairOuterSaves, 0x10080123)) << "a leaf saving registers is never an image";
+}
+
 }  // namespace

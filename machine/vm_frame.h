@@ -3,6 +3,7 @@
 // to catch a frame overwritten before it is returned through, keep the trace mark and step count,
 // and report calls of watched functions to the probes through the call-hook table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -291,6 +292,97 @@ VM_INLINE void fr_leave(const FunctionRecord* record, uint16_t bp) {
   vm_shadow_depth = depth - 1;
   vm_trace_mark = level.trace_mark;
   pop_frame(SpanStack(base - below, host), record, bp, &level);
+}
+
+// A plain far leaf: a far frame of the return address and the marked BP alone (no DS or locals, no
+// CX reload), whose caller pops the arguments; with `registers`, the saved registers of the record
+// below the BP as well.
+VM_INLINE constexpr bool fr_plain_far_leaf(const FunctionRecord* record, bool registers = false) {
+  if (record->kind != kVmFrameFar || !record->far || record->saves_ds || record->local_bytes != 0 ||
+      record->reload_cx || record->popped_bytes != 0 || record->saved_count > (registers ? 4 : 0))
+    return false;
+  for (uint32_t i = 0; i < record->saved_count; ++i)
+    if (!vm_frame_detail::valid_code(record->saved[i])) return false;
+  return true;
+}
+
+// A plain far leaf called with `ret` (its registers saved, if any) that calls one plain far leaf
+// `inner` without saved registers, with the argument words a0 and a1 (a0 at the lower address) and
+// the return address `from`: the bytes the two calls push below SP (return address, marked BP,
+// saved registers, the arguments, the inner return address and marked BP), the two shadow levels
+// and the low-water mark stored at once, when nothing can tell: neither function hooked, no stop
+// address, two shadow levels to spare, the bytes on the stack segment's host memory. SP, BP, the
+// registers, the trace mark and the depth stay as they are, as both epilogues leave them; the
+// caller then works out both bodies with reads that cannot fault and sets AX. What is stored here
+// the calls store alike, so a caller that cannot finish so may make the calls after it, and one
+// whose body makes the inner call again stores the image again with that call's arguments.
+// False: nothing stored, the calls must be made.
+VM_INLINE bool fr_leaf_pair_image(const FunctionRecord* outer, uint32_t ret, const FunctionRecord* inner,
+                                  uint32_t from, uint16_t a0, uint16_t a1) {
+  using namespace vm_frame_detail;
+  if (!fr_plain_far_leaf(outer, true) || !fr_plain_far_leaf(inner)) return false;
+  const uint32_t r = outer->saved_count;
+  const uint32_t n = 16 + 2 * r;
+  const uint32_t sp = vm_regs.sp;
+  const uint32_t depth = vm_shadow_depth;
+  // stack_span's test for [sp - n, sp): the sealed end is 0 on a segment without host memory.
+  const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
+  if (sp < n || sp > d.end || vm_stop_entry != 0 || depth + 1 >= kVmShadowLevels || record_hooked(outer) ||
+      record_hooked(inner))
+    return false;
+  uint8_t* host = d.base + (sp - n);
+  const uint16_t outer_bp = static_cast<uint16_t>(vm_regs.bp + 1u);  // the marked BP words as pushed
+  const uint16_t inner_bp = static_cast<uint16_t>(sp - 6u + 1u);  // the outer BP, marked
+  // From the lowest byte: the inner marked BP, return address and a0; then a1 and the saved
+  // registers, the last pushed lowest; the outer marked BP and return address at the top, stored
+  // as eight bytes with the word under them.
+  const uint64_t low = uint64_t{inner_bp} | uint64_t{from & 0xFFFFu} << 16 | uint64_t{from >> 16} << 32 |
+                       uint64_t{a0} << 48;
+  std::memcpy(host, &low, 8);
+  uint16_t under_top = a1;
+  for (uint32_t k = 0; k < r; ++k) {
+    std::memcpy(host + 8 + 2 * k, &under_top, 2);
+    under_top = saved_register_value(outer->saved[r - 1 - k]);
+  }
+  const uint64_t top = uint64_t{under_top} | uint64_t{outer_bp} << 16 | uint64_t{ret} << 32;
+  std::memcpy(host + n - 8, &top, 8);
+  // The two shadow levels, {trace mark, return address, BP word, DS} each, as three words.
+  static_assert(sizeof(ShadowFrame) == 12 && offsetof(ShadowFrame, return_address) == 4 &&
+                offsetof(ShadowFrame, saved_bp) == 8 && offsetof(ShadowFrame, ds) == 10);
+  const uint64_t mark = vm_trace_mark;
+  const uint64_t ds = vm_regs.ds;
+  const uint64_t level_words[3] = {mark | uint64_t{ret} << 32, outer_bp | ds << 16 | mark << 32,
+                                   from | uint64_t{inner_bp} << 32 | ds << 48};
+  auto* levels = reinterpret_cast<uint8_t*>(&shadow[depth]);
+  for (uint32_t i = 0; i < 3; ++i) std::memcpy(levels + 8 * i, &level_words[i], 8);
+  if (sp - n < vm_regs.low_water) vm_regs.low_water = static_cast<uint16_t>(sp - n);
+  return true;
+}
+
+// A plain far leaf without saved registers called with `ret`, whose body reads no register and
+// memory that can fault and calls nothing: the 6 bytes its prologue pushes (marked BP, return
+// address), its shadow level and the low-water mark stored at once, under fr_leaf_pair_image's
+// conditions; SP, BP, the trace mark and the depth stay as its epilogue leaves them. False: nothing
+// stored, the frame must be built.
+VM_INLINE bool fr_leaf_image(const FunctionRecord* record, uint32_t ret) {
+  using namespace vm_frame_detail;
+  if (!fr_plain_far_leaf(record)) return false;
+  constexpr uint32_t n = 6;
+  const uint32_t sp = vm_regs.sp;
+  const uint32_t depth = vm_shadow_depth;
+  const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
+  if (sp < n || sp > d.end || vm_stop_entry != 0 || depth >= kVmShadowLevels || record_hooked(record)) return false;
+  uint8_t* host = d.base + (sp - n);
+  const uint16_t bp = static_cast<uint16_t>(vm_regs.bp + 1u);
+  std::memcpy(host, &bp, 2);
+  std::memcpy(host + 2, &ret, 4);
+  const uint64_t mark_ret = vm_trace_mark | uint64_t{ret} << 32;
+  const uint32_t bp_ds = bp | uint32_t{vm_regs.ds} << 16;
+  auto* level = reinterpret_cast<uint8_t*>(&shadow[depth]);
+  std::memcpy(level, &mark_ret, 8);
+  std::memcpy(level + 8, &bp_ds, 4);
+  if (sp - n < vm_regs.low_water) vm_regs.low_water = static_cast<uint16_t>(sp - n);
+  return true;
 }
 
 // The body of a function between its prologue and epilogue: fr_enter, body(bp), fr_leave. The

@@ -129,6 +129,30 @@ VM_FAST_PATH uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
   return vm_host_slow(p, n, write);
 }
 
+// The fast path's answer alone: the host bytes, or null where an accessor would take its slow path
+// (which may still find the access good, or fault). For code that works a call out on the host and
+// makes the call instead when a read would need more than the fast path.
+VM_FAST_PATH uint8_t* vm_host_fast(FarPtr p, uint32_t n) {
+  const auto& d = *reinterpret_cast<const DescriptorEntry*>(reinterpret_cast<const uint8_t*>(vm_descriptor_table) +
+                                                             ((p >> 13) & 0x3FFC0u));
+  // A sealed entry has host memory wherever an access fits, so a host address found is never null
+  // (which spares the caller's test of it).
+#if defined(__GNUC__)
+  if (__builtin_constant_p(p & 0xFFFF0000u) && (p & 0x80070000u) == 0) {
+    if (!VM_LIKELY(uint64_t{p & 0xFFFFu} + (n - 1u) < d.end)) return nullptr;
+    if (d.base == nullptr) __builtin_unreachable();
+    return d.base + (p & 0xFFFFu);
+  }
+#endif
+  const bool fits = n == 1 ? uint64_t{p} < d.bound : uint64_t{p} + (n - 2u) < d.last_address;
+  if (!VM_LIKELY(fits)) return nullptr;
+  uint8_t* host = reinterpret_cast<uint8_t*>(d.host_bias + p);
+#if defined(__GNUC__)
+  if (host == nullptr) __builtin_unreachable();
+#endif
+  return host;
+}
+
 VM_FAST_PATH uint32_t vm_read8(FarPtr p) { return *vm_host(p, 1, 0); }
 VM_FAST_PATH uint32_t vm_read16(FarPtr p) {
   uint16_t v;

@@ -4,6 +4,8 @@
 // table lookups indexed by such bytes stay on the game's own 16-bit address arithmetic.
 #include "game/map/map_squares.h"
 
+#include <cstring>
+
 #include "game/game_globals.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_screen_buffer_inline.h"
@@ -51,11 +53,37 @@ void set_units_byte(uint32_t from, uint16_t x, uint16_t y, uint16_t value) {
 }
 uint16_t row(uint16_t y, uint16_t dy) { return static_cast<uint16_t>(y + dy); }
 
-// A square's improvements from the two nibble layers of its column: low + 16 x high.
-uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
-  const uint16_t low = pixel(from, column, row(y, kLayerImprovementsLowRow));
-  const uint16_t high = pixel(from, column, row(y, kLayerImprovementsHighRow));
-  return static_cast<uint16_t>(low + 16u * high);
+
+// GetScreenBufferPixel's byte at (x, y), asked by the body of a query while nothing watches either:
+// the two frames stored as one image, the byte read as the call reads it (none at a column or row
+// past the buffer). False where a read needs more than the accessors' fast path: the caller makes
+// the calls, which store what the image stored alike and fault where they fault.
+VM_INLINE bool pixel_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, uint32_t* byte) {
+  namespace buffer = map_screen_buffer_inline;
+  if (!fr_leaf_pair_image(record, ret, VM_FN(GetScreenBufferPixel), record->address, x, y)) return false;
+  *byte = 0;
+  if (x < buffer::kBufferWidth && y < buffer::kBufferHeight) {
+    const uint8_t* pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
+    if (pointer == nullptr) return false;
+    FarPtr block;
+    std::memcpy(&block, pointer, 4);
+    const uint8_t* at = vm_host_fast(vm_far_add(block, static_cast<uint32_t>(y) * buffer::kBufferWidth + x), 1);
+    if (at == nullptr) return false;
+    *byte = *at;
+  }
+  return true;
+}
+
+// A query of one screen-buffer byte worked out on the host: answer(byte, &ax) gives its AX, false
+// where a read of its own needs more than the fast path.
+template <class Answer>
+VM_INLINE bool query_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, Answer answer,
+                             uint32_t* result) {
+  uint32_t byte;
+  uint16_t ax;
+  if (!pixel_on_host(record, ret, x, y, &byte) || !answer(byte, &ax)) return false;
+  *result = rt_set_ax(ax);
+  return true;
 }
 
 // Word i of a word table, indexed the way the 16-bit code does: no bound, the offset wraps.
@@ -81,21 +109,79 @@ bool pattern_row(uint16_t y) {
   return sy >= 2 && sy <= 47;
 }
 
+// A square's improvements from the two nibble layers of its column: low + 16 x high.
+uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
+  const uint16_t low = pixel(from, column, row(y, kLayerImprovementsLowRow));
+  const uint16_t high = pixel(from, column, row(y, kLayerImprovementsHighRow));
+  return static_cast<uint16_t>(low + 16u * high);
+}
+
+// The same on the host: the query's frame and each layer's call stored as an image, call by call.
+VM_INLINE bool improvements_on_host(const FunctionRecord* record, uint32_t ret, uint16_t column, uint16_t y,
+                                    uint32_t* result) {
+  uint32_t low, high;
+  if (!pixel_on_host(record, ret, column, row(y, kLayerImprovementsLowRow), &low) ||
+      !pixel_on_host(record, ret, column, row(y, kLayerImprovementsHighRow), &high))
+    return false;
+  *result = rt_set_ax(static_cast<uint16_t>(low + 16u * high));
+  return true;
+}
+
+[[gnu::noinline]] uint32_t tile_improvements_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed_leaf(VM_FN(GetTileImprovements), ret,
+                        [&](uint16_t) { return rt_set_ax(improvement_value(VM_FROM(GetTileImprovements), x, y)); });
+}
+
+[[gnu::noinline]] uint32_t known_improvements_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed_leaf(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
+    const uint16_t known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
+    return rt_set_ax(improvement_value(VM_FROM(GetKnownTileImprovements), known_x, y));
+  });
+}
+
 }  // namespace
 
 uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y) {
+  if (fr_leaf_image(VM_FN(IsOnMap), ret)) return rt_set_ax(x < kMapWidth && y < kMapHeight);
   return fr_framed_leaf(VM_FN(IsOnMap), ret, [&](uint16_t) { return rt_set_ax(x < kMapWidth && y < kMapHeight); });
 }
 
-uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
+namespace {
+// The calls themselves, out of line: the host path's caller then saves no registers for them.
+[[gnu::noinline]] uint32_t terrain_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(GetTerrainType), ret, [&](uint16_t) {
     return rt_set_ax(table_word(gg::g_terrainByMapColor, pixel(VM_FROM(GetTerrainType), x, y)));
   });
 }
+}  // namespace
+
+uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
+  uint32_t result;
+  const auto terrain = [](uint32_t colour, uint16_t* ax) {
+    const uint8_t* word = vm_host_fast(vm_far_add(gg_addr(gg::g_terrainByMapColor), 2u * colour), 2);
+    if (word != nullptr) std::memcpy(ax, word, 2);
+    return word != nullptr;
+  };
+  if (query_on_host(VM_FN(GetTerrainType), ret, x, y, terrain, &result)) return result;
+  return terrain_by_calls(ret, x, y);
+}
+
+namespace {
+[[gnu::noinline]] uint32_t tile_owner_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed_leaf(VM_FN(GetTileOwner), ret,
+                        [&](uint16_t) { return rt_set_ax(units_byte(VM_FROM(GetTileOwner), x, y) & 7u); });
+}
+}  // namespace
 
 uint32_t GetTileOwner(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed_leaf(VM_FN(GetTileOwner), ret,
-                   [&](uint16_t) { return rt_set_ax(units_byte(VM_FROM(GetTileOwner), x, y) & 7u); });
+  uint32_t result;
+  const auto owner = [](uint32_t b, uint16_t* ax) {
+    *ax = static_cast<uint16_t>(b & 7u);
+    return true;
+  };
+  if (query_on_host(VM_FN(GetTileOwner), ret, static_cast<uint16_t>(x + kLayerUnitsColumn), y, owner, &result))
+    return result;
+  return tile_owner_by_calls(ret, x, y);
 }
 
 uint32_t SetTileOwner(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
@@ -152,11 +238,24 @@ uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
   });
 }
 
-uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y) {
+namespace {
+[[gnu::noinline]] uint32_t tile_unit_nation_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(GetTileUnitQor), ret, [&](uint16_t) {
     const uint16_t b = units_byte(VM_FROM(GetTileUnitQor), x, y);
     return rt_set_ax((b & kUnitsOccupied) ? (b & 7u) : kNone);
   });
+}
+}  // namespace
+
+uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y) {
+  uint32_t result;
+  const auto nation = [](uint32_t b, uint16_t* ax) {
+    *ax = (b & kUnitsOccupied) ? static_cast<uint16_t>(b & 7u) : kNone;
+    return true;
+  };
+  if (query_on_host(VM_FN(GetTileUnitQor), ret, static_cast<uint16_t>(x + kLayerUnitsColumn), y, nation, &result))
+    return result;
+  return tile_unit_nation_by_calls(ret, x, y);
 }
 
 uint32_t MarkTileOccupied(uint32_t ret, uint16_t x, uint16_t y) {
@@ -173,15 +272,16 @@ uint32_t TileHasRoad(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 uint32_t GetTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed_leaf(VM_FN(GetTileImprovements), ret,
-                   [&](uint16_t) { return rt_set_ax(improvement_value(VM_FROM(GetTileImprovements), x, y)); });
+  uint32_t result;
+  if (improvements_on_host(VM_FN(GetTileImprovements), ret, x, y, &result)) return result;
+  return tile_improvements_by_calls(ret, x, y);
 }
 
 uint32_t GetKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed_leaf(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
-    const uint16_t known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
-    return rt_set_ax(improvement_value(VM_FROM(GetKnownTileImprovements), known_x, y));
-  });
+  uint32_t result;
+  const auto known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
+  if (improvements_on_host(VM_FN(GetKnownTileImprovements), ret, known_x, y, &result)) return result;
+  return known_improvements_by_calls(ret, x, y);
 }
 
 uint32_t SyncKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
@@ -264,9 +364,21 @@ uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
   });
 }
 
-uint32_t GetBodyId(uint32_t ret, uint16_t x, uint16_t y) {
+namespace {
+[[gnu::noinline]] uint32_t body_id_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(GetBodyId), ret,
-                   [&](uint16_t) { return rt_set_ax(pixel(VM_FROM(GetBodyId), x, row(y, kLayerBodyRow))); });
+                        [&](uint16_t) { return rt_set_ax(pixel(VM_FROM(GetBodyId), x, row(y, kLayerBodyRow))); });
+}
+}  // namespace
+
+uint32_t GetBodyId(uint32_t ret, uint16_t x, uint16_t y) {
+  uint32_t result;
+  const auto body = [](uint32_t b, uint16_t* ax) {
+    *ax = static_cast<uint16_t>(b);
+    return true;
+  };
+  if (query_on_host(VM_FN(GetBodyId), ret, x, row(y, kLayerBodyRow), body, &result)) return result;
+  return body_id_by_calls(ret, x, y);
 }
 
 uint32_t GetBodySize(uint32_t ret, uint16_t x, uint16_t y) {

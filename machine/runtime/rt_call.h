@@ -39,6 +39,13 @@ VM_INLINE uint8_t* put_arg(uint8_t* at, T value) {
   return at + sizeof(T);
 }
 
+// Push by push, out of line and apart from the run of stores below, which then keeps no registers
+// of its caller's across it.
+template <class... P>
+[[gnu::noinline, gnu::cold]] static void push_word_by_word_cold(P... args) {
+  push_word_by_word<P...>(args...);
+}
+
 // The pushes of a whole argument list, the last argument first: on the stack segment's host memory
 // one run of stores, checked once (SP, the low-water mark and the bytes end as single pushes leave
 // them), else push by push, faulting at the same word a 16-bit push would.
@@ -53,7 +60,7 @@ VM_INLINE void push_last_first_inline(P... args) {
     vm_regs.sp = static_cast<uint16_t>(sp - n);
     vm_note_low_water();
   } else {
-    push_word_by_word<P...>(args...);
+    push_word_by_word_cold<P...>(args...);
   }
 }
 

@@ -97,10 +97,11 @@ struct FastPathsCallState {
   std::vector<uint8_t> below;  // 256 bytes below SP
   VmRegisters regs;
   uint32_t mark, depth, result;
-  ShadowFrame level;
+  ShadowFrame level, next;  // the levels the call and a call it made left at the depth and one deeper
   bool operator==(const FastPathsCallState& o) const {
     return below == o.below && std::memcmp(&regs, &o.regs, sizeof regs) == 0 && mark == o.mark &&
-           depth == o.depth && result == o.result && std::memcmp(&level, &o.level, sizeof level) == 0;
+           depth == o.depth && result == o.result && std::memcmp(&level, &o.level, sizeof level) == 0 &&
+           std::memcmp(&next, &o.next, sizeof next) == 0;
   }
 };
 
@@ -133,11 +134,17 @@ TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
       {"GetScreenBufferPixel", [&](Square s) { return rt_call_caller_pops(GetScreenBufferPixel, from, s.x, s.y); }},
       {"GetTerrainType", [&](Square s) { return rt_call_caller_pops(GetTerrainType, from, s.x, s.y); }},
       {"GetTileUnitQor", [&](Square s) { return rt_call_caller_pops(GetTileUnitQor, from, s.x, s.y); }},
+      {"GetTileOwner", [&](Square s) { return rt_call_caller_pops(GetTileOwner, from, s.x, s.y); }},
+      {"GetBodyId", [&](Square s) { return rt_call_caller_pops(GetBodyId, from, s.x, s.y); }},
+      {"GetTileImprovements", [&](Square s) { return rt_call_caller_pops(GetTileImprovements, from, s.x, s.y); }},
+      {"GetKnownTileImprovements",
+       [&](Square s) { return rt_call_caller_pops(GetKnownTileImprovements, from, s.x, s.y); }},
       {"TileHasRoad", [&](Square s) { return rt_call_caller_pops(TileHasRoad, from, s.x, s.y); }},
       {"GetBodySize", [&](Square s) { return rt_call_caller_pops(GetBodySize, from, s.x, s.y); }},
       {"HasHut", [&](Square s) { return rt_call_caller_pops(HasHut, from, uint16_t{2}, s.x, s.y); }},
       {"MapDistance", [&](Square s) { return rt_call_caller_pops(MapDistance, from, s.x, uint16_t{40}, s.y, uint16_t{7}); }},
       {"WrapMapX", [&](Square s) { return rt_call_caller_pops(WrapMapX, from, s.x); }},
+      {"IsOnMap", [&](Square s) { return rt_call_caller_pops(IsOnMap, from, s.x, s.y); }},
       {"PlayerKnowsAdvance", [&](Square s) { return rt_call_caller_pops(PlayerKnowsAdvance, from, uint16_t{1}, s.x); }},
   };
   const auto run = [&](const std::function<uint32_t(Square)>& leaf, Square s, uint32_t stop) {
@@ -156,6 +163,7 @@ TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
     st.mark = vm_trace_mark;
     st.depth = vm_shadow_depth;
     st.level = vm_shadow_frame(vm_shadow_depth);
+    st.next = vm_shadow_frame(vm_shadow_depth + 1);
     vm_regs = start;
     return st;
   };
@@ -178,6 +186,91 @@ TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
       for (const uint32_t stop : {uint32_t{0}, kFastPathsNoFunction})
         EXPECT_TRUE(run(query, s, stop) == run(by_call, s, stop))
             << name << " at (" << s.x << ", " << s.y << "), stop " << stop;
+
+  // The square queries of screen-buffer bytes work their frames out on the host while nothing
+  // watches them. A probe on the screen buffer's byte, then on a query itself, makes them calls
+  // again, which the probe hears: the same stack bytes, registers and levels as unwatched.
+  const std::vector<std::pair<const char*, std::function<uint32_t(Square)>>> queries = {
+      leaves[1], leaves[2], leaves[3], leaves[4], leaves[5], leaves[6]};
+  std::vector<FastPathsCallState> unwatched;
+  for (const auto& [name, query] : queries)
+    for (const Square s : squares) unwatched.push_back(run(query, s, 0));
+  const auto heard = [&](uint32_t callee) {
+    uint32_t n = 0;
+    for (const CallEvent& e : call_.events()) n += e.callee == callee;
+    return n;
+  };
+  const uint8_t both = kVmHookOnEntry | kVmHookOnLeave;
+  call_.also_watch(VM_FROM(GetScreenBufferPixel), "GetScreenBufferPixel", both);
+  for (const uint32_t watched : {VM_FROM(GetScreenBufferPixel), VM_FROM(GetTerrainType)}) {
+    if (watched == VM_FROM(GetTerrainType)) call_.also_watch(watched, "GetTerrainType", both);
+    size_t i = 0;
+    for (const auto& [name, query] : queries)
+      for (const Square s : squares) {
+        call_.clear();
+        EXPECT_TRUE(run(query, s, 0) == unwatched[i++]) << name << " at (" << s.x << ", " << s.y << ")";
+        const uint32_t bytes = std::string(name).find("Improvements") != std::string::npos ? 2 : 1;
+        EXPECT_EQ(heard(VM_FROM(GetScreenBufferPixel)), 2u * bytes) << name << ": the byte's calls are heard again";
+        if (watched == VM_FROM(GetTerrainType) && name == std::string("GetTerrainType"))
+          EXPECT_EQ(heard(VM_FROM(GetTerrainType)), 2u);
+      }
+  }
+}
+
+// At the stack segment's bottom the queries' 16 bytes do not fit below SP: the host path leaves
+// them to the calls, whose pushes wrap SP round the segment, and both end alike, or fault alike
+// where a far return address read back straddles the segment's end.
+TEST_F(ComputerGameTest, FastPathsSquareQueriesNearTheStackBottomMakeTheirCalls) {
+  new_game(9);
+  ASSERT_EQ(vm_descriptor(kVmDataSelector)->limit, 0xFFFFu) << "the wrapped pushes land at the segment's top";
+  const VmRegisters start = vm_regs;
+  const uint32_t depth = vm_shadow_depth;
+  std::vector<uint8_t> dgroup(0x10000);
+  vm_read_bytes(vm_stack_ptr(0), dgroup.data(), 0x10000);
+  // The segment's first and last 64 bytes: what the frames and the wrapped pushes write.
+  const auto ends_of_segment = [] {
+    std::vector<uint8_t> b(128);
+    vm_read_bytes(vm_stack_ptr(0), b.data(), 64);
+    vm_read_bytes(vm_stack_ptr(0xFFC0), b.data() + 64, 64);
+    return b;
+  };
+  uint32_t faults = 0;
+  for (const uint16_t sp : {uint16_t{0x0014}, uint16_t{0x0012}, uint16_t{0x0010}, uint16_t{0x0004}}) {
+    std::vector<std::pair<FastPathsCallState, std::string>> ends;
+    for (const uint32_t stop : {uint32_t{0}, kFastPathsNoFunction}) {
+      vm_write_bytes(vm_stack_ptr(0), dgroup.data(), 0x10000);
+      vm_regs = start;
+      vm_regs.sp = sp;
+      vm_shadow_depth = depth;
+      vm_stop_entry = stop;
+      FastPathsCallState st;
+      st.result = 0;
+      std::string fault;
+      try {
+        st.result = rt_call_caller_pops(GetTerrainType, 0x10080123, uint16_t{5}, uint16_t{7});
+      } catch (const HostExit&) {
+        const CapturedFault& f = machine_fixture_detail::last_fault();
+        fault = f.message + " at " + std::to_string(f.address);
+      }
+      vm_stop_entry = 0;
+      st.below = ends_of_segment();
+      st.regs = vm_regs;
+      st.mark = vm_trace_mark;
+      st.depth = vm_shadow_depth;
+      st.level = vm_shadow_frame(depth);
+      st.next = vm_shadow_frame(depth + 1);
+      ends.emplace_back(st, fault);
+    }
+    EXPECT_TRUE(ends[0].first == ends[1].first) << "SP " << sp;
+    EXPECT_EQ(ends[0].second, ends[1].second) << "SP " << sp;
+    if (ends[0].second.empty()) EXPECT_EQ(ends[0].first.regs.sp, sp);
+    faults += !ends[0].second.empty();
+  }
+  EXPECT_GT(faults, 0u) << "no case read a return address across the segment's end";
+  EXPECT_LT(faults, 4u);
+  vm_shadow_depth = depth;
+  vm_write_bytes(vm_stack_ptr(0), dgroup.data(), 0x10000);
+  vm_regs = start;
 }
 
 }  // namespace

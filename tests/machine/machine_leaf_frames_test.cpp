@@ -130,4 +130,122 @@ TEST_F(LeafFramesTest, OnlyARecordsOwnHookCountsAsWatched) {
   EXPECT_FALSE(vm_frame_detail::record_hooked(&vm_function_table[5])) << "cleared with the hooks";
 }
 
+constexpr FunctionRecord kPairOuter = vm_make_function_record(0x10400030, "PairOuter", 4, 0, kVmFrameFar, 1, 0, 0, 0,
+                                                              {});
+constexpr FunctionRecord kPairOuterSaves = vm_make_function_record(0x10400050, "PairOuterSaves", 4, 0, kVmFrameFar, 1,
+                                                                   0, 0, 0, {kVmSaveSi, kVmSaveDs, kVmSaveDi});
+constexpr FunctionRecord kPairInner = vm_make_function_record(0x10400040, "PairInner", 4, 0, kVmFrameFar, 1, 0, 0, 0,
+                                                              {});
+
+// The outer leaf's frame, its two argument words for the inner leaf, the inner leaf's frame.
+uint32_t leaf_pair_by_calls(const FunctionRecord* outer, uint32_t ret, uint16_t a0, uint16_t a1) {
+  return fr_framed_leaf(outer, ret, [&](uint16_t) {
+    vm_push(a1);
+    vm_push(a0);
+    fr_framed_leaf(&kPairInner, outer->address, [](uint16_t) { return 0u; });
+    vm_sp_add(4);
+    return 0u;
+  });
+}
+
+TEST_F(LeafFramesTest, LeafPairImageStoresWhatTheTwoCallsStore) {
+  struct PairState {
+    std::vector<uint8_t> stack;
+    VmRegisters regs;
+    uint32_t mark, depth;
+    ShadowFrame levels[2];
+    bool operator==(const PairState& o) const {
+      return stack == o.stack && std::memcmp(&regs, &o.regs, sizeof regs) == 0 && mark == o.mark &&
+             depth == o.depth && std::memcmp(levels, o.levels, sizeof levels) == 0;
+    }
+  };
+  uint32_t taken = 0;
+  for (const FunctionRecord* outer : {&kPairOuter, &kPairOuterSaves})
+    for (const uint32_t hooked : {0u, outer->address, kPairInner.address, kLeafOtherKey})
+      for (const uint32_t stop : {0u, kLeafOtherKey})
+        for (const uint32_t depth : {3u, kVmShadowLevels - 2, kVmShadowLevels - 1})
+          for (const uint16_t sp : {uint16_t{0xC000}, uint16_t{0x0016}, uint16_t{0x0010}, uint16_t{0x000E}}) {
+            PairState ends[2];
+            bool image = false;
+            for (int by_image = 0; by_image < 2; ++by_image) {
+              for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
+              vm_regs = VmRegisters{sp,     0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111,
+                                    0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
+              vm_trace_mark = 0x10080040;
+              vm_shadow_depth = depth;
+              vm_stop_entry = stop;
+              const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
+              vm_set_call_hooks(&hooked, &flags, hooked != 0 ? 1 : 0, &leaf_frames_ignore);
+              if (by_image) image = fr_leaf_pair_image(outer, 0x10080123, &kPairInner, outer->address, 0xA0A0, 0xA1A1);
+              if (!image) leaf_pair_by_calls(outer, 0x10080123, 0xA0A0, 0xA1A1);
+              vm_stop_entry = 0;
+              PairState& st = ends[by_image];
+              st.stack.assign(dgroup(), dgroup() + 0x10000);
+              st.regs = vm_regs;
+              st.mark = vm_trace_mark;
+              st.depth = vm_shadow_depth;
+              st.levels[0] = vm_shadow_frame(depth);
+              st.levels[1] = vm_shadow_frame(depth + 1);
+            }
+            const bool expected = (hooked == 0 || hooked == kLeafOtherKey) && stop == 0 &&
+                                  depth + 1 < kVmShadowLevels && sp >= 16 + 2 * outer->saved_count;
+            const std::string where = std::string(outer->name) + " hook " + std::to_string(hooked) + " stop " +
+                                      std::to_string(stop) + " depth " + std::to_string(depth) + " SP " +
+                                      std::to_string(sp);
+            EXPECT_EQ(image, expected) << where;
+            EXPECT_TRUE(ends[1] == ends[0]) << where;
+            taken += image;
+          }
+  EXPECT_GT(taken, 0u);
+  // A leaf with DS or locals in its frame, or an inner leaf saving registers, is never an image.
+  EXPECT_FALSE(fr_leaf_pair_image(&kLeafFarDs, 0x10080123, &kPairInner, kLeafFarDs.address, 1, 2));
+  EXPECT_FALSE(fr_leaf_pair_image(&kPairOuter, 0x10080123, &kLeafNearBp, kPairOuter.address, 1, 2));
+  EXPECT_FALSE(fr_leaf_pair_image(&kPairOuter, 0x10080123, &kPairOuterSaves, kPairOuter.address, 1, 2));
+}
+
+TEST_F(LeafFramesTest, LeafImageStoresWhatTheLeafsFrameStores) {
+  uint32_t taken = 0;
+  for (const uint32_t hooked : {0u, kPairOuter.address, kLeafOtherKey})
+    for (const uint32_t stop : {0u, kLeafOtherKey})
+      for (const uint32_t depth : {3u, kVmShadowLevels - 1, kVmShadowLevels})
+        for (const uint16_t sp : {uint16_t{0xC000}, uint16_t{0x0006}, uint16_t{0x0004}}) {
+          std::vector<uint8_t> stacks[2];
+          VmRegisters regs[2];
+          uint32_t marks[2], depths[2];
+          ShadowFrame levels[2];
+          bool image = false;
+          for (int by_image = 0; by_image < 2; ++by_image) {
+            for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
+            vm_regs = VmRegisters{sp,     0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111,
+                                  0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
+            vm_trace_mark = 0x10080040;
+            vm_shadow_depth = depth;
+            vm_stop_entry = stop;
+            const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
+            vm_set_call_hooks(&hooked, &flags, hooked != 0 ? 1 : 0, &leaf_frames_ignore);
+            if (by_image) image = fr_leaf_image(&kPairOuter, 0x10080123);
+            if (!image) fr_framed_leaf(&kPairOuter, 0x10080123, [](uint16_t) { return 0u; });
+            vm_stop_entry = 0;
+            stacks[by_image].assign(dgroup(), dgroup() + 0x10000);
+            regs[by_image] = vm_regs;
+            marks[by_image] = vm_trace_mark;
+            depths[by_image] = vm_shadow_depth;
+            levels[by_image] = vm_shadow_frame(depth);
+          }
+          const std::string where = "hook " + std::to_string(hooked) + " stop " + std::to_string(stop) + " depth " +
+                                    std::to_string(depth) + " SP " + std::to_string(sp);
+          EXPECT_EQ(image, (hooked == 0 || hooked == kLeafOtherKey) && stop == 0 && depth < kVmShadowLevels &&
+                               sp >= 6)
+              << where;
+          EXPECT_TRUE(stacks[1] == stacks[0]) << where;
+          EXPECT_EQ(std::memcmp(&regs[1], &regs[0], sizeof regs[0]), 0) << where;
+          EXPECT_EQ(marks[1], marks[0]) << where;
+          EXPECT_EQ(depths[1], depths[0]) << where;
+          EXPECT_EQ(std::memcmp(&levels[1], &levels[0], sizeof levels[0]), 0) << where;
+          taken += image;
+        }
+  EXPECT_GT(taken, 0u);
+  EXPECT_FALSE(fr_leaf_image(&kPairOuterSaves, 0x10080123)) << "a leaf saving registers is never an image";
+}
+
 }  // namespace

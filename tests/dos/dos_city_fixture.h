@@ -21,7 +21,7 @@
 #include "present/core_events.h"
 #include "present/probe.h"
 #include "present/probe_tables.h"
-#include "support/dos_world_map.h"
+#include "support/dos_test_map_source.h"
 #include "support/game_world.h"
 #include "support/machine_fixture.h"
 #include "tests/dos/dos_draw_fixture.h"

@@ -10,8 +10,8 @@
 #include "dos/core/seq/dos_elements.h"
 #include "dos/core/seq/dos_timing.h"
 #include "dos/core/dos_random.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_text.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_text.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/core/dos_random.h"
 #include "dos/play/dos_birth_parts.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "dos/core/dos_instance.h"
 #include "dos/core/dos_screen_stack.h"
 #include "dos/draw/dos_style_sheets.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"

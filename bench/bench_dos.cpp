@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "formats/inflate.h"
 #include "formats/png_write.h"
 #include "host/host_api.h"

@@ -17,8 +17,8 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/draw/dos_sheet.h"
 #include "dos/draw/dos_style_sheets.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "host/host_pinned.h"
 #include "support/dos_edition.h"
 

@@ -11,7 +11,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_conquest.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

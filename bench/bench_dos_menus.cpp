@@ -17,7 +17,7 @@
 #include "dos/menus/dos_descriptions.h"
 #include "dos/dos_module_parts.h"
 #include "dos/menus/dos_screen_replay.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"

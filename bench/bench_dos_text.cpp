@@ -9,8 +9,8 @@
 #include "bench_beside_memcpy.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_text_layer.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_files.h"
 #include "present/pres_surface.h"
 #include "support/dos_edition.h"
 

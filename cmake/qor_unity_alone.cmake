@@ -20,5 +20,5 @@ set(QOR_UNITY_ALONE
   tests/support/game_contact_save.cpp
   tests/support/game_world.cpp
   # and the DOS world map, which reads the game's world through it
-  tests/support/dos_world_map.cpp
+  tests/support/dos_test_map_source.cpp
 )

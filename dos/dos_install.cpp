@@ -10,7 +10,7 @@
 #include "dos/draw/dos_style_sheets.h"
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_graph.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "dos/core/dos_ops.h"                // the instances' operation tables (shown_ops, current_ops)
 #include "dos/dos_birth_state.h"             // the Birth report mux_birth_state fills
 #include "dos/dos_map_source.h"              // the world-map routines the zoom layer hands in
-#include "formats/dos/dos_sheet_builders.h"  // the style sheets the data set has built
+#include "formats/dos/dosfmt_sheet_builders.h"  // the style sheets the data set has built
 #include "host/host_files.h"
 #include "host/host_input.h"
 // The records the table's callers read by field (the slots themselves only name them): the surfaces

@@ -18,7 +18,7 @@
 #include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_menu_record.h"
 #include "dos/menus/dos_rdlg.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "support/dos_edition.h"
 #include "w16/user/w16_observer_queries.h"
 

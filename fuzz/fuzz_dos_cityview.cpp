@@ -13,7 +13,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_instance.h"
 #include "dos/dos_module_parts.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "fuzz_bytes.h"
 #include "fuzz_game_memory.h"
 #include "fuzz_screen_events.h"

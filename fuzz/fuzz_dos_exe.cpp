@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/dos/dos_descriptor.h"
-#include "formats/dos/dos_exe.h"
+#include "formats/dos/dosfmt_descriptor.h"
+#include "formats/dos/dosfmt_exe.h"
 #include "host/host_api.h"
 
 namespace {

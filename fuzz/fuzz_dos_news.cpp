@@ -16,7 +16,7 @@
 #include "dos/draw/dos_piece.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/leader/dos_news.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "fuzz_bytes.h"
 #include "fuzz_dos_pictures.h"
 #include "fuzz_game_memory.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "host/host_api.h"
 
 namespace {

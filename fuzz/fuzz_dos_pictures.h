@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 
 inline const DosPicture* fuzz_dos_shape(int32_t k) {
   struct Shape {

@@ -13,7 +13,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/play/dos_setup.h"
 #include "dos/play/dos_title.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "fuzz_bytes.h"
 #include "support/dos_edition.h"
 #include "w16/user/w16_observer_queries.h"

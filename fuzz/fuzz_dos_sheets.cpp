@@ -8,8 +8,8 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_style_sheets.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "host/host_api.h"
 
 namespace {

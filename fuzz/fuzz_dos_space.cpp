@@ -13,7 +13,7 @@
 #include "dos/dos_module_parts.h"
 #include "dos/leader/dos_arrive.h"
 #include "dos/leader/dos_space_module.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "fuzz_bytes.h"
 #include "fuzz_dos_pictures.h"
 #include "fuzz_dos_tables.h"

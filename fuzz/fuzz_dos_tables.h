@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "fuzz_bytes.h"
 #include "fuzz_dos_pictures.h"
 

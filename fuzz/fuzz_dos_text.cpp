@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/dos/dos_text.h"
+#include "formats/dos/dosfmt_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // mod, and the kinds of mod file a name stands for.
 #include <cstring>
 
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_files.h"
 #include "host/host_api.h"
 #include "host/host_sha256.h"
 #include "options/mod_engine.h"

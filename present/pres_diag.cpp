@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "host/host_api.h"
 #include "modern/modern_routines.h"
 #include "present/birth/bs_driver.h"

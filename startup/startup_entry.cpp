@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "host/host_api.h"
 #include "host/host_ring.h"
 #include "host/host_shell_state.h"

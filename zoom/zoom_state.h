@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "host/host_rect.h"
 #include "present/pres_view.h"
 #include "present/probe.h"

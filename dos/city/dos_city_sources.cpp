@@ -4,7 +4,7 @@
 #include "dos/city/dos_city_screen.h"
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_style_sheets.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_read.h"
 
 uint32_t dos_city_default_read(uint32_t address, void* buffer, uint32_t count) {

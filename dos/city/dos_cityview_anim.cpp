@@ -14,8 +14,8 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "present/core_events.h"
 
 namespace {

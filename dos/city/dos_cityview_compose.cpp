@@ -12,7 +12,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_pc98_set.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

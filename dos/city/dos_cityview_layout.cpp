@@ -8,7 +8,7 @@
 #include "dos/city/dos_cityview.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_surface.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "game/game_globals.h"
 #include "present/pres_translit.h"
 

@@ -2,7 +2,7 @@
 #include "dos/core/dos_corewatch.h"
 
 #include "dos/core/dos_engine.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"

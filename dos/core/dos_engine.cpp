@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_snapshot.h"
 #include "present/probe_tables.h"
 

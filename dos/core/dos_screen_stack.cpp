@@ -8,7 +8,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/reports/dos_reports.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_events.h"
 #include "present/game_screens.h"
 #include "present/probe.h"

@@ -8,7 +8,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/draw/dos_sheet.h"
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_api.h"
 
 namespace {

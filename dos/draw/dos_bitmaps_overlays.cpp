@@ -8,7 +8,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_bitmaps.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "host/host_api.h"
 #include "present/core_read.h"
 

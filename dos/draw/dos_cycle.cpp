@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dos/core/dos_engine.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_descriptor.h"
-#include "formats/dos/dos_files.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_descriptor.h"
+#include "formats/dos/dosfmt_files.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

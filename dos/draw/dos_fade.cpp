@@ -9,9 +9,9 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/seq/dos_elements.h"
 #include "dos/core/seq/dos_timing.h"
-#include "dos/menus/dos_random.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_text.h"
+#include "dos/core/dos_random.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_text.h"
 
 namespace {
 

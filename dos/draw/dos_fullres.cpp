@@ -8,7 +8,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

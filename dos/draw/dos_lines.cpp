@@ -9,7 +9,7 @@
 #include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/dos_module_parts.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

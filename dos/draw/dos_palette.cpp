@@ -8,7 +8,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_ega.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-// The PC-98 set by name over the data intake's list (formats/dos/dos_pc98.h, by index), and the
+// The PC-98 set by name over the data intake's list (formats/dos/dosfmt_pc98.h, by index), and the
 // conversions between its 4-bit levels and the engine's 6-bit palettes.
 #include "dos/draw/dos_pc98_set.h"
 
 #include <cstring>
 
 #include "dos/draw/dos_palette.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_files.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_files.h"
+#include "formats/dos/dosfmt_pc98.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_surface.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

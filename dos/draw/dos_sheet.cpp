@@ -6,7 +6,7 @@
 
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_pc98_set.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

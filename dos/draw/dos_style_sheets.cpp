@@ -7,9 +7,9 @@
 #include "dos/core/dos_engine.h"
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_ega.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_picture.h"
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_picture.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_api.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/draw/dos_style_sheets.h"
 #include "dos/leader/dos_arrive.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

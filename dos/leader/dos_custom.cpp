@@ -15,7 +15,7 @@
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_leader.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/core_read.h"

@@ -10,7 +10,7 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_leader_module.h"
 #include "dos/reports/dos_conquest.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "present/probe.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "dos/leader/dos_leader.h"
 #include "dos/leader/dos_leader_module.h"
 #include "dos/play/dos_default_sources.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"

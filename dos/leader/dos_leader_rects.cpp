@@ -1,6 +1,6 @@
 // The leader screens' and the spaceship's picture rectangles, as the element hooks cut them.
 #include "dos/dos_module_parts.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "dos/menus/dos_covers.h"
 #include "dos/play/dos_default_sources.h"
 #include "dos/reports/dos_report.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"

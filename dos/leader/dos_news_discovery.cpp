@@ -12,8 +12,8 @@
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_news.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 

@@ -14,7 +14,7 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_news.h"
 #include "dos/menus/dos_boxes.h"
-#include "dos/menus/dos_random.h"
+#include "dos/core/dos_random.h"
 #include "dos/reports/dos_report.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"

@@ -13,7 +13,7 @@
 #include "dos/draw/dos_sheet.h"
 #include "dos/leader/dos_space_module.h"
 #include "dos/reports/dos_conquest.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "game/game_globals.h"
 #include "present/probe.h"
 

@@ -8,7 +8,7 @@
 #include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/leader/dos_space_module.h"
-#include "dos/menus/dos_random.h"
+#include "dos/core/dos_random.h"
 #include "game/game_globals.h"
 #include "present/probe.h"
 

@@ -7,7 +7,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_menu_bar.h"
 #include "dos/menus/dos_bar.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_snapshot.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "dos/core/draw/dos_text_layer.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/pres_translit.h"
 
 namespace {

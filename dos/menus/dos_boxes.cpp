@@ -10,7 +10,7 @@
 #include "dos/core/surface/dos_frame.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/reports/dos_report.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_snapshot.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dos/core/dos_engine.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_snapshot.h"
 
 namespace {

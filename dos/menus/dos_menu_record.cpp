@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dos/core/draw/dos_text_layer.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_snapshot.h"
 #include "present/pres_translit.h"
 #include "w16/user/w16_observer_queries.h"

@@ -19,7 +19,7 @@
 #include "dos/menus/dos_box_text.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/core_read.h"

@@ -12,7 +12,7 @@
 #include "dos/menus/dos_rdlg.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"

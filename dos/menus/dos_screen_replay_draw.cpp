@@ -12,7 +12,7 @@
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/menus/dos_screen_replay.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/pres_translit.h"
 

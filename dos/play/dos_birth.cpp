@@ -15,8 +15,8 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_descriptor.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_descriptor.h"
 
 const DosTableDescriptor kDosBirthStateTable = {
     1, 0, 2, 0, 0x2B01, 0x3B62, 4, 2, 0, 0, 0, 0, "BIRTH_STATE", "O7:17DD, O7:1925, O7:1AA3, O7:1A11"};

@@ -15,10 +15,10 @@
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/menus/dos_random.h"
+#include "dos/core/dos_random.h"
 #include "dos/play/dos_birth_parts.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "dos/play/dos_default_sources.h"
 #include "dos/play/dos_setup.h"
 #include "dos/play/dos_title.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_read.h"
 #include "present/pres_translit.h"

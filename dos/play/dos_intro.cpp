@@ -13,7 +13,7 @@
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_intro_parts.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_intro.h"
 #include "dos/play/dos_intro_parts.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
 
 namespace {
 

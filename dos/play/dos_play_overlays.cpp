@@ -7,7 +7,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/dos_module_parts.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/core_read.h"

@@ -10,7 +10,7 @@
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/draw/dos_style_sheets.h"
 #include "dos/play/dos_play_overlays.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "game/game_globals.h"
 #include "present/probe.h"
 

@@ -10,7 +10,7 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_saves.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "host/host_api.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"

@@ -12,7 +12,7 @@
 #include "dos/play/dos_title.h"
 #include "dos/play/dos_title_module.h"
 #include "dos/reports/dos_reports.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "present/pres_translit.h"

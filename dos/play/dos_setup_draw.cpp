@@ -10,7 +10,7 @@
 #include "dos/draw/dos_page_picture.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_setup.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

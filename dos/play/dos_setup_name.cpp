@@ -11,7 +11,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_setup.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/pres_translit.h"
 #include "w16/user/w16_observer_queries.h"
 

@@ -11,7 +11,7 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_title.h"
 #include "dos/play/dos_title_module.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "dos/leader/dos_leader.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "host/host_input.h"
 #include "present/core_events.h"
 #include "present/core_read.h"

@@ -12,8 +12,8 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/draw/dos_sheet.h"
 #include "dos/reports/dos_report_text.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "dos/draw/dos_style_sheets.h"
 #include "dos/reports/dos_lexo.h"
 #include "dos/reports/dos_reports.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/core_read.h"

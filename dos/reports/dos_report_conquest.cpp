@@ -9,7 +9,7 @@
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/reports/dos_graph.h"
 #include "dos/reports/dos_report.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "game/game_globals.h"
 #include "present/probe_tables.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_descriptor.h"
-#include "formats/dos/dos_exe.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_descriptor.h"
+#include "formats/dos/dosfmt_exe.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "fuzz/seeds/seed_file.h"
 #include "support/dos_edition.h"
 

@@ -7,7 +7,7 @@
 #include "m68/dialogs/m68_dialog_replica.h"
 #include "m68/dialogs/m68_diplomacy.h"
 #include "m68/dialogs/m68_lexicon.h"
-#include "m68/dialogs/m68_spaceship.h"
+#include "m68/scenes/m68_spaceship.h"
 #include "m68/dialogs/m68_world.h"
 #include "m68/scenes/m68_aerial.h"
 #include "m68/scenes/m68_birth.h"

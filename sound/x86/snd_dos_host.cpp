@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_files.h"
 #include "host/host_api.h"
 #include "host/host_data_source.h"
 #include "host/host_pinned.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_files.h"
 #include "host/host_api.h"
 #include "host/host_find.h"
 #include "host/host_pinned.h"

@@ -13,7 +13,7 @@
 #include "dos/leader/dos_arrive.h"
 #include "dos/menus/dos_screen_replay.h"
 #include "dos/play/dos_default_sources.h"
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_files.h"
 #include "tests/dos/dos_golden.h"
 #include "tests/dos/dos_space_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "dos/draw/dos_sheet.h"
 #include "dos/draw/dos_style_sheets.h"
 #include "dos_draw_fixture.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "support/dos_edition.h"
 
 namespace {

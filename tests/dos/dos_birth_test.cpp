@@ -22,7 +22,7 @@
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/play/dos_birth.h"
 #include "dos/play/dos_birth_parts.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_seq_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "dos/draw/dos_bitmaps.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
 #include "w16/user/w16_user_defs.h"

@@ -8,10 +8,10 @@
 #include "dos/core/seq/dos_elements.h"
 #include "dos/core/seq/dos_timing.h"
 #include "dos/draw/dos_fade.h"
-#include "dos/menus/dos_random.h"
+#include "dos/core/dos_random.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_text.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_text.h"
 
 namespace {
 

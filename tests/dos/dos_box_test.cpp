@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos/draw/dos_primitives.h"
-#include "dos/menus/dos_random.h"
+#include "dos/core/dos_random.h"
 #include "dos_draw_fixture.h"
 
 namespace {

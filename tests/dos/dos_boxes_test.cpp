@@ -14,7 +14,7 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "machine/vm_regs.h"
 #include "present/probe_tables.h"
 #include "tests/dos/dos_city_fixture.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "dos/draw/dos_pc98_set.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "tests/dos/dos_cityview_fixture.h"

@@ -8,9 +8,9 @@
 
 #include "dos/city/dos_city.h"
 #include "dos/city/dos_cityview.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "tests/dos/dos_city_fixture.h"

@@ -6,7 +6,7 @@
 #include "dos/core/dos_screen_stack.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_fade.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "present/core_read.h"
 #include "present/probe_tables.h"
 #include "support/dos_edition.h"

@@ -14,8 +14,8 @@
 #include "dos_draw_fixture.h"
 #include "dos_endgame_fixture.h"
 #include "dos_golden.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "support/dos_edition.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "dos/core/dos_corewatch.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "dos_engine_fixture.h"
 #include "dos_golden.h"
 #include "present/probe.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "dos/draw/dos_cycle.h"
 #include "dos_engine_fixture.h"
 #include "dos_golden.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_files.h"
 #include "support/dos_edition.h"
 
 inline DosEdition dos_draw_edition() { return dos_edition_lettered(); }

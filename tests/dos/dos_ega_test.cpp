@@ -10,8 +10,8 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/dos_module_parts.h"
 #include "dos_draw_fixture.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos_engine_fixture.h"
 #include "dos_input_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "machine/vm_regs.h"
 #include "dos/core/dos_instance.h"
 #include "present/probe.h"

@@ -15,7 +15,7 @@
 #include "dos/play/dos_play_overlays.h"
 #include "dos_engine_fixture.h"
 #include "dos_input_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "machine/vm_regs.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"

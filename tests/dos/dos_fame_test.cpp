@@ -13,7 +13,7 @@
 #include "dos/play/dos_title_module.h"
 #include "dos/reports/dos_fame.h"
 #include "dos/reports/dos_reports.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "tests/dos/dos_city_fixture.h"
 #include "tests/dos/dos_golden.h"
 

@@ -16,7 +16,7 @@
 #include "dos/core/input/dos_input_rules.h"
 #include "dos/core/input/dos_input_script.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "host/host_input.h"
 #include "machine/vm_memory.h"
 #include "support/dos_modules_double.h"

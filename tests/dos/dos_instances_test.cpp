@@ -11,7 +11,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 

@@ -22,7 +22,7 @@
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_seq_fixture.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_pc98.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/draw/dos_pc98_set.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "present/probe_tables.h"
 #include "tests/dos/dos_golden.h"
 #include "tests/dos/dos_news_fixture.h"

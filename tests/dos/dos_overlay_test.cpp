@@ -5,7 +5,7 @@
 
 #include "dos/core/surface/dos_frame.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/probe.h"
 
 namespace {

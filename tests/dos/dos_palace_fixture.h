@@ -10,8 +10,8 @@
 #include "dos/city/dos_city.h"
 #include "dos/city/dos_palace.h"
 #include "dos/draw/dos_pc98_set.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "present/probe_tables.h"
 #include "tests/dos/dos_city_fixture.h"
 

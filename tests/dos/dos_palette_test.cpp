@@ -10,8 +10,8 @@
 #include "dos/draw/dos_ega.h"
 #include "dos/draw/dos_palette.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

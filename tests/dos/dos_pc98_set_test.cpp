@@ -12,9 +12,9 @@
 #include "dos/draw/dos_sheet.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
-#include "formats/dos/dos_files.h"
-#include "formats/dos/dos_pc98.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_files.h"
+#include "formats/dos/dosfmt_pc98.h"
+#include "formats/dos/dosfmt_picture.h"
 
 namespace {
 

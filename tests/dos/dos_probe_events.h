@@ -11,7 +11,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_instance.h"
 #include "dos/draw/dos_style_sheets.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
 

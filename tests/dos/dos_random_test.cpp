@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dos/draw/dos_fade.h"
-#include "dos/menus/dos_random.h"
+#include "dos/core/dos_random.h"
 #include "dos_engine_fixture.h"
 
 TEST(DosRandom, FirstStepAndScaling) {

@@ -29,7 +29,7 @@
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_input_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_events.h"
 #include "support/dos_edition.h"
 #include "w16/user/w16_edit.h"

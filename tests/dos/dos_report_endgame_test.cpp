@@ -16,7 +16,7 @@
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_history_replay.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "present/probe_tables.h"
 #include "support/dos_edition.h"
 #include "present/core_read.h"

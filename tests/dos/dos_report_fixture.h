@@ -10,7 +10,7 @@
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_reports.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "present/probe_tables.h"
 #include "support/dos_modules_double.h"
 #include "tests/dos/dos_city_fixture.h"

@@ -17,7 +17,7 @@
 #include "dos/play/dos_saves.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/pres_controller.h"
 #include "present/pres_ops.h"
 #include "present/pres_route.h"

@@ -9,7 +9,7 @@
 
 #include "dos/core/dos_screen_stack.h"
 #include "dos_engine_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 #include "present/probe_tables.h"

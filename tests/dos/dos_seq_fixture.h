@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dos/core/seq/dos_seq.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos_engine_fixture.h"
 

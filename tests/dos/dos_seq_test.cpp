@@ -6,7 +6,7 @@
 #include "dos/core/seq/dos_seq.h"
 #include "dos/core/seq/dos_timing.h"
 #include "dos_seq_fixture.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

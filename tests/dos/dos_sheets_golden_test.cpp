@@ -13,8 +13,8 @@
 #include "dos/draw/dos_style_sheets.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "support/dos_edition.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "dos/draw/dos_style_sheets.h"
 #include "host/host_pinned.h"
 #include "dos_draw_fixture.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_picture.h"
 #include "support/dos_edition.h"
 
 namespace {

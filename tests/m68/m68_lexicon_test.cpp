@@ -14,7 +14,7 @@
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_lexicon.h"
-#include "m68/dialogs/m68_spaceship.h"
+#include "m68/scenes/m68_spaceship.h"
 #include "m68_core_fixture.h"
 #include "present/core_events.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_files.h"
 #include "host/host_api.h"
 #include "host/host_sha256.h"
 #include "options/mod_engine.h"

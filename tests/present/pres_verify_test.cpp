@@ -12,7 +12,7 @@
 #include "diag_support.h"
 #include "pres_fixture.h"
 #include "host/host_verify.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/birth/bs_driver.h"
 #include "present/core_read.h"
 #include "present/diag/present_trace.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_files.h"
 #include "host/host_api.h"
 #include "host/host_pinned.h"
 #include "m68/m68_routines.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "host/host_api.h"
 #include "host/host_interface.h"
 #include "host/host_pinned.h"

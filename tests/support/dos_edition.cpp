@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "formats/dos/dos_descriptor.h"
-#include "formats/dos/dos_files.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_descriptor.h"
+#include "formats/dos/dosfmt_files.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "host/host_bytes.h"
 #include "host/host_sha256.h"
 #include "support/edition_glyphs.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_exe.h"
+#include "formats/dos/dosfmt_exe.h"
 #include "host/host_data_source.h"
 #include "host/host_pinned.h"
 

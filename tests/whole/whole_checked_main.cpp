@@ -28,7 +28,7 @@
 #include "dos/core/dos_ops.h"
 #include "dos/core/seq/dos_seq.h"
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "game/game_install.h"
 #include "game/shell/shell_main.h"

@@ -7,8 +7,8 @@
 
 #include "dos/core/dos_mux.h"
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "host/host_pinned.h"
 #include "present/core_events.h"
 #include "present/present_routines.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "formats/png_read.h"
 #include "formats/png_write.h"
 #include "game/game_routines.h"

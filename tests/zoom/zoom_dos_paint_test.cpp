@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "host/host_pinned.h"
 #include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/pres_view.h"
 #include "host/host_pinned.h"
 #include "support/dos_edition.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "host/host_pinned.h"
 #include "support/dos_edition.h"
 #include "support/compose_fresh.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
 #include "host/host_pinned.h"
 #include "machine/vm.h"

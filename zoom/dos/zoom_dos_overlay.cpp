@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/diag/mirror_covers.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"

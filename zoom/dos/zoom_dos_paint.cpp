@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
 #include "zoom/world/zoom_paint.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "modern/layers/layers.h"
 #include "present/pres_view.h"
 #include "zoom/dos/zoom_dos_hooks.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "dos/dos_routines.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "modern/compose/compose_state.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"

@@ -6,8 +6,8 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/menus/dos_random.h"
-#include "formats/dos/dos_data.h"
+#include "dos/core/dos_random.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

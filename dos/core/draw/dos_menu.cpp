@@ -9,7 +9,7 @@
 #include "dos/core/draw/dos_box.h"
 #include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "dos/core/draw/dos_menu.h"
 #include "dos/core/draw/dos_text_layer.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

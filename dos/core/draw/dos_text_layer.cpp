@@ -6,7 +6,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_primitives.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

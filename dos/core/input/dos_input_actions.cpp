@@ -17,7 +17,7 @@
 #include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

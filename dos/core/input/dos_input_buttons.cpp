@@ -12,7 +12,7 @@
 #include "dos/core/input/dos_input_script.h"
 #include "dos/leader/dos_space.h"
 #include "dos/menus/dos_routing_answers.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_read.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "dos/core/input/dos_input_script.h"
 #include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "w16/user/w16_observer_queries.h"

@@ -11,7 +11,7 @@
 #include "dos/core/input/dos_input_route.h"
 #include "dos/menus/dos_routing_answers.h"
 #include "dos/play/dos_title.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/seq/dos_seq_internal.h"
 #include "dos/core/seq/dos_timing.h"
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 namespace {
 

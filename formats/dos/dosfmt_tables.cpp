@@ -1,6 +1,6 @@
 // The 104 tables the DOS presentation takes from the DOS program; the index is the interface.
 // All lie in the load module except DRV_DEFAULT_PALETTE, which lies in the graphics driver.
-#include "formats/dos/dos_descriptor.h"
+#include "formats/dos/dosfmt_descriptor.h"
 
 const DosTableDescriptor kDosDataTables[kDosDataTableCount] = {
     // space, overlay, kind, check, segment (or segment word), offset, count, stride, max, flags, low, high

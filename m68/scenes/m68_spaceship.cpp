@@ -2,7 +2,7 @@
 // calls (each checked against the game's 24-pixel grid, anything else giving the screen up), the
 // launch label and box, the stars with their generator and pace, the click the player's input
 // becomes, and the closing fade.
-#include "m68/dialogs/m68_spaceship.h"
+#include "m68/scenes/m68_spaceship.h"
 
 #include <cstring>
 

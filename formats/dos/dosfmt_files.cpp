@@ -1,5 +1,5 @@
 // Membership and kind by index range, as the list is laid out.
-#include "formats/dos/dos_files.h"
+#include "formats/dos/dosfmt_files.h"
 
 #include "host/host_pinned.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "formats/dos/dos_data.h"
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_data.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_bytes.h"
 #include "options/options_routines.h"
 #include "support/dos_edition.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "formats/dos/dos_reason.h"
-#include "formats/dos/dos_text.h"
+#include "formats/dos/dosfmt_reason.h"
+#include "formats/dos/dosfmt_text.h"
 #include "host/host_bytes.h"
 #include "support/dos_edition.h"
 

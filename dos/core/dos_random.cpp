@@ -1,5 +1,5 @@
 // The DOS engine's random numbers of dos_random.h.
-#include "dos/menus/dos_random.h"
+#include "dos/core/dos_random.h"
 
 #include "dos/core/dos_engine.h"
 

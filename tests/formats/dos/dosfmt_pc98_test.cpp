@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_pc98.h"
 #include "host/host_bytes.h"
 #include "support/dos_edition.h"
 

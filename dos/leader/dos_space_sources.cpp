@@ -2,7 +2,7 @@
 // screen's; the topic source checks the DOS data set first, like the picture source.
 #include "dos/play/dos_default_sources.h"
 
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 uint32_t dos_space_default_read(uint32_t address, void* buffer, int32_t n) {
   return dos_leader_default_read(address, buffer, n);

@@ -1,13 +1,13 @@
 // The DOS data set: the opening sequence (every file read and checked, the program unpacked and
 // its tables resolved, fonts, texts and pictures decoded, the style sheets built) and the
 // accessors, which count a miss instead of failing.
-#include "formats/dos/dos_data.h"
+#include "formats/dos/dosfmt_data.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_api.h"
 #include "host/host_bytes.h"
 #include "host/host_data_source.h"

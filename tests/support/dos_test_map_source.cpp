@@ -1,4 +1,4 @@
-#include "support/dos_world_map.h"
+#include "support/dos_test_map_source.h"
 
 #include "dos/core/surface/dos_surface.h"
 #include "game/game_globals.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "formats/dos/dos_exe.h"
+#include "formats/dos/dosfmt_exe.h"
 
 struct DosTableDescriptor {
   uint8_t space;    // 1 load module, 2 overlay, 3 driver load module

@@ -1,10 +1,10 @@
 // Fonts and texts. Lines end at LF or SUB (a CR before the LF is dropped); the blank run after a
 // line is skipped, so only the very start of a text can hold an empty line.
-#include "formats/dos/dos_text.h"
+#include "formats/dos/dosfmt_text.h"
 
 #include <cstring>
 
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_api.h"
 #include "host/host_bytes.h"
 

@@ -1,11 +1,11 @@
 // MZ headers, EXEPACK and the overlays. Every bound is checked before a byte is touched: a file
 // of the right size may hold anything.
-#include "formats/dos/dos_exe.h"
+#include "formats/dos/dosfmt_exe.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_api.h"
 #include "host/host_bytes.h"
 

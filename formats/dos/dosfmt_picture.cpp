@@ -1,10 +1,10 @@
 // The chunk walker, the LZW layer (9 to at most 11 bits, dictionary reset when the widest code
 // is outgrown) and the 90h run-length layer above it. The decoder's state lives on the stack.
-#include "formats/dos/dos_picture.h"
+#include "formats/dos/dosfmt_picture.h"
 
 #include <cstring>
 
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_api.h"
 #include "host/host_bytes.h"
 #include "options/options_routines.h"

@@ -4,12 +4,12 @@
 #pragma once
 #include <cstdint>
 
-#include "formats/dos/dos_descriptor.h"
-#include "formats/dos/dos_exe.h"
-#include "formats/dos/dos_files.h"
-#include "formats/dos/dos_picture.h"
-#include "formats/dos/dos_sheet_builders.h"
-#include "formats/dos/dos_text.h"
+#include "formats/dos/dosfmt_descriptor.h"
+#include "formats/dos/dosfmt_exe.h"
+#include "formats/dos/dosfmt_files.h"
+#include "formats/dos/dosfmt_picture.h"
+#include "formats/dos/dosfmt_sheet_builders.h"
+#include "formats/dos/dosfmt_text.h"
 
 enum DosDataStatus : int32_t {
   kDosUsable = 0,

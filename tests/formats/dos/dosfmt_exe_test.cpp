@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "formats/dos/dos_descriptor.h"
-#include "formats/dos/dos_exe.h"
+#include "formats/dos/dosfmt_descriptor.h"
+#include "formats/dos/dosfmt_exe.h"
 #include "host/host_api.h"
 #include "host/host_bytes.h"
 #include "support/dos_edition.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "formats/dos/dos_picture.h"
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_picture.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_bytes.h"
 #include "support/dos_edition.h"
 

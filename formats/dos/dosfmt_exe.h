@@ -46,7 +46,7 @@ struct DosProgramImage {
   uint32_t driver_size;
 };
 
-// Reason codes of dos_reason.h: 0, 1 truncated, 2 MZ header.
+// Reason codes of dosfmt_reason.h: 0, 1 truncated, 2 MZ header.
 int32_t dos_exe_header(const uint8_t* data, uint64_t length, uint64_t position, DosMzHeader* out);
 // The packed program: 0, 1, 2 or 3 (EXEPACK data); a failure leaves a zeroed record.
 int32_t dos_exe_unpack(const uint8_t* data, uint64_t length, DosProgramImage* out);

@@ -1,10 +1,10 @@
 // PC-98 pictures: a 56-byte header with the palette, then four bit planes, each an LZ77 code
 // driven by 16-bit flag words. A plane never reads or writes outside its 32,000 bytes.
-#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dosfmt_pc98.h"
 
 #include <cstring>
 
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_reason.h"
 #include "host/host_api.h"
 #include "host/host_bytes.h"
 #include "host/host_pinned.h"

@@ -1,6 +1,6 @@
 // Resolving a table descriptor against the program image, in the order of its checks; the first
 // failing check names the defect.
-#include "formats/dos/dos_descriptor.h"
+#include "formats/dos/dosfmt_descriptor.h"
 
 #include "host/host_bytes.h"
 

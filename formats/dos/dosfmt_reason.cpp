@@ -1,5 +1,5 @@
 // The reason texts, in code order.
-#include "formats/dos/dos_reason.h"
+#include "formats/dos/dosfmt_reason.h"
 
 const char* dos_reason_text(int32_t code) {
   static const char* const kTexts[] = {"decoded",        "it is truncated", "an MZ header",   "its EXEPACK data",

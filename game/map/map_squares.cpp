@@ -167,16 +167,21 @@ uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 namespace {
+// The units layer's byte read two ways, by the calls and on the host: one rule for each query.
+uint16_t owner_in_units_byte(uint32_t b) { return static_cast<uint16_t>(b & 7u); }
+uint16_t unit_nation_in_units_byte(uint32_t b) { return (b & kUnitsOccupied) ? static_cast<uint16_t>(b & 7u) : kNone; }
+
 [[gnu::noinline]] uint32_t tile_owner_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed_leaf(VM_FN(GetTileOwner), ret,
-                        [&](uint16_t) { return rt_set_ax(units_byte(VM_FROM(GetTileOwner), x, y) & 7u); });
+  return fr_framed_leaf(VM_FN(GetTileOwner), ret, [&](uint16_t) {
+    return rt_set_ax(owner_in_units_byte(units_byte(VM_FROM(GetTileOwner), x, y)));
+  });
 }
 }  // namespace
 
 uint32_t GetTileOwner(uint32_t ret, uint16_t x, uint16_t y) {
   uint32_t result;
   const auto owner = [](uint32_t b, uint16_t* ax) {
-    *ax = static_cast<uint16_t>(b & 7u);
+    *ax = owner_in_units_byte(b);
     return true;
   };
   if (query_on_host(VM_FN(GetTileOwner), ret, static_cast<uint16_t>(x + kLayerUnitsColumn), y, owner, &result))
@@ -241,8 +246,7 @@ uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
 namespace {
 [[gnu::noinline]] uint32_t tile_unit_nation_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(GetTileUnitQor), ret, [&](uint16_t) {
-    const uint16_t b = units_byte(VM_FROM(GetTileUnitQor), x, y);
-    return rt_set_ax((b & kUnitsOccupied) ? (b & 7u) : kNone);
+    return rt_set_ax(unit_nation_in_units_byte(units_byte(VM_FROM(GetTileUnitQor), x, y)));
   });
 }
 }  // namespace
@@ -250,7 +254,7 @@ namespace {
 uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y) {
   uint32_t result;
   const auto nation = [](uint32_t b, uint16_t* ax) {
-    *ax = (b & kUnitsOccupied) ? static_cast<uint16_t>(b & 7u) : kNone;
+    *ax = unit_nation_in_units_byte(b);
     return true;
   };
   if (query_on_host(VM_FN(GetTileUnitQor), ret, static_cast<uint16_t>(x + kLayerUnitsColumn), y, nation, &result))

@@ -58,14 +58,21 @@ class LeafFramesTest : public MachineTest {
 
   // One leaf call from a fixed starting machine: its body reads a word above its frame (or, with
   // `fault`, an address past DGROUP), uses the registers, marks a statement and gives a result.
-  LeafState run(const FunctionRecord* record, uint32_t hooked_key, bool fault) {
+  // The fixed starting machine: DGROUP's bytes, the registers with the given SP, the trace mark, the shadow
+  // depth, the stop address and the one hooked function (0: none).
+  void start(uint16_t sp, uint32_t depth, uint32_t stop, const uint32_t& hooked_key) {
     for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
-    vm_regs = VmRegisters{0xC000, 0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
+    vm_regs = VmRegisters{sp, 0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
     vm_trace_mark = 0x10080040;
-    vm_shadow_depth = 3;
-    vm_step_count = 100;
+    vm_shadow_depth = depth;
+    vm_stop_entry = stop;
     const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
     vm_set_call_hooks(&hooked_key, &flags, hooked_key != 0 ? 1 : 0, &leaf_frames_ignore);
+  }
+
+  LeafState run(const FunctionRecord* record, uint32_t hooked_key, bool fault) {
+    start(0xC000, 3, vm_stop_entry, hooked_key);
+    vm_step_count = 100;
     leaf_frames_reports = 0;
     LeafState s;
     s.result = 0;
@@ -168,14 +175,7 @@ TEST_F(LeafFramesTest, LeafPairImageStoresWhatTheTwoCallsStore) {
             PairState ends[2];
             bool image = false;
             for (int by_image = 0; by_image < 2; ++by_image) {
-              for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
-              vm_regs = VmRegisters{sp,     0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111,
-                                    0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
-              vm_trace_mark = 0x10080040;
-              vm_shadow_depth = depth;
-              vm_stop_entry = stop;
-              const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
-              vm_set_call_hooks(&hooked, &flags, hooked != 0 ? 1 : 0, &leaf_frames_ignore);
+              start(sp, depth, stop, hooked);
               if (by_image) image = fr_leaf_pair_image(outer, 0x10080123, &kPairInner, outer->address, 0xA0A0, 0xA1A1);
               if (!image) leaf_pair_by_calls(outer, 0x10080123, 0xA0A0, 0xA1A1);
               vm_stop_entry = 0;
@@ -215,14 +215,7 @@ TEST_F(LeafFramesTest, LeafImageStoresWhatTheLeafsFrameStores) {
           ShadowFrame levels[2];
           bool image = false;
           for (int by_image = 0; by_image < 2; ++by_image) {
-            for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
-            vm_regs = VmRegisters{sp,     0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111,
-                                  0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
-            vm_trace_mark = 0x10080040;
-            vm_shadow_depth = depth;
-            vm_stop_entry = stop;
-            const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
-            vm_set_call_hooks(&hooked, &flags, hooked != 0 ? 1 : 0, &leaf_frames_ignore);
+            start(sp, depth, stop, hooked);
             if (by_image) image = fr_leaf_image(&kPairOuter, 0x10080123);
             if (!image) fr_framed_leaf(&kPairOuter, 0x10080123, [](uint16_t) { return 0u; });
             vm_stop_entry = 0;

@@ -86,6 +86,8 @@ void BM_ComposeTerrain(benchmark::State& state) {
         compose_replay(target.frame.data(), fw, fh, compose_self().redraw_due * 1000, &out);
         benchmark::ClobberMemory();
         s = terrain_bench_since(t0);
+        // The next iteration's full compose is checked against the frame of clock 0 again.
+        compose_self().anim_clock = 0;
       } else {
         target.frame = plain;
         t0 = std::chrono::steady_clock::now();

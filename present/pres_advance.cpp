@@ -248,7 +248,7 @@ void pres_advance(uint64_t core_us) {
   step_frames(now, core_us, c.recent_input != 0);
 
   bs_advance(core_us);
-  bool new_picture = bs_take_shown_changed() && c.active_kind == kKindWindows && host_frame();
+  bool new_picture = bs_take_shown_changed() && pres_shows_game_windows() && host_frame();
   if (modern_routines.compose_ready()) {
     modern_routines.pack_loader_step();
     if (c.own_clock) modern_routines.pack_trim_images(c.held && !startup_runs() ? 1 : 0);
@@ -259,12 +259,12 @@ void pres_advance(uint64_t core_us) {
     modern_routines.startup_step(core_us);
     if (timed) speed_log_section(kSpeedStartup, start);
   }
-  if (modern_routines.startup_take_drawn() && c.active_kind == kKindWindows && host_frame()) new_picture = true;
+  if (modern_routines.startup_take_drawn() && pres_shows_game_windows() && host_frame()) new_picture = true;
 
   modern_routines.compose_layers_refresh(c.active_kind);
   pres_click_regions_refresh(1);
   pres_mag_snapshot(1);
-  if (modern_routines.compose_is_on() && c.active_kind == kKindWindows && !startup_runs() &&
+  if (modern_routines.compose_is_on() && pres_shows_game_windows() && !startup_runs() &&
       modern_routines.chrome_repaint_due()) {
     c.chrome_repaint = 1;
   }

@@ -163,6 +163,8 @@ const PresentationOps* pres_ops(int32_t kind);
 const PresentationOps* pres_installed_ops(int32_t kind);
 // The registry entry of the active kind, else the record that kind installed.
 const PresentationOps* pres_record_in_force();
+// 1 while the record in force shows the game's own windows.
+int32_t pres_shows_game_windows();
 // "windows", "dos", "amiga", "atarist", "snes", "modern", else "?".
 const char* pres_kind_name(int32_t kind);
 int32_t pres_active_kind();

@@ -121,7 +121,7 @@ void pres_view_for(ViewMapping* out, int32_t src_w, int32_t src_h, int32_t clien
   if (pres_full_screen_scene()) {
     aspect = ((c.aspect_bits & kViewAspectTitle) && src_w == 320 && src_h == 200) ? kViewAspectTitle : 0;
     mode = c.scale_mode;
-    if (c.active_kind == kKindWindows && modern_routines.startup_active()) {
+    if (pres_shows_game_windows() && modern_routines.startup_active()) {
       pres_view_setup(out, client_w, client_h, src_w, src_h, kViewFit, 1, 0);
       out->fill = kStartupFill;
       return;
@@ -562,7 +562,7 @@ void pres_one_to_one_zoom_reset() {
 }
 
 int32_t pres_modern_pointer() {
-  if (!modern_routines.compose_is_on() || ctl().active_kind != kKindWindows) return 0;
+  if (!modern_routines.compose_is_on() || !pres_shows_game_windows()) return 0;
   if (!ctl().game_cursor_set) modern_routines.pack_set_cursor_state(1, 0x7F00);
   PackCursorImage image{};
   if (!modern_routines.pack_cursor_image(&image)) return 0;

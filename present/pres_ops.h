@@ -64,6 +64,9 @@ struct PresentationOps {
   // 1 while the style shows a screen of its own that fills the window in place of the game's
   // (a full-screen scene, the Modern startup's screens), which the layout frames alone (null: 0).
   int32_t (*own_screen_shown)(void* context) = nullptr;
+  // 1: the style's picture is the game's own windows, which the Modern compositor draws over, the
+  // host's frame hold keeps and the click regions map (0: a picture the style draws itself).
+  uint8_t shows_game_windows = 0;
 };
 
 enum PresKind : int32_t {

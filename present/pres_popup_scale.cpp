@@ -22,7 +22,7 @@ int32_t pres_game_screen_presented() {
   const PresController& c = pres_ctl;
   const PresentationOps* ops = pres_ops(c.active_kind);
   if (ops == nullptr) return 0;
-  if (c.active_kind == kKindWindows) {
+  if (ops->shows_game_windows) {
     return ops->follows_core_frames != nullptr && ops->follows_core_frames(ops->context) != 0 &&
                    ps_screen_kind(ops) == 0 && modern_routines.startup_active() == 0
                ? 1

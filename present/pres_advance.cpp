@@ -73,7 +73,8 @@ void apply_pending_choices() {
     if (wanted != dos_routines.mux_shown_index() && dos_routines.bitmaps_overlay_count() > 0) return;
     if (dos_routines.mux_select(wanted)) {
       zoom_routines.set_dos_instance(wanted);
-      if (c.active_kind == kKindDos && c.switched_from < 0) c.switched_from = kKindDos;
+      const PresentationOps* shown = pres_record_in_force();
+      if (shown != nullptr && shown->shows_dos_instances && c.switched_from < 0) c.switched_from = c.active_kind;
     }
     c.pending_dos_instance = -1;
   }
@@ -96,7 +97,7 @@ void step_frames(uint64_t now, uint64_t core_us, bool recent) {
   for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
     const PresentationOps* ops = c.registry[kind];
     if (ops == nullptr || ops->frame == nullptr) continue;
-    const bool throttled = c.own_clock && kind != c.active_kind && !(kind == kKindDos && bs_running());
+    const bool throttled = c.own_clock && kind != c.active_kind && !(ops->draws_birth_sequence && bs_running());
     if (throttled) {
       const uint64_t interval =
           (gameplay && c.frame_interval_us < kGameplayFrameUs) ? kGameplayFrameUs : uint64_t{c.frame_interval_us};

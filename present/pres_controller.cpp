@@ -191,6 +191,7 @@ const PresentationOps pres_windows_ops = {
     .saves_stays = [](void*) { return modern_routines.compose_is_on(); },
     .own_screen_shown = [](void*) { return startup_runs() ? 1 : 0; },
     .shows_game_windows = 1,
+    .listens_when_hidden = 1,
 };
 
 PresHostSlots pres_host_slots;

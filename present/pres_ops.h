@@ -67,6 +67,15 @@ struct PresentationOps {
   // 1: the style's picture is the game's own windows, which the Modern compositor draws over, the
   // host's frame hold keeps and the click regions map (0: a picture the style draws itself).
   uint8_t shows_game_windows = 0;
+  // 1: the style hears every call and window event while another style is shown (0: those that
+  // only redraw rest until it is shown again).
+  uint8_t listens_when_hidden = 0;
+  // 1: the style draws the birth sequence, so while it runs the style keeps its full frame rate
+  // and hears AdvanceMovie though another style is shown.
+  uint8_t draws_birth_sequence = 0;
+  // 1: the style's picture is the shown DOS instance's, so choosing another instance counts as a
+  // switch of style.
+  uint8_t shows_dos_instances = 0;
 };
 
 enum PresKind : int32_t {

@@ -118,7 +118,10 @@ struct FakePresentation {
                            .saves_event = own_input ? saves_event : nullptr,
                            .saves_wants_key = own_input ? saves_wants_key : nullptr,
                            .saves_close = kind >= 1 ? saves_close : nullptr,
-                           .own_screen_shown = own_input ? own_screen_shown : nullptr};
+                           .own_screen_shown = own_input ? own_screen_shown : nullptr,
+                           .listens_when_hidden = static_cast<uint8_t>(kind <= 1 ? 1 : 0),
+                           .draws_birth_sequence = static_cast<uint8_t>(kind == 1 ? 1 : 0),
+                           .shows_dos_instances = static_cast<uint8_t>(kind == 1 ? 1 : 0)};
   }
   static inline const PresentationOps records[kPresRegistrySize] = {record(0), record(1), record(2), record(3),
                                                                    record(4)};

@@ -210,6 +210,16 @@ int32_t pres_shows_game_windows() {
   return r != nullptr ? r->shows_game_windows : 0;
 }
 
+int32_t pres_scene_in_window() {
+  const PresentationOps* r = pres_record_in_force();
+  return r != nullptr ? r->scene_in_window : 0;
+}
+
+int32_t pres_play_scene() {
+  const PresentationOps* r = pres_record_in_force();
+  return r != nullptr && r->play_scene != nullptr ? r->play_scene(r->context) : 0;
+}
+
 const char* pres_kind_name(int32_t kind) {
   static const char* const kNames[] = {"windows", "dos", "amiga", "atarist", "snes", "modern"};
   return kind >= 0 && kind <= kKindModern ? kNames[kind] : "?";

@@ -76,6 +76,20 @@ struct PresentationOps {
   // 1: the style's picture is the shown DOS instance's, so choosing another instance counts as a
   // switch of style.
   uint8_t shows_dos_instances = 0;
+  // 1: the style has a window mode, which lays the scene in play out beside the map's panels.
+  uint8_t scene_in_window = 0;
+  // The look of the panels' captions in the window mode (1 or 2; 0 none).
+  uint8_t caption_style = 0;
+  // The scene shown while the game is in play; 0 outside play or while none is (null: 0).
+  int32_t (*play_scene)(void* context) = nullptr;
+  // In play, where the shown scene's picture lies (1 in its canvas, 2 in its backdrop); 0 none or
+  // outside play (null: 0).
+  int32_t (*play_scene_rect)(void* context, Rect* out) = nullptr;
+  // In play, the map's small-map and status panels (two rectangles out): 1, or 0 outside play
+  // (null: 0).
+  int32_t (*play_panel_rects)(void* context, Rect* out) = nullptr;
+  // The panels' four caption colours (0x00RRGGBB out), 0 when the style has none (null: 0).
+  int32_t (*panel_colours)(void* context, uint32_t* colours) = nullptr;
 };
 
 enum PresKind : int32_t {

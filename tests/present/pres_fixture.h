@@ -97,9 +97,25 @@ struct FakePresentation {
   static int32_t own_screen_shown(void* c) {
     return snes(c) ? snes_routines.own_screen_shown() : m68_routines.scene_full_screen(edition(c));
   }
+  // The 68000 editions' scene in play, its rectangle, the map's panels and their caption colours.
+  static int32_t play_scene(void* c) {
+    return m68_routines.in_play(edition(c)) ? m68_routines.current_scene(edition(c)) : 0;
+  }
+  static int32_t play_scene_rect(void* c, Rect* out) {
+    return m68_routines.in_play(edition(c)) ? m68_routines.scene_rect(edition(c), out) : 0;
+  }
+  static int32_t play_panel_rects(void* c, Rect* out) {
+    if (!m68_routines.in_play(edition(c))) return 0;
+    m68_routines.map_panel_rects(edition(c), out);
+    return 1;
+  }
+  static int32_t panel_colours(void* c, uint32_t* colours) {
+    return m68_routines.map_panel_colours(edition(c), colours);
+  }
   static inline int32_t kinds[kPresRegistrySize] = {0, 1, 2, 3, 4};
   static constexpr PresentationOps record(int32_t kind) {
     const bool own_input = kind >= 2;
+    const bool m68 = kind == 2 || kind == 3;
     return PresentationOps{.name = "fake",
                            .invalidate = invalidate,
                            .frame = frame,
@@ -121,7 +137,13 @@ struct FakePresentation {
                            .own_screen_shown = own_input ? own_screen_shown : nullptr,
                            .listens_when_hidden = static_cast<uint8_t>(kind <= 1 ? 1 : 0),
                            .draws_birth_sequence = static_cast<uint8_t>(kind == 1 ? 1 : 0),
-                           .shows_dos_instances = static_cast<uint8_t>(kind == 1 ? 1 : 0)};
+                           .shows_dos_instances = static_cast<uint8_t>(kind == 1 ? 1 : 0),
+                           .scene_in_window = static_cast<uint8_t>(m68 ? 1 : 0),
+                           .caption_style = static_cast<uint8_t>(m68 ? kind - 1 : 0),
+                           .play_scene = m68 ? play_scene : nullptr,
+                           .play_scene_rect = m68 ? play_scene_rect : nullptr,
+                           .play_panel_rects = m68 ? play_panel_rects : nullptr,
+                           .panel_colours = m68 ? panel_colours : nullptr};
   }
   static inline const PresentationOps records[kPresRegistrySize] = {record(0), record(1), record(2), record(3),
                                                                    record(4)};

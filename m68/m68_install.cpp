@@ -27,7 +27,6 @@ const char* status_text(int32_t n) {
 int32_t in_play(int32_t n) { return edition(n) != nullptr ? m68_in_play(edition(n)) : 0; }
 int32_t current_scene(int32_t n) { return edition(n) != nullptr ? m68_current_scene(edition(n)) : 0; }
 int32_t scene_full_screen(int32_t n) { return edition(n) != nullptr ? m68_scene_full_screen(edition(n)) : 0; }
-int32_t window_scene_shown(int32_t n) { return edition(n) != nullptr ? m68_window_scene_shown(edition(n)) : 0; }
 int32_t scene_rect(int32_t n, Rect* out) { return edition(n) != nullptr ? m68_scene_rect(edition(n), out) : 0; }
 int32_t panel_rects(int32_t n, Rect* out) { return edition(n) != nullptr ? m68_map_panel_rects(edition(n), out) : 0; }
 
@@ -84,7 +83,6 @@ void m68_install_routines() {
   r.in_play = in_play;
   r.current_scene = current_scene;
   r.scene_full_screen = scene_full_screen;
-  r.window_scene_shown = window_scene_shown;
   r.scene_rect = scene_rect;
   r.map_panel_rects = panel_rects;
   r.init = init;

@@ -197,8 +197,6 @@ struct M68Routines {
   int32_t (*current_scene)(int32_t edition) = m68_unset_edition_zero;
   // 1 when the shown scene replaces the whole game screen.
   int32_t (*scene_full_screen)(int32_t edition) = m68_unset_edition_zero;
-  // 1 while the tracked-window scene shows (it then wants input).
-  int32_t (*window_scene_shown)(int32_t edition) = m68_unset_edition_zero;
 
   // Where the shown scene's picture lies in its canvas or backdrop (1 canvas, 2 backdrop; 0 none),
   // and the map scene's small-map and status panels (two rectangles out; 0, 1 or 2 of them).

@@ -5,7 +5,7 @@
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_transitions.h"
-#include "m68/m68_routines.h"
+#include "m68/scenes/m68_map.h"
 #include "m68/scenes/m68_saves.h"
 #include "present/pres_controller.h"
 
@@ -64,23 +64,23 @@ int32_t m68_pres_saves_wants_key(void* context, const InputEvent* event) {
 void m68_pres_saves_close(void* context) { m68_saves_finish_of(m68_pres_number(context)); }
 int32_t m68_pres_holds_input(void* context) { return m68_window_scene_shown(m68_pres_edition_of(context)); }
 int32_t m68_pres_own_screen_shown(void* context) { return m68_scene_full_screen(m68_pres_edition_of(context)); }
-// What the window mode and the magnifiers ask of the scene in play, as the routine table answers it.
+// What the window mode and the magnifiers ask of the scene in play.
 int32_t m68_pres_play_scene(void* context) {
-  const int32_t n = m68_pres_number(context);
-  return m68_routines.in_play(n) ? m68_routines.current_scene(n) : 0;
+  M68Edition* e = m68_pres_edition_of(context);
+  return m68_in_play(e) ? m68_current_scene(e) : 0;
 }
 int32_t m68_pres_play_scene_rect(void* context, Rect* out) {
-  const int32_t n = m68_pres_number(context);
-  return m68_routines.in_play(n) ? m68_routines.scene_rect(n, out) : 0;
+  M68Edition* e = m68_pres_edition_of(context);
+  return m68_in_play(e) ? m68_scene_rect(e, out) : 0;
 }
 int32_t m68_pres_play_panel_rects(void* context, Rect* out) {
-  const int32_t n = m68_pres_number(context);
-  if (!m68_routines.in_play(n)) return 0;
-  m68_routines.map_panel_rects(n, out);
+  M68Edition* e = m68_pres_edition_of(context);
+  if (!m68_in_play(e)) return 0;
+  m68_map_panel_rects(e, out);
   return 1;
 }
 int32_t m68_pres_panel_colours(void* context, uint32_t* colours) {
-  return m68_routines.map_panel_colours(m68_pres_number(context), colours);
+  return m68_map_panel_colours(m68_map_module(m68_pres_edition_of(context)), colours);
 }
 
 // idle_turn: the controller polls the Atari ST's idle input before the Amiga's; caption_style: the

@@ -26,6 +26,8 @@ struct FakeLog {
   int32_t follows = 1;
   int32_t gameplay = 0;
   int32_t pointer = 0;  // pointer_image answers 1 with a 1 x 1 image while set
+  int32_t own_screen = 0;  // own_screen_shown of kinds 2 and 3 answers this
+  int32_t play_scene = 0;  // and play_scene this (0: not in play)
   uint32_t pointer_pixel = 0x00FF00FF;
   Surface picture{};    // kinds 1 to 4 present this; invalidate marks the damage dirty in it
 };
@@ -95,20 +97,11 @@ struct FakePresentation {
     }
   }
   static int32_t own_screen_shown(void* c) {
-    return snes(c) ? snes_routines.own_screen_shown() : m68_routines.scene_full_screen(edition(c));
+    return snes(c) ? snes_routines.own_screen_shown() : fake_log().own_screen;
   }
-  // The 68000 editions' scene in play, its rectangle, the map's panels and their caption colours.
-  static int32_t play_scene(void* c) {
-    return m68_routines.in_play(edition(c)) ? m68_routines.current_scene(edition(c)) : 0;
-  }
-  static int32_t play_scene_rect(void* c, Rect* out) {
-    return m68_routines.in_play(edition(c)) ? m68_routines.scene_rect(edition(c), out) : 0;
-  }
-  static int32_t play_panel_rects(void* c, Rect* out) {
-    if (!m68_routines.in_play(edition(c))) return 0;
-    m68_routines.map_panel_rects(edition(c), out);
-    return 1;
-  }
+  // The 68000 editions' scene in play and their panels' caption colours; no scene rectangle or
+  // panels, as outside play.
+  static int32_t play_scene(void*) { return fake_log().play_scene; }
   static int32_t panel_colours(void* c, uint32_t* colours) {
     return m68_routines.map_panel_colours(edition(c), colours);
   }
@@ -141,8 +134,6 @@ struct FakePresentation {
                            .scene_in_window = static_cast<uint8_t>(m68 ? 1 : 0),
                            .caption_style = static_cast<uint8_t>(m68 ? kind - 1 : 0),
                            .play_scene = m68 ? play_scene : nullptr,
-                           .play_scene_rect = m68 ? play_scene_rect : nullptr,
-                           .play_panel_rects = m68 ? play_panel_rects : nullptr,
                            .panel_colours = m68 ? panel_colours : nullptr};
   }
   static inline const PresentationOps records[kPresRegistrySize] = {record(0), record(1), record(2), record(3),

@@ -56,7 +56,6 @@ void dos_install_routines() {
   r.mux_enabled_mask = [] { return static_cast<int32_t>(dos_mux_enabled_mask()); };
   r.mux_shown_index = dos_mux_shown_index;
   r.mux_select = dos_mux_select;
-  r.frame_held = [] { return shown()->frame_held(shown()->engine); };
   r.mux_stats_text = shown_stats_text;
   r.bitmaps_overlay_count = [] {
     const DosEngineOps* c = dos_mux_current_ops();

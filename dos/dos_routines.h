@@ -333,8 +333,6 @@ struct DosRoutines {
   int32_t (*mux_shown_index)() = dos_unset_zero;
   // 1 when it switched.
   int32_t (*mux_select)(int32_t instance) = dos_unset_select;
-  // 1 while the shown instance holds its frame.
-  int32_t (*frame_held)() = dos_unset_zero;
   // The active overlays of the shown instance (an instance switch waits while above 0).
   int32_t (*bitmaps_overlay_count)() = dos_unset_zero;
   // The "dos" presentation record (the multiplexer's), or null when there is none.

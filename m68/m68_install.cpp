@@ -24,12 +24,7 @@ const char* status_text(int32_t n) {
   M68Edition* e = edition(n);
   return e != nullptr ? m68_status_text(e) : m68_unset_status_text(n);
 }
-int32_t in_play(int32_t n) { return edition(n) != nullptr ? m68_in_play(edition(n)) : 0; }
 int32_t current_scene(int32_t n) { return edition(n) != nullptr ? m68_current_scene(edition(n)) : 0; }
-int32_t scene_full_screen(int32_t n) { return edition(n) != nullptr ? m68_scene_full_screen(edition(n)) : 0; }
-int32_t window_scene_shown(int32_t n) { return edition(n) != nullptr ? m68_window_scene_shown(edition(n)) : 0; }
-int32_t scene_rect(int32_t n, Rect* out) { return edition(n) != nullptr ? m68_scene_rect(edition(n), out) : 0; }
-int32_t panel_rects(int32_t n, Rect* out) { return edition(n) != nullptr ? m68_map_panel_rects(edition(n), out) : 0; }
 
 // Start-up's form: 0 initialised, -1 with the status text saying why.
 int32_t init(int32_t n, M68ReadRoutine read, void* source) {
@@ -81,12 +76,7 @@ void m68_install_routines() {
   r.m68_st_source_status = m68_st_source_status;
   r.presentation = m68_presentation;
   r.status_text = status_text;
-  r.in_play = in_play;
   r.current_scene = current_scene;
-  r.scene_full_screen = scene_full_screen;
-  r.window_scene_shown = window_scene_shown;
-  r.scene_rect = scene_rect;
-  r.map_panel_rects = panel_rects;
   r.init = init;
   r.available = available;
   r.m68_st_status_text = st_note;

@@ -164,8 +164,6 @@ inline int32_t m68_unset_map_zoom(int32_t, int32_t, int32_t, int32_t, int32_t, c
   return 0;
 }
 inline int32_t m68_unset_point_in_view(int32_t, int32_t, int32_t) { return 0; }
-// The controller's rectangles (Rect, host/host_rect.h): none until the framework fills them.
-inline int32_t m68_unset_rects(int32_t, Rect*) { return 0; }
 
 // ---- start-up's initialisation of each framework over its opened source; until the frameworks
 // exist neither initialises and neither presentation is available.
@@ -191,19 +189,8 @@ struct M68Routines {
   // ---- the presentations
   const PresentationOps* (*presentation)(int32_t edition) = m68_unset_presentation;
   const char* (*status_text)(int32_t edition) = m68_unset_status_text;
-  // 1 while the game phase is play.
-  int32_t (*in_play)(int32_t edition) = m68_unset_edition_zero;
   // Number of the scene shown (0 the game itself, 1 to 20).
   int32_t (*current_scene)(int32_t edition) = m68_unset_edition_zero;
-  // 1 when the shown scene replaces the whole game screen.
-  int32_t (*scene_full_screen)(int32_t edition) = m68_unset_edition_zero;
-  // 1 while the tracked-window scene shows (it then wants input).
-  int32_t (*window_scene_shown)(int32_t edition) = m68_unset_edition_zero;
-
-  // Where the shown scene's picture lies in its canvas or backdrop (1 canvas, 2 backdrop; 0 none),
-  // and the map scene's small-map and status panels (two rectangles out; 0, 1 or 2 of them).
-  int32_t (*scene_rect)(int32_t edition, Rect* out) = m68_unset_rects;
-  int32_t (*map_panel_rects)(int32_t edition, Rect* out) = m68_unset_rects;
   // The zoom layer's calls into the map scene: a new zoom level (anchored at a host point, a
   // message out), whether a host point lies on the map, whether the map scene is shown.
   int32_t (*map_zoom)(int32_t edition, int32_t level, int32_t anchored, int32_t host_x, int32_t host_y,

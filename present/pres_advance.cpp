@@ -73,7 +73,8 @@ void apply_pending_choices() {
     if (wanted != dos_routines.mux_shown_index() && dos_routines.bitmaps_overlay_count() > 0) return;
     if (dos_routines.mux_select(wanted)) {
       zoom_routines.set_dos_instance(wanted);
-      if (c.active_kind == kKindDos && c.switched_from < 0) c.switched_from = kKindDos;
+      const PresentationOps* shown = pres_record_in_force();
+      if (shown != nullptr && shown->shows_dos_instances && c.switched_from < 0) c.switched_from = c.active_kind;
     }
     c.pending_dos_instance = -1;
   }
@@ -96,7 +97,7 @@ void step_frames(uint64_t now, uint64_t core_us, bool recent) {
   for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
     const PresentationOps* ops = c.registry[kind];
     if (ops == nullptr || ops->frame == nullptr) continue;
-    const bool throttled = c.own_clock && kind != c.active_kind && !(kind == kKindDos && bs_running());
+    const bool throttled = c.own_clock && kind != c.active_kind && !(ops->draws_birth_sequence && bs_running());
     if (throttled) {
       const uint64_t interval =
           (gameplay && c.frame_interval_us < kGameplayFrameUs) ? kGameplayFrameUs : uint64_t{c.frame_interval_us};
@@ -248,7 +249,7 @@ void pres_advance(uint64_t core_us) {
   step_frames(now, core_us, c.recent_input != 0);
 
   bs_advance(core_us);
-  bool new_picture = bs_take_shown_changed() && c.active_kind == kKindWindows && host_frame();
+  bool new_picture = bs_take_shown_changed() && pres_shows_game_windows() && host_frame();
   if (modern_routines.compose_ready()) {
     modern_routines.pack_loader_step();
     if (c.own_clock) modern_routines.pack_trim_images(c.held && !startup_runs() ? 1 : 0);
@@ -259,12 +260,12 @@ void pres_advance(uint64_t core_us) {
     modern_routines.startup_step(core_us);
     if (timed) speed_log_section(kSpeedStartup, start);
   }
-  if (modern_routines.startup_take_drawn() && c.active_kind == kKindWindows && host_frame()) new_picture = true;
+  if (modern_routines.startup_take_drawn() && pres_shows_game_windows() && host_frame()) new_picture = true;
 
   modern_routines.compose_layers_refresh(c.active_kind);
   pres_click_regions_refresh(1);
   pres_mag_snapshot(1);
-  if (modern_routines.compose_is_on() && c.active_kind == kKindWindows && !startup_runs() &&
+  if (modern_routines.compose_is_on() && pres_shows_game_windows() && !startup_runs() &&
       modern_routines.chrome_repaint_due()) {
     c.chrome_repaint = 1;
   }

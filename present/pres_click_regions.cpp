@@ -22,7 +22,7 @@ void click_add(Rect* list, int32_t* n, const Rect& r) {
 
 int32_t click_build(Rect* list) {
   int32_t n = 0;
-  if (pres_ctl.active_kind != kKindWindows) return 0;
+  if (!pres_shows_game_windows()) return 0;
   W16MenuState menus{};
   if (core_menu_state(&menus)) {
     const int32_t levels = std::min<int32_t>(menus.open_count, kClickMenuLevelsMax);

@@ -190,6 +190,8 @@ const PresentationOps pres_windows_ops = {
     .saves_close = [](void*) { modern_routines.startup_finish(); },
     .saves_stays = [](void*) { return modern_routines.compose_is_on(); },
     .own_screen_shown = [](void*) { return startup_runs() ? 1 : 0; },
+    .shows_game_windows = 1,
+    .listens_when_hidden = 1,
 };
 
 PresHostSlots pres_host_slots;
@@ -201,6 +203,21 @@ const PresentationOps* pres_installed_ops(int32_t kind) { return static_record(k
 const PresentationOps* pres_record_in_force() {
   const PresentationOps* ops = pres_ops(pres_ctl.active_kind);
   return ops != nullptr ? ops : static_record(pres_ctl.active_kind);
+}
+
+int32_t pres_shows_game_windows() {
+  const PresentationOps* r = pres_record_in_force();
+  return r != nullptr ? r->shows_game_windows : 0;
+}
+
+int32_t pres_scene_in_window() {
+  const PresentationOps* r = pres_record_in_force();
+  return r != nullptr ? r->scene_in_window : 0;
+}
+
+int32_t pres_play_scene() {
+  const PresentationOps* r = pres_record_in_force();
+  return r != nullptr && r->play_scene != nullptr ? r->play_scene(r->context) : 0;
 }
 
 const char* pres_kind_name(int32_t kind) {

@@ -163,6 +163,12 @@ const PresentationOps* pres_ops(int32_t kind);
 const PresentationOps* pres_installed_ops(int32_t kind);
 // The registry entry of the active kind, else the record that kind installed.
 const PresentationOps* pres_record_in_force();
+// 1 while the record in force shows the game's own windows.
+int32_t pres_shows_game_windows();
+// 1 while the record in force has the window mode of the scene in play.
+int32_t pres_scene_in_window();
+// The record in force's play_scene (0 without one).
+int32_t pres_play_scene();
 // "windows", "dos", "amiga", "atarist", "snes", "modern", else "?".
 const char* pres_kind_name(int32_t kind);
 int32_t pres_active_kind();

@@ -296,7 +296,7 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
     ws->dirty = Rect{0, 0, 0, 0};
     c.parked = 1;
   }
-  c.overlay_list_allowed = host_rect_empty(&remembered) && pres_frame_parts_taken() && c.active_kind == kKindWindows &&
+  c.overlay_list_allowed = host_rect_empty(&remembered) && pres_frame_parts_taken() && pres_shows_game_windows() &&
                            !bs_shown() && !startup_runs();
 
   bs_note_damage(&d);

@@ -37,8 +37,6 @@ int32_t active_in_gameplay() {
   return ops->in_gameplay != nullptr ? ops->in_gameplay(ops->context) : 0;
 }
 
-bool m68_kind(int32_t kind) { return kind == kKindAmiga || kind == kKindAtarist; }
-int32_t m68_edition() { return ctl().active_kind == kKindAtarist ? kM68Atarist : kM68Amiga; }
 
 // The ceiling factor of 1:1 from the layout units.
 int32_t unit_factor(int32_t cw, int32_t ch) {
@@ -121,7 +119,7 @@ void pres_view_for(ViewMapping* out, int32_t src_w, int32_t src_h, int32_t clien
   if (pres_full_screen_scene()) {
     aspect = ((c.aspect_bits & kViewAspectTitle) && src_w == 320 && src_h == 200) ? kViewAspectTitle : 0;
     mode = c.scale_mode;
-    if (c.active_kind == kKindWindows && modern_routines.startup_active()) {
+    if (pres_shows_game_windows() && modern_routines.startup_active()) {
       pres_view_setup(out, client_w, client_h, src_w, src_h, kViewFit, 1, 0);
       out->fill = kStartupFill;
       return;
@@ -133,7 +131,7 @@ void pres_view_for(ViewMapping* out, int32_t src_w, int32_t src_h, int32_t clien
   if (mode == kViewOneToOne) {
     const int32_t popup = pres_popup_factor();
     int32_t ceiling = unit_factor(client_w, client_h);
-    if (m68_kind(c.active_kind) && m68_routines.in_play(m68_edition()) && m68_routines.current_scene(m68_edition()) != 0) {
+    if (pres_play_scene() != 0) {
       ceiling = popup * pres_int_factor(client_w, client_h);
     } else if (popup > 1) {
       ceiling = popup * ceiling;
@@ -439,7 +437,7 @@ int32_t pres_set_chrome_image(const uint8_t* image, uint32_t size) {
 
 void pres_set_window_mode_68k(int32_t flag) { ctl().window_mode_68k = flag != 0 ? 1 : 0; }
 
-int32_t pres_68k_window_mode() { return (ctl().window_mode_68k && m68_kind(ctl().active_kind)) ? 1 : 0; }
+int32_t pres_68k_window_mode() { return (ctl().window_mode_68k && pres_scene_in_window()) ? 1 : 0; }
 
 int32_t pres_window_mode_68k_laid() { return (ctl().layout_ready && ctl().laid_window_68k) ? 1 : 0; }
 
@@ -562,7 +560,7 @@ void pres_one_to_one_zoom_reset() {
 }
 
 int32_t pres_modern_pointer() {
-  if (!modern_routines.compose_is_on() || ctl().active_kind != kKindWindows) return 0;
+  if (!modern_routines.compose_is_on() || !pres_shows_game_windows()) return 0;
   if (!ctl().game_cursor_set) modern_routines.pack_set_cursor_state(1, 0x7F00);
   PackCursorImage image{};
   if (!modern_routines.pack_cursor_image(&image)) return 0;

@@ -55,8 +55,6 @@ Magnifier ms_off() {
   return m;
 }
 
-bool ms_m68(int32_t kind) { return kind == kKindAmiga || kind == kKindAtarist; }
-int32_t ms_edition(int32_t kind) { return kind == kKindAtarist ? kM68Atarist : kM68Amiga; }
 
 // A game-screen rectangle mapped outward into the client.
 Rect ms_client(const Rect& r) {
@@ -115,8 +113,7 @@ void pres_mag_set_compute(MagnifierSet* set) {
 
   const bool layers = modern_routines.compose_layers_on() != 0;
   const bool game_screen = pres_game_screen_presented() != 0;
-  const bool m68 = ms_m68(c.active_kind);
-  const int32_t edition = ms_edition(c.active_kind);
+  const PresentationOps* shown = pres_record_in_force();
 
   // Tool rectangles (game screen), b perhaps reaching down to the frame's bottom.
   Rect tools[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
@@ -127,8 +124,8 @@ void pres_mag_set_compute(MagnifierSet* set) {
     } else if (game_screen) {
       tools[0] = pres_mag.snapshot.tools[0];
       tools[1] = pres_mag.snapshot.tools[1];
-    } else if (m68 && !pres_68k_window_mode() && m68_routines.in_play(edition)) {
-      m68_routines.map_panel_rects(edition, tools);
+    } else if (shown != nullptr && shown->play_panel_rects != nullptr && !pres_68k_window_mode() &&
+               shown->play_panel_rects(shown->context, tools)) {
       b_to_bottom = true;
     }
   }
@@ -147,9 +144,9 @@ void pres_mag_set_compute(MagnifierSet* set) {
     std::copy(s.popups, s.popups + s.popup_count, popups);
     cover_count = s.cover_count;
     std::copy(s.covers, s.covers + s.cover_count, covers);
-  } else if (m68 && m68_routines.in_play(edition)) {
+  } else if (shown != nullptr && shown->play_scene_rect != nullptr) {
     Rect scene{};
-    if (m68_routines.scene_rect(edition, &scene) == 2) {
+    if (shown->play_scene_rect(shown->context, &scene) == 2) {
       popups[0] = scene;
       popup_count = 1;
     }

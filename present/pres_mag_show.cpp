@@ -57,7 +57,7 @@ constexpr int32_t kMvMasksMax = kPresMaskMax + 2;
 bool mv_fullres_applies(int32_t which, const Magnifier& m) {
   const PresController& c = pres_ctl;
   return m.factor > 1 && (which != kPresMagCachePopup || pres_mag_set.popup_rect_count > 0) &&
-         c.active_kind == kKindWindows && modern_routines.compose_is_on() != 0 &&
+         pres_shows_game_windows() && modern_routines.compose_is_on() != 0 &&
          modern_routines.startup_active() == 0 && c.layout_ready;
 }
 

@@ -64,6 +64,32 @@ struct PresentationOps {
   // 1 while the style shows a screen of its own that fills the window in place of the game's
   // (a full-screen scene, the Modern startup's screens), which the layout frames alone (null: 0).
   int32_t (*own_screen_shown)(void* context) = nullptr;
+  // 1: the style's picture is the game's own windows, which the Modern compositor draws over, the
+  // host's frame hold keeps and the click regions map (0: a picture the style draws itself).
+  uint8_t shows_game_windows = 0;
+  // 1: the style hears every call and window event while another style is shown (0: those that
+  // only redraw rest until it is shown again).
+  uint8_t listens_when_hidden = 0;
+  // 1: the style draws the birth sequence, so while it runs the style keeps its full frame rate
+  // and hears AdvanceMovie though another style is shown.
+  uint8_t draws_birth_sequence = 0;
+  // 1: the style's picture is the shown DOS instance's, so choosing another instance counts as a
+  // switch of style.
+  uint8_t shows_dos_instances = 0;
+  // 1: the style has a window mode, which lays the scene in play out beside the map's panels.
+  uint8_t scene_in_window = 0;
+  // The look of the panels' captions in the window mode (1 or 2; 0 none).
+  uint8_t caption_style = 0;
+  // The scene shown while the game is in play; 0 outside play or while none is (null: 0).
+  int32_t (*play_scene)(void* context) = nullptr;
+  // In play, where the shown scene's picture lies (1 in its canvas, 2 in its backdrop); 0 none or
+  // outside play (null: 0).
+  int32_t (*play_scene_rect)(void* context, Rect* out) = nullptr;
+  // In play, the map's small-map and status panels (two rectangles out): 1, or 0 outside play
+  // (null: 0).
+  int32_t (*play_panel_rects)(void* context, Rect* out) = nullptr;
+  // The panels' four caption colours (0x00RRGGBB out), 0 when the style has none (null: 0).
+  int32_t (*panel_colours)(void* context, uint32_t* colours) = nullptr;
 };
 
 enum PresKind : int32_t {

@@ -117,7 +117,7 @@ int32_t pres_palette_steps(const Surface* s, Rect* d, Rect* out, int32_t capacit
   PresController& c = pres_ctl;
   PresFrameParts& f = pres_frame_notes;
   f.palette_stepped = 0;
-  if (s == nullptr || !ov_composing() || c.active_kind != kKindWindows) return -1;
+  if (s == nullptr || !ov_composing() || !pres_shows_game_windows()) return -1;
   const Rect whole{0, 0, s->width, s->height};
   if (!f.valid && ov_inside(*d, whole)) return -1;
 

@@ -14,15 +14,13 @@ int32_t ps_screen_kind(const PresentationOps* ops) {
   return ops->screen_kind != nullptr ? ops->screen_kind(ops->context) : 0;
 }
 
-int32_t ps_m68_edition(int32_t kind) { return kind == kKindAtarist ? kM68Atarist : kM68Amiga; }
-
 }  // namespace
 
 int32_t pres_game_screen_presented() {
   const PresController& c = pres_ctl;
   const PresentationOps* ops = pres_ops(c.active_kind);
   if (ops == nullptr) return 0;
-  if (c.active_kind == kKindWindows) {
+  if (ops->shows_game_windows) {
     return ops->follows_core_frames != nullptr && ops->follows_core_frames(ops->context) != 0 &&
                    ps_screen_kind(ops) == 0 && modern_routines.startup_active() == 0
                ? 1
@@ -44,10 +42,9 @@ int32_t pres_popup_factor() {
   const PresentationOps* ops = pres_ops(c.active_kind);
   if (ops == nullptr) return 1;
   if (c.active_kind == kKindDos) return ps_screen_kind(ops) == 1 ? c.popup_scale : 1;
-  if (c.active_kind == kKindAmiga || c.active_kind == kKindAtarist) {
-    const int32_t edition = ps_m68_edition(c.active_kind);
+  if (ops->play_scene_rect != nullptr) {
     Rect scene{};
-    return m68_routines.in_play(edition) && m68_routines.scene_rect(edition, &scene) == 1 ? c.popup_scale : 1;
+    return ops->play_scene_rect(ops->context, &scene) == 1 ? c.popup_scale : 1;
   }
   return 1;
 }

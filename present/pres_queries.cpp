@@ -53,7 +53,7 @@ int32_t pres_point_hits_region(int32_t x, int32_t y) {
       y = gy;
     }
   }
-  if (pres_ctl.active_kind != kKindWindows || pres_ops(kKindWindows) == nullptr || bs_running() ||
+  if (!pres_shows_game_windows() || pres_ops(pres_ctl.active_kind) == nullptr || bs_running() ||
       modern_routines.startup_active()) {
     return 0;
   }
@@ -140,7 +140,7 @@ void pres_set_popup_parts(const Rect* layer_rects, const Rect* layer_boxes, int3
 }
 
 int32_t pres_layer_client_rects(Rect* out, int32_t capacity) {
-  if (pres_ctl.active_kind != kKindWindows || !modern_routines.compose_layers_on() ||
+  if (!pres_shows_game_windows() || !modern_routines.compose_layers_on() ||
       modern_routines.startup_active() || bs_shown()) {
     return -1;
   }

@@ -131,8 +131,7 @@ void pres_relayout_show() {
 }
 
 Surface* pres_presented_surface() {
-  const PresController& c = ctl();
-  if (c.active_kind == kKindWindows && startup_runs()) return pres_windows_ops.surface(pres_windows_ops.context);
+  if (pres_shows_game_windows() && startup_runs()) return pres_windows_ops.surface(pres_windows_ops.context);
   const PresentationOps* ops = pres_effective_ops();
   Surface* s = ops->surface(ops->context);
   if (s == nullptr) return s;
@@ -146,7 +145,7 @@ Surface* pres_presented_surface_ref() { return pres_presented_surface(); }
 
 Surface* pres_presented_with_damage(Rect* damage) {
   pres_overlay_list_hand_over();
-  if (ctl().active_kind == kKindWindows && startup_runs()) {
+  if (pres_shows_game_windows() && startup_runs()) {
     modern_routines.compose_set_overlay_rects(nullptr, nullptr, -1);
     return pres_windows_ops.surface_with_damage(pres_windows_ops.context, damage);
   }
@@ -242,7 +241,7 @@ int32_t pres_special_cursor(const uint8_t** image, uint32_t* size) {
 int32_t pres_special_cursor_image(PackCursorImage* out) {
   *out = PackCursorImage{};
   const PresController& c = ctl();
-  if (c.special_cursor == nullptr || !modern_routines.compose_is_on() || c.active_kind != kKindWindows) return 0;
+  if (c.special_cursor == nullptr || !modern_routines.compose_is_on() || !pres_shows_game_windows()) return 0;
   return modern_routines.pack_cursor_image_of(kSpecialCursorKind, c.game_cursor_id, out) != 0 ? 1 : 0;
 }
 

@@ -19,8 +19,6 @@ namespace {
 constexpr int32_t kCorner = 18;
 
 PresController& ctl() { return pres_ctl; }
-bool m68_kind(int32_t k) { return k == kKindAmiga || k == kKindAtarist; }
-int32_t edition() { return ctl().active_kind == kKindAtarist ? kM68Atarist : kM68Amiga; }
 Rect to_rect(const W16Rect& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
 bool nonempty(const Rect& r) { return r.x0 < r.x1 && r.y0 < r.y1; }
 int32_t ceil_div(int64_t a, int64_t b) { return static_cast<int32_t>((a + b - 1) / b); }
@@ -126,9 +124,9 @@ int32_t pres_wl_admit() {
   const int32_t k = c.active_kind;
   const PresentationOps* ops = pres_effective_ops();
   const uint8_t screen = ops->screen_kind != nullptr ? ops->screen_kind(ops->context) : 0;
-  if (m68_kind(k)) {
+  if (pres_scene_in_window()) {
     if (!pres_window_mode_68k_laid()) return 3;
-  } else if (k == kKindWindows) {
+  } else if (pres_shows_game_windows()) {
     if (ops->follows_core_frames == nullptr || ops->follows_core_frames(ops->context) == 0 || screen != 0) return 3;
   } else if (k == kKindDos || k == kKindSnes) {
     if (screen != 0 && screen != 2) return 3;
@@ -211,10 +209,13 @@ int32_t pres_wl_windows(GameWindowList* out) {
 }
 
 int32_t pres_wl_68k_panels(GameWindowList* out) {
-  if (!pres_window_mode_68k_laid() || !m68_kind(ctl().active_kind)) return -1;
+  const PresentationOps* r = pres_record_in_force();
+  if (!pres_window_mode_68k_laid() || r == nullptr || !r->scene_in_window) return -1;
   uint32_t colours[4] = {0xFFFFFF, 0x555555, 0x000000, 0xAAAAAA};
   uint32_t asked[4] = {};
-  if (m68_routines.map_panel_colours(edition(), asked) != 0) std::memcpy(colours, asked, sizeof colours);
+  if (r->panel_colours != nullptr && r->panel_colours(r->context, asked) != 0) {
+    std::memcpy(colours, asked, sizeof colours);
+  }
   out->count = 2;
   out->overflow = 0;
   out->active = 0;
@@ -232,7 +233,7 @@ int32_t pres_wl_68k_panels(GameWindowList* out) {
     g.style = kWsPopup | kWsCaption;
     g.window_rect = g.client_rect = rects[i];
     std::strcpy(g.title, titles[i]);
-    g.caption_style = ctl().active_kind == kKindAtarist ? 2 : 1;
+    g.caption_style = r->caption_style;
     std::memcpy(g.caption_colours, colours, sizeof colours);
   }
   return 0;
@@ -346,7 +347,7 @@ int32_t pres_window_mode_68k_canvas(int32_t* width, int32_t* height) {
   const int32_t w = c.host_w, h = c.host_h;
   const bool one = pres_one_to_one_active() != 0;
   int64_t cw, ch;
-  if (c.window_mode_68k && m68_kind(c.active_kind)) {
+  if (c.window_mode_68k && pres_scene_in_window()) {
     if (one) {
       const int32_t f = mode_factor(w, h);
       cw = w / f + 80;
@@ -374,9 +375,8 @@ int32_t pres_window_mode_68k_canvas(int32_t* width, int32_t* height) {
 
 int32_t pres_window_mode_68k_usable() {
   const PresController& c = ctl();
-  if (!c.window_mode_68k || !m68_kind(c.active_kind) || pres_layers_on()) return 0;
-  if (!m68_routines.in_play(edition())) return 0;
-  const int32_t scene = m68_routines.current_scene(edition());
+  if (!c.window_mode_68k || !pres_scene_in_window() || pres_layers_on()) return 0;
+  const int32_t scene = pres_play_scene();
   if (scene != 5 && scene != 18) return 0;
   const PresentationOps* ops = pres_effective_ops();
   const Surface* s = ops->surface != nullptr ? ops->surface(ops->context) : nullptr;

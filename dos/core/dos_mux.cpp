@@ -73,6 +73,9 @@ const PresentationOps kMuxRecord{
     },
     .saves_close = [](void*) { dos_mux_saves_close(); },
     .holds_input = [](void*) { return mux().shown->frame_held(mux().shown->engine); },
+    .listens_when_hidden = 1,
+    .draws_birth_sequence = 1,
+    .shows_dos_instances = 1,
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_transitions.h"
+#include "m68/scenes/m68_map.h"
 #include "m68/scenes/m68_saves.h"
 #include "present/pres_controller.h"
 
@@ -63,9 +64,28 @@ int32_t m68_pres_saves_wants_key(void* context, const InputEvent* event) {
 void m68_pres_saves_close(void* context) { m68_saves_finish_of(m68_pres_number(context)); }
 int32_t m68_pres_holds_input(void* context) { return m68_window_scene_shown(m68_pres_edition_of(context)); }
 int32_t m68_pres_own_screen_shown(void* context) { return m68_scene_full_screen(m68_pres_edition_of(context)); }
+// What the window mode and the magnifiers ask of the scene in play.
+int32_t m68_pres_play_scene(void* context) {
+  M68Edition* e = m68_pres_edition_of(context);
+  return m68_in_play(e) ? m68_current_scene(e) : 0;
+}
+int32_t m68_pres_play_scene_rect(void* context, Rect* out) {
+  M68Edition* e = m68_pres_edition_of(context);
+  return m68_in_play(e) ? m68_scene_rect(e, out) : 0;
+}
+int32_t m68_pres_play_panel_rects(void* context, Rect* out) {
+  M68Edition* e = m68_pres_edition_of(context);
+  if (!m68_in_play(e)) return 0;
+  m68_map_panel_rects(e, out);
+  return 1;
+}
+int32_t m68_pres_panel_colours(void* context, uint32_t* colours) {
+  return m68_map_panel_colours(m68_map_module(m68_pres_edition_of(context)), colours);
+}
 
-// idle_turn: the controller polls the Atari ST's idle input before the Amiga's.
-PresentationOps m68_pres_record(const char* name, M68Edition* edition, uint8_t idle_turn) {
+// idle_turn: the controller polls the Atari ST's idle input before the Amiga's; caption_style: the
+// look of the window mode's panel captions.
+PresentationOps m68_pres_record(const char* name, M68Edition* edition, uint8_t idle_turn, uint8_t caption_style) {
   return PresentationOps{
       .name = name,
       .available = m68_pres_available,
@@ -95,11 +115,17 @@ PresentationOps m68_pres_record(const char* name, M68Edition* edition, uint8_t i
       .saves_stays = nullptr,
       .holds_input = m68_pres_holds_input,
       .own_screen_shown = m68_pres_own_screen_shown,
+      .scene_in_window = 1,
+      .caption_style = caption_style,
+      .play_scene = m68_pres_play_scene,
+      .play_scene_rect = m68_pres_play_scene_rect,
+      .play_panel_rects = m68_pres_play_panel_rects,
+      .panel_colours = m68_pres_panel_colours,
   };
 }
 
-const PresentationOps kAmigaOps = m68_pres_record("amiga", m68_edition(kM68EditionAmiga), 2);
-const PresentationOps kAtariStOps = m68_pres_record("atarist", m68_edition(kM68EditionAtariSt), 1);
+const PresentationOps kAmigaOps = m68_pres_record("amiga", m68_edition(kM68EditionAmiga), 2, 1);
+const PresentationOps kAtariStOps = m68_pres_record("atarist", m68_edition(kM68EditionAtariSt), 1, 2);
 
 // A canvas that can be shown: it has pixels.
 M68Canvas* shown_canvas(M68Edition* e) {

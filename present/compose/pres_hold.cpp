@@ -49,7 +49,7 @@ bool ph_stale_for(const Surface* s) { return s != nullptr && host_screen_stale(s
 
 int32_t pres_hold_active() {
   const PresController& c = pres_ctl;
-  return (pres_hold.holding && c.own_clock && c.held && c.active_kind == kKindWindows && !ph_startup_runs() &&
+  return (pres_hold.holding && c.own_clock && c.held && pres_shows_game_windows() && !ph_startup_runs() &&
           c.host_pixels != nullptr && pres_follows_core_frames())
              ? 1
              : 0;
@@ -151,7 +151,7 @@ int32_t pres_hold_step() {
       pres_hold_end(1, "hold-end");
       return 0;
     }
-  } else if (h.holding && c.own_clock && c.held && c.active_kind == kKindWindows && ph_startup_runs()) {
+  } else if (h.holding && c.own_clock && c.held && pres_shows_game_windows() && ph_startup_runs()) {
     if (h.shown >= 0) {
       ph_trace("hold-wait", c.host_w, c.host_h, c.laid_w, c.laid_h);
       h.shown = -1;

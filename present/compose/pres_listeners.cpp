@@ -62,8 +62,8 @@ uint8_t pres_listen_drop_row(uint32_t hook) { return hook < kListenHooks ? liste
 
 int32_t pres_listen_idle(const PresentationOps* ops) {
   const PresController& c = pres_ctl;
-  if (!c.own_clock || ops == nullptr || ops == pres_effective_ops()) return 0;
-  for (int32_t k = kKindAmiga; k <= kKindSnes; ++k)
+  if (!c.own_clock || ops == nullptr || ops->listens_when_hidden || ops == pres_effective_ops()) return 0;
+  for (int32_t k = 0; k < kPresRegistrySize; ++k)
     if (c.registry[k] == ops) return 1;
   return 0;
 }
@@ -87,7 +87,7 @@ void pres_filter_call(void* context, const CallEvent& event) {
   }
   if (event.hook == kHookAdvanceMovie && pres_ctl.own_clock) {
     const bool active = ops == pres_effective_ops();
-    const bool birth = ops == pres_ctl.registry[kKindDos] && ops != nullptr && bs_running();
+    const bool birth = ops->draws_birth_sequence && bs_running();
     if (!active && !birth) return;
   }
   ops->on_call(ops->context, &event);

@@ -108,7 +108,7 @@ Rect pp_open_pass() {
 
 int32_t pres_pass_mode() {
   const PresController& c = pres_ctl;
-  return (c.own_clock && modern_routines.compose_is_on() && c.active_kind == kKindWindows && !pp_startup_runs() &&
+  return (c.own_clock && modern_routines.compose_is_on() && pres_shows_game_windows() && !pp_startup_runs() &&
           !modern_routines.compose_layers_on() && c.host_pixels != nullptr && c.layout_ready &&
           pres_follows_core_frames())
              ? 1

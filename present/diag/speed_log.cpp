@@ -116,9 +116,8 @@ double speed_log_seconds(uint64_t at_us) { return static_cast<double>(at_us - g.
 uint64_t speed_log_pause_total() { return g.pause_total != nullptr ? g.pause_total() : 0; }
 
 const char* speed_log_graphics_name() {
-  const int32_t kind = pres_active_kind();
-  if (kind == kKindWindows && modern_routines.compose_is_on()) return pres_kind_name(kKindModern);
-  return pres_kind_name(kind);
+  if (pres_shows_game_windows() && modern_routines.compose_is_on()) return pres_kind_name(kKindModern);
+  return pres_kind_name(pres_active_kind());
 }
 
 void speed_log_open_environment() {

@@ -329,7 +329,8 @@ int32_t bsd_movie_calls = 0;
 void bsd_dos_on_call(void*, const CallEvent* e) { bsd_movie_calls += e->hook == 86; }
 
 TEST_F(BsDriverTest, AdvanceMovieReachesTheDosPresentationOnlyWhileTheDriverRuns) {
-  static constexpr PresentationOps dos_ops{.name = "dos", .on_call = bsd_dos_on_call};
+  static constexpr PresentationOps dos_ops{
+      .name = "dos", .on_call = bsd_dos_on_call, .listens_when_hidden = 1, .draws_birth_sequence = 1};
   static constexpr PresentationOps amiga_ops{.name = "amiga", .on_call = bsd_dos_on_call};
   pres_controller_clear();
   pres_ctl.registry[kKindWindows] = &pres_windows_ops;

@@ -26,6 +26,8 @@ struct FakeLog {
   int32_t follows = 1;
   int32_t gameplay = 0;
   int32_t pointer = 0;  // pointer_image answers 1 with a 1 x 1 image while set
+  int32_t own_screen = 0;  // own_screen_shown of kinds 2 and 3 answers this
+  int32_t play_scene = 0;  // and play_scene this (0: not in play)
   uint32_t pointer_pixel = 0x00FF00FF;
   Surface picture{};    // kinds 1 to 4 present this; invalidate marks the damage dirty in it
 };
@@ -95,11 +97,18 @@ struct FakePresentation {
     }
   }
   static int32_t own_screen_shown(void* c) {
-    return snes(c) ? snes_routines.own_screen_shown() : m68_routines.scene_full_screen(edition(c));
+    return snes(c) ? snes_routines.own_screen_shown() : fake_log().own_screen;
+  }
+  // The 68000 editions' scene in play and their panels' caption colours; no scene rectangle or
+  // panels, as outside play.
+  static int32_t play_scene(void*) { return fake_log().play_scene; }
+  static int32_t panel_colours(void* c, uint32_t* colours) {
+    return m68_routines.map_panel_colours(edition(c), colours);
   }
   static inline int32_t kinds[kPresRegistrySize] = {0, 1, 2, 3, 4};
   static constexpr PresentationOps record(int32_t kind) {
     const bool own_input = kind >= 2;
+    const bool m68 = kind == 2 || kind == 3;
     return PresentationOps{.name = "fake",
                            .invalidate = invalidate,
                            .frame = frame,
@@ -118,7 +127,14 @@ struct FakePresentation {
                            .saves_event = own_input ? saves_event : nullptr,
                            .saves_wants_key = own_input ? saves_wants_key : nullptr,
                            .saves_close = kind >= 1 ? saves_close : nullptr,
-                           .own_screen_shown = own_input ? own_screen_shown : nullptr};
+                           .own_screen_shown = own_input ? own_screen_shown : nullptr,
+                           .listens_when_hidden = static_cast<uint8_t>(kind <= 1 ? 1 : 0),
+                           .draws_birth_sequence = static_cast<uint8_t>(kind == 1 ? 1 : 0),
+                           .shows_dos_instances = static_cast<uint8_t>(kind == 1 ? 1 : 0),
+                           .scene_in_window = static_cast<uint8_t>(m68 ? 1 : 0),
+                           .caption_style = static_cast<uint8_t>(m68 ? kind - 1 : 0),
+                           .play_scene = m68 ? play_scene : nullptr,
+                           .panel_colours = m68 ? panel_colours : nullptr};
   }
   static inline const PresentationOps records[kPresRegistrySize] = {record(0), record(1), record(2), record(3),
                                                                    record(4)};

@@ -22,13 +22,18 @@ std::vector<int32_t>& pl_heard() {
   return heard;
 }
 
-// One listener record per kind, the kind in its context.
+// One listener record per kind, the kind in its context; the windows and dos ones hear everything
+// while hidden, the dos one draws the birth sequence.
 int32_t pl_kinds[kPresRegistrySize] = {0, 1, 2, 3, 4};
 void pl_window(void* context, const WindowEvent*) { pl_heard().push_back(*static_cast<int32_t*>(context)); }
 void pl_call(void* context, const CallEvent*) { pl_heard().push_back(*static_cast<int32_t*>(context)); }
 constexpr PresentationOps pl_record(int32_t kind) {
-  return PresentationOps{
-      .name = "listener", .on_window_event = pl_window, .on_call = pl_call, .context = &pl_kinds[kind]};
+  return PresentationOps{.name = "listener",
+                         .on_window_event = pl_window,
+                         .on_call = pl_call,
+                         .context = &pl_kinds[kind],
+                         .listens_when_hidden = static_cast<uint8_t>(kind <= 1 ? 1 : 0),
+                         .draws_birth_sequence = static_cast<uint8_t>(kind == 1 ? 1 : 0)};
 }
 const PresentationOps kPlRecords[kPresRegistrySize] = {pl_record(0), pl_record(1), pl_record(2), pl_record(3),
                                                        pl_record(4)};

@@ -26,7 +26,8 @@ constexpr PresentationOps kMsfOps{.name = "game",
                                   .follows_core_frames = msf_yes,
                                   .surface = msf_surface,
                                   .screen_kind = msf_game_screen,
-                                  .in_gameplay = msf_yes};
+                                  .in_gameplay = msf_yes,
+                                  .shows_game_windows = 1};
 
 // What the compositor's rectangle slots answer.
 std::vector<Rect> g_msf_popups;

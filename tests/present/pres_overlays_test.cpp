@@ -469,10 +469,16 @@ constexpr PresentationOps kPsOps{.name = "scaled",
                                  .surface = ps_surface,
                                  .screen_kind = ps_screen_kind,
                                  .in_gameplay = ps_gameplay};
+// The same slots standing in the Windows style, whose picture is the game's own windows.
+constexpr PresentationOps kPsWindowsOps = [] {
+  PresentationOps ops = kPsOps;
+  ops.shows_game_windows = 1;
+  return ops;
+}();
 
 TEST_F(PresOverlays, TheGameScreenPresentedAndThePopupFactorFollowKindAndScreen) {
   pres_ctl.registry[kKindDos] = &kPsOps;
-  pres_ctl.registry[kKindWindows] = &kPsOps;
+  pres_ctl.registry[kKindWindows] = &kPsWindowsOps;
   g_ps_surface = Surface{640, 480, nullptr, {}};
   const Surface kept = pres_ctl.windows_surface;
   pres_ctl.windows_surface.width = 640;

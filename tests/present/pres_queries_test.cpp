@@ -212,9 +212,9 @@ TEST_F(PresQueries, WhoTakesTheInput) {
   pres_ctl.layout_suspended = 1;
   EXPECT_EQ(pres_wants_input(), 1);
   pres_ctl.layout_suspended = 0;
-  dos_routines.frame_held = [] { return 1; };
   dos_routines.presentation = [] {
-    static const PresentationOps record{.name = "dos", .holds_input = [](void*) { return dos_routines.frame_held(); }};
+    // The shown instance holds its frame.
+    static const PresentationOps record{.name = "dos", .holds_input = [](void*) { return int32_t{1}; }};
     return &record;
   };
   EXPECT_EQ(pres_wants_input(), 0) << "the dos style is not active";

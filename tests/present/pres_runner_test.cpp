@@ -554,7 +554,7 @@ TEST_F(PresRunnerAsyncTest, ListenersFinishTheJobInFlightBeforeTheirHandlers) {
   static std::vector<std::string> order;
   order.clear();
   static constexpr PresentationOps ops{
-      .name = "dos", .on_call = [](void*, const CallEvent*) { order.push_back("on_call"); }};
+      .name = "dos", .on_call = [](void*, const CallEvent*) { order.push_back("on_call"); }, .listens_when_hidden = 1};
   pres_ctl.registry[kKindDos] = &ops;
   comp_.on_finish = [] { order.push_back("finish"); };
   jobs({{0, 0, 64, 8}, {0, 100, 64, 108}});
@@ -682,7 +682,8 @@ TEST_F(PresRunnerParallel, NothingTouchesTheTargetWhileTheJobRunsOnThePool) {
         for (int32_t y = j.rows.y0; y < j.rows.y1; ++y)
           for (int32_t x = j.rows.x0; x < j.rows.x1; ++x) sum += j.target[static_cast<size_t>(y) * j.width + x];
         pr_parallel_sum() = sum;
-      }};
+      },
+      .listens_when_hidden = 1};
   pres_ctl.registry[kKindDos] = &reader;
   // Row i of a job holds 0x00102030 + i across its 640 pixels.
   const auto job_sum = [](int32_t rows) {

@@ -275,6 +275,7 @@ TEST_F(PresWindowMode68k, AdmissionFollowsTheStyleTheLayersAndTheView) {
   modern_routines.compose_layers_on = [] { return int32_t{1}; };
   EXPECT_EQ(pres_wl_admit(), 4);
   modern_routines.compose_layers_on = layers;
+  register_fakes({kKindAmiga});
   pres_ctl.active_kind = kKindAmiga;
   EXPECT_EQ(pres_wl_admit(), 3) << "the 68000 styles only once laid out in their window mode";
   GameWindowList l{};
@@ -288,6 +289,7 @@ TEST_F(PresWindowMode68k, AdmissionFollowsTheStyleTheLayersAndTheView) {
 TEST_F(PresWindowMode68k, PanelsTakeTheDefaultCaptionColoursWithoutTheEditions) {
   host_frame(640, 480);
   ASSERT_NE(pres_view(), nullptr);
+  register_fakes({kKindAtarist});
   pres_ctl.active_kind = kKindAtarist;
   pres_ctl.laid_window_68k = 1;
   static GameWindowList l;
@@ -309,6 +311,7 @@ TEST_F(PresWindowMode68k, TheCanvasAddsThePanelColumnAtTheCappedFactor) {
   int32_t w = 0, h = 0;
   pres_hold_game(2726, 1600, &w, &h);
   pres_set_window_mode_68k(1);
+  register_fakes({kKindAmiga});
   pres_ctl.active_kind = kKindAmiga;
   struct Case {
     int32_t w, h, cw, ch;

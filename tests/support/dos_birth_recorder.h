@@ -72,8 +72,12 @@ class DosBirthRecorder {
     return s.kind;
   }
   static const PresentationOps* ops() {
-    static const PresentationOps record{
-        .name = "dos", .available = [](void*, const char**) { return 1; }, .frame = &DosBirthRecorder::frame};
+    static const PresentationOps record{.name = "dos",
+                                        .available = [](void*, const char**) { return 1; },
+                                        .frame = &DosBirthRecorder::frame,
+                                        .listens_when_hidden = 1,
+                                        .draws_birth_sequence = 1,
+                                        .shows_dos_instances = 1};
     return &record;
   }
 

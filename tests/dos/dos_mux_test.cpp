@@ -231,6 +231,13 @@ TEST_F(DosMuxTest, RecordSlotsAnswerFromTheirOwnEntries) {
   // its picker (which takes picker commands, so no saves_event) and its held frame.
   EXPECT_EQ(r->saves_event, nullptr);
   EXPECT_EQ(r->translate_input, nullptr) << "the instances' input goes through the controller's handlers";
+  // What the controller asks of the record instead of naming the DOS look: it follows the game while
+  // another style is shown, draws the birth sequence at full rate, and its instances are styles of their own.
+  EXPECT_EQ(r->listens_when_hidden, 1);
+  EXPECT_EQ(r->draws_birth_sequence, 1);
+  EXPECT_EQ(r->shows_dos_instances, 1);
+  EXPECT_EQ(r->shows_game_windows, 0);
+  EXPECT_EQ(r->scene_in_window, 0);
   dos_instance(2)->watch.frame_held = 1;
   EXPECT_EQ(r->holds_input(r->context), 1);
   dos_instance(2)->watch.frame_held = 0;

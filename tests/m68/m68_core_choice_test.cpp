@@ -411,6 +411,10 @@ TEST_P(M68CoreSlots, RecordSlotsAndThePointer) {
   // What the controller asks instead of naming the edition: the input target its scenes stamp,
   // its turn for idle input (the Atari ST's first) and whether a window scene holds the input.
   EXPECT_EQ(ops->input_target, atari() ? 6 : 5);
+  EXPECT_EQ(ops->scene_in_window, 1) << "the window mode lays the scene and its panels out";
+  EXPECT_EQ(ops->caption_style, atari() ? 2 : 1);
+  EXPECT_EQ(ops->shows_game_windows, 0);
+  EXPECT_EQ(ops->draws_birth_sequence, 0);
   EXPECT_LT(m68_presentation(kM68EditionAtariSt)->idle_turn, m68_presentation(kM68EditionAmiga)->idle_turn);
   EXPECT_EQ(ops->holds_input(ops->context), m68_window_scene_shown(m68_edition(GetParam())));
   EXPECT_NE(ops->saves_event, nullptr);

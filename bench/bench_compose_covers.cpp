@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/bench_beside_memcpy.h"
+#include "bench/bench_compose_checked.h"
 #include "host/host_pool.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
@@ -64,31 +64,7 @@ void BM_ComposePlacements(benchmark::State& state) {
     scene.frame();
     const ViewMapping view = compose_test_view(640, 480, fh * 4 / 3, fh, (fw - fh * 4 / 3) / 2, 0);
     ComposeSceneTarget target(scene, view, fw, fh);
-    std::vector<uint32_t> copy(target.frame.size());
-    // The reference: the frame one thread composes into the plain picture; so must the pool in force.
-    parallel_set_cap(1);
-    const std::vector<uint32_t> plain = target.frame;
-    {
-      compose_request_full("bench");
-      Rect r{0, 0, fw, fh};
-      compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &r);
-    }
-    const std::vector<uint32_t> reference = target.frame;
-    target.frame = plain;
-    parallel_set_cap(static_cast<int32_t>(state.range(1)));
-    const Rect whole{0, 0, fw, fh};
-    bench_beside_memcpy(state, copy.data(), target.frame.data(), copy.size() * 4, [&] {
-      compose_request_full("bench");
-      Rect r = whole;
-      compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &r);
-    });
-    // The timed composes draw over their own frames; the check's is given the plain picture.
-    target.frame = plain;
-    compose_request_full("bench");
-    Rect again{0, 0, fw, fh};
-    compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &again);
-    if (target.frame != reference) state.SkipWithError("the composed frame differs from the one-thread frame");
-    parallel_set_cap(0);
+    bench_full_composes_checked(state, target, view, fw, fh, static_cast<int32_t>(state.range(1)));
   }
   compose_fresh();
 }

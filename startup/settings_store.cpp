@@ -78,7 +78,7 @@ intptr_t create_temporary(const std::u16string& path, std::u16string* temp) {
   StartupSystemOps& sys = startup_system();
   const std::u16string base = path + u"." + decimal(sys.process_id());
   for (int32_t n = 0; n < kTemporaryNames; ++n) {
-    *temp = base + (n == 0 ? u"" : u"-" + decimal(static_cast<uint32_t>(n))) + u".tmp";
+    *temp = base + (n == 0 ? u"" : std::u16string(u"-") + decimal(static_cast<uint32_t>(n))) + u".tmp";
     int32_t exists = 0;
     const intptr_t file = sys.create_new_file(temp->c_str(), &exists);
     if (file != -1 || exists == 0) return file;

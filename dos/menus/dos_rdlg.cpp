@@ -21,6 +21,7 @@
 #include "dos/menus/dos_covers.h"
 #include "formats/dos/dosfmt_data.h"
 #include "game/game_globals.h"
+#include "host/host_util.h"
 #include "present/core_events.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
@@ -164,7 +165,7 @@ void rdlg_city_name(const DosEngine* e, int32_t city, char* out, int32_t max) {
       const int32_t n = static_cast<int32_t>(strnlen(raw, sizeof raw));
       char ascii[96];
       ascii[pres_text_to_ascii(raw, n, ascii, sizeof ascii - 1)] = 0;
-      std::snprintf(out, static_cast<size_t>(max) + 1, "%s", ascii);
+      host_copy_text(out, static_cast<size_t>(max) + 1, ascii);
     }
     return;
   }
@@ -177,7 +178,9 @@ void rdlg_add_row(DosMenuRecord* m, const char* text, int16_t value) {
 
 void rdlg_add_title(DosMenuRecord* m, const char* text, int32_t convert) {
   char line[kDosMenuRecordText + 1];
-  std::snprintf(line, sizeof line, "%s\n", text);
+  host_copy_text(line, sizeof line, text);
+  const size_t n = std::strlen(line);
+  if (n + 1 < sizeof line) line[n] = '\n', line[n + 1] = 0;  // the break, where it fits
   dos_menu_wrap_text(m, line, std::strlen(line), convert);
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_api.h"
+#include "host/host_util.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_game_reads.h"
@@ -204,12 +205,12 @@ void rem_dialog_created(M68ReplicaModule* m, const WindowEvent* e) {
   if (slot.template_id == 135 && t.note_depth >= 1 && t.note_depth <= kM68ReplicaLevels) {
     const int32_t n = t.note_depth - 1;
     const M68ReplicaNote& note = t.notes[n];
-    std::snprintf(slot.title, sizeof slot.title, "%s", note.title);
+    host_copy_text(slot.title, sizeof slot.title, note.title);
     if (t.dialog_depth > 0 && t.note_dialog_level[n] == t.dialog_depth) t.note_window[n] = static_cast<int16_t>(e->handle);
     slot.note_kind = note.kind;
     if (note.kind == kM68NoteAdvice || note.kind == kM68NoteError) {
-      std::snprintf(slot.title, sizeof slot.title, "%s", kRemNoteTitle);
-      std::snprintf(slot.topic, sizeof slot.topic, "%s", note.topic);
+      host_copy_text(slot.title, sizeof slot.title, kRemNoteTitle);
+      host_copy_text(slot.topic, sizeof slot.topic, note.topic);
       if (s != nullptr)
         slot.topic_lines =
             m68_replica_topic_line_count(s, note.kind == kM68NoteError ? "error.txt" : "help.txt", note.topic);

@@ -3,6 +3,7 @@
 // overlays the per-frame step draws over a copy of the page.
 #include <cstring>
 
+#include "host/host_util.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_city.h"
 #include "zoom/zoom_routines.h"
@@ -47,8 +48,8 @@ void cd_centred(const CdPen& p, const char* text, int32_t x, int32_t y, int32_t 
 }
 // A copy of text cut from its end until it is at most limit pixels wide.
 void cd_shorten(const CdPen& p, const char* text, char* out, size_t size, int32_t limit) {
-  std::strncpy(out, text, size - 1);
-  out[size - 1] = 0;
+  std::memset(out, 0, size);
+  host_copy_text(out, size, text);
   for (size_t n = std::strlen(out); n > 0 && cd_width(p, out) > limit; --n) out[n - 1] = 0;
 }
 

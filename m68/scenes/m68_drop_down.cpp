@@ -94,7 +94,9 @@ int32_t m68_drop_down_build(M68DropDown* record, const EditionSource* source, co
       if (m >= 32) return -1;
       char ascii[129] = {};
       const int32_t n = pres_text_to_ascii(item.label, static_cast<int32_t>(std::strlen(item.label)), ascii, 128);
-      text += " " + std::string(ascii, static_cast<size_t>(n > 0 ? n : 0)) + "\n";
+      text += ' ';
+      text.append(ascii, static_cast<size_t>(n > 0 ? n : 0));
+      text += '\n';
       if (text.size() >= 2048) return -1;
       next.entry_item[m] = j;
       if ((item.flags & (kGrayed | kDisabled)) != 0) disabled |= 1u << m;

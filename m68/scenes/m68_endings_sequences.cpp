@@ -177,7 +177,7 @@ void m68_endings_cabinet_draw(M68EndingsModule* m) {
                      46 * (i % 7) + 8, 49 - 42 * (i / 7), 0);
   }
   if (st.leader >= 0 && st.phase < 2) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "king%02d.pix", static_cast<int>(st.leader));
     if (const M68Picture* p = m68_source_picture(sc.art.source, name); p == nullptr || p->width < 320 || p->height < 200)
       st.ok = 0;

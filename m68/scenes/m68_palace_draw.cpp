@@ -53,7 +53,7 @@ void pal_piece(PalRow& r, int32_t j, int32_t slot, int32_t x, int32_t base, int3
     r.ok = false;
     return;
   }
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "castle%d.pic", static_cast<int>(r.layout->level[j]));
   const int32_t y = base + placing + pal_offset(r.table, dos_routines.palace_piece_index(placing, style, code));
   if (m68_palace_blit_part(r.sc, &r.sc->picture, name, rect.x, rect.y, rect.w, rect.h, x, y, 2) == 0) r.ok = false;
@@ -129,7 +129,7 @@ bool pal_lower_sections(M68PalaceScene* sc, const M68PalaceLayout& l) {
   for (int32_t side = 0; side < 2; ++side) {
     const int32_t n = l.level[side == 0 ? 9 : 11];
     if (n == 0) continue;
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "cbrush%d.pic", static_cast<int>(side + 2 * (n - 1)));
     if (m68_palace_blit_whole(sc, &sc->picture, name, side == 0 ? 0 : 184, n == 1 ? 105 : 94, 2) == 0) return false;
     if (side == 0 && n == 3 && pal_edition(sc)->traits->palace_narrow_left_lower != 0 &&

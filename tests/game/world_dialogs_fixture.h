@@ -51,7 +51,7 @@ class WorldDialogTest : public MenuZTest {
   // by the pictures' resource type.
   void open_setup_resources() {
     std::vector<std::string> advances, leaders, adjectives, plurals;
-    for (int i = 0; i < 72; ++i) advances.push_back("A" + std::to_string(i));
+    for (int i = 0; i < 72; ++i) advances.push_back(std::string("A") + std::to_string(i));
     for (int i = 0; i < 16; ++i) {
       leaders.push_back("Lead" + std::to_string(i));
       adjectives.push_back("Adj" + std::to_string(i));

@@ -8,9 +8,10 @@
 // yields nothing, null only when memory runs out.
 char16_t* host_to_wide(const char* text, uint32_t code_page);
 
-// Copies text into out, a buffer of size bytes (at least 1), cut after size - 1 bytes and always
-// ended: what snprintf(out, size, "%s", text) leaves, without a format to check.
+// Copies text into out, a buffer of size bytes, cut after size - 1 bytes and ended (nothing at all
+// into no bytes): what snprintf(out, size, "%s", text) leaves, without a format to check.
 inline void host_copy_text(char* out, size_t size, const char* text) {
+  if (size == 0) return;
   size_t n = 0;
   for (; n + 1 < size && text[n] != 0; ++n) out[n] = text[n];
   out[n] = 0;

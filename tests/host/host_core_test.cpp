@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "host/host_frame.h"
 #include "host/host_pace.h"
 #include "host/host_ring.h"
+#include "host/host_util.h"
 #include "support/host_double.h"
 
 TEST(HostMemory, ZeroBytesGivesDistinctZeroedBlocks) {
@@ -308,4 +311,18 @@ TEST(HostSetClock, TheSetMomentRunsOnAsADateAndTime) {
                               u"20240228236000", u"20240228235960"}) {
     EXPECT_FALSE(host_parse_set_clock(bad, &s));
   }
+}
+
+// The bounded copy leaves what the formatted copy it replaced leaves, byte for byte, the rest of
+// the buffer untouched: cut at one byte short of the buffer, ended, nothing at all into no bytes.
+TEST(HostCopyText, LeavesWhatTheFormattedCopyLeaves) {
+  for (const char* text : {"", "a", "abcd", "abcdefgh"})
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{4}, size_t{5}, size_t{9}}) {
+      char want[12], got[12];
+      std::memset(want, '#', sizeof want);
+      std::memset(got, '#', sizeof got);
+      std::snprintf(want, size, "%s", text);
+      host_copy_text(got, size, text);
+      EXPECT_EQ(std::memcmp(want, got, sizeof want), 0) << "\"" << text << "\" into " << size;
+    }
 }

@@ -78,15 +78,6 @@ struct Neighbours {
     dos_routines.mux_saves_shown = [] { return picker_shown; };
     dos_routines.mux_saves_scale = [] { return picker_scale; };
     zoom_routines.ring_press = [](const InputEvent*, InputEvent* out, int32_t c) { return one(out, c, kZoomTag); };
-    snes_routines.translate_input = [](const InputEvent*, InputEvent* out, int32_t c) { return one(out, c, kSnesTag); };
-    snes_routines.poll_input = [](InputEvent* out, int32_t c) { return one(out, c, kSnesTag); };
-    snes_routines.saves_state = [] { return states[4]; };
-    snes_routines.saves_wanted = [] { return snes_wanted; };
-    snes_routines.saves_start = [] {
-      calls.emplace_back("snes start");
-      return 1;
-    };
-    snes_routines.saves_finish = [] { calls.emplace_back("snes finish"); };
     modern_routines.startup_note_input = [](const InputEvent* e) {
       calls.push_back("note " + std::to_string(e->kind));
     };
@@ -121,8 +112,8 @@ struct Neighbours {
   }
 };
 
-// The records the route tests install: the fixture's, with the DOS picker's and the 68000
-// editions' input and saved-game fields answering from the neighbours' fakes.
+// The records the route tests install: the fixture's, with the DOS picker's, the 68000 editions'
+// and the SNES's input and saved-game fields answering from the neighbours' fakes.
 int16_t route_tag(void* c) { return FakePresentation::edition(c) == kM68Amiga ? kAmigaTag : kAtariTag; }
 bool route_amiga(void* c) { return FakePresentation::edition(c) == kM68Amiga; }
 PresentationOps route_record(int32_t kind) {
@@ -159,6 +150,15 @@ PresentationOps route_record(int32_t kind) {
       return route_amiga(c) && N::amiga_key != 0 && e->vk == N::amiga_key ? 1 : 0;
     };
     r.saves_close = [](void* c) { N::calls.emplace_back(route_amiga(c) ? "amiga finish" : "atari finish"); };
+  } else if (kind == kKindSnes) {
+    r.translate_input = [](void*, const InputEvent*, InputEvent* out, int32_t n) { return N::one(out, n, kSnesTag); };
+    r.poll_input = [](void*, InputEvent* out, int32_t n) { return N::one(out, n, kSnesTag); };
+    r.saves_open = [](void*, int32_t state) {
+      if (N::states[4] != state || N::snes_wanted == 0) return 0;
+      N::calls.emplace_back("snes start");
+      return 1;
+    };
+    r.saves_close = [](void*) { N::calls.emplace_back("snes finish"); };
   }
   return r;
 }

@@ -66,10 +66,7 @@ void dos_install_routines() {
   r.mux_input_translate = dos_mux_input_translate;
   r.mux_input_pending = dos_mux_input_pending;
   r.mux_title_tick = dos_mux_title_tick;
-  r.mux_saves_state = [] { return shown()->saves_mode(shown()->engine); };
-  r.mux_saves_open = dos_mux_saves_open;
   r.mux_saves_input = dos_mux_saves_input;
-  r.mux_saves_close = dos_mux_saves_close;
   r.mux_saves_shown = [] { return shown()->saves_showing(shown()->engine); };
   r.mux_saves_scale = [] { return dos_saves_scale(shown()->engine); };
   r.dos_mux_set_engines = [](int32_t mask, int32_t initial) {

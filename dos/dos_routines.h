@@ -349,13 +349,9 @@ struct DosRoutines {
   void (*mux_title_tick)() = dos_unset_nothing;
 
   // ---- the saved-game picker of the shown instance
-  // 0 none wanted, 1 open a game, 2 save one.
-  int32_t (*mux_saves_state)() = dos_unset_zero;
-  // Non-zero when it opened.
-  int32_t (*mux_saves_open)() = dos_unset_zero;
+  // (it opens and closes through the presentation record)
   // 1 a name was chosen (13 bytes into name), -1 cancelled, anything else go on.
   int32_t (*mux_saves_input)(const DosPickerCommand* command, char* name) = dos_unset_saves_input;
-  void (*mux_saves_close)() = dos_unset_nothing;
   // 1 while the picker is shown; 2 when its pictures are 640 x 400 (points halved).
   int32_t (*mux_saves_shown)() = dos_unset_zero;
   int32_t (*mux_saves_scale)() = dos_unset_zero;

@@ -1,12 +1,11 @@
 // Fills the lower layers' table of the 68000-edition framework with what is built: the Amiga and
 // Atari ST edition sources behind start-up's checks, the two presentations, their start-up, the
-// controller's queries, the game phase tracker, the input translation and the save and load menus.
+// controller's queries and the game phase tracker.
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_phase.h"
 #include "m68/core/m68_source.h"
 #include "m68/m68_routines.h"
 #include "m68/scenes/m68_map.h"
-#include "m68/scenes/m68_saves.h"
 #include "host/host_api.h"
 
 namespace {
@@ -33,11 +32,6 @@ int32_t init(int32_t n, M68ReadRoutine read, void* source) {
 int32_t available(int32_t n, const char** message) {
   return edition(n) != nullptr ? m68_available(edition(n), message) : m68_unset_available(n, message);
 }
-int32_t wants_input(int32_t n, const InputEvent* event) { return m68_wants_input(edition(n), event); }
-int32_t translate_input(int32_t n, const InputEvent* event, InputEvent* out, int32_t capacity) {
-  return m68_translate_input(edition(n), event, out, capacity);
-}
-int32_t poll_input(int32_t n, InputEvent* out, int32_t capacity) { return m68_poll_input(edition(n), out, capacity); }
 // The map scene of an edition while it shows scene 5, else null.
 M68MapModule* shown_map(int32_t n) {
   M68Edition* e = edition(n);
@@ -83,14 +77,6 @@ void m68_install_routines() {
   r.phase_reset = m68_phase_reset;
   r.phase_on_call = m68_phase_on_call;
   r.phase_on_message = m68_phase_on_message;
-  r.wants_input = wants_input;
-  r.translate_input = translate_input;
-  r.poll_input = poll_input;
-  r.saves_state = m68_saves_state_of;
-  r.saves_start = m68_saves_start_of;
-  r.saves_event = m68_saves_event_of;
-  r.saves_wants_key = m68_saves_wants_key_of;
-  r.saves_finish = m68_saves_finish_of;
   r.map_shown = map_shown;
   r.map_zoom = map_zoom;
   r.map_point_in_view = map_point_in_view;

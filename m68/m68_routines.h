@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-struct InputEvent;  // host/host_input.h; only pointers cross the table
 struct Rect;        // host/host_rect.h
 
 // --- Edition sources ---------------------------------------------------------------------------
@@ -134,11 +133,6 @@ inline const char* m68_unset_status_text(int32_t edition) {
   return edition == kM68Atarist ? "The Atari ST files have not been located." : "The Amiga files have not been located.";
 }
 inline int32_t m68_unset_edition_zero(int32_t) { return 0; }
-inline void m68_unset_edition_nothing(int32_t) {}
-inline int32_t m68_unset_event_zero(int32_t, const InputEvent*) { return 0; }
-inline int32_t m68_unset_translate(int32_t, const InputEvent*, InputEvent*, int32_t) { return 0; }
-inline int32_t m68_unset_poll(int32_t, InputEvent*, int32_t) { return 0; }
-inline int32_t m68_unset_saves_event(int32_t, const InputEvent*, char*) { return -1; }
 // The map scenes' caption colours and label font; until the install neither exists.
 inline int32_t m68_unset_panel_colours(int32_t, uint32_t*) { return 0; }
 inline int32_t m68_unset_render_label(int32_t, const char*, int32_t, int32_t, uint8_t*, int32_t, uint32_t,
@@ -202,24 +196,6 @@ struct M68Routines {
   void (*phase_reset)(GamePhaseRecord* record) = m68_unset_phase_reset;
   void (*phase_on_call)(GamePhaseRecord* record, const CallEvent* event) = m68_unset_phase_call;
   void (*phase_on_message)(GamePhaseRecord* record, const WindowEvent* event) = m68_unset_phase_message;
-
-  // ---- input of an edition's scenes: 1 when a scene takes it; the events the game gets for one;
-  // those a scene writes while the game waits
-  int32_t (*wants_input)(int32_t edition, const InputEvent* event) = m68_unset_event_zero;
-  int32_t (*translate_input)(int32_t edition, const InputEvent* event, InputEvent* out,
-                             int32_t capacity) = m68_unset_translate;
-  int32_t (*poll_input)(int32_t edition, InputEvent* out, int32_t capacity) = m68_unset_poll;
-
-  // ---- an edition's saved-game screen
-  // 0 not started, 1 open, 2 save.
-  int32_t (*saves_state)(int32_t edition) = m68_unset_edition_zero;
-  // Non-zero when started.
-  int32_t (*saves_start)(int32_t edition) = m68_unset_edition_zero;
-  // 1 a name was chosen (13 bytes into name), -1 cancelled or not shown, 0 go on.
-  int32_t (*saves_event)(int32_t edition, const InputEvent* event, char* name) = m68_unset_saves_event;
-  // 1 for a key the screen holds.
-  int32_t (*saves_wants_key)(int32_t edition, const InputEvent* event) = m68_unset_event_zero;
-  void (*saves_finish)(int32_t edition) = m68_unset_edition_nothing;
 
   // ---- the map scene's panel captions (native windows): four RGB colours out, 0 when none; a text
   // in the edition's font 1 as a two-colour array (width at most 1024, height at most 64), its width out

@@ -17,6 +17,7 @@
 #include "m68/scenes/m68_saves.h"
 #include "m68_core_fixture.h"
 #include "dos/dos_routines.h"
+#include "present/pres_ops.h"
 #include "present/probe_tables.h"
 #include "support/dos_saves_folder.h"
 
@@ -144,29 +145,32 @@ TEST_F(M68ScenesWiredTest, ThePalaceRowShowsTheRewardOverItsWindow) {
   dos_routines = saved;
 }
 
-TEST_F(M68ScenesWiredTest, TheLoadScreenThroughTheRoutineTable) {
+TEST_F(M68ScenesWiredTest, TheLoadScreenThroughThePresentationRecord) {
   ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  const PresentationOps* amiga = m68_routines.presentation(kM68Amiga);
+  ASSERT_NE(amiga, nullptr);
   folder.put("ONE.SAV", 5, dos_save_old_image({}));
-  EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 0);
+  EXPECT_EQ(m68_saves_state_of(kM68Amiga), 0);
+  EXPECT_EQ(amiga->saves_open(amiga->context, 1), 0) << "no load screen wanted yet";
   call(kHookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
-  EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 1);
-  EXPECT_EQ(m68_routines.saves_state(kM68Atarist), 0);
-  ASSERT_EQ(m68_routines.saves_start(kM68Amiga), 1);
+  EXPECT_EQ(m68_saves_state_of(kM68Amiga), 1);
+  EXPECT_EQ(m68_saves_state_of(kM68Atarist), 0);
+  ASSERT_EQ(amiga->saves_open(amiga->context, 1), 1);
   m68_frame(edition(), 1000000);
   EXPECT_EQ(m68_current_scene(edition()), 19);
   InputEvent down{};
   down.kind = kInputKeyDown;
   down.vk = 13;
   char name[13] = "";
-  EXPECT_EQ(m68_routines.saves_event(kM68Amiga, &down, name), 1);
+  EXPECT_EQ(amiga->saves_event(amiga->context, &down, name), 1);
   EXPECT_STREQ(name, "ONE.SAV");
   InputEvent up = down;
   up.kind = kInputKeyUp;
-  EXPECT_EQ(m68_routines.saves_wants_key(kM68Amiga, &up), 1);
-  m68_routines.saves_finish(kM68Amiga);
-  EXPECT_EQ(m68_routines.saves_event(kM68Amiga, &down, name), -1);
+  EXPECT_EQ(amiga->saves_wants_key(amiga->context, &up), 1);
+  amiga->saves_close(amiga->context);
+  EXPECT_EQ(amiga->saves_event(amiga->context, &down, name), -1);
   call(kHookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807);
-  EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 0);
+  EXPECT_EQ(m68_saves_state_of(kM68Amiga), 0);
   m68_frame(edition(), 1100000);
   EXPECT_NE(m68_current_scene(edition()), 19);
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "dos/dos_routines.h"
 #include "m68/m68_routines.h"
 #include "present/pres_advance.h"
 #include "present/pres_controller.h"
@@ -59,46 +58,18 @@ struct FakePresentation {
     return 1;
   }
   static int32_t in_gameplay(void*) { return fake_log().gameplay; }
-  // Input and the saved-game screens as the looks' records fill them, through the looks' routine
-  // tables: kind 1 has the DOS picker's screen, kinds 2 and 3 the 68000 editions', 4 the SNES's.
-  static bool snes(void* context) { return kind_of(context) == 4; }
+  // Input and the saved-game screens: every kind answers as a look with no screen taking input and
+  // no saved-game screen (the route tests install records of their own that answer from their
+  // fakes); kinds 2 and 3 show a screen of their own while the log says so.
   static int32_t edition(void* context) { return kind_of(context) == 3 ? kM68Atarist : kM68Amiga; }
-  static int32_t wants_input(void* c, const InputEvent* e) {
-    return snes(c) ? snes_routines.wants_input(e) : m68_routines.wants_input(edition(c), e);
-  }
-  static int32_t translate_input(void* c, const InputEvent* e, InputEvent* out, int32_t capacity) {
-    return snes(c) ? snes_routines.translate_input(e, out, capacity)
-                   : m68_routines.translate_input(edition(c), e, out, capacity);
-  }
-  static int32_t poll_input(void* c, InputEvent* out, int32_t capacity) {
-    return snes(c) ? snes_routines.poll_input(out, capacity) : m68_routines.poll_input(edition(c), out, capacity);
-  }
-  static int32_t saves_open(void* c, int32_t state) {
-    if (kind_of(c) == 1) return dos_routines.mux_saves_state() == state ? dos_routines.mux_saves_open() : 0;
-    if (snes(c)) {
-      return snes_routines.saves_state() == state && snes_routines.saves_wanted() != 0 ? snes_routines.saves_start()
-                                                                                       : 0;
-    }
-    return m68_routines.saves_state(edition(c)) == state ? m68_routines.saves_start(edition(c)) : 0;
-  }
-  static int32_t saves_event(void* c, const InputEvent* e, char* name) {
-    return snes(c) ? snes_routines.saves_event(e, name) : m68_routines.saves_event(edition(c), e, name);
-  }
-  static int32_t saves_wants_key(void* c, const InputEvent* e) {
-    return snes(c) ? snes_routines.saves_wants_key(e) : m68_routines.saves_wants_key(edition(c), e);
-  }
-  static void saves_close(void* c) {
-    if (kind_of(c) == 1) {
-      dos_routines.mux_saves_close();
-    } else if (snes(c)) {
-      snes_routines.saves_finish();
-    } else {
-      m68_routines.saves_finish(edition(c));
-    }
-  }
-  static int32_t own_screen_shown(void* c) {
-    return snes(c) ? snes_routines.own_screen_shown() : fake_log().own_screen;
-  }
+  static int32_t wants_input(void*, const InputEvent*) { return 0; }
+  static int32_t translate_input(void*, const InputEvent*, InputEvent*, int32_t) { return 0; }
+  static int32_t poll_input(void*, InputEvent*, int32_t) { return 0; }
+  static int32_t saves_open(void*, int32_t) { return 0; }
+  static int32_t saves_event(void*, const InputEvent*, char*) { return -1; }
+  static int32_t saves_wants_key(void*, const InputEvent*) { return 0; }
+  static void saves_close(void*) {}
+  static int32_t own_screen_shown(void* c) { return kind_of(c) == 4 ? 0 : fake_log().own_screen; }
   // The 68000 editions' scene in play and their panels' caption colours; no scene rectangle or
   // panels, as outside play.
   static int32_t play_scene(void*) { return fake_log().play_scene; }

@@ -32,6 +32,9 @@ InputEvent event(uint16_t kind, uint16_t vk = 0, uint8_t target = 0, uint16_t ch
   return e;
 }
 
+// The records the route tests install (below the fakes they answer from).
+const PresentationOps* route_record_of(int32_t kind);
+
 // The neighbours' fakes. Each translator writes one key down tagged with its maker; a wanting
 // translator answers for the keys in its wants list.
 struct Neighbours {
@@ -67,56 +70,14 @@ struct Neighbours {
       return dos_pending;
     };
     dos_routines.mux_title_tick = [] { calls.emplace_back("title"); };
-    dos_routines.mux_saves_state = [] { return states[1]; };
-    dos_routines.mux_saves_open = [] {
-      calls.emplace_back("dos open");
-      return 1;
-    };
     dos_routines.mux_saves_input = [](const DosPickerCommand* c, char* name) {
       commands.push_back(*c);
       if (picker_answer == 1) std::memcpy(name, "GAME1.SVE", 10);
       return picker_answer;
     };
-    dos_routines.mux_saves_close = [] { calls.emplace_back("dos close"); };
     dos_routines.mux_saves_shown = [] { return picker_shown; };
     dos_routines.mux_saves_scale = [] { return picker_scale; };
     zoom_routines.ring_press = [](const InputEvent*, InputEvent* out, int32_t c) { return one(out, c, kZoomTag); };
-    m68_routines.wants_input = [](int32_t edition, const InputEvent*) { return edition == kM68Amiga ? amiga_wants : 0; };
-    m68_routines.translate_input = [](int32_t edition, const InputEvent* e, InputEvent* out, int32_t c) {
-      if (edition == kM68Amiga && e->kind == kInputKeyUp && e->vk == amiga_release && c >= 1) {
-        out[0] = *e;
-        out[0].target = 0;
-        return 1;
-      }
-      return one(out, c, edition == kM68Amiga ? kAmigaTag : kAtariTag);
-    };
-    m68_routines.poll_input = [](int32_t edition, InputEvent* out, int32_t c) {
-      return one(out, c, edition == kM68Amiga ? kAmigaTag : kAtariTag);
-    };
-    m68_routines.saves_state = [](int32_t edition) { return states[edition == kM68Amiga ? 2 : 3]; };
-    m68_routines.saves_start = [](int32_t edition) {
-      calls.emplace_back(edition == kM68Amiga ? "amiga start" : "atari start");
-      return 1;
-    };
-    m68_routines.saves_event = [](int32_t edition, const InputEvent* e, char*) {
-      calls.push_back(std::string(edition == kM68Amiga ? "amiga" : "atari") + " event " + std::to_string(e->kind));
-      return 0;
-    };
-    m68_routines.saves_wants_key = [](int32_t edition, const InputEvent* e) {
-      return edition == kM68Amiga && amiga_key != 0 && e->vk == amiga_key ? 1 : 0;
-    };
-    m68_routines.saves_finish = [](int32_t edition) {
-      calls.emplace_back(edition == kM68Amiga ? "amiga finish" : "atari finish");
-    };
-    snes_routines.translate_input = [](const InputEvent*, InputEvent* out, int32_t c) { return one(out, c, kSnesTag); };
-    snes_routines.poll_input = [](InputEvent* out, int32_t c) { return one(out, c, kSnesTag); };
-    snes_routines.saves_state = [] { return states[4]; };
-    snes_routines.saves_wanted = [] { return snes_wanted; };
-    snes_routines.saves_start = [] {
-      calls.emplace_back("snes start");
-      return 1;
-    };
-    snes_routines.saves_finish = [] { calls.emplace_back("snes finish"); };
     modern_routines.startup_note_input = [](const InputEvent* e) {
       calls.push_back("note " + std::to_string(e->kind));
     };
@@ -136,11 +97,11 @@ struct Neighbours {
     };
     modern_routines.startup_finish = [] { calls.emplace_back("modern finish"); };
     // The looks install their records whether or not they can run.
-    dos_routines.presentation = [] { return &FakePresentation::records[kKindDos]; };
+    dos_routines.presentation = [] { return route_record_of(kKindDos); };
     m68_routines.presentation = [](int32_t edition) {
-      return &FakePresentation::records[edition == kM68Amiga ? kKindAmiga : kKindAtarist];
+      return route_record_of(edition == kM68Amiga ? kKindAmiga : kKindAtarist);
     };
-    snes_routines.presentation = [] { return &FakePresentation::records[kKindSnes]; };
+    snes_routines.presentation = [] { return route_record_of(kKindSnes); };
   }
   ~Neighbours() {
     dos_routines = DosRoutines{};
@@ -150,6 +111,61 @@ struct Neighbours {
     modern_routines = ModernRoutines{};
   }
 };
+
+// The records the route tests install: the fixture's, with the DOS picker's, the 68000 editions'
+// and the SNES's input and saved-game fields answering from the neighbours' fakes.
+int16_t route_tag(void* c) { return FakePresentation::edition(c) == kM68Amiga ? kAmigaTag : kAtariTag; }
+bool route_amiga(void* c) { return FakePresentation::edition(c) == kM68Amiga; }
+PresentationOps route_record(int32_t kind) {
+  PresentationOps r = FakePresentation::record(kind);
+  using N = Neighbours;
+  if (kind == kKindDos) {
+    r.saves_open = [](void*, int32_t state) {
+      if (N::states[1] != state) return 0;
+      N::calls.emplace_back("dos open");
+      return 1;
+    };
+    r.saves_close = [](void*) { N::calls.emplace_back("dos close"); };
+  } else if (kind == kKindAmiga || kind == kKindAtarist) {
+    r.wants_input = [](void* c, const InputEvent*) { return route_amiga(c) ? N::amiga_wants : 0; };
+    r.translate_input = [](void* c, const InputEvent* e, InputEvent* out, int32_t n) {
+      if (route_amiga(c) && e->kind == kInputKeyUp && e->vk == N::amiga_release && n >= 1) {
+        out[0] = *e;
+        out[0].target = 0;
+        return 1;
+      }
+      return N::one(out, n, route_tag(c));
+    };
+    r.poll_input = [](void* c, InputEvent* out, int32_t n) { return N::one(out, n, route_tag(c)); };
+    r.saves_open = [](void* c, int32_t state) {
+      if (N::states[route_amiga(c) ? 2 : 3] != state) return 0;
+      N::calls.emplace_back(route_amiga(c) ? "amiga start" : "atari start");
+      return 1;
+    };
+    r.saves_event = [](void* c, const InputEvent* e, char*) {
+      N::calls.push_back(std::string(route_amiga(c) ? "amiga" : "atari") + " event " + std::to_string(e->kind));
+      return 0;
+    };
+    r.saves_wants_key = [](void* c, const InputEvent* e) {
+      return route_amiga(c) && N::amiga_key != 0 && e->vk == N::amiga_key ? 1 : 0;
+    };
+    r.saves_close = [](void* c) { N::calls.emplace_back(route_amiga(c) ? "amiga finish" : "atari finish"); };
+  } else if (kind == kKindSnes) {
+    r.translate_input = [](void*, const InputEvent*, InputEvent* out, int32_t n) { return N::one(out, n, kSnesTag); };
+    r.poll_input = [](void*, InputEvent* out, int32_t n) { return N::one(out, n, kSnesTag); };
+    r.saves_open = [](void*, int32_t state) {
+      if (N::states[4] != state || N::snes_wanted == 0) return 0;
+      N::calls.emplace_back("snes start");
+      return 1;
+    };
+    r.saves_close = [](void*) { N::calls.emplace_back("snes finish"); };
+  }
+  return r;
+}
+const PresentationOps route_records[kPresRegistrySize] = {route_record(0), route_record(1), route_record(2),
+                                                          route_record(3), route_record(4)};
+const PresentationOps* route_record_of(int32_t kind) { return &route_records[kind]; }
+void register_route(int32_t kind) { pres_ctl.registry[kind] = route_record_of(kind); }
 
 class PresRoute : public PresFixture {
  protected:
@@ -161,7 +177,7 @@ class PresRoute : public PresFixture {
   // Registers the kinds given and makes the first the active one.
   void kinds(std::initializer_list<int32_t> list) {
     for (int32_t k : list) {
-      if (k != kKindWindows) register_fakes({k});
+      if (k != kKindWindows) register_route(k);
     }
     pres_ctl.active_kind = *list.begin();
   }
@@ -177,7 +193,7 @@ class PresRoute : public PresFixture {
 };
 
 TEST_F(PresRoute, EachTargetReachesItsTranslator) {
-  register_fakes({kKindDos});
+  register_route(kKindDos);
   const uint32_t unknown_before = pres_unknown_targets();  // the count is the process's, never reset
   const struct {
     uint8_t target;
@@ -202,7 +218,7 @@ TEST_F(PresRoute, EachTargetReachesItsTranslator) {
   EXPECT_EQ(route(event(kInputMouseMove, 0, 0)), std::vector<int16_t>{kModernTag});
   Neighbours::amiga_wants = 1;
   EXPECT_EQ(route(event(kInputMouseMove, 0, 0)), std::vector<int16_t>{kModernTag}) << "the Amiga is not registered";
-  register_fakes({kKindAmiga});
+  register_route(kKindAmiga);
   EXPECT_EQ(route(event(kInputMouseMove, 0, 0)), std::vector<int16_t>{kAmigaTag});
   EXPECT_EQ(Neighbours::calls.front(), "note 4") << "the Modern startup notes every event";
   InputEvent none[1];
@@ -218,7 +234,7 @@ TEST_F(PresRoute, InputCopyCutsToTheCapacityAndTellsTheTitleScreens) {
   EXPECT_EQ(pres_input_copy(out, -2, 3), 0);
   // Routed events pass there too: the key down the DOS instance writes is told.
   Neighbours::calls.clear();
-  register_fakes({kKindDos});
+  register_route(kKindDos);
   route(event(kInputMouseMove, 0, 1));
   EXPECT_EQ(Neighbours::calls.back(), "title");
 }

@@ -175,6 +175,26 @@ TEST_F(M68ScenesWiredTest, TheLoadScreenThroughThePresentationRecord) {
   EXPECT_NE(m68_current_scene(edition()), 19);
 }
 
+// Switching style away closes the saved-game screen the record opened, picked or not: it takes
+// no more events.
+TEST_F(M68ScenesWiredTest, TheLoadScreenClosedBeforeAPickTakesNoMoreEvents) {
+  ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  const PresentationOps* amiga = m68_routines.presentation(kM68Amiga);
+  ASSERT_NE(amiga, nullptr);
+  folder.put("ONE.SAV", 5, dos_save_old_image({}));
+  call(kHookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
+  ASSERT_EQ(amiga->saves_open(amiga->context, 1), 1);
+  m68_frame(edition(), 1000000);
+  InputEvent down{};
+  down.kind = kInputKeyDown;
+  down.vk = 40;
+  char name[13] = "";
+  EXPECT_NE(amiga->saves_event(amiga->context, &down, name), -1) << "the open screen takes the key";
+  amiga->saves_close(amiga->context);
+  EXPECT_EQ(amiga->saves_event(amiga->context, &down, name), -1);
+  EXPECT_STREQ(name, "");
+}
+
 TEST_F(M68ScenesWiredTest, TheBirthMovieChoosesSceneThree) {
   ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
   // A script the game would hold: eight pictures 1000 positions apart, their lines and fades.

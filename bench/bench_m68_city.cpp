@@ -65,8 +65,8 @@ struct CityBench {
     source = m68_source_open(m68_edition(kM68EditionAmiga), M68Reader::read, &reader, message, sizeof message);
     city = static_cast<M68CityModule*>(host_calloc(sizeof(M68CityModule)));
     production = static_cast<M68ProductionModule*>(host_calloc(sizeof(M68ProductionModule)));
-    m68_city_init(city, source);
-    m68_production_init(production, source);
+    m68_city_init(nullptr, city, source);
+    m68_production_init(nullptr, production, source);
     m68_game_reads = bench_reads();
     zoom.install_world();
     zoom.snapshot.human_player = 1;
@@ -155,7 +155,7 @@ void BM_M68ProductionFrame(benchmark::State& state) {
   const size_t bytes = 320 * 200;
   std::vector<uint8_t> copy(bytes);
   bench_beside_memcpy(state, copy.data(), b.production->scene.shown.pixels, bytes,
-                      [&] { benchmark::DoNotOptimize(m68_production_update(b.production)); });
+                      [&] { benchmark::DoNotOptimize(m68_production_update(b.production, 0)); });
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct MapBench {
     char message[256] = "";
     source = m68_source_open(m68_edition(kM68EditionAmiga), M68Reader::read, &reader, message, sizeof message);
     map = static_cast<M68MapModule*>(host_calloc(sizeof(M68MapModule)));
-    m68_map_init(map, source);
+    m68_map_init(nullptr, map, source);
     m68_map_host.canvas_size = [](int32_t* cw, int32_t* ch) {
       *cw = bench_w, *ch = bench_h;
       return 1;

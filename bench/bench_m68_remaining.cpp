@@ -96,7 +96,7 @@ struct RemainingBench {
     source = m68_source_open(m68_edition(kM68EditionAmiga), M68Reader::read, &reader, message, sizeof message);
     rem = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
     m68_game_reads = bench_reads();
-    if (source != nullptr && m68_replica_init(rem, source) != 0) m68_replica_reset(rem);
+    if (source != nullptr && m68_replica_init(nullptr, rem, source) != 0) m68_replica_reset(rem);
     WindowEvent created{};
     created.kind = kWinEvDialogCreated;
     created.handle = kBenchDialog;
@@ -112,11 +112,11 @@ struct RemainingBench {
   }
   M68ReplicaWindow* slot() { return m68_replica_find_window(rem, kBenchDialog); }
   void run(benchmark::State& state) {
-    if (m68_replica_update(rem) == 0) state.SkipWithError("no box was drawn");
+    if (m68_replica_update(rem, 0) == 0) state.SkipWithError("no box was drawn");
     const size_t bytes = 320 * 200;
     std::vector<uint8_t> copy(bytes);
     bench_beside_memcpy(state, copy.data(), rem->state.canvas.pixels, bytes,
-                        [&] { benchmark::DoNotOptimize(m68_replica_update(rem)); });
+                        [&] { benchmark::DoNotOptimize(m68_replica_update(rem, 0)); });
   }
 };
 

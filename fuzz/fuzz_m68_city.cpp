@@ -85,8 +85,8 @@ struct Opened {
   Opened() {
     char message[256];
     source = m68_source_open(m68_edition(kM68EditionAmiga), M68Reader::read, &reader, message, sizeof message);
-    m68_city_check(source != nullptr && m68_city_init(&city, source) != 0 &&
-                   m68_production_init(&production, source) != 0);
+    m68_city_check(source != nullptr && m68_city_init(nullptr, &city, source) != 0 &&
+                   m68_production_init(nullptr, &production, source) != 0);
   }
 };
 

@@ -39,7 +39,7 @@ M68DialogsModule* dialog_module() {
                                                  sizeof message);
   static M68DialogsModule* module = [] {
     auto* m = static_cast<M68DialogsModule*>(host_calloc(sizeof(M68DialogsModule)));
-    return source != nullptr && m68_dialogs_init(m, source) != 0 ? m : nullptr;
+    return source != nullptr && m68_dialogs_init(nullptr, m, source) != 0 ? m : nullptr;
   }();
   return module;
 }

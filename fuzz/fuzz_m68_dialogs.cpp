@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   InputEvent out[16];
   for (int32_t frame = 0; frame < 4; ++frame) {
-    m68_replica_update(m);
+    m68_replica_update(m, 0);
     const M68ReplicaTrack& t = m->track;
     dlg_check(t.hit_count >= 0 && t.hit_count <= kM68ReplicaHits);
     dlg_check(t.char_first >= 0 && t.char_first <= t.char_count && t.char_count <= 255);

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   menuz_check(menu.selected >= 0);
 
   // The message box over the frozen picture.
-  m68_replica_update(m);
+  m68_replica_update(m, 0);
   menuz_check(m->track.hit_count >= 0 && m->track.hit_count <= kM68ReplicaHits);
   for (int32_t i = 0; i < m->track.hit_count; ++i)
     menuz_check(m->track.hits[i].kind >= kM68HitChoice && m->track.hits[i].kind <= kM68HitHelp);

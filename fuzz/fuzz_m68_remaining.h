@@ -15,7 +15,7 @@ inline M68ReplicaModule* fuzz_remaining_module(int32_t edition) {
   static EditionSource* source = m68_source_open(m68_edition(edition), M68Reader::read, &reader, message, sizeof message);
   static M68ReplicaModule* module = [] {
     auto* m = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
-    return source != nullptr && m68_replica_init(m, source) != 0 ? m : nullptr;
+    return source != nullptr && m68_replica_init(nullptr, m, source) != 0 ? m : nullptr;
   }();
   return module;
 }

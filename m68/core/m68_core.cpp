@@ -78,7 +78,7 @@ void forget_map_view(M68Core* c) {
 }
 
 int32_t module_active(M68Edition* e, M68Core* c, int32_t scene, uint64_t t) {
-  return row(c, scene).update != nullptr && row(c, scene).update(e, c->states[scene], t) != 0;
+  return row(c, scene).update != nullptr && row(c, scene).update(c->states[scene], t) != 0;
 }
 
 }  // namespace
@@ -168,19 +168,19 @@ void m68_reset(M68Edition* e) {
   drop_tracked(c);
   m68_phase_reset(&c->phase);
   m68_input_reset(e);
-  if (row(c, kM68SceneMap).reset != nullptr) row(c, kM68SceneMap).reset(e, c->states[kM68SceneMap]);
+  if (row(c, kM68SceneMap).reset != nullptr) row(c, kM68SceneMap).reset(c->states[kM68SceneMap]);
   forget_map_view(c);
   // The city screen's reset also drops its composed screen, so that its next update composes anew.
   for (int32_t scene : {kM68SceneCity, kM68SceneCommonDialogs, kM68SceneProduction, kM68SceneAerial, kM68SceneLexicon,
                         kM68SceneAdvisors, kM68SceneSpaceship, kM68ScenePalace, kM68SceneDiplomacy, kM68SceneEndings,
                         kM68SceneWorld, kM68SceneDialogReplica, kM68SceneSaves}) {
-    if (row(c, scene).reset != nullptr) row(c, scene).reset(e, c->states[scene]);
+    if (row(c, scene).reset != nullptr) row(c, scene).reset(c->states[scene]);
     if (scene == kM68SceneDiplomacy) c->diplomacy_canvas = nullptr;
   }
   c->endings_canvas = c->world_canvas = c->dialog_replica_canvas = c->saves_canvas = c->advisors_canvas = nullptr;
   m68_pointer_reset(e, &c->pointer);
-  if (row(c, kM68SceneIntro).reset != nullptr) row(c, kM68SceneIntro).reset(e, c->states[kM68SceneIntro]);
-  if (row(c, kM68SceneBirth).reset != nullptr) row(c, kM68SceneBirth).reset(e, c->states[kM68SceneBirth]);
+  if (row(c, kM68SceneIntro).reset != nullptr) row(c, kM68SceneIntro).reset(c->states[kM68SceneIntro]);
+  if (row(c, kM68SceneBirth).reset != nullptr) row(c, kM68SceneBirth).reset(c->states[kM68SceneBirth]);
   c->scene = kM68SceneGame;
   c->pending_damage = Rect{0, 0, 0, 0};
   c->title_highlight = 0;

@@ -71,43 +71,47 @@ inline constexpr int32_t kM68SceneCount = kM68SceneTrackedWindow + 1;
 inline constexpr int32_t kM68Tracked = 8;
 
 // One screen of the look as the core drives it: the record its module defines in its own file,
-// named after the screen. The core makes the module's state (state_size bytes, zeroed) before init
-// and frees it after release, and hands it to every entry as the context; a record without state
-// gets a null context. A null entry does nothing: init succeeds, update reports the scene not
-// shown, canvas is none. A record names only the entries it has.
+// named after the screen, listing the module's own functions. The core makes the module's state
+// (state_size bytes, zeroed) before init and frees it after release, and hands it to every entry
+// as the context, which the module's functions cast back once; a record without state gets a null
+// context. A null entry does nothing: init succeeds, update reports the scene not shown, canvas is
+// none. A record names only the entries it has. The edition comes with init (a module keeps it if
+// it needs it later) and with draw, whose briefing record has no state to keep it in.
 struct M68Screen {
   const char* name = nullptr;  // what m68_init names when the module cannot be initialised
   uint32_t state_size = 0;
   int32_t (*init)(M68Edition* edition, void* context, const EditionSource* source) = nullptr;  // 0 on failure
   void (*release)(void* context) = nullptr;
-  void (*reset)(M68Edition* edition, void* context) = nullptr;
+  void (*reset)(void* context) = nullptr;
   // The per-frame step: draws what changed and answers non-zero while the scene is to be shown. t
-  // is presentation microseconds, for the intro and Birth the ticks since their start.
-  int32_t (*update)(M68Edition* edition, void* context, uint64_t t) = nullptr;
+  // is presentation microseconds, for the intro and Birth the ticks since their start; a screen
+  // that follows only the game's calls leaves it unread.
+  int32_t (*update)(void* context, uint64_t t) = nullptr;
   M68Canvas* (*canvas)(void* context) = nullptr;  // the scene's (first) canvas, null when none
   void (*on_message)(void* context, const WindowEvent* event) = nullptr;
+  // backdrop: the canvas shown when the call came, for the screens drawn over what lay behind them.
   void (*on_call)(void* context, const CallEvent* event, M68Canvas* backdrop) = nullptr;
-  int32_t (*hides_pointer)(void* context) = nullptr;
-  int32_t (*finished)(void* context) = nullptr;                      // intro, Birth: the sequence has ended
-  void (*draw_title)(M68Edition* edition, void* context) = nullptr;  // intro: the title picture instead of the sequence
+  int32_t (*hides_pointer)(const void* context) = nullptr;
+  int32_t (*finished)(const void* context) = nullptr;  // intro, Birth: the sequence has ended
+  void (*draw_title)(void* context) = nullptr;         // intro: the title picture instead of the sequence
   // Setup: draws the block's screen; the briefing (scene 6): draws the core's briefing canvas, block
   // null. 0 on failure.
   int32_t (*draw)(M68Edition* edition, void* context, const M68SetupBlock* block) = nullptr;
-  int32_t (*card_shown)(void* context) = nullptr;      // endings: the end card wins over every scene
-  int32_t (*box_open)(void* context) = nullptr;        // dialog replica: a box of its own
-  int32_t (*list_open)(void* context) = nullptr;       // dialog replica: a list with a known list box
-  void (*forget_view)(void* context) = nullptr;        // map: drawn, origin set, zoom changed 0, last unit -1
-  int32_t (*menu_shown)(void* context) = nullptr;      // map: drawn, its drop-down mirrors the game's popup
-  M68MenuList* (*menu_list)(void* context) = nullptr;  // setup: its menu list while the list is active, else null
+  int32_t (*card_shown)(const void* context) = nullptr;  // endings: the end card wins over every scene
+  int32_t (*box_open)(const void* context) = nullptr;    // dialog replica: a box of its own
+  int32_t (*list_open)(const void* context) = nullptr;   // dialog replica: a list with a known list box
+  void (*forget_view)(void* context) = nullptr;          // map: drawn, origin set, zoom changed 0, last unit -1
+  int32_t (*menu_shown)(const void* context) = nullptr;  // map: drawn, its drop-down mirrors the game's popup
+  M68MenuList* (*menu_list)(void* context) = nullptr;    // setup: its menu list while the list is active, else null
   // Input: 1 while the scene takes the event; its events for one (prepared by m68_scene_event);
   // those it writes while the game idles.
-  int32_t (*wants_input)(void* context, const InputEvent* event) = nullptr;
+  int32_t (*wants_input)(const void* context, const InputEvent* event) = nullptr;
   int32_t (*input)(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) = nullptr;
   int32_t (*idle_input)(void* context, InputEvent* out, int32_t capacity) = nullptr;
   // Map and remaining dialogs: the game window and menu-tracking serial a release or a drag is for
   // (0: none), the event when both scenes claim it, and forgetting the press of the event's button
   // when the other scene took it.
-  int32_t (*press_target)(void* context, const InputEvent* event, uint16_t* window, uint32_t* serial) = nullptr;
+  int32_t (*press_target)(const void* context, const InputEvent* event, uint16_t* window, int32_t* serial) = nullptr;
   int32_t (*route_press)(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) = nullptr;
   void (*press_clear)(void* context, const InputEvent* event) = nullptr;
   // Remaining dialogs: what the core tells it every frame before its update (the game window the

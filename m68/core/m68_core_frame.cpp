@@ -17,12 +17,12 @@ constexpr int32_t kMapTargetCursor = 133;
 
 const M68Screen& row(const M68Core* c, int32_t scene) { return m68_screen(c, scene); }
 int32_t update(M68Edition* e, M68Core* c, int32_t scene, uint64_t t) {
-  return row(c, scene).update != nullptr ? row(c, scene).update(e, c->states[scene], t) : 0;
+  return row(c, scene).update != nullptr ? row(c, scene).update(c->states[scene], t) : 0;
 }
 M68Canvas* canvas_of(M68Core* c, int32_t scene) {
   return row(c, scene).canvas != nullptr ? row(c, scene).canvas(c->states[scene]) : nullptr;
 }
-int32_t flag(M68Core* c, int32_t scene, int32_t (*entry)(void*)) {
+int32_t flag(M68Core* c, int32_t scene, int32_t (*entry)(const void*)) {
   return entry != nullptr ? entry(c->states[scene]) : 0;
 }
 
@@ -39,7 +39,7 @@ int32_t base_scene(M68Edition* e, M68Core* c, uint64_t t, int32_t* window_test) 
       if (c->intro_skipped == 0 && p.title_shown == 0) {
         update(e, c, kM68SceneIntro, whole_ticks(p.intro_start, t));
       } else if (intro.draw_title != nullptr) {
-        intro.draw_title(e, c->states[kM68SceneIntro]);
+        intro.draw_title(c->states[kM68SceneIntro]);
       }
       if (flag(c, kM68SceneIntro, intro.finished) == 0) {
         *window_test = 0;

@@ -274,7 +274,7 @@ int32_t shared_press(M68Edition* e, const InputEvent* ev, InputEvent* out, int32
     return 0;
   }
   uint16_t w1 = 0, w2 = 0;
-  uint32_t s1 = 0, s2 = 0;
+  int32_t s1 = 0, s2 = 0;
   if (mine.press_target(mine_state, ev, &w1, &s1) == 0 || theirs.press_target(their_state, ev, &w2, &s2) == 0 ||
       w1 != w2 || s1 != s2) {
     return 0;

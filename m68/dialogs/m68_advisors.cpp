@@ -204,7 +204,8 @@ void adv_follow(M68AdvisorsModule* m, const CallEvent* e) {
 
 }  // namespace
 
-int32_t m68_advisors_init(M68AdvisorsModule* module, const EditionSource* source) {
+int32_t m68_advisors_init(M68Edition*, void* context, const EditionSource* source) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
   if (module == nullptr) return 0;
   M68AdvisorsState& s = module->state;
   std::memset(&s, 0, sizeof s);
@@ -216,14 +217,16 @@ int32_t m68_advisors_init(M68AdvisorsModule* module, const EditionSource* source
   return 1;
 }
 
-void m68_advisors_release(M68AdvisorsModule* module) {
+void m68_advisors_release(void* context) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
   if (module == nullptr) return;
   M68AdvisorsState& s = module->state;
   m68_report_canvases_free(s.page, s.shown);
   std::memset(&s, 0, sizeof s);
 }
 
-void m68_advisors_reset(M68AdvisorsModule* module) {
+void m68_advisors_reset(void* context) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
   if (module == nullptr) return;
   std::memset(&module->follow, 0, sizeof module->follow);
   adv_clear_level(&module->follow.levels[0]);
@@ -288,21 +291,24 @@ int32_t m68_advisors_read_city(M68AdvisorsModule* module, int32_t city) {
   return 1;
 }
 
-void m68_advisors_update(M68AdvisorsModule* module, uint64_t now) {
-  if (module == nullptr || module->state.art.edition == nullptr) return;
+int32_t m68_advisors_update(void* context, uint64_t now) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
+  if (module == nullptr || module->state.art.edition == nullptr) return m68_advisors_canvas(module) != nullptr ? 1 : 0;
   M68AdvisorsReport& r = adv_level(module);
-  if (r.fade_state == 0) return;
+  if (r.fade_state == 0) return m68_advisors_canvas(module) != nullptr ? 1 : 0;
   M68Canvas* shown = &module->state.shown[module->follow.depth];
   if (adv_own_kind(module) && m68_advisors_canvas(module) != nullptr && (r.in_wait != 0 || r.fade_state == 3)) {
     const int32_t done = m68_report_fade(module->state.art.edition, shown, r.saved_palette, r.fade_start, now);
     if (r.fade_state == 1 && done != 0) r.fade_state = 2;
-    return;
+    return m68_advisors_canvas(module) != nullptr ? 1 : 0;
   }
   r.input_sent = r.leave_clicked = r.fade_state = 0;
   m68_canvas_set_palette(shown, r.saved_palette);
+  return m68_advisors_canvas(module) != nullptr ? 1 : 0;
 }
 
-M68Canvas* m68_advisors_canvas(M68AdvisorsModule* module) {
+M68Canvas* m68_advisors_canvas(void* context) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
   if (module == nullptr) return nullptr;
   const M68AdvisorsFollow& f = module->follow;
   const M68AdvisorsReport& r = f.levels[f.depth];
@@ -314,7 +320,8 @@ M68Canvas* m68_advisors_canvas(M68AdvisorsModule* module) {
   return showing ? &module->state.shown[f.depth] : nullptr;
 }
 
-void m68_advisors_on_message(M68AdvisorsModule* module, const WindowEvent* event) {
+void m68_advisors_on_message(void* context, const WindowEvent* event) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68AdvisorsFollow& f = module->follow;
   if (f.active == 0 || f.overflow != 0) return;
@@ -328,7 +335,8 @@ void m68_advisors_on_message(M68AdvisorsModule* module, const WindowEvent* event
   }
 }
 
-void m68_advisors_on_call(M68AdvisorsModule* module, const CallEvent* event, M68Canvas* backdrop) {
+void m68_advisors_on_call(void* context, const CallEvent* event, M68Canvas* backdrop) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
   if (module == nullptr || event == nullptr || module->state.art.edition == nullptr) return;
   if (const AdvKind* k = adv_starting(event->hook)) {
     if (event->phase == 1) {
@@ -343,12 +351,14 @@ void m68_advisors_on_call(M68AdvisorsModule* module, const CallEvent* event, M68
   adv_follow(module, event);
 }
 
-int32_t m68_advisors_wants_input(const M68AdvisorsModule* module, const InputEvent* event) {
+int32_t m68_advisors_wants_input(const void* context, const InputEvent* event) {
+  const M68AdvisorsModule* module = static_cast<const M68AdvisorsModule*>(context);
   if (module == nullptr || event == nullptr) return 0;
   return m68_report_wants(module->follow.keys_down, module->follow.buttons, event);
 }
 
-int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, InputEvent* out, int32_t capacity) {
+int32_t m68_advisors_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
   if (module == nullptr || event == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   M68AdvisorsFollow& f = module->follow;
   if (m68_report_release(f.keys_down, &f.buttons, event) != 0) return 0;
@@ -385,7 +395,8 @@ int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, I
   return n;
 }
 
-int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int32_t capacity) {
+int32_t m68_advisors_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68AdvisorsModule* module = static_cast<M68AdvisorsModule*>(context);
   if (module == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   if (!adv_own_kind(module) || m68_screen_host.current_scene(module->state.art.edition) != kM68SceneAdvisors ||
       m68_advisors_canvas(module) == nullptr)
@@ -413,9 +424,6 @@ int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int3
 }
 
 // ---- the advisors' reports' screen, scene 12
-namespace {
-M68AdvisorsModule* advisors_of(void* context) { return static_cast<M68AdvisorsModule*>(context); }
-}  // namespace
 
 // Brought up by the game's ShowScienceReport, ShowMilitaryReport, ShowTradeReport,
 // ShowAttitudeAdvisor, ShowCityStatus, ShowIntelligenceAdvisor, ShowQorDossier,
@@ -423,23 +431,14 @@ M68AdvisorsModule* advisors_of(void* context) { return static_cast<M68AdvisorsMo
 constexpr M68Screen kM68AdvisorsScreen = {
     .name = "advisor reports",
     .state_size = sizeof(M68AdvisorsModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_advisors_init(advisors_of(m), source); },
-    .release = [](void* m) { m68_advisors_release(advisors_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_advisors_reset(advisors_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) {
-      m68_advisors_update(advisors_of(m), t);
-      return m68_advisors_canvas(advisors_of(m)) != nullptr ? 1 : 0;
-    },
-    .canvas = [](void* m) { return m68_advisors_canvas(advisors_of(m)); },
-    .on_message = [](void* m, const WindowEvent* event) { m68_advisors_on_message(advisors_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
-      m68_advisors_on_call(advisors_of(m), event, backdrop);
-    },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_advisors_wants_input(advisors_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_advisors_input(advisors_of(m), event, out, capacity);
-    },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
-      return m68_advisors_poll_input(advisors_of(m), out, capacity);
-    },
+    .init = m68_advisors_init,
+    .release = m68_advisors_release,
+    .reset = m68_advisors_reset,
+    .update = m68_advisors_update,
+    .canvas = m68_advisors_canvas,
+    .on_message = m68_advisors_on_message,
+    .on_call = m68_advisors_on_call,
+    .wants_input = m68_advisors_wants_input,
+    .input = m68_advisors_input,
+    .idle_input = m68_advisors_poll_input,
 };

@@ -76,18 +76,19 @@ struct M68AdvisorsModule {
   M68AdvisorsFollow follow;
 };
 
-int32_t m68_advisors_init(M68AdvisorsModule* module, const EditionSource* source);
-void m68_advisors_release(M68AdvisorsModule* module);
-void m68_advisors_reset(M68AdvisorsModule* module);
+// The screen's entries (m68/core/m68_core.h), an M68AdvisorsModule their context.
+int32_t m68_advisors_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_advisors_release(void* context);
+void m68_advisors_reset(void* context);
 // Runs the fade of the intelligence page; draws nothing else.
-void m68_advisors_update(M68AdvisorsModule* module, uint64_t now);
+int32_t m68_advisors_update(void* context, uint64_t now);
 // The current level's shown canvas while the report it shows is the game's active window, else null.
-M68Canvas* m68_advisors_canvas(M68AdvisorsModule* module);
-void m68_advisors_on_message(M68AdvisorsModule* module, const WindowEvent* event);
-void m68_advisors_on_call(M68AdvisorsModule* module, const CallEvent* event, M68Canvas* backdrop);
-int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_advisors_wants_input(const M68AdvisorsModule* module, const InputEvent* event);
-int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int32_t capacity);
+M68Canvas* m68_advisors_canvas(void* context);
+void m68_advisors_on_message(void* context, const WindowEvent* event);
+void m68_advisors_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_advisors_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_advisors_wants_input(const void* context, const InputEvent* event);
+int32_t m68_advisors_poll_input(void* context, InputEvent* out, int32_t capacity);
 // The page's drawing (m68_advisors_page.cpp). The report code's drawing call, while the page is
 // open; a call that does not fit gives the report up.
 void m68_advisors_draw_call(M68AdvisorsModule* module, const CallEvent* event);

@@ -128,7 +128,8 @@ void m68_dialogs_tile(M68Canvas* canvas, const M68Picture* sp299, int32_t x, int
                               static_cast<int16_t>(y + r + 1), 0);
 }
 
-int32_t m68_dialogs_init(M68DialogsModule* module, const EditionSource* source) {
+int32_t m68_dialogs_init(M68Edition*, void* context, const EditionSource* source) {
+  M68DialogsModule* module = static_cast<M68DialogsModule*>(context);
   if (module == nullptr) return 0;
   M68DialogsState& s = module->state;
   std::memset(&s, 0, sizeof s);
@@ -143,14 +144,16 @@ int32_t m68_dialogs_init(M68DialogsModule* module, const EditionSource* source) 
   return 1;
 }
 
-void m68_dialogs_release(M68DialogsModule* module) {
+void m68_dialogs_release(void* context) {
+  M68DialogsModule* module = static_cast<M68DialogsModule*>(context);
   if (module == nullptr) return;
   m68_canvas_free(&module->state.canvas);
   m68_canvas_free(&module->state.backdrop);
   std::memset(&module->state, 0, sizeof module->state);
 }
 
-void m68_dialogs_reset(M68DialogsModule* module) {
+void m68_dialogs_reset(void* context) {
+  M68DialogsModule* module = static_cast<M68DialogsModule*>(context);
   if (module == nullptr) return;
   std::memset(&module->track, 0, sizeof module->track);
   cd_forget_answer(module->track);
@@ -285,7 +288,8 @@ const M68Picture* m68_dialogs_portrait(const M68DialogsModule* module) {
   return p != nullptr && p->width >= 160 && p->height >= 60 ? p : nullptr;
 }
 
-int32_t m68_dialogs_update(M68DialogsModule* module) {
+int32_t m68_dialogs_update(void* context, uint64_t) {
+  M68DialogsModule* module = static_cast<M68DialogsModule*>(context);
   if (module == nullptr || module->state.edition == nullptr) return 0;
   M68DialogsState& s = module->state;
   const M68DialogsTracker& t = module->track;
@@ -327,7 +331,8 @@ int32_t m68_dialogs_update(M68DialogsModule* module) {
   return 1;
 }
 
-void m68_dialogs_on_message(M68DialogsModule* module, const WindowEvent* event) {
+void m68_dialogs_on_message(void* context, const WindowEvent* event) {
+  M68DialogsModule* module = static_cast<M68DialogsModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68DialogsTracker& t = module->track;
   if (event->kind != kWinEvDestroyed || event->handle == 0 || event->handle != t.dialog_window) return;
@@ -336,7 +341,8 @@ void m68_dialogs_on_message(M68DialogsModule* module, const WindowEvent* event) 
   t.dialog_window = 0;
 }
 
-void m68_dialogs_on_call(M68DialogsModule* module, const CallEvent* event, M68Canvas* backdrop) {
+void m68_dialogs_on_call(void* context, const CallEvent* event, M68Canvas* backdrop) {
+  M68DialogsModule* module = static_cast<M68DialogsModule*>(context);
   if (module == nullptr || event == nullptr || module->state.edition == nullptr) return;
   M68DialogsTracker& t = module->track;
   const bool entry = event->phase == 1;
@@ -421,7 +427,8 @@ void m68_dialogs_on_call(M68DialogsModule* module, const CallEvent* event, M68Ca
   }
 }
 
-int32_t m68_dialogs_wants_input(const M68DialogsModule* module, const InputEvent* event) {
+int32_t m68_dialogs_wants_input(const void* context, const InputEvent* event) {
+  const M68DialogsModule* module = static_cast<const M68DialogsModule*>(context);
   if (module == nullptr || event == nullptr) return 0;
   const M68DialogsTracker& t = module->track;
   if (event->kind == kInputKeyDown || event->kind == kInputKeyUp) return t.keys_down[event->vk & 0xFF] != 0 ? 1 : 0;
@@ -439,7 +446,8 @@ void m68_dialogs_schedule(M68DialogsModule* module, int32_t item, int32_t contro
   t.due_until = now + kM68AnswerDeadlineUs;
 }
 
-int32_t m68_dialogs_input(M68DialogsModule* module, const InputEvent* event, InputEvent* out, int32_t capacity) {
+int32_t m68_dialogs_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  M68DialogsModule* module = static_cast<M68DialogsModule*>(context);
   (void)out;
   (void)capacity;
   if (module == nullptr || event == nullptr || module->state.edition == nullptr) return 0;
@@ -528,7 +536,8 @@ int32_t m68_dialogs_input(M68DialogsModule* module, const InputEvent* event, Inp
   return 0;
 }
 
-int32_t m68_dialogs_poll_input(M68DialogsModule* module, InputEvent* out, int32_t capacity) {
+int32_t m68_dialogs_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68DialogsModule* module = static_cast<M68DialogsModule*>(context);
   if (module == nullptr || out == nullptr || module->state.edition == nullptr) return 0;
   M68DialogsTracker& t = module->track;
   if (t.scheduled_item < 0) return 0;
@@ -561,28 +570,23 @@ int32_t m68_dialogs_poll_input(M68DialogsModule* module, InputEvent* out, int32_
 }
 
 // ---- the common dialogs' screen, scene 8
-namespace {
-M68DialogsModule* dialogs_of(void* context) { return static_cast<M68DialogsModule*>(context); }
-}  // namespace
+M68Canvas* m68_dialogs_canvas(void* context) {
+  M68DialogsModule* m = static_cast<M68DialogsModule*>(context);
+  return m != nullptr ? &m->state.canvas : nullptr;
+}
 
 // Brought up by the game's ShowTextDialog, CompleteResearch.
 constexpr M68Screen kM68CommonDialogsScreen = {
     .name = "common dialogs",
     .state_size = sizeof(M68DialogsModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_dialogs_init(dialogs_of(m), source); },
-    .release = [](void* m) { m68_dialogs_release(dialogs_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_dialogs_reset(dialogs_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t) { return m68_dialogs_update(dialogs_of(m)); },
-    .canvas = [](void* m) { return m != nullptr ? &dialogs_of(m)->state.canvas : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_dialogs_on_message(dialogs_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
-      m68_dialogs_on_call(dialogs_of(m), event, backdrop);
-    },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_dialogs_wants_input(dialogs_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_dialogs_input(dialogs_of(m), event, out, capacity);
-    },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
-      return m68_dialogs_poll_input(dialogs_of(m), out, capacity);
-    },
+    .init = m68_dialogs_init,
+    .release = m68_dialogs_release,
+    .reset = m68_dialogs_reset,
+    .update = m68_dialogs_update,
+    .canvas = m68_dialogs_canvas,
+    .on_message = m68_dialogs_on_message,
+    .on_call = m68_dialogs_on_call,
+    .wants_input = m68_dialogs_wants_input,
+    .input = m68_dialogs_input,
+    .idle_input = m68_dialogs_poll_input,
 };

@@ -57,18 +57,20 @@ struct M68DialogsModule {
   M68DialogsTracker track;
 };
 
-int32_t m68_dialogs_init(M68DialogsModule* module, const EditionSource* source);
-void m68_dialogs_release(M68DialogsModule* module);
-void m68_dialogs_reset(M68DialogsModule* module);
+// The screen's entries (m68/core/m68_core.h), an M68DialogsModule their context.
+int32_t m68_dialogs_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_dialogs_release(void* context);
+void m68_dialogs_reset(void* context);
 // Draws the box while the followed dialog is up: 1 when drawn.
-int32_t m68_dialogs_update(M68DialogsModule* module);
-void m68_dialogs_on_message(M68DialogsModule* module, const WindowEvent* event);
-void m68_dialogs_on_call(M68DialogsModule* module, const CallEvent* event, M68Canvas* backdrop);
-int32_t m68_dialogs_wants_input(const M68DialogsModule* module, const InputEvent* event);
+int32_t m68_dialogs_update(void* context, uint64_t now);
+M68Canvas* m68_dialogs_canvas(void* context);
+void m68_dialogs_on_message(void* context, const WindowEvent* event);
+void m68_dialogs_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_dialogs_wants_input(const void* context, const InputEvent* event);
 // Moves the highlight and records the answer; never writes (0).
-int32_t m68_dialogs_input(M68DialogsModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_dialogs_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
 // The clicks of the pending answer: 0 or 3.
-int32_t m68_dialogs_poll_input(M68DialogsModule* module, InputEvent* out, int32_t capacity);
+int32_t m68_dialogs_poll_input(void* context, InputEvent* out, int32_t capacity);
 
 // The choices laid out for the followed dialog from the game's text at address: 1/0.
 int32_t m68_dialogs_build_list(M68DialogsModule* module, FarPtr text_address);

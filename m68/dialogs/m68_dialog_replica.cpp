@@ -306,7 +306,8 @@ void m68_replica_draw_text(M68Canvas* canvas, const M68Font* font, const char* t
                        static_cast<int32_t>(std::strlen(text)), static_cast<uint8_t>(colour), 7, 0);
 }
 
-int32_t m68_replica_init(M68ReplicaModule* m, const EditionSource* source) {
+int32_t m68_replica_init(M68Edition*, void* context, const EditionSource* source) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr || source == nullptr) return 0;
   M68ReplicaState& s = m->state;
   std::memset(&s, 0, sizeof s);
@@ -322,7 +323,8 @@ int32_t m68_replica_init(M68ReplicaModule* m, const EditionSource* source) {
   return 1;
 }
 
-void m68_replica_release(M68ReplicaModule* m) {
+void m68_replica_release(void* context) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr) return;
   M68ReplicaState& s = m->state;
   for (M68Canvas* c : {&s.canvas, &s.backdrop, &s.fade_from, &s.menu_backdrop, &s.entry_backdrop, &s.spare_canvas})
@@ -334,7 +336,8 @@ void m68_replica_release(M68ReplicaModule* m) {
   if (m->track.current == &s) m->track.current = nullptr;
 }
 
-void m68_replica_reset(M68ReplicaModule* m) {
+void m68_replica_reset(void* context) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr) return;
   M68ReplicaTrack& t = m->track;
   M68ReplicaState* current = t.current;
@@ -353,14 +356,16 @@ void m68_replica_reset(M68ReplicaModule* m) {
   }
 }
 
-void m68_replica_frame_fields(M68ReplicaModule* m, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
+void m68_replica_frame_fields(void* context, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr) return;
   m->state.shown_window = static_cast<int16_t>(shown_window);
   m->state.chosen_canvas = chosen;
   m->state.map_menus = map_menus;
 }
 
-void m68_replica_on_call(M68ReplicaModule* m, const CallEvent* e, M68Canvas* shown) {
+void m68_replica_on_call(void* context, const CallEvent* e, M68Canvas* shown) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr || e == nullptr) return;
   M68ReplicaTrack& t = m->track;
   M68ReplicaState& s = m->state;
@@ -498,7 +503,8 @@ void m68_replica_on_call(M68ReplicaModule* m, const CallEvent* e, M68Canvas* sho
   }
 }
 
-void m68_replica_on_message(M68ReplicaModule* m, const WindowEvent* e) {
+void m68_replica_on_message(void* context, const WindowEvent* e) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr || e == nullptr) return;
   M68ReplicaTrack& t = m->track;
   switch (e->kind) {
@@ -597,7 +603,8 @@ int32_t m68_replica_draw_box(M68ReplicaModule* m, uint16_t w) {
   return t.shown = m68_replica_draw_dialog(m, slot);
 }
 
-int32_t m68_replica_update(M68ReplicaModule* m) {
+int32_t m68_replica_update(void* context, uint64_t) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr) return 0;
   M68ReplicaTrack& t = m->track;
   const uint16_t w = m68_game_reads.active_window();
@@ -637,14 +644,17 @@ int32_t m68_replica_update(M68ReplicaModule* m) {
   return m68_replica_draw_box(m, w);
 }
 
-M68Canvas* m68_replica_canvas(M68ReplicaModule* m) {
+M68Canvas* m68_replica_canvas(void* context) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr || m->track.shown != 1 || m->track.current != &m->state) return nullptr;
   return &m->state.canvas;
 }
-int32_t m68_replica_box_open(const M68ReplicaModule* m) {
+int32_t m68_replica_box_open(const void* context) {
+  const M68ReplicaModule* m = static_cast<const M68ReplicaModule*>(context);
   return m != nullptr && m->track.shown == 1 && m->track.box == kM68BoxMenus ? 1 : 0;
 }
-int32_t m68_replica_hides_pointer(const M68ReplicaModule* m) {
+int32_t m68_replica_hides_pointer(const void* context) {
+  const M68ReplicaModule* m = static_cast<const M68ReplicaModule*>(context);
   return m != nullptr && m->track.box == kM68BoxResearch ? 1 : 0;
 }
 
@@ -701,49 +711,29 @@ int32_t m68_replica_item_label(char* out, int32_t size, const CoreMenuItem* item
 }
 
 // ---- the dialog replica's screen, scene 18 (its status-text name keeps "remaining dialogs")
-namespace {
-M68ReplicaModule* rem_of(void* context) { return static_cast<M68ReplicaModule*>(context); }
-}  // namespace
-
 M68ReplicaModule* m68_replica_module(M68Edition* edition) {
-  return edition != nullptr ? rem_of(m68_core(edition)->states[kM68SceneDialogReplica]) : nullptr;
+  return edition != nullptr ? static_cast<M68ReplicaModule*>(m68_core(edition)->states[kM68SceneDialogReplica]) : nullptr;
 }
 
 // Brought up by the game's GR_DialogOpen.
 constexpr M68Screen kM68DialogReplicaScreen = {
     .name = "remaining dialogs",
     .state_size = sizeof(M68ReplicaModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_replica_init(rem_of(m), source); },
-    .release = [](void* m) { m68_replica_release(rem_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_replica_reset(rem_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t) { return m68_replica_update(rem_of(m)); },
-    .canvas = [](void* m) { return m68_replica_canvas(rem_of(m)); },
-    .on_message = [](void* m, const WindowEvent* event) { m68_replica_on_message(rem_of(m), event); },
-    .on_call =
-        [](void* m, const CallEvent* event, M68Canvas* backdrop) { m68_replica_on_call(rem_of(m), event, backdrop); },
-    .hides_pointer = [](void* m) { return m68_replica_hides_pointer(rem_of(m)); },
-    .box_open = [](void* m) { return m68_replica_box_open(rem_of(m)); },
-    .list_open = [](void* m) { return m68_replica_list_open(rem_of(m)); },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_replica_wants_input(rem_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_replica_input(rem_of(m), event, out, capacity);
-    },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
-      return m68_replica_poll_input(rem_of(m), out, capacity);
-    },
-    .press_target =
-        [](void* m, const InputEvent* event, uint16_t* window, uint32_t* serial) {
-          int32_t stamp = 0;
-          const int32_t found = m68_replica_press_target(rem_of(m), event, window, &stamp);
-          *serial = static_cast<uint32_t>(stamp);
-          return found;
-        },
-    .route_press = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_replica_route_press(rem_of(m), event, out, capacity);
-    },
-    .press_clear = [](void* m, const InputEvent* event) { m68_replica_press_clear(rem_of(m), event); },
-    .frame_fields =
-        [](void* m, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
-          m68_replica_frame_fields(rem_of(m), shown_window, chosen, map_menus);
-        },
+    .init = m68_replica_init,
+    .release = m68_replica_release,
+    .reset = m68_replica_reset,
+    .update = m68_replica_update,
+    .canvas = m68_replica_canvas,
+    .on_message = m68_replica_on_message,
+    .on_call = m68_replica_on_call,
+    .hides_pointer = m68_replica_hides_pointer,
+    .box_open = m68_replica_box_open,
+    .list_open = m68_replica_list_open,
+    .wants_input = m68_replica_wants_input,
+    .input = m68_replica_input,
+    .idle_input = m68_replica_poll_input,
+    .press_target = m68_replica_press_target,
+    .route_press = m68_replica_route_press,
+    .press_clear = m68_replica_press_clear,
+    .frame_fields = m68_replica_frame_fields,
 };

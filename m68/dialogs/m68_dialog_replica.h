@@ -171,18 +171,19 @@ struct M68WrapLines {
   char line[kM68WrapLines][kM68WrapLineSize];
 };
 
+// The screen's entries (m68/core/m68_core.h), an M68ReplicaModule their context.
 // Entry points (the module holds the state and the tracking record of one edition).
-int32_t m68_replica_init(M68ReplicaModule* module, const EditionSource* source);
-void m68_replica_release(M68ReplicaModule* module);
-void m68_replica_reset(M68ReplicaModule* module);
-int32_t m68_replica_update(M68ReplicaModule* module);
-M68Canvas* m68_replica_canvas(M68ReplicaModule* module);
-int32_t m68_replica_box_open(const M68ReplicaModule* module);
-int32_t m68_replica_hides_pointer(const M68ReplicaModule* module);
-void m68_replica_on_message(M68ReplicaModule* module, const WindowEvent* event);
-void m68_replica_on_call(M68ReplicaModule* module, const CallEvent* event, M68Canvas* shown);
+int32_t m68_replica_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_replica_release(void* context);
+void m68_replica_reset(void* context);
+int32_t m68_replica_update(void* context, uint64_t now);
+M68Canvas* m68_replica_canvas(void* context);
+int32_t m68_replica_box_open(const void* context);
+int32_t m68_replica_hides_pointer(const void* context);
+void m68_replica_on_message(void* context, const WindowEvent* event);
+void m68_replica_on_call(void* context, const CallEvent* event, M68Canvas* shown);
 // The core's fields, written every frame before the update.
-void m68_replica_frame_fields(M68ReplicaModule* module, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus);
+void m68_replica_frame_fields(void* context, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus);
 
 // Helpers the drawers share.
 M68ReplicaWindow* m68_replica_find_window(M68ReplicaModule* module, uint16_t window);
@@ -272,13 +273,13 @@ int32_t m68_replica_hit_at(const M68ReplicaModule* m, int32_t x, int32_t y);
 
 // Input: the events claimed, an event's answer (0 eats it), what is written while the game idles,
 // the menu drags shared with the map scene, and whether a note is shown.
-int32_t m68_replica_wants_input(const M68ReplicaModule* m, const InputEvent* event);
-int32_t m68_replica_input(M68ReplicaModule* m, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_replica_poll_input(M68ReplicaModule* m, InputEvent* out, int32_t capacity);
-int32_t m68_replica_press_target(const M68ReplicaModule* m, const InputEvent* event, uint16_t* window, int32_t* stamp);
-void m68_replica_press_clear(M68ReplicaModule* m, const InputEvent* event);
-int32_t m68_replica_route_press(M68ReplicaModule* m, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_replica_list_open(const M68ReplicaModule* m);
+int32_t m68_replica_wants_input(const void* context, const InputEvent* event);
+int32_t m68_replica_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_replica_poll_input(void* context, InputEvent* out, int32_t capacity);
+int32_t m68_replica_press_target(const void* context, const InputEvent* event, uint16_t* window, int32_t* stamp);
+void m68_replica_press_clear(void* context, const InputEvent* event);
+int32_t m68_replica_route_press(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_replica_list_open(const void* context);
 
 // The edition's module, null before its row was initialised.
 M68ReplicaModule* m68_replica_module(M68Edition* edition);

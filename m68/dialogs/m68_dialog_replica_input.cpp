@@ -494,7 +494,8 @@ int32_t m68_replica_hit_at(const M68ReplicaModule* m, int32_t x, int32_t y) {
   return -1;
 }
 
-int32_t m68_replica_wants_input(const M68ReplicaModule* m, const InputEvent* ev) {
+int32_t m68_replica_wants_input(const void* context, const InputEvent* ev) {
+  const M68ReplicaModule* m = static_cast<const M68ReplicaModule*>(context);
   if (m == nullptr || ev == nullptr) return 0;
   const M68ReplicaTrack& t = m->track;
   const uint8_t c = static_cast<uint8_t>(ev->vk & 0xFF);
@@ -505,7 +506,8 @@ int32_t m68_replica_wants_input(const M68ReplicaModule* m, const InputEvent* ev)
   return 0;
 }
 
-int32_t m68_replica_input(M68ReplicaModule* m, const InputEvent* ev, InputEvent* out, int32_t capacity) {
+int32_t m68_replica_input(void* context, const InputEvent* ev, InputEvent* out, int32_t capacity) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr || ev == nullptr || (capacity > 0 && out == nullptr)) return 0;
   M68ReplicaTrack& t = m->track;
   const bool tagged = rin_tagged(m, ev);
@@ -638,7 +640,8 @@ int32_t m68_replica_input(M68ReplicaModule* m, const InputEvent* ev, InputEvent*
   return 0;
 }
 
-int32_t m68_replica_poll_input(M68ReplicaModule* m, InputEvent* out, int32_t capacity) {
+int32_t m68_replica_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr || out == nullptr) return 0;
   M68ReplicaTrack& t = m->track;
   M68ReplicaAction& a = t.action;
@@ -679,7 +682,8 @@ int32_t m68_replica_poll_input(M68ReplicaModule* m, InputEvent* out, int32_t cap
   return rin_list_step(m, out, capacity);
 }
 
-int32_t m68_replica_press_target(const M68ReplicaModule* m, const InputEvent* ev, uint16_t* window, int32_t* stamp) {
+int32_t m68_replica_press_target(const void* context, const InputEvent* ev, uint16_t* window, int32_t* stamp) {
+  const M68ReplicaModule* m = static_cast<const M68ReplicaModule*>(context);
   if (m == nullptr || ev == nullptr || window == nullptr || stamp == nullptr) return 0;
   const M68ReplicaTrack& t = m->track;
   if (ev->kind != kInputMouseMove && ev->kind != kInputLeftUp && ev->kind != kInputRightUp) return 0;
@@ -707,7 +711,8 @@ int32_t m68_replica_press_target(const M68ReplicaModule* m, const InputEvent* ev
   return 0;
 }
 
-void m68_replica_press_clear(M68ReplicaModule* m, const InputEvent* ev) {
+void m68_replica_press_clear(void* context, const InputEvent* ev) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr || ev == nullptr) return;
   M68ReplicaTrack& t = m->track;
   if (ev->kind != kInputLeftUp && ev->kind != kInputRightUp) return;
@@ -718,7 +723,8 @@ void m68_replica_press_clear(M68ReplicaModule* m, const InputEvent* ev) {
   t.drag_stamp[bit - 1] = 0;
 }
 
-int32_t m68_replica_route_press(M68ReplicaModule* m, const InputEvent* ev, InputEvent* out, int32_t capacity) {
+int32_t m68_replica_route_press(void* context, const InputEvent* ev, InputEvent* out, int32_t capacity) {
+  M68ReplicaModule* m = static_cast<M68ReplicaModule*>(context);
   if (m == nullptr || ev == nullptr || out == nullptr || capacity < 1) return 0;
   const M68ReplicaTrack& t = m->track;
   uint16_t owner = 0;
@@ -730,7 +736,8 @@ int32_t m68_replica_route_press(M68ReplicaModule* m, const InputEvent* ev, Input
   return rin_pass_at(m, ev, h, out);
 }
 
-int32_t m68_replica_list_open(const M68ReplicaModule* m) {
+int32_t m68_replica_list_open(const void* context) {
+  const M68ReplicaModule* m = static_cast<const M68ReplicaModule*>(context);
   if (m == nullptr || m->track.shown != 1 || m->track.box != kM68BoxDialog) return 0;
   const M68ReplicaWindow* slot =
       m68_replica_find_window(const_cast<M68ReplicaModule*>(m), static_cast<uint16_t>(m->track.window));

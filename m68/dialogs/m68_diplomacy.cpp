@@ -208,7 +208,8 @@ void dp_key(M68DiplomacyModule* m, uint8_t k) {
 
 }  // namespace
 
-int32_t m68_diplomacy_init(M68DiplomacyModule* module, const EditionSource* source) {
+int32_t m68_diplomacy_init(M68Edition*, void* context, const EditionSource* source) {
+  M68DiplomacyModule* module = static_cast<M68DiplomacyModule*>(context);
   if (module == nullptr) return 0;
   M68DiplomacyScene& s = module->scene;
   std::memset(&s, 0, sizeof s);
@@ -225,21 +226,25 @@ int32_t m68_diplomacy_init(M68DiplomacyModule* module, const EditionSource* sour
     m68_diplomacy_release(module);
     return 0;
   }
+  m68_diplomacy_reset(module);
   return 1;
 }
 
-void m68_diplomacy_release(M68DiplomacyModule* module) {
+void m68_diplomacy_release(void* context) {
+  M68DiplomacyModule* module = static_cast<M68DiplomacyModule*>(context);
   if (module == nullptr) return;
   dp_free_canvases(module->scene);
   std::memset(&module->scene, 0, sizeof module->scene);
 }
 
-void m68_diplomacy_reset(M68DiplomacyModule* module) {
+void m68_diplomacy_reset(void* context) {
+  M68DiplomacyModule* module = static_cast<M68DiplomacyModule*>(context);
   if (module == nullptr) return;
   M68DiplomacyState& t = module->state;
   std::memset(&t, 0, sizeof t);
   t.greeting = t.pressed_item = t.pending_click = -1;
   t.generation = 1;
+  module->shown = nullptr;
 }
 
 void m68_diplomacy_cancel_click(M68DiplomacyModule* module) {
@@ -301,7 +306,8 @@ void m68_diplomacy_schedule_click(M68DiplomacyModule* module, int32_t item, int3
   t.deadline = now + kM68AnswerDeadlineUs;
 }
 
-void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M68Canvas* capture) {
+void m68_diplomacy_on_call(void* context, const CallEvent* event, M68Canvas* capture) {
+  M68DiplomacyModule* module = static_cast<M68DiplomacyModule*>(context);
   if (module == nullptr || event == nullptr || module->scene.edition == nullptr) return;
   M68DiplomacyState& t = module->state;
   M68DiplomacyScene& s = module->scene;
@@ -452,7 +458,8 @@ void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M
   }
 }
 
-void m68_diplomacy_on_message(M68DiplomacyModule* module, const WindowEvent* event) {
+void m68_diplomacy_on_message(void* context, const WindowEvent* event) {
+  M68DiplomacyModule* module = static_cast<M68DiplomacyModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68DiplomacyState& t = module->state;
   const uint16_t h = event->handle;
@@ -536,7 +543,8 @@ M68Canvas* m68_diplomacy_canvas(M68DiplomacyModule* module) {
   return nullptr;
 }
 
-int32_t m68_diplomacy_wants_input(const M68DiplomacyModule* module, const InputEvent* event) {
+int32_t m68_diplomacy_wants_input(const void* context, const InputEvent* event) {
+  const M68DiplomacyModule* module = static_cast<const M68DiplomacyModule*>(context);
   if (module == nullptr || event == nullptr) return 0;
   const M68DiplomacyState& t = module->state;
   if (event->kind == kInputKeyDown || event->kind == kInputKeyUp) return t.keys_down[event->vk & 0xFF] != 0 ? 1 : 0;
@@ -546,7 +554,8 @@ int32_t m68_diplomacy_wants_input(const M68DiplomacyModule* module, const InputE
              : 0;
 }
 
-int32_t m68_diplomacy_input(M68DiplomacyModule* module, const InputEvent* event, InputEvent* out, int32_t capacity) {
+int32_t m68_diplomacy_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  M68DiplomacyModule* module = static_cast<M68DiplomacyModule*>(context);
   (void)out;
   (void)capacity;
   if (module == nullptr || event == nullptr || module->scene.edition == nullptr) return 0;
@@ -614,7 +623,8 @@ int32_t m68_diplomacy_input(M68DiplomacyModule* module, const InputEvent* event,
   }
 }
 
-int32_t m68_diplomacy_poll_input(M68DiplomacyModule* module, InputEvent* out, int32_t capacity) {
+int32_t m68_diplomacy_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68DiplomacyModule* module = static_cast<M68DiplomacyModule*>(context);
   if (module == nullptr || out == nullptr || module->scene.edition == nullptr) return 0;
   M68DiplomacyState& t = module->state;
   M68DiplomacyScene& s = module->scene;
@@ -662,50 +672,30 @@ int32_t m68_diplomacy_poll_input(M68DiplomacyModule* module, InputEvent* out, in
 
 // ---- the diplomatic audiences' screen, scene 15: update asks for the frame's canvas once, canvas
 // hands it on.
-namespace {
-struct DpScreen {
-  M68DiplomacyModule module;
-  M68Canvas* shown;
-};
-DpScreen* dp_screen(void* context) { return static_cast<DpScreen*>(context); }
-M68DiplomacyModule* dp_module(void* context) { return context != nullptr ? &dp_screen(context)->module : nullptr; }
-}  // namespace
+int32_t m68_diplomacy_update(void* context, uint64_t) {
+  M68DiplomacyModule* module = static_cast<M68DiplomacyModule*>(context);
+  if (module == nullptr) return 0;
+  module->shown = m68_diplomacy_canvas(module);
+  return module->shown != nullptr ? 1 : 0;
+}
+
+M68Canvas* m68_diplomacy_shown(void* context) {
+  const M68DiplomacyModule* module = static_cast<const M68DiplomacyModule*>(context);
+  return module != nullptr ? module->shown : nullptr;
+}
 
 // Brought up by the game's RequestLeaderAudience, ShowLeaderMessage.
 constexpr M68Screen kM68DiplomacyScreen = {
     .name = "diplomatic audiences",
-    .state_size = sizeof(DpScreen),
-    .init =
-        [](M68Edition*, void* r, const EditionSource* source) {
-          if (m68_diplomacy_init(dp_module(r), source) == 0) return 0;
-          m68_diplomacy_reset(dp_module(r));
-          return 1;
-        },
-    .release = [](void* r) { m68_diplomacy_release(dp_module(r)); },
-    .reset =
-        [](M68Edition*, void* r) {
-          if (r == nullptr) return;
-          m68_diplomacy_reset(dp_module(r));
-          dp_screen(r)->shown = nullptr;
-        },
-    .update =
-        [](M68Edition*, void* r, uint64_t) {
-          if (r == nullptr) return 0;
-          dp_screen(r)->shown = m68_diplomacy_canvas(dp_module(r));
-          return dp_screen(r)->shown != nullptr ? 1 : 0;
-        },
-    .canvas = [](void* r) { return r != nullptr ? dp_screen(r)->shown : nullptr; },
-    .on_message = [](void* r, const WindowEvent* event) { m68_diplomacy_on_message(dp_module(r), event); },
-    .on_call =
-        [](void* r, const CallEvent* event, M68Canvas* capture) {
-          m68_diplomacy_on_call(dp_module(r), event, capture);
-        },
-    .wants_input = [](void* r, const InputEvent* event) { return m68_diplomacy_wants_input(dp_module(r), event); },
-    .input = [](void* r, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_diplomacy_input(dp_module(r), event, out, capacity);
-    },
-    .idle_input =
-        [](void* r, InputEvent* out, int32_t capacity) {
-          return m68_diplomacy_poll_input(dp_module(r), out, capacity);
-        },
+    .state_size = sizeof(M68DiplomacyModule),
+    .init = m68_diplomacy_init,
+    .release = m68_diplomacy_release,
+    .reset = m68_diplomacy_reset,
+    .update = m68_diplomacy_update,
+    .canvas = m68_diplomacy_shown,
+    .on_message = m68_diplomacy_on_message,
+    .on_call = m68_diplomacy_on_call,
+    .wants_input = m68_diplomacy_wants_input,
+    .input = m68_diplomacy_input,
+    .idle_input = m68_diplomacy_poll_input,
 };

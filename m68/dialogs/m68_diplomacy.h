@@ -67,18 +67,25 @@ struct M68DiplomacyState {
 struct M68DiplomacyModule {
   M68DiplomacyScene scene;
   M68DiplomacyState state;
+  M68Canvas* shown;  // what the frame's update chose, until the next
 };
 
-int32_t m68_diplomacy_init(M68DiplomacyModule* module, const EditionSource* source);
-void m68_diplomacy_release(M68DiplomacyModule* module);
-void m68_diplomacy_reset(M68DiplomacyModule* module);
-void m68_diplomacy_on_message(M68DiplomacyModule* module, const WindowEvent* event);
-void m68_diplomacy_on_call(M68DiplomacyModule* module, const CallEvent* event, M68Canvas* capture);
+// The screen's entries (m68/core/m68_core.h), an M68DiplomacyModule their context. Init resets
+// the tracking too.
+int32_t m68_diplomacy_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_diplomacy_release(void* context);
+void m68_diplomacy_reset(void* context);
+void m68_diplomacy_on_message(void* context, const WindowEvent* event);
+void m68_diplomacy_on_call(void* context, const CallEvent* event, M68Canvas* capture);
+// Asks m68_diplomacy_canvas once for the frame; 1 when it gave one, which m68_diplomacy_shown
+// then hands on.
+int32_t m68_diplomacy_update(void* context, uint64_t now);
+M68Canvas* m68_diplomacy_shown(void* context);
 // The canvas to show this frame (output, fade_copy or backdrop), null while the scene is off.
 M68Canvas* m68_diplomacy_canvas(M68DiplomacyModule* module);
-int32_t m68_diplomacy_wants_input(const M68DiplomacyModule* module, const InputEvent* event);
-int32_t m68_diplomacy_input(M68DiplomacyModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_diplomacy_poll_input(M68DiplomacyModule* module, InputEvent* out, int32_t capacity);
+int32_t m68_diplomacy_wants_input(const void* context, const InputEvent* event);
+int32_t m68_diplomacy_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_diplomacy_poll_input(void* context, InputEvent* out, int32_t capacity);
 
 // The tracking's steps.
 void m68_diplomacy_end_step(M68DiplomacyModule* module);

@@ -292,7 +292,8 @@ bool lex_index_input(M68LexiconModule* m, const InputEvent* e) {
 }  // namespace
 
 
-int32_t m68_lexicon_init(M68LexiconModule* module, const EditionSource* source) {
+int32_t m68_lexicon_init(M68Edition*, void* context, const EditionSource* source) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
   if (module == nullptr) return 0;
   std::memset(&module->state, 0, sizeof module->state);
   M68LexiconState& s = module->state;
@@ -306,7 +307,8 @@ int32_t m68_lexicon_init(M68LexiconModule* module, const EditionSource* source) 
   return 1;
 }
 
-void m68_lexicon_release(M68LexiconModule* module) {
+void m68_lexicon_release(void* context) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
   if (module == nullptr) return;
   m68_canvas_free(&module->state.shown);
   m68_canvas_free(&module->state.index_canvas);
@@ -314,7 +316,8 @@ void m68_lexicon_release(M68LexiconModule* module) {
   std::memset(&module->state, 0, sizeof module->state);
 }
 
-void m68_lexicon_reset(M68LexiconModule* module) {
+void m68_lexicon_reset(void* context) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
   if (module == nullptr) return;
   std::memset(&module->track, 0, sizeof module->track);
   module->track.cursor = module->track.pending_choice = -1;
@@ -342,7 +345,8 @@ int32_t m68_lexicon_show_entry(M68LexiconModule* module, int32_t page) {
   return drawn;
 }
 
-void m68_lexicon_on_call(M68LexiconModule* module, const CallEvent* event, M68Canvas* canvas) {
+void m68_lexicon_on_call(void* context, const CallEvent* event, M68Canvas* canvas) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
   if (module == nullptr || event == nullptr || module->state.art.edition == nullptr) return;
   if (canvas != nullptr && canvas->pixels == nullptr) canvas = nullptr;
   switch (event->hook) {
@@ -354,7 +358,8 @@ void m68_lexicon_on_call(M68LexiconModule* module, const CallEvent* event, M68Ca
   }
 }
 
-void m68_lexicon_on_message(M68LexiconModule* module, const WindowEvent* event) {
+void m68_lexicon_on_message(void* context, const WindowEvent* event) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68LexiconTracker& t = module->track;
   const uint16_t h = event->handle;
@@ -402,7 +407,8 @@ void m68_lexicon_on_message(M68LexiconModule* module, const WindowEvent* event) 
   }
 }
 
-int32_t m68_lexicon_active(M68LexiconModule* module) {
+int32_t m68_lexicon_active(void* context) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
   if (module == nullptr || module->state.art.edition == nullptr) return 0;
   M68LexiconTracker& t = module->track;
   M68LexiconState& s = module->state;
@@ -421,18 +427,21 @@ int32_t m68_lexicon_active(M68LexiconModule* module) {
   return 1;
 }
 
-int32_t m68_lexicon_hides_pointer(const M68LexiconModule* module) {
+int32_t m68_lexicon_hides_pointer(const void* context) {
+  const M68LexiconModule* module = static_cast<const M68LexiconModule*>(context);
   if (module == nullptr) return 0;
   const M68LexiconTracker& t = module->track;
   return t.backdrop_fade != 0 || t.close_mode != 0 || (t.entry_mode != 0 && t.has_blurb != 0 && t.page == 0) ? 1 : 0;
 }
 
-int32_t m68_lexicon_wants_input(const M68LexiconModule* module, const InputEvent* event) {
+int32_t m68_lexicon_wants_input(const void* context, const InputEvent* event) {
+  const M68LexiconModule* module = static_cast<const M68LexiconModule*>(context);
   if (module == nullptr || event == nullptr) return 0;
   return m68_report_wants(module->track.keys_down, module->track.buttons, event);
 }
 
-int32_t m68_lexicon_input(M68LexiconModule* module, const InputEvent* event, InputEvent* out, int32_t room) {
+int32_t m68_lexicon_input(void* context, const InputEvent* event, InputEvent* out, int32_t room) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
   if (module == nullptr || event == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   M68LexiconTracker& t = module->track;
   if (m68_report_release(t.keys_down, &t.buttons, event) != 0) return 0;
@@ -460,7 +469,8 @@ int32_t m68_lexicon_input(M68LexiconModule* module, const InputEvent* event, Inp
   return 0;
 }
 
-int32_t m68_lexicon_poll_input(M68LexiconModule* module, InputEvent* out, int32_t room) {
+int32_t m68_lexicon_poll_input(void* context, InputEvent* out, int32_t room) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
   if (module == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   M68LexiconTracker& t = module->track;
   if (!lex_own_kind(module) || !lex_scene_shown(module) || m68_lexicon_active(module) != 1) {
@@ -553,8 +563,9 @@ int32_t m68_lexicon_list_index(M68LexiconModule* module, int32_t n) {
   return -1;
 }
 
-void m68_lexicon_update(M68LexiconModule* module, uint64_t now) {
-  if (module == nullptr || module->state.art.edition == nullptr) return;
+int32_t m68_lexicon_update(void* context, uint64_t now) {
+  M68LexiconModule* module = static_cast<M68LexiconModule*>(context);
+  if (module == nullptr || module->state.art.edition == nullptr) return m68_lexicon_active(module);
   M68LexiconTracker& t = module->track;
   M68LexiconState& s = module->state;
   const M68Edition* edition = s.art.edition;
@@ -590,35 +601,28 @@ void m68_lexicon_update(M68LexiconModule* module, uint64_t now) {
       m68_canvas_set_palette(&s.shown, t.close_from);
     }
   }
+  return m68_lexicon_active(module);
 }
 
 // ---- the Qorlexicon's screen, scene 11
-namespace {
-M68LexiconModule* lexicon_of(void* context) { return static_cast<M68LexiconModule*>(context); }
-}  // namespace
+M68Canvas* m68_lexicon_canvas(void* context) {
+  M68LexiconModule* m = static_cast<M68LexiconModule*>(context);
+  return m != nullptr ? &m->state.shown : nullptr;
+}
 
 // Brought up by the game's ShowQorlexiconEntry, ShowQorlexiconSection, ShowLexoEntry.
 constexpr M68Screen kM68LexiconScreen = {
     .name = "Qorlexicon",
     .state_size = sizeof(M68LexiconModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_lexicon_init(lexicon_of(m), source); },
-    .release = [](void* m) { m68_lexicon_release(lexicon_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_lexicon_reset(lexicon_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) {
-      m68_lexicon_update(lexicon_of(m), t);
-      return m68_lexicon_active(lexicon_of(m));
-    },
-    .canvas = [](void* m) { return m != nullptr ? &lexicon_of(m)->state.shown : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_lexicon_on_message(lexicon_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
-      m68_lexicon_on_call(lexicon_of(m), event, backdrop);
-    },
-    .hides_pointer = [](void* m) { return m68_lexicon_hides_pointer(lexicon_of(m)); },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_lexicon_wants_input(lexicon_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_lexicon_input(lexicon_of(m), event, out, capacity);
-    },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
-      return m68_lexicon_poll_input(lexicon_of(m), out, capacity);
-    },
+    .init = m68_lexicon_init,
+    .release = m68_lexicon_release,
+    .reset = m68_lexicon_reset,
+    .update = m68_lexicon_update,
+    .canvas = m68_lexicon_canvas,
+    .on_message = m68_lexicon_on_message,
+    .on_call = m68_lexicon_on_call,
+    .hides_pointer = m68_lexicon_hides_pointer,
+    .wants_input = m68_lexicon_wants_input,
+    .input = m68_lexicon_input,
+    .idle_input = m68_lexicon_poll_input,
 };

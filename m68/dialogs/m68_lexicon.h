@@ -58,19 +58,21 @@ struct M68LexiconModule {
   M68LexiconTracker track;
 };
 
+// The screen's entries (m68/core/m68_core.h), an M68LexiconModule their context.
 // ---- the scene (m68_lexicon.cpp)
-int32_t m68_lexicon_init(M68LexiconModule* module, const EditionSource* source);
-void m68_lexicon_release(M68LexiconModule* module);
-void m68_lexicon_reset(M68LexiconModule* module);
-void m68_lexicon_on_call(M68LexiconModule* module, const CallEvent* event, M68Canvas* canvas);
-void m68_lexicon_on_message(M68LexiconModule* module, const WindowEvent* event);
-void m68_lexicon_update(M68LexiconModule* module, uint64_t now);
+int32_t m68_lexicon_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_lexicon_release(void* context);
+void m68_lexicon_reset(void* context);
+void m68_lexicon_on_call(void* context, const CallEvent* event, M68Canvas* canvas);
+void m68_lexicon_on_message(void* context, const WindowEvent* event);
+int32_t m68_lexicon_update(void* context, uint64_t now);
+M68Canvas* m68_lexicon_canvas(void* context);
 // 1 while scene 11 is to be shown; also redraws the index and copies it onto shown.
-int32_t m68_lexicon_active(M68LexiconModule* module);
-int32_t m68_lexicon_hides_pointer(const M68LexiconModule* module);
-int32_t m68_lexicon_wants_input(const M68LexiconModule* module, const InputEvent* event);
-int32_t m68_lexicon_input(M68LexiconModule* module, const InputEvent* event, InputEvent* out, int32_t room);
-int32_t m68_lexicon_poll_input(M68LexiconModule* module, InputEvent* out, int32_t room);
+int32_t m68_lexicon_active(void* context);
+int32_t m68_lexicon_hides_pointer(const void* context);
+int32_t m68_lexicon_wants_input(const void* context, const InputEvent* event);
+int32_t m68_lexicon_input(void* context, const InputEvent* event, InputEvent* out, int32_t room);
+int32_t m68_lexicon_poll_input(void* context, InputEvent* out, int32_t room);
 // The index page of section, page_start laid out again (cursor -1, redraw due).
 void m68_lexicon_layout_index(M68LexiconModule* module);
 // Page 0 or 1 of the followed entry onto shown: 1, 0 when it cannot be drawn.

@@ -201,7 +201,8 @@ void wld_undo_fade(M68WorldModule* m) {
 
 }  // namespace
 
-int32_t m68_world_init(M68WorldModule* module, const EditionSource* source) {
+int32_t m68_world_init(M68Edition*, void* context, const EditionSource* source) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
   if (module == nullptr) return 0;
   M68WorldState& s = module->state;
   std::memset(&s, 0, sizeof s);
@@ -213,14 +214,16 @@ int32_t m68_world_init(M68WorldModule* module, const EditionSource* source) {
   return 1;
 }
 
-void m68_world_release(M68WorldModule* module) {
+void m68_world_release(void* context) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
   if (module == nullptr) return;
   M68WorldState& s = module->state;
   m68_report_canvases_free(s.page, s.shown);
   std::memset(&s, 0, sizeof s);
 }
 
-void m68_world_reset(M68WorldModule* module) {
+void m68_world_reset(void* context) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
   if (module == nullptr) return;
   std::memset(&module->follow, 0, sizeof module->follow);
   wld_clear_level(&module->follow.levels[0]);
@@ -241,21 +244,24 @@ void m68_world_restart_page(M68WorldModule* module) {
   r.row_y = -1;
 }
 
-void m68_world_update(M68WorldModule* module, uint64_t now) {
-  if (module == nullptr || module->state.art.edition == nullptr) return;
+int32_t m68_world_update(void* context, uint64_t now) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
+  if (module == nullptr || module->state.art.edition == nullptr) return m68_world_canvas(module) != nullptr ? 1 : 0;
   M68WorldReport& r = wld_level(module);
-  if (r.fade_state == 0) return;
+  if (r.fade_state == 0) return m68_world_canvas(module) != nullptr ? 1 : 0;
   if (wld_own_kind(module) && r.valid != 0 && r.shown_flag != 0 && (r.in_wait != 0 || r.fade_state == 3) &&
       wld_window_is_active(static_cast<uint16_t>(r.report_window))) {
     const int32_t done = m68_report_fade(module->state.art.edition, &module->state.shown[module->follow.depth],
                                          r.saved_palette, r.fade_start, now);
     if (r.fade_state == 1 && done != 0) r.fade_state = 2;
-    return;
+    return m68_world_canvas(module) != nullptr ? 1 : 0;
   }
   wld_undo_fade(module);
+  return m68_world_canvas(module) != nullptr ? 1 : 0;
 }
 
-M68Canvas* m68_world_canvas(M68WorldModule* module) {
+M68Canvas* m68_world_canvas(void* context) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
   if (module == nullptr) return nullptr;
   const M68WorldFollow& f = module->follow;
   const M68WorldReport& r = f.levels[f.depth];
@@ -266,7 +272,8 @@ M68Canvas* m68_world_canvas(M68WorldModule* module) {
   return showing ? &module->state.shown[f.depth] : nullptr;
 }
 
-void m68_world_on_message(M68WorldModule* module, const WindowEvent* event) {
+void m68_world_on_message(void* context, const WindowEvent* event) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68WorldFollow& f = module->follow;
   if (f.active == 0 || f.overflow != 0) return;
@@ -280,7 +287,8 @@ void m68_world_on_message(M68WorldModule* module, const WindowEvent* event) {
   }
 }
 
-void m68_world_on_call(M68WorldModule* module, const CallEvent* event, M68Canvas* backdrop) {
+void m68_world_on_call(void* context, const CallEvent* event, M68Canvas* backdrop) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
   if (module == nullptr || event == nullptr || module->state.art.edition == nullptr) return;
   M68WorldFollow& f = module->follow;
   if (const WldKind* k = wld_starting(event->hook)) {
@@ -309,12 +317,14 @@ void m68_world_on_call(M68WorldModule* module, const CallEvent* event, M68Canvas
   wld_follow(module, event);
 }
 
-int32_t m68_world_wants_input(const M68WorldModule* module, const InputEvent* event) {
+int32_t m68_world_wants_input(const void* context, const InputEvent* event) {
+  const M68WorldModule* module = static_cast<const M68WorldModule*>(context);
   if (module == nullptr || event == nullptr) return 0;
   return m68_report_wants(module->follow.keys_down, module->follow.buttons, event);
 }
 
-int32_t m68_world_input(M68WorldModule* module, const InputEvent* event, InputEvent* out, int32_t capacity) {
+int32_t m68_world_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
   if (module == nullptr || event == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   M68WorldFollow& f = module->follow;
   if (m68_report_release(f.keys_down, &f.buttons, event) != 0) return 0;
@@ -335,7 +345,8 @@ int32_t m68_world_input(M68WorldModule* module, const InputEvent* event, InputEv
   return n;
 }
 
-int32_t m68_world_poll_input(M68WorldModule* module, InputEvent* out, int32_t capacity) {
+int32_t m68_world_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68WorldModule* module = static_cast<M68WorldModule*>(context);
   if (module == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   const M68WorldFollow& f = module->follow;
   M68WorldReport& r = wld_level(module);
@@ -349,16 +360,14 @@ int32_t m68_world_poll_input(M68WorldModule* module, InputEvent* out, int32_t ca
   return n;
 }
 
-int32_t m68_world_hides_pointer(const M68WorldModule* module) {
+int32_t m68_world_hides_pointer(const void* context) {
+  const M68WorldModule* module = static_cast<const M68WorldModule*>(context);
   if (module == nullptr || module->follow.active == 0) return 0;
   const M68WorldReport& r = wld_level(module);
   return r.kind == kM68WorldScore && r.fade_state != 0 ? 0 : 1;
 }
 
 // ---- the World reports' screen, scene 17
-namespace {
-M68WorldModule* world_of(void* context) { return static_cast<M68WorldModule*>(context); }
-}  // namespace
 
 // Brought up by the game's ShowWondersOfTheWorld, ShowTopFiveCities, ShowQorvaniaScore,
 // ShowWorldMap, ShowDemographicsReport, ShowHistorianReport, ShowPowerGraph, ShowHallOfFame,
@@ -366,23 +375,15 @@ M68WorldModule* world_of(void* context) { return static_cast<M68WorldModule*>(co
 constexpr M68Screen kM68WorldScreen = {
     .name = "World reports",
     .state_size = sizeof(M68WorldModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_world_init(world_of(m), source); },
-    .release = [](void* m) { m68_world_release(world_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_world_reset(world_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) {
-      m68_world_update(world_of(m), t);
-      return m68_world_canvas(world_of(m)) != nullptr ? 1 : 0;
-    },
-    .canvas = [](void* m) { return m68_world_canvas(world_of(m)); },
-    .on_message = [](void* m, const WindowEvent* event) { m68_world_on_message(world_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
-      m68_world_on_call(world_of(m), event, backdrop);
-    },
-    .hides_pointer = [](void* m) { return m68_world_hides_pointer(world_of(m)); },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_world_wants_input(world_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_world_input(world_of(m), event, out, capacity);
-    },
-    .idle_input =
-        [](void* m, InputEvent* out, int32_t capacity) { return m68_world_poll_input(world_of(m), out, capacity); },
+    .init = m68_world_init,
+    .release = m68_world_release,
+    .reset = m68_world_reset,
+    .update = m68_world_update,
+    .canvas = m68_world_canvas,
+    .on_message = m68_world_on_message,
+    .on_call = m68_world_on_call,
+    .hides_pointer = m68_world_hides_pointer,
+    .wants_input = m68_world_wants_input,
+    .input = m68_world_input,
+    .idle_input = m68_world_poll_input,
 };

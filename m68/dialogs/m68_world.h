@@ -66,18 +66,19 @@ struct M68WorldModule {
   M68WorldFollow follow;
 };
 
-int32_t m68_world_init(M68WorldModule* module, const EditionSource* source);
-void m68_world_release(M68WorldModule* module);
-void m68_world_reset(M68WorldModule* module);
+// The screen's entries (m68/core/m68_core.h), an M68WorldModule their context.
+int32_t m68_world_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_world_release(void* context);
+void m68_world_reset(void* context);
 // Runs the score report's fade.
-void m68_world_update(M68WorldModule* module, uint64_t now);
-M68Canvas* m68_world_canvas(M68WorldModule* module);
-void m68_world_on_message(M68WorldModule* module, const WindowEvent* event);
-void m68_world_on_call(M68WorldModule* module, const CallEvent* event, M68Canvas* backdrop);
-int32_t m68_world_input(M68WorldModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_world_wants_input(const M68WorldModule* module, const InputEvent* event);
-int32_t m68_world_poll_input(M68WorldModule* module, InputEvent* out, int32_t capacity);
-int32_t m68_world_hides_pointer(const M68WorldModule* module);
+int32_t m68_world_update(void* context, uint64_t now);
+M68Canvas* m68_world_canvas(void* context);
+void m68_world_on_message(void* context, const WindowEvent* event);
+void m68_world_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_world_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_world_wants_input(const void* context, const InputEvent* event);
+int32_t m68_world_poll_input(void* context, InputEvent* out, int32_t capacity);
+int32_t m68_world_hides_pointer(const void* context);
 // The page's drawing (m68_world_page.cpp): the report code's calls not of the report stack, texts
 // in an edition font shortened to a limit, lines with both ends, a top-five city's citizens.
 void m68_world_draw_call(M68WorldModule* module, const CallEvent* event);

@@ -422,7 +422,8 @@ void aer_cell(M68AerialModule* m, const AerSheet& s, int32_t cell, int32_t x, in
 
 }  // namespace
 
-int32_t m68_aerial_init(M68AerialModule* module, const EditionSource* source) {
+int32_t m68_aerial_init(M68Edition*, void* context, const EditionSource* source) {
+  M68AerialModule* module = static_cast<M68AerialModule*>(context);
   if (module == nullptr) return 0;
   std::memset(module, 0, sizeof *module);
   module->scene.source = source;
@@ -439,14 +440,16 @@ int32_t m68_aerial_init(M68AerialModule* module, const EditionSource* source) {
   return 1;
 }
 
-void m68_aerial_release(M68AerialModule* module) {
+void m68_aerial_release(void* context) {
+  M68AerialModule* module = static_cast<M68AerialModule*>(context);
   if (module == nullptr) return;
   M68AerialScene& sc = module->scene;
   for (M68Canvas* c : {&sc.shown, &sc.work, &sc.snapshot, &sc.before, &sc.fade}) m68_canvas_free(c);
   std::memset(module, 0, sizeof *module);
 }
 
-void m68_aerial_reset(M68AerialModule* module) {
+void m68_aerial_reset(void* context) {
+  M68AerialModule* module = static_cast<M68AerialModule*>(context);
   if (module == nullptr) return;
   std::memset(&module->state, 0, sizeof module->state);
   module->state.frame = -1;
@@ -510,7 +513,8 @@ int32_t m68_aerial_event_call(M68AerialModule* module, const CallEvent* e) {
   return 1;
 }
 
-void m68_aerial_on_call(M68AerialModule* module, const CallEvent* e) {
+void m68_aerial_on_call(void* context, const CallEvent* e, M68Canvas*) {
+  M68AerialModule* module = static_cast<M68AerialModule*>(context);
   if (module == nullptr || e == nullptr || module->edition == nullptr) return;
   if (m68_aerial_event_call(module, e) != 0) return;
   M68AerialState& st = module->state;
@@ -561,7 +565,8 @@ void m68_aerial_on_call(M68AerialModule* module, const CallEvent* e) {
   }
 }
 
-void m68_aerial_on_message(M68AerialModule* module, const WindowEvent* e) {
+void m68_aerial_on_message(void* context, const WindowEvent* e) {
+  M68AerialModule* module = static_cast<M68AerialModule*>(context);
   if (module == nullptr || e == nullptr) return;
   M68AerialState& st = module->state;
   if (e->kind == kWinEvDestroyed && e->handle != 0 && e->handle == static_cast<uint16_t>(st.founding_window))
@@ -654,7 +659,8 @@ int32_t m68_aerial_view_visible(const M68AerialModule* module) {
              : 0;
 }
 
-int32_t m68_aerial_update(M68AerialModule* module, uint64_t now) {
+int32_t m68_aerial_update(void* context, uint64_t now) {
+  M68AerialModule* module = static_cast<M68AerialModule*>(context);
   if (module == nullptr || module->edition == nullptr) return 0;
   M68AerialScene& sc = module->scene;
   M68AerialState& st = module->state;
@@ -713,13 +719,15 @@ int32_t m68_aerial_update(M68AerialModule* module, uint64_t now) {
   return 1;
 }
 
-int32_t m68_aerial_hides_pointer(const M68AerialModule* module) {
+int32_t m68_aerial_hides_pointer(const void* context) {
+  const M68AerialModule* module = static_cast<const M68AerialModule*>(context);
   if (module == nullptr) return 0;
   const M68AerialState& st = module->state;
   return st.event != 0 || st.fading_out != 0 || (st.founding_open != 0 && st.count == -3) ? 1 : 0;
 }
 
-int32_t m68_aerial_poll_input(M68AerialModule* module, InputEvent* out, int32_t capacity) {
+int32_t m68_aerial_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68AerialModule* module = static_cast<M68AerialModule*>(context);
   if (module == nullptr || out == nullptr || module->edition == nullptr) return 0;
   M68AerialState& st = module->state;
   const uint16_t window = static_cast<uint16_t>(st.window), active = m68_game_reads.active_window();
@@ -746,11 +754,13 @@ int32_t m68_aerial_poll_input(M68AerialModule* module, InputEvent* out, int32_t 
   return n;
 }
 
-int32_t m68_aerial_wants_input(const M68AerialModule* module, const InputEvent* e) {
+int32_t m68_aerial_wants_input(const void* context, const InputEvent* e) {
+  const M68AerialModule* module = static_cast<const M68AerialModule*>(context);
   return module != nullptr ? m68_held_input(module->state.key_held, module->state.buttons_held, e) : 0;
 }
 
-int32_t m68_aerial_input(M68AerialModule* module, const InputEvent* e, InputEvent* out, int32_t capacity) {
+int32_t m68_aerial_input(void* context, const InputEvent* e, InputEvent* out, int32_t capacity) {
+  M68AerialModule* module = static_cast<M68AerialModule*>(context);
   if (module == nullptr || e == nullptr || module->edition == nullptr) return 0;
   M68AerialState& st = module->state;
   switch (e->kind) {
@@ -800,27 +810,24 @@ int32_t m68_aerial_input(M68AerialModule* module, const InputEvent* e, InputEven
 }
 
 // ---- the aerial city view's screen, scene 10
-namespace {
-M68AerialModule* aerial_of(void* context) { return static_cast<M68AerialModule*>(context); }
-}  // namespace
+M68Canvas* m68_aerial_canvas(void* context) {
+  M68AerialModule* m = static_cast<M68AerialModule*>(context);
+  return m != nullptr ? &m->scene.shown : nullptr;
+}
 
 // Brought up by the game's ShowCityView, ShowCityFoundedAnimation.
 constexpr M68Screen kM68AerialScreen = {
     .name = "aerial city view",
     .state_size = sizeof(M68AerialModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_aerial_init(aerial_of(m), source); },
-    .release = [](void* m) { m68_aerial_release(aerial_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_aerial_reset(aerial_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) { return m68_aerial_update(aerial_of(m), t); },
-    .canvas = [](void* m) { return m != nullptr ? &aerial_of(m)->scene.shown : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_aerial_on_message(aerial_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_aerial_on_call(aerial_of(m), event); },
-    .hides_pointer = [](void* m) { return m68_aerial_hides_pointer(aerial_of(m)); },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_aerial_wants_input(aerial_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_aerial_input(aerial_of(m), event, out, capacity);
-    },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
-      return m68_aerial_poll_input(aerial_of(m), out, capacity);
-    },
+    .init = m68_aerial_init,
+    .release = m68_aerial_release,
+    .reset = m68_aerial_reset,
+    .update = m68_aerial_update,
+    .canvas = m68_aerial_canvas,
+    .on_message = m68_aerial_on_message,
+    .on_call = m68_aerial_on_call,
+    .hides_pointer = m68_aerial_hides_pointer,
+    .wants_input = m68_aerial_wants_input,
+    .input = m68_aerial_input,
+    .idle_input = m68_aerial_poll_input,
 };

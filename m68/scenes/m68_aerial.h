@@ -46,13 +46,15 @@ struct M68AerialModule {
   const M68Edition* edition;
 };
 
-int32_t m68_aerial_init(M68AerialModule* module, const EditionSource* source);
-void m68_aerial_release(M68AerialModule* module);
-void m68_aerial_reset(M68AerialModule* module);
-void m68_aerial_on_call(M68AerialModule* module, const CallEvent* event);
-void m68_aerial_on_message(M68AerialModule* module, const WindowEvent* event);
-int32_t m68_aerial_update(M68AerialModule* module, uint64_t now);
-int32_t m68_aerial_hides_pointer(const M68AerialModule* module);
+// The screen's entries (m68/core/m68_core.h), an M68AerialModule their context.
+int32_t m68_aerial_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_aerial_release(void* context);
+void m68_aerial_reset(void* context);
+void m68_aerial_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+void m68_aerial_on_message(void* context, const WindowEvent* event);
+int32_t m68_aerial_update(void* context, uint64_t now);
+M68Canvas* m68_aerial_canvas(void* context);
+int32_t m68_aerial_hides_pointer(const void* context);
 int32_t m68_aerial_view_visible(const M68AerialModule* module);
 // The rectangle of wonder w (1-21) in block 97: 1, or 0.
 int32_t m68_aerial_wonder_rect(const M68AerialModule* module, int32_t wonder, int32_t* x, int32_t* y, int32_t* w,
@@ -62,9 +64,9 @@ int32_t m68_aerial_event_call(M68AerialModule* module, const CallEvent* event);
 void m68_aerial_draw_frame(M68AerialModule* module);
 void m68_aerial_finish_founding(M68AerialModule* module, uint64_t t, int32_t early);
 int32_t m68_aerial_fade_visible(const M68AerialModule* module);
-int32_t m68_aerial_input(M68AerialModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_aerial_poll_input(M68AerialModule* module, InputEvent* out, int32_t capacity);
-int32_t m68_aerial_wants_input(const M68AerialModule* module, const InputEvent* event);
+int32_t m68_aerial_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_aerial_poll_input(void* context, InputEvent* out, int32_t capacity);
+int32_t m68_aerial_wants_input(const void* context, const InputEvent* event);
 
 // The screen record the core drives (m68/core/m68_core.h), the module's state its context.
 struct M68Screen;

@@ -84,7 +84,8 @@ bool find_pictures(M68BirthScene* s) {
 M68BirthFeeds m68_birth_feeds_default() { return M68BirthFeeds{pres_bs_running, read_dos_state}; }
 M68BirthFeeds m68_birth_feeds = m68_birth_feeds_default();
 
-int32_t m68_birth_init(M68Edition* e, M68BirthScene* s, const EditionSource* source) {
+int32_t m68_birth_init(M68Edition* e, void* context, const EditionSource* source) {
+  M68BirthScene* s = static_cast<M68BirthScene*>(context);
   if (s == nullptr) return 0;
   std::memset(static_cast<void*>(s), 0, sizeof *s);
   s->source = source;
@@ -97,13 +98,15 @@ int32_t m68_birth_init(M68Edition* e, M68BirthScene* s, const EditionSource* sou
   return 1;
 }
 
-void m68_birth_release(M68BirthScene* s) {
+void m68_birth_release(void* context) {
+  M68BirthScene* s = static_cast<M68BirthScene*>(context);
   if (s == nullptr) return;
   m68_canvas_free(&s->canvas);
   std::memset(static_cast<void*>(s), 0, sizeof *s);
 }
 
-void m68_birth_reset(M68BirthScene* s) {
+void m68_birth_reset(void* context) {
+  M68BirthScene* s = static_cast<M68BirthScene*>(context);
   if (s == nullptr) return;
   std::memset(s->timing, 0, sizeof s->timing);
   s->finished = 1;
@@ -115,7 +118,8 @@ void m68_birth_reset(M68BirthScene* s) {
   m68_canvas_fill(&s->canvas, 0, 0, 320, 200, 0);
 }
 
-void m68_birth_on_call(M68BirthScene* s, const CallEvent* event) {
+void m68_birth_on_call(void* context, const CallEvent* event, M68Canvas*) {
+  M68BirthScene* s = static_cast<M68BirthScene*>(context);
   if (s == nullptr || event == nullptr || s->source == nullptr || event->phase != 1) return;
   if (m68_call_is(event, kHookSeekSequence, kM68RetRunIntroAndTitleMenu01AA)) {
     m68_birth_reset(s);
@@ -164,7 +168,8 @@ int32_t m68_birth_read_script(M68BirthScene* s, const CallEvent* event) {
   return 1;
 }
 
-int32_t m68_birth_update(M68BirthScene* s) {
+int32_t m68_birth_update(void* context, uint64_t) {
+  M68BirthScene* s = static_cast<M68BirthScene*>(context);
   if (s == nullptr || s->started == 0 || s->script_valid == 0) return 0;
   if (s->skipped != 0) return s->drawn;
   if (m68_birth_feeds.driver_running() != 0) {
@@ -224,19 +229,25 @@ void m68_birth_draw(M68BirthScene* s, int32_t p) {
 }
 
 // ---- the Birth images' screen, scene 3
-namespace {
-M68BirthScene* birth(void* context) { return static_cast<M68BirthScene*>(context); }
-}  // namespace
+M68Canvas* m68_birth_canvas(void* context) {
+  M68BirthScene* m = static_cast<M68BirthScene*>(context);
+  return m != nullptr ? &m->canvas : nullptr;
+}
+
+int32_t m68_birth_finished(const void* context) {
+  const M68BirthScene* s = static_cast<const M68BirthScene*>(context);
+  return s != nullptr ? s->finished : 1;
+}
 
 // Brought up by the game's RunIntroAndTitleMenu, BirthMovieCallback.
 constexpr M68Screen kM68BirthScreen = {
     .name = "Birth images and palettes",
     .state_size = sizeof(M68BirthScene),
-    .init = [](M68Edition* e, void* s, const EditionSource* source) { return m68_birth_init(e, birth(s), source); },
-    .release = [](void* s) { m68_birth_release(birth(s)); },
-    .reset = [](M68Edition*, void* s) { m68_birth_reset(birth(s)); },
-    .update = [](M68Edition*, void* s, uint64_t) { return m68_birth_update(birth(s)); },
-    .canvas = [](void* s) { return birth(s) != nullptr ? &birth(s)->canvas : nullptr; },
-    .on_call = [](void* s, const CallEvent* event, M68Canvas*) { m68_birth_on_call(birth(s), event); },
-    .finished = [](void* s) { return birth(s) != nullptr ? birth(s)->finished : 1; },
+    .init = m68_birth_init,
+    .release = m68_birth_release,
+    .reset = m68_birth_reset,
+    .update = m68_birth_update,
+    .canvas = m68_birth_canvas,
+    .on_call = m68_birth_on_call,
+    .finished = m68_birth_finished,
 };

@@ -48,17 +48,20 @@ struct M68BirthFeeds {
 extern M68BirthFeeds m68_birth_feeds;
 M68BirthFeeds m68_birth_feeds_default();
 
+// The screen's entries (m68/core/m68_core.h), an M68BirthScene their context.
 // 1, or 0 with the scene zeroed: no font 7, a picture or palette missing, a picture under 319 x 199,
 // a story.txt that is not 8 groups of 44 lines in all (a line before the first group, a ninth group,
 // a 45th line, 64 lines or more), or no canvas.
-int32_t m68_birth_init(M68Edition* edition, M68BirthScene* scene, const EditionSource* source);
-void m68_birth_release(M68BirthScene* scene);
+int32_t m68_birth_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_birth_release(void* context);
 // Idle: finished, nothing followed, positions none, a black canvas on an all-black palette.
-void m68_birth_reset(M68BirthScene* scene);
+void m68_birth_reset(void* context);
 // The game's calls (entries only): the movie's start, the player's skip, the movie's end.
-void m68_birth_on_call(M68BirthScene* scene, const CallEvent* event);
+void m68_birth_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
 // 1 while the scene follows a movie; draws a position that changed.
-int32_t m68_birth_update(M68BirthScene* scene);
+int32_t m68_birth_update(void* context, uint64_t now);
+M68Canvas* m68_birth_canvas(void* context);
+int32_t m68_birth_finished(const void* context);  // 1 without a scene
 void m68_birth_draw(M68BirthScene* scene, int32_t position);
 // Reads and checks the started movie's script (the call is SeekSequence's entry); 1 when accepted.
 int32_t m68_birth_read_script(M68BirthScene* scene, const CallEvent* event);

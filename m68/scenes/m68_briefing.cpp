@@ -217,12 +217,14 @@ int32_t m68_briefing_draw(M68Canvas* canvas, const EditionSource* source) {
 }
 
 // ---- the briefing's screen, scene 6: the sheet in the core's own canvas, no state of its own
+
+int32_t m68_briefing_draw_screen(M68Edition* edition, void*, const M68SetupBlock*) {
+  M68Core* c = m68_core(edition);
+  return m68_briefing_draw(&c->briefing_canvas, c->source);
+}
+
 // Brought up by the game's GR_DialogOpen of the briefing dialog (template 151).
 constexpr M68Screen kM68BriefingScreen = {
     .name = "briefing canvas",
-    .draw =
-        [](M68Edition* e, void*, const M68SetupBlock*) {
-          M68Core* c = m68_core(e);
-          return m68_briefing_draw(&c->briefing_canvas, c->source);
-        },
+    .draw = m68_briefing_draw_screen,
 };

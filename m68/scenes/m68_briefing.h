@@ -22,6 +22,12 @@ void m68_briefing_border(M68Canvas* canvas, const M68Picture* pieces);
 // The text as laid out before drawing (for the draw and its tests): 1, or 0 as the draw fails.
 int32_t m68_briefing_text(const EditionSource* source, char* buffer);
 
-// The screen record the core drives (m68/core/m68_core.h), the module's state its context.
+// The screen's draw entry (m68/core/m68_core.h): the sheet into the edition's core's briefing
+// canvas from its source. The screen keeps no state, so the sheet's drawing takes both as
+// arguments and this entry finds them.
+struct M68SetupBlock;
+int32_t m68_briefing_draw_screen(M68Edition* edition, void* context, const M68SetupBlock* block);
+
+// The screen record the core drives (m68/core/m68_core.h).
 struct M68Screen;
 extern const M68Screen kM68BriefingScreen;

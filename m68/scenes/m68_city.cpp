@@ -148,7 +148,8 @@ int32_t m68_city_wonder_active(const WorldSnapshot* snapshot, int32_t nation, in
   return 1;
 }
 
-int32_t m68_city_init(M68CityModule* module, const EditionSource* source) {
+int32_t m68_city_init(M68Edition*, void* context, const EditionSource* source) {
+  M68CityModule* module = static_cast<M68CityModule*>(context);
   if (module == nullptr) return 0;
   std::memset(module, 0, sizeof *module);
   M68CityScene& sc = module->scene;
@@ -161,18 +162,21 @@ int32_t m68_city_init(M68CityModule* module, const EditionSource* source) {
   return 1;
 }
 
-void m68_city_release(M68CityModule* module) {
+void m68_city_release(void* context) {
+  M68CityModule* module = static_cast<M68CityModule*>(context);
   if (module == nullptr) return;
   m68_canvas_free(&module->scene.screen);
   m68_canvas_free(&module->scene.page);
   std::memset(module, 0, sizeof *module);
 }
 
-void m68_city_reset(M68CityModule* module) {
+void m68_city_reset(void* context) {
+  M68CityModule* module = static_cast<M68CityModule*>(context);
   if (module != nullptr) city_clear_follow(&module->state, false);
 }
 
-void m68_city_on_message(M68CityModule* module, const WindowEvent* event) {
+void m68_city_on_message(void* context, const WindowEvent* event) {
+  M68CityModule* module = static_cast<M68CityModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68CityState& st = module->state;
   if (st.active != 0 && st.waiting != 0 && event->kind == kWinEvDialogCreated &&
@@ -185,7 +189,8 @@ void m68_city_on_message(M68CityModule* module, const WindowEvent* event) {
   }
 }
 
-void m68_city_on_call(M68CityModule* module, const CallEvent* e) {
+void m68_city_on_call(void* context, const CallEvent* e, M68Canvas*) {
+  M68CityModule* module = static_cast<M68CityModule*>(context);
   if (module == nullptr || e == nullptr || module->scene.art.edition == nullptr) return;
   M68CityState& st = module->state;
   const bool entry = e->phase == 1;
@@ -495,11 +500,13 @@ int32_t m68_city_gather(M68CityModule* module, const WorldSnapshot* s) {
   return ok;
 }
 
-int32_t m68_city_hides_pointer(const M68CityModule* module) {
+int32_t m68_city_hides_pointer(const void* context) {
+  const M68CityModule* module = static_cast<const M68CityModule*>(context);
   return module != nullptr && module->state.mode != 0 ? 1 : 0;
 }
 
-int32_t m68_city_update(M68CityModule* module, uint64_t now) {
+int32_t m68_city_update(void* context, uint64_t now) {
+  M68CityModule* module = static_cast<M68CityModule*>(context);
   if (module == nullptr || module->scene.screen.pixels == nullptr) return 0;
   M68CityState& st = module->state;
   M68CityScene& sc = module->scene;
@@ -531,26 +538,24 @@ int32_t m68_city_update(M68CityModule* module, uint64_t now) {
 }
 
 // ---- the city screen, scene 7
-namespace {
-M68CityModule* city_of(void* context) { return static_cast<M68CityModule*>(context); }
-}  // namespace
+M68Canvas* m68_city_canvas(void* context) {
+  M68CityModule* m = static_cast<M68CityModule*>(context);
+  return m != nullptr ? &m->scene.screen : nullptr;
+}
 
 // Brought up by the game's ProcessCity.
 constexpr M68Screen kM68CityScreen = {
     .name = "city screen",
     .state_size = sizeof(M68CityModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_city_init(city_of(m), source); },
-    .release = [](void* m) { m68_city_release(city_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_city_reset(city_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) { return m68_city_update(city_of(m), t); },
-    .canvas = [](void* m) { return m != nullptr ? &city_of(m)->scene.screen : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_city_on_message(city_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_city_on_call(city_of(m), event); },
-    .hides_pointer = [](void* m) { return m68_city_hides_pointer(city_of(m)); },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_city_wants_input(city_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_city_input(city_of(m), event, out, capacity);
-    },
-    .idle_input =
-        [](void* m, InputEvent* out, int32_t capacity) { return m68_city_poll_input(city_of(m), out, capacity); },
+    .init = m68_city_init,
+    .release = m68_city_release,
+    .reset = m68_city_reset,
+    .update = m68_city_update,
+    .canvas = m68_city_canvas,
+    .on_message = m68_city_on_message,
+    .on_call = m68_city_on_call,
+    .hides_pointer = m68_city_hides_pointer,
+    .wants_input = m68_city_wants_input,
+    .input = m68_city_input,
+    .idle_input = m68_city_poll_input,
 };

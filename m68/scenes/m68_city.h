@@ -94,13 +94,15 @@ struct M68CityModule {
   M68CityState state;
 };
 
-int32_t m68_city_init(M68CityModule* module, const EditionSource* source);
-void m68_city_release(M68CityModule* module);
-void m68_city_reset(M68CityModule* module);
-void m68_city_on_message(M68CityModule* module, const WindowEvent* event);
-void m68_city_on_call(M68CityModule* module, const CallEvent* event);
-int32_t m68_city_update(M68CityModule* module, uint64_t now);
-int32_t m68_city_hides_pointer(const M68CityModule* module);
+// The screen's entries (m68/core/m68_core.h), an M68CityModule their context.
+int32_t m68_city_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_city_release(void* context);
+void m68_city_reset(void* context);
+void m68_city_on_message(void* context, const WindowEvent* event);
+void m68_city_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_city_update(void* context, uint64_t now);
+M68Canvas* m68_city_canvas(void* context);
+int32_t m68_city_hides_pointer(const void* context);
 // The city into the scene's data from the game and the snapshot: 1, or 0 when it cannot be shown.
 int32_t m68_city_gather(M68CityModule* module, const WorldSnapshot* snapshot);
 // The game's test of a wonder in force for a nation; a failed read clears ok.
@@ -118,9 +120,9 @@ void m68_city_draw_overlays(M68Canvas* screen, const M68MapArt* art, const M68Ci
                             int32_t cursor, int32_t selection_phase, int32_t production_phase);
 
 // Input (m68_city_input.cpp): events written for the game, 0 eaten or nothing.
-int32_t m68_city_input(M68CityModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_city_wants_input(const M68CityModule* module, const InputEvent* event);
-int32_t m68_city_poll_input(M68CityModule* module, InputEvent* out, int32_t capacity);
+int32_t m68_city_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_city_wants_input(const void* context, const InputEvent* event);
+int32_t m68_city_poll_input(void* context, InputEvent* out, int32_t capacity);
 // A click at game point (v, w) of the city window: 3, or 0.
 int32_t m68_city_click(const M68CityModule* module, int32_t v, int32_t w, InputEvent* out, int32_t capacity);
 

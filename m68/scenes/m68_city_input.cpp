@@ -267,7 +267,8 @@ int32_t m68_city_click(const M68CityModule* module, int32_t v, int32_t w, InputE
   return 0;
 }
 
-int32_t m68_city_wants_input(const M68CityModule* module, const InputEvent* e) {
+int32_t m68_city_wants_input(const void* context, const InputEvent* e) {
+  const M68CityModule* module = static_cast<const M68CityModule*>(context);
   if (module == nullptr || e == nullptr) return 0;
   const M68CityState& st = module->state;
   if ((e->kind == kInputKeyDown || e->kind == kInputKeyUp) && st.key_latch[e->vk & 0xFF] != 0) return 1;
@@ -276,7 +277,8 @@ int32_t m68_city_wants_input(const M68CityModule* module, const InputEvent* e) {
              : 0;
 }
 
-int32_t m68_city_input(M68CityModule* module, const InputEvent* e, InputEvent* out, int32_t capacity) {
+int32_t m68_city_input(void* context, const InputEvent* e, InputEvent* out, int32_t capacity) {
+  M68CityModule* module = static_cast<M68CityModule*>(context);
   if (module == nullptr || e == nullptr || out == nullptr || module->scene.art.edition == nullptr || capacity < 1)
     return 0;
   M68CityState& st = module->state;
@@ -329,7 +331,8 @@ int32_t m68_city_input(M68CityModule* module, const InputEvent* e, InputEvent* o
   return 0;
 }
 
-int32_t m68_city_poll_input(M68CityModule* module, InputEvent* out, int32_t capacity) {
+int32_t m68_city_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68CityModule* module = static_cast<M68CityModule*>(context);
   if (module == nullptr || out == nullptr || module->scene.art.edition == nullptr) return 0;
   M68CityState& st = module->state;
   if (st.pending_sell < 0) return 0;

@@ -355,8 +355,11 @@ void en_dispatch(M68EndingsModule* m, const CallEvent& e) {
 
 }  // namespace
 
-int32_t m68_endings_init(M68EndingsModule* m, const EditionSource* source) {
-  if (m == nullptr || source == nullptr) return 0;
+int32_t m68_endings_init(M68Edition* e, void* context, const EditionSource* source) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
+  if (m == nullptr) return 0;
+  m->edition = e;
+  if (source == nullptr) return 0;
   const M68Edition* edition = m->edition;
   std::memset(m, 0, sizeof *m);
   m->edition = edition;
@@ -381,7 +384,8 @@ int32_t m68_endings_init(M68EndingsModule* m, const EditionSource* source) {
   return 1;
 }
 
-void m68_endings_release(M68EndingsModule* m) {
+void m68_endings_release(void* context) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
   if (m == nullptr) return;
   M68EndingsScene& sc = m->scene;
   m68_canvas_free(&sc.back);
@@ -394,7 +398,8 @@ void m68_endings_release(M68EndingsModule* m) {
   m->edition = edition;
 }
 
-void m68_endings_reset(M68EndingsModule* m) {
+void m68_endings_reset(void* context) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
   if (m == nullptr) return;
   std::memset(&m->state, 0, sizeof m->state);
   m->state.line = m->state.leader = -1;
@@ -435,7 +440,8 @@ void m68_endings_publish(M68EndingsModule* m) {
   m->state.shown = 1;
 }
 
-void m68_endings_on_call(M68EndingsModule* m, const CallEvent* e, M68Canvas* canvas) {
+void m68_endings_on_call(void* context, const CallEvent* e, M68Canvas* canvas) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
   if (m == nullptr || e == nullptr) return;
   if (e->phase == 1 && en_begins(e->hook)) {
     en_begin_call(m, *e, canvas);
@@ -453,7 +459,8 @@ void m68_endings_on_call(M68EndingsModule* m, const CallEvent* e, M68Canvas* can
   en_dispatch(m, *e);
 }
 
-void m68_endings_on_message(M68EndingsModule* m, const WindowEvent* e) {
+void m68_endings_on_message(void* context, const WindowEvent* e) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
   if (m == nullptr || e == nullptr) return;
   M68EndingsState& st = m->state;
   if (st.mode == 0) return;
@@ -477,29 +484,34 @@ void m68_endings_on_message(M68EndingsModule* m, const WindowEvent* e) {
   }
 }
 
-M68Canvas* m68_endings_update(M68EndingsModule* m, uint64_t now) {
-  if (m == nullptr) return nullptr;
+int32_t m68_endings_update(void* context, uint64_t now) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
+  if (m == nullptr) return 0;
   M68EndingsState& st = m->state;
   if (st.mode == 2 && st.ok != 0) m68_endings_arrival_step(m, now);
   if (st.mode == 3 && st.ok != 0) m68_endings_destroyed_step(m, now);
   if (st.mode == 5 && st.ok != 0) m68_endings_conquest_step(m, now);
-  if (st.mode == 0 || st.ok == 0 || st.shown == 0 || st.window == 0) return nullptr;
-  return m68_window_is_active(st.window) != 0 ? &m->scene.shown : nullptr;
+  if (st.mode == 0 || st.ok == 0 || st.shown == 0 || st.window == 0) return 0;
+  return m68_window_is_active(st.window) != 0 ? 1 : 0;
 }
 
-int32_t m68_endings_card_shown(const M68EndingsModule* m) {
+int32_t m68_endings_card_shown(const void* context) {
+  const M68EndingsModule* m = static_cast<const M68EndingsModule*>(context);
   if (m == nullptr) return 0;
   const M68EndingsState& st = m->state;
   return (st.mode == 2 || st.mode == 3 || st.mode == 5) && st.ok != 0 && st.shown != 0 ? 1 : 0;
 }
 
-int32_t m68_endings_hides_pointer(const M68EndingsModule* m) { return m != nullptr && m->state.mode != 0 ? 1 : 0; }
+int32_t m68_endings_hides_pointer(const void* context) {
+  const M68EndingsModule* m = static_cast<const M68EndingsModule*>(context);
+  return m != nullptr && m->state.mode != 0 ? 1 : 0;
+}
 
 namespace {
 
 bool en_offers(M68EndingsModule* m) {
   return m68_screen_host.current_scene(m->edition) == kM68SceneEndings &&
-         m68_endings_update(m, m68_screen_host.clock_now(m->edition)) != nullptr;
+         m68_endings_update(m, m68_screen_host.clock_now(m->edition)) != 0;
 }
 
 int32_t en_escape(M68EndingsState& st, InputEvent* out, int32_t capacity) {
@@ -511,7 +523,8 @@ int32_t en_escape(M68EndingsState& st, InputEvent* out, int32_t capacity) {
 
 }  // namespace
 
-int32_t m68_endings_input(M68EndingsModule* m, const InputEvent* e, InputEvent* out, int32_t capacity) {
+int32_t m68_endings_input(void* context, const InputEvent* e, InputEvent* out, int32_t capacity) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
   if (m == nullptr || e == nullptr) return 0;
   M68EndingsState& st = m->state;
   if (e->kind == kInputKeyUp) {
@@ -551,11 +564,13 @@ int32_t m68_endings_input(M68EndingsModule* m, const InputEvent* e, InputEvent* 
   }
 }
 
-int32_t m68_endings_wants_input(const M68EndingsModule* m, const InputEvent* e) {
+int32_t m68_endings_wants_input(const void* context, const InputEvent* e) {
+  const M68EndingsModule* m = static_cast<const M68EndingsModule*>(context);
   return m != nullptr ? m68_held_input(m->state.key_memory, m->state.held_buttons, e) : 0;
 }
 
-int32_t m68_endings_poll_input(M68EndingsModule* m, InputEvent* out, int32_t capacity) {
+int32_t m68_endings_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
   if (m == nullptr) return 0;
   M68EndingsState& st = m->state;
   if (!en_own_kind(m)) {
@@ -582,35 +597,26 @@ int32_t m68_endings_poll_input(M68EndingsModule* m, InputEvent* out, int32_t cap
 }
 
 // ---- the endings' and the newspaper's screen, scene 16
-namespace {
-M68EndingsModule* endings_of(void* context) { return static_cast<M68EndingsModule*>(context); }
-}  // namespace
+M68Canvas* m68_endings_canvas(void* context) {
+  M68EndingsModule* m = static_cast<M68EndingsModule*>(context);
+  return m != nullptr ? &m->scene.shown : nullptr;
+}
 
 // Brought up by the game's ShowNewspaper, ShowConquerorEnding, ShowSpaceshipArrival,
 // ShowQorvaniaDestroyed, ShowConqueredQorLeader, RunReplayMenu.
 constexpr M68Screen kM68EndingsScreen = {
     .name = "endings and newspaper",
     .state_size = sizeof(M68EndingsModule),
-    .init =
-        [](M68Edition* e, void* m, const EditionSource* source) {
-          endings_of(m)->edition = e;
-          return m68_endings_init(endings_of(m), source);
-        },
-    .release = [](void* m) { m68_endings_release(endings_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_endings_reset(endings_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) { return m68_endings_update(endings_of(m), t) != nullptr ? 1 : 0; },
-    .canvas = [](void* m) { return m != nullptr ? &endings_of(m)->scene.shown : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_endings_on_message(endings_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* canvas) {
-      m68_endings_on_call(endings_of(m), event, canvas);
-    },
-    .hides_pointer = [](void* m) { return m68_endings_hides_pointer(endings_of(m)); },
-    .card_shown = [](void* m) { return m68_endings_card_shown(endings_of(m)); },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_endings_wants_input(endings_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_endings_input(endings_of(m), event, out, capacity);
-    },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
-      return m68_endings_poll_input(endings_of(m), out, capacity);
-    },
+    .init = m68_endings_init,
+    .release = m68_endings_release,
+    .reset = m68_endings_reset,
+    .update = m68_endings_update,
+    .canvas = m68_endings_canvas,
+    .on_message = m68_endings_on_message,
+    .on_call = m68_endings_on_call,
+    .hides_pointer = m68_endings_hides_pointer,
+    .card_shown = m68_endings_card_shown,
+    .wants_input = m68_endings_wants_input,
+    .input = m68_endings_input,
+    .idle_input = m68_endings_poll_input,
 };

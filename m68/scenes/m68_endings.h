@@ -69,19 +69,21 @@ struct M68EndingsModule {
   const M68Edition* edition;
 };
 
+// The screen's entries (m68/core/m68_core.h), an M68EndingsModule their context.
 // ---- the entry points (m68_endings.cpp)
-int32_t m68_endings_init(M68EndingsModule* module, const EditionSource* source);
-void m68_endings_release(M68EndingsModule* module);
-void m68_endings_reset(M68EndingsModule* module);
-// The shown canvas while the screen is to be shown, else null.
-M68Canvas* m68_endings_update(M68EndingsModule* module, uint64_t now);
-int32_t m68_endings_card_shown(const M68EndingsModule* module);
-int32_t m68_endings_hides_pointer(const M68EndingsModule* module);
-void m68_endings_on_call(M68EndingsModule* module, const CallEvent* event, M68Canvas* canvas);
-void m68_endings_on_message(M68EndingsModule* module, const WindowEvent* event);
-int32_t m68_endings_input(M68EndingsModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_endings_wants_input(const M68EndingsModule* module, const InputEvent* event);
-int32_t m68_endings_poll_input(M68EndingsModule* module, InputEvent* out, int32_t capacity);
+int32_t m68_endings_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_endings_release(void* context);
+void m68_endings_reset(void* context);
+// 1 while the screen is to be shown (m68_endings_canvas the canvas), else 0.
+int32_t m68_endings_update(void* context, uint64_t now);
+M68Canvas* m68_endings_canvas(void* context);
+int32_t m68_endings_card_shown(const void* context);
+int32_t m68_endings_hides_pointer(const void* context);
+void m68_endings_on_call(void* context, const CallEvent* event, M68Canvas* canvas);
+void m68_endings_on_message(void* context, const WindowEvent* event);
+int32_t m68_endings_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_endings_wants_input(const void* context, const InputEvent* event);
+int32_t m68_endings_poll_input(void* context, InputEvent* out, int32_t capacity);
 
 // ---- shared by the screens
 void m68_endings_begin(M68EndingsModule* module, int32_t mode, M68Canvas* canvas);

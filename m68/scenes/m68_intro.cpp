@@ -64,9 +64,11 @@ void next_stream_line(M68IntroScene* s) {
 
 }  // namespace
 
-int32_t m68_intro_init(M68Edition* e, M68IntroScene* s, const EditionSource* source) {
+int32_t m68_intro_init(M68Edition* e, void* context, const EditionSource* source) {
+  M68IntroScene* s = static_cast<M68IntroScene*>(context);
   if (e == nullptr || s == nullptr) return 0;
   *s = M68IntroScene{};
+  s->edition = e;
   if (source == nullptr) return 1;
   const M68Picture* p0 = m68_source_picture(source, "birth0.pix");
   const M68Picture* p1 = m68_source_picture(source, "birth1.pix");
@@ -89,11 +91,13 @@ int32_t m68_intro_init(M68Edition* e, M68IntroScene* s, const EditionSource* sou
   return 1;
 }
 
-void m68_intro_reset(M68Edition* e, M68IntroScene* s) {
+void m68_intro_reset(void* context) {
+  M68IntroScene* s = static_cast<M68IntroScene*>(context);
   if (s != nullptr && s->source != nullptr) start_values(s);
 }
 
-void m68_intro_release(M68IntroScene* s) {
+void m68_intro_release(void* context) {
+  M68IntroScene* s = static_cast<M68IntroScene*>(context);
   if (s == nullptr) return;
   m68_canvas_free(&s->screen);
   m68_canvas_free(&s->strip);
@@ -144,8 +148,11 @@ void m68_intro_draw_at(M68Edition* e, M68IntroScene* s, int32_t p) {
   m68_canvas_copy(&s->screen, &s->strip, 0, 0, 320, 24, 0, kStripY);
 }
 
-void m68_intro_update(M68Edition* e, M68IntroScene* s, uint64_t a) {
-  if (e == nullptr || s == nullptr || s->source == nullptr || s->finished != 0) return;
+int32_t m68_intro_update(void* context, uint64_t a) {
+  M68IntroScene* s = static_cast<M68IntroScene*>(context);
+  if (s == nullptr) return 0;
+  M68Edition* e = s->edition;
+  if (e == nullptr || s->source == nullptr || s->finished != 0) return s->source != nullptr ? 1 : 0;
   int32_t p = kM68IntroLastPosition;
   if (a < 3354) {
     const uint64_t q = (4 * a + 3) / 21 + 1;
@@ -164,7 +171,7 @@ void m68_intro_update(M68Edition* e, M68IntroScene* s, uint64_t a) {
                 static_cast<int16_t>((target - s->band_columns) * 4));
       s->band_columns = target;
     }
-    return;
+    return 1;
   }
   if (s->dissolve_started == 0) {
     if (s->last_position < kM68IntroLastPosition) {
@@ -180,13 +187,24 @@ void m68_intro_update(M68Edition* e, M68IntroScene* s, uint64_t a) {
     s->dissolve_started = 1;
   }
   const uint64_t now = a > UINT64_MAX / kM68TickUs ? UINT64_MAX : a * kM68TickUs;
-  if (m68_dissolve_step(e, &s->dissolve, &s->screen, &s->target, now) != 0) {
-    m68_intro_draw_title(e, s);
-  }
+  if (m68_dissolve_step(e, &s->dissolve, &s->screen, &s->target, now) != 0) m68_intro_draw_title(s);
+  return 1;
 }
 
-void m68_intro_draw_title(M68Edition* e, M68IntroScene* s) {
-  if (e == nullptr || s == nullptr || s->source == nullptr || s->finished != 0) return;
+M68Canvas* m68_intro_canvas(void* context) {
+  M68IntroScene* s = static_cast<M68IntroScene*>(context);
+  return s != nullptr && s->source != nullptr ? &s->screen : nullptr;
+}
+
+int32_t m68_intro_finished(const void* context) {
+  const M68IntroScene* s = static_cast<const M68IntroScene*>(context);
+  return s != nullptr ? s->finished : 0;
+}
+
+void m68_intro_draw_title(void* context) {
+  M68IntroScene* s = static_cast<M68IntroScene*>(context);
+  if (s == nullptr || s->edition == nullptr || s->source == nullptr || s->finished != 0) return;
+  M68Edition* e = s->edition;
   m68_canvas_fill(&s->screen, 0, 0, 320, 200, 0);
   draw_band(e, s, &s->screen, 0, 320);
   s->finished = 1;
@@ -194,23 +212,16 @@ void m68_intro_draw_title(M68Edition* e, M68IntroScene* s) {
 }
 
 // ---- the intro's screen, scenes 1 and 2 (the core draws the title menu over its canvas)
-namespace {
-M68IntroScene* intro(void* context) { return static_cast<M68IntroScene*>(context); }
-}  // namespace
 
 // Brought up by the game's RunIntroAndTitleMenu, IntroMovieCallback, MenuZ.
 constexpr M68Screen kM68IntroScreen = {
     .name = "intro",
     .state_size = sizeof(M68IntroScene),
-    .init = [](M68Edition* e, void* s, const EditionSource* source) { return m68_intro_init(e, intro(s), source); },
-    .release = [](void* s) { m68_intro_release(intro(s)); },
-    .reset = [](M68Edition* e, void* s) { m68_intro_reset(e, intro(s)); },
-    .update =
-        [](M68Edition* e, void* s, uint64_t ticks) {
-          m68_intro_update(e, intro(s), ticks);
-          return intro(s) != nullptr && intro(s)->source != nullptr ? 1 : 0;
-        },
-    .canvas = [](void* s) { return intro(s) != nullptr && intro(s)->source != nullptr ? &intro(s)->screen : nullptr; },
-    .finished = [](void* s) { return intro(s) != nullptr ? intro(s)->finished : 0; },
-    .draw_title = [](M68Edition* e, void* s) { m68_intro_draw_title(e, intro(s)); },
+    .init = m68_intro_init,
+    .release = m68_intro_release,
+    .reset = m68_intro_reset,
+    .update = m68_intro_update,
+    .canvas = m68_intro_canvas,
+    .finished = m68_intro_finished,
+    .draw_title = m68_intro_draw_title,
 };

@@ -31,15 +31,19 @@ struct M68IntroScene {
   int32_t band_columns;           // 4-pixel columns of the title band revealed, 0-80
   int32_t finished;
   int32_t dissolve_started;
+  M68Edition* edition;  // the one init was given
 };
 
+// The screen's entries (m68/core/m68_core.h), an M68IntroScene their context.
 // 1, or 0 with the scene zeroed (a missing or wrong-sized picture, no font 5, no canvas).
-int32_t m68_intro_init(M68Edition* edition, M68IntroScene* scene, const EditionSource* source);
-void m68_intro_reset(M68Edition* edition, M68IntroScene* scene);
-void m68_intro_release(M68IntroScene* scene);
-// Advances to ticks 50 Hz ticks after the game's intro started.
-void m68_intro_update(M68Edition* edition, M68IntroScene* scene, uint64_t ticks);
-void m68_intro_draw_title(M68Edition* edition, M68IntroScene* scene);
+int32_t m68_intro_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_intro_reset(void* context);
+void m68_intro_release(void* context);
+// Advances to ticks 50 Hz ticks after the game's intro started; 1 while the scene has its pictures.
+int32_t m68_intro_update(void* context, uint64_t ticks);
+void m68_intro_draw_title(void* context);
+M68Canvas* m68_intro_canvas(void* context);  // null without the pictures
+int32_t m68_intro_finished(const void* context);
 void m68_intro_credits_at(M68Edition* edition, M68IntroScene* scene, int32_t position);
 void m68_intro_draw_at(M68Edition* edition, M68IntroScene* scene, int32_t position);
 

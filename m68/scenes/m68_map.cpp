@@ -286,7 +286,8 @@ int32_t m68_map_visible(int32_t canvas_pixels, int32_t level) {
   return (canvas_pixels * l + m - 1) / m;
 }
 
-void m68_map_reset(M68MapModule* module) {
+void m68_map_reset(void* context) {
+  M68MapModule* module = static_cast<M68MapModule*>(context);
   if (module == nullptr) return;
   M68MapState& s = module->state;
   std::memset(&s, 0, sizeof s);
@@ -295,7 +296,8 @@ void m68_map_reset(M68MapModule* module) {
   s.change = 1;
 }
 
-int32_t m68_map_init(M68MapModule* module, const EditionSource* source) {
+int32_t m68_map_init(M68Edition*, void* context, const EditionSource* source) {
+  M68MapModule* module = static_cast<M68MapModule*>(context);
   if (module == nullptr) return 0;
   std::memset(&module->scene, 0, sizeof module->scene);
   M68MapScene& sc = module->scene;
@@ -325,7 +327,8 @@ int32_t m68_map_init(M68MapModule* module, const EditionSource* source) {
   return 1;
 }
 
-void m68_map_release(M68MapModule* module) {
+void m68_map_release(void* context) {
+  M68MapModule* module = static_cast<M68MapModule*>(context);
   if (module == nullptr) return;
   M68MapScene& sc = module->scene;
   m68_canvas_free(&sc.screen);
@@ -335,13 +338,15 @@ void m68_map_release(M68MapModule* module) {
   std::memset(&sc, 0, sizeof sc);
 }
 
-void m68_map_forget_view(M68MapModule* module) {
+void m68_map_forget_view(void* context) {
+  M68MapModule* module = static_cast<M68MapModule*>(context);
   if (module == nullptr) return;
   module->scene.drawn = module->scene.origin_set = module->scene.zoom_changed = module->scene.zoom = 0;
   module->scene.last_unit = -1;
 }
 
-void m68_map_on_call(M68MapModule* module, const CallEvent* e) {
+void m68_map_on_call(void* context, const CallEvent* e, M68Canvas*) {
+  M68MapModule* module = static_cast<M68MapModule*>(context);
   if (module == nullptr || e == nullptr) return;
   M68MapState* s = &module->state;
   if (e->hook == kHookResolveCombat) on_combat(s, e);
@@ -374,7 +379,8 @@ void m68_map_on_call(M68MapModule* module, const CallEvent* e) {
   if (e->phase == 2) panel_exit(s, e);
 }
 
-void m68_map_on_message(M68MapModule* module, const WindowEvent* event) {
+void m68_map_on_message(void* context, const WindowEvent* event) {
+  M68MapModule* module = static_cast<M68MapModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68MapState& s = module->state;
   if (event->kind == 16) {
@@ -406,7 +412,8 @@ void m68_map_on_message(M68MapModule* module, const WindowEvent* event) {
   ++p->line_count;
 }
 
-int32_t m68_map_hides_pointer(const M68MapModule* module) {
+int32_t m68_map_hides_pointer(const void* context) {
+  const M68MapModule* module = static_cast<const M68MapModule*>(context);
   return module != nullptr && (module->state.anim_kind != 0 || module->state.anim_pending != 0) ? 1 : 0;
 }
 
@@ -554,41 +561,33 @@ M68MapModule* m68_map_module(M68Edition* edition) {
 }
 
 // ---- the main map's screen, scene 5
-namespace {
-M68MapModule* map_of(void* context) { return static_cast<M68MapModule*>(context); }
-}  // namespace
+M68Canvas* m68_map_canvas(void* context) {
+  M68MapModule* m = static_cast<M68MapModule*>(context);
+  return m != nullptr ? &m->scene.screen : nullptr;
+}
+
+int32_t m68_map_menu_shown(const void* context) {
+  const M68MapModule* m = static_cast<const M68MapModule*>(context);
+  return m != nullptr && m->scene.drawn != 0 && m->scene.drop_down.shown != 0 ? 1 : 0;
+}
 
 constexpr M68Screen kM68MapScreen = {
     .name = "main map",
     .state_size = sizeof(M68MapModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) { return m68_map_init(map_of(m), source); },
-    .release = [](void* m) { m68_map_release(map_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_map_reset(map_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) { return m68_map_update(map_of(m), t); },
-    .canvas = [](void* m) { return m != nullptr ? &map_of(m)->scene.screen : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_map_on_message(map_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_map_on_call(map_of(m), event); },
-    .hides_pointer = [](void* m) { return m68_map_hides_pointer(map_of(m)); },
-    .forget_view = [](void* m) { m68_map_forget_view(map_of(m)); },
-    .menu_shown =
-        [](void* m) {
-          return m != nullptr && map_of(m)->scene.drawn != 0 && map_of(m)->scene.drop_down.shown != 0 ? 1 : 0;
-        },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_map_wants_input(map_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_map_input(map_of(m), event, out, capacity);
-    },
-    .idle_input =
-        [](void* m, InputEvent* out, int32_t capacity) { return m68_map_poll_input(map_of(m), out, capacity); },
-    .press_target =
-        [](void* m, const InputEvent* event, uint16_t* window, uint32_t* serial) {
-          int32_t s = 0;
-          const int32_t found = m68_map_press_target(map_of(m), event, window, &s);
-          if (serial != nullptr) *serial = static_cast<uint32_t>(s);
-          return found;
-        },
-    .route_press = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_map_route_press(map_of(m), event, out, capacity);
-    },
-    .press_clear = [](void* m, const InputEvent* event) { m68_map_press_clear(map_of(m), event); },
+    .init = m68_map_init,
+    .release = m68_map_release,
+    .reset = m68_map_reset,
+    .update = m68_map_update,
+    .canvas = m68_map_canvas,
+    .on_message = m68_map_on_message,
+    .on_call = m68_map_on_call,
+    .hides_pointer = m68_map_hides_pointer,
+    .forget_view = m68_map_forget_view,
+    .menu_shown = m68_map_menu_shown,
+    .wants_input = m68_map_wants_input,
+    .input = m68_map_input,
+    .idle_input = m68_map_poll_input,
+    .press_target = m68_map_press_target,
+    .route_press = m68_map_route_press,
+    .press_clear = m68_map_press_clear,
 };

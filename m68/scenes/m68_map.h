@@ -122,14 +122,18 @@ void m68_map_pair(int32_t level, int32_t* m, int32_t* l);
 // Canvas pixels to the world pixels they show, rounded up.
 int32_t m68_map_visible(int32_t canvas_pixels, int32_t level);
 
-int32_t m68_map_init(M68MapModule* module, const EditionSource* source);
-void m68_map_release(M68MapModule* module);
-void m68_map_reset(M68MapModule* module);
-void m68_map_forget_view(M68MapModule* module);
-int32_t m68_map_update(M68MapModule* module, uint64_t now);
-void m68_map_on_call(M68MapModule* module, const CallEvent* event);
-void m68_map_on_message(M68MapModule* module, const WindowEvent* event);
-int32_t m68_map_hides_pointer(const M68MapModule* module);
+// The screen's entries (m68/core/m68_core.h), an M68MapModule their context.
+int32_t m68_map_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_map_release(void* context);
+void m68_map_reset(void* context);
+void m68_map_forget_view(void* context);
+int32_t m68_map_update(void* context, uint64_t now);
+M68Canvas* m68_map_canvas(void* context);
+// 1 while drawn with its drop-down mirroring the game's popup.
+int32_t m68_map_menu_shown(const void* context);
+void m68_map_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+void m68_map_on_message(void* context, const WindowEvent* event);
+int32_t m68_map_hides_pointer(const void* context);
 void m68_map_clamp_origin(M68MapModule* module, int32_t level);
 void m68_map_zoom(M68MapModule* module, int32_t level, int32_t anchored, int32_t host_x, int32_t host_y);
 int32_t m68_map_point_in_view(const M68MapModule* module, int32_t host_x, int32_t host_y);
@@ -143,14 +147,14 @@ int32_t m68_map_capture_around(M68Canvas* dst, M68Canvas* src, uint16_t window, 
 int32_t m68_render_label(M68MapModule* module, const char* text, uint32_t colour, uint32_t background,
                          uint32_t* out, int32_t w, int32_t h, int32_t* width_out);
 // Input (the scene's canvas points, the edition's tag): events written for the game, 0 eaten.
-int32_t m68_map_input(M68MapModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_map_poll_input(M68MapModule* module, InputEvent* out, int32_t capacity);
-int32_t m68_map_wants_input(const M68MapModule* module, const InputEvent* event);
+int32_t m68_map_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_map_poll_input(void* context, InputEvent* out, int32_t capacity);
+int32_t m68_map_wants_input(const void* context, const InputEvent* event);
 // The game window and menu-tracking serial a release or a drag belongs to, 1/0; forgetting the
 // press of a released button.
-int32_t m68_map_press_target(M68MapModule* module, const InputEvent* event, uint16_t* window, int32_t* serial);
-void m68_map_press_clear(M68MapModule* module, const InputEvent* event);
-int32_t m68_map_route_press(M68MapModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_map_press_target(const void* context, const InputEvent* event, uint16_t* window, int32_t* serial);
+void m68_map_press_clear(void* context, const InputEvent* event);
+int32_t m68_map_route_press(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
 
 // The edition's map module, null before its row was initialised.
 M68MapModule* m68_map_module(M68Edition* edition);

@@ -107,7 +107,8 @@ struct Names {
 
 }  // namespace
 
-int32_t m68_map_update(M68MapModule* module, uint64_t now) {
+int32_t m68_map_update(void* context, uint64_t now) {
+  M68MapModule* module = static_cast<M68MapModule*>(context);
   if (module == nullptr) return 0;
   M68MapScene& sc = module->scene;
   M68MapState& st = module->state;

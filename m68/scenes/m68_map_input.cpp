@@ -169,7 +169,8 @@ int32_t button_down(M68MapModule* m, const InputEvent* e, int32_t d, InputEvent*
 
 }  // namespace
 
-int32_t m68_map_wants_input(const M68MapModule* m, const InputEvent* e) {
+int32_t m68_map_wants_input(const void* context, const InputEvent* e) {
+  const M68MapModule* m = static_cast<const M68MapModule*>(context);
   if (m == nullptr || e == nullptr) return 0;
   const M68MapState& s = m->state;
   if ((e->kind == kInputKeyDown || e->kind == kInputKeyUp) && fkey(e) && s.fkey_marks[e->vk - kF1] != 0) return 1;
@@ -179,7 +180,8 @@ int32_t m68_map_wants_input(const M68MapModule* m, const InputEvent* e) {
   return 0;
 }
 
-int32_t m68_map_input(M68MapModule* m, const InputEvent* e, InputEvent* out, int32_t capacity) {
+int32_t m68_map_input(void* context, const InputEvent* e, InputEvent* out, int32_t capacity) {
+  M68MapModule* m = static_cast<M68MapModule*>(context);
   if (m == nullptr || e == nullptr || out == nullptr || capacity < 1 || m->scene.art.edition == nullptr) return 0;
   M68MapState& s = m->state;
   M68MapScene& sc = m->scene;
@@ -260,7 +262,8 @@ int32_t m68_map_input(M68MapModule* m, const InputEvent* e, InputEvent* out, int
   return 0;
 }
 
-int32_t m68_map_poll_input(M68MapModule* m, InputEvent* out, int32_t capacity) {
+int32_t m68_map_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68MapModule* m = static_cast<M68MapModule*>(context);
   if (m == nullptr || out == nullptr || m->scene.art.edition == nullptr) return 0;
   M68MapState& s = m->state;
   if (s.pending_choice == 0) return 0;
@@ -294,7 +297,8 @@ int32_t m68_map_poll_input(M68MapModule* m, InputEvent* out, int32_t capacity) {
   return 0;
 }
 
-int32_t m68_map_press_target(M68MapModule* m, const InputEvent* e, uint16_t* window, int32_t* serial) {
+int32_t m68_map_press_target(const void* context, const InputEvent* e, uint16_t* window, int32_t* serial) {
+  const M68MapModule* m = static_cast<const M68MapModule*>(context);
   if (m == nullptr || e == nullptr || window == nullptr || serial == nullptr) return 0;
   const M68MapState& s = m->state;
   *window = 0, *serial = 0;
@@ -319,13 +323,15 @@ int32_t m68_map_press_target(M68MapModule* m, const InputEvent* e, uint16_t* win
   return 0;
 }
 
-void m68_map_press_clear(M68MapModule* m, const InputEvent* e) {
+void m68_map_press_clear(void* context, const InputEvent* e) {
+  M68MapModule* m = static_cast<M68MapModule*>(context);
   if (m == nullptr || e == nullptr) return;
   if (e->kind == kInputLeftUp) clear_slot(m->state, 0);
   if (e->kind == kInputRightUp) clear_slot(m->state, 1);
 }
 
-int32_t m68_map_route_press(M68MapModule* m, const InputEvent* e, InputEvent* out, int32_t capacity) {
+int32_t m68_map_route_press(void* context, const InputEvent* e, InputEvent* out, int32_t capacity) {
+  M68MapModule* m = static_cast<M68MapModule*>(context);
   if (m == nullptr || e == nullptr || out == nullptr || capacity < 1 || m->scene.art.edition == nullptr) return 0;
   if (outside(m, e) || m68_screen_host.active_kind() != traits(m).kind) return 0;
   W16MenuState state{};

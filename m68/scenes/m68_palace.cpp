@@ -236,7 +236,8 @@ int32_t pal_choice_key(const M68PalaceModule* m, const InputEvent* e, int32_t co
 
 }  // namespace
 
-int32_t m68_palace_module_init(M68PalaceModule* module, const EditionSource* source) {
+int32_t m68_palace_module_init(M68Edition*, void* context, const EditionSource* source) {
+  M68PalaceModule* module = static_cast<M68PalaceModule*>(context);
   if (module == nullptr) return 0;
   std::memset(module, 0, sizeof *module);
   module->edition = m68_edition(m68_source_edition(source));
@@ -248,19 +249,22 @@ int32_t m68_palace_module_init(M68PalaceModule* module, const EditionSource* sou
   return 1;
 }
 
-void m68_palace_module_release(M68PalaceModule* module) {
+void m68_palace_module_release(void* context) {
+  M68PalaceModule* module = static_cast<M68PalaceModule*>(context);
   if (module == nullptr) return;
   m68_palace_release(&module->scene);
   std::memset(module, 0, sizeof *module);
 }
 
-void m68_palace_reset(M68PalaceModule* module) {
+void m68_palace_reset(void* context) {
+  M68PalaceModule* module = static_cast<M68PalaceModule*>(context);
   if (module == nullptr) return;
   std::memset(&module->state, 0, sizeof module->state);
   module->state.chosen_section = -1;
 }
 
-void m68_palace_on_call(M68PalaceModule* module, const CallEvent* e) {
+void m68_palace_on_call(void* context, const CallEvent* e, M68Canvas*) {
+  M68PalaceModule* module = static_cast<M68PalaceModule*>(context);
   if (module == nullptr || e == nullptr || module->edition == nullptr) return;
   M68PalaceState& st = module->state;
   switch (e->hook) {
@@ -294,7 +298,8 @@ void m68_palace_on_call(M68PalaceModule* module, const CallEvent* e) {
   }
 }
 
-void m68_palace_on_message(M68PalaceModule* module, const WindowEvent* e) {
+void m68_palace_on_message(void* context, const WindowEvent* e) {
+  M68PalaceModule* module = static_cast<M68PalaceModule*>(context);
   if (module == nullptr || e == nullptr) return;
   M68PalaceState& st = module->state;
   if (e->kind == kWinEvDialogCreated && e->create.template_id == kPalTemplate && st.opening_view != 0)
@@ -309,19 +314,20 @@ void m68_palace_on_message(M68PalaceModule* module, const WindowEvent* e) {
   if (e->handle == st.announcement_window) st.announcement_drawn = st.announcement_window = 0;
 }
 
-void m68_palace_update(M68PalaceModule* module, uint64_t now) {
-  if (module == nullptr || module->edition == nullptr) return;
+int32_t m68_palace_update(void* context, uint64_t now) {
+  M68PalaceModule* module = static_cast<M68PalaceModule*>(context);
+  if (module == nullptr || module->edition == nullptr) return m68_palace_active(module);
   M68PalaceScene& sc = module->scene;
   M68PalaceState& st = module->state;
-  if (st.shown == 0 || st.ready == 0) return;
+  if (st.shown == 0 || st.ready == 0) return m68_palace_active(module);
   if (st.dissolve_running != 0 && m68_dissolve_step(module->edition, &st.dissolve, &sc.screen, &sc.picture, now) != 0)
     st.dissolve_running = 0;
-  if (st.fade_running == 0 && st.escape_pending == 0) return;
+  if (st.fade_running == 0 && st.escape_pending == 0) return m68_palace_active(module);
   if (!pal_final_view_holds(module)) {
     pal_drop_fade(module);
-    return;
+    return m68_palace_active(module);
   }
-  if (st.fade_running == 0) return;
+  if (st.fade_running == 0) return m68_palace_active(module);
   uint8_t palette[768];
   const auto ticks = static_cast<uint32_t>(m68_ticks_since(module->edition, now, st.fade_start));
   if (m68_fade_out(module->edition, st.fade_palette, ticks, kPalFadeTicksPerLevel, palette) != 0) {
@@ -329,9 +335,11 @@ void m68_palace_update(M68PalaceModule* module, uint64_t now) {
     st.escape_pending = 1;
   }
   m68_canvas_set_palette(&sc.screen, palette);
+  return m68_palace_active(module);
 }
 
-int32_t m68_palace_active(const M68PalaceModule* module) {
+int32_t m68_palace_active(const void* context) {
+  const M68PalaceModule* module = static_cast<const M68PalaceModule*>(context);
   if (module == nullptr) return 0;
   const M68PalaceState& st = module->state;
   if (st.shown == 0 || st.ready == 0 || st.improvement_depth > 1) return 0;
@@ -344,17 +352,20 @@ int32_t m68_palace_active(const M68PalaceModule* module) {
   return st.stage == 0 && st.start_window != 0 && st.start_window == m68_game_reads.active_window() ? 1 : 0;
 }
 
-int32_t m68_palace_hides_pointer(const M68PalaceModule* module) {
+int32_t m68_palace_hides_pointer(const void* context) {
+  const M68PalaceModule* module = static_cast<const M68PalaceModule*>(context);
   if (module == nullptr) return 0;
   const M68PalaceState& st = module->state;
   return st.stage == 0 || (st.stage == 4 && st.improving != 0) ? 1 : 0;
 }
 
-int32_t m68_palace_wants_input(const M68PalaceModule* module, const InputEvent* e) {
+int32_t m68_palace_wants_input(const void* context, const InputEvent* e) {
+  const M68PalaceModule* module = static_cast<const M68PalaceModule*>(context);
   return module != nullptr ? m68_held_input(module->state.held_keys, module->state.held_buttons, e) : 0;
 }
 
-int32_t m68_palace_input(M68PalaceModule* module, const InputEvent* e, InputEvent* out, int32_t capacity) {
+int32_t m68_palace_input(void* context, const InputEvent* e, InputEvent* out, int32_t capacity) {
+  M68PalaceModule* module = static_cast<M68PalaceModule*>(context);
   if (module == nullptr || e == nullptr || module->edition == nullptr) return 0;
   M68PalaceState& st = module->state;
   switch (e->kind) {
@@ -401,7 +412,8 @@ int32_t m68_palace_input(M68PalaceModule* module, const InputEvent* e, InputEven
   return 0;
 }
 
-int32_t m68_palace_poll_input(M68PalaceModule* module, InputEvent* out, int32_t capacity) {
+int32_t m68_palace_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68PalaceModule* module = static_cast<M68PalaceModule*>(context);
   if (module == nullptr || module->edition == nullptr || module->state.escape_pending == 0) return 0;
   if (!pal_final_view_holds(module)) {
     pal_drop_fade(module);
@@ -424,32 +436,24 @@ int32_t m68_palace_key_events(int32_t c, InputEvent* out, int32_t capacity) {
 }
 
 // ---- the palace screen, scene 14
-namespace {
-M68PalaceModule* palace_of(void* context) { return static_cast<M68PalaceModule*>(context); }
-}  // namespace
+M68Canvas* m68_palace_canvas(void* context) {
+  M68PalaceModule* m = static_cast<M68PalaceModule*>(context);
+  return m != nullptr ? &m->scene.screen : nullptr;
+}
 
 // Brought up by the game's OpenPalaceView, RunPalaceImprovement.
 constexpr M68Screen kM68PalaceScreen = {
     .name = "palace screen",
     .state_size = sizeof(M68PalaceModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) {
-      return m68_palace_module_init(palace_of(m), source);
-    },
-    .release = [](void* m) { m68_palace_module_release(palace_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_palace_reset(palace_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) {
-      m68_palace_update(palace_of(m), t);
-      return m68_palace_active(palace_of(m));
-    },
-    .canvas = [](void* m) { return m != nullptr ? &palace_of(m)->scene.screen : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_palace_on_message(palace_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_palace_on_call(palace_of(m), event); },
-    .hides_pointer = [](void* m) { return m68_palace_hides_pointer(palace_of(m)); },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_palace_wants_input(palace_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_palace_input(palace_of(m), event, out, capacity);
-    },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
-      return m68_palace_poll_input(palace_of(m), out, capacity);
-    },
+    .init = m68_palace_module_init,
+    .release = m68_palace_module_release,
+    .reset = m68_palace_reset,
+    .update = m68_palace_update,
+    .canvas = m68_palace_canvas,
+    .on_message = m68_palace_on_message,
+    .on_call = m68_palace_on_call,
+    .hides_pointer = m68_palace_hides_pointer,
+    .wants_input = m68_palace_wants_input,
+    .input = m68_palace_input,
+    .idle_input = m68_palace_poll_input,
 };

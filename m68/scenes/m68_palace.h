@@ -83,18 +83,20 @@ int32_t m68_palace_load_text(M68PalaceScene* scene);
 // space, a final break; its new length, or -1 when it cannot be (capacity counts the bytes).
 int32_t m68_palace_wrap_text(char* text, int32_t length, int32_t capacity);
 
+// The screen's entries (m68/core/m68_core.h), an M68PalaceModule their context.
 // ---- following the game (m68_palace.cpp)
-int32_t m68_palace_module_init(M68PalaceModule* module, const EditionSource* source);
-void m68_palace_module_release(M68PalaceModule* module);
-void m68_palace_reset(M68PalaceModule* module);
-void m68_palace_on_message(M68PalaceModule* module, const WindowEvent* event);
-void m68_palace_on_call(M68PalaceModule* module, const CallEvent* event);
-void m68_palace_update(M68PalaceModule* module, uint64_t now);
-int32_t m68_palace_active(const M68PalaceModule* module);
-int32_t m68_palace_hides_pointer(const M68PalaceModule* module);
-int32_t m68_palace_wants_input(const M68PalaceModule* module, const InputEvent* event);
-int32_t m68_palace_input(M68PalaceModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_palace_poll_input(M68PalaceModule* module, InputEvent* out, int32_t capacity);
+int32_t m68_palace_module_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_palace_module_release(void* context);
+void m68_palace_reset(void* context);
+void m68_palace_on_message(void* context, const WindowEvent* event);
+void m68_palace_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_palace_update(void* context, uint64_t now);
+M68Canvas* m68_palace_canvas(void* context);
+int32_t m68_palace_active(const void* context);
+int32_t m68_palace_hides_pointer(const void* context);
+int32_t m68_palace_wants_input(const void* context, const InputEvent* event);
+int32_t m68_palace_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_palace_poll_input(void* context, InputEvent* out, int32_t capacity);
 // One key press for the game (down, then up): 2, or 0 below a capacity of 2.
 int32_t m68_palace_key_events(int32_t character, InputEvent* out, int32_t capacity);
 

@@ -157,7 +157,8 @@ void prod_letter(M68ProductionModule* m, uint16_t vk) {
 
 }  // namespace
 
-int32_t m68_production_init(M68ProductionModule* module, const EditionSource* source) {
+int32_t m68_production_init(M68Edition*, void* context, const EditionSource* source) {
+  M68ProductionModule* module = static_cast<M68ProductionModule*>(context);
   if (module == nullptr) return 0;
   std::memset(module, 0, sizeof *module);
   module->scene.source = source;
@@ -172,20 +173,23 @@ int32_t m68_production_init(M68ProductionModule* module, const EditionSource* so
   return 1;
 }
 
-void m68_production_release(M68ProductionModule* module) {
+void m68_production_release(void* context) {
+  M68ProductionModule* module = static_cast<M68ProductionModule*>(context);
   if (module == nullptr) return;
   m68_canvas_free(&module->scene.shown);
   m68_canvas_free(&module->scene.backdrop);
   std::memset(module, 0, sizeof *module);
 }
 
-void m68_production_reset(M68ProductionModule* module) {
+void m68_production_reset(void* context) {
+  M68ProductionModule* module = static_cast<M68ProductionModule*>(context);
   if (module == nullptr) return;
   std::memset(&module->state, 0, sizeof module->state);
   prod_clear_schedule(module->state);
 }
 
-void m68_production_on_call(M68ProductionModule* module, const CallEvent* e, M68Canvas* canvas) {
+void m68_production_on_call(void* context, const CallEvent* e, M68Canvas* canvas) {
+  M68ProductionModule* module = static_cast<M68ProductionModule*>(context);
   if (module == nullptr || e == nullptr || module->edition == nullptr) return;
   M68ProductionState& st = module->state;
   if (e->hook == kHookChooseCityProduction) {
@@ -224,7 +228,8 @@ void m68_production_on_call(M68ProductionModule* module, const CallEvent* e, M68
   st.ready = ok != 0 && st.have_backdrop != 0 ? m68_production_build(module) : 0;
 }
 
-void m68_production_on_message(M68ProductionModule* module, const WindowEvent* event) {
+void m68_production_on_message(void* context, const WindowEvent* event) {
+  M68ProductionModule* module = static_cast<M68ProductionModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68ProductionState& st = module->state;
   const uint16_t dialog = static_cast<uint16_t>(st.dialog), list_box = static_cast<uint16_t>(st.list_box);
@@ -320,7 +325,8 @@ int32_t m68_production_visible(const M68ProductionModule* module) {
              : 0;
 }
 
-int32_t m68_production_update(M68ProductionModule* module) {
+int32_t m68_production_update(void* context, uint64_t) {
+  M68ProductionModule* module = static_cast<M68ProductionModule*>(context);
   if (m68_production_visible(module) == 0) return 0;
   M68ProductionScene& sc = module->scene;
   M68MenuList& list = sc.list;
@@ -368,11 +374,13 @@ void m68_production_schedule(M68ProductionModule* module, int32_t action, int32_
   if (more) st.target = 0;
 }
 
-int32_t m68_production_wants_input(const M68ProductionModule* module, const InputEvent* e) {
+int32_t m68_production_wants_input(const void* context, const InputEvent* e) {
+  const M68ProductionModule* module = static_cast<const M68ProductionModule*>(context);
   return module != nullptr ? m68_held_input(module->state.key_held, module->state.buttons_held, e) : 0;
 }
 
-int32_t m68_production_input(M68ProductionModule* module, const InputEvent* e, InputEvent* out, int32_t capacity) {
+int32_t m68_production_input(void* context, const InputEvent* e, InputEvent* out, int32_t capacity) {
+  M68ProductionModule* module = static_cast<M68ProductionModule*>(context);
   (void)out;
   (void)capacity;
   if (module == nullptr || e == nullptr || module->edition == nullptr) return 0;
@@ -474,7 +482,8 @@ int32_t m68_production_click_control(uint16_t control, int32_t is_list_box, Inpu
   return m68_make_click(static_cast<int16_t>(x), static_cast<int16_t>(y), out);
 }
 
-int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, int32_t capacity) {
+int32_t m68_production_poll_input(void* context, InputEvent* out, int32_t capacity) {
+  M68ProductionModule* module = static_cast<M68ProductionModule*>(context);
   if (module == nullptr || out == nullptr || module->edition == nullptr) return 0;
   M68ProductionState& st = module->state;
   if (st.target < 0) return 0;
@@ -521,30 +530,23 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
 }
 
 // ---- the production menu's screen, scene 9
-namespace {
-M68ProductionModule* production_of(void* context) { return static_cast<M68ProductionModule*>(context); }
-}  // namespace
+M68Canvas* m68_production_canvas(void* context) {
+  M68ProductionModule* m = static_cast<M68ProductionModule*>(context);
+  return m != nullptr ? &m->scene.shown : nullptr;
+}
 
 // Brought up by the game's ChooseCityProduction.
 constexpr M68Screen kM68ProductionScreen = {
     .name = "production menu",
     .state_size = sizeof(M68ProductionModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) {
-      return m68_production_init(production_of(m), source);
-    },
-    .release = [](void* m) { m68_production_release(production_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_production_reset(production_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t) { return m68_production_update(production_of(m)); },
-    .canvas = [](void* m) { return m != nullptr ? &production_of(m)->scene.shown : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_production_on_message(production_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas* backdrop) {
-      m68_production_on_call(production_of(m), event, backdrop);
-    },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_production_wants_input(production_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_production_input(production_of(m), event, out, capacity);
-    },
-    .idle_input = [](void* m, InputEvent* out, int32_t capacity) {
-      return m68_production_poll_input(production_of(m), out, capacity);
-    },
+    .init = m68_production_init,
+    .release = m68_production_release,
+    .reset = m68_production_reset,
+    .update = m68_production_update,
+    .canvas = m68_production_canvas,
+    .on_message = m68_production_on_message,
+    .on_call = m68_production_on_call,
+    .wants_input = m68_production_wants_input,
+    .input = m68_production_input,
+    .idle_input = m68_production_poll_input,
 };

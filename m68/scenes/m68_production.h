@@ -49,20 +49,22 @@ struct M68ProductionModule {
   const M68Edition* edition;
 };
 
-int32_t m68_production_init(M68ProductionModule* module, const EditionSource* source);
-void m68_production_release(M68ProductionModule* module);
-void m68_production_reset(M68ProductionModule* module);
-void m68_production_on_call(M68ProductionModule* module, const CallEvent* event, M68Canvas* canvas);
-void m68_production_on_message(M68ProductionModule* module, const WindowEvent* event);
+// The screen's entries (m68/core/m68_core.h), an M68ProductionModule their context.
+int32_t m68_production_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_production_release(void* context);
+void m68_production_reset(void* context);
+void m68_production_on_call(void* context, const CallEvent* event, M68Canvas* canvas);
+void m68_production_on_message(void* context, const WindowEvent* event);
 int32_t m68_production_visible(const M68ProductionModule* module);
-int32_t m68_production_update(M68ProductionModule* module);
+int32_t m68_production_update(void* context, uint64_t now);
+M68Canvas* m68_production_canvas(void* context);
 // The menu from the game's list box and codes, and a page of it laid out: 1, or 0 (not shown).
 int32_t m68_production_build(M68ProductionModule* module);
 int32_t m68_production_layout(M68ProductionModule* module, int32_t page);
 void m68_production_schedule(M68ProductionModule* module, int32_t action, int32_t delayed);
-int32_t m68_production_input(M68ProductionModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
-int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, int32_t capacity);
-int32_t m68_production_wants_input(const M68ProductionModule* module, const InputEvent* event);
+int32_t m68_production_input(void* context, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_production_poll_input(void* context, InputEvent* out, int32_t capacity);
+int32_t m68_production_wants_input(const void* context, const InputEvent* event);
 // A click on a control of the game's dialog (the list box at its client corner + (2, 1)): 3, or 0.
 int32_t m68_production_click_control(uint16_t control, int32_t is_list_box, InputEvent* out, int32_t capacity);
 

@@ -394,7 +394,8 @@ int32_t name_event(M68SavesScene* s, const InputEvent* ev, char* name) {
 M68SavesHost m68_saves_host_default() { return M68SavesHost{host_list_files, host_read_game_file}; }
 M68SavesHost m68_saves_host = m68_saves_host_default();
 
-int32_t m68_saves_init(M68Edition* e, M68SavesScene* s, const EditionSource* source) {
+int32_t m68_saves_init(M68Edition* e, void* context, const EditionSource* source) {
+  M68SavesScene* s = static_cast<M68SavesScene*>(context);
   if (s == nullptr) return 0;
   std::memset(static_cast<void*>(s), 0, sizeof *s);
   s->chosen = s->pressed = -1;
@@ -408,7 +409,8 @@ int32_t m68_saves_init(M68Edition* e, M68SavesScene* s, const EditionSource* sou
   return 1;
 }
 
-void m68_saves_release(M68SavesScene* s) {
+void m68_saves_release(void* context) {
+  M68SavesScene* s = static_cast<M68SavesScene*>(context);
   if (s == nullptr) return;
   m68_canvas_free(&s->canvas);
   host_free(s->file_buffer);
@@ -416,7 +418,8 @@ void m68_saves_release(M68SavesScene* s) {
   std::memset(static_cast<void*>(s), 0, sizeof *s);
 }
 
-void m68_saves_reset(M68SavesScene* s) {
+void m68_saves_reset(void* context) {
+  M68SavesScene* s = static_cast<M68SavesScene*>(context);
   if (s == nullptr) return;
   s->chosen = s->pressed = -1;
   s->replay_mode = s->question = s->buttons = s->active = s->shown = s->mode = s->highlighted = 0;
@@ -424,7 +427,8 @@ void m68_saves_reset(M68SavesScene* s) {
   s->last_name[0] = 0;
 }
 
-void m68_saves_on_call(M68SavesScene* s, const CallEvent* event) {
+void m68_saves_on_call(void* context, const CallEvent* event, M68Canvas*) {
+  M68SavesScene* s = static_cast<M68SavesScene*>(context);
   if (s == nullptr || event == nullptr) return;
   const bool load = m68_call_is(event, kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807) != 0;
   const bool save = m68_call_is(event, kHookShowSaveFileDialog, kRetSaveGameAsDialog017D) != 0;
@@ -529,24 +533,33 @@ void m68_saves_finish(M68SavesScene* s) {
   s->buttons = s->active = 0;
 }
 
-M68Canvas* m68_saves_canvas(M68SavesScene* s) { return s != nullptr && s->shown != 0 ? &s->canvas : nullptr; }
+M68Canvas* m68_saves_canvas(void* context) {
+  M68SavesScene* s = static_cast<M68SavesScene*>(context);
+  return s != nullptr && s->shown != 0 ? &s->canvas : nullptr;
+}
+
+int32_t m68_saves_update(void* context, uint64_t) {
+  const M68SavesScene* s = static_cast<const M68SavesScene*>(context);
+  return s != nullptr ? s->active : 0;
+}
 
 // ---- the save and load menus' screen, scene 19, and the routine table's saved-game slots
 namespace {
-M68SavesScene* saves_of(void* context) { return static_cast<M68SavesScene*>(context); }
-M68SavesScene* saves(M68Edition* e) { return e != nullptr ? saves_of(m68_core(e)->states[kM68SceneSaves]) : nullptr; }
+M68SavesScene* saves(M68Edition* e) {
+  return e != nullptr ? static_cast<M68SavesScene*>(m68_core(e)->states[kM68SceneSaves]) : nullptr;
+}
 }  // namespace
 
 // Brought up by the game's ShowSaveFileDialog, LoadGameFromFileDialog.
 constexpr M68Screen kM68SavesScreen = {
     .name = "save and load menus",
     .state_size = sizeof(M68SavesScene),
-    .init = [](M68Edition* e, void* s, const EditionSource* source) { return m68_saves_init(e, saves_of(s), source); },
-    .release = [](void* s) { m68_saves_release(saves_of(s)); },
-    .reset = [](M68Edition*, void* s) { m68_saves_reset(saves_of(s)); },
-    .update = [](M68Edition*, void* s, uint64_t) { return s != nullptr ? saves_of(s)->active : 0; },
-    .canvas = [](void* s) { return m68_saves_canvas(saves_of(s)); },
-    .on_call = [](void* s, const CallEvent* event, M68Canvas*) { m68_saves_on_call(saves_of(s), event); },
+    .init = m68_saves_init,
+    .release = m68_saves_release,
+    .reset = m68_saves_reset,
+    .update = m68_saves_update,
+    .canvas = m68_saves_canvas,
+    .on_call = m68_saves_on_call,
 };
 
 int32_t m68_saves_state_of(int32_t edition) {

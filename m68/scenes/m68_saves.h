@@ -56,18 +56,20 @@ struct M68SavesHost {
 extern M68SavesHost m68_saves_host;
 M68SavesHost m68_saves_host_default();
 
+// The screen's entries (m68/core/m68_core.h), an M68SavesScene their context.
 // 1, or 0 when the canvas cannot be made (the scene zeroed).
-int32_t m68_saves_init(M68Edition* edition, M68SavesScene* scene, const EditionSource* source);
-void m68_saves_release(M68SavesScene* scene);
-void m68_saves_reset(M68SavesScene* scene);
-void m68_saves_on_call(M68SavesScene* scene, const CallEvent* event);
+int32_t m68_saves_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_saves_release(void* context);
+void m68_saves_reset(void* context);
+void m68_saves_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_saves_update(void* context, uint64_t now);  // 1 while a menu is up
 // 1 when the screen is up, 0 when the host's own dialog is to be used.
 int32_t m68_saves_start(M68SavesScene* scene);
 // 1 with the chosen 8.3 name in name (13 bytes), -1 cancelled or not active, 0 consumed.
 int32_t m68_saves_event(M68SavesScene* scene, const InputEvent* event, char* name);
 int32_t m68_saves_wants_key(M68SavesScene* scene, const InputEvent* event);
 void m68_saves_finish(M68SavesScene* scene);
-M68Canvas* m68_saves_canvas(M68SavesScene* scene);
+M68Canvas* m68_saves_canvas(void* context);
 void m68_saves_draw(M68SavesScene* scene);
 
 // The routine table's saved-game slots, by edition number (m68_install.cpp).

@@ -135,7 +135,8 @@ void name_field(M68Edition* e, M68SetupScene* s, const M68SetupBlock* v, const M
 
 }  // namespace
 
-int32_t m68_setup_init(M68Edition* e, M68SetupScene* s, const EditionSource* source) {
+int32_t m68_setup_init(M68Edition* e, void* context, const EditionSource* source) {
+  M68SetupScene* s = static_cast<M68SetupScene*>(context);
   if (s == nullptr) return 0;
   *s = M68SetupScene{};
   if (source == nullptr) return 0;
@@ -152,13 +153,15 @@ int32_t m68_setup_init(M68Edition* e, M68SetupScene* s, const EditionSource* sou
   return 1;
 }
 
-void m68_setup_release(M68SetupScene* s) {
+void m68_setup_release(void* context) {
+  M68SetupScene* s = static_cast<M68SetupScene*>(context);
   if (s == nullptr) return;
   m68_canvas_free(&s->canvas);
   *s = M68SetupScene{};
 }
 
-int32_t m68_setup_draw(M68Edition* e, M68SetupScene* s, const M68SetupBlock* v) {
+int32_t m68_setup_draw(M68Edition* e, void* context, const M68SetupBlock* v) {
+  M68SetupScene* s = static_cast<M68SetupScene*>(context);
   if (e == nullptr || s == nullptr || s->source == nullptr || v == nullptr) return 0;
   const int32_t step = v->setup_step, d = v->step0_answer, c = v->step1_answer, n = v->step2_answer;
   if (step < 0 || step > 4 || d < -1 || d > 4 || c < 0 || c > 4 || n < 0 || n > 15 || n == 8) return 0;
@@ -195,18 +198,23 @@ int32_t m68_setup_draw(M68Edition* e, M68SetupScene* s, const M68SetupBlock* v) 
 }
 
 // ---- the setup screens, scene 4
-namespace {
-M68SetupScene* setup(void* context) { return static_cast<M68SetupScene*>(context); }
-}  // namespace
+M68Canvas* m68_setup_canvas(void* context) {
+  M68SetupScene* m = static_cast<M68SetupScene*>(context);
+  return m != nullptr ? &m->canvas : nullptr;
+}
+
+M68MenuList* m68_setup_menu_list(void* context) {
+  M68SetupScene* s = static_cast<M68SetupScene*>(context);
+  return s != nullptr && s->list_active != 0 ? &s->menu_list : nullptr;
+}
 
 // Brought up by the game's RunNewGameSetup, MenuZ, RunTextInputDialog.
 constexpr M68Screen kM68SetupScreen = {
     .name = "setup",
     .state_size = sizeof(M68SetupScene),
-    .init = [](M68Edition* e, void* s, const EditionSource* source) { return m68_setup_init(e, setup(s), source); },
-    .release = [](void* s) { m68_setup_release(setup(s)); },
-    .canvas = [](void* s) { return setup(s) != nullptr ? &setup(s)->canvas : nullptr; },
-    .draw = [](M68Edition* e, void* s, const M68SetupBlock* block) { return m68_setup_draw(e, setup(s), block); },
-    .menu_list =
-        [](void* s) { return setup(s) != nullptr && setup(s)->list_active != 0 ? &setup(s)->menu_list : nullptr; },
+    .init = m68_setup_init,
+    .release = m68_setup_release,
+    .canvas = m68_setup_canvas,
+    .draw = m68_setup_draw,
+    .menu_list = m68_setup_menu_list,
 };

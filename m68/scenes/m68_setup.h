@@ -20,12 +20,15 @@ struct M68SetupScene {
   int32_t list_active;  // after a draw of steps 0 to 2: the pointer is hit-tested against the list
 };
 
+// The screen's entries (m68/core/m68_core.h), an M68SetupScene their context.
 // 1, or 0 with the scene zeroed (no source, a missing picture, diffs.pix not 320 x 200, no canvas).
-int32_t m68_setup_init(M68Edition* edition, M68SetupScene* scene, const EditionSource* source);
-void m68_setup_release(M68SetupScene* scene);
+int32_t m68_setup_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_setup_release(void* context);
 // Draws the whole scene for one copy of the setup fields (edit_focused: the caret is shown); 1, or 0
 // for values out of range, a missing font or string, or a text too long.
-int32_t m68_setup_draw(M68Edition* edition, M68SetupScene* scene, const M68SetupBlock* view);
+int32_t m68_setup_draw(M68Edition* edition, void* context, const M68SetupBlock* view);
+M68Canvas* m68_setup_canvas(void* context);
+M68MenuList* m68_setup_menu_list(void* context);  // null while the list is not active
 
 // The screen record the core drives (m68/core/m68_core.h), the module's state its context.
 struct M68Screen;

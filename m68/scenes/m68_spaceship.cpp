@@ -198,7 +198,8 @@ void m68_spaceship_frame_rect(M68Canvas* canvas, int32_t x, int32_t y, int32_t w
   m68_fill(canvas, x + w, y, 1, h + 1, colour);
 }
 
-int32_t m68_spaceship_init(M68SpaceshipModule* module, const EditionSource* source) {
+int32_t m68_spaceship_init(M68Edition*, void* context, const EditionSource* source) {
+  M68SpaceshipModule* module = static_cast<M68SpaceshipModule*>(context);
   if (module == nullptr) return 0;
   M68SpaceshipState& s = module->state;
   std::memset(&s, 0, sizeof s);
@@ -225,14 +226,16 @@ int32_t m68_spaceship_init(M68SpaceshipModule* module, const EditionSource* sour
   return 1;
 }
 
-void m68_spaceship_release(M68SpaceshipModule* module) {
+void m68_spaceship_release(void* context) {
+  M68SpaceshipModule* module = static_cast<M68SpaceshipModule*>(context);
   if (module == nullptr) return;
   m68_canvas_free(&module->state.drawing);
   m68_canvas_free(&module->state.shown);
   std::memset(&module->state, 0, sizeof module->state);
 }
 
-void m68_spaceship_reset(M68SpaceshipModule* module) {
+void m68_spaceship_reset(void* context) {
+  M68SpaceshipModule* module = static_cast<M68SpaceshipModule*>(context);
   if (module != nullptr) std::memset(&module->track, 0, sizeof module->track);
 }
 
@@ -251,7 +254,8 @@ int32_t m68_spaceship_closing(const M68SpaceshipModule* module) {
   return m68_game_reads.window_info(active, &info) != 0 && info.shown != 0 && info.enabled != 0 ? 1 : 0;
 }
 
-void m68_spaceship_on_call(M68SpaceshipModule* module, const CallEvent* event) {
+void m68_spaceship_on_call(void* context, const CallEvent* event, M68Canvas*) {
+  M68SpaceshipModule* module = static_cast<M68SpaceshipModule*>(context);
   if (module == nullptr || event == nullptr || module->state.art.edition == nullptr) return;
   M68SpaceshipTracker& t = module->track;
   M68SpaceshipState& s = module->state;
@@ -313,7 +317,8 @@ void m68_spaceship_on_call(M68SpaceshipModule* module, const CallEvent* event) {
   }
 }
 
-void m68_spaceship_on_message(M68SpaceshipModule* module, const WindowEvent* event) {
+void m68_spaceship_on_message(void* context, const WindowEvent* event) {
+  M68SpaceshipModule* module = static_cast<M68SpaceshipModule*>(context);
   if (module == nullptr || event == nullptr) return;
   M68SpaceshipTracker& t = module->track;
   const uint16_t h = event->handle;
@@ -328,7 +333,8 @@ void m68_spaceship_on_message(M68SpaceshipModule* module, const WindowEvent* eve
   }
 }
 
-int32_t m68_spaceship_update(M68SpaceshipModule* module, uint64_t now) {
+int32_t m68_spaceship_update(void* context, uint64_t now) {
+  M68SpaceshipModule* module = static_cast<M68SpaceshipModule*>(context);
   if (module == nullptr || module->state.art.edition == nullptr) return 0;
   M68SpaceshipTracker& t = module->track;
   M68SpaceshipState& s = module->state;
@@ -374,12 +380,14 @@ int32_t m68_spaceship_update(M68SpaceshipModule* module, uint64_t now) {
   return 1;
 }
 
-int32_t m68_spaceship_wants_input(const M68SpaceshipModule* module, const InputEvent* event) {
+int32_t m68_spaceship_wants_input(const void* context, const InputEvent* event) {
+  const M68SpaceshipModule* module = static_cast<const M68SpaceshipModule*>(context);
   if (module == nullptr || event == nullptr) return 0;
   return m68_report_wants(module->track.keys_down, module->track.buttons, event);
 }
 
-int32_t m68_spaceship_input(M68SpaceshipModule* module, const InputEvent* event, InputEvent* out, int32_t room) {
+int32_t m68_spaceship_input(void* context, const InputEvent* event, InputEvent* out, int32_t room) {
+  M68SpaceshipModule* module = static_cast<M68SpaceshipModule*>(context);
   if (module == nullptr || event == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   M68SpaceshipTracker& t = module->track;
   if (m68_report_release(t.keys_down, &t.buttons, event) != 0) return 0;
@@ -398,25 +406,22 @@ int32_t m68_spaceship_input(M68SpaceshipModule* module, const InputEvent* event,
 }
 
 // ---- the spaceship's screen, scene 13
-namespace {
-M68SpaceshipModule* spaceship_of(void* context) { return static_cast<M68SpaceshipModule*>(context); }
-}  // namespace
+M68Canvas* m68_spaceship_canvas(void* context) {
+  M68SpaceshipModule* m = static_cast<M68SpaceshipModule*>(context);
+  return m != nullptr ? &m->state.shown : nullptr;
+}
 
 // Brought up by the game's OpenSpaceshipScreen.
 constexpr M68Screen kM68SpaceshipScreen = {
     .name = "spaceship screen",
     .state_size = sizeof(M68SpaceshipModule),
-    .init = [](M68Edition*, void* m, const EditionSource* source) {
-      return m68_spaceship_init(spaceship_of(m), source);
-    },
-    .release = [](void* m) { m68_spaceship_release(spaceship_of(m)); },
-    .reset = [](M68Edition*, void* m) { m68_spaceship_reset(spaceship_of(m)); },
-    .update = [](M68Edition*, void* m, uint64_t t) { return m68_spaceship_update(spaceship_of(m), t); },
-    .canvas = [](void* m) { return m != nullptr ? &spaceship_of(m)->state.shown : nullptr; },
-    .on_message = [](void* m, const WindowEvent* event) { m68_spaceship_on_message(spaceship_of(m), event); },
-    .on_call = [](void* m, const CallEvent* event, M68Canvas*) { m68_spaceship_on_call(spaceship_of(m), event); },
-    .wants_input = [](void* m, const InputEvent* event) { return m68_spaceship_wants_input(spaceship_of(m), event); },
-    .input = [](void* m, const InputEvent* event, InputEvent* out, int32_t capacity) {
-      return m68_spaceship_input(spaceship_of(m), event, out, capacity);
-    },
+    .init = m68_spaceship_init,
+    .release = m68_spaceship_release,
+    .reset = m68_spaceship_reset,
+    .update = m68_spaceship_update,
+    .canvas = m68_spaceship_canvas,
+    .on_message = m68_spaceship_on_message,
+    .on_call = m68_spaceship_on_call,
+    .wants_input = m68_spaceship_wants_input,
+    .input = m68_spaceship_input,
 };

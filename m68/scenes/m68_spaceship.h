@@ -44,15 +44,17 @@ struct M68SpaceshipModule {
   M68SpaceshipTracker track;
 };
 
-int32_t m68_spaceship_init(M68SpaceshipModule* module, const EditionSource* source);
-void m68_spaceship_release(M68SpaceshipModule* module);
-void m68_spaceship_reset(M68SpaceshipModule* module);
-void m68_spaceship_on_call(M68SpaceshipModule* module, const CallEvent* event);
-void m68_spaceship_on_message(M68SpaceshipModule* module, const WindowEvent* event);
+// The screen's entries (m68/core/m68_core.h), an M68SpaceshipModule their context.
+int32_t m68_spaceship_init(M68Edition* edition, void* context, const EditionSource* source);
+void m68_spaceship_release(void* context);
+void m68_spaceship_reset(void* context);
+void m68_spaceship_on_call(void* context, const CallEvent* event, M68Canvas* backdrop);
+void m68_spaceship_on_message(void* context, const WindowEvent* event);
 // 1 while scene 13 is to be shown: moves the stars and rebuilds shown, or runs the closing fade.
-int32_t m68_spaceship_update(M68SpaceshipModule* module, uint64_t now);
-int32_t m68_spaceship_wants_input(const M68SpaceshipModule* module, const InputEvent* event);
-int32_t m68_spaceship_input(M68SpaceshipModule* module, const InputEvent* event, InputEvent* out, int32_t room);
+int32_t m68_spaceship_update(void* context, uint64_t now);
+M68Canvas* m68_spaceship_canvas(void* context);
+int32_t m68_spaceship_wants_input(const void* context, const InputEvent* event);
+int32_t m68_spaceship_input(void* context, const InputEvent* event, InputEvent* out, int32_t room);
 // The picture is complete and its window the game's active one.
 int32_t m68_spaceship_shown(const M68SpaceshipModule* module);
 int32_t m68_spaceship_closing(const M68SpaceshipModule* module);

@@ -75,7 +75,7 @@ class AdvisorsTest : public M68EditionTest {
     opened = std::make_unique<M68OpenedSource>(GetParam(), advisors_files(atari()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     adv = static_cast<M68AdvisorsModule*>(host_calloc(sizeof(M68AdvisorsModule)));
-    ASSERT_EQ(m68_advisors_init(adv, opened->source), 1);
+    ASSERT_EQ(m68_advisors_init(edition(), adv, opened->source), 1);
     game.words[gg::g_humanPlayer.base()] = 2;
     game.window(kAdvisorsReport, "DIALOG");
     game.windows[kAdvisorsReport].client_rect = W16Rect{100, 50, 420, 250};
@@ -460,7 +460,7 @@ TEST_P(AdvisorsPageTest, TheResearchBarsLineIsTheLeadAndTheAdvanceOrThePageIsGiv
   m68_advisors_release(adv);
   opened = std::make_unique<M68OpenedSource>(GetParam(), atari() ? m68_trial_atari().all() : m68_trial_amiga().all());
   ASSERT_NE(opened->source, nullptr) << opened->message;
-  ASSERT_EQ(m68_advisors_init(adv, opened->source), 1);
+  ASSERT_EQ(m68_advisors_init(edition(), adv, opened->source), 1);
   bar_line();
   expect_line(std::string(atari() ? "RESEARCH: " : "") + "Adv05");
 }

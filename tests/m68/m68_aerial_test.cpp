@@ -45,7 +45,7 @@ class AerialTest : public M68EditionTest {
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);
     aer = static_cast<M68AerialModule*>(host_calloc(sizeof(M68AerialModule)));
-    ASSERT_EQ(m68_aerial_init(aer, opened->source), 1);
+    ASSERT_EQ(m68_aerial_init(edition(), aer, opened->source), 1);
     game.window(kAerWindow, "DIALOG");
     game.windows[kAerWindow].client_rect = W16Rect{40, 30, 680, 430};
     game.regions[kAerWindow] = W16Rect{40, 30, 680, 430};
@@ -89,7 +89,7 @@ class AerialTest : public M68EditionTest {
     for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
     CallEvent e{};
     e.hook = hook, e.phase = phase, e.return_address = ret, e.args = kAerArgs, e.virtual_us = us;
-    m68_aerial_on_call(aer, &e);
+    m68_aerial_on_call(aer, &e, nullptr);
   }
   void caption(uint32_t ret, const std::string& text) {
     game.string(kAerText, text);

@@ -109,12 +109,12 @@ class M68BirthTest : public M68EditionTest {
   void at(int32_t position, FarPtr player = kBirthPlayer) { put_bytes(player + 22, le32(static_cast<uint32_t>(position))); }
   void start() {
     const CallEvent e = m68_call(kHookSeekSequence, 1, kM68RetRunIntroAndTitleMenu01AA);
-    m68_birth_on_call(&scene, &e);
+    m68_birth_on_call(&scene, &e, nullptr);
   }
   // Moves the movie and lets the scene follow it.
   int32_t follow(int32_t position) {
     at(position + 1);
-    return m68_birth_update(&scene);
+    return m68_birth_update(&scene, 0);
   }
   uint8_t pixel(int32_t x, int32_t y) const { return scene.canvas.pixels[y * 320 + x]; }
   // Pixels of the line's band in colour 11 where the picture shown has another colour.
@@ -147,7 +147,7 @@ TEST_P(M68BirthTest, TheSyntheticStoryIsItsEightGroups) {
   EXPECT_EQ(scene.line_groups[44], 8);
   EXPECT_EQ(std::string(scene.lines[1], static_cast<size_t>(scene.line_lengths[1])), "story.txt line 1");
   EXPECT_EQ(scene.finished, 1);
-  EXPECT_EQ(m68_birth_update(&scene), 0);
+  EXPECT_EQ(m68_birth_update(&scene, 0), 0);
 }
 
 TEST_P(M68BirthTest, StoryFilesOfAnotherShapeAreRefused) {
@@ -220,7 +220,7 @@ TEST_P(M68BirthTest, ScriptsOfAnotherShapeAreRefused) {
     start();
     EXPECT_EQ(scene.script_valid, k.accepted) << k.what;
     EXPECT_EQ(scene.finished, 1 - k.accepted) << k.what;
-    EXPECT_EQ(m68_birth_update(&scene), k.accepted) << k.what;
+    EXPECT_EQ(m68_birth_update(&scene, 0), k.accepted) << k.what;
   }
 }
 
@@ -229,7 +229,7 @@ TEST_P(M68BirthTest, BlackBeforeTheFirstPictureThenTheFades) {
   movie(birth_script());
   start();
   EXPECT_EQ(scene.position, 999);
-  ASSERT_EQ(m68_birth_update(&scene), 1);
+  ASSERT_EQ(m68_birth_update(&scene, 0), 1);
   for (int32_t i = 0; i < 64000; ++i) ASSERT_EQ(scene.canvas.pixels[i], 0);
   if (atari()) {
     // every canvas of the Atari ST takes the one published palette: no fade shows
@@ -285,7 +285,7 @@ TEST_P(M68BirthTest, ASkipHoldsThePictureAndTheEndStopsFollowing) {
   start();
   ASSERT_EQ(follow(3500), 1);
   const CallEvent skip = m68_call(kHookSetGameCursor, 1, kM68RetBirthMovieCallback094E);
-  m68_birth_on_call(&scene, &skip);
+  m68_birth_on_call(&scene, &skip, nullptr);
   EXPECT_EQ(follow(5500), 1);
   EXPECT_EQ(scene.drawn_position, 3500);
   // The movie's end: finished while the player lives, then nothing once it is destroyed.
@@ -295,13 +295,13 @@ TEST_P(M68BirthTest, ASkipHoldsThePictureAndTheEndStopsFollowing) {
   EXPECT_EQ(follow(8901), 1);
   EXPECT_EQ(scene.finished, 1);
   const CallEvent end = m68_call(kHookDestroySequencePlayer, 1, kM68RetRunIntroAndTitleMenu01E8);
-  m68_birth_on_call(&scene, &end);
-  EXPECT_EQ(m68_birth_update(&scene), 0);
+  m68_birth_on_call(&scene, &end, nullptr);
+  EXPECT_EQ(m68_birth_update(&scene, 0), 0);
   EXPECT_EQ(scene.player, 0u);
   // A position that can no longer be read stops following.
   start();
   game.bytes.erase(kBirthPlayer + 25);
-  EXPECT_EQ(m68_birth_update(&scene), 0);
+  EXPECT_EQ(m68_birth_update(&scene, 0), 0);
   EXPECT_EQ(scene.finished, 1);
 }
 
@@ -311,15 +311,15 @@ TEST_P(M68BirthTest, TheDriversStepsNeverMoveBack) {
   start();
   driver = 1;
   dos = DosBirthState{kBsDosText, 10, 0, 0, 0};
-  ASSERT_EQ(m68_birth_update(&scene), 1);
+  ASSERT_EQ(m68_birth_update(&scene, 0), 1);
   const int32_t tenth = scene.timing[kBsCaptionStartAt + 10];
   EXPECT_EQ(scene.position, tenth);
   EXPECT_GT(line_pixels(), 0);
   dos = DosBirthState{kBsDosText, 3, 0, 0, 0};  // an earlier line: the position stays
-  ASSERT_EQ(m68_birth_update(&scene), 1);
+  ASSERT_EQ(m68_birth_update(&scene, 0), 1);
   EXPECT_EQ(scene.position, tenth);
   dos = DosBirthState{kBsDosFadeIn, 5, 100, 40, 120};  // half the fade-in of picture 5
-  ASSERT_EQ(m68_birth_update(&scene), 1);
+  ASSERT_EQ(m68_birth_update(&scene, 0), 1);
   EXPECT_EQ(scene.position, birth_swap(5) + 50);
 }
 

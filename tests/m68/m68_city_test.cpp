@@ -54,7 +54,7 @@ class CityTest : public M68EditionTest {
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);  // as the presentation's init does
     city = static_cast<M68CityModule*>(host_calloc(sizeof(M68CityModule)));
-    ASSERT_EQ(m68_city_init(city, opened->source), 1);
+    ASSERT_EQ(m68_city_init(edition(), city, opened->source), 1);
     zoom.install_world();
     zoom.snapshot.human_player = kCityOwner;
     zoom.snapshot.unit_types = types.data();
@@ -147,7 +147,7 @@ class CityTest : public M68EditionTest {
     for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
     CallEvent e{};
     e.hook = hook, e.phase = phase, e.return_address = ret, e.virtual_us = us;
-    m68_city_on_call(city, &e);
+    m68_city_on_call(city, &e, nullptr);
   }
   void yields(int32_t square, int16_t food, int16_t shields, int16_t trade, int32_t kinds = 3) {
     call(22, 1, 0x10300000, {0, static_cast<uint16_t>(square), 1});

@@ -62,7 +62,7 @@ class CommonTest : public M68EditionTest {
     opened = std::make_unique<M68OpenedSource>(GetParam(), std::move(files));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (m != nullptr) m68_dialogs_release(m);
-    ASSERT_EQ(m68_dialogs_init(m, opened->source), 1);
+    ASSERT_EQ(m68_dialogs_init(edition(), m, opened->source), 1);
   }
   void SetUp() override {
     common_kind = atari() ? 3 : 2;
@@ -149,7 +149,7 @@ TEST_P(CommonTest, TheResearchChoiceScriptedThroughTheGamesCalls) {
   ASSERT_EQ(t().kind, kM68DialogsResearch);
   ASSERT_EQ(t().list_built, 1);
   ASSERT_EQ(t().ready, 1);
-  ASSERT_EQ(m68_dialogs_update(m), 1);
+  ASSERT_EQ(m68_dialogs_update(m, 0), 1);
   const M68MenuList& l = m->state.choices;
   EXPECT_EQ(l.item_count, 3);
   EXPECT_EQ(std::string(l.text + l.lines[3].start, l.lines[3].length), " Adv3");
@@ -179,7 +179,7 @@ TEST_P(CommonTest, TheResearchChoiceScriptedThroughTheGamesCalls) {
   call(kHookMenuZ, 2, 0);
   call(kHookShowTextDialog, 2, 0);
   EXPECT_EQ(t().kind, kM68DialogsNone);
-  EXPECT_EQ(m68_dialogs_update(m), 0);
+  EXPECT_EQ(m68_dialogs_update(m, 0), 0);
   InputEvent release = ev(kInputKeyUp, 13);
   EXPECT_EQ(m68_dialogs_wants_input(m, &release), 1);
   in(release);
@@ -367,12 +367,12 @@ TEST_P(CommonTest, GoldensOfTheFourBoxes) {
     open_dialog(c.site, c.text, behind.get());
     poll_keys(0);
     m->track.highlight = 1;
-    ASSERT_EQ(m68_dialogs_update(m), 1) << c.golden;
+    ASSERT_EQ(m68_dialogs_update(m, 0), 1) << c.golden;
     m68_expect_golden(m68_canvas_surface(&m->state.canvas), golden(c.golden));
   }
   m68_dialogs_reset(m);
   research({3, 7, 12});
-  ASSERT_EQ(m68_dialogs_update(m), 1);
+  ASSERT_EQ(m68_dialogs_update(m, 0), 1);
   m68_expect_golden(m68_canvas_surface(&m->state.canvas), golden("common_research"));
 }
 
@@ -386,7 +386,7 @@ TEST_P(CommonTest, WithoutItsWordsTheEditionLeavesTheQuestionToTheGame) {
   EXPECT_EQ(t().kind, kM68DialogsSale);
   EXPECT_EQ(t().list_built, 0);
   poll_keys(0);
-  EXPECT_EQ(m68_dialogs_update(m), 0);
+  EXPECT_EQ(m68_dialogs_update(m, 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, CommonTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),

@@ -38,8 +38,8 @@ struct M68RecordingRow {
     return r().fail_init == S ? 0 : 1;
   }
   static void release(void*) { r().note("release", S); }
-  static void reset(M68Edition*, void*) { r().note("reset", S); }
-  static int32_t update(M68Edition*, void*, uint64_t t) {
+  static void reset(void*) { r().note("reset", S); }
+  static int32_t update(void*, uint64_t t) {
     if (r().log_updates != 0) r().note("update", S);
     r().times[S] = t;
     return r().active[S];
@@ -54,15 +54,15 @@ struct M68RecordingRow {
     r().times[S] = e->virtual_us;
     r().backdrops[S] = backdrop;
   }
-  static int32_t hides_pointer(void*) { return r().hides[S]; }
-  static int32_t finished(void*) { return r().finished[S]; }
-  static void draw_title(M68Edition*, void*) {}
+  static int32_t hides_pointer(const void*) { return r().hides[S]; }
+  static int32_t finished(const void*) { return r().finished[S]; }
+  static void draw_title(void*) {}
   static int32_t draw(M68Edition*, void*, const M68SetupBlock*) { return r().setup_ok; }
-  static int32_t card_shown(void*) { return r().card; }
-  static int32_t box_open(void*) { return r().box; }
-  static int32_t list_open(void*) { return r().list; }
+  static int32_t card_shown(const void*) { return r().card; }
+  static int32_t box_open(const void*) { return r().box; }
+  static int32_t list_open(const void*) { return r().list; }
   static void forget_view(void*) { r().note("forget", S); }
-  static int32_t menu_shown(void*) { return r().map_menu; }
+  static int32_t menu_shown(const void*) { return r().map_menu; }
   static void frame_fields(void*, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
     if (r().log_updates != 0) r().note("fields", S);
     r().shown_window = shown_window;

@@ -83,7 +83,7 @@ struct M68StatefulRow {
     return M68CoreRecorder::get().fail_init == S ? 0 : 1;
   }
   static void release(void* state) { M68CoreRecorder::get().note("release", static_cast<int32_t*>(state)[0]); }
-  static void reset(M68Edition*, void* state) {
+  static void reset(void* state) {
     M68CoreRecorder::get().note("reset", state != nullptr ? static_cast<int32_t*>(state)[0] : -1);
   }
 };

@@ -101,7 +101,7 @@ class DiplomacyTest : public M68EditionTest {
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) published = std::make_unique<M68PublishedPalette>(edition(), m68_st_source_palette(opened->source));
     m = static_cast<M68DiplomacyModule*>(host_calloc(sizeof(M68DiplomacyModule)));
-    ASSERT_EQ(m68_diplomacy_init(m, opened->source), 1);
+    ASSERT_EQ(m68_diplomacy_init(edition(), m, opened->source), 1);
     m68_diplomacy_reset(m);
     m68_canvas_create(edition(), map.get(), 320, 200);
     m68_canvas_set_palette(map.get(), m68_test_palette().data());

@@ -139,7 +139,7 @@ class EndingsTest : public M68EditionTest {
     if (atari()) m68_st_publish_palette(edition(), opened->source);
     en = static_cast<M68EndingsModule*>(host_calloc(sizeof(M68EndingsModule)));
     en->edition = edition();
-    ASSERT_EQ(m68_endings_init(en, opened->source), 1);
+    ASSERT_EQ(m68_endings_init(edition(), en, opened->source), 1);
     game.window(kEnTestMap, "MAP");
     game.window(kEnTestWindow, "DIALOG");
     game.active = kEnTestWindow;
@@ -195,7 +195,7 @@ class EndingsTest : public M68EditionTest {
   }
   M68Canvas* update(uint64_t us) {
     en_test_now = us;
-    return m68_endings_update(en, us);
+    return m68_endings_update(en, us) != 0 ? m68_endings_canvas(en) : nullptr;
   }
   uint8_t tag() const { return atari() ? 6 : 5; }
   int32_t in(uint16_t kind, uint16_t vk = 0, int32_t capacity = 8) {

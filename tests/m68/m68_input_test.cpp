@@ -20,7 +20,7 @@ struct M68InputRec {
   int32_t wants[kM68SceneCount] = {};
   std::vector<InputEvent> seen[kM68SceneCount];
   M68MenuList* setup_list = nullptr;
-  uint32_t serials[kM68SceneCount] = {};  // the menu serial each scene's press is for (window 0x200)
+  int32_t serials[kM68SceneCount] = {};  // the menu serial each scene's press is for (window 0x200)
   std::vector<std::string> shared;        // the shared-press entries called, in order
   static M68InputRec& get() {
     static M68InputRec r;
@@ -31,14 +31,14 @@ struct M68InputRec {
 // Every input entry passes the event on as itself, so a test sees where it went.
 template <int32_t S>
 struct M68InputRow {
-  static int32_t wants(void*, const InputEvent*) { return M68InputRec::get().wants[S]; }
+  static int32_t wants(const void*, const InputEvent*) { return M68InputRec::get().wants[S]; }
   static int32_t input(void*, const InputEvent* ev, InputEvent* out, int32_t) {
     M68InputRec::get().seen[S].push_back(*ev);
     out[0] = *ev;
     return 1;
   }
   // Like the scenes' own, a claim only for a release or a drag.
-  static int32_t press_target(void*, const InputEvent* ev, uint16_t* window, uint32_t* serial) {
+  static int32_t press_target(const void*, const InputEvent* ev, uint16_t* window, int32_t* serial) {
     if (ev->kind != kInputLeftUp && ev->kind != kInputRightUp && ev->kind != kInputMouseMove) return 0;
     *window = 0x200;
     *serial = M68InputRec::get().serials[S];

@@ -59,7 +59,7 @@ class M68IntroTest : public M68EditionTest {
 
 TEST_P(M68IntroTest, TheFirstTickShowsPictureZerosLeftColumnAtTheRightEdge) {
   open();
-  m68_intro_update(edition(), &scene, 0);
+  m68_intro_update(&scene, 0);
   EXPECT_EQ(scene.last_position, 1);
   EXPECT_EQ(scene.line_index, 0);
   const M68Picture* p0 = picture("birth0.pix");
@@ -73,33 +73,33 @@ TEST_P(M68IntroTest, TheFirstTickShowsPictureZerosLeftColumnAtTheRightEdge) {
 TEST_P(M68IntroTest, CreditLinesComeAndGoByScrollPosition) {
   credits(numbered(30));
   open();
-  m68_intro_update(edition(), &scene, 46);
+  m68_intro_update(&scene, 46);
   EXPECT_EQ(scene.last_position, 9);
   EXPECT_EQ(line(), "");
-  m68_intro_update(edition(), &scene, 47);
+  m68_intro_update(&scene, 47);
   EXPECT_EQ(scene.last_position, 10);
   EXPECT_EQ(line(), "C10");
-  m68_intro_update(edition(), &scene, 256);
+  m68_intro_update(&scene, 256);
   EXPECT_EQ(line(), "C10");
-  m68_intro_update(edition(), &scene, 257);
+  m68_intro_update(&scene, 257);
   EXPECT_EQ(scene.last_position, 50);
   EXPECT_EQ(line(), "");
   // A jump runs every step in between: the line of position 610 (the 24th), then 630's blank.
-  m68_intro_update(edition(), &scene, 100);
-  m68_intro_update(edition(), &scene, 3250);
+  m68_intro_update(&scene, 100);
+  m68_intro_update(&scene, 3250);
   EXPECT_EQ(scene.last_position, 620);
   EXPECT_EQ(scene.line_index, 24);
   EXPECT_EQ(line(), "C33");
-  m68_intro_update(edition(), &scene, 3301);
+  m68_intro_update(&scene, 3301);
   EXPECT_EQ(line(), "C33");
-  m68_intro_update(edition(), &scene, 3302);
+  m68_intro_update(&scene, 3302);
   EXPECT_EQ(line(), "");
 }
 
 TEST_P(M68IntroTest, TheLineIsCentredInTheBandInThreeColours) {
   credits(numbered(3));
   open();
-  m68_intro_update(edition(), &scene, 47);
+  m68_intro_update(&scene, 47);
   const M68Font* font = m68_source_font(source, 5);
   const int32_t x = 160 - m68_text_width(edition(), font, "C10", 3) / 2;
   std::vector<int32_t> inked;
@@ -114,20 +114,20 @@ TEST_P(M68IntroTest, TheLineIsCentredInTheBandInThreeColours) {
 
 TEST_P(M68IntroTest, TheTitleBandIsRevealedThenTheScreenDissolvesToIt) {
   open();
-  m68_intro_update(edition(), &scene, 3462);
+  m68_intro_update(&scene, 3462);
   EXPECT_EQ(scene.band_columns, 0);
-  m68_intro_update(edition(), &scene, 3463);
+  m68_intro_update(&scene, 3463);
   EXPECT_EQ(scene.band_columns, 1);
-  m68_intro_update(edition(), &scene, 3600);
+  m68_intro_update(&scene, 3600);
   EXPECT_EQ(scene.band_columns, 80);
   for (int32_t x : {0, 3, 160, 319}) {
     if (logo_band(x, 100) != 0) EXPECT_EQ(at(x, 100), logo_band(x, 100)) << x;
   }
-  m68_intro_update(edition(), &scene, 4043);
+  m68_intro_update(&scene, 4043);
   EXPECT_EQ(scene.dissolve_started, 1);
   EXPECT_EQ(scene.dissolve.start_us, 80860000u);
   EXPECT_EQ(scene.finished, 0);
-  m68_intro_update(edition(), &scene, UINT64_MAX);
+  m68_intro_update(&scene, UINT64_MAX);
   EXPECT_EQ(scene.finished, 1);
   EXPECT_EQ(scene.dissolve_started, 0);
   for (int32_t y = 0; y < 200; ++y)
@@ -140,7 +140,7 @@ TEST_P(M68IntroTest, TheTitleBandIsRevealedThenTheScreenDissolvesToIt) {
 TEST_P(M68IntroTest, AFirstCallPastTheDissolveFinishesTheScroll) {
   credits(numbered(30));
   open();
-  m68_intro_update(edition(), &scene, 5000);
+  m68_intro_update(&scene, 5000);
   EXPECT_EQ(scene.last_position, 639);
   EXPECT_EQ(scene.line_index, 24);
   EXPECT_EQ(scene.band_columns, 80);
@@ -149,15 +149,15 @@ TEST_P(M68IntroTest, AFirstCallPastTheDissolveFinishesTheScroll) {
 
 TEST_P(M68IntroTest, AfterTheTitleIsDrawnNothingChanges) {
   open();
-  m68_intro_update(edition(), &scene, 500);
-  m68_intro_draw_title(edition(), &scene);
+  m68_intro_update(&scene, 500);
+  m68_intro_draw_title(&scene);
   EXPECT_EQ(scene.finished, 1);
   const std::vector<uint8_t> shown(scene.screen.pixels, scene.screen.pixels + 320 * 200);
-  m68_intro_update(edition(), &scene, 4100);
-  m68_intro_draw_title(edition(), &scene);
+  m68_intro_update(&scene, 4100);
+  m68_intro_draw_title(&scene);
   EXPECT_EQ(std::vector<uint8_t>(scene.screen.pixels, scene.screen.pixels + 320 * 200), shown);
   EXPECT_EQ(scene.last_position, 96);
-  m68_intro_reset(edition(), &scene);
+  m68_intro_reset(&scene);
   EXPECT_EQ(scene.finished, 0);
   EXPECT_EQ(scene.last_position, -1);
   EXPECT_EQ(at(160, 100), 0);
@@ -167,7 +167,7 @@ TEST_P(M68IntroTest, WithoutASourceTheSceneShowsNothing) {
   M68IntroScene none{};
   EXPECT_EQ(m68_intro_init(edition(), &none, nullptr), 1);
   EXPECT_EQ(none.screen.pixels, nullptr);
-  m68_intro_update(edition(), &none, 10);
+  m68_intro_update(&none, 10);
   EXPECT_EQ(none.last_position, 0);
 }
 
@@ -203,9 +203,9 @@ TEST_P(M68IntroTest, TheAtariStPassesBlankLinesAndAFirstLineFeedShowsNone) {
 TEST_P(M68IntroTest, GoldenIntroAndTitle) {
   credits(numbered(30));
   open();
-  m68_intro_update(edition(), &scene, 1000);
+  m68_intro_update(&scene, 1000);
   m68_expect_golden(m68_canvas_surface(&scene.screen), std::string("m68_intro") + (atari() ? "_atarist.png" : "_amiga.png"));
-  m68_intro_draw_title(edition(), &scene);
+  m68_intro_draw_title(&scene);
   M68MenuList list{};
   const char* text = "TITLE\n NEW GAME\n LOAD A GAME\n EARTH\n";
   ASSERT_EQ(m68_title_init(edition(), &list, m68_source_font(source, 1), text, static_cast<int32_t>(strlen(text)), 100, 140), 1);

@@ -73,7 +73,7 @@ class LexiconTest : public M68EditionTest {
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);  // as the presentation's init does
     lex = static_cast<M68LexiconModule*>(host_calloc(sizeof(M68LexiconModule)));
-    ASSERT_EQ(m68_lexicon_init(lex, opened->source), 1);
+    ASSERT_EQ(m68_lexicon_init(edition(), lex, opened->source), 1);
     game.words[gg::g_humanPlayer.base()] = 2;
     game.words[gg::g_gameOptions.base()] = 0x40;
     for (uint32_t a = 0; a < 72; ++a) game.bytes[gg::g_advanceSource.base() + 72 * 2 + a] = 0;
@@ -204,7 +204,7 @@ TEST(M68LexiconSourceTest, AMissingStringOrAConceptPastTheBlockFailsTheInit) {
   auto init_of = [](M68AmigaEdition& e) {
     M68OpenedSource opened(kM68EditionAmiga, e.all());
     M68LexiconModule* m = static_cast<M68LexiconModule*>(host_calloc(sizeof(M68LexiconModule)));
-    const int32_t r = m68_lexicon_init(m, opened.source);
+    const int32_t r = m68_lexicon_init(nullptr, m, opened.source);
     m68_lexicon_release(m);
     host_free(m);
     return r;

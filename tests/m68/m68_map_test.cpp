@@ -99,7 +99,7 @@ class MapSceneTest : public M68EditionTest {
     opened = std::make_unique<M68OpenedSource>(GetParam(), atari() ? lines(st) : lines(amiga));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     map = static_cast<M68MapModule*>(host_calloc(sizeof(M68MapModule)));
-    ASSERT_EQ(m68_map_init(map, opened->source), 1);
+    ASSERT_EQ(m68_map_init(edition(), map, opened->source), 1);
     zoom.install_world();
     zoom.snapshot.human_player = 1;
     zoom.snapshot.viewer_mask = 2;
@@ -139,7 +139,7 @@ class MapSceneTest : public M68EditionTest {
     for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
     CallEvent e{};
     e.hook = hook, e.phase = phase, e.return_address = ret, e.virtual_us = us;
-    m68_map_on_call(map, &e);
+    m68_map_on_call(map, &e, nullptr);
   }
   void text_event(const std::string& text) {
     const FarPtr at = vm_far(0x1500, 0x100);

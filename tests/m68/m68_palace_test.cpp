@@ -65,7 +65,7 @@ class PalaceTest : public M68EditionTest {
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);
     pal = static_cast<M68PalaceModule*>(host_calloc(sizeof(M68PalaceModule)));
-    ASSERT_EQ(m68_palace_module_init(pal, opened->source), 1);
+    ASSERT_EQ(m68_palace_module_init(edition(), pal, opened->source), 1);
     game.window(kPalTestStart, "MAP");
     game.window(kPalTestPalace, "DIALOG");
     game.window(kPalTestAnnouncement, "DIALOG");
@@ -116,7 +116,7 @@ class PalaceTest : public M68EditionTest {
     for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
     CallEvent e{};
     e.hook = hook, e.phase = phase, e.return_address = ret, e.args = kPalTestArgs;
-    m68_palace_on_call(pal, &e);
+    m68_palace_on_call(pal, &e, nullptr);
   }
   void message(uint16_t kind, uint16_t handle, uint16_t template_id = 0) {
     WindowEvent e = m68_dialog_created(handle, template_id);

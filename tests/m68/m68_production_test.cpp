@@ -62,7 +62,7 @@ class ProductionTest : public M68EditionTest {
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);
     prod = static_cast<M68ProductionModule*>(host_calloc(sizeof(M68ProductionModule)));
-    ASSERT_EQ(m68_production_init(prod, opened->source), 1);
+    ASSERT_EQ(m68_production_init(edition(), prod, opened->source), 1);
     game.window(kProdDialog, "DIALOG");
     game.window(kProdList, "LISTBOX", kProdDialog, 104);
     game.window(kProdOk, "BUTTON", kProdDialog, 101);
@@ -159,7 +159,7 @@ TEST_P(ProductionTest, TheMenuInTheEditionsNamesAndItsPages) {
   EXPECT_EQ(line(0), " Unit0 (4 turns)");
   EXPECT_EQ(line(10), " Works1 (4 turns)");
   EXPECT_EQ(sc().list.font, m68_source_font(opened->source, 2)) << "29 choices: font 2";
-  EXPECT_EQ(m68_production_update(prod), 1);
+  EXPECT_EQ(m68_production_update(prod, 0), 1);
 
   // 30 or more: the units with a more line, then pages of 28, back to the units after the last.
   call(144, 2, 0, {});
@@ -256,7 +256,7 @@ TEST_P(ProductionTest, ACutHeadingStaysWithinItsBytes) {
   M68OpenedSource other(GetParam(), m68_edition_with_strings(atari(), strings));
   ASSERT_NE(other.source, nullptr);
   m68_production_release(prod);
-  ASSERT_EQ(m68_production_init(prod, other.source), 1);
+  ASSERT_EQ(m68_production_init(edition(), prod, other.source), 1);
   city_name(std::string(28, '\x85'));
   choices(3, 3);
   open();
@@ -381,11 +381,11 @@ TEST_P(ProductionTest, Goldens) {
   open();
   ASSERT_EQ(st().ready, 1);
   st().highlight = 3;
-  ASSERT_EQ(m68_production_update(prod), 1);
+  ASSERT_EQ(m68_production_update(prod, 0), 1);
   m68_expect_golden(m68_canvas_surface(&sc().shown), "m68_production_units_" + edition_tag() + ".png");
   st().page = 2;
   ASSERT_EQ(m68_production_layout(prod, 2), 1);
-  ASSERT_EQ(m68_production_update(prod), 1);
+  ASSERT_EQ(m68_production_update(prod, 0), 1);
   m68_expect_golden(m68_canvas_surface(&sc().shown), "m68_production_works_" + edition_tag() + ".png");
 }
 

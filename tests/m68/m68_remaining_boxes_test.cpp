@@ -76,7 +76,7 @@ TEST_P(RemainingBoxTest, TheChildTableDecidesWhetherTheDialogIsReplicated) {
     game.children[kRemDialog].clear();
     dialog(200, "Caption");
     c.add(this);
-    EXPECT_EQ(m68_replica_update(rem), c.shown) << c.what;
+    EXPECT_EQ(m68_replica_update(rem, 0), c.shown) << c.what;
     message(m68_window_event(kWinEvDestroyed, kRemDialog));
     game.window(kRemDialog, "DIALOG");
     game.active = kRemDialog;
@@ -91,10 +91,10 @@ TEST_P(RemainingBoxTest, AnEmptyRandomUserIsSkippedOnlyOnTheNoteTemplate) {
     slot->text_state = 1;
     child(0x452, "RandomUser", 102, "", 0x50000000u);
     button(0x453, 1, "OK");
-    EXPECT_EQ(m68_replica_update(rem), tpl == 135 ? 1 : 0) << tpl;
+    EXPECT_EQ(m68_replica_update(rem, 0), tpl == 135 ? 1 : 0) << tpl;
     // Another style is not skipped.
     game.windows[0x452].style = 0x50000001u;
-    EXPECT_EQ(m68_replica_update(rem), 0) << tpl;
+    EXPECT_EQ(m68_replica_update(rem, 0), 0) << tpl;
     message(m68_window_event(kWinEvDestroyed, kRemDialog));
     game.window(kRemDialog, "DIALOG");
   }
@@ -106,7 +106,7 @@ TEST_P(RemainingBoxTest, ButtonsInIdOrderAndSevenPageAsSixAndOne) {
   const uint16_t ids[7] = {7, 3, 5, 1, 6, 2, 4};
   for (int32_t i = 0; i < 7; ++i)
     button(static_cast<uint16_t>(0x461 + i), ids[i], ("B" + std::to_string(ids[i])).c_str());
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   std::vector<const M68ReplicaHit*> buttons = hits_of(kM68HitButton);
   ASSERT_EQ(buttons.size(), 6u);
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(buttons[i]->value, i + 1);
@@ -119,7 +119,7 @@ TEST_P(RemainingBoxTest, ButtonsInIdOrderAndSevenPageAsSixAndOne) {
   EXPECT_GE(more[0]->x + 78 - box_x, 164);  // "Actions >" sits at x + width - 78
   m68_replica_press_hit(rem, index_of(more[0]));
   EXPECT_EQ(m68_replica_find_window(rem, kRemDialog)->action_page, 1);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   buttons = hits_of(kM68HitButton);
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_EQ(buttons[0]->value, 7);
@@ -129,7 +129,7 @@ TEST_P(RemainingBoxTest, ButtonsInIdOrderAndSevenPageAsSixAndOne) {
   EXPECT_TRUE(hits_of(kM68HitMore).empty());
   // A page past the last button shows the first again.
   m68_replica_find_window(rem, kRemDialog)->action_page = 5;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(hits_of(kM68HitButton).size(), 6u);
   EXPECT_EQ(m68_replica_find_window(rem, kRemDialog)->action_page, 0);
 }
@@ -140,7 +140,7 @@ TEST_P(RemainingBoxTest, AListBoxShowsItsRowsAndStaticTextsAloneOneWholeBoxHit) 
   child(kBoxList, "LISTBOX", 300);
   game.lists[kBoxList] = {"Rome", "Athens", "Sparta"};
   game.list_selections[kBoxList] = 1;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   const std::vector<const M68ReplicaHit*> rows = hits_of(kM68HitListRow);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(t().hit_count, 3);  // rows only: no text row, no whole-box hit
@@ -156,7 +156,7 @@ TEST_P(RemainingBoxTest, AListBoxShowsItsRowsAndStaticTextsAloneOneWholeBoxHit) 
   dialog(200, "");
   child(0x470, "STATIC", 0, "Just words");
   child(0x471, "STATIC", 0, "More words", 12);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   ASSERT_EQ(t().hit_count, 1);
   EXPECT_EQ(t().hits[0].kind, kM68HitWhole);
   EXPECT_EQ(t().hits[0].control, 0);
@@ -172,10 +172,10 @@ TEST_P(RemainingBoxTest, AListBoxShowsItsRowsAndStaticTextsAloneOneWholeBoxHit) 
 TEST_P(RemainingBoxTest, TemplateTakesTheTopLeftAndNeedsItsListBox) {
   dialog(131, "");
   child(0x470, "STATIC", 0, "No list");
-  EXPECT_EQ(m68_replica_update(rem), 0);
+  EXPECT_EQ(m68_replica_update(rem, 0), 0);
   child(kBoxList, "LISTBOX", 300);
   game.lists[kBoxList] = {"One", "Two"};
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   const std::vector<const M68ReplicaHit*> rows = hits_of(kM68HitListRow);
   ASSERT_EQ(rows.size(), 2u);
   const int32_t x = rows[0]->x - 3, y = rows[0]->y + 1 - 3;  // rows start at y + 3 without a title
@@ -198,7 +198,7 @@ TEST_P(RemainingBoxTest, AFortyLineHelpNotePagesAtItsCorners) {
   } pages[] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 1, 0}, {3, 0, 0, 1}};
   for (const Page& p : pages) {
     slot->page = p.page;
-    ASSERT_EQ(m68_replica_update(rem), 1) << p.page;
+    ASSERT_EQ(m68_replica_update(rem, 0), 1) << p.page;
     EXPECT_EQ(slot->shown_page, p.shown);
     ASSERT_GE(t().hit_count, 1);
     EXPECT_EQ(t().hits[0].kind, kM68HitWhole);
@@ -213,7 +213,7 @@ TEST_P(RemainingBoxTest, AFortyLineHelpNotePagesAtItsCorners) {
   // Two whole pages: the second has no "More".
   std::snprintf(slot->text, sizeof slot->text, "%s", lines_text(32).c_str());
   slot->page = 1;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_TRUE(hits_of(kM68HitMore).empty());
   EXPECT_EQ(hits_of(kM68HitBack).size(), 1u);
   // The background and the footer's title centred at y 192.
@@ -322,7 +322,7 @@ TEST_P(RemainingEditTest, TheBlinkingCaretAtTheEndIsASpaceWide80MsOnAndOff) {
 TEST_P(RemainingBoxTest, FiveLinesShareTheBoxSixMakeATextPage) {
   M68ReplicaWindow* slot = dialog(200);
   live_menu(lines_text(5) + choices_text(2), 7, 2);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(t().box, kM68BoxChoices);
   EXPECT_EQ(hits_of(kM68HitChoice).size(), 2u);
   EXPECT_TRUE(hits_of(kM68HitBack).empty());
@@ -330,7 +330,7 @@ TEST_P(RemainingBoxTest, FiveLinesShareTheBoxSixMakeATextPage) {
   call(kHookMenuZ, 2, 0);
 
   live_menu(lines_text(6) + choices_text(2), 7, 2);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_TRUE(hits_of(kM68HitChoice).empty());
   const std::vector<const M68ReplicaHit*> choices = hits_of(kM68HitMore);
   ASSERT_EQ(choices.size(), 1u);
@@ -339,7 +339,7 @@ TEST_P(RemainingBoxTest, FiveLinesShareTheBoxSixMakeATextPage) {
   EXPECT_EQ(choices[0]->y, 14 + 166);  // y 20 kept under 15 with its parity
   m68_replica_press_hit(rem, index_of(choices[0]));
   EXPECT_EQ(slot->page, 1);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(hits_of(kM68HitChoice).size(), 2u);
   const std::vector<const M68ReplicaHit*> back = hits_of(kM68HitBack);
   ASSERT_EQ(back.size(), 1u);
@@ -354,7 +354,7 @@ TEST_P(RemainingBoxTest, ThirtySevenLinesMakeThreePagesEndingInChoicesOrOk) {
   for (int32_t choices : {2, 0}) {
     live_menu(lines_text(37) + choices_text(choices), 7, choices);
     slot->page = 2;
-    ASSERT_EQ(m68_replica_update(rem), 1) << choices;
+    ASSERT_EQ(m68_replica_update(rem, 0), 1) << choices;
     EXPECT_EQ(hits_of(kM68HitBack).size(), 1u);
     if (choices > 0) {
       ASSERT_EQ(hits_of(kM68HitMore).size(), 1u);
@@ -367,7 +367,7 @@ TEST_P(RemainingBoxTest, ThirtySevenLinesMakeThreePagesEndingInChoicesOrOk) {
       EXPECT_EQ(ok[0]->x, 10 + 256);
     }
     slot->page = 1;
-    ASSERT_EQ(m68_replica_update(rem), 1);
+    ASSERT_EQ(m68_replica_update(rem, 0), 1);
     ASSERT_EQ(hits_of(kM68HitMore).size(), 1u);
     EXPECT_EQ(hits_of(kM68HitMore)[0]->x, 10 + 252);
     call(kHookMenuZ, 2, 0);
@@ -380,7 +380,7 @@ TEST_P(RemainingBoxTest, TextPagesKeepTheirParityUnder15) {
     live_menu(lines_text(8) + choices_text(1), 7, 1);
     t().menus[0].y = y;
     m68_canvas_fill(&rem->state.list_backdrops[0], 0, 0, 320, 200, 5);
-    ASSERT_EQ(m68_replica_update(rem), 1);
+    ASSERT_EQ(m68_replica_update(rem, 0), 1);
     const int32_t top = y == 21 ? 15 : 14;
     ASSERT_EQ(hits_of(kM68HitMore).size(), 1u);
     EXPECT_EQ(hits_of(kM68HitMore)[0]->y, top + 166);
@@ -393,12 +393,12 @@ TEST_P(RemainingBoxTest, TextPagesKeepTheirParityUnder15) {
 TEST_P(RemainingBoxTest, ChoicePagesUnderTheRowBudget) {
   dialog(200);
   live_menu("One line" + choices_text(12), 7, 12);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(hits_of(kM68HitChoice).size(), 12u);
   EXPECT_TRUE(hits_of(kM68HitMore).empty());
   call(kHookMenuZ, 2, 0);
   live_menu("One line" + choices_text(20), 7, 20);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   std::vector<const M68ReplicaHit*> rows = hits_of(kM68HitChoice);
   ASSERT_EQ(rows.size(), 17u);
   ASSERT_EQ(hits_of(kM68HitMore).size(), 1u);
@@ -406,7 +406,7 @@ TEST_P(RemainingBoxTest, ChoicePagesUnderTheRowBudget) {
   // "More" asks for the next page's first choice, and the box shows its page.
   m68_replica_press_hit(rem, index_of(hits_of(kM68HitMore)[0]));
   EXPECT_EQ(t().menus[0].selected, 17);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   rows = hits_of(kM68HitChoice);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0]->value, 17);
@@ -421,7 +421,7 @@ TEST_P(RemainingBoxTest, ReportPicturesAndHeadings) {
   const M68Picture* sp299 = m68_source_picture(opened->source, "sp299.pix");
   ASSERT_NE(sp299, nullptr);
   live_menu("Report" + choices_text(2), 2, 2);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   std::vector<const M68ReplicaHit*> rows = hits_of(kM68HitChoice);
   ASSERT_EQ(rows.size(), 2u);
   const int32_t x = rows[0]->x - 3, y = rows[0]->y + 1 - 5 - 8;
@@ -452,7 +452,7 @@ TEST_P(RemainingBoxTest, ReportPicturesAndHeadings) {
   ASSERT_EQ(advisor, m68_source_picture(opened->source, "back2m.pix"));
   EXPECT_EQ(column, 1);
   live_menu("Report" + choices_text(2), 4, 2);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   rows = hits_of(kM68HitChoice);
   ASSERT_EQ(rows.size(), 2u);
   const int32_t ax = rows[0]->x - 3, ay = rows[0]->y + 1 - 5 - 8;
@@ -471,7 +471,7 @@ TEST_P(RemainingBoxTest, ReportPicturesAndHeadings) {
 TEST_P(RemainingBoxTest, TheQuitQuestionInAnyCaseStandsAt100And80) {
   dialog(200);
   live_menu("ARE YOU SURE YOU WANT TO QUIT?_keep PLAYING_yes, quit", 0, 2);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   const std::vector<const M68ReplicaHit*> rows = hits_of(kM68HitChoice);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->x, 100);
@@ -486,14 +486,14 @@ TEST_P(RemainingBoxTest, TheTitleMenuBoxPlacesAndRefuses) {
   t().menus[0].x = 30;
   t().menus[0].y = 41;
   m68_canvas_fill(&rem->state.list_backdrops[0], 0, 0, 320, 200, 5);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   std::vector<const M68ReplicaHit*> rows = hits_of(kM68HitChoice);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->x, 30);
   EXPECT_EQ(rows[0]->y, 41 + 4 + 8);
   EXPECT_EQ(canvas_at(30, 41), 5);
   t().menus[0].y = 40;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(canvas_at(30, 40), 0);
   call(kHookMenuZ, 2, 0);
   // A list 305 wide is not drawn as the title-menu box (and a 181 high one neither).
@@ -510,7 +510,7 @@ TEST_P(RemainingBoxTest, TheTitleMenuBoxPlacesAndRefuses) {
   // Without items: one hit over the whole box for control 101.
   button(0x4F0, 101, "OK");
   live_menu("Only words", -1, 0);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   const std::vector<const M68ReplicaHit*> whole = hits_of(kM68HitWhole);
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(whole[0]->control, 0x4F0);
@@ -589,7 +589,7 @@ TEST_P(RemainingBoxTest, TheTextEntryWantsItsPrompt) {
     std::snprintf(game.edit.text, sizeof game.edit.text, "%s", "Rome");
     game.edit.length = 4;
     message(m68_window_event(kWinEvEdit, kBoxEdit, 2));
-    EXPECT_EQ(m68_replica_update(rem), prompt ? 1 : 0) << prompt;
+    EXPECT_EQ(m68_replica_update(rem, 0), prompt ? 1 : 0) << prompt;
     if (!prompt) EXPECT_EQ(t().entry_cache_valid, 0);
   }
 }
@@ -606,37 +606,37 @@ TEST_P(RemainingBoxTest, TheTextEntryRedrawsOnlyWhatChanged) {
   game.edit.length = 4;
   game.edit.caret = game.edit.anchor = 4;
   game.edit.focus = 0;
-  EXPECT_EQ(m68_replica_update(rem), 0);  // no change of its edit control seen yet
+  EXPECT_EQ(m68_replica_update(rem, 0), 0);  // no change of its edit control seen yet
   message(m68_window_event(kWinEvEdit, kBoxEdit, 2));
   ASSERT_EQ(slot->edit_seen, 1);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   ASSERT_EQ(t().hit_count, 1);
   EXPECT_EQ(t().hits[0].kind, kM68HitEdit);
   EXPECT_EQ(t().hits[0].x * 1000 + t().hits[0].y, 89 * 1000 + 97);
   EXPECT_EQ(t().entry_cache_valid, 1);
   // Nothing changed: the picture is kept, even a pixel scribbled on it.
   rem->state.canvas.pixels[0] = 29;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(rem->state.cache_kept, 1);
   EXPECT_EQ(rem->state.canvas.pixels[0], 29);
   // A typed character redraws.
   game.edit.length = 5;
   game.edit.text[4] = 'x';
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_NE(rem->state.canvas.pixels[0], 29);
   rem->state.canvas.pixels[0] = 29;
   // So does a moved window or another screen size.
   game.windows[kRemDialog].window_rect.left = 5;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_NE(rem->state.canvas.pixels[0], 29);
   rem->state.canvas.pixels[0] = 29;
   game.screen_w = 800;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_NE(rem->state.canvas.pixels[0], 29);
   // A frame without the text entry forgets the cache.
   game.active = 0;
-  EXPECT_EQ(m68_replica_update(rem), 0);
-  EXPECT_EQ(m68_replica_update(rem), 0);
+  EXPECT_EQ(m68_replica_update(rem, 0), 0);
+  EXPECT_EQ(m68_replica_update(rem, 0), 0);
   EXPECT_EQ(t().entry_cache_valid, 0);
 }
 
@@ -648,7 +648,7 @@ TEST_P(RemainingBoxTest, WorldQuestionsUpToTheRowBeingAnswered) {
     game.words[vm_far(0x1500, static_cast<uint16_t>(0x0200 + 2 * q))] = 1;
   }
   slot->world_row = 2;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(t().box, kM68BoxWorld);
   const std::vector<const M68ReplicaHit*> answers = hits_of(kM68HitWorld);
   ASSERT_EQ(answers.size(), 3u);
@@ -661,7 +661,7 @@ TEST_P(RemainingBoxTest, WorldQuestionsUpToTheRowBeingAnswered) {
   ASSERT_NE(custom, nullptr);
   EXPECT_EQ(canvas_at(210, 160), custom->pixels[160 * custom->width + 210]);
   game.words[vm_far(0x1500, 0x0202)] = 3;
-  EXPECT_EQ(m68_replica_update(rem), 0);
+  EXPECT_EQ(m68_replica_update(rem, 0), 0);
 }
 
 TEST_P(RemainingBoxTest, TheAdvanceIconKeepsItsMiddleAtTheEdge) {
@@ -688,12 +688,12 @@ TEST_P(RemainingBoxTest, TheResearchPictureOfEachEdition) {
   game.string(m68_far_add(gg::g_qorAdjectives.base(), 64), adjective);
   M68ReplicaWindow* slot = dialog(147);
   t().fade_running = 0;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(t().box, kM68BoxResearch);
   EXPECT_EQ(m68_replica_hides_pointer(rem), 1);
   EXPECT_TRUE(hits_of(kM68HitWhole).empty());
   call(kHookWaitForKeyOrClick, 1, 0x11702664);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   ASSERT_EQ(hits_of(kM68HitWhole).size(), 1u);
   EXPECT_EQ(hits_of(kM68HitWhole)[0]->w, 320);
   if (atari()) {
@@ -716,7 +716,7 @@ TEST_P(RemainingBoxTest, TheAmigaFadesFromThePictureBehindIntoTheResearch) {
   m68_canvas_fill(&rem->state.backdrop, 0, 0, 320, 200, 9);
   dialog(147);
   ASSERT_EQ(t().fade_running, 1);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   if (atari()) {
     EXPECT_EQ(t().fade_running, 0);  // no fade on the Atari ST
     return;
@@ -728,13 +728,13 @@ TEST_P(RemainingBoxTest, TheAmigaFadesFromThePictureBehindIntoTheResearch) {
   EXPECT_EQ(canvas_at(5, 190), 9);
   EXPECT_EQ(t().fade_running, 1);
   w16_advance_clock(static_cast<uint64_t>(2 * top - 1) * 20000);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(canvas_at(5, 190), 9);
   uint8_t out[768];
   m68_fade_out(edition(), from, static_cast<uint32_t>(2 * top - 1), 2, out);
   EXPECT_EQ(std::memcmp(rem->state.canvas.palette, out, 96), 0);
   w16_advance_clock(17 * 20000);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(t().fade_running, 0);
   const M68Picture* pal = m68_source_picture(opened->source, "discovr2.pal");
   const M68Picture* icons = m68_source_picture(opened->source, "iconpg1.pal");
@@ -759,7 +759,7 @@ TEST_P(RemainingBoxTest, TheAdjectiveIsReadWithin64Bytes) {
     game.string(gg::g_messageText.base(), "The dialog's own words");
     M68ReplicaWindow* slot = dialog(146);
     t().fade_running = 0;
-    ASSERT_EQ(m68_replica_update(rem), 1) << c.length;
+    ASSERT_EQ(m68_replica_update(rem, 0), 1) << c.length;
     EXPECT_EQ(slot->text_state, c.taken ? 0 : 1) << c.length;
     if (!c.taken) EXPECT_STREQ(slot->text, "The dialog's own words");
     call(kHookCompleteResearch, 2, 0);
@@ -883,7 +883,7 @@ TEST_P(RemainingBoxTest, GoldensOfTheDrawers) {
   game.edit.anchor = 2;
   game.edit.caret = 5;
   game.edit.focus = 1;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("replica_edit");
   // A paged box: a list of 30 rows.
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
@@ -895,7 +895,7 @@ TEST_P(RemainingBoxTest, GoldensOfTheDrawers) {
   for (int32_t i = 0; i < 30; ++i) game.lists[kBoxList].push_back("City " + std::to_string(i));
   game.list_selections[kBoxList] = 22;
   button(0x4F0, 101, "OK");
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("replica_paged");
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
   game.children[kRemDialog].clear();
@@ -905,21 +905,21 @@ TEST_P(RemainingBoxTest, GoldensOfTheDrawers) {
   dialog(200);
   live_menu(lines_text(20) + choices_text(3), 7, 3);
   for (M68Canvas& c : rem->state.list_backdrops) m68_canvas_fill(&c, 0, 0, 320, 200, 18);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("text_pages");
   call(kHookMenuZ, 2, 0);
   reset_palettes();
   live_menu("The trade report" + choices_text(3), 2, 3);
   for (M68Canvas& c : rem->state.list_backdrops) m68_canvas_fill(&c, 0, 0, 320, 200, 18);
   t().menus[0].selected = 1;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("choices_picture");
   call(kHookMenuZ, 2, 0);
   // The quit box.
   reset_palettes();
   live_menu("Are you sure you want to quit?_Keep playing_Yes, Quit", 0, 2);
   for (M68Canvas& c : rem->state.list_backdrops) m68_canvas_fill(&c, 0, 0, 320, 200, 18);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("quit");
   call(kHookMenuZ, 2, 0);
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
@@ -935,7 +935,7 @@ TEST_P(RemainingBoxTest, GoldensOfTheDrawers) {
   child(kBoxEdit, "EDIT", 103);
   game.edit.caret = game.edit.anchor = 8;
   message(m68_window_event(kWinEvEdit, kBoxEdit, 2));
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("text_entry");
   call(kHookPromptCityName, 2, 0x10000000);
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
@@ -946,7 +946,7 @@ TEST_P(RemainingBoxTest, GoldensOfTheDrawers) {
   M68ReplicaWindow* world = dialog(143);
   for (int32_t q = 0; q < 4; ++q) game.words[vm_far(0x1500, static_cast<uint16_t>(0x0200 + 2 * q))] = 2;
   world->world_row = 1;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("world");
   call(kHookCustomizeWorldDialog, 2, 0x10000000);
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
@@ -961,7 +961,7 @@ TEST_P(RemainingBoxTest, GoldensOfTheDrawers) {
   M68ReplicaWindow* research = dialog(147);
   std::snprintf(research->title, sizeof research->title, "%s", "Research");
   t().fade_running = 0;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("research");
 }
 

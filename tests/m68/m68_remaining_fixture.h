@@ -129,7 +129,7 @@ class RemainingTest : public M68EditionTest {
         GetParam(), remaining_files(atari(), remaining_help(), remaining_error(), font1_rows));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     rem = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
-    ASSERT_EQ(m68_replica_init(rem, opened->source), 1);
+    ASSERT_EQ(m68_replica_init(edition(), rem, opened->source), 1);
     m68_replica_reset(rem);
     game.desktop = kRemDesktop;
     game.window(kRemDesktop, "DESKTOP");
@@ -148,7 +148,7 @@ class RemainingTest : public M68EditionTest {
     m68_replica_release(rem);
     opened = std::make_unique<M68OpenedSource>(GetParam(), files);
     ASSERT_NE(opened->source, nullptr) << opened->message;
-    ASSERT_EQ(m68_replica_init(rem, opened->source), 1);
+    ASSERT_EQ(m68_replica_init(edition(), rem, opened->source), 1);
     m68_replica_reset(rem);
   }
   M68ReplicaTrack& t() { return rem->track; }

@@ -55,7 +55,7 @@ class RemainingInputTest : public RemainingBoxTest {
       game.regions[static_cast<uint16_t>(0x480 + j)] =
           W16Rect{static_cast<int16_t>(10 * j), 20, static_cast<int16_t>(10 * j + 8), 30};
     t().menus[0].no_escape = no_escape;
-    ASSERT_EQ(m68_replica_update(rem), 1);
+    ASSERT_EQ(m68_replica_update(rem, 0), 1);
   }
   void key_polled(int32_t selection) {
     game.words[gg::g_menuSelection.base()] = static_cast<uint16_t>(selection);
@@ -84,7 +84,7 @@ TEST_P(RemainingInputTest, AHeldKeyActsOnceAndItsReleaseIsEatenEvenAfterTheBoxCl
   EXPECT_EQ(input(enter), 0);
   EXPECT_EQ(t().action.item, -1);
   call(kHookMenuZ, 2, 0);
-  m68_replica_update(rem);
+  m68_replica_update(rem, 0);
   InputEvent up = ev(kInputKeyUp, 13);
   EXPECT_EQ(m68_replica_wants_input(rem, &up), 1);
   EXPECT_EQ(input(up), 0);
@@ -99,7 +99,7 @@ TEST_P(RemainingInputTest, TypedKeysRepeatIntoTheGameUntilTheBoxChanges) {
   game.edit_window = kBoxEdit;
   game.edit.focus = 1;
   message(m68_window_event(kWinEvEdit, kBoxEdit, 2));
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   ASSERT_EQ(t().edit, kBoxEdit);
   const InputEvent a = ev(kInputKeyDown, 'A');
   ASSERT_EQ(input(a), 1);
@@ -201,7 +201,7 @@ TEST_P(RemainingInputTest, AListRowIsReachedFromHomeOneDownPerChangeThenOk) {
   game.list_selections[kBoxList] = 3;
   game.regions[kBoxList] = W16Rect{40, 40, 140, 90};
   game.origins[kBoxList] = {40, 40};
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   for (uint16_t key : {36, 40, 40}) {  // Home, Down, Down
     input(ev(kInputKeyDown, key));
     input(ev(kInputKeyUp, key));
@@ -250,7 +250,7 @@ TEST_P(RemainingInputTest, AClickBetweenCharactersPlacesTheCaret) {
   game.edit.focus = 1;
   game.regions[kBoxEdit] = W16Rect{50, 60, 150, 75};
   game.origins[kBoxEdit] = {50, 60};
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   const std::vector<const M68ReplicaHit*> field = hits_of(kM68HitEdit);
   ASSERT_EQ(field.size(), 1u);
   // Just right of the middle between characters 1 and 2: the caret goes to 2.
@@ -304,7 +304,7 @@ TEST_P(RemainingInputTest, TheFourWorldQuestionsInOrderThenOk) {
     }
   }
   for (int32_t q = 0; q < 4; ++q) {
-    ASSERT_EQ(m68_replica_update(rem), 1) << q;
+    ASSERT_EQ(m68_replica_update(rem, 0), 1) << q;
     const std::vector<const M68ReplicaHit*> answers = hits_of(kM68HitWorld);
     ASSERT_EQ(answers.size(), 3u);
     click(answers[2]);
@@ -333,7 +333,7 @@ TEST_P(RemainingInputTest, ADropDownItemIsClickedAtItsGameItemAndAPressOffThePic
   M68TestCanvas map(edition(), 320, 200);
   m68_replica_frame_fields(rem, 0, map.get(), 0);
   message(m68_window_event(kWinEvMenuTracking, kMap));
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   ASSERT_EQ(t().box, kM68BoxMenus);
   const M68ReplicaHit* row = nullptr;
   for (const M68ReplicaHit* h : hits_of(kM68HitMenuItem))
@@ -369,11 +369,11 @@ TEST_P(RemainingInputTest, NotesAdvanceOnAnyKeyAndAPressAnywhere) {
   slot->text_state = 2;
   std::snprintf(slot->text, sizeof slot->text, "%s", lines_text(20).c_str());
   ok_buttons();
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(m68_replica_list_open(rem), 1);
   input(ev(kInputKeyDown, 'Q'));
   EXPECT_EQ(slot->page, 1);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   input(ev(kInputLeftDown, 0, -5, 300));  // a press beside the picture
   EXPECT_EQ(t().action.item, 0);
   EXPECT_EQ(t().action.phase, -1);

@@ -371,9 +371,9 @@ TEST_P(RemainingTest, ADestroyedFollowedWindowClearsTheBoxAtOnce) {
   msg_box({"Hello"});
   // No box for the window the core shows itself.
   m68_replica_frame_fields(rem, kRemMsgBox, nullptr, 0);
-  EXPECT_EQ(m68_replica_update(rem), 0);
+  EXPECT_EQ(m68_replica_update(rem, 0), 0);
   m68_replica_frame_fields(rem, 0, nullptr, 0);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_NE(m68_replica_canvas(rem), nullptr);
   t().action.item = 3;
   message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
@@ -389,10 +389,10 @@ TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
              {menu_item("Move", W16Rect{44, 20, 130, 38}), menu_item("Wait", W16Rect{46, 38, 130, 56})});
   M68TestCanvas map(edition(), 320, 200);
   m68_replica_frame_fields(rem, 0, map.get(), 1);
-  EXPECT_EQ(m68_replica_update(rem), 0);
+  EXPECT_EQ(m68_replica_update(rem, 0), 0);
   EXPECT_EQ(m68_replica_box_open(rem), 0);
   m68_replica_frame_fields(rem, 0, map.get(), 0);
-  EXPECT_EQ(m68_replica_update(rem), 1);
+  EXPECT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(m68_replica_box_open(rem), 1);
   const M68ReplicaHit* title = nullptr;
   for (int32_t i = 0; i < t().hit_count; ++i)
@@ -482,7 +482,7 @@ TEST_P(RemainingTest, HitsStopAt200) {
 TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
   std::vector<std::string> twelve(12, "Hi"), thirteen(13, "Hi");
   msg_box(thirteen);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   const M68ReplicaHit* ok = hit_of(kM68HitButton);
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->value, 1);
@@ -494,7 +494,7 @@ TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
   auto box_width_of = [&](const std::vector<std::string>& lines) {
     msg_box(lines);
     m68_replica_frame_fields(rem, 0, map.get(), 0);
-    EXPECT_EQ(m68_replica_update(rem), 1);
+    EXPECT_EQ(m68_replica_update(rem, 0), 1);
     const M68ReplicaHit* b = hit_of(kM68HitButton);
     message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
     // Centred: the box's x is (317 - width) / 2, its first button 4 further.
@@ -508,14 +508,14 @@ TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
   std::vector<std::string> long_lines(24, "Line");
   msg_box(long_lines);
   m68_replica_frame_fields(rem, 0, map.get(), 0);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   const M68ReplicaHit* more = hit_of(kM68HitMore);
   ASSERT_NE(more, nullptr);
   EXPECT_EQ(more->x, (317 - 112) / 2 + 56);
   EXPECT_EQ(hit_of(kM68HitBack), nullptr);
   // A page past the end shows page 0.
   m68_replica_find_window(rem, kRemMsgBox)->page = 40;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(m68_replica_find_window(rem, kRemMsgBox)->page, 0);
 }
 
@@ -539,7 +539,7 @@ TEST_P(RemainingTallFontTest, ANarrowPagedBoxIsRewrappedIn112) {
   map->drawn_mark = 1;
   msg_box(lines);
   m68_replica_frame_fields(rem, 0, map.get(), 0);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   // 112 wide, centred at x 102; title 20 and buttons 18 leave (170 - 38) / 16 = 8 lines a page, so
   // the box is 38 + 128 + 6 + 14 = 186 high at y (191 - 180) / 2 = 5: the page row at 5 + 20 + 128
   // + 3, the button 14 + 4 below it.
@@ -553,7 +553,7 @@ TEST_P(RemainingTallFontTest, ANarrowPagedBoxIsRewrappedIn112) {
   EXPECT_EQ(hit_of(kM68HitBack), nullptr);
   // The rewrap keeps each line whole: page 1 holds the last 3, and nothing after them.
   m68_replica_find_window(rem, kRemMsgBox)->page = 1;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(m68_replica_find_window(rem, kRemMsgBox)->page, 1);
   EXPECT_NE(hit_of(kM68HitBack), nullptr);
   EXPECT_EQ(hit_of(kM68HitMore), nullptr);
@@ -562,7 +562,7 @@ TEST_P(RemainingTallFontTest, ANarrowPagedBoxIsRewrappedIn112) {
 TEST_P(RemainingTest, MessageBoxPlacement) {
   // Over a dialog's picture: where the game put its box, scaled 10/16 from the 512 x 320 area.
   msg_box({"Hello"}, 64 + 100, 80 + 33);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   const M68ReplicaHit* ok = hit_of(kM68HitButton);
   ASSERT_NE(ok, nullptr);
   // dx = 164 - 64 = 100: x = floor(1009 / 16) = 63; dy = 113 - 80 = 33: y = floor(339 / 16) = 21, even 20.
@@ -587,31 +587,31 @@ TEST_P(RemainingTest, UnitStackRowsAndPages) {
     return n;
   };
   world.stack(12);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(rows(), 12);
   EXPECT_EQ(hit_of(kM68HitMore), nullptr);
   world.stack(13);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(rows(), 10);
   const M68ReplicaHit* more = hit_of(kM68HitMore);
   ASSERT_NE(more, nullptr);
   EXPECT_EQ(more->x, 164);
   EXPECT_EQ(more->y, 182);
   m68_replica_find_window(rem, kRemDialog)->page = 1;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(rows(), 3);
   EXPECT_NE(hit_of(kM68HitBack), nullptr);
   m68_replica_find_window(rem, kRemDialog)->page = 2;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(m68_replica_find_window(rem, kRemDialog)->page, 0);
   // The game's list shows (340 - 10) / 33 = 10.
   game.windows[kRemDialog].client_rect = W16Rect{0, 0, 300, 340};
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   EXPECT_EQ(rows(), 10);
   EXPECT_EQ(hit_of(kM68HitMore), nullptr);
   // A nation out of range is not drawn.
   call(kHookShowUnitStackDialog, 1, 0x10000000, {8, 0});
-  EXPECT_EQ(m68_replica_update(rem), 0);
+  EXPECT_EQ(m68_replica_update(rem, 0), 0);
 }
 
 TEST_P(RemainingTest, UnitStackLines) {
@@ -662,7 +662,7 @@ TEST_P(RemainingTest, MenusOpenLeftPastTheRightEdge) {
     game.menu_items[kThree] = {item(c.label, 0)};
     M68TestCanvas shown(edition(), 320, 200);
     m68_replica_frame_fields(rem, 0, shown.get(), 0);
-    ASSERT_EQ(m68_replica_update(rem), 1);
+    ASSERT_EQ(m68_replica_update(rem, 0), 1);
     // Each level's own hit comes first among its hits.
     const M68ReplicaHit* level[4] = {};
     for (int32_t i = 0; i < t().hit_count; ++i) {
@@ -811,11 +811,11 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
   game.message_boxes[kRemMsgBox].buttons[1] = W16MsgBoxButton{2, 0x502, "Cancel"};
   game.window(0x502, "BUTTON", kRemMsgBox, 2, 1, 0);
   m68_replica_frame_fields(rem, 0, map.get(), 0);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("message_map");
   message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
   m68_replica_frame_fields(rem, 0, dialog.get(), 0);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("message_dialog");
   message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
 
@@ -832,7 +832,7 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
     call(kHookShowUnitStackDialog, 1, 0x10000000, {1, 0});
     game.ax = 1;
     call(kHookDrawUnitStackList, 2, kM68RetShowUnitStackDialog32A4);
-    ASSERT_EQ(m68_replica_update(rem), 1);
+    ASSERT_EQ(m68_replica_update(rem, 0), 1);
     golden("unit_stack");
     message(m68_window_event(kWinEvDestroyed, kRemDialog));
     call(kHookGR_DialogOpen, 2, 0x10000000);
@@ -859,7 +859,7 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
   game.menu_items[0x62] = {item("One", 0x08), item("Two", 0x10), item("Three", 0x01)};
   game.menu_items[0x63] = {item("Left", 0), item("Right", 0)};
   m68_replica_frame_fields(rem, 0, dialog.get(), 0);
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   golden("menus");
   game.menu_tracked = 0;
 
@@ -906,7 +906,7 @@ TEST_P(RemainingTest, AnAdviceNoteOverTheMap) {
   call(kHookGR_DialogOpen, 2, kM68RetShowTextNoteDialog03C7);
   game.windows[kNote].shown = 1;
   game.active = kNote;
-  ASSERT_EQ(m68_replica_update(rem), 1);
+  ASSERT_EQ(m68_replica_update(rem, 0), 1);
   ASSERT_EQ(m68_replica_canvas(rem), &rem->state.canvas);
   // The topic's two lines a page: the box 6 x 2 + 10 high, its edges in colour 10, the lines in 15.
   EXPECT_EQ(canvas_at(260, 36), 2) << "the note's box";

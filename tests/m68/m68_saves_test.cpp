@@ -79,7 +79,7 @@ class M68SavesTest : public M68EditionTest {
   }
   void call(uint16_t hook, uint32_t site, uint8_t phase = 1) {
     const CallEvent e = m68_call(hook, phase, site);
-    m68_saves_on_call(scene.get(), &e);
+    m68_saves_on_call(scene.get(), &e, nullptr);
   }
   void load() { call(kHookLoadGameFromFileDialog, kM68RetIntroMovieCallback0807); }
   void save() { call(kHookShowSaveFileDialog, kSavesRetSaveGame); }

@@ -57,7 +57,7 @@ class SpaceshipTest : public M68EditionTest {
     if (atari()) m68_st_publish_palette(edition(), opened->source);
     m68_screen_host = M68ScreenHost{ship_active_kind, saved_host.clock_now, ship_shown_scene};
     ship = static_cast<M68SpaceshipModule*>(host_calloc(sizeof(M68SpaceshipModule)));
-    ASSERT_EQ(m68_spaceship_init(ship, opened->source), 1);
+    ASSERT_EQ(m68_spaceship_init(edition(), ship, opened->source), 1);
     for (uint32_t i = 0; i < 10; ++i) game.words[gg::g_spaceshipPartTiles.base() + 2 * i] = static_cast<uint16_t>(0x50 + i);
     for (uint32_t j = 0; j < 20; ++j) {
       game.words[gg::g_starX.base() + 2 * j] = static_cast<uint16_t>(16 * j + 5);
@@ -82,7 +82,7 @@ class SpaceshipTest : public M68EditionTest {
     for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
     CallEvent e{};
     e.hook = hook, e.phase = phase, e.return_address = ret, e.virtual_us = us;
-    m68_spaceship_on_call(ship, &e);
+    m68_spaceship_on_call(ship, &e, nullptr);
   }
   static uint16_t port_off() { return static_cast<uint16_t>(gg::g_spaceshipPort.base()); }
   static uint16_t port_seg() { return static_cast<uint16_t>(gg::g_spaceshipPort.base() >> 16); }

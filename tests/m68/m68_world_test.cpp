@@ -58,7 +58,7 @@ class WorldTest : public M68EditionTest {
     opened = std::make_unique<M68OpenedSource>(GetParam(), world_files(atari()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     world = static_cast<M68WorldModule*>(host_calloc(sizeof(M68WorldModule)));
-    ASSERT_EQ(m68_world_init(world, opened->source), 1);
+    ASSERT_EQ(m68_world_init(edition(), world, opened->source), 1);
     game.words[gg::g_difficultyLevel.base()] = 2;
     game.window(kWorldReport, "DIALOG");
     game.active = kWorldReport;

@@ -48,7 +48,7 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
     ASSERT_NE(opened_->source, nullptr) << opened_->message;
     if (atari()) m68_st_publish_palette(m68_edition(GetParam()), opened_->source);
     aer_ = static_cast<M68AerialModule*>(host_calloc(sizeof(M68AerialModule)));
-    ASSERT_EQ(m68_aerial_init(aer_, opened_->source), 1);
+    ASSERT_EQ(m68_aerial_init(nullptr, aer_, opened_->source), 1);
     whole_aer_kind = m68_edition(GetParam())->traits->kind;
     m68_screen_host =
         M68ScreenHost{[] { return whole_aer_kind; }, saved_host_.clock_now, [](const M68Edition*) { return 10; }};
@@ -71,7 +71,7 @@ class WholeM68Aerial : public CityViewTest, public ::testing::WithParamInterface
   static void on_aer_call(void* context, const CallEvent& e) {
     auto* self = static_cast<WholeM68Aerial*>(context);
     M68AerialModule* m = self->aer_;
-    m68_aerial_on_call(m, &e);
+    m68_aerial_on_call(m, &e, nullptr);
     if (e.hook == kHookFlushInputEvents && e.phase == kVmHookEventLeave && m->state.event == 4 && self->founding_flush == 0)
       self->founding_flush = e.virtual_us;
     if (e.hook == kHookIsKeyPending && e.phase == kVmHookEventEntry && m->state.event != 0 &&

@@ -43,7 +43,7 @@ class WholeM68City : public CityScreenTurnTest {
                                                 m68_edition_with_strings(false, m68_production_strings()));
     ASSERT_NE(opened_->source, nullptr) << opened_->message;
     scene_ = static_cast<M68CityModule*>(host_calloc(sizeof(M68CityModule)));
-    ASSERT_EQ(m68_city_init(scene_, opened_->source), 1);
+    ASSERT_EQ(m68_city_init(nullptr, scene_, opened_->source), 1);
     ASSERT_EQ(probe_add_listener(ProbeListener{&WholeM68City::on_window, &WholeM68City::on_call, this}), 0);
     world().put_text(gg::g_cityNames, 0, "Avalon");
   }
@@ -66,7 +66,7 @@ class WholeM68City : public CityScreenTurnTest {
     auto* self = static_cast<WholeM68City*>(context);
     // An event lost, as those dispatched while the reentry flag is held are.
     if (self->lose && self->lose(e)) return;
-    m68_city_on_call(self->scene_, &e);
+    m68_city_on_call(self->scene_, &e, nullptr);
     if (e.hook == kHookCopyPortToWindow && e.phase != kVmHookEventEntry &&
         self->scene_->state.generation != self->generation_) {
       if (self->sell_at_gather >= 0) self->scene_->state.pending_sell = self->sell_at_gather;

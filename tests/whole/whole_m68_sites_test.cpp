@@ -38,7 +38,7 @@ class WholeM68AudienceSites : public AudienceTest {
     opened_ = std::make_unique<M68OpenedSource>(kM68EditionAmiga, m68_endings_edition(false));
     ASSERT_NE(opened_->source, nullptr) << opened_->message;
     scene_ = static_cast<M68ReplicaModule*>(host_calloc(sizeof(M68ReplicaModule)));
-    ASSERT_EQ(m68_replica_init(scene_, opened_->source), 1);
+    ASSERT_EQ(m68_replica_init(nullptr, scene_, opened_->source), 1);
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &WholeM68AudienceSites::on_call, this}), 0);
   }
   void TearDown() override {
@@ -107,7 +107,7 @@ class WholeM68NewspaperSites : public StoryTest {
     opened_ = std::make_unique<M68OpenedSource>(kM68EditionAmiga, m68_endings_edition(false));
     ASSERT_NE(opened_->source, nullptr) << opened_->message;
     scene_ = static_cast<M68EndingsModule*>(host_calloc(sizeof(M68EndingsModule)));
-    ASSERT_EQ(m68_endings_init(scene_, opened_->source), 1);
+    ASSERT_EQ(m68_endings_init(nullptr, scene_, opened_->source), 1);
     scene_->edition = m68_edition(kM68EditionAmiga);
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &WholeM68NewspaperSites::on_call, this}), 0);
   }

@@ -161,7 +161,10 @@ const PresentationOps* pres_ops(int32_t kind);
 // The record a style installs, registered or not (a look that cannot run still owns its input
 // target and its saved-game screen); null outside 0..4 or when the style installed none.
 const PresentationOps* pres_installed_ops(int32_t kind);
-// The registry entry of the active kind, else the record that kind installed.
+// What the active look is, for questions about its properties (its input target and saved-game
+// screen, whether it shows the game's windows, its scene in play): the registry entry of the active
+// kind, else the record that kind installed, else null, so a kind without a record is never taken
+// for the Windows look.
 const PresentationOps* pres_record_in_force();
 // 1 while the record in force shows the game's own windows.
 int32_t pres_shows_game_windows();
@@ -173,7 +176,9 @@ int32_t pres_play_scene();
 const char* pres_kind_name(int32_t kind);
 int32_t pres_active_kind();
 int32_t pres_pending_kind();
-// The registry entry of the active kind, or the windows record.
+// Whose routines run for the active look (its surface, pointer, screen kind): the registry entry
+// of the active kind, or the windows record, so a caller always has routines to call and never
+// calls those of a look that was not registered (not available, never reset).
 const PresentationOps* pres_effective_ops();
 // 1 already in force, 0 accepted (switched at the next advance), -1 refused; -1 asks for the next.
 int32_t pres_choose_kind(int32_t kind);

@@ -74,8 +74,16 @@ struct PresentationOps {
   // and hears AdvanceMovie though another style is shown.
   uint8_t draws_birth_sequence = 0;
   // 1: the style's picture is the shown DOS instance's, so choosing another instance counts as a
-  // switch of style.
+  // switch of style, stepping through the styles passes the enabled instances first, and the
+  // instances' input handlers take input.
   uint8_t shows_dos_instances = 0;
+  // 1: on its screen kinds 0 and 2 the style's picture is the game's screen drawn again, which the
+  // popup and tool magnifiers and the host's native-window list work on while it has the size of
+  // the Windows style's picture.
+  uint8_t redraws_game_screen = 0;
+  // The screen kind on which the style magnifies the game's popups itself through the layout (0
+  // none; a style with play_scene_rect does so while its scene in play has a picture).
+  uint8_t own_popup_screen = 0;
   // 1: the style has a window mode, which lays the scene in play out beside the map's panels.
   uint8_t scene_in_window = 0;
   // The look of the panels' captions in the window mode (1 or 2; 0 none).

@@ -26,7 +26,7 @@ int32_t pres_game_screen_presented() {
                ? 1
                : 0;
   }
-  if (c.active_kind == kKindDos || c.active_kind == kKindSnes) {
+  if (ops->redraws_game_screen) {
     const int32_t kind = ps_screen_kind(ops);
     if (kind != 0 && kind != 2) return 0;
     const Surface* s = ops->surface != nullptr ? ops->surface(ops->context) : nullptr;
@@ -41,7 +41,7 @@ int32_t pres_popup_factor() {
   if (c.popup_scale <= 1 || !pres_one_to_one_active() || pres_layers_on()) return 1;
   const PresentationOps* ops = pres_ops(c.active_kind);
   if (ops == nullptr) return 1;
-  if (c.active_kind == kKindDos) return ps_screen_kind(ops) == 1 ? c.popup_scale : 1;
+  if (ops->own_popup_screen != 0) return ps_screen_kind(ops) == ops->own_popup_screen ? c.popup_scale : 1;
   if (ops->play_scene_rect != nullptr) {
     Rect scene{};
     return ops->play_scene_rect(ops->context, &scene) == 1 ? c.popup_scale : 1;

@@ -121,14 +121,13 @@ void add_menu_levels(GameWindowList* out) {
 
 int32_t pres_wl_admit() {
   const PresController& c = ctl();
-  const int32_t k = c.active_kind;
   const PresentationOps* ops = pres_effective_ops();
   const uint8_t screen = ops->screen_kind != nullptr ? ops->screen_kind(ops->context) : 0;
   if (pres_scene_in_window()) {
     if (!pres_window_mode_68k_laid()) return 3;
   } else if (pres_shows_game_windows()) {
     if (ops->follows_core_frames == nullptr || ops->follows_core_frames(ops->context) == 0 || screen != 0) return 3;
-  } else if (k == kKindDos || k == kKindSnes) {
+  } else if (ops->redraws_game_screen) {
     if (screen != 0 && screen != 2) return 3;
     const Surface* s = ops->surface != nullptr ? ops->surface(ops->context) : nullptr;
     const Surface& w = c.windows_surface;

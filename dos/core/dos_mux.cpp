@@ -76,6 +76,8 @@ const PresentationOps kMuxRecord{
     .listens_when_hidden = 1,
     .draws_birth_sequence = 1,
     .shows_dos_instances = 1,
+    .redraws_game_screen = 1,
+    .own_popup_screen = kScreenDosWhole,
 };
 
 }  // namespace

@@ -102,6 +102,8 @@ struct FakePresentation {
                            .listens_when_hidden = static_cast<uint8_t>(kind <= 1 ? 1 : 0),
                            .draws_birth_sequence = static_cast<uint8_t>(kind == 1 ? 1 : 0),
                            .shows_dos_instances = static_cast<uint8_t>(kind == 1 ? 1 : 0),
+                           .redraws_game_screen = static_cast<uint8_t>(kind == 1 || kind == 4 ? 1 : 0),
+                           .own_popup_screen = static_cast<uint8_t>(kind == 1 ? kScreenDosWhole : 0),
                            .scene_in_window = static_cast<uint8_t>(m68 ? 1 : 0),
                            .caption_style = static_cast<uint8_t>(m68 ? kind - 1 : 0),
                            .play_scene = m68 ? play_scene : nullptr,

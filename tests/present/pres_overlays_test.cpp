@@ -468,11 +468,14 @@ constexpr PresentationOps kPsOps{.name = "scaled",
                                  .follows_core_frames = ps_follows,
                                  .surface = ps_surface,
                                  .screen_kind = ps_screen_kind,
-                                 .in_gameplay = ps_gameplay};
+                                 .in_gameplay = ps_gameplay,
+                                 .redraws_game_screen = 1,
+                                 .own_popup_screen = kScreenDosWhole};
 // The same slots standing in the Windows style, whose picture is the game's own windows.
 constexpr PresentationOps kPsWindowsOps = [] {
   PresentationOps ops = kPsOps;
   ops.shows_game_windows = 1;
+  ops.redraws_game_screen = ops.own_popup_screen = 0;
   return ops;
 }();
 

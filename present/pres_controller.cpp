@@ -200,6 +200,12 @@ const PresentationOps* pres_ops(int32_t kind) { return registered(kind) ? pres_c
 
 const PresentationOps* pres_installed_ops(int32_t kind) { return static_record(kind); }
 
+int32_t pres_registered_with(uint8_t PresentationOps::*trait) {
+  for (const PresentationOps* r : pres_ctl.registry)
+    if (r != nullptr && r->*trait != 0) return 1;
+  return 0;
+}
+
 const PresentationOps* pres_record_in_force() {
   const PresentationOps* ops = pres_ops(pres_ctl.active_kind);
   return ops != nullptr ? ops : static_record(pres_ctl.active_kind);
@@ -260,7 +266,9 @@ int32_t pres_register_all() {
       if (probe_add_listener(l) != 0) return -1;
     }
   }
-  if (registered(kKindDos) && probe_add_listener(ProbeListener{nullptr, pres_birth_listener, nullptr}) != 0) return -1;
+  if (pres_registered_with(&PresentationOps::draws_birth_sequence) != 0 &&
+      probe_add_listener(ProbeListener{nullptr, pres_birth_listener, nullptr}) != 0)
+    return -1;
   zoom_routines.reset();
   modern_routines.pack_prov_reset();
   return probe_add_listener(ProbeListener{pres_own_window_listener, pres_own_call_listener, nullptr}) != 0 ? -1 : 0;
@@ -271,7 +279,8 @@ int32_t pres_choose_kind(int32_t n) {
   const int32_t in_force = pres_kind_in_force();
   bool dos_decided = false;
   if (n == -1) {
-    if (in_force == kKindDos) {
+    const PresentationOps* stepped = pres_ops(in_force);
+    if (stepped != nullptr && stepped->shows_dos_instances) {
       // Step through the enabled DOS instances before leaving the dos style.
       const int32_t shown = pres_dos_shown_instance();
       const int32_t in_use = c.pending_dos_instance != -1 ? c.pending_dos_instance : shown;
@@ -405,7 +414,7 @@ int32_t pres_bs_running() { return bs_running(); }
 int32_t pres_birth_unavailable(int32_t wanted, const char** reason) {
   bs_set_enabled(wanted);
   if (wanted == 0) return 0;
-  if (!registered(kKindDos)) {
+  if (pres_registered_with(&PresentationOps::draws_birth_sequence) == 0) {
     if (reason) *reason = kBirthWithoutDos;
     return -1;
   }

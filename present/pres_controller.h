@@ -158,6 +158,9 @@ extern const PresentationOps pres_windows_ops;
 int32_t pres_register_all();
 // The registry entry; null outside 0..4 or when not registered.
 const PresentationOps* pres_ops(int32_t kind);
+// 1 when a registered record has the trait (one that draws the Birth sequence, one that shows the
+// DOS instances): what the services of those looks ask instead of the look's kind.
+int32_t pres_registered_with(uint8_t PresentationOps::*trait);
 // The record a style installs, registered or not (a look that cannot run still owns its input
 // target and its saved-game screen); null outside 0..4 or when the style installed none.
 const PresentationOps* pres_installed_ops(int32_t kind);

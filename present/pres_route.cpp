@@ -336,8 +336,8 @@ int32_t pres_input_take(InputEvent* out, int32_t capacity) {
   return n;
 }
 
-// The input handlers are the DOS instances' own: they take input only while the dos style is registered.
-int32_t pres_dos_registered() { return pres_ops(kKindDos) != nullptr ? 1 : 0; }
+// The input handlers are the DOS instances' own: they take input only while a registered style shows them.
+int32_t pres_dos_registered() { return pres_registered_with(&PresentationOps::shows_dos_instances); }
 
 uint32_t pres_unknown_targets() { return rs.unknown_targets; }
 

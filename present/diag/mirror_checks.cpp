@@ -117,7 +117,7 @@ void append(char* text, size_t capacity, const char* format, ...) {
 
 int32_t mirror_checks_start(int32_t type, MirrorReportFn report, void* context) {
   if (type != 1 && type != 2) return -1;
-  if (type == 2 && pres_ops(kKindDos) == nullptr) return -1;
+  if (type == 2 && pres_registered_with(&PresentationOps::shows_dos_instances) == 0) return -1;
   mirror_checks_end();
   free_run();
   g_mirror.op_log = static_cast<MirrorOp*>(host_try_calloc(uint64_t{kMirrorOpLogSize} * sizeof(MirrorOp)));

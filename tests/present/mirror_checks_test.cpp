@@ -227,7 +227,7 @@ ZoomDosArtCounters mirror_fake_art() {
 }
 
 TEST_F(MirrorChecksTest, ATypeTwoRunUsesTheCheckingProviderAndCountsTheCacheGrowthAsUnexplained) {
-  static const PresentationOps kMirrorDos{};
+  static const PresentationOps kMirrorDos{.shows_dos_instances = 1};
   const PresentationOps* was = pres_ctl.registry[kKindDos];
   pres_ctl.registry[kKindDos] = &kMirrorDos;
   DosEngineRecorder dos;

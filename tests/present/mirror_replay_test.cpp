@@ -398,7 +398,7 @@ class MirrorDosReplayTest : public MirrorReplayTest {
     replay_square(s->pixels, s->pitch, s->width, s->height, Rect{0, 0, s->width, s->height}, x, y, px, py, flags, 1);
   }
 
-  static inline const PresentationOps kDos{};
+  static inline const PresentationOps kDos{.shows_dos_instances = 1};
   const PresentationOps* was_ = nullptr;
   DosEngineRecorder dos_;
 };

@@ -32,7 +32,11 @@ int32_t fake_available(void*, const char** reason) {
 }
 void fake_on_call(void*, const CallEvent* e) { g_style_calls.push_back(e->hook); }
 
-const PresentationOps kDos{.name = "dos", .available = fake_available, .on_call = fake_on_call};
+const PresentationOps kDos{.name = "dos",
+                           .available = fake_available,
+                           .on_call = fake_on_call,
+                           .draws_birth_sequence = 1,
+                           .shows_dos_instances = 1};
 const PresentationOps kAmiga{.name = "amiga", .available = fake_available};
 const PresentationOps kAtarist{.name = "atarist", .available = fake_available};
 const PresentationOps kSnes{.name = "snes", .available = fake_available};

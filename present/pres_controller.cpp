@@ -256,7 +256,7 @@ int32_t pres_register_all() {
   for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
     const PresentationOps* ops = static_record(kind);
     if (ops == nullptr) continue;
-    if (kind != kKindWindows && (ops->available == nullptr || ops->available(ops->context, nullptr) == 0)) continue;
+    if (ops->available == nullptr || ops->available(ops->context, nullptr) == 0) continue;
     c.registry[kind] = ops;
     if (ops->reset != nullptr) ops->reset(ops->context);
     if (ops->on_window_event != nullptr || ops->on_call != nullptr) {

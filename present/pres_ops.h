@@ -24,7 +24,7 @@ struct PointerImage {
 // handed the record's context first, so one set of routines serves every instance of a look.
 struct PresentationOps {
   const char* name = nullptr;                                                // names the record
-  int32_t (*available)(void* context, const char** reason) = nullptr;        // null: taken (windows only)
+  int32_t (*available)(void* context, const char** reason) = nullptr;        // null: never registered
   void (*reset)(void* context) = nullptr;                                    // null: nothing
   void (*on_window_event)(void* context, const WindowEvent* event) = nullptr;  // null: no window listener
   void (*on_call)(void* context, const CallEvent* event) = nullptr;            // null: no call listener

@@ -80,6 +80,35 @@ TEST(M68AtariStPresentation, StartsOnTheSyntheticEditionAndRefusesACopyWithoutIt
   m68_saves_host = m68_saves_host_default();
 }
 
+// Every screen's record, as the core drives it at a reset, keeps the canvases its init made (a
+// reset that released the module would leave its canvas without pixels), and hands each module
+// its own state.
+TEST_F(M68ScenesWiredTest, EveryScreenKeepsTheCanvasesOfItsInitAcrossAReset) {
+  ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  M68Core* c = m68_core(edition());
+  struct Kept {
+    int32_t scene;
+    M68Canvas* canvas;
+    const uint8_t* pixels;
+  };
+  std::vector<Kept> kept;
+  for (int32_t scene = 1; scene < kM68SceneCount; ++scene) {
+    const M68Screen& r = m68_screen(c, scene);
+    if (r.state_size != 0) EXPECT_NE(c->states[scene], nullptr) << "scene " << scene;
+    M68Canvas* canvas = r.canvas != nullptr ? r.canvas(c->states[scene]) : nullptr;
+    if (canvas != nullptr && canvas->pixels != nullptr) kept.push_back({scene, canvas, canvas->pixels});
+  }
+  // The intro, Birth, setup, map, city, production, aerial view, spaceship, palace, endings, common
+  // dialogs and the Qorlexicon hold theirs from the init on.
+  EXPECT_GE(kept.size(), 12u);
+  m68_reset(edition());
+  for (const Kept& k : kept) {
+    const M68Screen& r = m68_screen(c, k.scene);
+    EXPECT_EQ(r.canvas(c->states[k.scene]), k.canvas) << "scene " << k.scene;
+    EXPECT_EQ(k.canvas->pixels, k.pixels) << "scene " << k.scene;
+  }
+}
+
 TEST_F(M68ScenesWiredTest, TheAdvisorsRowFollowsAReportAndForgetsItAtAReset) {
   ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
   auto* advisors = static_cast<M68AdvisorsModule*>(m68_core(edition())->states[12]);

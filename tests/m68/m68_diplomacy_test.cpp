@@ -340,6 +340,31 @@ TEST_P(DiplomacyTest, TheRequestOverTheMapAndItsAnswer) {
   }
 }
 
+// The screen's entries: init leaves the tracking at its start values, update asks for the frame's
+// canvas once and the canvas entry hands that one on until the next update or a reset.
+TEST_P(DiplomacyTest, TheScreensUpdateChoosesTheCanvasItsCanvasEntryHandsOn) {
+  auto* fresh = static_cast<M68DiplomacyModule*>(host_calloc(sizeof(M68DiplomacyModule)));
+  ASSERT_EQ(m68_diplomacy_init(edition(), fresh, opened->source), 1);
+  EXPECT_EQ(fresh->state.generation, 1);
+  EXPECT_EQ(fresh->state.greeting, -1);
+  EXPECT_EQ(fresh->state.pressed_item, -1);
+  m68_diplomacy_release(fresh);
+  host_free(fresh);
+
+  EXPECT_EQ(m68_diplomacy_update(m, 0), 0);
+  EXPECT_EQ(m68_diplomacy_shown(m), nullptr);
+  call(137, 1, 0, {3}, map.get());
+  call(229, 1, kDipRequestSite, {}, map.get());
+  menu(0x12200130, "Talk?_Yes_No_Later");
+  game.active = kDipLeader;
+  poll_keys(0);
+  EXPECT_EQ(m68_diplomacy_shown(m), nullptr) << "only an update chooses";
+  EXPECT_EQ(m68_diplomacy_update(m, 0), 1);
+  EXPECT_EQ(m68_diplomacy_shown(m), &m->scene.output);
+  m68_diplomacy_reset(m);
+  EXPECT_EQ(m68_diplomacy_shown(m), nullptr);
+}
+
 TEST_P(DiplomacyTest, ARequestWithoutACaptureStartsNoDialog) {
   call(137, 1, 0, {3});
   call(229, 1, kDipRequestSite, {});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -154,6 +155,16 @@ class MapSceneTest : public M68EditionTest {
     m68_map_on_message(map, &e);
   }
 };
+
+// The map's menu counts as shown only while the map is drawn with its drop-down open.
+TEST_P(MapSceneTest, TheMenuIsShownOnlyOverADrawnMapWithItsDropDownOpen) {
+  for (const auto& c : {std::array<int32_t, 3>{1, 1, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}}) {
+    sc().drawn = c[0];
+    sc().drop_down.shown = c[1];
+    EXPECT_EQ(m68_map_menu_shown(map), c[2]) << c[0] << c[1];
+  }
+  EXPECT_EQ(m68_map_menu_shown(nullptr), 0);
+}
 
 TEST_P(MapSceneTest, VisibleWorldSizesByLevel) {
   struct Case {

@@ -232,10 +232,13 @@ TEST_F(DosMuxTest, RecordSlotsAnswerFromTheirOwnEntries) {
   EXPECT_EQ(r->saves_event, nullptr);
   EXPECT_EQ(r->translate_input, nullptr) << "the instances' input goes through the controller's handlers";
   // What the controller asks of the record instead of naming the DOS look: it follows the game while
-  // another style is shown, draws the birth sequence at full rate, and its instances are styles of their own.
+  // another style is shown, draws the birth sequence at full rate, its instances are styles of their own,
+  // its picture over the game is the game's screen drawn again, and it magnifies popups on its whole screen.
   EXPECT_EQ(r->listens_when_hidden, 1);
   EXPECT_EQ(r->draws_birth_sequence, 1);
   EXPECT_EQ(r->shows_dos_instances, 1);
+  EXPECT_EQ(r->redraws_game_screen, 1);
+  EXPECT_EQ(r->own_popup_screen, kScreenDosWhole);
   EXPECT_EQ(r->shows_game_windows, 0);
   EXPECT_EQ(r->scene_in_window, 0);
   dos_instance(2)->watch.frame_held = 1;

@@ -491,3 +491,92 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
   vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
   fast_paths_put_game_bytes(game);
 }
+
+// Each square query of UnitsSquareCalls at squares on the map's edges and past them (the column
+// wrapped either way, rows past the layers, the buffer's own end), at squares with units and at
+// one whose units layer names units that are not there; then all of them in one run, flushed at
+// once: the same answers, machine and game as the calls themselves.
+TEST_F(ComputerGameTest, FastPathsSquareQueriesOnTheHostAnswerAsTheirCalls) {
+  new_game(9);
+  for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  struct Square {
+    uint16_t x, y;
+  };
+  std::vector<Square> squares = {{0, 0},     {79, 49},   {80, 3},  {0xFFFF, 7}, {0xFFB0, 7}, {159, 20},
+                                 {3, 50},    {3, 0xFFFF}, {320, 5}, {2, 199},    {2, 200},    {0x8000, 1}};
+  for (uint16_t n = 0; n < kGgNations; ++n)
+    for (uint16_t s = 0; s < kGgUnitSlots; s = static_cast<uint16_t>(s + 5))
+      if (unit_record(n, s).type() != kGgFreeSlot) squares.push_back({unit_record(n, s).x(), unit_record(n, s).y()});
+  // A square whose layer claims units of nation 3 where none stand.
+  Square claimed{0, 0};
+  for (uint16_t x = 0; x < kGgMapWidth && claimed.y == 0; ++x)
+    if (rt_call_caller_pops(GetTileUnitQor, from, x, uint16_t{30}) == 0xFFFF) claimed = {x, 30};
+  ASSERT_NE(claimed.y, 0);
+  rt_call_caller_pops(SetScreenBufferPixel, from, static_cast<uint16_t>(claimed.x + 160), claimed.y, uint16_t{0x0B});
+  squares.push_back(claimed);
+  using Query = uint16_t (UnitsSquareCalls::*)(uint16_t, uint16_t);
+  const std::vector<std::pair<const char*, Query>> queries = {
+      {"wrap", nullptr},
+      {"on_map", nullptr},
+      {"terrain", &UnitsSquareCalls::terrain},
+      {"improvements", &UnitsSquareCalls::improvements},
+      {"owner", &UnitsSquareCalls::owner},
+      {"unit_nation", &UnitsSquareCalls::unit_nation},
+      {"unit_at", &UnitsSquareCalls::unit_at},
+  };
+  const auto ask = [&](UnitsSquareCalls& q, size_t k, Square s) -> uint32_t {
+    if (k == 0) return q.wrap(s.x);
+    if (k == 1) return q.on_map(s.x, s.y);
+    return (q.*queries[k].second)(s.x, s.y);
+  };
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  // The queries of `asked` (query, square) in turn, flushed at the end.
+  const auto run = [&](const std::vector<std::pair<size_t, Square>>& asked, uint32_t stop) {
+    fast_paths_put_game_bytes(game);
+    vm_regs = start;
+    vm_trace_mark = 0x10080040;
+    for (uint32_t k = 0; k < 5; ++k) fr_enter(&kFastPathsScrub, 0x10080200 + k);
+    for (uint32_t k = 0; k < 5; ++k) fr_leave(&kFastPathsScrub, vm_regs.bp);
+    std::vector<uint8_t> fill(512);
+    for (uint32_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 5 + 1);
+    vm_write_bytes(vm_stack_ptr(start.sp - 512u), fill.data(), 512);
+    vm_regs = start;
+    vm_trace_mark = 0x10080040;
+    vm_stop_entry = stop;
+    std::vector<uint32_t> answers;
+    {
+      UnitsSquareCalls q(from);
+      EXPECT_EQ(q.on_host(), stop == 0);
+      for (const auto& [k, s] : asked) answers.push_back(ask(q, k, s));
+      q.flush();
+    }
+    vm_stop_entry = 0;
+    std::pair r{fast_paths_machine(0), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return std::pair{answers, r};
+  };
+  std::vector<std::pair<size_t, Square>> all;
+  for (size_t k = 0; k < queries.size(); ++k)
+    for (const Square s : squares) {
+      const std::vector<std::pair<size_t, Square>> one = {{k, s}};
+      const auto host = run(one, 0), called = run(one, kFastPathsNoFunction);
+      EXPECT_EQ(host.first, called.first) << queries[k].first << " at (" << s.x << ", " << s.y << ")";
+      EXPECT_TRUE(host.second.first == called.second.first)
+          << queries[k].first << " at (" << s.x << ", " << s.y << ")"
+          << fast_paths_difference(host.second.first, called.second.first);
+      EXPECT_TRUE(host.second.second == called.second.second) << queries[k].first << " at (" << s.x << ", " << s.y << ")";
+      all.push_back({k, s});
+    }
+  // Interleaved, the last of each query at a different place in the run.
+  std::vector<std::pair<size_t, Square>> mixed;
+  for (size_t i = 0; i < all.size(); ++i) mixed.push_back(all[(i * 37) % all.size()]);
+  const auto host = run(mixed, 0), called = run(mixed, kFastPathsNoFunction);
+  EXPECT_EQ(host.first, called.first);
+  EXPECT_TRUE(host.second.first == called.second.first) << fast_paths_difference(host.second.first, called.second.first);
+  EXPECT_TRUE(host.second.second == called.second.second);
+  fast_paths_put_game_bytes(game);
+}

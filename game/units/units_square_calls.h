@@ -9,7 +9,8 @@
 // left them. The caller flushes before any call of its own, so that a probe on it, or a fault in
 // it, sees the machine the 16-bit program left; a square whose answer needs more than the host
 // (a units layer naming units that are not there) is asked by the call itself, after a flush.
-// A caller keeps SP, BP and the other registers as they were between its queries and the flush.
+// Between its queries and the flush a caller keeps SP, BP and the other registers as they were, and
+// writes no unit's type or square and no map layer: the flush's calls read what the queries read.
 #pragma once
 #include <cstdint>
 #include <cstring>

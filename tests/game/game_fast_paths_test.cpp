@@ -14,6 +14,7 @@
 
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
+#include "game/ai/ai_orders.h"
 #include "game/cities/cities_research.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_square_drawing.h"
@@ -319,6 +320,16 @@ std::string fast_paths_difference(const FastPathsCallState& a, const FastPathsCa
   std::string out;
   for (size_t i = 0; i < a.below.size(); ++i)
     if (a.below[i] != b.below[i]) out += " byte " + std::to_string(i);
+  const auto reg = [&](const char* name, uint16_t x, uint16_t y) {
+    if (x != y) out += std::string(" ") + name + " " + std::to_string(x) + "/" + std::to_string(y);
+  };
+  reg("sp", a.regs.sp, b.regs.sp);
+  reg("bp", a.regs.bp, b.regs.bp);
+  reg("si", a.regs.si, b.regs.si);
+  reg("di", a.regs.di, b.regs.di);
+  reg("ax", a.regs.ax, b.regs.ax);
+  reg("dx", a.regs.dx, b.regs.dx);
+  reg("low water", a.regs.low_water, b.regs.low_water);
   if (std::memcmp(&a.regs, &b.regs, sizeof a.regs) != 0) out += " registers";
   if (a.mark != b.mark || a.depth != b.depth) out += " mark or depth";
   if (a.result != b.result) out += " result";
@@ -351,10 +362,16 @@ std::vector<uint8_t> fast_paths_game_bytes(bool compared = false) {
   const size_t at = all.size();
   all.resize(at + 64000);
   vm_read_bytes(gg_read32(gg::g_lpScreenBuffer), all.data() + at, 64000);
+  // And DGROUP whole, where the runtime keeps its random state: put back, not compared.
+  if (!compared) {
+    all.resize(all.size() + 0x10000);
+    vm_read_bytes(vm_far(kVmDataSelector, 0), all.data() + all.size() - 0x10000, 0x10000);
+  }
   return all;
 }
 void fast_paths_put_game_bytes(const std::vector<uint8_t>& all) {
   size_t at = 0;
+  vm_write_bytes(vm_far(kVmDataSelector, 0), all.data() + all.size() - 0x10000, 0x10000);
   for (const gg::Row& r : gg::kRows) {
     if (r.alias) continue;
     vm_write_bytes(gg_addr(r.global), all.data() + at, r.global.bytes());
@@ -418,6 +435,7 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
          const auto [a, t] = actor(n, s);
          return rt_call_caller_pops(IsAdjacentToForeignUnit, from, a, uint16_t{unit(n, s).x()}, uint16_t{unit(n, s).y()});
        }},
+      {"ChooseAiUnitOrder", [&](uint16_t n, uint16_t s) { return rt_call_caller_pops(ChooseAiUnitOrder, from, n, s); }},
   };
   const std::vector<uint8_t> game = fast_paths_game_bytes();
   const VmRegisters start = vm_regs;
@@ -451,7 +469,9 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
   const std::vector<uint32_t> others = {VM_FROM(AddAiObjective),   VM_FROM(ForEachUnitInStack), VM_FROM(FindCityAt),
                                         VM_FROM(RedrawMapSquare),  VM_FROM(SumStackStat),       VM_FROM(MapDistance),
                                         VM_FROM(HandleQorContact), VM_FROM(SyncKnownTileImprovements),
-                                        VM_FROM(RestoreCityStoredUnits)};
+                                        VM_FROM(RestoreCityStoredUnits), VM_FROM(RandomBelow),
+                                        VM_FROM(HasHut),           VM_FROM(GetBodyId),          VM_FROM(IsSquareInForeignZOC),
+                                        VM_FROM(FindBestDefenderInStack)};
   const auto listen = [&](std::vector<uint32_t> keys) {
     const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
     ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
@@ -476,7 +496,9 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
           EXPECT_EQ(host.seen.size(), called.seen.size()) << c.name << " of unit " << n << ":" << s;
           for (size_t i = 0; i < std::min(host.seen.size(), called.seen.size()); ++i)
             EXPECT_TRUE(host.seen[i] == called.seen[i])
-                << c.name << " of unit " << n << ":" << s << ", call " << i << " of " << computer_game_function_at(called.seen[i].callee);
+                << c.name << " of unit " << n << ":" << s << ", call " << i << " of "
+                << computer_game_function_at(called.seen[i].callee)
+                << fast_paths_difference(host.seen[i].at, called.seen[i].at);
           heard += static_cast<uint32_t>(called.seen.size());
           for (const FastPathsSeen& e : host.seen) heard_queries += e.callee == VM_FROM(FindUnitAtTile);
           ++compared;

@@ -197,6 +197,17 @@ uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
     gg_write16(gg::g_pathCost, 0, limit);
     int16_t path_cost = s16(limit);
     WindowSquares window(q, tx, ty);
+    // Each terrain's move cost read once, the first time the search needs it.
+    int16_t costs[16];
+    uint16_t costs_known = 0;
+    const auto cost_of = [&](uint16_t terrain) {
+      if (terrain >= 16) return terrain_cost(terrain);
+      if (!(costs_known & (1u << terrain))) {
+        costs[terrain] = terrain_cost(terrain);
+        costs_known = static_cast<uint16_t>(costs_known | 1u << terrain);
+      }
+      return costs[terrain];
+    };
     uint32_t tail = 1;
     for (uint32_t head = 0; head != tail && head < kWindowCells; ++head) {
       const int16_t qx = queued(bytes.x(head), tx), qy = queued(bytes.y(head), ty);
@@ -220,7 +231,7 @@ uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
         else if (single_move)
           k = s16(h + 3);
         else
-          k = s16(h + 3 * terrain_cost(window.terrain(nx, ny)));
+          k = s16(h + 3 * cost_of(window.terrain(nx, ny)));
         // A cost past the signed byte's range would wrap into a small one: such a square is left out.
         if (k > kCellMax) continue;
         const uint32_t c = cell_of(nx, ny, tx, ty);

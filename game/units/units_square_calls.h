@@ -74,14 +74,20 @@ class UnitsSquareCalls {
     const uint16_t nation = nation_in(units_byte(x, y));
     if (nation == kNone) return note(kUnitAt, x, y, kNone);
     const uint8_t* rows = nation_rows(nation);
-    if (rows != nullptr)
+    // A record's square is its two bytes at once; a square past a byte's range is no record's.
+    static_assert(UnitRecord::k_y == UnitRecord::k_x + 1);
+    if (rows != nullptr && x < 256 && y < 256) {
+      const uint16_t square = static_cast<uint16_t>(x | y << 8);
       for (uint16_t slot = 0; slot < kGgUnitSlots; ++slot) {
         const uint8_t* r = rows + slot * gg::g_units.element_bytes;
-        if (r[UnitRecord::k_type] == kGgFreeSlot || r[UnitRecord::k_x] != x || r[UnitRecord::k_y] != y) continue;
+        uint16_t at;
+        std::memcpy(&at, r + UnitRecord::k_x, 2);
+        if (at != square || r[UnitRecord::k_type] == kGgFreeSlot) continue;
         gg_write16(gg::g_foundUnitQor, 0, nation);
         gg_write16(gg::g_foundUnitQor2, 0, nation);
         return note(kUnitAt, x, y, slot);
       }
+    }
     flush();
     return call(kUnitAt, x, y);
   }

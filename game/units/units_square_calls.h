@@ -1,5 +1,5 @@
 // The square queries a search asks of the map many times over (WrapMapX, IsOnMap, GetTerrainType,
-// GetTileImprovements, GetTileOwner, GetTileUnitQor, FindUnitAtTile), answered on the host while none
+// GetTileImprovements, GetTileOwner, GetTileUnitQor, FindUnitAtTile, GetBodyId), answered on the host while none
 // of them is watched: no hook on them or on GetScreenBufferPixel under them, no stop address, shadow
 // levels and stack bytes on host memory to spare. Their calls write only below SP (and FindUnitAtTile
 // the found nation, which the host writes alike), each callee the same bytes and shadow levels on
@@ -60,6 +60,10 @@ class UnitsSquareCalls {
     const uint16_t high = pixel(x, static_cast<uint16_t>(y + kImprovementsHighRow));
     return note(kImprovements, x, y, static_cast<uint16_t>(low + 16u * high));
   }
+  uint16_t body(uint16_t x, uint16_t y) {
+    if (!ready()) return call(kBody, x, y);
+    return note(kBody, x, y, pixel(x, static_cast<uint16_t>(y + kBodyRow)));
+  }
   uint16_t owner(uint16_t x, uint16_t y) {
     if (!ready()) return call(kOwner, x, y);
     return note(kOwner, x, y, units_byte(x, y) & 7u);
@@ -116,7 +120,7 @@ class UnitsSquareCalls {
   bool on_host() { return ready(); }
 
  private:
-  enum Callee : uint8_t { kWrap, kOnMap, kTerrain, kImprovements, kOwner, kUnitNation, kUnitAt, kCallees };
+  enum Callee : uint8_t { kWrap, kOnMap, kTerrain, kImprovements, kBody, kOwner, kUnitNation, kUnitAt, kCallees };
   enum State : uint8_t { kUnknown, kWatched, kQuiet };
   struct Pending {
     uint32_t order;  // 0: no call since the last flush
@@ -124,7 +128,7 @@ class UnitsSquareCalls {
   };
   static constexpr uint16_t kNone = 0xFFFF;
   static constexpr uint16_t kBufferWidth = 320, kBufferHeight = 200;
-  static constexpr uint16_t kUnitsColumn = 160, kImprovementsLowRow = 100, kImprovementsHighRow = 150;
+  static constexpr uint16_t kUnitsColumn = 160, kBodyRow = 50, kImprovementsLowRow = 100, kImprovementsHighRow = 150;
   static constexpr uint8_t kOccupied = 0x08;
   // FindUnitAtTile's frame and the two below it (GetTileUnitQor, GetScreenBufferPixel) with their
   // arguments: the deepest of the queries.
@@ -138,8 +142,9 @@ class UnitsSquareCalls {
     static const FunctionRecord* const kWatchable[] = {VM_FN(WrapMapX),       VM_FN(IsOnMap),
                                                        VM_FN(GetTerrainType), VM_FN(GetTileImprovements),
                                                        VM_FN(GetTileOwner),   VM_FN(GetTileUnitQor),
-                                                       VM_FN(FindUnitAtTile), VM_FN(GetScreenBufferPixel)};
-    if (vm_stop_entry != 0 || !fr_leaves_unwatched(kWatchable, 8, kLevels, kStackBytes)) return false;
+                                                       VM_FN(FindUnitAtTile), VM_FN(GetBodyId),
+                                                       VM_FN(GetScreenBufferPixel)};
+    if (vm_stop_entry != 0 || !fr_leaves_unwatched(kWatchable, 9, kLevels, kStackBytes)) return false;
     const uint8_t* pointer = vm_try_host(gg_addr(gg::g_lpScreenBuffer), 4);
     if (pointer == nullptr) return false;
     FarPtr block;
@@ -171,6 +176,7 @@ class UnitsSquareCalls {
       case kOnMap: return static_cast<uint16_t>(rt_call_caller_pops(IsOnMap, from_, a, b));
       case kTerrain: return static_cast<uint16_t>(rt_call_caller_pops(GetTerrainType, from_, a, b));
       case kImprovements: return static_cast<uint16_t>(rt_call_caller_pops(GetTileImprovements, from_, a, b));
+      case kBody: return static_cast<uint16_t>(rt_call_caller_pops(GetBodyId, from_, a, b));
       case kOwner: return static_cast<uint16_t>(rt_call_caller_pops(GetTileOwner, from_, a, b));
       case kUnitNation: return static_cast<uint16_t>(rt_call_caller_pops(GetTileUnitQor, from_, a, b));
       default: return static_cast<uint16_t>(rt_call_caller_pops(FindUnitAtTile, from_, a, b));

@@ -15,6 +15,7 @@
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
+#include "game/ai/ai_production.h"
 #include "game/cities/cities_research.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_square_drawing.h"
@@ -436,6 +437,11 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
          return rt_call_caller_pops(IsAdjacentToForeignUnit, from, a, uint16_t{unit(n, s).x()}, uint16_t{unit(n, s).y()});
        }},
       {"ChooseAiUnitOrder", [&](uint16_t n, uint16_t s) { return rt_call_caller_pops(ChooseAiUnitOrder, from, n, s); }},
+      // The city of the slot's number, when there is one.
+      {"ReselectCityProduction",
+       [&](uint16_t, uint16_t s) {
+         return city_record(s).is_free() ? 0u : rt_call_caller_pops(ReselectCityProduction, from, s);
+       }},
   };
   const std::vector<uint8_t> game = fast_paths_game_bytes();
   const VmRegisters start = vm_regs;
@@ -470,7 +476,7 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
                                         VM_FROM(RedrawMapSquare),  VM_FROM(SumStackStat),       VM_FROM(MapDistance),
                                         VM_FROM(HandleQorContact), VM_FROM(SyncKnownTileImprovements),
                                         VM_FROM(RestoreCityStoredUnits), VM_FROM(RandomBelow),
-                                        VM_FROM(HasHut),           VM_FROM(GetBodyId),          VM_FROM(IsSquareInForeignZOC),
+                                        VM_FROM(HasHut),           VM_FROM(IsSquareInForeignZOC),
                                         VM_FROM(FindBestDefenderInStack)};
   const auto listen = [&](std::vector<uint32_t> keys) {
     const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
@@ -543,6 +549,7 @@ TEST_F(ComputerGameTest, FastPathsSquareQueriesOnTheHostAnswerAsTheirCalls) {
       {"on_map", nullptr},
       {"terrain", &UnitsSquareCalls::terrain},
       {"improvements", &UnitsSquareCalls::improvements},
+      {"body", &UnitsSquareCalls::body},
       {"owner", &UnitsSquareCalls::owner},
       {"unit_nation", &UnitsSquareCalls::unit_nation},
       {"unit_at", &UnitsSquareCalls::unit_at},

@@ -21,6 +21,7 @@
 #include "game/units/units_goto.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_settler_work.h"
+#include "game/units/units_square_calls.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -66,13 +67,27 @@ struct Rules {
   const AiUnitOrderValues& v;
   UnitRecord u;
   uint32_t from;
+  UnitsSquareCalls* squares;  // the square queries; every other call lays its pending ones down first
 
   template <typename F, typename... A>
   int16_t call(F fn, A... a) const {
+    squares->flush();
     return s16(rt_call_caller_pops(fn, from, u16(static_cast<int32_t>(a))...));
   }
+  template <typename F, typename... A>
+  void call_void(F fn, A... a) const {
+    squares->flush();
+    rt_call_caller_pops(fn, from, a...);
+  }
+  int16_t wrap(int32_t x) const { return s16(squares->wrap(u16(x))); }
+  int16_t on_map(int32_t x, int32_t y) const { return squares->on_map(u16(x), u16(y)) ? 1 : 0; }
+  int16_t terrain(int32_t x, int32_t y) const { return s16(squares->terrain(u16(x), u16(y))); }
+  int16_t improvements(int32_t x, int32_t y) const { return s16(squares->improvements(u16(x), u16(y))); }
+  int16_t tile_owner(int32_t x, int32_t y) const { return s16(squares->owner(u16(x), u16(y))); }
+  int16_t unit_nation(int32_t x, int32_t y) const { return s16(squares->unit_nation(u16(x), u16(y))); }
+  int16_t unit_at(int32_t x, int32_t y) const { return s16(squares->unit_at(u16(x), u16(y))); }
   void objective(int32_t x, int32_t y, uint16_t role, uint16_t priority) const {
-    rt_call_caller_pops(AddAiObjective, from, v.nation, u16(x), u16(y), role, priority);
+    call_void(AddAiObjective, v.nation, u16(x), u16(y), role, priority);
   }
   int16_t dx(uint32_t d) const { return word(gg::g_dirDX, d); }
   int16_t dy(uint32_t d) const { return word(gg::g_dirDY, d); }
@@ -97,9 +112,9 @@ struct Rules {
     if (v.role < kSettlers || v.role > kDefenderRole || s == 0) return std::nullopt;
     int16_t best = s, best_dir = 0;
     for (uint32_t d = 1; d <= 8; ++d) {
-      const int16_t nx = call(WrapMapX, v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
+      const int16_t nx = wrap(v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
       if (v.role != kSettlers && ny >= 0 && ny < static_cast<int16_t>(kGgMapHeight)) {
-        const int16_t t = call(GetTerrainType, nx, ny);
+        const int16_t t = terrain(nx, ny);
         if (call(HasHut, t, nx, ny) != 0) return static_cast<int16_t>(d);
       }
       const int16_t n = site(nx, ny);
@@ -116,7 +131,7 @@ struct Rules {
     }
     if (best < kFullSite - v.city_distance || v.in_zoc) return std::nullopt;
     if (v.role != kSettlers) {
-      rt_call_caller_pops(AddAiStrategicGoal, from, v.nation, v.x, v.y, uint16_t{0}, uint16_t{2});
+      call_void(AddAiStrategicGoal, v.nation, v.x, v.y, uint16_t{0}, uint16_t{2});
       return std::nullopt;
     }
     return best_dir != 0 ? best_dir : kOrderFound;
@@ -135,7 +150,7 @@ struct Rules {
   // The garrison: a unit that cannot hold a city calls for a defender; defenders stay while the
   // city wants them, and the surplus is let go now and then.
   std::optional<int16_t> in_city() const {
-    if ((call(GetTileImprovements, v.x, v.y) & kCityBit) == 0) return std::nullopt;
+    if ((improvements(v.x, v.y) & kCityBit) == 0) return std::nullopt;
     if (v.role != kDefenderRole && v.role != kSettlers) {
       if (v.unit_distance < 1) return std::nullopt;
       objective(v.x, v.y, 2, 4);
@@ -143,6 +158,7 @@ struct Rules {
     }
     if (v.role != kDefenderRole || v.nearest_city == kNone) return std::nullopt;
     if (u.next_in_stack() == kGgFreeSlot) return kOrderFortify;
+    squares->flush();  // FindUnitAtTile's last call read the type as it was
     u.set_type(kDiplomat);  // not a candidate of its own
     const int16_t other = call(FindBestDefenderOnSquare, v.nation, v.unit);
     u.set_type(v.type);
@@ -206,20 +222,20 @@ struct Rules {
   int16_t per_body(const GameGlobal& g, uint16_t body) const { return ai_body_word(g, v.nation, body); }
 
   bool landing_acceptable(int16_t nx, int16_t ny) const {
-    const int16_t q = call(GetTileUnitQor, nx, ny);
+    const int16_t q = unit_nation(nx, ny);
     if (q != kNone && q != s16(v.nation)) return false;
-    if (q == s16(v.nation) && call(SumStackStat, v.nation, call(FindUnitAtTile, nx, ny), 2) > 1) return false;
+    if (q == s16(v.nation) && call(SumStackStat, v.nation, unit_at(nx, ny), 2) > 1) return false;
     const int16_t h = human();
-    if (is_nation(h) && (dip(v.nation, u16(h)) & kPeace) != 0 && call(GetTileOwner, nx, ny) == h &&
-        (call(GetTileImprovements, nx, ny) & kImprovedBits) != 0)
+    if (is_nation(h) && (dip(v.nation, u16(h)) & kPeace) != 0 && tile_owner(nx, ny) == h &&
+        (improvements(nx, ny) & kImprovedBits) != 0)
       return false;
     return true;
   }
 
   std::optional<int16_t> landing() const {
     for (uint32_t d = 1; d <= 8; ++d) {
-      const int16_t nx = call(WrapMapX, v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
-      if (call(IsOnMap, nx, ny) == 0 || u16(call(GetTerrainType, nx, ny)) == kGgTerrainOcean) continue;
+      const int16_t nx = wrap(v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
+      if (on_map(nx, ny) == 0 || u16(terrain(nx, ny)) == kGgTerrainOcean) continue;
       if (!landing_acceptable(nx, ny)) continue;
       const uint16_t b = u16(call(GetBodyId, nx, ny));
       const int16_t p = policy_of(b);
@@ -280,8 +296,8 @@ struct Rules {
     if (has_goto()) return;
     for (int32_t i = 2; i <= 23; ++i) {
       const uint32_t k = u16(call(RandomBelow, 9));
-      const int16_t nx = call(WrapMapX, v.x + i * dx(k)), ny = s16(u16(v.y + i * dy(k)));
-      if (ny < 3 || ny > 46 || u16(call(GetTerrainType, nx, ny)) == kGgTerrainOcean) continue;
+      const int16_t nx = wrap(v.x + i * dx(k)), ny = s16(u16(v.y + i * dy(k)));
+      if (ny < 3 || ny > 46 || u16(terrain(nx, ny)) == kGgTerrainOcean) continue;
       if (per_body(gg::g_qorCitiesPerContinent, u16(call(GetBodyId, nx, ny))) != 0) continue;
       set_goto(nx, ny);
       return;
@@ -297,7 +313,7 @@ struct Rules {
       const uint16_t b = u16(call(GetBodyId, r.x(), r.y()));
       if (per_body(gg::g_qorDefensePerContinent, b) < 16) continue;
       int16_t score = distance_to(r.x(), r.y());
-      const int16_t there = call(FindUnitAtTile, r.x(), r.y());
+      const int16_t there = unit_at(r.x(), r.y());
       const int16_t transports = there == kNone ? int16_t{0} : call(CountStackUnitsWithRole, v.nation, there, kTransportRole);
       if (transports > (score == 0 ? 1 : 0)) score = s16(u16(score + 16));
       if (policy_of(b) == AI_POLICY_EMBARK)
@@ -331,7 +347,7 @@ struct Rules {
       if (auto r = landing()) return r;
     if (u.moves_left() <= 3 && has_goto()) {
       const int32_t mx = (v.x + u.goto_x()) / 2, my = (v.y + u.goto_y()) / 2;
-      if (u16(call(GetTerrainType, mx, my)) == kGgTerrainOcean) objective(mx, my, 3, 3);
+      if (u16(terrain(mx, my)) == kGgTerrainOcean) objective(mx, my, 3, 3);
     }
     if ((!v.in_zoc || v.role == kTransportRole) && !has_goto() && v.type != kTrireme) targets();
     return std::nullopt;
@@ -343,7 +359,7 @@ struct Rules {
   std::optional<int16_t> pillage() const {
     const int16_t h = human();
     if (rule(v.type, kMovesField) >= 2 || v.city_distance >= 4 || !city_of(v.nearest_city, h)) return std::nullopt;
-    if ((dip(u16(h), v.nation) & kPeace) != 0 || (call(GetTileImprovements, v.x, v.y) & kFields) == 0) return std::nullopt;
+    if ((dip(u16(h), v.nation) & kPeace) != 0 || (improvements(v.x, v.y) & kFields) == 0) return std::nullopt;
     if (city_of(v.nearest_city, s16(v.nation))) return std::nullopt;
     return kOrderPillage;
   }
@@ -360,7 +376,7 @@ struct Rules {
                                   static_cast<uint32_t>(t) * gg::g_terrainImprovementRules.element_bytes + field)) != 0;
   }
   bool work_allowed() const { return (gg_read16(gg::g_gameRuleFlags) & kWorkRule) != 0; }
-  bool has_road(int32_t x, int32_t y) const { return (call(GetTileImprovements, x, y) & kRoad) != 0; }
+  bool has_road(int32_t x, int32_t y) const { return (improvements(x, y) & kRoad) != 0; }
 
   // Irrigation, a mine or a road on a square of the nation's city.
   std::optional<int16_t> work() const {
@@ -376,7 +392,7 @@ struct Rules {
       clear_goto();
       return choice == 1 ? kOrderIrrigate : kOrderMine;
     }
-    const uint16_t bits = u16(call(GetTileImprovements, v.x, v.y));
+    const uint16_t bits = u16(improvements(v.x, v.y));
     if ((bits & kFields) == 0 || (bits & kRoad) != 0 || t > 2) {
       const bool railed = (bits & kRoad) != 0 && (bits & kRail) != 0;
       if (railed || !knows(kRoadAdvance) || call(GetSquareYield, v.x, v.y, 1) < ((bits & kRoad) != 0 ? 1 : 2))
@@ -395,7 +411,7 @@ struct Rules {
   // Pollution first; a journey while the body still wants cities; a square to work round a city
   // the settler stands by; and the roads between the nation's squares.
   std::optional<int16_t> journeys() const {
-    if (call(GetTileImprovements, v.x, v.y) & kPollution) return kOrderClean;
+    if (improvements(v.x, v.y) & kPollution) return kOrderClean;
     if (has_goto() && s16(u16(16 * per_body(gg::g_qorCitiesPerContinent, v.body))) <
                           s16(u16(body_entry(gg::g_bodyCitySiteCounts, v.body) * (settling_factor() + 1))))
       return kAiOrderNone;
@@ -406,10 +422,10 @@ struct Rules {
       for (uint32_t i = 1; i <= 8; ++i) {
         const uint32_t d = ((i + turn) & 7u) + 1;
         const int32_t sx = v.x + dx(d), sy = v.y + dy(d);
-        const int16_t there = call(GetTileUnitQor, sx, sy);
-        if (there != kNone && (there != s16(v.nation) || call(CountStackUnitsOfType, v.nation, call(FindUnitAtTile, sx, sy), 0) != 0))
+        const int16_t there = unit_nation(sx, sy);
+        if (there != kNone && (there != s16(v.nation) || call(CountStackUnitsOfType, v.nation, unit_at(sx, sy), 0) != 0))
           continue;
-        const int16_t t = call(GetTerrainType, sx, sy);
+        const int16_t t = terrain(sx, sy);
         if (!works(t) || call(ChooseSettlerWorkForSquare, sx, sy) == 0) continue;
         if (!(c.size() > 2 || t != kHills || call(HasSpecialResource, t, sx, sy) != 0)) continue;
         if (call(ApproxDistance, sx - c.x(), sy - c.y()) >= 3) continue;
@@ -451,7 +467,7 @@ struct Rules {
     if ((cell & kRegionTaken) != 0) return std::nullopt;
     const int32_t gx = v.x + 4 * dx(d), gy = v.y + 4 * dy(d);
     set_goto(gx, gy);
-    if (call(IsOnMap, gx, gy) != 0 && terrain_byte(u16(call(GetTerrainType, gx, gy)), kShields) != 0 &&
+    if (on_map(gx, gy) != 0 && terrain_byte(u16(terrain(gx, gy)), kShields) != 0 &&
         u16(call(GetBodyId, gx, gy)) == v.body)
       return kAiOrderNone;
     clear_goto();
@@ -473,7 +489,7 @@ struct Rules {
     return is_nation(h) && nation < kGgNations && (dip(nation, u16(h)) & kWarMask) == kWar;
   }
   int16_t stack(uint16_t nation, int16_t unit, uint16_t mode) const { return call(SumStackStat, nation, unit, mode); }
-  bool city_square(int32_t x, int32_t y) const { return (call(GetTileImprovements, x, y) & kCityBit) != 0; }
+  bool city_square(int32_t x, int32_t y) const { return (improvements(x, y) & kCityBit) != 0; }
 
   // The settler joins the city it stands in, or heads for its nearest own city, while the body has
   // cities enough for its sites.
@@ -503,20 +519,20 @@ struct Rules {
     if (!is_nation(h) || ai_body_word(gg::g_qorCitiesPerContinent, u16(h), v.body) <= 0 || o.next_in_stack() != kGgFreeSlot)
       return false;
     if (!(call(RandomBelow, 8) == 0 || city_of(v.nearest_city, h)) || city) return false;
-    rt_call_caller_pops(DiplomatBribeUnit, from, owner, u16(occ), v.nation);
+    call_void(DiplomatBribeUnit, owner, u16(occ), v.nation);
     return true;
   }
 
   Square score(uint32_t d, int16_t role, bool explore) const {
     Square q;
     const int16_t domain = rule(v.type, kDomainField);
-    const int16_t nx = call(WrapMapX, v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
+    const int16_t nx = wrap(v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
     q.skip = true;
-    if (call(IsOnMap, nx, ny) == 0) return q;
-    const uint16_t owner = u16(call(GetTileOwner, nx, ny));
-    const uint16_t t = u16(call(GetTerrainType, nx, ny));
+    if (on_map(nx, ny) == 0) return q;
+    const uint16_t owner = u16(tile_owner(nx, ny));
+    const uint16_t t = u16(terrain(nx, ny));
     if (domain == kLandDomain && t == kGgTerrainOcean) return q;
-    int16_t occ = call(FindUnitAtTile, nx, ny);
+    int16_t occ = unit_at(nx, ny);
     if (occ != kNone) {
       const uint16_t found = gg_read16(gg::g_foundUnitQor);
       if (found < kGgNations && unit_record(found, u16(occ)).type() == kDiplomat) {
@@ -589,7 +605,7 @@ struct Rules {
         const UnitRecord b = unit_record(owner, u16(best));
         if (policy_attack && (b.status() & kHardened) != 0 && static_cast<int8_t>(terrain_byte(t, kTerrainDefence)) > 3 &&
             b.next_in_stack() == kGgFreeSlot && call(RandomBelow, 4) == 0 && !city)
-          rt_call_caller_pops(DiplomatBribeUnit, from, owner, u16(best), v.nation);
+          call_void(DiplomatBribeUnit, owner, u16(best), v.nation);
       } else {
         g += 4 * e;
       }
@@ -597,16 +613,16 @@ struct Rules {
     }
     if (explore) {
       const int32_t fx = v.x + 4 * dx(d), fy = v.y + 4 * dy(d);
-      if (call(IsOnMap, fx, fy) != 0 && u16(call(GetTerrainType, fx, fy)) != kGgTerrainOcean &&
+      if (on_map(fx, fy) != 0 && u16(terrain(fx, fy)) != kGgTerrainOcean &&
           gg_read8(gg::g_aiRegionPresence, static_cast<uint32_t>((fx / 4) * kRegionRows + fy / 4)) == 0)
         g += 8;
       for (uint32_t k = 1; k <= 8; ++k) {
-        const int16_t kx = call(WrapMapX, fx + dx(k)), ky = s16(u16(fy + dy(k)));
-        if (call(IsOnMap, kx, ky) == 0) continue;
-        const uint16_t kt = u16(call(GetTerrainType, kx, ky));
+        const int16_t kx = wrap(fx + dx(k)), ky = s16(u16(fy + dy(k)));
+        if (on_map(kx, ky) == 0) continue;
+        const uint16_t kt = u16(terrain(kx, ky));
         const bool seen = (gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(kx) * kGgMapHeight + u16(ky)) >> v.nation & 1u) != 0;
         if (!seen && !(kt == kGgTerrainOcean && domain != kSeaDomain)) g += 2;
-        if (call(GetTileUnitQor, kx, ky) != kNone) g -= 2;
+        if (unit_nation(kx, ky) != kNone) g -= 2;
         if (role == kSettlers) g += static_cast<int8_t>(terrain_byte(kt, kFood));
       }
     }
@@ -654,7 +670,7 @@ struct Rules {
 
   std::optional<int16_t> run() {
     if (v.role == kSettlers)
-      rt_call_caller_pops(RemoveAiStrategicGoalsNear, from, v.nation, uint16_t{0}, v.x, v.y, uint16_t{0});
+      call_void(RemoveAiStrategicGoalsNear, v.nation, uint16_t{0}, v.x, v.y, uint16_t{0});
     if (auto r = site_step()) return r;
     if (v.role == kSettlers)
       if (auto r = settle_near_human()) return r;
@@ -669,6 +685,8 @@ struct Rules {
 }  // namespace
 
 std::optional<int16_t> ai_unit_rules(const AiUnitOrderValues& v) {
-  Rules r{v, unit_record(v.nation, v.unit), VM_FROM(ChooseAiUnitOrder)};
+  // Its pending square queries are laid down as the rules end, before ChooseAiUnitOrder goes on.
+  UnitsSquareCalls squares(VM_FROM(ChooseAiUnitOrder));
+  Rules r{v, unit_record(v.nation, v.unit), VM_FROM(ChooseAiUnitOrder), &squares};
   return r.run();
 }

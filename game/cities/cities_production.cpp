@@ -26,6 +26,7 @@
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_square_calls.h"
 #include "game/units/units_texts.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
@@ -235,6 +236,10 @@ void list_improvements(Choice& c) {
 // Step 6: the nation's units recounted, per type on this body and per type in production in the
 // body's other cities.
 int16_t recount_units(Choice& c, int16_t body) {
+  // The bodies asked of every city and unit: on the host while unwatched, the last call made as the
+  // count ends.
+  UnitsSquareCalls squares(c.from);
+  const auto body_of = [&](uint16_t x, uint16_t y) { return s16(squares.body(x, y)); };
   for (int16_t t = 0; t < kUnitTypes; ++t) {
     set_local_word(c.bp, kBuilders, u16(t), 1);
     set_local_word(c.bp, kBodyUnits, u16(t), 0);
@@ -246,7 +251,7 @@ int16_t recount_units(Choice& c, int16_t body) {
   };
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     const CityRecord o = city_record(other);
-    if (other == c.city || o.is_free() || o.owner() != c.nation || c.body_of(o.x(), o.y()) != body) continue;
+    if (other == c.city || o.is_free() || o.owner() != c.nation || body_of(o.x(), o.y()) != body) continue;
     if (production_is_unit(o.production_code()))
       set_local_word(c.bp, kBuilders, o.production(), c.builders(o.production_code()) + 1);
     for (uint32_t k = 0; k < 2; ++k)
@@ -255,7 +260,7 @@ int16_t recount_units(Choice& c, int16_t body) {
   for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
     const UnitRecord u = unit_record(c.nation, s);
     if (u.type() == kGgFreeSlot) continue;
-    if (c.body_of(u.x(), u.y()) == body) {
+    if (body_of(u.x(), u.y()) == body) {
       count_type(u.type());
     } else {
       ++count;

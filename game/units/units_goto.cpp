@@ -10,6 +10,7 @@
 #include "game/game_words.h"
 #include "game/map/map_squares.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_square_calls.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -57,8 +58,8 @@ uint32_t cell_of(int16_t x, int16_t y, int16_t tx, int16_t ty) {
 int8_t cell(uint32_t c) { return static_cast<int8_t>(gg_read8(gg::g_pathCostGrid, c)); }
 // A queued coordinate of the window, kept as a byte: every one lies within 7 of the target's, which
 // recovers it whatever the target (even one off the map, where a plain signed byte would not).
-int16_t queued(const GameGlobal& queue, uint32_t i, int16_t target) {
-  return s16(target + static_cast<int8_t>(static_cast<uint8_t>(gg_read8(queue, i) - static_cast<uint8_t>(target))));
+int16_t queued(uint8_t b, int16_t target) {
+  return s16(target + static_cast<int8_t>(static_cast<uint8_t>(b - static_cast<uint8_t>(target))));
 }
 
 // The square queries a goto search makes, from the function that makes them.
@@ -80,20 +81,20 @@ struct Squares {
 // square is named by its place in the window (its column before the seam's wrap).
 class WindowSquares {
  public:
-  WindowSquares(const Squares& q, int16_t tx, int16_t ty) : q_(q), tx_(tx), ty_(ty) {}
+  WindowSquares(UnitsSquareCalls& q, int16_t tx, int16_t ty) : q_(q), tx_(tx), ty_(ty) {}
   int16_t wrap(int16_t x, int16_t y) {
-    return once(at(x, y), kKnownWrap, &Square::wx, [&] { return s16(q_.wrap(x)); });
+    return once(at(x, y), kKnownWrap, &Square::wx, [&] { return s16(q_.wrap(u16(x))); });
   }
   bool on_map(int16_t x, int16_t y) {
     return once(at(x, y), kKnownOnMap, &Square::on_map,
-                [&] { return rt_call_caller_pops(IsOnMap, q_.from, u16(wrap(x, y)), u16(y)) != 0; });
+                [&] { return q_.on_map(u16(wrap(x, y)), u16(y)); });
   }
   uint16_t terrain(int16_t x, int16_t y) {
-    return once(at(x, y), kKnownTerrain, &Square::terrain, [&] { return q_.terrain(wrap(x, y), y); });
+    return once(at(x, y), kKnownTerrain, &Square::terrain, [&] { return q_.terrain(u16(wrap(x, y)), u16(y)); });
   }
   // TileHasRoad and the city bit both read the square's improvements.
   uint16_t improvements(int16_t x, int16_t y) {
-    return once(at(x, y), kKnownImprovements, &Square::improvements, [&] { return q_.improvements(wrap(x, y), y); });
+    return once(at(x, y), kKnownImprovements, &Square::improvements, [&] { return q_.improvements(u16(wrap(x, y)), u16(y)); });
   }
   bool road(int16_t x, int16_t y) { return (improvements(x, y) & kRoadBit) != 0; }
   bool fits_or_city(int16_t x, int16_t y, bool sea) {
@@ -118,9 +119,44 @@ class WindowSquares {
     }
     return s.*field;
   }
-  const Squares& q_;
+  UnitsSquareCalls& q_;
   int16_t tx_, ty_;
   Square squares_[256];
+};
+
+// The window's cost grid and ring queue, on the host while the search's squares are answered there
+// (a stop address, or a probe on a square query, keeps them on the accessors with every other read).
+class WindowBytes {
+ public:
+  explicit WindowBytes(bool host) {
+    if (!host) return;
+    grid_ = vm_try_host(gg_addr(gg::g_pathCostGrid), kCells);
+    qx_ = vm_try_host(gg_addr(gg::g_pathQueueX), kRing);
+    qy_ = vm_try_host(gg_addr(gg::g_pathQueueY), kRing);
+    if (grid_ == nullptr || qx_ == nullptr || qy_ == nullptr) grid_ = qx_ = qy_ = nullptr;
+  }
+  int8_t cost(uint32_t c) const { return grid_ != nullptr && c < kCells ? static_cast<int8_t>(grid_[c]) : cell(c); }
+  void set_cost(uint32_t c, uint8_t k) const {
+    if (grid_ != nullptr && c < kCells) grid_[c] = k;
+    else gg_write8(gg::g_pathCostGrid, c, k);
+  }
+  uint8_t x(uint32_t i) const { return qx_ != nullptr ? qx_[i % kRing] : static_cast<uint8_t>(gg_read8(gg::g_pathQueueX, i)); }
+  uint8_t y(uint32_t i) const { return qy_ != nullptr ? qy_[i % kRing] : static_cast<uint8_t>(gg_read8(gg::g_pathQueueY, i)); }
+  void put(uint32_t i, uint8_t x, uint8_t y) const {
+    if (qx_ != nullptr) {
+      qx_[i % kRing] = x;
+      qy_[i % kRing] = y;
+    } else {
+      gg_write8(gg::g_pathQueueX, i, x);
+      gg_write8(gg::g_pathQueueY, i, y);
+    }
+  }
+
+ private:
+  static constexpr uint32_t kCells = 256;
+  uint8_t* grid_ = nullptr;
+  uint8_t* qx_ = nullptr;
+  uint8_t* qy_ = nullptr;
 };
 
 // Set by FindAccessibleZone: its last call made a probe that failed, so the path target holds what
@@ -139,33 +175,53 @@ uint32_t WrapMapX(uint32_t ret, uint16_t x) {
 
 uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t limit) {
   return fr_framed(VM_FN(FindPathDirection), ret, [&](uint16_t) {
-    const Squares q{VM_FROM(FindPathDirection)};
+    const uint32_t from = VM_FROM(FindPathDirection);
+    UnitsSquareCalls q(from);
     const UnitRecord u = unit_record(nation, unit);
     const bool sea = type_word(u.type(), kTypeDomain) == kDomainSea;
     const bool single_move = type_word(u.type(), kTypeMoves) == 1;
     const int16_t ux = u.x(), uy = u.y();
     const int16_t tx = sword(gg::g_pathTargetX), ty = sword(gg::g_pathTargetY);
+    // Nothing the search calls writes the directions or the search's cost, so each is read once.
+    int16_t ddx[9], ddy[9];
+    for (uint32_t d = 1; d <= 8; ++d) {
+      ddx[d] = dir_dx(d);
+      ddy[d] = dir_dy(d);
+    }
     gg_write16(gg::g_pathSearchTargetX, 0, u16(tx));
     gg_write16(gg::g_pathSearchTargetY, 0, u16(ty));
     vm_fill_far(gg_addr(gg::g_pathCostGrid), 0, gg::g_pathCostGrid.bytes());
-    gg_write8(gg::g_pathQueueX, 0, static_cast<uint8_t>(tx));
-    gg_write8(gg::g_pathQueueY, 0, static_cast<uint8_t>(ty));
-    gg_write8(gg::g_pathCostGrid, cell_of(tx, ty, tx, ty), 1);
+    const WindowBytes bytes(q.on_host());
+    bytes.put(0, static_cast<uint8_t>(tx), static_cast<uint8_t>(ty));
+    bytes.set_cost(cell_of(tx, ty, tx, ty), 1);
     gg_write16(gg::g_pathCost, 0, limit);
+    int16_t path_cost = s16(limit);
     WindowSquares window(q, tx, ty);
+    // Each terrain's move cost read once, the first time the search needs it.
+    int16_t costs[16];
+    uint16_t costs_known = 0;
+    const auto cost_of = [&](uint16_t terrain) {
+      if (terrain >= 16) return terrain_cost(terrain);
+      if (!(costs_known & (1u << terrain))) {
+        costs[terrain] = terrain_cost(terrain);
+        costs_known = static_cast<uint16_t>(costs_known | 1u << terrain);
+      }
+      return costs[terrain];
+    };
     uint32_t tail = 1;
     for (uint32_t head = 0; head != tail && head < kWindowCells; ++head) {
-      const int16_t qx = queued(gg::g_pathQueueX, head, tx), qy = queued(gg::g_pathQueueY, head, ty);
-      const int16_t h = cell(cell_of(qx, qy, tx, ty));
-      if (h > sword(gg::g_pathCost)) continue;
+      const int16_t qx = queued(bytes.x(head), tx), qy = queued(bytes.y(head), ty);
+      const int16_t h = bytes.cost(cell_of(qx, qy, tx, ty));
+      if (h > path_cost) continue;
       const int16_t wx = window.wrap(qx, qy);
       if (wx == ux && qy == uy) {
         gg_write16(gg::g_pathCost, 0, u16(h));
+        path_cost = h;
         continue;
       }
       const bool road = window.road(qx, qy);
       for (uint32_t d = 1; d <= 8; ++d) {
-        const int16_t nx = s16(qx + dir_dx(d)), ny = s16(qy + dir_dy(d));
+        const int16_t nx = s16(qx + ddx[d]), ny = s16(qy + ddy[d]);
         if (std::abs(nx - tx) >= kWindowReach || std::abs(ny - ty) >= kWindowReach) continue;
         if (!window.on_map(nx, ny)) continue;
         if (!window.fits_or_city(nx, ny, sea)) continue;
@@ -175,14 +231,13 @@ uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
         else if (single_move)
           k = s16(h + 3);
         else
-          k = s16(h + 3 * terrain_cost(window.terrain(nx, ny)));
+          k = s16(h + 3 * cost_of(window.terrain(nx, ny)));
         // A cost past the signed byte's range would wrap into a small one: such a square is left out.
         if (k > kCellMax) continue;
         const uint32_t c = cell_of(nx, ny, tx, ty);
-        if (cell(c) != 0 && cell(c) <= k) continue;
-        gg_write8(gg::g_pathCostGrid, c, static_cast<uint8_t>(k));
-        gg_write8(gg::g_pathQueueX, tail, static_cast<uint8_t>(nx));
-        gg_write8(gg::g_pathQueueY, tail, static_cast<uint8_t>(ny));
+        if (bytes.cost(c) != 0 && bytes.cost(c) <= k) continue;
+        bytes.set_cost(c, static_cast<uint8_t>(k));
+        bytes.put(tail, static_cast<uint8_t>(nx), static_cast<uint8_t>(ny));
         tail = (tail + 1) % kRing;
       }
     }
@@ -199,9 +254,10 @@ uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
         if (!window.fits_or_city(nx, ny, sea)) continue;
         const int16_t c = cell(cell_of(nx, ny, tx, ty));
         if (c == 0 || c >= kNoStep) continue;
-        const uint16_t v = u16(rt_call_caller_pops(FindUnitAtTile, q.from, u16(nwx), u16(ny)));
-        const int16_t stack = v == kNone ? int16_t{0} : s16(rt_call_caller_pops(SumStackStat, q.from, nation, v, uint16_t{2}));
-        const int16_t s = s16(4 * stack + s16(rt_call_caller_pops(MapDistance, q.from, u16(tx), u16(nwx), u16(ty), u16(ny))));
+        const uint16_t v = q.unit_at(u16(nwx), u16(ny));
+        q.flush();
+        const int16_t stack = v == kNone ? int16_t{0} : s16(rt_call_caller_pops(SumStackStat, from, nation, v, uint16_t{2}));
+        const int16_t s = s16(4 * stack + s16(rt_call_caller_pops(MapDistance, from, u16(tx), u16(nwx), u16(ty), u16(ny))));
         if (c < best_cost || (c == best_cost && s < best_score)) {
           best_cost = c;
           best_score = s;

@@ -16,6 +16,7 @@
 #include "game/map/map_standins.h"
 #include "game/reports/reports_notes.h"
 #include "game/units/units_goto.h"
+#include "game/units/units_square_calls.h"
 #include "game/units/units_stack_dialog.h"
 #include "game/units/units_texts.h"
 #include "game/units/units_utilities.h"
@@ -87,27 +88,47 @@ void see(uint16_t x, uint16_t y, uint16_t mask) {
 bool seen(uint16_t x, uint16_t y, uint16_t mask) { return (vm_read8(visibility(x, y)) & mask) != 0; }
 void mark_seen_by(const UnitRecord& u, uint16_t mask) { u.set_seen_by((u.seen_by() | mask) & 0xFFu); }
 
-// The calls the segment makes, from one caller's return address.
+// The calls the segment makes, from one caller's return address. Given `squares`, the square
+// queries are answered by it and every other call lays its pending queries down first.
 struct Calls {
   uint32_t from;
+  UnitsSquareCalls* squares = nullptr;
+  void flush() const {
+    if (squares != nullptr) squares->flush();
+  }
+  // Any other call of the game's.
+  template <class F, class... A>
+  uint32_t other(F fn, A... args) const {
+    flush();
+    return rt_call_caller_pops(fn, from, args...);
+  }
   uint16_t terrain(uint16_t x, uint16_t y) const {
+    if (squares != nullptr) return squares->terrain(x, y);
     return static_cast<uint16_t>(rt_call_caller_pops(GetTerrainType, from, x, y));
   }
   bool ocean(uint16_t x, uint16_t y) const { return terrain(x, y) == kTerrainOcean; }
   uint16_t improvements(uint16_t x, uint16_t y) const {
+    if (squares != nullptr) return squares->improvements(x, y);
     return static_cast<uint16_t>(rt_call_caller_pops(GetTileImprovements, from, x, y));
   }
-  bool on_map(uint16_t x, uint16_t y) const { return rt_call_caller_pops(IsOnMap, from, x, y) != 0; }
+  bool on_map(uint16_t x, uint16_t y) const {
+    if (squares != nullptr) return squares->on_map(x, y);
+    return rt_call_caller_pops(IsOnMap, from, x, y) != 0;
+  }
+  uint16_t owner(uint16_t x, uint16_t y) const {
+    if (squares != nullptr) return squares->owner(x, y);
+    return static_cast<uint16_t>(rt_call_caller_pops(GetTileOwner, from, x, y));
+  }
   uint16_t unit_nation(uint16_t x, uint16_t y) const {
+    if (squares != nullptr) return squares->unit_nation(x, y);
     return static_cast<uint16_t>(rt_call_caller_pops(GetTileUnitQor, from, x, y));
   }
   uint16_t unit_at(uint16_t x, uint16_t y) const {
+    if (squares != nullptr) return squares->unit_at(x, y);
     return static_cast<uint16_t>(rt_call_caller_pops(FindUnitAtTile, from, x, y));
   }
-  uint16_t city_at(uint16_t x, uint16_t y) const {
-    return static_cast<uint16_t>(rt_call_caller_pops(FindCityAt, from, x, y));
-  }
-  void redraw_square(uint16_t x, uint16_t y) const { rt_call_caller_pops(RedrawMapSquare, from, x, y); }
+  uint16_t city_at(uint16_t x, uint16_t y) const { return static_cast<uint16_t>(other(FindCityAt, x, y)); }
+  void redraw_square(uint16_t x, uint16_t y) const { other(RedrawMapSquare, x, y); }
   // A redraw of the sight update, which also marks the square's band.
   void redraw_marked(uint16_t x, uint16_t y) const {
     redraw_square(x, y);
@@ -116,15 +137,16 @@ struct Calls {
                         static_cast<uint16_t>(colour_one ? 1 : 2));
   }
   void objective(uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority) const {
-    rt_call_caller_pops(AddAiObjective, from, nation, x, y, role, priority);
+    other(AddAiObjective, nation, x, y, role, priority);
   }
   void for_each(uint16_t nation, uint16_t unit, uint32_t callback) const {
-    rt_call_caller_pops(ForEachUnitInStack, from, nation, unit, callback);
+    other(ForEachUnitInStack, nation, unit, callback);
   }
   // Neighbour i of (x, y) in the rings of g_dirDX and g_dirDY, the column wrapped.
   void neighbour(uint16_t x, uint16_t y, uint16_t i, uint16_t& nx, uint16_t& ny) const {
-    nx = static_cast<uint16_t>(
-        rt_call_caller_pops(WrapMapX, from, static_cast<uint16_t>(x + word(gg::g_dirDX, i))));
+    const uint16_t column = static_cast<uint16_t>(x + word(gg::g_dirDX, i));
+    nx = squares != nullptr ? squares->wrap(column)
+                            : static_cast<uint16_t>(rt_call_caller_pops(WrapMapX, from, column));
     ny = static_cast<uint16_t>(y + word(gg::g_dirDY, i));
   }
 };
@@ -195,7 +217,8 @@ uint32_t StoreCityFortifiedUnits(uint32_t ret, uint16_t city) {
 uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16_t nation, uint16_t unit,
                                     uint16_t redraw) {
   return fr_framed(VM_FN(UpdateUnitSightAndContacts), ret, [&](uint16_t) {
-    const Calls call{VM_FROM(UpdateUnitSightAndContacts)};
+    UnitsSquareCalls squares(VM_FROM(UpdateUnitSightAndContacts));
+    const Calls call{VM_FROM(UpdateUnitSightAndContacts), &squares};
     const UnitRecord me = unit_record(nation, unit);
     const uint16_t type = me.type();
     const int16_t domain = type_word(type, kTypeDomain);
@@ -217,7 +240,7 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
         if (!call.on_map(nx, ny)) continue;
         if (i > kLastAdjacent && !sees_far(nx, ny)) continue;
         see(nx, ny, mask);
-        rt_call_caller_pops(SyncKnownTileImprovements, call.from, nx, ny);
+        call.other(SyncKnownTileImprovements, nx, ny);
       }
     }
     const uint16_t own_improvements = call.improvements(x, y);
@@ -230,10 +253,10 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
       const uint16_t there = call.improvements(nx, ny);
       const bool city_there = (there & kImprovementCity) != 0;
       if (city_there) {
-        const uint16_t c = static_cast<uint16_t>(rt_call_caller_pops(GetTileOwner, call.from, nx, ny));
+        const uint16_t c = call.owner(nx, ny);
         const uint16_t slot = c != nation ? call.city_at(nx, ny) : kNone;
         if (slot != kNone) {
-          rt_call_caller_pops(RestoreCityStoredUnits, call.from, slot);
+          call.other(RestoreCityStoredUnits, slot);
           const CityRecord cr = city_record(slot);
           if (nation == lifecycle_human()) cr.set_seen_size(cr.size());
           if (domain == kDomainLand) {
@@ -258,7 +281,7 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
         if (!city_there) mark_seen_by(them, mask);
         const uint16_t their_type = them.type();
         if (domain == kDomainLand && !at_sea && !sea_there && type_word(their_type, kTypeDomain) != kDomainAir) {
-          rt_call_caller_pops(HandleQorContact, call.from, nation, f, x, y);
+          call.other(HandleQorContact, nation, f, x, y);
           if (!no_targets(nation, f)) {
             const bool lesser = f == 0 || their_type == kTypeHarmless ||
                                 ((them.status() & kFortified) && type_word(their_type, kTypeRole) == kRoleDefender);
@@ -302,7 +325,7 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
           call.redraw_square(x, y);
         }
       }
-      if (city_there && rt_call_caller_pops(GetTileOwner, call.from, nx, ny) == lifecycle_human() &&
+      if (city_there && call.owner(nx, ny) == lifecycle_human() &&
           seen(x, y, bit(lifecycle_human()))) {
         mark_seen_by(me, bit(lifecycle_human()));
         call.redraw_square(x, y);
@@ -621,7 +644,8 @@ uint32_t IsSquareInForeignZOC(uint32_t ret, uint16_t nation, uint16_t x, uint16_
 
 uint32_t CheckAdjacentForeignUnits(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(CheckAdjacentForeignUnits), ret, [&](uint16_t) {
-    const Calls call{VM_FROM(CheckAdjacentForeignUnits)};
+    UnitsSquareCalls squares(VM_FROM(CheckAdjacentForeignUnits));
+    const Calls call{VM_FROM(CheckAdjacentForeignUnits), &squares};
     const bool at_sea = call.ocean(x, y);
     uint16_t nx = 0, ny = 0;
     for (uint16_t i = kFirstAdjacent; i <= kLastAdjacent; ++i) {
@@ -643,7 +667,7 @@ uint32_t CheckAdjacentForeignUnits(uint32_t ret, uint16_t nation, uint16_t x, ui
         const uint16_t c = call.city_at(nx, ny);
         if (c != kNone) {
           city_record(c).set_seen_size(city_record(c).size());
-          rt_call_caller_pops(SyncKnownTileImprovements, call.from, nx, ny);
+          call.other(SyncKnownTileImprovements, nx, ny);
           see(nx, ny, h);
           call.redraw_square(nx, ny);
         }
@@ -656,7 +680,8 @@ uint32_t CheckAdjacentForeignUnits(uint32_t ret, uint16_t nation, uint16_t x, ui
 
 uint32_t IsAdjacentToForeignUnit(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(IsAdjacentToForeignUnit), ret, [&](uint16_t) {
-    const Calls call{VM_FROM(IsAdjacentToForeignUnit)};
+    UnitsSquareCalls squares(VM_FROM(IsAdjacentToForeignUnit));
+    const Calls call{VM_FROM(IsAdjacentToForeignUnit), &squares};
     uint16_t nx = 0, ny = 0;
     for (uint16_t i = kFirstAdjacent; i <= kLastAdjacent; ++i) {
       call.neighbour(x, y, i, nx, ny);

@@ -5,16 +5,24 @@
 // searches read their tables through the record accessors. Every saved byte is the same. And
 // single calls of the leaves: the bytes below SP, the registers, the trace mark and the shadow
 // level they leave, with and without the leaf path, and the square queries against the same
-// queries asking GetScreenBufferPixel by a call.
+// queries asking GetScreenBufferPixel by a call. And the callers whose square queries are answered
+// on the host: what they leave and what the calls they make of other functions see.
 #include <cstring>
 #include <functional>
 #include <set>
 #include <tuple>
 
+#include "game/ai/ai_diplomacy.h"
+#include "game/ai/ai_objectives.h"
+#include "game/ai/ai_orders.h"
+#include "game/ai/ai_production.h"
 #include "game/cities/cities_research.h"
 #include "game/map/map_screen_buffer.h"
+#include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
 #include "game/units/units_goto.h"
+#include "game/units/units_lifecycle.h"
+#include "game/units/units_square_calls.h"
 #include "game/units/units_utilities.h"
 #include "game_computer_game_fixture.h"
 #include "machine/runtime/rt_call.h"
@@ -274,3 +282,330 @@ TEST_F(ComputerGameTest, FastPathsSquareQueriesNearTheStackBottomMakeTheirCalls)
 }
 
 }  // namespace
+
+// What a caller of the square queries leaves, and what every call it makes of another function
+// sees at entry and exit: the stack's bytes below SP, the registers, the trace mark, the shadow
+// levels from the caller's own down and the low-water mark; then its result and the game's data.
+struct FastPathsSeen {
+  uint32_t callee, ret;
+  uint8_t event;
+  FastPathsCallState at;  // its registers hold the low-water mark
+  bool operator==(const FastPathsSeen& o) const {
+    return callee == o.callee && ret == o.ret && event == o.event && at == o.at;
+  }
+};
+std::vector<FastPathsSeen> fast_paths_seen;
+uint32_t fast_paths_base_sp = 0, fast_paths_base_depth = 0;
+
+FastPathsCallState fast_paths_machine(uint32_t result) {
+  FastPathsCallState st;
+  st.below.resize(512);
+  vm_read_bytes(vm_stack_ptr(fast_paths_base_sp - 512u), st.below.data(), 512);
+  st.regs = vm_regs;
+  st.mark = vm_trace_mark;
+  st.depth = vm_shadow_depth;
+  st.result = result;
+  st.level = vm_shadow_frame(fast_paths_base_depth);
+  st.next = vm_shadow_frame(fast_paths_base_depth + 1);
+  // The levels three and four deep as well, where FindUnitAtTile's calls keep theirs.
+  for (uint32_t k = 2; k < 5; ++k) {
+    const ShadowFrame& f = vm_shadow_frame(fast_paths_base_depth + k);
+    const auto* b = reinterpret_cast<const uint8_t*>(&f);
+    st.below.insert(st.below.end(), b, b + sizeof f);
+  }
+  return st;
+}
+
+// Where two ends differ, for a failure's message.
+std::string fast_paths_difference(const FastPathsCallState& a, const FastPathsCallState& b) {
+  std::string out;
+  for (size_t i = 0; i < a.below.size(); ++i)
+    if (a.below[i] != b.below[i]) out += " byte " + std::to_string(i);
+  const auto reg = [&](const char* name, uint16_t x, uint16_t y) {
+    if (x != y) out += std::string(" ") + name + " " + std::to_string(x) + "/" + std::to_string(y);
+  };
+  reg("sp", a.regs.sp, b.regs.sp);
+  reg("bp", a.regs.bp, b.regs.bp);
+  reg("si", a.regs.si, b.regs.si);
+  reg("di", a.regs.di, b.regs.di);
+  reg("ax", a.regs.ax, b.regs.ax);
+  reg("dx", a.regs.dx, b.regs.dx);
+  reg("low water", a.regs.low_water, b.regs.low_water);
+  if (std::memcmp(&a.regs, &b.regs, sizeof a.regs) != 0) out += " registers";
+  if (a.mark != b.mark || a.depth != b.depth) out += " mark or depth";
+  if (a.result != b.result) out += " result";
+  if (std::memcmp(&a.level, &b.level, sizeof a.level) != 0 || std::memcmp(&a.next, &b.next, sizeof a.next) != 0)
+    out += " levels";
+  return out;
+}
+
+int32_t fast_paths_hear(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t ret, uint16_t, uint16_t) {
+  fast_paths_seen.push_back(FastPathsSeen{record->address, ret, event, fast_paths_machine(0)});
+  return 0;
+}
+
+// Every game global's bytes and the screen buffer's, to put the game back between two runs. Left
+// out of what is compared: the rows the Windows layer's handles, blocks and messages reach (and a
+// message text built from them), which a run that opens a dialog takes anew after the other run.
+bool fast_paths_windows_row(const GameGlobal& g) {
+  for (const GameGlobal* w : {&gg::g_messageText, &gg::g_dialogPortStack, &gg::g_hCurrentBrush, &gg::g_hCurrentPen, &gg::g_msg})
+    if (w->segment == g.segment && w->offset == g.offset) return true;
+  return false;
+}
+std::vector<uint8_t> fast_paths_game_bytes(bool compared = false) {
+  std::vector<uint8_t> all;
+  for (const gg::Row& r : gg::kRows) {
+    if (r.alias || (compared && fast_paths_windows_row(r.global))) continue;
+    const size_t at = all.size();
+    all.resize(at + r.global.bytes());
+    vm_read_bytes(gg_addr(r.global), all.data() + at, r.global.bytes());
+  }
+  const size_t at = all.size();
+  all.resize(at + 64000);
+  vm_read_bytes(gg_read32(gg::g_lpScreenBuffer), all.data() + at, 64000);
+  // And DGROUP whole, where the runtime keeps its random state: put back, not compared.
+  if (!compared) {
+    all.resize(all.size() + 0x10000);
+    vm_read_bytes(vm_far(kVmDataSelector, 0), all.data() + all.size() - 0x10000, 0x10000);
+  }
+  return all;
+}
+void fast_paths_put_game_bytes(const std::vector<uint8_t>& all) {
+  size_t at = 0;
+  vm_write_bytes(vm_far(kVmDataSelector, 0), all.data() + all.size() - 0x10000, 0x10000);
+  for (const gg::Row& r : gg::kRows) {
+    if (r.alias) continue;
+    vm_write_bytes(gg_addr(r.global), all.data() + at, r.global.bytes());
+    at += r.global.bytes();
+  }
+  vm_write_bytes(gg_read32(gg::g_lpScreenBuffer), all.data() + at, 64000);
+}
+
+constexpr FunctionRecord kFastPathsScrub =
+    vm_make_function_record(0x10400060, "FastPathsScrub", 0, 0, kVmFrameFar, 1, 0, 0, 0, {});
+
+// The callers of the square queries in a game under way, each call made twice from the same
+// machine: once as it runs, the queries answered on the host, and once with a stop address no
+// function has, every query a call. Both leave the same machine and game and show the same machine
+// to every call they make of other functions (heard by probes on those). With a probe on a query
+// itself, the queries are calls again: the probe hears them, and all ends as before.
+TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
+  new_game(9);
+  for (int turn = 0; turn < 200; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  struct Caller {
+    const char* name;
+    std::function<uint32_t(uint16_t, uint16_t)> call;  // nation, slot
+  };
+  const auto unit = [](uint16_t n, uint16_t s) { return unit_record(n, s); };
+  const auto actor = [&](uint16_t n, uint16_t s) {
+    for (uint16_t k = 1; k < kGgNations; ++k) {
+      const auto a = static_cast<uint16_t>((n + k + s) % kGgNations);
+      for (uint16_t t = 0; t < kGgUnitSlots; ++t)
+        if (unit(a, t).type() != kGgFreeSlot) {
+          gg_write16(gg::g_humanPlayer, 0, s % 3 == 0 ? a : 0xFFFF);
+          return std::pair{a, t};
+        }
+    }
+    return std::pair{n, s};
+  };
+  const std::vector<Caller> callers = {
+      {"FindPathDirection",
+       [&](uint16_t n, uint16_t s) {
+         // A target three columns and two rows off, and one across the seam from the first column.
+         const UnitRecord u = unit(n, s);
+         gg_write16(gg::g_pathTargetX, 0, static_cast<uint16_t>(s % 2 ? u.x() + 3 : u.x() < 4 ? 78 : u.x() - 4));
+         gg_write16(gg::g_pathTargetY, 0, static_cast<uint16_t>(u.y() + 2));
+         return rt_call_caller_pops(FindPathDirection, from, n, s, uint16_t{99});
+       }},
+      // At the square of the unit a unit of another nation stands on, so that the cities and units
+      // round it are foreign; every third time that nation is the human's.
+      {"UpdateUnitSightAndContacts",
+       [&](uint16_t n, uint16_t s) {
+         const auto [a, t] = actor(n, s);
+         return rt_call_caller_pops(UpdateUnitSightAndContacts, from, uint16_t{unit(n, s).x()}, uint16_t{unit(n, s).y()},
+                                    a, t, static_cast<uint16_t>(s & 1));
+       }},
+      {"CheckAdjacentForeignUnits",
+       [&](uint16_t n, uint16_t s) {
+         const auto [a, t] = actor(n, s);
+         return rt_call_caller_pops(CheckAdjacentForeignUnits, from, a, uint16_t{unit(n, s).x()}, uint16_t{unit(n, s).y()});
+       }},
+      {"IsAdjacentToForeignUnit",
+       [&](uint16_t n, uint16_t s) {
+         const auto [a, t] = actor(n, s);
+         return rt_call_caller_pops(IsAdjacentToForeignUnit, from, a, uint16_t{unit(n, s).x()}, uint16_t{unit(n, s).y()});
+       }},
+      {"ChooseAiUnitOrder", [&](uint16_t n, uint16_t s) { return rt_call_caller_pops(ChooseAiUnitOrder, from, n, s); }},
+      // The city of the slot's number, when there is one.
+      {"ReselectCityProduction",
+       [&](uint16_t, uint16_t s) {
+         return city_record(s).is_free() ? 0u : rt_call_caller_pops(ReselectCityProduction, from, s);
+       }},
+  };
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  struct Run {
+    std::vector<FastPathsSeen> seen;
+    FastPathsCallState end;
+    std::vector<uint8_t> game;
+  };
+  const auto run = [&](const Caller& c, uint16_t n, uint16_t s, uint32_t stop) {
+    fast_paths_put_game_bytes(game);
+    vm_regs = start;
+    vm_trace_mark = 0x10080040;
+    // The levels below and the bytes below SP as the other run found them.
+    for (uint32_t k = 0; k < 5; ++k) fr_enter(&kFastPathsScrub, 0x10080200 + k);
+    for (uint32_t k = 0; k < 5; ++k) fr_leave(&kFastPathsScrub, vm_regs.bp);
+    std::vector<uint8_t> fill(512);
+    for (uint32_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 7 + 3);
+    vm_write_bytes(vm_stack_ptr(start.sp - 512u), fill.data(), 512);
+    vm_regs = start;
+    vm_trace_mark = 0x10080040;
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = c.call(n, s);
+    vm_stop_entry = 0;
+    Run r{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  const std::vector<uint32_t> others = {VM_FROM(AddAiObjective),   VM_FROM(ForEachUnitInStack), VM_FROM(FindCityAt),
+                                        VM_FROM(RedrawMapSquare),  VM_FROM(SumStackStat),       VM_FROM(MapDistance),
+                                        VM_FROM(HandleQorContact), VM_FROM(SyncKnownTileImprovements),
+                                        VM_FROM(RestoreCityStoredUnits), VM_FROM(RandomBelow),
+                                        VM_FROM(HasHut),           VM_FROM(IsSquareInForeignZOC),
+                                        VM_FROM(FindBestDefenderInStack)};
+  const auto listen = [&](std::vector<uint32_t> keys) {
+    const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
+    ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
+  };
+  for (const bool query_watched : {false, true}) {
+    std::vector<uint32_t> keys = others;
+    if (query_watched) keys.push_back(VM_FROM(FindUnitAtTile));
+    listen(keys);
+    {
+      UnitsSquareCalls probe(from);
+      EXPECT_EQ(probe.on_host(), !query_watched);
+    }
+    uint32_t compared = 0, heard = 0, heard_queries = 0;
+    for (uint16_t n = 0; n < kGgNations; ++n)
+      for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
+        if (unit(n, s).type() == kGgFreeSlot) continue;
+        for (const Caller& c : callers) {
+          const Run host = run(c, n, s, 0);
+          const Run called = run(c, n, s, kFastPathsNoFunction);
+          EXPECT_TRUE(host.end == called.end) << c.name << " of unit " << n << ":" << s << fast_paths_difference(host.end, called.end);
+          EXPECT_TRUE(host.game == called.game) << c.name << " of unit " << n << ":" << s;
+          EXPECT_EQ(host.seen.size(), called.seen.size()) << c.name << " of unit " << n << ":" << s;
+          for (size_t i = 0; i < std::min(host.seen.size(), called.seen.size()); ++i)
+            EXPECT_TRUE(host.seen[i] == called.seen[i])
+                << c.name << " of unit " << n << ":" << s << ", call " << i << " of "
+                << computer_game_function_at(called.seen[i].callee)
+                << fast_paths_difference(host.seen[i].at, called.seen[i].at);
+          heard += static_cast<uint32_t>(called.seen.size());
+          for (const FastPathsSeen& e : host.seen) heard_queries += e.callee == VM_FROM(FindUnitAtTile);
+          ++compared;
+        }
+        if (::testing::Test::HasFailure()) break;
+      }
+    EXPECT_GT(compared, 100u);
+    EXPECT_GT(heard, 100u) << "the callers made few calls of other functions";
+    if (query_watched) EXPECT_GT(heard_queries, 100u) << "a watched query is a call";
+    else EXPECT_EQ(heard_queries, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  fast_paths_put_game_bytes(game);
+}
+
+// Each square query of UnitsSquareCalls at squares on the map's edges and past them (the column
+// wrapped either way, rows past the layers, the buffer's own end), at squares with units and at
+// one whose units layer names units that are not there; then all of them in one run, flushed at
+// once: the same answers, machine and game as the calls themselves.
+TEST_F(ComputerGameTest, FastPathsSquareQueriesOnTheHostAnswerAsTheirCalls) {
+  new_game(9);
+  for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  struct Square {
+    uint16_t x, y;
+  };
+  std::vector<Square> squares = {{0, 0},     {79, 49},   {80, 3},  {0xFFFF, 7}, {0xFFB0, 7}, {159, 20},
+                                 {3, 50},    {3, 0xFFFF}, {320, 5}, {2, 199},    {2, 200},    {0x8000, 1}};
+  for (uint16_t n = 0; n < kGgNations; ++n)
+    for (uint16_t s = 0; s < kGgUnitSlots; s = static_cast<uint16_t>(s + 5))
+      if (unit_record(n, s).type() != kGgFreeSlot) squares.push_back({unit_record(n, s).x(), unit_record(n, s).y()});
+  // A square whose layer claims units of nation 3 where none stand.
+  Square claimed{0, 0};
+  for (uint16_t x = 0; x < kGgMapWidth && claimed.y == 0; ++x)
+    if (rt_call_caller_pops(GetTileUnitQor, from, x, uint16_t{30}) == 0xFFFF) claimed = {x, 30};
+  ASSERT_NE(claimed.y, 0);
+  rt_call_caller_pops(SetScreenBufferPixel, from, static_cast<uint16_t>(claimed.x + 160), claimed.y, uint16_t{0x0B});
+  squares.push_back(claimed);
+  using Query = uint16_t (UnitsSquareCalls::*)(uint16_t, uint16_t);
+  const std::vector<std::pair<const char*, Query>> queries = {
+      {"wrap", nullptr},
+      {"on_map", nullptr},
+      {"terrain", &UnitsSquareCalls::terrain},
+      {"improvements", &UnitsSquareCalls::improvements},
+      {"body", &UnitsSquareCalls::body},
+      {"owner", &UnitsSquareCalls::owner},
+      {"unit_nation", &UnitsSquareCalls::unit_nation},
+      {"unit_at", &UnitsSquareCalls::unit_at},
+  };
+  const auto ask = [&](UnitsSquareCalls& q, size_t k, Square s) -> uint32_t {
+    if (k == 0) return q.wrap(s.x);
+    if (k == 1) return q.on_map(s.x, s.y);
+    return (q.*queries[k].second)(s.x, s.y);
+  };
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  // The queries of `asked` (query, square) in turn, flushed at the end.
+  const auto run = [&](const std::vector<std::pair<size_t, Square>>& asked, uint32_t stop) {
+    fast_paths_put_game_bytes(game);
+    vm_regs = start;
+    vm_trace_mark = 0x10080040;
+    for (uint32_t k = 0; k < 5; ++k) fr_enter(&kFastPathsScrub, 0x10080200 + k);
+    for (uint32_t k = 0; k < 5; ++k) fr_leave(&kFastPathsScrub, vm_regs.bp);
+    std::vector<uint8_t> fill(512);
+    for (uint32_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 5 + 1);
+    vm_write_bytes(vm_stack_ptr(start.sp - 512u), fill.data(), 512);
+    vm_regs = start;
+    vm_trace_mark = 0x10080040;
+    vm_stop_entry = stop;
+    std::vector<uint32_t> answers;
+    {
+      UnitsSquareCalls q(from);
+      EXPECT_EQ(q.on_host(), stop == 0);
+      for (const auto& [k, s] : asked) answers.push_back(ask(q, k, s));
+      q.flush();
+    }
+    vm_stop_entry = 0;
+    std::pair r{fast_paths_machine(0), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return std::pair{answers, r};
+  };
+  std::vector<std::pair<size_t, Square>> all;
+  for (size_t k = 0; k < queries.size(); ++k)
+    for (const Square s : squares) {
+      const std::vector<std::pair<size_t, Square>> one = {{k, s}};
+      const auto host = run(one, 0), called = run(one, kFastPathsNoFunction);
+      EXPECT_EQ(host.first, called.first) << queries[k].first << " at (" << s.x << ", " << s.y << ")";
+      EXPECT_TRUE(host.second.first == called.second.first)
+          << queries[k].first << " at (" << s.x << ", " << s.y << ")"
+          << fast_paths_difference(host.second.first, called.second.first);
+      EXPECT_TRUE(host.second.second == called.second.second) << queries[k].first << " at (" << s.x << ", " << s.y << ")";
+      all.push_back({k, s});
+    }
+  // Interleaved, the last of each query at a different place in the run.
+  std::vector<std::pair<size_t, Square>> mixed;
+  for (size_t i = 0; i < all.size(); ++i) mixed.push_back(all[(i * 37) % all.size()]);
+  const auto host = run(mixed, 0), called = run(mixed, kFastPathsNoFunction);
+  EXPECT_EQ(host.first, called.first);
+  EXPECT_TRUE(host.second.first == called.second.first) << fast_paths_difference(host.second.first, called.second.first);
+  EXPECT_TRUE(host.second.second == called.second.second);
+  fast_paths_put_game_bytes(game);
+}

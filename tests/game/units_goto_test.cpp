@@ -140,6 +140,9 @@ TEST_F(GotoTest, TheWindowSearchAgreesWithTheModelAndTakesTheLowerDirectionOnTie
         const PathModelResult m = model(v, tx, ty);
         EXPECT_EQ(search(kGotoComputer, slot, tx, ty), m.direction);
         if (m.direction != -1) { EXPECT_EQ(path_cost(), m.cost); }
+        // Every cost of the window: a search that went on past the unit's square would fill more.
+        for (uint32_t c = 0; c < m.grid.size(); ++c)
+          EXPECT_EQ(static_cast<int8_t>(gg_read8(gg::g_pathCostGrid, c)), m.grid[c]) << "cell " << c;
       }
     }
 }

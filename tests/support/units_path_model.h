@@ -14,6 +14,7 @@ struct PathModelMap {
 struct PathModelResult {
   int cost = -1;       // the cost at the unit's square when below the limit, else -1
   int direction = -1;  // the first step 1-8, or -1
+  std::array<int8_t, 256> grid{};  // the window's costs as the search left them
 };
 
 // ddx, ddy: the neighbour offsets, index 1-8 as the game's tables hold them.
@@ -51,6 +52,7 @@ PathModelResult path_model_search(const PathModelMap& m, const Dirs& ddx, const 
     }
   }
   PathModelResult out;
+  out.grid = grid;
   if (best >= limit) return out;
   out.cost = best;
   int best_cost = 99, best_score = 0;

@@ -1,0 +1,194 @@
+// The square queries a search asks of the map many times over (WrapMapX, IsOnMap, GetTerrainType,
+// GetTileImprovements, GetTileOwner, GetTileUnitQor, FindUnitAtTile, GetBodyId), answered on the host while none
+// of them is watched: no hook on them or on GetScreenBufferPixel under them, no stop address, shadow
+// levels and stack bytes on host memory to spare. Their calls write only below SP (and FindUnitAtTile
+// the found nation, which the host writes alike), each callee the same bytes and shadow levels on
+// every call from the same caller, so what a run of them leaves is what the last call of each callee
+// left, taken in the order of those last calls. flush() makes exactly those calls, which read the
+// squares unchanged: the stack, the shadow levels, the low-water mark and AX end as the whole run
+// left them. The caller flushes before any call of its own, so that a probe on it, or a fault in
+// it, sees the machine the 16-bit program left; a square whose answer needs more than the host
+// (a units layer naming units that are not there) is asked by the call itself, after a flush.
+// Between its queries and the flush a caller keeps SP, BP and the other registers as they were, and
+// writes no unit's type or square and no map layer: the flush's calls read what the queries read.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <exception>
+
+#include "game/game_globals.h"
+#include "game/map/map_screen_buffer.h"
+#include "game/map/map_squares.h"
+#include "game/units/units_goto.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/vm.h"
+#include "machine/vm_frame.h"
+
+class UnitsSquareCalls {
+ public:
+  explicit UnitsSquareCalls(uint32_t from) : from_(from), exceptions_(std::uncaught_exceptions()) {}
+  // What is left pending is laid down when the caller's body ends, AX kept as the body set it; not
+  // while a fault unwinds, where the machine is the fault's.
+  ~UnitsSquareCalls() {
+    if (std::uncaught_exceptions() != exceptions_ || count_ == 0) return;
+    const uint16_t ax = vm_regs.ax;
+    flush();
+    vm_regs.ax = ax;
+  }
+  UnitsSquareCalls(const UnitsSquareCalls&) = delete;
+  UnitsSquareCalls& operator=(const UnitsSquareCalls&) = delete;
+
+  uint16_t wrap(uint16_t x) {
+    if (!ready()) return call(kWrap, x, 0);
+    const int16_t v = static_cast<int16_t>(x);
+    constexpr int16_t kWidth = kGgMapWidth;
+    return note(kWrap, x, 0, static_cast<uint16_t>(v < 0 ? v + kWidth : v >= kWidth ? v - kWidth : v));
+  }
+  bool on_map(uint16_t x, uint16_t y) {
+    if (!ready()) return call(kOnMap, x, y) != 0;
+    return note(kOnMap, x, y, x < kGgMapWidth && y < kGgMapHeight) != 0;
+  }
+  uint16_t terrain(uint16_t x, uint16_t y) {
+    if (!ready()) return call(kTerrain, x, y);
+    uint16_t w;
+    std::memcpy(&w, terrains_ + 2u * pixel(x, y), 2);
+    return note(kTerrain, x, y, w);
+  }
+  uint16_t improvements(uint16_t x, uint16_t y) {
+    if (!ready()) return call(kImprovements, x, y);
+    const uint16_t low = pixel(x, static_cast<uint16_t>(y + kImprovementsLowRow));
+    const uint16_t high = pixel(x, static_cast<uint16_t>(y + kImprovementsHighRow));
+    return note(kImprovements, x, y, static_cast<uint16_t>(low + 16u * high));
+  }
+  uint16_t body(uint16_t x, uint16_t y) {
+    if (!ready()) return call(kBody, x, y);
+    return note(kBody, x, y, pixel(x, static_cast<uint16_t>(y + kBodyRow)));
+  }
+  uint16_t owner(uint16_t x, uint16_t y) {
+    if (!ready()) return call(kOwner, x, y);
+    return note(kOwner, x, y, units_byte(x, y) & 7u);
+  }
+  uint16_t unit_nation(uint16_t x, uint16_t y) {
+    if (!ready()) return call(kUnitNation, x, y);
+    return note(kUnitNation, x, y, nation_in(units_byte(x, y)));
+  }
+  // FindUnitAtTile: the lowest slot of the square's nation standing there, the nation noted as found.
+  uint16_t unit_at(uint16_t x, uint16_t y) {
+    if (!ready()) return call(kUnitAt, x, y);
+    const uint16_t nation = nation_in(units_byte(x, y));
+    if (nation == kNone) return note(kUnitAt, x, y, kNone);
+    const uint8_t* rows = nation_rows(nation);
+    // A record's square is its two bytes at once; a square past a byte's range is no record's.
+    static_assert(UnitRecord::k_y == UnitRecord::k_x + 1);
+    if (rows != nullptr && x < 256 && y < 256) {
+      const uint16_t square = static_cast<uint16_t>(x | y << 8);
+      for (uint16_t slot = 0; slot < kGgUnitSlots; ++slot) {
+        const uint8_t* r = rows + slot * gg::g_units.element_bytes;
+        uint16_t at;
+        std::memcpy(&at, r + UnitRecord::k_x, 2);
+        if (at != square || r[UnitRecord::k_type] == kGgFreeSlot) continue;
+        gg_write16(gg::g_foundUnitQor, 0, nation);
+        gg_write16(gg::g_foundUnitQor2, 0, nation);
+        return note(kUnitAt, x, y, slot);
+      }
+    }
+    flush();
+    return call(kUnitAt, x, y);
+  }
+
+  // The last call of each callee since the last flush, in the order they were made.
+  void flush() {
+    if (count_ == 0) return;
+    Callee order[kCallees];
+    uint32_t n = 0;
+    for (uint32_t c = 0; c < kCallees; ++c)
+      if (pending_[c].order != 0) {
+        uint32_t i = n++;
+        for (; i > 0 && pending_[order[i - 1]].order > pending_[c].order; --i) order[i] = order[i - 1];
+        order[i] = static_cast<Callee>(c);
+      }
+    for (uint32_t i = 0; i < n; ++i) {
+      const Pending p = pending_[order[i]];
+      pending_[order[i]].order = 0;
+      call(order[i], p.a, p.b);
+    }
+    count_ = 0;
+    state_ = kUnknown;  // the calls the caller makes next may change what can watch
+  }
+
+  // Whether the next query is answered on the host (for the tests).
+  bool on_host() { return ready(); }
+
+ private:
+  enum Callee : uint8_t { kWrap, kOnMap, kTerrain, kImprovements, kBody, kOwner, kUnitNation, kUnitAt, kCallees };
+  enum State : uint8_t { kUnknown, kWatched, kQuiet };
+  struct Pending {
+    uint32_t order;  // 0: no call since the last flush
+    uint16_t a, b;
+  };
+  static constexpr uint16_t kNone = 0xFFFF;
+  static constexpr uint16_t kBufferWidth = 320, kBufferHeight = 200;
+  static constexpr uint16_t kUnitsColumn = 160, kBodyRow = 50, kImprovementsLowRow = 100, kImprovementsHighRow = 150;
+  static constexpr uint8_t kOccupied = 0x08;
+  // FindUnitAtTile's frame and the two below it (GetTileUnitQor, GetScreenBufferPixel) with their
+  // arguments: the deepest of the queries.
+  static constexpr uint32_t kLevels = 3, kStackBytes = 64;
+
+  bool ready() {
+    if (state_ == kUnknown) state_ = check() ? kQuiet : kWatched;
+    return state_ == kQuiet;
+  }
+  bool check() {
+    static const FunctionRecord* const kWatchable[] = {VM_FN(WrapMapX),       VM_FN(IsOnMap),
+                                                       VM_FN(GetTerrainType), VM_FN(GetTileImprovements),
+                                                       VM_FN(GetTileOwner),   VM_FN(GetTileUnitQor),
+                                                       VM_FN(FindUnitAtTile), VM_FN(GetBodyId),
+                                                       VM_FN(GetScreenBufferPixel)};
+    if (vm_stop_entry != 0 || !fr_leaves_unwatched(kWatchable, 9, kLevels, kStackBytes)) return false;
+    const uint8_t* pointer = vm_try_host(gg_addr(gg::g_lpScreenBuffer), 4);
+    if (pointer == nullptr) return false;
+    FarPtr block;
+    std::memcpy(&block, pointer, 4);
+    buffer_ = vm_try_host(block, uint32_t{kBufferWidth} * kBufferHeight);
+    terrains_ = vm_try_host(gg_addr(gg::g_terrainByMapColor), 2u * 256u);
+    for (const uint8_t*& r : rows_) r = nullptr;
+    return buffer_ != nullptr && terrains_ != nullptr;
+  }
+  const uint8_t* nation_rows(uint16_t nation) {
+    if (rows_[nation] == nullptr)
+      rows_[nation] = vm_try_host(gg_addr(gg::g_units, nation * kGgUnitSlots), kGgUnitSlots * gg::g_units.element_bytes);
+    return rows_[nation];
+  }
+  uint16_t pixel(uint16_t x, uint16_t y) const {
+    return x < kBufferWidth && y < kBufferHeight ? buffer_[uint32_t{y} * kBufferWidth + x] : uint16_t{0};
+  }
+  uint16_t units_byte(uint16_t x, uint16_t y) const { return pixel(static_cast<uint16_t>(x + kUnitsColumn), y); }
+  static uint16_t nation_in(uint16_t b) { return (b & kOccupied) ? static_cast<uint16_t>(b & 7u) : kNone; }
+
+  uint16_t note(Callee c, uint16_t a, uint16_t b, uint16_t ax) {
+    pending_[c] = Pending{++count_, a, b};
+    vm_regs.ax = ax;
+    return ax;
+  }
+  uint16_t call(Callee c, uint16_t a, uint16_t b) const {
+    switch (c) {
+      case kWrap: return static_cast<uint16_t>(rt_call_caller_pops(WrapMapX, from_, a));
+      case kOnMap: return static_cast<uint16_t>(rt_call_caller_pops(IsOnMap, from_, a, b));
+      case kTerrain: return static_cast<uint16_t>(rt_call_caller_pops(GetTerrainType, from_, a, b));
+      case kImprovements: return static_cast<uint16_t>(rt_call_caller_pops(GetTileImprovements, from_, a, b));
+      case kBody: return static_cast<uint16_t>(rt_call_caller_pops(GetBodyId, from_, a, b));
+      case kOwner: return static_cast<uint16_t>(rt_call_caller_pops(GetTileOwner, from_, a, b));
+      case kUnitNation: return static_cast<uint16_t>(rt_call_caller_pops(GetTileUnitQor, from_, a, b));
+      default: return static_cast<uint16_t>(rt_call_caller_pops(FindUnitAtTile, from_, a, b));
+    }
+  }
+
+  uint32_t from_;
+  int exceptions_;
+  State state_ = kUnknown;
+  uint32_t count_ = 0;
+  Pending pending_[kCallees] = {};
+  const uint8_t* buffer_ = nullptr;    // the screen buffer's 320 x 200 bytes
+  const uint8_t* terrains_ = nullptr;  // g_terrainByMapColor's word for every colour
+  const uint8_t* rows_[kGgNations] = {};
+};

@@ -453,15 +453,15 @@ uint8_t GrColourMatcher::fine_answer(uint32_t info, uint32_t red, uint32_t green
     best = key < best ? key : best;
   }
   const uint32_t w = best & 15;
-  const int32_t* near = colours_[list[w]];
+  const int32_t* nearest = colours_[list[w]];
   for (uint32_t i = 0; i < n; ++i) {
     if (i == w) continue;
     const int32_t* other = colours_[list[i]];
-    int32_t most = 0;  // the largest of (distance to near) - (distance to other), both squared
+    int32_t most = 0;  // the largest of (distance to nearest) - (distance to other), both squared
     for (uint32_t axis = 0; axis < 3; ++axis) {
-      const int32_t slope = 2 * (other[axis] - near[axis]);
+      const int32_t slope = 2 * (other[axis] - nearest[axis]);
       const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
-      most += slope * at + near[axis] * near[axis] - other[axis] * other[axis];
+      most += slope * at + nearest[axis] * nearest[axis] - other[axis] * other[axis];
     }
     if (i < w ? most >= 0 : most > 0) return kMixed;
   }

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench_beside_memcpy.h"
 #include "machine/vm.h"
 #include "machine/vm_regs.h"
 
@@ -224,45 +225,76 @@ void BM_VmReadVariable(benchmark::State& state) {
 }
 
 // A called function's pattern: push three arguments, read them back from the frame, pop them;
-// the clobber stands for the call, so that neither side keeps the pushed words in registers.
+// the clobber stands for the call, so that neither side keeps the pushed words in registers. Each
+// side is a function of its own, aligned to a cache line: the same code then lies the same way
+// across the fetch windows in every build, where a yardstick placed by its neighbours moved by 40 %.
+[[gnu::noinline, gnu::aligned(64)]] uint32_t raw_stack_loop(uint8_t* base, uint16_t& stack_pointer) {
+  uint16_t sp = stack_pointer;  // a local, which the stores through base cannot reach
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < kAccesses; ++i) {
+    for (uint32_t k = 0; k < 3; ++k) {
+      sp = static_cast<uint16_t>(sp - 2);
+      raw_store16(base + sp, static_cast<uint16_t>(i + k));
+    }
+    benchmark::ClobberMemory();
+    sum += raw_load16(base + sp + 2) + raw_load16(base + sp + 4);
+    for (uint32_t k = 0; k < 3; ++k) {
+      sum += raw_load16(base + sp);
+      sp = static_cast<uint16_t>(sp + 2);
+    }
+  }
+  stack_pointer = sp;
+  return sum;
+}
+
+[[gnu::noinline, gnu::aligned(64)]] uint32_t vm_stack_loop() {
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < kAccesses; ++i) {
+    for (uint32_t k = 0; k < 3; ++k) vm_push(i + k);
+    benchmark::ClobberMemory();
+    sum += vm_stack_read16(2) + vm_stack_read16(4);
+    for (uint32_t k = 0; k < 3; ++k) sum += vm_pop();
+  }
+  return sum;
+}
+
+// Both loops sum the same words: for each i, i + 1 and i read from the frame, then i + 2, i + 1, i popped.
+constexpr uint32_t kStackSum = 5u * (kAccesses * (kAccesses - 1) / 2) + 4u * kAccesses;
+
 void BM_RawStack(benchmark::State& state) {
   uint8_t* base = fixture().dgroup;
   benchmark::DoNotOptimize(base);
   uint16_t sp = kVmStackTop;
-  benchmark::DoNotOptimize(sp);
   for (auto _ : state) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < kAccesses; ++i) {
-      for (uint32_t k = 0; k < 3; ++k) {
-        sp = static_cast<uint16_t>(sp - 2);
-        raw_store16(base + sp, static_cast<uint16_t>(i + k));
-      }
-      benchmark::ClobberMemory();
-      sum += raw_load16(base + sp + 2) + raw_load16(base + sp + 4);
-      for (uint32_t k = 0; k < 3; ++k) {
-        sum += raw_load16(base + sp);
-        sp = static_cast<uint16_t>(sp + 2);
-      }
-    }
+    const uint32_t sum = raw_stack_loop(base, sp);
+    if (sum != kStackSum) state.SkipWithError("the raw loop summed other words");
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kAccesses * 8);
 }
 
+// The accessors' loop timed beside the raw one in each iteration: the counter x_raw is its time
+// over the raw loop's.
 void BM_VmStack(benchmark::State& state) {
-  fixture();
+  uint8_t* base = fixture().dgroup;
+  uint16_t sp = kVmStackTop;
   vm_regs.sp = kVmStackTop;
   vm_regs.low_water = kVmStackTop;
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < kAccesses; ++i) {
-      for (uint32_t k = 0; k < 3; ++k) vm_push(i + k);
-      benchmark::ClobberMemory();
-      sum += vm_stack_read16(2) + vm_stack_read16(4);
-      for (uint32_t k = 0; k < 3; ++k) sum += vm_pop();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  bool summed = true;
+  bench_beside(
+      state, "x_raw",
+      [&] {
+        const uint32_t sum = raw_stack_loop(base, sp);
+        summed = summed && sum == kStackSum;
+        benchmark::DoNotOptimize(sum);
+      },
+      [&] {
+        const uint32_t sum = vm_stack_loop();
+        summed = summed && sum == kStackSum;
+        benchmark::DoNotOptimize(sum);
+      });
+  if (!summed || vm_regs.sp != kVmStackTop || vm_regs.low_water != kVmStackTop - 6)
+    state.SkipWithError("a loop summed other words or left SP or the low-water mark elsewhere");
   state.SetItemsProcessed(state.iterations() * kAccesses * 8);
 }
 
@@ -331,7 +363,7 @@ BENCHMARK(BM_VmReadVariable<1>);
 BENCHMARK(BM_RawReadVariable<4>);
 BENCHMARK(BM_VmReadVariable<4>);
 BENCHMARK(BM_RawStack);
-BENCHMARK(BM_VmStack);
+BENCHMARK(BM_VmStack)->UseManualTime();
 // 16 bytes (a record), 512 (a file buffer) and 30000 (half a segment).
 BENCHMARK(BM_HostMemmove)->Arg(16)->Arg(512)->Arg(30000);
 BENCHMARK(BM_VmCopyFar)->Arg(16)->Arg(512)->Arg(30000);

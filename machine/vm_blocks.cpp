@@ -36,6 +36,7 @@ void release_descriptor(uint32_t selector) {
                      (d.type == kDescBlockTile && d.first_selector == selector));
   if (owns) host_free(d.base);
   d = DescriptorEntry{};
+  ++vm_descriptor_generation;
 }
 
 void release_all_descriptors() {
@@ -170,6 +171,7 @@ int32_t vm_free_block(uint32_t selector) {
     d.tiles = head.tiles;
     d.alloc_serial = head.alloc_serial;
     d.free_serial = serial;
+    ++vm_descriptor_generation;
     vm_put_free_selector(static_cast<uint16_t>(sel), serial);
   }
   return 0;

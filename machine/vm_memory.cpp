@@ -3,6 +3,7 @@
 #include "machine/vm_memory.h"
 
 DescriptorTable vm_descriptor_table{};
+uint32_t vm_descriptor_generation = 0;
 
 uint8_t* vm_host_checked(FarPtr p, uint32_t n, int write) {
   const uint32_t sel = vm_sel(p);

@@ -95,7 +95,12 @@ VM_INLINE constexpr bool vm_type_has_data(uint32_t type) {
   return type == kDescData || type == kDescBlockTile || type == kDescScratch;
 }
 
+// Counts the changes of descriptors (seals, frees, resets): a host address worked out once from the
+// table and kept stays the accessors' answer while the count stays as it was.
+extern uint32_t vm_descriptor_generation;
+
 VM_INLINE void vm_descriptor_seal(DescriptorEntry& d, uint32_t selector) {
+  ++vm_descriptor_generation;
   const bool data = vm_type_has_data(d.type) && d.base != nullptr;
   d.end = data ? d.limit + 1u : 0u;
   d.bound = data ? (uint64_t{selector} << 16) + d.end : 0u;

@@ -347,6 +347,10 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
 }
 
 bool GrColourMatcher::load(FarPtr palette) {
+  // The cubes worked out from the cells and colours read before: all read again from here on.
+  if (fine_ == nullptr) fine_.reset(new uint8_t[kFineEntries]());
+  for (uint32_t i = 0; i < fine_top_count_; ++i) set_fine_cubes(fine_tops_[i], 0);
+  fine_top_count_ = 0;
   cells_ = vm_try_host(cell_table(), kCellTableBytes);
   split_ = vm_try_host(split_flags(), kFlagBytes);
   cache_ = vm_try_host(candidate_cache(), kCacheBytes);
@@ -399,6 +403,78 @@ int32_t GrColourMatcher::find_slowly(uint32_t red, uint32_t green, uint32_t blue
   return far >= 16 ? -1 : static_cast<int32_t>(result);
 }
 
+int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue) {
+  if ((red | green | blue) <= 0xFF) {
+    const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
+    if (info & kOne) return static_cast<int32_t>(info & 0xFF);
+    // A cube of a listed top cell met for the first time since the load: worked out, then answered
+    // as find answers it.
+    if ((info & kListed) && plain_squares_) {
+      uint8_t& fine = fine_[fine_index(red, green, blue)];
+      if (fine == 0) fine = fine_answer(info, red, green, blue);
+      if (fine != kMixed) return fine - 1;
+      const uint8_t* list = cache_ + (info & 0xFFFF);
+      const uint32_t n = (info >> 16) & 0xFF;
+      uint32_t best = 0xFFFFFFFFu, far = 0;
+      for (uint32_t i = 0; i < n; ++i) {
+        far |= list[i];
+        const int32_t* colour = colours_[list[i] & 15];
+        const int32_t dr = static_cast<int32_t>(red) - colour[0], dg = static_cast<int32_t>(green) - colour[1],
+                      db = static_cast<int32_t>(blue) - colour[2];
+        const uint32_t key = static_cast<uint32_t>(dr * dr + dg * dg + db * db) << 4 | i;  // ties: the first
+        best = key < best ? key : best;
+      }
+      if (far < 16 && n != 0 && n <= 16) return list[best & 15];
+    }
+  }
+  return find_slowly(red, green, blue);
+}
+
+// The answer over the whole small cube of (red, green, blue) from the top cell's list, or kMixed:
+// the nearest at the cube's low corner, found as find finds it, kept where it is no farther than any
+// later candidate and nearer than any earlier one at every colour of the cube. The difference of
+// two squared distances is linear in the colour, so its largest value over the cube is at a corner.
+uint8_t GrColourMatcher::fine_answer(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const {
+  const uint8_t* list = cache_ + (info & 0xFFFF);
+  const uint32_t n = (info >> 16) & 0xFF;
+  if (n == 0 || n > kMatchColours) return kMixed;
+  for (uint32_t i = 0; i < n; ++i)
+    if (list[i] >= kMatchColours) return kMixed;
+  const int32_t low[3] = {static_cast<int32_t>(red & ~7u), static_cast<int32_t>(green & ~7u),
+                          static_cast<int32_t>(blue & ~7u)};
+  uint32_t best = 0xFFFFFFFFu;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t d = 0;
+    for (uint32_t axis = 0; axis < 3; ++axis) {
+      const int32_t diff = low[axis] - colours_[list[i]][axis];
+      d += static_cast<uint32_t>(diff * diff);
+    }
+    const uint32_t key = d << 4 | i;
+    best = key < best ? key : best;
+  }
+  const uint32_t w = best & 15;
+  const int32_t* nearest = colours_[list[w]];
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i == w) continue;
+    const int32_t* other = colours_[list[i]];
+    int32_t most = 0;  // the largest of (distance to nearest) - (distance to other), both squared
+    for (uint32_t axis = 0; axis < 3; ++axis) {
+      const int32_t slope = 2 * (other[axis] - nearest[axis]);
+      const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
+      most += slope * at + nearest[axis] * nearest[axis] - other[axis] * other[axis];
+    }
+    if (i < w ? most >= 0 : most > 0) return kMixed;
+  }
+  return static_cast<uint8_t>(list[w] + 1);
+}
+
+// The 8 small cubes of a top cell, 4 runs of 2 entries.
+void GrColourMatcher::set_fine_cubes(uint32_t top, uint8_t entry) {
+  const uint32_t r = top >> 8, g = (top >> 4) & 15, b = top & 15;
+  for (uint32_t dr = 0; dr < 2; ++dr)
+    for (uint32_t dg = 0; dg < 2; ++dg) std::memset(&fine_[fine_index(16 * r + 8 * dr, 16 * g + 8 * dg, 16 * b)], entry, 2);
+}
+
 uint32_t GrColourMatcher::cell_info(uint32_t cell) const {
   if (cell >= kFlagBytes || 2 * cell + 2 > kCellTableBytes) return 0;
   uint16_t entry;
@@ -414,6 +490,11 @@ uint32_t GrColourMatcher::resolve_top(uint32_t top) {
   uint32_t info = cell_info(top);
   if ((info & kListed) && ((info >> 16) & 0xFF) == 1) info = kListed | kOne | 1u << 16 | cache_[info & 0xFFFF];
   top_[top & 4095] = info;
+  // A listed cell's cubes are worked out from here on (those of one colour at once), until the next load.
+  if (info & kListed) {
+    fine_tops_[fine_top_count_++] = static_cast<uint16_t>(top & 4095);
+    if ((info & kOne) && (info & 0xFF) < kMatchColours) set_fine_cubes(top & 4095, static_cast<uint8_t>((info & 0xFF) + 1));
+  }
   return info;
 }
 

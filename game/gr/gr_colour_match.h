@@ -4,6 +4,7 @@
 // game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "machine/vm_memory.h"
 
@@ -46,13 +47,16 @@ class GrColourMatcher {
   // made: a cell without its list, a component past 255, a candidate past the 16, a cell outside
   // the blocks.
   VM_INLINE int32_t find(uint32_t red, uint32_t green, uint32_t blue) {
-    // A top cell whose list is of one colour answers at once.
     if ((red | green | blue) <= 0xFF) {
+      // A small cube of colours whose cell's nearest is one colour all over it answers at once.
+      const uint32_t fine = fine_[fine_index(red, green, blue)];
+      if (fine - 1u < kMatchColours) return static_cast<int32_t>(fine - 1u);
       const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
       if (info & kOne) return static_cast<int32_t>(info & 0xFF);
-      // A top cell's list of several of the 16 colours: the first of the nearest, every candidate
-      // measured and kept without a branch.
-      if ((info & kListed) && plain_squares_) {
+      // A top cell's list of several of the 16 colours, its cube not of one colour: the first of the
+      // nearest, every candidate measured and kept without a branch. A cube not yet worked out is
+      // worked out first.
+      if ((info & kListed) && plain_squares_ && fine == kMixed) {
         const uint8_t* list = cache_ + (info & 0xFFFF);
         const uint32_t n = (info >> 16) & 0xFF;
         uint32_t best = 0xFFFFFFFFu, far = 0;
@@ -67,11 +71,22 @@ class GrColourMatcher {
         if (far < 16 && n != 0 && n <= 16) return list[best & 15];
       }
     }
-    return find_slowly(red, green, blue);
+    return find_missed(red, green, blue);
   }
 
  private:
   static constexpr uint32_t kListed = 0x80000000u, kSplit = 0x40000000u, kOne = 0x20000000u;
+  static constexpr uint32_t kMatchColours = 16;
+  // The small cubes: 8 x 8 x 8 colours each, 8 to a top cell. An entry is 0 while not worked out,
+  // the answer + 1 where one of the 16 colours is the cell's answer all over the cube, kMixed elsewhere.
+  static constexpr uint32_t kFineEntries = 32 * 32 * 32;
+  static constexpr uint8_t kMixed = 0xFF;
+  VM_INLINE static uint32_t fine_index(uint32_t red, uint32_t green, uint32_t blue) {
+    return (red >> 3) << 10 | (green >> 3) << 5 | (blue >> 3);
+  }
+  [[gnu::noinline]] int32_t find_missed(uint32_t red, uint32_t green, uint32_t blue);
+  uint8_t fine_answer(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
+  void set_fine_cubes(uint32_t top, uint8_t entry);
   // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'
   // first entry, or 0 (empty, or not to be read). A top cell's list of one colour is kept as
   // {kListed, kOne, 1 << 16, the colour}: its answer without a read of the cache.
@@ -87,6 +102,11 @@ class GrColourMatcher {
   int32_t colours_[16][3] = {};
   bool plain_squares_ = false;
   uint32_t top_[4096] = {};
+  // The small cubes' entries, and the top cells whose cubes were set since the last load (each
+  // once: a top cell is resolved once a load), which the next load clears.
+  std::unique_ptr<uint8_t[]> fine_;
+  uint16_t fine_tops_[4096] = {};
+  uint32_t fine_top_count_ = 0;
 };
 
 // Fills the comparator slots of game/game_routines.h, through which the call-through table's

@@ -54,6 +54,53 @@ void set_units_byte(uint32_t from, uint16_t x, uint16_t y, uint16_t value) {
 uint16_t row(uint16_t y, uint16_t dy) { return static_cast<uint16_t>(y + dy); }
 
 
+// The host bytes every one-byte query reads, kept between queries: the screen buffer's far pointer
+// in DGROUP, the 64,000 bytes of the block it held and the 256 words of the terrain table, as the
+// accessors' fast path finds them. They stay its answer while no descriptor changes and the pointer
+// holds the same block; a block or table the fast path does not hold whole is kept as null, and its
+// bytes are then looked up one access at a time.
+struct SquaresHost {
+  uint32_t generation = 0;
+  const uint8_t* pointer = nullptr;  // the far pointer's four bytes
+  FarPtr block = 0;
+  const uint8_t* buffer = nullptr;
+  const uint8_t* terrain = nullptr;
+};
+SquaresHost squares_host;
+constexpr FarPtr kSquaresNoPointer = 0;  // stands for a pointer without host bytes: never the block kept
+
+[[gnu::noinline]] void squares_host_refresh() {
+  namespace buffer = map_screen_buffer_inline;
+  SquaresHost& h = squares_host;
+  h.generation = vm_descriptor_generation;
+  h.pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
+  h.block = 1;
+  h.buffer = nullptr;
+  if (h.pointer == nullptr) {
+    h.pointer = reinterpret_cast<const uint8_t*>(&kSquaresNoPointer);
+  } else {
+    std::memcpy(&h.block, h.pointer, 4);
+    h.buffer = vm_host_fast(h.block, uint32_t{buffer::kBufferWidth} * buffer::kBufferHeight);
+  }
+  h.terrain = vm_host_fast(gg_addr(gg::g_terrainByMapColor), 2u * 256);
+}
+
+// The kept record, worked out again when a descriptor changed.
+VM_INLINE const SquaresHost& squares_host_now() {
+  if (squares_host.generation != vm_descriptor_generation || squares_host.pointer == nullptr) squares_host_refresh();
+  return squares_host;
+}
+
+// The screen buffer's host bytes, or null where each byte is to be looked up.
+VM_INLINE const uint8_t* squares_buffer() {
+  const SquaresHost& h = squares_host_now();
+  FarPtr block;
+  std::memcpy(&block, h.pointer, 4);
+  if (block == h.block) return h.buffer;
+  squares_host_refresh();
+  return squares_host.buffer;
+}
+
 // GetScreenBufferPixel's byte at (x, y), asked by the body of a query while nothing watches either:
 // the two frames stored as one image, the byte read as the call reads it (none at a column or row
 // past the buffer). False where a read needs more than the accessors' fast path: the caller makes
@@ -63,6 +110,10 @@ VM_INLINE bool pixel_on_host(const FunctionRecord* record, uint32_t ret, uint16_
   if (!fr_leaf_pair_image(record, ret, VM_FN(GetScreenBufferPixel), record->address, x, y)) return false;
   *byte = 0;
   if (x < buffer::kBufferWidth && y < buffer::kBufferHeight) {
+    if (const uint8_t* bytes = squares_buffer()) {
+      *byte = bytes[static_cast<uint32_t>(y) * buffer::kBufferWidth + x];
+      return true;
+    }
     const uint8_t* pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
     if (pointer == nullptr) return false;
     FarPtr block;
@@ -158,6 +209,10 @@ namespace {
 uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
   uint32_t result;
   const auto terrain = [](uint32_t colour, uint16_t* ax) {
+    if (const uint8_t* table = squares_host_now().terrain) {
+      std::memcpy(ax, table + 2u * colour, 2);
+      return true;
+    }
     const uint8_t* word = vm_host_fast(vm_far_add(gg_addr(gg::g_terrainByMapColor), 2u * colour), 2);
     if (word != nullptr) std::memcpy(ax, word, 2);
     return word != nullptr;

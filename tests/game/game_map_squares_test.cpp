@@ -47,6 +47,39 @@ TEST_F(GameMapTest, ScreenBufferWritesTheLowByteInsideAndNothingOutside) {
   EXPECT_EQ(whole_buffer(), before) << "a write outside the buffer changed it";
 }
 
+// The queries keep the screen buffer's host bytes between calls: a pointer moved to another block, a
+// block too small to keep whole and the buffer's block freed under its pointer are each seen at the
+// next query, which answers or faults as the calls do.
+TEST_F(GameMapTest, SquareQueriesFollowTheScreenBuffersPointerAndBlock) {
+  world().island({"3"}, 5, 7);
+  const uint32_t at = 7u * 320 + 5;
+  const auto terrain = [&] { return call_(GetTerrainType, VM_FN(GetTerrainType), w(5), w(7)); };
+  const auto owner = [&] { return call_(GetTileOwner, VM_FN(GetTileOwner), w(5), w(7)); };
+  ASSERT_EQ(terrain(), 3u);
+  const FarPtr first = world().screen_buffer();
+  const uint16_t other_block = GlobalAlloc(0x42, kScreenBufferBytes);
+  const FarPtr other = GlobalLock(other_block);
+  vm_write8(vm_far_add(other, at), vm_read8(vm_far_add(first, at + 20 * 320)));  // a sea square's colour
+  vm_write8(vm_far_add(other, at + 160), 0x0D);
+  const FarPtr small = GlobalLock(GlobalAlloc(0x42, at + 161));
+  vm_write8(vm_far_add(small, at), vm_read8(vm_far_add(first, at)));
+  vm_write8(vm_far_add(small, at + 160), 0x0B);
+  struct Case {
+    FarPtr buffer;
+    uint32_t terrain, owner;
+  };
+  for (const Case& c : {Case{other, kTerrainOcean, 5}, Case{small, 3, 3}, Case{first, 3, 0}, Case{other, kTerrainOcean, 5}}) {
+    gg_write32(gg::g_lpScreenBuffer, 0, c.buffer);
+    EXPECT_EQ(terrain(), c.terrain) << std::hex << c.buffer;
+    EXPECT_EQ(owner(), c.owner) << std::hex << c.buffer;
+  }
+  GlobalUnlock(other_block);
+  ASSERT_EQ(GlobalFree(other_block), 0);
+  EXPECT_EQ(capture_fault(terrain).kind, kVmFaultInvalidSelector);
+  gg_write32(gg::g_lpScreenBuffer, 0, first);
+  EXPECT_EQ(terrain(), 3u);
+}
+
 TEST_F(GameMapTest, IsOnMapTestsTheUnwrappedRangeUnsigned) {
   struct Case {
     int32_t x, y;

@@ -169,6 +169,45 @@ TEST_F(GrColourMatchTest, EvenRangesTakeTheirUpperAndLowerMiddleByTurns) {
   EXPECT_EQ(tree(3), (std::vector<uint16_t>{2, 1, 0})) << "red: 1, 2, 0";
 }
 
+// The matcher's answers are the search's own: over a grid of colours, each queried twice (the
+// second time with the cube's entry already worked out), then at colours beside them in the same
+// small cubes, for the 16 colours with their exact ties, for 16 random ones, and for two colours tied
+// at red 55, the last red of a cube whose other colours go to the nearer one, listed second; one
+// matcher loaded again for each palette's lists.
+TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwn) {
+  uint32_t seed = 777;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  std::vector<Rgb> random;
+  for (int i = 0; i < 16; ++i) random.push_back({next(), next(), next()});
+  GrColourMatcher matcher;
+  const std::vector<Rgb> tied_at_a_cubes_end = {{0, 0, 0}, {110, 0, 0}};
+  for (const std::vector<Rgb>& colours : {vga16(), random, tied_at_a_cubes_end}) {
+    build(colours);
+    std::vector<Rgb> grid = {{55, 0, 0}, {55, 3, 5}, {52, 7, 7}};
+    for (uint32_t r = 0; r < 256; r += 17)
+      for (uint32_t g = 0; g < 256; g += 15)
+        for (uint32_t b = 0; b < 256; b += 13) grid.push_back({uint8_t(r), uint8_t(g), uint8_t(b)});
+    for (const Rgb& q : grid) nearest(q);  // the cells' lists made
+    ASSERT_TRUE(matcher.load(kPalette));
+    uint32_t answered = 0, mismatched = 0;
+    for (uint32_t step : {0u, 0u, 1u, 2u, 3u}) {
+      for (const Rgb& grid_colour : grid) {
+        Rgb q = grid_colour;
+        for (uint32_t k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>((q[k] & ~3u) | ((q[k] + step * (k + 1)) & 3u));
+        const int32_t found = matcher.find(q[0], q[1], q[2]);
+        if (found < 0) continue;
+        ++answered;
+        mismatched += static_cast<uint16_t>(found) != nearest(q);
+      }
+    }
+    EXPECT_EQ(mismatched, 0u);
+    EXPECT_GT(answered, 4 * grid.size()) << "the matcher answered too few to show anything";
+  }
+}
+
 TEST_F(GrColourMatchTest, AnswersThatDifferFromTheTrueNearestArePinned) {
   uint32_t seed = 12345;
   const auto next = [&] {

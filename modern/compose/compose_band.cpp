@@ -253,91 +253,112 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     // change what is recorded.
     auto prepared_span = [&](int32_t x) -> int32_t {
       constexpr int32_t kBatch = 256;
-      uint32_t colours[kBatch], earlier[kBatch], games[kBatch];
+      uint32_t samples[kBatch], earlier[kBatch], results[kBatch], games[kBatch];
       uint8_t indices[kBatch];
-      int32_t n = 0, batch_x = 0;
+      int32_t n = 0, batch_x = 0, batch_mode = 0;
       bool batch_base = false;
       int32_t batch_tint = -1;  // the palette entry a tinted batch noted
       int64_t batch_cell = 0;
-      bool clean = false;  // the thread's pixel state is the reset state of the run in hand, its tint noted
       auto flush = [&] {
-        if (n > 0 && recording)
-          compose_reuse_record_span(row_pixel + batch_x, n, colours, batch_base ? 1 : 0, earlier, indices, games);
+        if (n == 0) return;
+        compose_blend_span(samples, earlier, results, n, batch_mode);
+        for (int32_t i = 0; i < n; ++i) {
+          if (results[i] == earlier[i]) continue;
+          row[batch_x + i] = results[i];
+          if (first < 0) first = batch_x + i;
+          last = batch_x + i;
+        }
+        band->composed += static_cast<uint64_t>(n);
+        if (recording)
+          compose_reuse_record_span(row_pixel + batch_x, n, results, batch_base ? 1 : 0, earlier, indices, games);
         n = 0;
-        clean = false;
       };
-      for (; x < c->right; ++x) {
+      // The state every pixel of the run starts from: reset, with the run's tint noted.
+      auto start_state = [&] {
+        reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+        if (run.tint != 0) compose_note_palette_use(run.index);
+      };
+      while (x < c->right) {
         const int32_t sx = col_source[x];
         if (sx < 0 || sx >= src->width) break;
         if (sx != run.sx) {
           if (n > 0 && (batch_tint >= 0 || cell_of(sx) != batch_cell)) flush();
           enter_run(sx);
-          clean = false;
         }
-        if (run.composable == 0) break;
-        const int64_t pixel = row_pixel + x;
-        if (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) break;
-        if (recording && (reuse_word[pixel] & 3u) != 0 &&
-            static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick)
-          break;
-        if (run.tag >> 29 != 1) break;
-        if (!clean) {
-          reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
-          clean = true;
+        if (run.composable == 0 || run.tag >> 29 != 1) break;
+        int32_t end = x + 1;
+        while (end < c->right && col_source[end] == sx) ++end;
+        uint32_t* cell_colours = nullptr;
+        uint8_t* cell_flags = nullptr;
+        int32_t mode = 0;
+        bool stop = false;
+        for (; x < end; ++x) {
+          const int64_t pixel = row_pixel + x;
+          if (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) {
+            stop = true;
+            break;
+          }
+          if (recording && (reuse_word[pixel] & 3u) != 0 &&
+              static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick) {
+            stop = true;
+            break;
+          }
+          if (cell_colours == nullptr) {
+            // What the run's first composed pixel asks, as the general path asks it.
+            reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+            if (run.resolved < 0) resolve();
+            if (run.resolved == 0) {
+              stop = true;
+              break;
+            }
+            if (run.prepared_asked == 0) ask_prepared(x);
+            const ComposePrepared* p = run.prepared;
+            mode = run.prepared_mode;
+            if (p == nullptr || p->colours == nullptr ||
+                (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
+                 mode != kComposeBlendMultiply)) {
+              stop = true;
+              break;
+            }
+            const int64_t row_base = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
+            cell_colours = p->colours + row_base;
+            cell_flags = p->flags + row_base;
+            const int32_t tint_key = run.tint != 0 ? run.index : -1;
+            if (n > 0 && tint_key != batch_tint) flush();
+            if (run.tint != 0) compose_note_palette_use(run.index);
+          }
+          const uint8_t phase = col_phase[x];
+          if (std::atomic_ref<uint8_t>(cell_flags[phase]).load(std::memory_order_acquire) == 0) {
+            stop = true;
+            break;
+          }
+          uint32_t colour = std::atomic_ref<uint32_t>(cell_colours[phase]).load(std::memory_order_relaxed);
+          if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
+          const uint32_t alpha = colour >> 24;
+          // A translucent normal colour: the layers below are looked for pixel by pixel.
+          if (mode == kComposeBlendNormal && alpha != 255) {
+            stop = true;
+            break;
+          }
+          const bool base = (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) && alpha < 255;
+          if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
+            flush();
+            start_state();
+          }
+          if (n == 0) {
+            batch_x = x;
+            batch_base = base;
+            batch_mode = mode;
+            batch_tint = run.tint != 0 ? run.index : -1;
+            batch_cell = st.pixel_grid_cell;
+          }
+          samples[n] = colour;
+          earlier[n] = row[x];
+          indices[n] = run.index;
+          games[n] = run.colour;
+          n += 1;
         }
-        if (run.resolved < 0) resolve();
-        if (run.resolved == 0) break;
-        if (run.prepared_asked == 0) ask_prepared(x);
-        ComposePrepared* p = run.prepared;
-        if (p == nullptr || p->colours == nullptr) break;
-        const int64_t at = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width + col_phase[x];
-        if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) == 0) break;
-        uint32_t colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
-        const int32_t mode = run.prepared_mode;
-        if (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
-            mode != kComposeBlendMultiply)
-          break;
-        const int32_t tint_key = run.tint != 0 ? run.index : -1;
-        if (n > 0 && tint_key != batch_tint) flush();
-        if (!clean) {
-          reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
-          clean = true;
-        }
-        if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
-        const uint32_t alpha = colour >> 24;
-        const uint32_t current = row[x];
-        uint32_t result = colour & 0xFFFFFF;
-        bool base = false;
-        if (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) {
-          result = blend(colour, mode, current);
-          base = alpha < 255;
-        } else if (mode == kComposeBlendNormal && alpha != 255) {
-          // A translucent tinted colour: the layers below are looked for pixel by pixel.
-          break;
-        }
-        if (n > 0 && (base != batch_base || n == kBatch)) {
-          flush();
-          reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
-          if (run.tint != 0) compose_note_palette_use(run.index);
-          clean = true;
-        }
-        if (n == 0) {
-          batch_x = x;
-          batch_base = base;
-          batch_tint = tint_key;
-          batch_cell = st.pixel_grid_cell;
-        }
-        colours[n] = result;
-        earlier[n] = current;
-        indices[n] = run.index;
-        games[n] = run.colour;
-        n += 1;
-        if (result != current) {
-          row[x] = result;
-          if (first < 0) first = x;
-          last = x;
-        }
-        band->composed += 1;
+        if (stop) break;
       }
       flush();
       return x;

@@ -259,6 +259,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       bool batch_base = false;
       int32_t batch_tint = -1;  // the palette entry a tinted batch noted
       int64_t batch_cell = 0;
+      // The thread's pixel state is the reset state of a run of the span, with nothing noted since:
+      // the next run's differs from it by the game pixel alone.
+      bool pristine = false;
       auto flush = [&] {
         if (n == 0) return;
         compose_blend_span(samples, earlier, results, n, batch_mode);
@@ -272,10 +275,12 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (recording)
           compose_reuse_record_span(row_pixel + batch_x, n, results, batch_base ? 1 : 0, earlier, indices, games);
         n = 0;
+        if (batch_base) pristine = false;
       };
       // The state every pixel of the run starts from: reset, with the run's tint noted.
       auto start_state = [&] {
         reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+        pristine = run.tint == 0;
         if (run.tint != 0) compose_note_palette_use(run.index);
       };
       while (x < c->right) {
@@ -305,13 +310,25 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           }
           if (cell_colours == nullptr) {
             // What the run's first composed pixel asks, as the general path asks it.
-            reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
-            if (run.resolved < 0) resolve();
+            if (pristine) {
+              st.pixel_source_x = run.game_x;
+              st.pixel_source_y = run.game_y;
+            } else {
+              reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+              pristine = true;
+            }
+            if (run.resolved < 0) {
+              resolve();
+              pristine = false;
+            }
             if (run.resolved == 0) {
               stop = true;
               break;
             }
-            if (run.prepared_asked == 0) ask_prepared(x);
+            if (run.prepared_asked == 0) {
+              ask_prepared(x);
+              pristine = false;
+            }
             const ComposePrepared* p = run.prepared;
             mode = run.prepared_mode;
             if (p == nullptr || p->colours == nullptr ||
@@ -324,8 +341,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             cell_colours = p->colours + row_base;
             cell_flags = p->flags + row_base;
             const int32_t tint_key = run.tint != 0 ? run.index : -1;
-            if (n > 0 && tint_key != batch_tint) flush();
-            if (run.tint != 0) compose_note_palette_use(run.index);
+            if (n > 0 && tint_key != batch_tint) {
+              flush();
+              start_state();
+            } else if (run.tint != 0) {
+              compose_note_palette_use(run.index);
+              pristine = false;
+            }
           }
           const uint8_t phase = col_phase[x];
           if (std::atomic_ref<uint8_t>(cell_flags[phase]).load(std::memory_order_acquire) == 0) {

@@ -3,6 +3,7 @@
 // overflows them; a whole compose makes every older record stale by moving compose_full_tick.
 #include "modern/compose/compose_reuse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/host_api.h"
@@ -261,6 +262,24 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
   bool any_kept = false, any_lost = false, last_kept = false;
   int32_t kept_dep = dep, kept_entry = entry;
   uint32_t kept_groups = groups;
+  if (!base) {
+    // Every pixel is kept or none is, each with the same word.
+    last_kept = any_kept = steady;
+    any_lost = !steady;
+    uint32_t w = lost;
+    if (steady) {
+      w = 3u | tick;
+      if (dep == 2) {
+        w |= kReusePalette | kReuseGroups;
+      } else if (dep == 1) {
+        w |= kReusePalette | static_cast<uint32_t>(entry & 0xFF) << 5;
+      }
+      std::memcpy(stored, colours, static_cast<size_t>(count) * 4);
+    }
+    std::fill_n(words, count, w);
+    if (steady ? dep == 2 : dep != 0) std::fill_n(group_plane, count, groups);
+    count = 0;
+  }
   for (int32_t i = 0; i < count; ++i) {
     last_kept = steady && !(base && (scaled_base[i] & 0xFFFFFF) != (game_colour[i] & 0xFFFFFF));
     if (!last_kept) {

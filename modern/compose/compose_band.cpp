@@ -387,8 +387,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     };
     for (int32_t x = c->left; x < c->right; ++x) {
       if (spans) {
-        x = prepared_span(x);
-        if (x >= c->right) break;
+        // A span starts only on a composable picture pixel: elsewhere it would stop at once.
+        const int32_t sx = col_source[x];
+        if (sx >= 0 && sx < src->width && sx != run.sx) enter_run(sx);
+        if (run.sx == sx && run.composable != 0 && run.tag >> 29 == 1) {
+          x = prepared_span(x);
+          if (x >= c->right) break;
+        }
       }
       const int64_t pixel = row_pixel + x;
       if (reuse_row && (sample_slots[pixel] & 0xFFFF) != 0) {

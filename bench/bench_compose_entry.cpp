@@ -2,7 +2,8 @@
 // (integer x4 or sharp fit): a full compose, an unchanged incremental one and an asynchronous one
 // with its collection, with 1, 2 and all pool threads. Each iteration also copies the frame
 // (memcpy) and scales the plain picture into it; the counters x_memcpy and x_scaler are the
-// compose's time over theirs, measured in the same iteration.
+// compose's time over theirs, measured in the same iteration. A full or asynchronous case then
+// stops with an error when its thread count composes other bytes than one thread.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,6 +75,19 @@ void BM_ComposeEntry(benchmark::State& state) {
     }
     state.counters["x_memcpy"] = copy_s > 0 ? compose_s / copy_s : 0;
     state.counters["x_scaler"] = scale_s > 0 ? compose_s / scale_s : 0;
+    // The work checked, untimed: a full compose over the plain picture on the case's threads gives
+    // the bytes one thread gives.
+    if (mode != 1) {
+      const auto full_from_plain = [&](int32_t cap) {
+        parallel_set_cap(cap);
+        std::memcpy(target.frame.data(), plain.data(), plain.size() * 4);
+        compose_request_full("bench");
+        compose_once();
+        return target.frame;
+      };
+      const std::vector<uint32_t> one = full_from_plain(1);
+      if (full_from_plain(threads) != one) state.SkipWithError("the composed frame differs from the one-thread frame");
+    }
     pres_scaler_reset(&scaler);
     parallel_set_cap(0);
   }

@@ -41,7 +41,7 @@ uint32_t mirror_rgb(const uint8_t* palette, uint8_t index) {
 uint32_t channel(uint32_t c, int32_t shift) { return c >> shift & 0xFF; }
 
 // A drawn colour (ARGB) of blend mode over what lies beneath, each mode's three channels written out.
-uint32_t blend(uint32_t colour, int32_t mode, uint32_t beneath) {
+[[gnu::always_inline]] inline uint32_t blend(uint32_t colour, int32_t mode, uint32_t beneath) {
   const uint32_t a = colour >> 24;
   if (mode == 1) return colour & 0xFFFFFF;
   const uint32_t c0 = channel(colour, 0), c1 = channel(colour, 8), c2 = channel(colour, 16);
@@ -158,6 +158,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const uint64_t* const sample_slots = sampled ? slots_seen : nullptr;
   const uint32_t* const sample_colour = sampled ? rec.sample_colour : nullptr;
   const uint32_t* const reuse_word = rec.reuse_word;
+  // Prepared pictures are taken a span at a time where nothing but the picture makes the pixel.
+  const bool spans = !reuse_row && rec.labels_active == 0 && c->layers_on == 0 && pack != nullptr &&
+                     rec.city_count <= 0 && rec.phase_x > 0;
   ComposePreparedLast prepared_last;
   // The runs of a source row, kept for the band's next destination row of the same source row:
   // what they found depends on the source pixel alone.
@@ -189,8 +192,210 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     Run run;
     thread_local BandLabelPixel labelled[kLabelRowPixels];
     int32_t labelled_count = 0;
+    const int64_t row_pixel = int64_t{y} * c->dest_w;
+    auto cell_of = [&](int32_t sx) { return int64_t{sy / 8} * rec.grid_width + sx / 16; };
+    auto enter_run = [&](int32_t sx) {
+      keep_run(run);
+      st.pixel_grid_cell = cell_of(sx);
+      BandRunSlot& kept = run_slots[static_cast<size_t>(sx)];
+      if (kept.call == call && kept.sy == sy) {
+        run = kept.run;
+        return;
+      }
+      run.start(sx);
+      int32_t gx = sx, gy = sy;
+      bool inside = true;
+      if (c->layers_on != 0) {
+        int32_t layer = 0;
+        inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
+      }
+      if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
+        const int64_t at = int64_t{gy} * rec.mirror_width + gx;
+        run.game_x = gx;
+        run.game_y = gy;
+        run.index = rec.mirror_pixels[at];
+        run.colour = mirror_rgb(rec.mirror_palette, run.index);
+        run.tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
+        run.composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run.colour ? 1 : 0;
+      }
+    };
+    // The layers' record of a pixel, as every layer is handed it.
+    auto layer_pixel = [&](int32_t x) {
+      ComposePixel px{};
+      px.game_x = run.game_x;
+      px.game_y = run.game_y;
+      px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
+      px.fraction_y = fy;
+      px.scale_x = c->scale_x;
+      px.scale_y = c->scale_y;
+      px.dest_x = x;
+      px.dest_y = y;
+      px.game_colour = run.colour;
+      px.palette_index1 = run.index + 1;
+      px.tint = run.tint;
+      return px;
+    };
+    auto resolve = [&] {
+      int32_t tint = 0;
+      run.resolved = pack_routines.prov_resolve(run.tag, run.index, &tint) != 0 ? 1 : 0;
+      run.tint = tint;
+    };
+    auto ask_prepared = [&](int32_t x) {
+      run.prepared_asked = 1;
+      const ComposePixel px = layer_pixel(x);
+      run.prepared = compose_prepared_at_band(pack, run.tag, &px, &prepared_last, &run.prepared_offset,
+                                              &run.prepared_mode);
+    };
+    // Pixels taken from their runs' prepared pictures, from x on, until one needs more than its cell
+    // (the first pixel not taken is returned and goes the general way from its start). Their reuse
+    // records wait in a batch and are written together while one pixel state and one grid cell
+    // stand for them all: a batch ends where a run's tint, a base dependency or the grid cell would
+    // change what is recorded.
+    auto prepared_span = [&](int32_t x) -> int32_t {
+      constexpr int32_t kBatch = 256;
+      uint32_t samples[kBatch], earlier[kBatch], results[kBatch], games[kBatch];
+      uint8_t indices[kBatch];
+      int32_t n = 0, batch_x = 0, batch_mode = 0;
+      bool batch_base = false;
+      int32_t batch_tint = -1;  // the palette entry a tinted batch noted
+      int64_t batch_cell = 0;
+      // The thread's pixel state is the reset state of a run of the span, with nothing noted since:
+      // the next run's differs from it by the game pixel alone.
+      bool pristine = false;
+      auto flush = [&] {
+        if (n == 0) return;
+        compose_blend_span(samples, earlier, results, n, batch_mode);
+        for (int32_t i = 0; i < n; ++i) {
+          if (results[i] == earlier[i]) continue;
+          row[batch_x + i] = results[i];
+          if (first < 0) first = batch_x + i;
+          last = batch_x + i;
+        }
+        band->composed += static_cast<uint64_t>(n);
+        if (recording)
+          compose_reuse_record_span(row_pixel + batch_x, n, results, batch_base ? 1 : 0, earlier, indices, games);
+        n = 0;
+        if (batch_base) pristine = false;
+      };
+      // The state every pixel of the run starts from: reset, with the run's tint noted.
+      auto start_state = [&] {
+        reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+        pristine = run.tint == 0;
+        if (run.tint != 0) compose_note_palette_use(run.index);
+      };
+      while (x < c->right) {
+        const int32_t sx = col_source[x];
+        if (sx < 0 || sx >= src->width) break;
+        if (sx != run.sx) {
+          if (n > 0 && (batch_tint >= 0 || cell_of(sx) != batch_cell)) flush();
+          enter_run(sx);
+        }
+        if (run.composable == 0 || run.tag >> 29 != 1) break;
+        int32_t end = x + 1;
+        while (end < c->right && col_source[end] == sx) ++end;
+        uint32_t* cell_colours = nullptr;
+        uint8_t* cell_flags = nullptr;
+        int32_t mode = 0;
+        bool stop = false;
+        for (; x < end; ++x) {
+          const int64_t pixel = row_pixel + x;
+          if (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) {
+            stop = true;
+            break;
+          }
+          if (recording && (reuse_word[pixel] & 3u) != 0 &&
+              static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick) {
+            stop = true;
+            break;
+          }
+          if (cell_colours == nullptr) {
+            // What the run's first composed pixel asks, as the general path asks it.
+            if (pristine) {
+              st.pixel_source_x = run.game_x;
+              st.pixel_source_y = run.game_y;
+            } else {
+              reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+              pristine = true;
+            }
+            if (run.resolved < 0) {
+              resolve();
+              pristine = false;
+            }
+            if (run.resolved == 0) {
+              stop = true;
+              break;
+            }
+            if (run.prepared_asked == 0) {
+              ask_prepared(x);
+              pristine = false;
+            }
+            const ComposePrepared* p = run.prepared;
+            mode = run.prepared_mode;
+            if (p == nullptr || p->colours == nullptr ||
+                (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
+                 mode != kComposeBlendMultiply)) {
+              stop = true;
+              break;
+            }
+            const int64_t row_base = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
+            cell_colours = p->colours + row_base;
+            cell_flags = p->flags + row_base;
+            const int32_t tint_key = run.tint != 0 ? run.index : -1;
+            if (n > 0 && tint_key != batch_tint) {
+              flush();
+              start_state();
+            } else if (run.tint != 0) {
+              compose_note_palette_use(run.index);
+              pristine = false;
+            }
+          }
+          const uint8_t phase = col_phase[x];
+          if (std::atomic_ref<uint8_t>(cell_flags[phase]).load(std::memory_order_acquire) == 0) {
+            stop = true;
+            break;
+          }
+          uint32_t colour = std::atomic_ref<uint32_t>(cell_colours[phase]).load(std::memory_order_relaxed);
+          if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
+          const uint32_t alpha = colour >> 24;
+          // A translucent normal colour: the layers below are looked for pixel by pixel.
+          if (mode == kComposeBlendNormal && alpha != 255) {
+            stop = true;
+            break;
+          }
+          const bool base = (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) && alpha < 255;
+          if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
+            flush();
+            start_state();
+          }
+          if (n == 0) {
+            batch_x = x;
+            batch_base = base;
+            batch_mode = mode;
+            batch_tint = run.tint != 0 ? run.index : -1;
+            batch_cell = st.pixel_grid_cell;
+          }
+          samples[n] = colour;
+          earlier[n] = row[x];
+          indices[n] = run.index;
+          games[n] = run.colour;
+          n += 1;
+        }
+        if (stop) break;
+      }
+      flush();
+      return x;
+    };
     for (int32_t x = c->left; x < c->right; ++x) {
-      const int64_t pixel = int64_t{y} * c->dest_w + x;
+      if (spans) {
+        // A span starts only on a composable picture pixel: elsewhere it would stop at once.
+        const int32_t sx = col_source[x];
+        if (sx >= 0 && sx < src->width && sx != run.sx) enter_run(sx);
+        if (run.sx == sx && run.composable != 0 && run.tag >> 29 == 1) {
+          x = prepared_span(x);
+          if (x >= c->right) break;
+        }
+      }
+      const int64_t pixel = row_pixel + x;
       if (reuse_row && (sample_slots[pixel] & 0xFFFF) != 0) {
         const uint32_t recorded = sample_colour[pixel];
         if (recorded != row[x]) {
@@ -205,31 +410,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (clear_row) compose_sample_clear(pixel);
         continue;
       }
-      if (sx != run.sx) {
-        keep_run(run);
-        st.pixel_grid_cell = int64_t{sy / 8} * rec.grid_width + sx / 16;
-        BandRunSlot& kept = run_slots[static_cast<size_t>(sx)];
-        if (kept.call == call && kept.sy == sy) {
-          run = kept.run;
-        } else {
-          run.start(sx);
-          int32_t gx = sx, gy = sy;
-          bool inside = true;
-          if (c->layers_on != 0) {
-            int32_t layer = 0;
-            inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
-          }
-          if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
-            const int64_t at = int64_t{gy} * rec.mirror_width + gx;
-            run.game_x = gx;
-            run.game_y = gy;
-            run.index = rec.mirror_pixels[at];
-            run.colour = mirror_rgb(rec.mirror_palette, run.index);
-            run.tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
-            run.composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run.colour ? 1 : 0;
-          }
-        }
-      }
+      if (sx != run.sx) enter_run(sx);
       if (run.composable == 0) {
         if (clear_row) compose_sample_clear(pixel);
         continue;

@@ -10,6 +10,11 @@ inline constexpr int32_t kComposeBlendAdd = 2;
 inline constexpr int32_t kComposeBlendMultiply = 3;
 
 uint32_t compose_blend(uint32_t sample, uint32_t colour, int32_t mode);
+// compose_blend of count samples of one mode over their colours, into out.
+void compose_blend_span(const uint32_t* samples, const uint32_t* colours, uint32_t* out, int32_t count, int32_t mode);
+// Chooses the AVX2 span blend (when the processor has it) or the plain loop; returns whether the
+// vector path is now in use. Tests and benchmarks switch to compare them.
+bool compose_blend_select_accelerated(bool wanted);
 // Each channel (b x weight + a x (255 - weight) + 127) / 255.
 uint32_t compose_mix_rgb(uint32_t a, uint32_t b, int32_t weight);
 // The washed-out look; the top byte is kept.

@@ -3,6 +3,7 @@
 // overflows them; a whole compose makes every older record stale by moving compose_full_tick.
 #include "modern/compose/compose_reuse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/host_api.h"
@@ -222,6 +223,101 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
   }
   rec.reuse_word[pixel] = static_cast<uint32_t>(cls & 3) | bits | tick;
   rec.reuse_colour[pixel] = static_cast<int32_t>(colour);
+}
+
+void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
+                               const uint32_t* scaled_base, const uint8_t* palette_index,
+                               const uint32_t* game_colour) {
+  if (count <= 0) return;
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  const bool base = base_dependent != 0;
+  const bool steady = st.pixel_animated == 0 && st.pixel_time_varying == 0;
+  const uint8_t reach = st.pixel_reach_on == 0 ? 0
+                                                : static_cast<uint8_t>(st.pixel_reach < 1     ? 1
+                                                                       : st.pixel_reach > 255 ? 255
+                                                                                              : st.pixel_reach);
+  std::memset(rec.reuse_reach + pixel, reach, static_cast<size_t>(count));
+  std::memset(rec.reuse_text_run + pixel, st.pixel_text_run != 0 ? 1 : 0, static_cast<size_t>(count));
+  const uint32_t tick = static_cast<uint32_t>(rec.tick) << kReuseTickShift;
+  // The word of a pixel that is not kept, and its grid bits.
+  const int32_t dep = st.pixel_palette_dep, entry = st.pixel_palette_entry;
+  const uint32_t groups = st.pixel_palette_groups;
+  uint32_t lost = tick;
+  if (st.pixel_has_draw_item != 0 && !base) lost |= kReuseAnimated;
+  if (dep != 0) {
+    lost |= kReuseGroupsNoted;
+  } else if (rec.reuse_recorded != 0 && st.pixel_anim_cached != 0 && !base) {
+    lost |= kReuseSampled;
+  }
+  const uint8_t reach_bit = st.pixel_reach_on != 0 ? kGridReach : 0;
+  const uint8_t lost_cell = static_cast<uint8_t>(kGridStale | reach_bit);
+  // The grid takes a kept pixel's bits before its base is noted, from the state it started with.
+  const bool kept_quiet = !base && dep == 0 && st.pixel_reach_on == 0;
+  const uint8_t kept_cell =
+      kept_quiet ? 0 : static_cast<uint8_t>((dep != 0 ? kGridStale : base ? kGridBase : 0) | reach_bit);
+  uint32_t* const words = rec.reuse_word + pixel;
+  int32_t* const stored = rec.reuse_colour + pixel;
+  uint32_t* const group_plane = rec.reuse_groups + pixel;
+  bool any_kept = false, any_lost = false, last_kept = false;
+  int32_t kept_dep = dep, kept_entry = entry;
+  uint32_t kept_groups = groups;
+  if (!base) {
+    // Every pixel is kept or none is, each with the same word.
+    last_kept = any_kept = steady;
+    any_lost = !steady;
+    uint32_t w = lost;
+    if (steady) {
+      w = 3u | tick;
+      if (dep == 2) {
+        w |= kReusePalette | kReuseGroups;
+      } else if (dep == 1) {
+        w |= kReusePalette | static_cast<uint32_t>(entry & 0xFF) << 5;
+      }
+      std::memcpy(stored, colours, static_cast<size_t>(count) * 4);
+    }
+    std::fill_n(words, count, w);
+    if (steady ? dep == 2 : dep != 0) std::fill_n(group_plane, count, groups);
+    count = 0;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    last_kept = steady && !(base && (scaled_base[i] & 0xFFFFFF) != (game_colour[i] & 0xFFFFFF));
+    if (!last_kept) {
+      any_lost = true;
+      words[i] = lost;
+      if (dep != 0) group_plane[i] = groups;
+      continue;
+    }
+    any_kept = true;
+    if (base) {
+      // compose_note_palette_use of the pixel's entry, on the state every pixel starts from.
+      const int32_t index = palette_index[i];
+      kept_groups = groups | 1u << (index / 8);
+      kept_entry = entry;
+      kept_dep = dep;
+      if (dep == 0) {
+        kept_dep = 1;
+        kept_entry = index;
+      } else if (dep == 1 && entry != index) {
+        kept_dep = 2;
+      }
+    }
+    uint32_t w = 3u | tick | (base ? kReuseBase : 0u);
+    if (kept_dep == 2) {
+      w |= kReusePalette | kReuseGroups;
+      group_plane[i] = kept_groups;
+    } else if (kept_dep == 1) {
+      w |= kReusePalette | static_cast<uint32_t>(kept_entry & 0xFF) << 5;
+    }
+    words[i] = w;
+    stored[i] = static_cast<int32_t>(colours[i]);
+  }
+  mark_cell(st, static_cast<uint8_t>((any_kept ? kept_cell : 0) | (any_lost ? lost_cell : 0)));
+  if (last_kept && base) {
+    st.pixel_palette_dep = kept_dep;
+    st.pixel_palette_entry = kept_entry;
+    st.pixel_palette_groups = kept_groups;
+  }
 }
 
 int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour) {

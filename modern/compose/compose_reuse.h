@@ -56,6 +56,13 @@ int32_t compose_frame_begin(const Surface* source, int32_t out_w, int32_t out_h,
 // Writes pixel's record from the calling thread's pixel state (class 1 to 3).
 void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t storable, int32_t base_dependent,
                           uint32_t scaled_base, int32_t palette_index, uint32_t game_colour);
+// The class-3 records of count pixels from pixel on, as many calls of compose_reuse_record (storable)
+// would write them, each from the thread's pixel state at the call, with each pixel's colour, scaled
+// base, palette index and game colour; the caller vouches that one state and one grid cell stand
+// for them all. The state is left as the last call would leave it.
+void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
+                               const uint32_t* scaled_base, const uint8_t* palette_index,
+                               const uint32_t* game_colour);
 // The class of the record taken for pixel, or 0 when it must be composed; out holds the scaled
 // game pixel and gets a class-3 pixel's stored colour.
 int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour);

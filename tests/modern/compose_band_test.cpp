@@ -11,6 +11,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "support/compose_scene_fixture.h"
@@ -188,4 +189,123 @@ TEST_F(ComposeBandPaths, TheSameRowsComposedAgainAfterTheGameDrewThereShowTheNew
       scene, [&](ComposeScene& s) { draw(s, 0); s.picture(2, Rect{0, 5, 8, 6}, 40, 0, 5); }, view, fw, fh);
   for (int32_t y = 10; y < 12; ++y)
     for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(t.frame[size_t(y) * fw + x], whole[size_t(y) * fw + x]) << x << "," << y;
+}
+
+namespace {
+
+// Pictures of the span tests: each blend mode at the tint the pack gives its slot.
+struct BandSpanCase {
+  int32_t blend;
+  uint32_t alpha;
+  int32_t tint;
+};
+constexpr BandSpanCase kBandSpanCases[] = {
+    {kComposeBlendNormal, 0xFF, 0}, {kComposeBlendAdd, 0x90, 0},      {kComposeBlendAdd, 0x90, 1},
+    {kComposeBlendMultiply, 0xC0, 2}, {kComposeBlendOpaque, 0x60, 1}, {kComposeBlendNormal, 0xFF, 1},
+    {kComposeBlendNormal, 0x80, 0}, {kComposeBlendAdd, 0xFF, 0},      {kComposeBlendMultiply, 0x70, 0},
+};
+constexpr int32_t kBandSpanCount = static_cast<int32_t>(sizeof kBandSpanCases / sizeof kBandSpanCases[0]);
+
+// BandComposed with the planes a span writes besides: the palette groups and the grid's cells.
+struct BandSpanComposed {
+  BandComposed planes;
+  std::vector<uint32_t> groups;
+  std::vector<uint8_t> grid;
+  bool operator==(const BandSpanComposed&) const = default;
+};
+
+class ComposeBandSpans : public ComposeBandPaths {
+ protected:
+  static constexpr int32_t kSw = 160, kSh = 120;
+
+  void add_span_assets() {
+    for (int32_t i = 0; i < kBandSpanCount; ++i) {
+      const BandSpanCase& k = kBandSpanCases[i];
+      const int32_t im = pack.add_image(128, 128, [&k](int32_t x, int32_t y) {
+        return k.alpha << 24 | uint32_t(x * 2) << 16 | uint32_t((y * 3) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
+      });
+      const int32_t a = pack.add_asset(40 + i, im);
+      pack.asset(a).blend = k.blend;
+      pack.set_prov_picture(i + 1, 40 + i, 64, 64);
+      pack.resolve_modes[i + 1] = k.tint;
+    }
+    pack.install();
+  }
+  // Strips of uneven widths, so that pictures, tints and blend modes meet inside grid cells and
+  // every picture stands beside every other one somewhere; a column without a tag now and then.
+  static void draw_spans(ComposeScene& scene) {
+    constexpr int32_t widths[] = {5, 7, 3, 9, 11, 6, 13, 1};
+    int32_t strip = 0;
+    for (int32_t y0 = 0; y0 < kSh; y0 += 8) {
+      const int32_t band = y0 / 8;
+      for (int32_t x0 = 0; x0 < kSw; ++strip) {
+        const int32_t w = std::min(widths[strip % 8], kSw - x0);
+        const int32_t slot = (strip * (band % 4 + 1)) % kBandSpanCount + 1;
+        scene.picture(slot, Rect{x0, y0, x0 + w, y0 + 8}, uint8_t(20 + 11 * slot), x0 % 48, y0 % 48);
+        x0 += w;
+      }
+      for (int32_t y = y0; y < y0 + 8; ++y) scene.put((band * 37) % kSw, y, 3, 0);
+    }
+    scene.frame();
+  }
+  static BandSpanComposed compose_span(ComposeScene& scene, const ViewMapping& view) {
+    ComposeRecord& rec = compose_self();
+    if (rec.grid != nullptr) std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
+    BandSpanComposed out;
+    out.planes = compose(scene, view);
+    const size_t n = size_t(view.out_w) * view.out_h;
+    out.groups.assign(rec.reuse_groups, rec.reuse_groups + n);
+    out.grid.assign(rec.grid, rec.grid + size_t(rec.grid_width) * rec.grid_height);
+    return out;
+  }
+};
+
+class ComposeBandSpansParallel : public ComposeBandSpans {};
+
+struct BandSpanView {
+  const char* name;
+  int32_t out_w, out_h;
+};
+constexpr BandSpanView kBandSpanViews[] = {
+    {"x2", 2 * 160, 2 * 120}, {"x3", 3 * 160, 3 * 120}, {"x1.5", 240, 180}};
+
+}  // namespace
+
+// Prepared pixels taken a span at a time against the same pixels composed one by one while their
+// cells are filled: the frame, every reuse plane and the grid's cells are the same, whatever the
+// pool's size, where spans are cut at picture edges, tint changes, translucent and untagged
+// pixels, grid cells and band edges.
+TEST_F(ComposeBandSpansParallel, SpansGiveThePixelByPixelFramePlanesAndCellsAtEveryPoolSize) {
+  add_span_assets();
+  for (const BandSpanView& v : kBandSpanViews) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
+    BandSpanComposed one_filling, one_taken;
+    for (int32_t threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(threads);
+      restart();
+      parallel_set_cap(threads);
+      ComposeScene scene(kSw, kSh);
+      draw_spans(scene);
+      // The first compose makes the grid; the cells it filled are given back, so that the next one
+      // composes every pixel by itself again.
+      compose(scene, view);
+      compose_prepared_free();
+      const BandSpanComposed filling = compose_span(scene, view);
+      const BandSpanComposed taken = compose_span(scene, view);
+      ASSERT_NE(compose_self().prepared, nullptr);
+      for (size_t at = 0; at < filling.planes.frame.size(); ++at) {
+        ASSERT_EQ(taken.planes.frame[at], filling.planes.frame[at]) << at % v.out_w << "," << at / v.out_w;
+        ASSERT_EQ(taken.planes.words[at], filling.planes.words[at]) << at % v.out_w << "," << at / v.out_w;
+      }
+      EXPECT_TRUE(taken == filling);
+      if (threads == 1) {
+        one_filling = filling;
+        one_taken = taken;
+        continue;
+      }
+      EXPECT_TRUE(filling == one_filling);
+      EXPECT_TRUE(taken == one_taken);
+    }
+  }
 }

@@ -1,6 +1,8 @@
 // The colour routines and the palette-use note the layers share.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_thread.h"
@@ -50,4 +52,30 @@ TEST(ComposeColour, PaletteUseNotes) {
   compose_note_palette_use(256);
   EXPECT_EQ(st.pixel_palette_groups, 0xFFFFFFFFu);
   st = ComposeThreadState{};
+}
+
+// The span blend gives compose_blend's every channel on both of its paths, the vector one's eight
+// pixels at a time and its tail alike: extreme and random samples over random colours, each mode.
+TEST(ComposeColour, SpanBlendOnEitherPathIsTheBlendOfEachPixel) {
+  constexpr int32_t kCount = 8 * 64 + 5;
+  std::vector<uint32_t> samples(kCount), colours(kCount);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8 | (seed << 24); };
+  constexpr uint32_t kEdges[] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0x00FFFFFF, 0x80FF00FF, 0x01FFFFFF, 0xFE010101};
+  for (int32_t i = 0; i < kCount; ++i) {
+    samples[size_t(i)] = i < 7 * 7 ? kEdges[i % 7] : next();
+    colours[size_t(i)] = i < 7 * 7 ? kEdges[i / 7] : next();
+  }
+  for (bool vector : {false, true}) {
+    const bool vector_in_use = compose_blend_select_accelerated(vector);
+    if (vector && !vector_in_use) continue;  // the processor has no AVX2: the plain path was tested
+    for (int32_t mode : {kComposeBlendNormal, kComposeBlendOpaque, kComposeBlendAdd, kComposeBlendMultiply, 7}) {
+      std::vector<uint32_t> out(kCount, 0xDEADBEEF);
+      compose_blend_span(samples.data(), colours.data(), out.data(), kCount, mode);
+      for (int32_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(out[size_t(i)], compose_blend(samples[size_t(i)], colours[size_t(i)], mode))
+            << "vector " << vector << ", mode " << mode << ", pixel " << i;
+    }
+  }
+  compose_blend_select_accelerated(true);
 }

@@ -181,6 +181,7 @@ class PackFake {
   int32_t fresh_images = 0;    // new_images answers it once
   int32_t resolve_answer = 1;  // what prov_resolve answers for picture, record and fill tags
   int32_t resolve_mode = 0;    // the colour mode it gives with a picture tag it accepts
+  std::map<int32_t, int32_t> resolve_modes;  // by picture slot, in place of resolve_mode
   int32_t unloads = 0;
   uint64_t budget = 0;
 
@@ -259,7 +260,10 @@ class PackFake {
           if (mode != nullptr) *mode = 0;
           const uint32_t kind = tag >> 29;
           const int32_t answer = kind == 3 || kind == 5 ? 1 : (kind >= 1 && kind <= 4 ? current()->resolve_answer : 0);
-          if (mode != nullptr && kind == 1 && answer != 0) *mode = current()->resolve_mode;
+          if (mode != nullptr && kind == 1 && answer != 0) {
+            const auto it = current()->resolve_modes.find(static_cast<int32_t>((tag >> 21) & 255));
+            *mode = it != current()->resolve_modes.end() ? it->second : current()->resolve_mode;
+          }
           return answer;
         },
         .prov_stamps = [] { return current()->prov_stamps; },

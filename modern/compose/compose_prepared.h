@@ -51,20 +51,51 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 struct ComposePixel;
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode);
+// A picture asset the band samples itself where no prepared record holds it (the view has more
+// phases than records keep, or the record was refused): everything its colour at a pixel depends
+// on but the position, taken once for the band, so that each pixel costs one sample.
+struct ComposePictureSampler {
+  const PackAsset* asset = nullptr;
+  int32_t index = -1, slot = -1;
+  const uint32_t* pixels = nullptr;  // null: the image was not there when last asked
+  int32_t width = 0, height = 0;
+  uint32_t generation = 0;  // the pack's image generation the pixels were taken at
+  int32_t origin_x = 0, origin_y = 0;  // the overflow margin less the asset's rectangle origin
+  double units_x = 0, units_y = 0;     // image pixels per picture unit
+  double scale_x = 0, scale_y = 0;     // source pixels per destination pixel
+  double step_x = 0, step_y = 0;       // the footprint of one destination pixel
+  bool bilinear = false;               // one tap on each axis
+  // The vertical axis of the last picture row and row fraction asked for.
+  int32_t row_y = -1;
+  uint32_t row_fraction = 0;
+  ComposeSampleAxis row{};
+};
+inline constexpr int32_t kComposeSamplersKept = 16;
+
 // What the band composer's last prepared lookup learnt of a picture slot: its picture, and the
-// record of the asset it found there. Valid for one band: nothing it rests on changes while the
-// bands run.
+// record of the asset it found there; and the samplers of the assets it found without a record.
+// Valid for one band: nothing it rests on changes while the bands run.
 struct ComposePreparedLast {
   int32_t slot = -1;
   int32_t picture_id = -1;  // -1: no picture in the slot
   int32_t index = -1;       // the asset whose record is kept
   ComposePrepared* record = nullptr;
   int32_t first = -1;  // the picture's first asset
+  // A run keeps its sampler for the band's later rows: entries are only ever added.
+  ComposePictureSampler samplers[kComposeSamplersKept];
+  int32_t sampler_count = 0;
 };
 // compose_prepared_at's answer, found without the tag lookup's cache: the picture of the slot and
-// the asset's record are kept in last from one run of the band to the next.
+// the asset's record are kept in last from one run of the band to the next. Where the asset would
+// have a record but the view's phases or the budget give it none, *sampler is the band's sampler
+// of it (else null).
 ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
-                                          ComposePreparedLast* last, int32_t* offset, int32_t* mode);
+                                          ComposePreparedLast* last, int32_t* offset, int32_t* mode,
+                                          ComposePictureSampler** sampler);
+// The colour (untinted, as a prepared cell holds it) that the tag's asset gives at the fractions
+// of its picture pixel; 0 when its image is not there, and the pixel takes the general path.
+int32_t compose_picture_sample(ComposePictureSampler* sampler, uint32_t tag, uint32_t fraction_x, uint32_t fraction_y,
+                               uint32_t* colour);
 
 int32_t compose_is_mask_asset(const PackAsset* asset);
 // The 9 x 9 maximum of the red channel of the asset's image, built once per image; null when the

@@ -51,19 +51,6 @@ int32_t floor_below_within(double v, int32_t add, int32_t lo, int32_t hi) {
   return within(f + add, lo, hi);
 }
 
-// The corner column of a bilinear position and its weight, clamped into 0 .. size - 1.
-struct Corner {
-  int32_t a, b;
-  double f;
-};
-Corner corner_of(double u, int32_t size) {
-  if (!(u >= -1.0)) u = -1.0;
-  if (u > size) u = size;
-  const double fl = std::floor(u);
-  const int32_t i = static_cast<int32_t>(fl);
-  return Corner{within(i, 0, size - 1), within(i + 1, 0, size - 1), u - fl};
-}
-
 template <typename T>
 std::atomic_ref<T> word(T& t) {
   return std::atomic_ref<T>(t);
@@ -83,8 +70,8 @@ int32_t compose_sample_taps(double step) {
 }
 
 uint32_t compose_sample_bilinear_scalar(const uint32_t* pixels, int32_t width, int32_t height, double x, double y) {
-  const Corner cx = corner_of(x - 0.5, width);
-  const Corner cy = corner_of(y - 0.5, height);
+  const ComposeSampleAxis cx = compose_sample_axis(x - 0.5, width);
+  const ComposeSampleAxis cy = compose_sample_axis(y - 0.5, height);
   const uint32_t p[4] = {pixels[int64_t{cy.a} * width + cx.a], pixels[int64_t{cy.a} * width + cx.b],
                          pixels[int64_t{cy.b} * width + cx.a], pixels[int64_t{cy.b} * width + cx.b]};
   uint32_t out = 0;
@@ -98,24 +85,8 @@ uint32_t compose_sample_bilinear_scalar(const uint32_t* pixels, int32_t width, i
   return out;
 }
 
-// The four channels at once in two lanes of two (blue with green, red with alpha), with the scalar
-// form's operations in its order, so that every answer is the same to the bit.
 uint32_t compose_sample_bilinear(const uint32_t* pixels, int32_t width, int32_t height, double x, double y) {
-  using Pair = double __attribute__((vector_size(16)));
-  const Corner cx = corner_of(x - 0.5, width);
-  const Corner cy = corner_of(y - 0.5, height);
-  const uint32_t p00 = pixels[int64_t{cy.a} * width + cx.a], p01 = pixels[int64_t{cy.a} * width + cx.b];
-  const uint32_t p10 = pixels[int64_t{cy.b} * width + cx.a], p11 = pixels[int64_t{cy.b} * width + cx.b];
-  const double fx = cx.f, gx = 1 - cx.f, fy = cy.f, gy = 1 - cy.f;
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift < 32; shift += 16) {
-    const auto pair = [shift](uint32_t p) { return Pair{double((p >> shift) & 255), double((p >> (shift + 8)) & 255)}; };
-    const Pair top = pair(p00) * gx + pair(p01) * fx;
-    const Pair bottom = pair(p10) * gx + pair(p11) * fx;
-    const Pair v = top * gy + bottom * fy + 0.5;
-    out |= (static_cast<uint32_t>(v[0]) | static_cast<uint32_t>(v[1]) << 8) << shift;
-  }
-  return out;
+  return compose_sample_corners(pixels, width, compose_sample_axis(x - 0.5, width), compose_sample_axis(y - 0.5, height));
 }
 
 uint64_t compose_sample_memo_hash(const uint32_t* pixels, double x, double y, double step_x, double step_y) {
@@ -215,9 +186,9 @@ uint32_t compose_sample_masked(const uint32_t* pixels, int32_t width, int32_t he
   double total = 0;
   uint32_t any = 0;
   for (int32_t i = 0; i < ny; ++i) {
-    const Corner cy = corner_of(y + tap_offset(i, ny, step_y) - 0.5, height);
+    const ComposeSampleAxis cy = compose_sample_axis(y + tap_offset(i, ny, step_y) - 0.5, height);
     for (int32_t j = 0; j < nx; ++j) {
-      const Corner cx = corner_of(x + tap_offset(j, nx, step_x) - 0.5, width);
+      const ComposeSampleAxis cx = compose_sample_axis(x + tap_offset(j, nx, step_x) - 0.5, width);
       const int32_t xs[4] = {cx.a, cx.b, cx.a, cx.b};
       const int32_t ys[4] = {cy.a, cy.a, cy.b, cy.b};
       const double ws[4] = {(1 - cx.f) * (1 - cy.f), cx.f * (1 - cy.f), (1 - cx.f) * cy.f, cx.f * cy.f};

@@ -145,7 +145,7 @@ void BM_PictureSamplerFrame(benchmark::State& state) {
         const uint32_t fy = static_cast<uint32_t>(p & 0xFFFF);
         uint32_t* row = out.data() + size_t(y) * kOutW;
         for (int32_t x = 0; x < kOutW; ++x)
-          compose_picture_sample(sampler, scene_picture_tag(3, column[x], sy), fraction[x], fy, &row[x]);
+          compose_picture_sample(sampler, scene_picture_tag(3, column[x], sy), x, fraction[x], fy, &row[x]);
       }
     };
     step();

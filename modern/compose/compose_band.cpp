@@ -367,7 +367,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             found = true;
           }
         } else if (run.sampled != nullptr) {
-          found = compose_picture_sample(run.sampled, tag, static_cast<uint32_t>(col_fraction[x]), fy, &colour) != 0;
+          found = compose_picture_sample(run.sampled, tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) != 0;
         }
         if (found) {
           if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
@@ -173,11 +174,17 @@ namespace {
 // The asset's image and scales as the picture colour takes them for a still picture: its one
 // frame, picture units of its rectangle (or of the whole picture) and its overflow margin, and the
 // footprint of a destination pixel of one picture unit per game pixel.
+// Each thread's column tables, one per place of a band's samplers, and the serial that tells a
+// sampler's entries from those of the samplers before it.
+thread_local std::vector<ComposeSampleColumn> prepared_sampler_columns[kComposeSamplersKept];
+thread_local uint64_t prepared_sampler_serial = 0;
+
 bool prepared_sampler_take(ComposePictureSampler* s, double scale_x, double scale_y) {
   ComposeRecord& rec = compose_self();
   const PackAsset* asset = s->asset;
   s->pixels = nullptr;
   s->row_y = -1;
+  s->serial = ++prepared_sampler_serial;
   int64_t start = 0;
   if (asset->starts_at_first_draw != 0 && s->index < rec.asset_first_use_count)
     start = static_cast<int64_t>(rec.asset_first_use[s->index].load()) - 1;
@@ -212,8 +219,9 @@ ComposePictureSampler* prepared_sampler_of(ComposePreparedLast* last, const Pack
   for (int32_t i = 0; i < last->sampler_count; ++i)
     if (last->samplers[i].index == index && last->samplers[i].slot == slot) return &last->samplers[i];
   if (last->sampler_count == kComposeSamplersKept) return nullptr;
-  ComposePictureSampler& s = last->samplers[last->sampler_count++];
+  ComposePictureSampler& s = last->samplers[last->sampler_count];
   s = ComposePictureSampler{};
+  s.place = last->sampler_count++;
   s.asset = asset;
   s.index = index;
   s.slot = slot;
@@ -282,30 +290,42 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
   return nullptr;
 }
 
-int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, uint32_t fraction_x, uint32_t fraction_y,
-                               uint32_t* colour) {
+int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
+                               uint32_t fraction_y, uint32_t* colour) {
   // The image may have been given back meanwhile (an inline compose decodes as it goes).
   if ((s->pixels == nullptr || s->generation != pack_routines.image_generation()) &&
       !prepared_sampler_take(s, s->scale_x, s->scale_y))
     return 0;
   constexpr int32_t kUnits = 1;
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
-  const double x = (s->origin_x + px + fraction_x / 65536.0 * kUnits) * s->units_x;
+  const auto position_x = [&] { return (s->origin_x + px + fraction_x / 65536.0 * kUnits) * s->units_x; };
+  const auto position_y = [&] { return (s->origin_y + py + fraction_y / 65536.0 * kUnits) * s->units_y; };
   if (!s->bilinear) {
-    const double y = (s->origin_y + py + fraction_y / 65536.0 * kUnits) * s->units_y;
-    *colour = compose_sample_area(s->pixels, s->width, s->height, x, y, s->step_x, s->step_y);
+    *colour = compose_sample_area_direct(s->pixels, s->width, s->height, position_x(), position_y(), s->step_x,
+                                         s->step_y);
     return 1;
   }
   if (py != s->row_y || fraction_y != s->row_fraction) {
-    const double y = (s->origin_y + py + fraction_y / 65536.0 * kUnits) * s->units_y;
-    s->row = compose_sample_axis(y - 0.5, s->height);
+    s->row = compose_sample_axis(position_y() - 0.5, s->height);
     s->row_y = py;
     s->row_fraction = fraction_y;
   }
-  *colour = compose_sample_corners(s->pixels, s->width, compose_sample_axis(x - 0.5, s->width), s->row);
+  if (x < 0) {
+    *colour = compose_sample_corners(s->pixels, s->width, compose_sample_axis(position_x() - 0.5, s->width), s->row);
+    return 1;
+  }
+  if (x >= s->column_count) {
+    std::vector<ComposeSampleColumn>& table = prepared_sampler_columns[s->place];
+    if (static_cast<size_t>(x) >= table.size()) table.resize(static_cast<size_t>(x) + 1024, ComposeSampleColumn{});
+    s->columns = table.data();
+    s->column_count = static_cast<int32_t>(table.size());
+  }
+  ComposeSampleColumn& column = s->columns[x];
+  if (column.serial != s->serial || column.picture_x != px || column.fraction != fraction_x)
+    column = ComposeSampleColumn{s->serial, px, fraction_x, compose_sample_axis(position_x() - 0.5, s->width)};
+  *colour = compose_sample_corners(s->pixels, s->width, column.axis, s->row);
   return 1;
 }
-
 
 int32_t compose_is_mask_asset(const PackAsset* asset) {
   return asset != nullptr && asset->pic == 200 && asset->x == 386 && asset->y == 226 && asset->image >= 0 ? 1 : 0;

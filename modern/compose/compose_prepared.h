@@ -51,6 +51,15 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 struct ComposePixel;
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode);
+// A destination column's horizontal axis, and the sampler, picture column and fraction it was
+// worked out for.
+struct ComposeSampleColumn {
+  uint64_t serial;
+  int32_t picture_x;
+  uint32_t fraction;
+  ComposeSampleAxis axis;
+};
+
 // A picture asset the band samples itself where no prepared record holds it (the view has more
 // phases than records keep, or the record was refused): everything its colour at a pixel depends
 // on but the position, taken once for the band, so that each pixel costs one sample.
@@ -69,6 +78,13 @@ struct ComposePictureSampler {
   int32_t row_y = -1;
   uint32_t row_fraction = 0;
   ComposeSampleAxis row{};
+  // The horizontal axis last worked out at each destination column (the thread's table of this
+  // sampler's place in the band, its entries this sampler's while they hold its serial): the
+  // band's rows of one picture meet the same columns at the same picture columns again.
+  int32_t place = 0;
+  uint64_t serial = 0;
+  ComposeSampleColumn* columns = nullptr;
+  int32_t column_count = 0;
 };
 inline constexpr int32_t kComposeSamplersKept = 16;
 
@@ -93,9 +109,10 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
                                           ComposePreparedLast* last, int32_t* offset, int32_t* mode,
                                           ComposePictureSampler** sampler);
 // The colour (untinted, as a prepared cell holds it) that the tag's asset gives at the fractions
-// of its picture pixel; 0 when its image is not there, and the pixel takes the general path.
-int32_t compose_picture_sample(ComposePictureSampler* sampler, uint32_t tag, uint32_t fraction_x, uint32_t fraction_y,
-                               uint32_t* colour);
+// of its picture pixel, drawn at destination column x; 0 when its image is not there, and the
+// pixel takes the general path.
+int32_t compose_picture_sample(ComposePictureSampler* sampler, uint32_t tag, int32_t x, uint32_t fraction_x,
+                               uint32_t fraction_y, uint32_t* colour);
 
 int32_t compose_is_mask_asset(const PackAsset* asset);
 // The 9 x 9 maximum of the red channel of the asset's image, built once per image; null when the

@@ -61,6 +61,21 @@ uint32_t pack_argb(double a, double r, double g, double b) {
          static_cast<uint32_t>(b);
 }
 
+// The average of nx x ny bilinear taps across the footprint, rows outer, channels summed in f64.
+uint32_t area_taps(const uint32_t* pixels, int32_t width, int32_t height, double x, double y, double step_x,
+                   double step_y, int32_t nx, int32_t ny) {
+  double sum[4] = {0, 0, 0, 0};
+  for (int32_t i = 0; i < ny; ++i) {
+    const double sy = y + tap_offset(i, ny, step_y);
+    for (int32_t j = 0; j < nx; ++j) {
+      const uint32_t c = compose_sample_bilinear(pixels, width, height, x + tap_offset(j, nx, step_x), sy);
+      for (int32_t k = 0; k < 4; ++k) sum[k] += (c >> (24 - 8 * k)) & 255;
+    }
+  }
+  const double n = nx * ny;
+  return pack_argb(sum[0] / n + 0.5, sum[1] / n + 0.5, sum[2] / n + 0.5, sum[3] / n + 0.5);
+}
+
 }  // namespace
 
 int32_t compose_sample_taps(double step) {
@@ -146,18 +161,17 @@ uint32_t compose_sample_area(const uint32_t* pixels, int32_t width, int32_t heig
   compose_sample_memo_key(pixels, x, y, step_x, step_y, key);
   uint32_t result = 0;
   if (caches && compose_sample_memo_read(slot, key, stamp, &result) != 0) return result;
-  double sum[4] = {0, 0, 0, 0};
-  for (int32_t i = 0; i < ny; ++i) {
-    const double sy = y + tap_offset(i, ny, step_y);
-    for (int32_t j = 0; j < nx; ++j) {
-      const uint32_t c = compose_sample_bilinear(pixels, width, height, x + tap_offset(j, nx, step_x), sy);
-      for (int32_t k = 0; k < 4; ++k) sum[k] += (c >> (24 - 8 * k)) & 255;
-    }
-  }
-  const double n = nx * ny;
-  result = pack_argb(sum[0] / n + 0.5, sum[1] / n + 0.5, sum[2] / n + 0.5, sum[3] / n + 0.5);
+  result = area_taps(pixels, width, height, x, y, step_x, step_y, nx, ny);
   if (caches) compose_sample_memo_write(slot, key, stamp, result);
   return result;
+}
+
+uint32_t compose_sample_area_direct(const uint32_t* pixels, int32_t width, int32_t height, double x, double y,
+                                    double step_x, double step_y) {
+  const int32_t nx = compose_sample_taps(step_x);
+  const int32_t ny = compose_sample_taps(step_y);
+  if (nx == 1 && ny == 1) return compose_sample_bilinear(pixels, width, height, x, y);
+  return area_taps(pixels, width, height, x, y, step_x, step_y, nx, ny);
 }
 
 uint32_t compose_sample_masked(const uint32_t* pixels, int32_t width, int32_t height, const ComposeMask* mask,

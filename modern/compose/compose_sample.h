@@ -110,6 +110,10 @@ inline uint32_t compose_sample_corners(const uint32_t* pixels, int32_t width, Co
 uint32_t compose_sample_bilinear_scalar(const uint32_t* pixels, int32_t width, int32_t height, double x, double y);
 uint32_t compose_sample_area(const uint32_t* pixels, int32_t width, int32_t height, double x, double y, double step_x,
                              double step_y);
+// The area sampler's answer computed afresh, the memo neither read nor filled: for a caller that
+// meets each position once, where the memo would only cost it a miss.
+uint32_t compose_sample_area_direct(const uint32_t* pixels, int32_t width, int32_t height, double x, double y,
+                                    double step_x, double step_y);
 uint32_t compose_sample_masked(const uint32_t* pixels, int32_t width, int32_t height, const ComposeMask* mask,
                                double x, double y, double step_x, double step_y);
 // The memo's hash of a key (its slot is h & 0xFFFFF) and the slot itself (null before first use).

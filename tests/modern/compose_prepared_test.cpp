@@ -86,14 +86,20 @@ class ComposePreparedSampled : public ComposeSceneTest {
       pack.set_prov_picture(i + 1, static_cast<uint16_t>(20 + i), kPicW, kPicH);
     }
   }
-  // The pictures side by side over the whole screen, row after row, each at its own size.
+  // The pictures side by side over the whole screen, row after row, each at its own size, two rows
+  // of pictures alike; below the first row each starts at a picture pixel of its own, so that one
+  // destination column shows several picture columns of one asset within a few rows, and one
+  // destination row several picture rows.
   void draw(ComposeScene& scene, int32_t tint) {
     pack.resolve_mode = tint;
     pack.install();
     int32_t i = 0;
     for (int32_t oy = 0; oy + kPicH <= scene.height(); oy += kPicH)
-      for (int32_t ox = 0; ox + kPicW <= scene.width(); ox += kPicW, ++i)
-        scene.picture(i % kPreparedSampledCount + 1, Rect{ox, oy, ox + kPicW, oy + kPicH}, uint8_t(30 + 9 * (i % 20)));
+      for (int32_t ox = 0, column = 0; ox + kPicW <= scene.width(); ox += kPicW, ++i, ++column) {
+        const int32_t sx = oy > 0 ? i * 5 % 7 : 0, sy = oy > 0 ? i * 3 % 5 : 0;
+        scene.picture((column + oy / kPicH / 2) % kPreparedSampledCount + 1, Rect{ox, oy, ox + kPicW - sx, oy + kPicH - sy},
+                      uint8_t(30 + 9 * (i % 20)), sx, sy);
+      }
     scene.frame();
   }
   static PreparedSampledFrame compose(ComposeScene& scene, const ViewMapping& view) {
@@ -169,7 +175,13 @@ TEST_F(ComposePreparedSampled, EveryPhaseOfEveryPicturePixelSamplesAsTheGeneralP
               at.fraction_y = prepared_phase_fraction(j, v.view.out_h, kH);
               uint32_t sampled = 0;
               compose_self().caches_off = 0;
-              ASSERT_EQ(compose_picture_sample(sampler, tag, at.fraction_x, at.fraction_y, &sampled), 1);
+              // Each phase of each picture column at a destination column of its own, and once
+              // without one.
+              const int32_t column = px * v.phases + k;
+              ASSERT_EQ(compose_picture_sample(sampler, tag, column, at.fraction_x, at.fraction_y, &sampled), 1);
+              uint32_t uncached = 0;
+              ASSERT_EQ(compose_picture_sample(sampler, tag, -1, at.fraction_x, at.fraction_y, &uncached), 1);
+              ASSERT_EQ(uncached, sampled);
               compose_self().caches_off = 1;
               int32_t drawn = 0, general_mode = -1;
               const uint32_t general = compose_tag_colour(pack.state(), tag, &at, &drawn, &general_mode);
@@ -244,18 +256,18 @@ TEST_F(ComposePreparedSampled, ASamplerTakesTheImageAgainWhenThePackGaveItBack) 
   compose_prepared_at_band(pack.state(), tag, &at, &last, &offset, &mode, &sampler);
   ASSERT_NE(sampler, nullptr);
   uint32_t c = 0;
-  ASSERT_EQ(compose_picture_sample(sampler, tag, 0x8000, 0x8000, &c), 1);
+  ASSERT_EQ(compose_picture_sample(sampler, tag, 7, 0x8000, 0x8000, &c), 1);
   EXPECT_EQ(c, 0xFF204060u);
   // Given back and decoded again into other memory, with other pixels.
   pack.replace_image(im, [](int32_t, int32_t) { return 0xFF0A0B0Cu; });
-  ASSERT_EQ(compose_picture_sample(sampler, tag, 0x8000, 0x8000, &c), 1);
+  ASSERT_EQ(compose_picture_sample(sampler, tag, 7, 0x8000, 0x8000, &c), 1);
   EXPECT_EQ(c, 0xFF0A0B0Cu);
   // Given back and not decoded yet.
   pack.replace_image(im, [](int32_t, int32_t) { return 0xFF112233u; });
   pack.decoding.insert(im);
-  EXPECT_EQ(compose_picture_sample(sampler, tag, 0x8000, 0x8000, &c), 0);
+  EXPECT_EQ(compose_picture_sample(sampler, tag, 7, 0x8000, 0x8000, &c), 0);
   pack.decoding.clear();
-  ASSERT_EQ(compose_picture_sample(sampler, tag, 0x8000, 0x8000, &c), 1);
+  ASSERT_EQ(compose_picture_sample(sampler, tag, 7, 0x8000, 0x8000, &c), 1);
   EXPECT_EQ(c, 0xFF112233u);
 }
 

@@ -290,8 +290,8 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
   return nullptr;
 }
 
-int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
-                               uint32_t fraction_y, uint32_t* colour) {
+int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
+                                    uint32_t fraction_y, uint32_t* colour) {
   // The image may have been given back meanwhile (an inline compose decodes as it goes).
   if ((s->pixels == nullptr || s->generation != pack_routines.image_generation()) &&
       !prepared_sampler_take(s, s->scale_x, s->scale_y))

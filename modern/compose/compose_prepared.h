@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "modern/compose/compose_sample.h"
+#include "modern/pack/pack_routines.h"
 
 struct PackAsset;
 struct PackState;
@@ -109,10 +110,25 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
                                           ComposePreparedLast* last, int32_t* offset, int32_t* mode,
                                           ComposePictureSampler** sampler);
 // The colour (untinted, as a prepared cell holds it) that the tag's asset gives at the fractions
-// of its picture pixel, drawn at destination column x; 0 when its image is not there, and the
-// pixel takes the general path.
-int32_t compose_picture_sample(ComposePictureSampler* sampler, uint32_t tag, int32_t x, uint32_t fraction_x,
-                               uint32_t fraction_y, uint32_t* colour);
+// of its picture pixel, drawn at destination column x (-1: none); 0 when its image is not there,
+// and the pixel takes the general path.
+int32_t compose_picture_sample_made(ComposePictureSampler* sampler, uint32_t tag, int32_t x, uint32_t fraction_x,
+                                    uint32_t fraction_y, uint32_t* colour);
+// The same, inline where the column and the row were met before (most pixels of a band).
+inline int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
+                                      uint32_t fraction_y, uint32_t* colour) {
+  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  if (s->bilinear && x >= 0 && x < s->column_count && py == s->row_y && fraction_y == s->row_fraction &&
+      s->pixels != nullptr) {
+    const ComposeSampleColumn& c = s->columns[x];
+    if (c.serial == s->serial && c.picture_x == px && c.fraction == fraction_x &&
+        s->generation == pack_routines.image_generation()) {
+      *colour = compose_sample_corners(s->pixels, s->width, c.axis, s->row);
+      return 1;
+    }
+  }
+  return compose_picture_sample_made(s, tag, x, fraction_x, fraction_y, colour);
+}
 
 int32_t compose_is_mask_asset(const PackAsset* asset);
 // The 9 x 9 maximum of the red channel of the asset's image, built once per image; null when the

@@ -171,14 +171,14 @@ ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const 
 
 namespace {
 
-// The asset's image and scales as the picture colour takes them for a still picture: its one
-// frame, picture units of its rectangle (or of the whole picture) and its overflow margin, and the
-// footprint of a destination pixel of one picture unit per game pixel.
 // Each thread's column tables, one per place of a band's samplers, and the serial that tells a
 // sampler's entries from those of the samplers before it.
 thread_local std::vector<ComposeSampleColumn> prepared_sampler_columns[kComposeSamplersKept];
 thread_local uint64_t prepared_sampler_serial = 0;
 
+// The asset's image and scales as the picture colour takes them for a still picture: its one
+// frame, picture units of its rectangle (or of the whole picture) and its overflow margin, and the
+// footprint of a destination pixel of one picture unit per game pixel.
 bool prepared_sampler_take(ComposePictureSampler* s, double scale_x, double scale_y) {
   ComposeRecord& rec = compose_self();
   const PackAsset* asset = s->asset;

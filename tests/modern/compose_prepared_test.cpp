@@ -1,5 +1,6 @@
 // Pictures at a view with more sub-pixel phases than prepared records keep (the sharp fit of a
-// 640 x 480 screen to 1080 rows has 9 a side, an odd fit 25): the band samples each asset itself,
+// 640 x 480 screen to 1080 rows has 9 a side, an odd fit 25 across and 3 down): the band samples
+// each asset itself,
 // and every pixel, record and sample equals what the general path makes of it, at every phase,
 // for channels at their extremes, for every blend mode and tint, and at every pool size.
 #include <gtest/gtest.h>
@@ -29,17 +30,19 @@ struct PreparedSampledAsset {
   uint32_t alpha;
   int32_t overflow;
   double scale;  // the asset's own picture units, 0: from the sizes
+  Rect rect;     // of the picture, empty: the whole picture
 };
 
 constexpr PreparedSampledAsset kPreparedSampledAssets[] = {
-    {"twice, opaque", 8, 8, kComposeBlendNormal, 0xFF, 0, 0},
-    {"translucent", 4, 4, kComposeBlendNormal, 0x80, 0, 0},
-    {"opaque mode", 5, 7, kComposeBlendOpaque, 0x60, 0, 0},
-    {"add", 13, 3, kComposeBlendAdd, 0x90, 0, 0},
-    {"multiply", 6, 6, kComposeBlendMultiply, 0xC0, 0, 0},
-    {"four taps a side", 16, 16, kComposeBlendNormal, 0xFF, 0, 0},
-    {"overflow margin", 4, 4, kComposeBlendNormal, 0xFF, 3, 0},
-    {"own scale", 4, 4, kComposeBlendNormal, 0xFF, 0, 1.7},
+    {"twice, opaque", 8, 8, kComposeBlendNormal, 0xFF, 0, 0, {}},
+    {"translucent", 4, 4, kComposeBlendNormal, 0x80, 0, 0, {}},
+    {"opaque mode", 5, 7, kComposeBlendOpaque, 0x60, 0, 0, {}},
+    {"add", 13, 3, kComposeBlendAdd, 0x90, 0, 0, {}},
+    {"multiply", 6, 6, kComposeBlendMultiply, 0xC0, 0, 0, {}},
+    {"several taps a side", 16, 16, kComposeBlendNormal, 0xFF, 0, 0, {}},
+    {"overflow margin", 4, 4, kComposeBlendNormal, 0xFF, 3, 0, {}},
+    {"own scale", 4, 4, kComposeBlendNormal, 0xFF, 0, 1.7, {}},
+    {"rectangle of the picture", 6, 5, kComposeBlendNormal, 0xFF, 1, 0, {5, 3, 21, 19}},
 };
 constexpr int32_t kPreparedSampledCount =
     static_cast<int32_t>(sizeof kPreparedSampledAssets / sizeof kPreparedSampledAssets[0]);
@@ -77,9 +80,10 @@ class ComposePreparedSampled : public ComposeSceneTest {
   void add_assets() {
     for (int32_t i = 0; i < kPreparedSampledCount; ++i) {
       const PreparedSampledAsset& k = kPreparedSampledAssets[i];
-      const int32_t iw = (kPicW + 2 * k.overflow) * k.image_x / 4, ih = (kPicH + 2 * k.overflow) * k.image_y / 4;
+      const int32_t w = k.rect.x1 > 0 ? k.rect.x1 - k.rect.x0 : kPicW, h = k.rect.x1 > 0 ? k.rect.y1 - k.rect.y0 : kPicH;
+      const int32_t iw = (w + 2 * k.overflow) * k.image_x / 4, ih = (h + 2 * k.overflow) * k.image_y / 4;
       const int32_t im = pack.add_image(iw, ih, [&k](int32_t x, int32_t y) { return prepared_extreme_pixel(x, y, k.alpha); });
-      const int32_t a = pack.add_asset(20 + i, im);
+      const int32_t a = k.rect.x1 > 0 ? pack.add_asset(20 + i, im, k.rect.x0, k.rect.y0, w, h) : pack.add_asset(20 + i, im);
       pack.asset(a).blend = k.blend;
       pack.asset(a).overflow = k.overflow;
       pack.asset(a).scale_x = pack.asset(a).scale_y = k.scale;
@@ -122,9 +126,10 @@ class ComposePreparedSampled : public ComposeSceneTest {
 
 class ComposePreparedSampledParallel : public ComposePreparedSampled {};
 
-// The sharp fit of the screen to 1080 rows, centred in 1920 columns, and an odd fit of 25 phases.
+// The sharp fit of the screen to 1080 rows, centred in 1920 columns, and an odd fit of 25 phases
+// across and 3 down, wider than the screen's shape.
 const ViewMapping kPreparedSharpFit = compose_test_view(640, 480, 1440, 1080);
-const ViewMapping kPreparedOddFit = compose_test_view(640, 480, 1000, 750);
+const ViewMapping kPreparedOddFit = compose_test_view(640, 480, 1000, 720);
 
 ViewMapping prepared_centred(ViewMapping v, int32_t client_w) {
   v.client_w = client_w;
@@ -141,13 +146,18 @@ uint32_t prepared_phase_fraction(int32_t i, int32_t out, int32_t src) {
 
 TEST_F(ComposePreparedSampled, EveryPhaseOfEveryPicturePixelSamplesAsTheGeneralPath) {
   add_assets();
+  // The first asset's animation would start at its first draw: the band's sampler marks it.
+  pack.asset(0).starts_at_first_draw = 1;
+  pack.install();
+  compose_asset_first_use_resize(pack.state()->asset_count);
+  compose_self().anim_clock = 1234;
   ComposeScene scene(kW, kH);
   draw(scene, 0);
   const struct {
     const char* name;
     ViewMapping view;
-    int32_t phases;
-  } views[] = {{"sharp fit", kPreparedSharpFit, 9}, {"odd fit", kPreparedOddFit, 25}};
+    int32_t phases_x, phases_y;
+  } views[] = {{"sharp fit", kPreparedSharpFit, 9, 9}, {"odd fit", kPreparedOddFit, 25, 3}};
   for (const auto& v : views) {
     SCOPED_TRACE(v.name);
     const double scale_x = double(kW) / v.view.out_w, scale_y = double(kH) / v.view.out_h;
@@ -167,17 +177,23 @@ TEST_F(ComposePreparedSampled, EveryPhaseOfEveryPicturePixelSamplesAsTheGeneralP
           ComposePictureSampler* sampler = nullptr;
           compose_self().caches_off = 0;
           ASSERT_EQ(compose_prepared_at_band(pack.state(), tag, &at, &last, &offset, &mode, &sampler), nullptr);
+          const Rect& r = kPreparedSampledAssets[i].rect;
+          if (r.x1 > 0 && (px < r.x0 || py < r.y0 || px >= r.x1 || py >= r.y1)) {
+            ASSERT_EQ(sampler, nullptr);  // no asset there
+            continue;
+          }
           ASSERT_NE(sampler, nullptr) << px << "," << py;
           EXPECT_EQ(mode, kPreparedSampledAssets[i].blend);
-          for (int32_t j = 0; j < v.phases; ++j)
-            for (int32_t k = 0; k < v.phases; ++k) {
+          if (i == 0) EXPECT_EQ(compose_self().asset_first_use[0].load(), 1235u);
+          for (int32_t j = 0; j < v.phases_y; ++j)
+            for (int32_t k = 0; k < v.phases_x; ++k) {
               at.fraction_x = prepared_phase_fraction(k, v.view.out_w, kW);
               at.fraction_y = prepared_phase_fraction(j, v.view.out_h, kH);
               uint32_t sampled = 0;
               compose_self().caches_off = 0;
               // Each phase of each picture column at a destination column of its own, and once
               // without one.
-              const int32_t column = px * v.phases + k;
+              const int32_t column = px * v.phases_x + k;
               ASSERT_EQ(compose_picture_sample(sampler, tag, column, at.fraction_x, at.fraction_y, &sampled), 1);
               uint32_t uncached = 0;
               ASSERT_EQ(compose_picture_sample(sampler, tag, -1, at.fraction_x, at.fraction_y, &uncached), 1);

@@ -217,6 +217,26 @@ TEST(ComposeBilinear, TheFourLaneFormEqualsTheScalarFormOnSeededPoints) {
   }
 }
 
+// Worked points between pixel centres: a channel's weight is the point's distance from the other
+// pixel's centre, each axis in turn, and the sum is rounded half up.
+TEST(ComposeBilinear, ChannelsWeighTheirPixelsByThePointsDistanceFromTheirCentres) {
+  // Black and white across, white and black below.
+  const uint32_t px[4] = {0x00000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x00000000u};
+  const struct {
+    double x, y;
+    uint32_t colour;
+  } cases[] = {
+      {0.5, 0.5, 0x00000000u},  {1.5, 0.5, 0xFFFFFFFFu},  {1.0, 0.5, 0x80808080u},  // 127.5 rounds up
+      {0.75, 0.5, 0x40404040u}, {1.25, 0.5, 0xBFBFBFBFu},                          // 63.75, 191.25
+      {0.5, 1.25, 0xBFBFBFBFu}, {1.0, 1.0, 0x80808080u},  {0.75, 0.75, 0x60606060u},  // 95.625
+      {-4.0, 0.5, 0x00000000u}, {9.0, 0.5, 0xFFFFFFFFu},                           // the edges repeat
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compose_sample_bilinear(px, 2, 2, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    EXPECT_EQ(compose_sample_bilinear_scalar(px, 2, 2, c.x, c.y), c.colour) << c.x << ", " << c.y;
+  }
+}
+
 // The weights a fit's phases give (a picture pixel's fraction at each phase, at picture units of
 // 1, 2, 2.25 and 1.7 image pixels) with those of the ends, over corners of every channel at its
 // extremes: the four-lane form rounds every one as the scalar form.

@@ -205,7 +205,9 @@ bool prepared_sampler_take(ComposePictureSampler* s, double scale_x, double scal
   constexpr int32_t kUnits = 1;  // picture units per game pixel on each axis
   s->step_x = kUnits * scale_x * s->units_x;
   s->step_y = kUnits * scale_y * s->units_y;
-  s->bilinear = compose_sample_taps(s->step_x) == 1 && compose_sample_taps(s->step_y) == 1;
+  s->taps_x = compose_sample_taps(s->step_x);
+  s->taps_y = compose_sample_taps(s->step_y);
+  s->bilinear = s->taps_x == 1 && s->taps_y == 1;
   s->pixels = image.pixels;
   s->width = image.width;
   s->height = image.height;
@@ -300,15 +302,20 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   const auto position_x = [&] { return (s->origin_x + px + fraction_x / 65536.0 * kUnits) * s->units_x; };
   const auto position_y = [&] { return (s->origin_y + py + fraction_y / 65536.0 * kUnits) * s->units_y; };
-  if (!s->bilinear) {
-    *colour = compose_sample_area_direct(s->pixels, s->width, s->height, position_x(), position_y(), s->step_x,
-                                         s->step_y);
-    return 1;
-  }
   if (py != s->row_y || fraction_y != s->row_fraction) {
-    s->row = compose_sample_axis(position_y() - 0.5, s->height);
+    if (s->bilinear)
+      s->row = compose_sample_axis(position_y() - 0.5, s->height);
+    else
+      compose_sample_tap_axes(position_y(), s->step_y, s->taps_y, s->height, s->row_taps);
     s->row_y = py;
     s->row_fraction = fraction_y;
+  }
+  if (!s->bilinear) {
+    // Every position of a wide footprint is met once a compose: the area memo would only miss.
+    ComposeSampleAxis xs[4];
+    compose_sample_tap_axes(position_x(), s->step_x, s->taps_x, s->width, xs);
+    *colour = compose_sample_tap_average(s->pixels, s->width, xs, s->taps_x, s->row_taps, s->taps_y);
+    return 1;
   }
   if (x < 0) {
     *colour = compose_sample_corners(s->pixels, s->width, compose_sample_axis(position_x() - 0.5, s->width), s->row);

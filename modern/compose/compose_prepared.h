@@ -75,10 +75,13 @@ struct ComposePictureSampler {
   double scale_x = 0, scale_y = 0;     // source pixels per destination pixel
   double step_x = 0, step_y = 0;       // the footprint of one destination pixel
   bool bilinear = false;               // one tap on each axis
-  // The vertical axis of the last picture row and row fraction asked for.
+  int32_t taps_x = 1, taps_y = 1;
+  // The vertical axis of the last picture row and row fraction asked for (its taps' axes where the
+  // footprint takes several).
   int32_t row_y = -1;
   uint32_t row_fraction = 0;
   ComposeSampleAxis row{};
+  ComposeSampleAxis row_taps[4]{};
   // The horizontal axis last worked out at each destination column (the thread's table of this
   // sampler's place in the band, its entries this sampler's while they hold its serial): the
   // band's rows of one picture meet the same columns at the same picture columns again.

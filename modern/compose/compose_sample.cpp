@@ -61,22 +61,32 @@ uint32_t pack_argb(double a, double r, double g, double b) {
          static_cast<uint32_t>(b);
 }
 
-// The average of nx x ny bilinear taps across the footprint, rows outer, channels summed in f64.
+// The average of nx x ny bilinear taps across the footprint.
 uint32_t area_taps(const uint32_t* pixels, int32_t width, int32_t height, double x, double y, double step_x,
                    double step_y, int32_t nx, int32_t ny) {
-  double sum[4] = {0, 0, 0, 0};
-  for (int32_t i = 0; i < ny; ++i) {
-    const double sy = y + tap_offset(i, ny, step_y);
-    for (int32_t j = 0; j < nx; ++j) {
-      const uint32_t c = compose_sample_bilinear(pixels, width, height, x + tap_offset(j, nx, step_x), sy);
-      for (int32_t k = 0; k < 4; ++k) sum[k] += (c >> (24 - 8 * k)) & 255;
-    }
-  }
-  const double n = nx * ny;
-  return pack_argb(sum[0] / n + 0.5, sum[1] / n + 0.5, sum[2] / n + 0.5, sum[3] / n + 0.5);
+  ComposeSampleAxis xs[4], ys[4];
+  compose_sample_tap_axes(x, step_x, nx, width, xs);
+  compose_sample_tap_axes(y, step_y, ny, height, ys);
+  return compose_sample_tap_average(pixels, width, xs, nx, ys, ny);
 }
 
 }  // namespace
+
+void compose_sample_tap_axes(double v, double step, int32_t taps, int32_t size, ComposeSampleAxis* axes) {
+  for (int32_t i = 0; i < taps; ++i) axes[i] = compose_sample_axis(v + tap_offset(i, taps, step) - 0.5, size);
+}
+
+uint32_t compose_sample_tap_average(const uint32_t* pixels, int32_t width, const ComposeSampleAxis* xs, int32_t nx,
+                                    const ComposeSampleAxis* ys, int32_t ny) {
+  double sum[4] = {0, 0, 0, 0};
+  for (int32_t i = 0; i < ny; ++i)
+    for (int32_t j = 0; j < nx; ++j) {
+      const uint32_t c = compose_sample_corners(pixels, width, xs[j], ys[i]);
+      for (int32_t k = 0; k < 4; ++k) sum[k] += (c >> (24 - 8 * k)) & 255;
+    }
+  const double n = nx * ny;
+  return pack_argb(sum[0] / n + 0.5, sum[1] / n + 0.5, sum[2] / n + 0.5, sum[3] / n + 0.5);
+}
 
 int32_t compose_sample_taps(double step) {
   if (!std::isfinite(step) || step <= 1.5) return 1;
@@ -164,14 +174,6 @@ uint32_t compose_sample_area(const uint32_t* pixels, int32_t width, int32_t heig
   result = area_taps(pixels, width, height, x, y, step_x, step_y, nx, ny);
   if (caches) compose_sample_memo_write(slot, key, stamp, result);
   return result;
-}
-
-uint32_t compose_sample_area_direct(const uint32_t* pixels, int32_t width, int32_t height, double x, double y,
-                                    double step_x, double step_y) {
-  const int32_t nx = compose_sample_taps(step_x);
-  const int32_t ny = compose_sample_taps(step_y);
-  if (nx == 1 && ny == 1) return compose_sample_bilinear(pixels, width, height, x, y);
-  return area_taps(pixels, width, height, x, y, step_x, step_y, nx, ny);
 }
 
 uint32_t compose_sample_masked(const uint32_t* pixels, int32_t width, int32_t height, const ComposeMask* mask,

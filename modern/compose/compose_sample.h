@@ -106,14 +106,18 @@ inline uint32_t compose_sample_corners(const uint32_t* pixels, int32_t width, Co
 #endif
 }
 
+// An area sample in its parts, for callers that keep one axis's taps for a row: the axes of the
+// taps along one axis of a footprint of step at v (taps of compose_sample_taps(step)), and the
+// average of the bilinear samples at every pair of two axes' taps, rows outer, channels summed in
+// f64 and rounded half up. compose_sample_area is made of them.
+void compose_sample_tap_axes(double v, double step, int32_t taps, int32_t size, ComposeSampleAxis* axes);
+uint32_t compose_sample_tap_average(const uint32_t* pixels, int32_t width, const ComposeSampleAxis* xs, int32_t nx,
+                                    const ComposeSampleAxis* ys, int32_t ny);
+
 // The same one channel at a time: the reference the four-lane form above answers exactly as.
 uint32_t compose_sample_bilinear_scalar(const uint32_t* pixels, int32_t width, int32_t height, double x, double y);
 uint32_t compose_sample_area(const uint32_t* pixels, int32_t width, int32_t height, double x, double y, double step_x,
                              double step_y);
-// The area sampler's answer computed afresh, the memo neither read nor filled: for a caller that
-// meets each position once, where the memo would only cost it a miss.
-uint32_t compose_sample_area_direct(const uint32_t* pixels, int32_t width, int32_t height, double x, double y,
-                                    double step_x, double step_y);
 uint32_t compose_sample_masked(const uint32_t* pixels, int32_t width, int32_t height, const ComposeMask* mask,
                                double x, double y, double step_x, double step_y);
 // The memo's hash of a key (its slot is h & 0xFFFFF) and the slot itself (null before first use).

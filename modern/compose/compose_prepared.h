@@ -1,7 +1,9 @@
 // Prepared pictures: at a magnification whose ratio reduces to at most 8 output pixels per step,
 // every output pixel of a single-frame asset is one of at most 64 sub-pixel phases of one picture
-// pixel, so a record per asset keeps each (picture pixel, phase) colour once composed. Also the
-// mask of the special city asset for the masked sampler.
+// pixel, so a record per asset keeps each (picture pixel, phase) colour once composed. At other
+// magnifications (a sharp fit has 9 phases a side) the band samples such an asset itself, with
+// what the sample depends on taken once. Also the mask of the special city asset for the masked
+// sampler.
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -218,12 +218,18 @@ bool prepared_sampler_take(ComposePictureSampler* s, double scale_x, double scal
 // the band keeps as many as it can.
 ComposePictureSampler* prepared_sampler_of(ComposePreparedLast* last, const PackAsset* asset, int32_t index,
                                            int32_t slot, const ComposePixel* pixel) {
+  const auto same = [&](int32_t i) { return last->samplers[i].index == index && last->samplers[i].slot == slot; };
+  if (last->sampler_last >= 0 && same(last->sampler_last)) return &last->samplers[last->sampler_last];
   for (int32_t i = 0; i < last->sampler_count; ++i)
-    if (last->samplers[i].index == index && last->samplers[i].slot == slot) return &last->samplers[i];
+    if (same(i)) {
+      last->sampler_last = i;
+      return &last->samplers[i];
+    }
   if (last->sampler_count == kComposeSamplersKept) return nullptr;
   ComposePictureSampler& s = last->samplers[last->sampler_count];
   s = ComposePictureSampler{};
   s.place = last->sampler_count++;
+  last->sampler_last = s.place;
   s.asset = asset;
   s.index = index;
   s.slot = slot;

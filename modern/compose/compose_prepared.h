@@ -92,7 +92,8 @@ struct ComposePictureSampler {
   ComposeSampleColumn* columns = nullptr;
   int32_t column_count = 0;
 };
-inline constexpr int32_t kComposeSamplersKept = 16;
+// A band of a busy map meets dozens of unit and icon pictures; beyond these it takes the general path.
+inline constexpr int32_t kComposeSamplersKept = 64;
 
 // What the band composer's last prepared lookup learnt of a picture slot: its picture, and the
 // record of the asset it found there; and the samplers of the assets it found without a record.
@@ -106,6 +107,7 @@ struct ComposePreparedLast {
   // A run keeps its sampler for the band's later rows: entries are only ever added.
   ComposePictureSampler samplers[kComposeSamplersKept];
   int32_t sampler_count = 0;
+  int32_t sampler_last = -1;  // the one given last: a run mostly asks for its neighbour's
 };
 // compose_prepared_at's answer, found without the tag lookup's cache: the picture of the slot and
 // the asset's record are kept in last from one run of the band to the next. Where the asset would

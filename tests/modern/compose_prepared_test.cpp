@@ -325,6 +325,32 @@ TEST_F(ComposePreparedSampled, SharpAndOddFitFramesEqualTheGeneralPathsAtEveryTi
   }
 }
 
+// More pictures in one band than it keeps samplers for: those past the last it keeps take the
+// general path, and every pixel is the general path's.
+TEST_F(ComposePreparedSampled, ABandOfMorePicturesThanItKeepsSamplersForGivesTheGeneralPathsFrame) {
+  constexpr int32_t kPictures = kComposeSamplersKept + 6, kSide = 8;
+  for (int32_t i = 0; i < kPictures; ++i) {
+    const int32_t im = pack.add_image(2 * kSide, 2 * kSide, [i](int32_t x, int32_t y) {
+      return prepared_extreme_pixel(x + i, y + 2 * i, 0xFF);
+    });
+    pack.add_asset(20 + i, im);
+    pack.set_prov_picture(i + 1, static_cast<uint16_t>(20 + i), kSide, kSide);
+  }
+  ComposeScene scene(kW, kH);
+  pack.install();
+  for (int32_t i = 0; i < kPictures; ++i) scene.picture(i + 1, Rect{kSide * i, 0, kSide * i + kSide, kSide}, 40);
+  scene.frame();
+  // One thread: the whole frame is one band.
+  parallel_set_cap(1);
+  compose_self().caches_off = 1;
+  const PreparedSampledFrame general = compose(scene, kPreparedSharpFit);
+  compose_self().caches_off = 0;
+  const PreparedSampledFrame sampled = compose(scene, kPreparedSharpFit);
+  ASSERT_EQ(sampled.frame.size(), general.frame.size());
+  for (size_t p = 0; p < general.frame.size(); ++p)
+    ASSERT_EQ(sampled.frame[p], general.frame[p]) << p % 1440 << "," << p / 1440;
+}
+
 TEST_F(ComposePreparedSampledParallel, TheSharpFitAtEveryPoolSizeGivesOneThreadsBytes) {
   add_assets();
   const ViewMapping view = prepared_centred(kPreparedSharpFit, 1920);

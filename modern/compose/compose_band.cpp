@@ -77,6 +77,7 @@ struct Run {
   int32_t tint = 0;
   int32_t prepared_asked = 0;
   ComposePrepared* prepared = nullptr;
+  ComposePictureSampler* sampled = nullptr;  // the asset sampled here where it has no record
   int32_t prepared_offset = 0, prepared_mode = 0;
 
   // Field by field: a whole new record built on the stack and copied costs more than the pixels
@@ -91,6 +92,7 @@ struct Run {
     tint = 0;
     prepared_asked = 0;
     prepared = nullptr;
+    sampled = nullptr;
     prepared_offset = prepared_mode = 0;
   }
 };
@@ -526,38 +528,46 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       }
 
-      // Prepared pictures: one picture unit per game pixel, looked up once per run. An opaque colour
-      // is written as it is, an added or multiplied one laid over the destination pixel as the
-      // general path below lays it.
+      // Prepared pictures (or, without a record, the asset sampled here): one picture unit per game
+      // pixel, looked up once per run. An opaque colour is written as it is, an added or multiplied
+      // one laid over the destination pixel as the general path below lays it.
       if (c->layers_on == 0 && kind == 1 && pack != nullptr) {
         if (run.prepared_asked == 0) {
           run.prepared_asked = 1;
-          run.prepared = compose_prepared_at_band(pack, tag, pixel_record(), &prepared_last, &run.prepared_offset, &run.prepared_mode);
+          run.prepared = compose_prepared_at_band(pack, tag, pixel_record(), &prepared_last, &run.prepared_offset,
+                                                  &run.prepared_mode, &run.sampled);
         }
         ComposePrepared* p = run.prepared;
+        uint32_t colour = 0;
+        bool found = false;
         if (p != nullptr && p->colours != nullptr && rec.phase_x > 0) {
           const int64_t at = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width +
                              col_phase[x];
           if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) != 0) {
-            uint32_t colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
-            if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
-            const int32_t mode = run.prepared_mode;
-            const uint32_t alpha = colour >> 24;
-            if (mode == kComposeBlendOpaque || (mode == kComposeBlendNormal && alpha == 255)) {
-              write(colour & 0xFFFFFF);
-              record(3, colour & 0xFFFFFF, 0);
-              band->composed += 1;
-              continue;
-            }
-            // Added and multiplied colours lie over the destination pixel; beneath a translucent
-            // normal one the layers below are looked for pixel by pixel.
-            if (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) {
-              const uint32_t result = blend(colour, mode, current);
-              write(result);
-              record(3, result, alpha < 255 ? 1 : 0);
-              band->composed += 1;
-              continue;
-            }
+            colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
+            found = true;
+          }
+        } else if (run.sampled != nullptr) {
+          found = compose_picture_sample(run.sampled, tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) != 0;
+        }
+        if (found) {
+          if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
+          const int32_t mode = run.prepared_mode;
+          const uint32_t alpha = colour >> 24;
+          if (mode == kComposeBlendOpaque || (mode == kComposeBlendNormal && alpha == 255)) {
+            write(colour & 0xFFFFFF);
+            record(3, colour & 0xFFFFFF, 0);
+            band->composed += 1;
+            continue;
+          }
+          // Added and multiplied colours lie over the destination pixel; beneath a translucent
+          // normal one the layers below are looked for pixel by pixel.
+          if (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) {
+            const uint32_t result = blend(colour, mode, current);
+            write(result);
+            record(3, result, alpha < 255 ? 1 : 0);
+            band->composed += 1;
+            continue;
           }
         }
       }

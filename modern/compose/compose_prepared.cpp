@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
@@ -168,15 +169,93 @@ ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const 
   return prepared_cell(asset, index, compose_prepared_record(asset, index, slot), tag, offset, mode);
 }
 
-ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
-                                          ComposePreparedLast* last, int32_t* offset, int32_t* mode) {
+namespace {
+
+// Each thread's column tables, one per place of a band's samplers, and the serial that tells a
+// sampler's entries from those of the samplers before it.
+thread_local std::vector<ComposeSampleColumn> prepared_sampler_columns[kComposeSamplersKept];
+thread_local uint64_t prepared_sampler_serial = 0;
+
+// The asset's image and scales as the picture colour takes them for a still picture: its one
+// frame, picture units of its rectangle (or of the whole picture) and its overflow margin, and the
+// footprint of a destination pixel of one picture unit per game pixel.
+bool prepared_sampler_take(ComposePictureSampler* s, double scale_x, double scale_y) {
   ComposeRecord& rec = compose_self();
+  const PackAsset* asset = s->asset;
+  s->pixels = nullptr;
+  s->row_y = -1;
+  s->serial = ++prepared_sampler_serial;
+  int64_t start = 0;
+  if (asset->starts_at_first_draw != 0 && s->index < rec.asset_first_use_count)
+    start = static_cast<int64_t>(rec.asset_first_use[s->index].load()) - 1;
+  const int32_t frame = pack_routines.frame_image(&asset->frames, asset->image, rec.anim_clock, start);
+  PackImage image{};
+  if (pack_routines.image(frame, &image) != 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+    return false;
+  // Read after the image is in: a decode that made room for it has moved the generation already.
+  s->generation = pack_routines.image_generation();
+  const auto* picture = reinterpret_cast<const PackProvPicture*>(pack_routines.prov_picture(s->slot));
+  const int32_t margin = asset->overflow;
+  const int32_t aw = asset->w > 0 ? asset->w : (picture != nullptr ? picture->width : 0);
+  const int32_t ah = asset->w > 0 ? asset->h : (picture != nullptr ? picture->height : 0);
+  s->origin_x = margin - (asset->w > 0 ? asset->x : 0);
+  s->origin_y = margin - (asset->w > 0 ? asset->y : 0);
+  s->units_x = asset->scale_x > 0 ? asset->scale_x : double(image.width) / std::max(aw + 2 * margin, 1);
+  s->units_y = asset->scale_y > 0 ? asset->scale_y : double(image.height) / std::max(ah + 2 * margin, 1);
+  constexpr int32_t kUnits = 1;  // picture units per game pixel on each axis
+  s->step_x = kUnits * scale_x * s->units_x;
+  s->step_y = kUnits * scale_y * s->units_y;
+  s->taps_x = compose_sample_taps(s->step_x);
+  s->taps_y = compose_sample_taps(s->step_y);
+  s->bilinear = s->taps_x == 1 && s->taps_y == 1;
+  s->pixels = image.pixels;
+  s->width = image.width;
+  s->height = image.height;
+  return true;
+}
+
+// The band's sampler of the asset as drawn from the slot, made when first asked for; null once
+// the band keeps as many as it can.
+ComposePictureSampler* prepared_sampler_of(ComposePreparedLast* last, const PackAsset* asset, int32_t index,
+                                           int32_t slot, const ComposePixel* pixel) {
+  const auto same = [&](int32_t i) { return last->samplers[i].index == index && last->samplers[i].slot == slot; };
+  if (last->sampler_last >= 0 && same(last->sampler_last)) return &last->samplers[last->sampler_last];
+  for (int32_t i = 0; i < last->sampler_count; ++i)
+    if (same(i)) {
+      last->sampler_last = i;
+      return &last->samplers[i];
+    }
+  if (last->sampler_count == kComposeSamplersKept) return nullptr;
+  ComposePictureSampler& s = last->samplers[last->sampler_count];
+  s = ComposePictureSampler{};
+  s.place = last->sampler_count++;
+  last->sampler_last = s.place;
+  s.asset = asset;
+  s.index = index;
+  s.slot = slot;
+  s.scale_x = pixel->scale_x;
+  s.scale_y = pixel->scale_y;
+  prepared_sampler_take(&s, s.scale_x, s.scale_y);
+  return &s;
+}
+
+}  // namespace
+
+ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
+                                          ComposePreparedLast* last, int32_t* offset, int32_t* mode,
+                                          ComposePictureSampler** sampler) {
+  ComposeRecord& rec = compose_self();
+  *sampler = nullptr;
   if (rec.caches_off != 0 || rec.places.cover_count > 0) return nullptr;
   if (pack->glyph_font_count > 0 && compose_text_mask_at(pixel->game_x, pixel->game_y) != 0) return nullptr;
   const int32_t slot = static_cast<int32_t>((tag >> 21) & 255);
   if (slot != last->slot) {
     const auto* picture = reinterpret_cast<const PackProvPicture*>(pack_routines.prov_picture(slot));
-    *last = ComposePreparedLast{slot, picture != nullptr ? picture->id : -1, -1, nullptr, -1};
+    last->slot = slot;
+    last->picture_id = picture != nullptr ? picture->id : -1;
+    last->index = -1;
+    last->record = nullptr;
+    last->first = -1;
     if (last->picture_id >= 0 && last->picture_id < pack->pic_count) {
       const PackPicRun& run = pack->pic_runs[last->picture_id];
       if (run.count > 0) last->first = pack->asset_index[run.start];
@@ -208,7 +287,57 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
     last->index = index;
     last->record = compose_prepared_record(asset, index, slot);
   }
-  return prepared_cell(asset, index, last->record, tag, offset, mode);
+  if (last->record != nullptr || index < 0) return prepared_cell(asset, index, last->record, tag, offset, mode);
+  // No record for it: the band samples the asset itself, as the picture colour would.
+  if (asset->starts_at_first_draw != 0 && index < rec.asset_first_use_count) {
+    uint64_t zero = 0;
+    rec.asset_first_use[index].compare_exchange_strong(zero, static_cast<uint64_t>(rec.anim_clock) + 1);
+  }
+  *mode = asset->blend;
+  *sampler = prepared_sampler_of(last, asset, index, slot, pixel);
+  return nullptr;
+}
+
+int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
+                                    uint32_t fraction_y, uint32_t* colour) {
+  // The image may have been given back meanwhile (an inline compose decodes as it goes).
+  if ((s->pixels == nullptr || s->generation != pack_routines.image_generation()) &&
+      !prepared_sampler_take(s, s->scale_x, s->scale_y))
+    return 0;
+  constexpr int32_t kUnits = 1;
+  const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
+  const auto position_x = [&] { return (s->origin_x + px + fraction_x / 65536.0 * kUnits) * s->units_x; };
+  const auto position_y = [&] { return (s->origin_y + py + fraction_y / 65536.0 * kUnits) * s->units_y; };
+  if (py != s->row_y || fraction_y != s->row_fraction) {
+    if (s->bilinear)
+      s->row = compose_sample_axis(position_y() - 0.5, s->height);
+    else
+      compose_sample_tap_axes(position_y(), s->step_y, s->taps_y, s->height, s->row_taps);
+    s->row_y = py;
+    s->row_fraction = fraction_y;
+  }
+  if (!s->bilinear) {
+    // Every position of a wide footprint is met once a compose: the area memo would only miss.
+    ComposeSampleAxis xs[4];
+    compose_sample_tap_axes(position_x(), s->step_x, s->taps_x, s->width, xs);
+    *colour = compose_sample_tap_average(s->pixels, s->width, xs, s->taps_x, s->row_taps, s->taps_y);
+    return 1;
+  }
+  if (x < 0) {
+    *colour = compose_sample_corners(s->pixels, s->width, compose_sample_axis(position_x() - 0.5, s->width), s->row);
+    return 1;
+  }
+  if (x >= s->column_count) {
+    std::vector<ComposeSampleColumn>& table = prepared_sampler_columns[s->place];
+    if (static_cast<size_t>(x) >= table.size()) table.resize(static_cast<size_t>(x) + 1024, ComposeSampleColumn{});
+    s->columns = table.data();
+    s->column_count = static_cast<int32_t>(table.size());
+  }
+  ComposeSampleColumn& column = s->columns[x];
+  if (column.serial != s->serial || column.picture_x != px || column.fraction != fraction_x)
+    column = ComposeSampleColumn{s->serial, px, fraction_x, compose_sample_axis(position_x() - 0.5, s->width)};
+  *colour = compose_sample_corners(s->pixels, s->width, column.axis, s->row);
+  return 1;
 }
 
 int32_t compose_is_mask_asset(const PackAsset* asset) {

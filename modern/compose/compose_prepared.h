@@ -1,12 +1,15 @@
 // Prepared pictures: at a magnification whose ratio reduces to at most 8 output pixels per step,
 // every output pixel of a single-frame asset is one of at most 64 sub-pixel phases of one picture
-// pixel, so a record per asset keeps each (picture pixel, phase) colour once composed. Also the
-// mask of the special city asset for the masked sampler.
+// pixel, so a record per asset keeps each (picture pixel, phase) colour once composed. At other
+// magnifications (a sharp fit has 9 phases a side) the band samples such an asset itself, with
+// what the sample depends on taken once. Also the mask of the special city asset for the masked
+// sampler.
 #pragma once
 #include <atomic>
 #include <cstdint>
 
 #include "modern/compose/compose_sample.h"
+#include "modern/pack/pack_routines.h"
 
 struct PackAsset;
 struct PackState;
@@ -51,20 +54,88 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 struct ComposePixel;
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode);
+// A destination column's horizontal axis, and the sampler, picture column and fraction it was
+// worked out for.
+struct ComposeSampleColumn {
+  uint64_t serial;
+  int32_t picture_x;
+  uint32_t fraction;
+  ComposeSampleAxis axis;
+};
+
+// A picture asset the band samples itself where no prepared record holds it (the view has more
+// phases than records keep, or the record was refused): everything its colour at a pixel depends
+// on but the position, taken once for the band, so that each pixel costs one sample.
+struct ComposePictureSampler {
+  const PackAsset* asset = nullptr;
+  int32_t index = -1, slot = -1;
+  const uint32_t* pixels = nullptr;  // null: the image was not there when last asked
+  int32_t width = 0, height = 0;
+  uint32_t generation = 0;  // the pack's image generation the pixels were taken at
+  int32_t origin_x = 0, origin_y = 0;  // the overflow margin less the asset's rectangle origin
+  double units_x = 0, units_y = 0;     // image pixels per picture unit
+  double scale_x = 0, scale_y = 0;     // source pixels per destination pixel
+  double step_x = 0, step_y = 0;       // the footprint of one destination pixel
+  bool bilinear = false;               // one tap on each axis
+  int32_t taps_x = 1, taps_y = 1;
+  // The vertical axis of the last picture row and row fraction asked for (its taps' axes where the
+  // footprint takes several).
+  int32_t row_y = -1;
+  uint32_t row_fraction = 0;
+  ComposeSampleAxis row{};
+  ComposeSampleAxis row_taps[4]{};
+  // The horizontal axis last worked out at each destination column (the thread's table of this
+  // sampler's place in the band, its entries this sampler's while they hold its serial): the
+  // band's rows of one picture meet the same columns at the same picture columns again.
+  int32_t place = 0;
+  uint64_t serial = 0;
+  ComposeSampleColumn* columns = nullptr;
+  int32_t column_count = 0;
+};
+// A band of a busy map meets dozens of unit and icon pictures; beyond these it takes the general path.
+inline constexpr int32_t kComposeSamplersKept = 64;
+
 // What the band composer's last prepared lookup learnt of a picture slot: its picture, and the
-// record of the asset it found there. Valid for one band: nothing it rests on changes while the
-// bands run.
+// record of the asset it found there; and the samplers of the assets it found without a record.
+// Valid for one band: nothing it rests on changes while the bands run.
 struct ComposePreparedLast {
   int32_t slot = -1;
   int32_t picture_id = -1;  // -1: no picture in the slot
   int32_t index = -1;       // the asset whose record is kept
   ComposePrepared* record = nullptr;
   int32_t first = -1;  // the picture's first asset
+  // A run keeps its sampler for the band's later rows: entries are only ever added.
+  ComposePictureSampler samplers[kComposeSamplersKept];
+  int32_t sampler_count = 0;
+  int32_t sampler_last = -1;  // the one given last: a run mostly asks for its neighbour's
 };
 // compose_prepared_at's answer, found without the tag lookup's cache: the picture of the slot and
-// the asset's record are kept in last from one run of the band to the next.
+// the asset's record are kept in last from one run of the band to the next. Where the asset would
+// have a record but the view's phases or the budget give it none, *sampler is the band's sampler
+// of it (else null).
 ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
-                                          ComposePreparedLast* last, int32_t* offset, int32_t* mode);
+                                          ComposePreparedLast* last, int32_t* offset, int32_t* mode,
+                                          ComposePictureSampler** sampler);
+// The colour (untinted, as a prepared cell holds it) that the tag's asset gives at the fractions
+// of its picture pixel, drawn at destination column x (-1: none); 0 when its image is not there,
+// and the pixel takes the general path.
+int32_t compose_picture_sample_made(ComposePictureSampler* sampler, uint32_t tag, int32_t x, uint32_t fraction_x,
+                                    uint32_t fraction_y, uint32_t* colour);
+// The same, inline where the column and the row were met before (most pixels of a band).
+inline int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
+                                      uint32_t fraction_y, uint32_t* colour) {
+  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  if (s->bilinear && x >= 0 && x < s->column_count && py == s->row_y && fraction_y == s->row_fraction &&
+      s->pixels != nullptr) {
+    const ComposeSampleColumn& c = s->columns[x];
+    if (c.serial == s->serial && c.picture_x == px && c.fraction == fraction_x &&
+        s->generation == pack_routines.image_generation()) {
+      *colour = compose_sample_corners(s->pixels, s->width, c.axis, s->row);
+      return 1;
+    }
+  }
+  return compose_picture_sample_made(s, tag, x, fraction_x, fraction_y, colour);
+}
 
 int32_t compose_is_mask_asset(const PackAsset* asset);
 // The 9 x 9 maximum of the red channel of the asset's image, built once per image; null when the

@@ -51,19 +51,6 @@ int32_t floor_below_within(double v, int32_t add, int32_t lo, int32_t hi) {
   return within(f + add, lo, hi);
 }
 
-// The corner column of a bilinear position and its weight, clamped into 0 .. size - 1.
-struct Corner {
-  int32_t a, b;
-  double f;
-};
-Corner corner_of(double u, int32_t size) {
-  if (!(u >= -1.0)) u = -1.0;
-  if (u > size) u = size;
-  const double fl = std::floor(u);
-  const int32_t i = static_cast<int32_t>(fl);
-  return Corner{within(i, 0, size - 1), within(i + 1, 0, size - 1), u - fl};
-}
-
 template <typename T>
 std::atomic_ref<T> word(T& t) {
   return std::atomic_ref<T>(t);
@@ -74,7 +61,32 @@ uint32_t pack_argb(double a, double r, double g, double b) {
          static_cast<uint32_t>(b);
 }
 
+// The average of nx x ny bilinear taps across the footprint.
+uint32_t area_taps(const uint32_t* pixels, int32_t width, int32_t height, double x, double y, double step_x,
+                   double step_y, int32_t nx, int32_t ny) {
+  ComposeSampleAxis xs[4], ys[4];
+  compose_sample_tap_axes(x, step_x, nx, width, xs);
+  compose_sample_tap_axes(y, step_y, ny, height, ys);
+  return compose_sample_tap_average(pixels, width, xs, nx, ys, ny);
+}
+
 }  // namespace
+
+void compose_sample_tap_axes(double v, double step, int32_t taps, int32_t size, ComposeSampleAxis* axes) {
+  for (int32_t i = 0; i < taps; ++i) axes[i] = compose_sample_axis(v + tap_offset(i, taps, step) - 0.5, size);
+}
+
+uint32_t compose_sample_tap_average(const uint32_t* pixels, int32_t width, const ComposeSampleAxis* xs, int32_t nx,
+                                    const ComposeSampleAxis* ys, int32_t ny) {
+  double sum[4] = {0, 0, 0, 0};
+  for (int32_t i = 0; i < ny; ++i)
+    for (int32_t j = 0; j < nx; ++j) {
+      const uint32_t c = compose_sample_corners(pixels, width, xs[j], ys[i]);
+      for (int32_t k = 0; k < 4; ++k) sum[k] += (c >> (24 - 8 * k)) & 255;
+    }
+  const double n = nx * ny;
+  return pack_argb(sum[0] / n + 0.5, sum[1] / n + 0.5, sum[2] / n + 0.5, sum[3] / n + 0.5);
+}
 
 int32_t compose_sample_taps(double step) {
   if (!std::isfinite(step) || step <= 1.5) return 1;
@@ -83,8 +95,8 @@ int32_t compose_sample_taps(double step) {
 }
 
 uint32_t compose_sample_bilinear_scalar(const uint32_t* pixels, int32_t width, int32_t height, double x, double y) {
-  const Corner cx = corner_of(x - 0.5, width);
-  const Corner cy = corner_of(y - 0.5, height);
+  const ComposeSampleAxis cx = compose_sample_axis(x - 0.5, width);
+  const ComposeSampleAxis cy = compose_sample_axis(y - 0.5, height);
   const uint32_t p[4] = {pixels[int64_t{cy.a} * width + cx.a], pixels[int64_t{cy.a} * width + cx.b],
                          pixels[int64_t{cy.b} * width + cx.a], pixels[int64_t{cy.b} * width + cx.b]};
   uint32_t out = 0;
@@ -98,24 +110,8 @@ uint32_t compose_sample_bilinear_scalar(const uint32_t* pixels, int32_t width, i
   return out;
 }
 
-// The four channels at once in two lanes of two (blue with green, red with alpha), with the scalar
-// form's operations in its order, so that every answer is the same to the bit.
 uint32_t compose_sample_bilinear(const uint32_t* pixels, int32_t width, int32_t height, double x, double y) {
-  using Pair = double __attribute__((vector_size(16)));
-  const Corner cx = corner_of(x - 0.5, width);
-  const Corner cy = corner_of(y - 0.5, height);
-  const uint32_t p00 = pixels[int64_t{cy.a} * width + cx.a], p01 = pixels[int64_t{cy.a} * width + cx.b];
-  const uint32_t p10 = pixels[int64_t{cy.b} * width + cx.a], p11 = pixels[int64_t{cy.b} * width + cx.b];
-  const double fx = cx.f, gx = 1 - cx.f, fy = cy.f, gy = 1 - cy.f;
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift < 32; shift += 16) {
-    const auto pair = [shift](uint32_t p) { return Pair{double((p >> shift) & 255), double((p >> (shift + 8)) & 255)}; };
-    const Pair top = pair(p00) * gx + pair(p01) * fx;
-    const Pair bottom = pair(p10) * gx + pair(p11) * fx;
-    const Pair v = top * gy + bottom * fy + 0.5;
-    out |= (static_cast<uint32_t>(v[0]) | static_cast<uint32_t>(v[1]) << 8) << shift;
-  }
-  return out;
+  return compose_sample_corners(pixels, width, compose_sample_axis(x - 0.5, width), compose_sample_axis(y - 0.5, height));
 }
 
 uint64_t compose_sample_memo_hash(const uint32_t* pixels, double x, double y, double step_x, double step_y) {
@@ -175,16 +171,7 @@ uint32_t compose_sample_area(const uint32_t* pixels, int32_t width, int32_t heig
   compose_sample_memo_key(pixels, x, y, step_x, step_y, key);
   uint32_t result = 0;
   if (caches && compose_sample_memo_read(slot, key, stamp, &result) != 0) return result;
-  double sum[4] = {0, 0, 0, 0};
-  for (int32_t i = 0; i < ny; ++i) {
-    const double sy = y + tap_offset(i, ny, step_y);
-    for (int32_t j = 0; j < nx; ++j) {
-      const uint32_t c = compose_sample_bilinear(pixels, width, height, x + tap_offset(j, nx, step_x), sy);
-      for (int32_t k = 0; k < 4; ++k) sum[k] += (c >> (24 - 8 * k)) & 255;
-    }
-  }
-  const double n = nx * ny;
-  result = pack_argb(sum[0] / n + 0.5, sum[1] / n + 0.5, sum[2] / n + 0.5, sum[3] / n + 0.5);
+  result = area_taps(pixels, width, height, x, y, step_x, step_y, nx, ny);
   if (caches) compose_sample_memo_write(slot, key, stamp, result);
   return result;
 }
@@ -215,9 +202,9 @@ uint32_t compose_sample_masked(const uint32_t* pixels, int32_t width, int32_t he
   double total = 0;
   uint32_t any = 0;
   for (int32_t i = 0; i < ny; ++i) {
-    const Corner cy = corner_of(y + tap_offset(i, ny, step_y) - 0.5, height);
+    const ComposeSampleAxis cy = compose_sample_axis(y + tap_offset(i, ny, step_y) - 0.5, height);
     for (int32_t j = 0; j < nx; ++j) {
-      const Corner cx = corner_of(x + tap_offset(j, nx, step_x) - 0.5, width);
+      const ComposeSampleAxis cx = compose_sample_axis(x + tap_offset(j, nx, step_x) - 0.5, width);
       const int32_t xs[4] = {cx.a, cx.b, cx.a, cx.b};
       const int32_t ys[4] = {cy.a, cy.a, cy.b, cy.b};
       const double ws[4] = {(1 - cx.f) * (1 - cy.f), cx.f * (1 - cy.f), (1 - cx.f) * cy.f, cx.f * cy.f};

@@ -4,8 +4,13 @@
 // average. Also the reduced variant of a terrain cell for a footprint, and two roundings.
 #pragma once
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A mask plane with the bounding box [x0, x1) x [y0, y1) of its non-zero bytes (255 fully masked).
 struct ComposeMask {
@@ -32,6 +37,83 @@ inline constexpr uint32_t kSampleMemoEntries = 1u << 20;
 int32_t compose_sample_taps(double step);
 // Bilinear at (x - 0.5, y - 0.5), coordinates clamped into the image, channels rounded.
 uint32_t compose_sample_bilinear(const uint32_t* pixels, int32_t width, int32_t height, double x, double y);
+
+// The bilinear sample in its two halves, for callers that meet one row or one column many times:
+// an axis's two pixels and the second one's weight at a position (x - 0.5), clamped into 0 .. size
+// - 1, and the colour between the four corners of two axes. compose_sample_bilinear is the one
+// made of the other, so an axis kept for a row answers exactly as a sample taken afresh.
+struct ComposeSampleAxis {
+  int32_t a, b;
+  double f;
+};
+inline ComposeSampleAxis compose_sample_axis(double u, int32_t size) {
+  // A position far outside (or not a number) is first brought near the image: no finite answer changes.
+  if (!(u >= -1.0)) u = -1.0;
+  if (u > size) u = size;
+  const double fl = std::floor(u);
+  const int32_t i = static_cast<int32_t>(fl);
+  // Raised to 0, then lowered to size - 1 (as std::clamp, written out for the checked build).
+  const auto within = [size](int32_t v) {
+    const int32_t above = v < 0 ? 0 : v;
+    return size - 1 < above ? size - 1 : above;
+  };
+  return ComposeSampleAxis{within(i), within(i + 1), u - fl};
+}
+
+// The four channels at once in two lanes of two (blue with green, red with alpha), each channel
+// interpolated along x, then along y, and rounded half up; every lane's operations are the
+// scalar form's in its order, so that both give the same answer to the bit.
+inline uint32_t compose_sample_corners(const uint32_t* pixels, int32_t width, ComposeSampleAxis cx,
+                                       ComposeSampleAxis cy) {
+  const uint32_t* top_row = pixels + int64_t{cy.a} * width;
+  const uint32_t* bottom_row = pixels + int64_t{cy.b} * width;
+  const uint32_t p00 = top_row[cx.a], p01 = top_row[cx.b], p10 = bottom_row[cx.a], p11 = bottom_row[cx.b];
+  const double fx = cx.f, gx = 1 - cx.f, fy = cy.f, gy = 1 - cy.f;
+#if defined(__SSE2__)
+  // The bytes widened and converted two at a time, where the compiler converts them one by one.
+  const __m128i zero = _mm_setzero_si128();
+  struct Lanes {
+    __m128d low, high;
+  };
+  const auto lanes = [zero](uint32_t p) {
+    const __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero), zero);
+    return Lanes{_mm_cvtepi32_pd(c), _mm_cvtepi32_pd(_mm_shuffle_epi32(c, 0x0E))};
+  };
+  const Lanes c00 = lanes(p00), c01 = lanes(p01), c10 = lanes(p10), c11 = lanes(p11);
+  const __m128d wgx = _mm_set1_pd(gx), wfx = _mm_set1_pd(fx), wgy = _mm_set1_pd(gy), wfy = _mm_set1_pd(fy);
+  const __m128d half = _mm_set1_pd(0.5);
+  const auto mix = [&](__m128d a00, __m128d a01, __m128d a10, __m128d a11) {
+    const __m128d top = _mm_add_pd(_mm_mul_pd(a00, wgx), _mm_mul_pd(a01, wfx));
+    const __m128d bottom = _mm_add_pd(_mm_mul_pd(a10, wgx), _mm_mul_pd(a11, wfx));
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_add_pd(_mm_mul_pd(top, wgy), _mm_mul_pd(bottom, wfy)), half));
+  };
+  const __m128i low = mix(c00.low, c01.low, c10.low, c11.low);
+  const __m128i high = mix(c00.high, c01.high, c10.high, c11.high);
+  // Every channel lies within 0 .. 255, so the narrowing packs keep it as it is.
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_unpacklo_epi64(low, high), zero), zero);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+#else
+  using Pair = double __attribute__((vector_size(16)));
+  uint32_t out = 0;
+  for (int32_t shift = 0; shift < 32; shift += 16) {
+    const auto pair = [shift](uint32_t p) { return Pair{double((p >> shift) & 255), double((p >> (shift + 8)) & 255)}; };
+    const Pair top = pair(p00) * gx + pair(p01) * fx;
+    const Pair bottom = pair(p10) * gx + pair(p11) * fx;
+    const Pair v = top * gy + bottom * fy + 0.5;
+    out |= (static_cast<uint32_t>(v[0]) | static_cast<uint32_t>(v[1]) << 8) << shift;
+  }
+  return out;
+#endif
+}
+
+// An area sample in its parts, for callers that keep one axis's taps for a row: the axes of the
+// taps along one axis of a footprint of step at v (taps of compose_sample_taps(step)), and the
+// average of the bilinear samples at every pair of two axes' taps, rows outer, channels summed in
+// f64 and rounded half up. compose_sample_area is made of them.
+void compose_sample_tap_axes(double v, double step, int32_t taps, int32_t size, ComposeSampleAxis* axes);
+uint32_t compose_sample_tap_average(const uint32_t* pixels, int32_t width, const ComposeSampleAxis* xs, int32_t nx,
+                                    const ComposeSampleAxis* ys, int32_t ny);
+
 // The same one channel at a time: the reference the four-lane form above answers exactly as.
 uint32_t compose_sample_bilinear_scalar(const uint32_t* pixels, int32_t width, int32_t height, double x, double y);
 uint32_t compose_sample_area(const uint32_t* pixels, int32_t width, int32_t height, double x, double y, double step_x,

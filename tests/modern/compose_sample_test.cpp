@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -214,6 +215,60 @@ TEST(ComposeBilinear, TheFourLaneFormEqualsTheScalarFormOnSeededPoints) {
     ASSERT_EQ(compose_sample_bilinear(px.data(), 13, 9, x, y), compose_sample_bilinear_scalar(px.data(), 13, 9, x, y))
         << x << ", " << y;
   }
+}
+
+// Worked points between pixel centres: a channel's weight is the point's distance from the other
+// pixel's centre, each axis in turn, and the sum is rounded half up.
+TEST(ComposeBilinear, ChannelsWeighTheirPixelsByThePointsDistanceFromTheirCentres) {
+  // Black and white across, white and black below.
+  const uint32_t px[4] = {0x00000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x00000000u};
+  const struct {
+    double x, y;
+    uint32_t colour;
+  } cases[] = {
+      {0.5, 0.5, 0x00000000u},  {1.5, 0.5, 0xFFFFFFFFu},  {1.0, 0.5, 0x80808080u},  // 127.5 rounds up
+      {0.75, 0.5, 0x40404040u}, {1.25, 0.5, 0xBFBFBFBFu},                          // 63.75, 191.25
+      {0.5, 1.25, 0xBFBFBFBFu}, {1.0, 1.0, 0x80808080u},  {0.75, 0.75, 0x60606060u},  // 95.625
+      {-4.0, 0.5, 0x00000000u}, {9.0, 0.5, 0xFFFFFFFFu},                           // the edges repeat
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compose_sample_bilinear(px, 2, 2, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    EXPECT_EQ(compose_sample_bilinear_scalar(px, 2, 2, c.x, c.y), c.colour) << c.x << ", " << c.y;
+  }
+}
+
+// The weights a fit's phases give (a picture pixel's fraction at each phase, at picture units of
+// 1, 2, 2.25 and 1.7 image pixels) with those of the ends, over corners of every channel at its
+// extremes: the four-lane form rounds every one as the scalar form.
+TEST(ComposeBilinear, ChannelExtremesAtEveryPhaseOfAFitGiveTheScalarForm) {
+  std::vector<double> weights = {0.0, 1.0 / 65536, 0.5, 1 - 1.0 / 65536, std::nextafter(1.0, 0.0)};
+  const struct {
+    int32_t out, src;
+  } fits[] = {{1440, 640}, {1080, 480}, {1000, 640}, {750, 480}};
+  for (const auto& f : fits)
+    for (double units : {1.0, 2.0, 2.25, 1.7})
+      for (int32_t i = 0; i < f.out / std::gcd(f.out, f.src); ++i) {
+        const uint32_t fraction = static_cast<uint32_t>((((int64_t{i} << 16) + 32768) * f.src / f.out) & 0xFFFF);
+        const double u = (3 + fraction / 65536.0) * units - 0.5;
+        weights.push_back(u - std::floor(u));
+      }
+  constexpr uint32_t kExtremes[] = {0, 255, 1, 254, 127, 128};
+  // Corner quadruple q of one channel: its four values, one extreme each.
+  const auto corner = [&](int32_t q, int32_t k) { return kExtremes[q / (k == 0 ? 1 : k == 1 ? 6 : k == 2 ? 36 : 216) % 6]; };
+  int64_t checked = 0;
+  for (size_t wx = 0; wx < weights.size(); ++wx)
+    for (size_t wy = 0; wy < weights.size(); ++wy)
+      for (int32_t q = static_cast<int32_t>((wx * 5 + wy) % 29); q < 1296; q += 29) {
+        uint32_t px[4] = {0, 0, 0, 0};
+        for (int32_t k = 0; k < 4; ++k)
+          for (int32_t ch = 0; ch < 4; ++ch) px[k] |= corner((q + ch * 331) % 1296, k) << (8 * ch);
+        const double x = 0.5 + weights[wx], y = 0.5 + weights[wy];
+        ASSERT_EQ(compose_sample_bilinear(px, 2, 2, x, y), compose_sample_bilinear_scalar(px, 2, 2, x, y))
+            << std::hex << px[0] << " " << px[1] << " " << px[2] << " " << px[3] << std::dec << " at " << weights[wx]
+            << ", " << weights[wy];
+        checked += 1;
+      }
+  EXPECT_GT(checked, 1000000);
 }
 
 // Bands on the pool share the memo: every thread gets the serial answers.

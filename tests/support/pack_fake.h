@@ -43,6 +43,16 @@ class PackFake {
     images_.push_back(std::move(im));
     return static_cast<int32_t>(images_.size()) - 1;
   }
+  // The image given back and decoded again into other memory, with the pixels fill gives (its
+  // earlier memory freed): the image generation moves.
+  void replace_image(int32_t image, const std::function<uint32_t(int32_t, int32_t)>& fill) {
+    Image& im = images_[static_cast<size_t>(image)];
+    std::vector<uint32_t> pixels(im.pixels.size());
+    for (int32_t y = 0; y < im.h; ++y)
+      for (int32_t x = 0; x < im.w; ++x) pixels[static_cast<size_t>(y) * im.w + x] = fill(x, y);
+    im.pixels = std::move(pixels);
+    ++image_generation;
+  }
   // The file name an image was read from (none by default).
   void set_image_name(int32_t image, std::string name) { image_names_[image] = std::move(name); }
   // A named pack element ("style/ring") and the index element_find gives for it.

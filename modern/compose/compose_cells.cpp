@@ -18,6 +18,7 @@
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_terrain_kept.h"
 #include "modern/pack/pack_routines.h"
 
 static_assert(sizeof(ComposeCellSlot) == 24);
@@ -540,17 +541,22 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     s.valid = 1;
   }
   for (int32_t i = 0; i < s.waiting_count; ++i) compose_wait_image_add(s.waiting[i]);
-  const double scale = s.size / 32.0;
-  uint32_t c = compose_sample_area(s.frames[0], s.size, s.size, x * scale, y * scale, step_x * scale, step_y * scale);
-  if (s.weight != 0) {
-    const uint32_t c2 =
-        compose_sample_area(s.frames[1], s.size, s.size, x * scale, y * scale, step_x * scale, step_y * scale);
-    if (c2 != c) c = compose_frame_blend(c, c2, s.weight);
+  uint32_t c = 0;
+  int32_t still = 0;
+  ComposeTerrainKeptPlace place{};
+  if (compose_terrain_kept(s, current ? 0 : 1, x, y, step_x, step_y, &c, &still, &place) == 0) {
+    const double scale = s.size / 32.0;
+    c = compose_sample_area(s.frames[0], s.size, s.size, x * scale, y * scale, step_x * scale, step_y * scale);
+    if (s.weight != 0) {
+      const uint32_t c2 =
+          compose_sample_area(s.frames[1], s.size, s.size, x * scale, y * scale, step_x * scale, step_y * scale);
+      if (c2 != c) c = compose_frame_blend(c, c2, s.weight);
+    }
+    still = s.has_cells != 0 &&
+            compose_anim_cell_static(&s.cells, s.size, x * scale, y * scale, step_x * scale, step_y * scale) != 0;
+    compose_terrain_keep(place, c, still);
   }
   *colour = c;
-  *next_change = s.next_change;
-  if (s.has_cells != 0 &&
-      compose_anim_cell_static(&s.cells, s.size, x * scale, y * scale, step_x * scale, step_y * scale) != 0)
-    *next_change = kComposeNever;
+  *next_change = still != 0 ? kComposeNever : s.next_change;
   return 1;
 }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
+#include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_record.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
@@ -156,4 +158,80 @@ TEST_F(ComposeTerrain, SnapshotMapByteBlanksItsRange) {
   EXPECT_EQ(copy.map_byte(&copy, 160, 100), 5);  // 261 as a byte
   EXPECT_EQ(copy.map_byte(&copy, 80, 99), 180);
   EXPECT_EQ(copy.map_byte(&copy, 80, 200), 25);
+}
+
+// A thread keeps the samples it made of a square's cell pictures and takes them when the same point
+// of the same pictures is asked again. Asked over and over, in both orders, across the animation's
+// frame steps, with the keys and footprints alternating, every answer (colour and next change) must be
+// the one a thread that keeps nothing yet gives to its first ask: at the square's edges, in the still
+// and the changing half of an animated cell, between the two frames of an interpolated one, at the
+// fits x2 and x2.25 and with footprints of several taps.
+TEST_F(ComposeTerrain, KeptSamplesAreTheSamplesMadeAfresh) {
+  PackFake pack;
+  pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
+    return PackFake::terrain_cell_colour(c, r);
+  });
+  // Cell (2, 0) changes in its right half only; cell (4, 0) blends between two gradients.
+  const int32_t still = pack.add_solid(256, 240, 0xFF202020);
+  const int32_t right = pack.add_image(256, 240, [](int32_t x, int32_t y) {
+    return x >= 40 && x < 48 && y < 16 ? 0xFFE0E0E0u : 0xFF202020u;
+  });
+  pack.add_animated({still, right}, {2, 0});
+  pack.set_animated_timing({100, 100});
+  int32_t gradients[2];
+  for (int32_t f = 0; f < 2; ++f)
+    gradients[f] = pack.add_image(256, 240, [f](int32_t x, int32_t y) {
+      return 0xFF000000u | uint32_t((x & 15) * 16 + f) << 16 | uint32_t(y * 5) << 8 | uint32_t(200 - (x & 15) - 60 * f);
+    });
+  pack.add_animated({gradients[0], gradients[1]}, {4, 0});
+  pack.set_animated_timing({100, 100}, 1);
+  pack.install();
+  struct Ask {
+    uint32_t key;
+    double x, y, step;
+  };
+  std::vector<Ask> asks;
+  const uint32_t keys[] = {2u << 24, 3u << 24, 4u << 24};
+  for (double x : {0.0, 0.25, 0.3, 0.5, 7.75, 7.99, 8.0, 15.5, 31.5, 31.999})
+    for (double y : {0.0, 15.75, 31.5})
+      for (double step : {0.25, 1 / 2.25, 1.0, 2.5})
+        for (uint32_t key : keys) asks.push_back(Ask{key, x + (step == 1 / 2.25 ? 1 / 2.25 : 0), y, step});
+  // Every point of the x2 fit, so that the kept samples of one picture meet in the thread's table.
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x)
+      for (uint32_t key : keys) asks.push_back(Ask{key, x / 2.0, y / 2.0, 0.25});
+  struct Answer {
+    int32_t made;
+    uint32_t colour;
+    uint64_t next;
+    bool operator==(const Answer&) const = default;
+  };
+  auto ask = [](const Ask& a) {
+    Answer r{};
+    r.made = compose_terrain_sample(a.key, 0, a.x, a.y, a.step, a.step, &r.colour, &r.next);
+    return r;
+  };
+  for (int64_t clock : {0, 50, 99, 100, 150, 200, 250}) {
+    compose_self().anim_clock = clock;
+    // A thread of its own keeps nothing yet and meets each ask once.
+    std::vector<Answer> fresh;
+    std::thread([&] {
+      for (const Ask& a : asks) fresh.push_back(ask(a));
+    }).join();
+    ASSERT_EQ(fresh.size(), asks.size());
+    for (int32_t round = 0; round < 3; ++round)
+      for (size_t k = 0; k < asks.size(); ++k) {
+        const size_t i = round == 1 ? asks.size() - 1 - k : k;
+        ASSERT_EQ(ask(asks[i]), fresh[i]) << "clock " << clock << " round " << round << " key " << std::hex
+                                          << asks[i].key << std::dec << " at " << asks[i].x << "," << asks[i].y
+                                          << " footprint " << asks[i].step;
+      }
+  }
+  // The answers differ where they should: the interpolated cell between its frames, the still half.
+  compose_self().anim_clock = 50;
+  const Answer blended = ask(Ask{4u << 24, 4, 4, 0.25});
+  compose_self().anim_clock = 0;
+  EXPECT_NE(ask(Ask{4u << 24, 4, 4, 0.25}).colour, blended.colour);
+  EXPECT_EQ(ask(Ask{2u << 24, 4, 16, 0.25}).next, kComposeNever);
+  EXPECT_EQ(ask(Ask{2u << 24, 28, 16, 0.25}).next, 100u);
 }

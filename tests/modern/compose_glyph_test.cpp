@@ -277,9 +277,7 @@ TEST_F(ComposeGlyph, TheGlyphsInksReachThePixelsPaletteNoteOnEveryAsk) {
         SCOPED_TRACE(testing::Message() << "second ink " << int(c.second_ink) << ", before " << c.dep_before << "/"
                                         << c.entry_before << ", pass " << in_pass << ", ask " << ask);
         EXPECT_EQ(st.pixel_palette_dep, c.dep);
-        if (c.dep == 1 || c.dep_before == 1) {
-          EXPECT_EQ(st.pixel_palette_entry, c.entry);
-        }
+        if (c.dep == 1 || c.dep_before == 1) EXPECT_EQ(st.pixel_palette_entry, c.entry);
         EXPECT_EQ(st.pixel_palette_groups, c.groups);
       }
       if (in_pass) compose_layer_pass_end();
@@ -397,10 +395,9 @@ TEST_F(ComposeGlyph, AnswersKeptWithinAPassAreThoseAskedAfresh) {
     drew += fresh[i].drew;
     const size_t pixel = i / std::size(asks);
     ASSERT_EQ(kept[i], fresh[i]) << "pixel " << pixel % kW << "," << pixel / kW << " ask " << i % std::size(asks);
-    if (fresh[i].glyph_drew != 0) {
+    if (fresh[i].glyph_drew != 0)
       ASSERT_EQ(fresh[i].glyph, fresh[i].glyph_over_background)
           << "pixel " << pixel % kW << "," << pixel / kW << " ask " << i % std::size(asks);
-    }
   }
   EXPECT_GT(drew, 1000) << "the scene draws glyphs";
 }

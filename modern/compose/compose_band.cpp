@@ -246,7 +246,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       run.prepared_asked = 1;
       const ComposePixel px = layer_pixel(x);
       run.prepared = compose_prepared_at_band(pack, run.tag, &px, &prepared_last, &run.prepared_offset,
-                                              &run.prepared_mode);
+                                              &run.prepared_mode, &run.sampled);
     };
     // Pixels taken from their runs' prepared pictures, from x on, until one needs more than its cell
     // (the first pixel not taken is returned and goes the general way from its start). Their reuse

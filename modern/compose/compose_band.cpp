@@ -79,6 +79,7 @@ struct Run {
   ComposePrepared* prepared = nullptr;
   ComposePictureSampler* sampled = nullptr;  // the asset sampled here where it has no record
   int32_t prepared_offset = 0, prepared_mode = 0;
+  int32_t prepared_first = -1;  // the asset's index where the record is of its picture's first asset
 
   // Field by field: a whole new record built on the stack and copied costs more than the pixels
   // of a run at magnification.
@@ -94,6 +95,7 @@ struct Run {
     prepared = nullptr;
     sampled = nullptr;
     prepared_offset = prepared_mode = 0;
+    prepared_first = -1;
   }
 };
 
@@ -171,6 +173,11 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const uint64_t call = ++band_calls;
   if (run_slots.size() < static_cast<size_t>(std::max(src->width, 0))) run_slots.resize(static_cast<size_t>(src->width));
   int32_t run_sy = -1;
+  // The last run a record of its picture's first asset answered: a later run of the same picture
+  // slot takes its answer from it.
+  uint32_t answered_tag = 0;
+  int32_t answered_first = -1;
+  ComposePrepared* answered_record = nullptr;
   auto keep_run = [&](const Run& r) {
     if (r.sx < 0) return;
     BandRunSlot& k = run_slots[static_cast<size_t>(r.sx)];
@@ -244,9 +251,20 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     };
     auto ask_prepared = [&](int32_t x) {
       run.prepared_asked = 1;
+      run.prepared = compose_prepared_next(pack, run.tag, run.game_x, run.game_y, answered_tag, answered_first,
+                                           answered_record, &run.prepared_offset, &run.prepared_mode);
+      if (run.prepared != nullptr) {
+        run.prepared_first = answered_first;
+        return;
+      }
       const ComposePixel px = layer_pixel(x);
       run.prepared = compose_prepared_at_band(pack, run.tag, &px, &prepared_last, &run.prepared_offset,
-                                              &run.prepared_mode, &run.sampled);
+                                              &run.prepared_mode, &run.sampled, &run.prepared_first);
+      if (run.prepared_first >= 0) {
+        answered_tag = run.tag;
+        answered_first = run.prepared_first;
+        answered_record = run.prepared;
+      }
     };
     // Pixels taken from their runs' prepared pictures, from x on, until one needs more than its cell
     // (the first pixel not taken is returned and goes the general way from its start). Their reuse

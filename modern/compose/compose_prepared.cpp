@@ -243,9 +243,10 @@ ComposePictureSampler* prepared_sampler_of(ComposePreparedLast* last, const Pack
 
 ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
                                           ComposePreparedLast* last, int32_t* offset, int32_t* mode,
-                                          ComposePictureSampler** sampler) {
+                                          ComposePictureSampler** sampler, int32_t* first) {
   ComposeRecord& rec = compose_self();
   *sampler = nullptr;
+  if (first != nullptr) *first = -1;
   if (rec.caches_off != 0 || rec.places.cover_count > 0) return nullptr;
   if (pack->glyph_font_count > 0 && compose_text_mask_at(pixel->game_x, pixel->game_y) != 0) return nullptr;
   const int32_t slot = static_cast<int32_t>((tag >> 21) & 255);
@@ -287,7 +288,11 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
     last->index = index;
     last->record = compose_prepared_record(asset, index, slot);
   }
-  if (last->record != nullptr || index < 0) return prepared_cell(asset, index, last->record, tag, offset, mode);
+  if (last->record != nullptr || index < 0) {
+    ComposePrepared* r = prepared_cell(asset, index, last->record, tag, offset, mode);
+    if (first != nullptr && r != nullptr && index == last->first) *first = index;
+    return r;
+  }
   // No record for it: the band samples the asset itself, as the picture colour would.
   if (asset->starts_at_first_draw != 0 && index < rec.asset_first_use_count) {
     uint64_t zero = 0;
@@ -398,4 +403,26 @@ void compose_asset_mask_free() {
   rec.prepared_mask.capacity = 0;
   rec.prepared_mask.image = -1;
   rec.prepared_mask.valid.store(0);
+}
+
+ComposePrepared* compose_prepared_next(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy, uint32_t before_tag,
+                                       int32_t first_index, ComposePrepared* record, int32_t* offset, int32_t* mode) {
+  ComposeRecord& rec = compose_self();
+  if (first_index < 0 || record == nullptr || compose_tag_kind(tag) != 1 || tag >> 21 != before_tag >> 21)
+    return nullptr;
+  if (rec.caches_off != 0 || rec.places.cover_count > 0) return nullptr;
+  if (pack->glyph_font_count > 0 && compose_text_mask_at(gx, gy) != 0) return nullptr;
+  const int32_t x = compose_tag_picture_x(tag), y = compose_tag_picture_y(tag);
+  const PackAsset* asset = &pack->assets[first_index];
+  if (asset->w != 0 && (x < asset->x || y < asset->y || x >= asset->x + asset->w || y >= asset->y + asset->h))
+    return nullptr;
+  if (first_index == rec.walls_asset.load(std::memory_order_relaxed)) return nullptr;
+  const uint32_t* plane = compose_thread().pixel_plane1 == 0 ? rec.mirror_tags : rec.mirror_tags_aux;
+  if (plane == nullptr) return nullptr;
+  const bool next_x = x < 2047 && gx + 1 < rec.mirror_width && gy < rec.mirror_height && gx >= -1 && gy >= 0 &&
+                      plane[int64_t{gy} * rec.mirror_width + gx + 1] == tag + (1u << 10);
+  const bool next_y = y < 1023 && gy + 1 < rec.mirror_height && gx < rec.mirror_width && gx >= 0 && gy >= -1 &&
+                      plane[int64_t{gy + 1} * rec.mirror_width + gx] == tag + 1u;
+  if (!next_x || !next_y) return nullptr;
+  return prepared_cell(asset, first_index, record, tag, offset, mode);
 }

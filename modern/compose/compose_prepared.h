@@ -113,9 +113,17 @@ struct ComposePreparedLast {
 // the asset's record are kept in last from one run of the band to the next. Where the asset would
 // have a record but the view's phases or the budget give it none, *sampler is the band's sampler
 // of it (else null).
+// *first is the asset's index where a record answered and the asset is the picture's first (-1
+// otherwise): what compose_prepared_next needs to answer the next pixel.
 ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
                                           ComposePreparedLast* last, int32_t* offset, int32_t* mode,
-                                          ComposePictureSampler** sampler);
+                                          ComposePictureSampler** sampler, int32_t* first = nullptr);
+// compose_prepared_at_band's answer at game pixel (gx, gy) for a picture tag of the slot of
+// before_tag, which a record of the slot's first asset first_index answered: the slot's picture
+// and that record stand for the band, so only what depends on the pixel itself is looked at
+// again. Null where the full lookup is to be asked (never an answer of its own).
+ComposePrepared* compose_prepared_next(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy, uint32_t before_tag,
+                                       int32_t first_index, ComposePrepared* record, int32_t* offset, int32_t* mode);
 // The colour (untinted, as a prepared cell holds it) that the tag's asset gives at the fractions
 // of its picture pixel, drawn at destination column x (-1: none); 0 when its image is not there,
 // and the pixel takes the general path.

@@ -15,6 +15,7 @@
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_tag.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
 #include "support/pool_starts.h"
@@ -251,6 +252,79 @@ TEST_F(ComposePreparedSampled, RecordsCachesOffAndAnimatedAssetsTakeNoSampler) {
     EXPECT_EQ(sampler != nullptr, c.sampler);
     compose_self().caches_off = 0;
   }
+}
+
+// A run of a span takes its prepared answer from the last run of its picture slot that a record of
+// the slot's first asset answered: wherever it takes one, the full lookup gives the same record,
+// cell offset, blend mode and first asset, over pictures of one asset, a picture whose first asset
+// holds only its left part beside a second asset, pictures cut at their edges and the screen's.
+TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups) {
+  add_assets();
+  constexpr int32_t kSplit = 10;
+  const int32_t left = pack.add_asset(41, pack.add_solid(kSplit, kPicH, 0xFF305070), 0, 0, kSplit, kPicH);
+  pack.add_asset(41, pack.add_solid(kPicW - kSplit, kPicH, 0x80705030), kSplit, 0, kPicW - kSplit, kPicH);
+  pack.set_prov_picture(kPreparedSampledCount + 1, 41, kPicW, kPicH);
+  ComposeScene scene(kW, kH);
+  draw(scene, 0);
+  scene.picture(kPreparedSampledCount + 1, Rect{0, kH - kPicH, kPicW, kH}, 30);
+  scene.picture(kPreparedSampledCount + 1, Rect{100, kH - kPicH, 100 + kPicW - 4, kH - 3}, 40, 4, 3);
+  // Patches of the first picture drawn at every second picture row and at every second column:
+  // one picture pixel a game pixel no longer holds there. A column of the picture at one unit a
+  // pixel left of each answers first, so that the patch's runs follow a run of their slot.
+  for (int32_t r = 0; r < 5; ++r)
+    for (int32_t col = -1; col < 8; ++col) {
+      if (col < 0) {
+        scene.put(300 + col, 200 + r, 50, scene_picture_tag(1, 0, r));
+        scene.put(400 + col, 200 + r, 50, scene_picture_tag(1, 0, r));
+        continue;
+      }
+      scene.put(300 + col, 200 + r, 50, scene_picture_tag(1, col, 2 * r));
+      scene.put(400 + col, 200 + r, 50, scene_picture_tag(1, 2 * col, r));
+    }
+  scene.frame();
+  const ViewMapping twice = compose_test_view(kW, kH, 2 * kW, 2 * kH);
+  compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
+  const ComposeRecord& rec = compose_self();
+  ComposePreparedLast last;
+  uint32_t answered_tag = 0;
+  int32_t answered_first = -1;
+  ComposePrepared* answered = nullptr;
+  int32_t taken = 0, taken_left = 0, refused_right = 0;
+  for (int32_t gy = 0; gy < kH; ++gy)
+    for (int32_t gx = 0; gx < kW; ++gx) {
+      const uint32_t tag = rec.mirror_tags[int64_t{gy} * rec.mirror_width + gx];
+      if (compose_tag_kind(tag) != 1) continue;
+      ComposePixel at = compose_scene_pixel(gx, gy);
+      at.scale_x = at.scale_y = 0.5;
+      int32_t offset = -1, mode = -1, first = -2;
+      ComposePictureSampler* sampler = nullptr;
+      ComposePrepared* full =
+          compose_prepared_at_band(pack.state(), tag, &at, &last, &offset, &mode, &sampler, &first);
+      int32_t next_offset = -1, next_mode = -1;
+      ComposePrepared* next = compose_prepared_next(pack.state(), tag, gx, gy, answered_tag, answered_first, answered,
+                                                    &next_offset, &next_mode);
+      const bool split = static_cast<int32_t>(tag >> 21 & 255) == kPreparedSampledCount + 1;
+      if (next != nullptr) {
+        taken += 1;
+        if (split) taken_left += 1;
+        ASSERT_EQ(next, full) << gx << ", " << gy;
+        EXPECT_EQ(next_offset, offset) << gx << ", " << gy;
+        EXPECT_EQ(next_mode, mode) << gx << ", " << gy;
+        EXPECT_EQ(first, answered_first) << gx << ", " << gy;
+      } else if (split && compose_tag_picture_x(tag) >= kSplit && full != nullptr) {
+        refused_right += 1;
+        EXPECT_LT(first, 0) << "the second asset is not the picture's first";
+      }
+      if (first >= 0) {
+        answered_tag = tag;
+        answered_first = first;
+        answered = full;
+      }
+    }
+  EXPECT_GT(taken, kW * kH / 2) << "most picture pixels follow the one before";
+  EXPECT_GT(taken_left, 0);
+  EXPECT_GT(refused_right, 0);
+  EXPECT_EQ(pack.state()->asset_index[pack.state()->pic_runs[41].start], left);
 }
 
 // A sampler outlives the pixels it took when the pack gives its image back and decodes it anew:

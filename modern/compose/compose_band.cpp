@@ -79,7 +79,6 @@ struct Run {
   ComposePrepared* prepared = nullptr;
   ComposePictureSampler* sampled = nullptr;  // the asset sampled here where it has no record
   int32_t prepared_offset = 0, prepared_mode = 0;
-  int32_t prepared_first = -1;  // the asset's index where the record is of its picture's first asset
 
   // Field by field: a whole new record built on the stack and copied costs more than the pixels
   // of a run at magnification.
@@ -95,7 +94,6 @@ struct Run {
     prepared = nullptr;
     sampled = nullptr;
     prepared_offset = prepared_mode = 0;
-    prepared_first = -1;
   }
 };
 
@@ -253,16 +251,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       run.prepared_asked = 1;
       run.prepared = compose_prepared_next(pack, run.tag, run.game_x, run.game_y, answered_tag, answered_first,
                                            answered_record, &run.prepared_offset, &run.prepared_mode);
-      if (run.prepared != nullptr) {
-        run.prepared_first = answered_first;
-        return;
-      }
+      if (run.prepared != nullptr) return;
       const ComposePixel px = layer_pixel(x);
+      int32_t first = -1;
       run.prepared = compose_prepared_at_band(pack, run.tag, &px, &prepared_last, &run.prepared_offset,
-                                              &run.prepared_mode, &run.sampled, &run.prepared_first);
-      if (run.prepared_first >= 0) {
+                                              &run.prepared_mode, &run.sampled, &first);
+      if (first >= 0) {
         answered_tag = run.tag;
-        answered_first = run.prepared_first;
+        answered_first = first;
         answered_record = run.prepared;
       }
     };

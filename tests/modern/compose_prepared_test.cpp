@@ -11,6 +11,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_record.h"
@@ -257,7 +258,8 @@ TEST_F(ComposePreparedSampled, RecordsCachesOffAndAnimatedAssetsTakeNoSampler) {
 // A run of a span takes its prepared answer from the last run of its picture slot that a record of
 // the slot's first asset answered: wherever it takes one, the full lookup gives the same record,
 // cell offset, blend mode and first asset, over pictures of one asset, a picture whose first asset
-// holds only its left part beside a second asset, pictures cut at their edges and the screen's.
+// holds only its left part beside a second asset, pictures cut at their edges and the screen's,
+// and the halo of a glyph.
 TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups) {
   add_assets();
   constexpr int32_t kSplit = 10;
@@ -281,7 +283,12 @@ TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups
       scene.put(300 + col, 200 + r, 50, scene_picture_tag(1, col, 2 * r));
       scene.put(400 + col, 200 + r, 50, scene_picture_tag(1, 2 * col, r));
     }
+  // A glyph of the pack amid a picture: the pixels of its halo take the glyph layer's way.
+  pack.add_glyph(2, 'H', 0xFFFFFFFFu);
+  pack.install();
+  scene.glyph(2, 'H', 210, 100, 1, 1, 90);
   scene.frame();
+  ASSERT_NE(compose_text_mask(pack.state()), nullptr);
   const ViewMapping twice = compose_test_view(kW, kH, 2 * kW, 2 * kH);
   compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
   const ComposeRecord& rec = compose_self();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_pool.h"
+#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_glyph.h"
@@ -259,7 +260,7 @@ TEST_F(ComposePreparedSampled, RecordsCachesOffAndAnimatedAssetsTakeNoSampler) {
 // the slot's first asset answered: wherever it takes one, the full lookup gives the same record,
 // cell offset, blend mode and first asset, over pictures of one asset, a picture whose first asset
 // holds only its left part beside a second asset, pictures cut at their edges and the screen's,
-// and the halo of a glyph.
+// the halo of a glyph and the city walls in the city window.
 TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups) {
   add_assets();
   constexpr int32_t kSplit = 10;
@@ -286,9 +287,15 @@ TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups
   // A glyph of the pack amid a picture: the pixels of its halo take the glyph layer's way.
   pack.add_glyph(2, 'H', 0xFFFFFFFFu);
   pack.install();
-  scene.glyph(2, 'H', 210, 100, 1, 1, 90);
+  scene.glyph(2, 'H', 225, 100, 1, 1, 90);
   scene.frame();
   ASSERT_NE(compose_text_mask(pack.state()), nullptr);
+  // The second picture's asset stands for the city walls, hidden within the city window, whose
+  // left edge cuts pictures of it.
+  compose_self().walls_asset.store(1);
+  compose_self().city_window.shown = 1;
+  compose_self().city_window.region.count = 1;
+  compose_self().city_window.region.rects[0] = W16Rect{kW / 2, 0, kW / 2 + 70, kH};
   const ViewMapping twice = compose_test_view(kW, kH, 2 * kW, 2 * kH);
   compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
   const ComposeRecord& rec = compose_self();

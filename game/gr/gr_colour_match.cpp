@@ -413,18 +413,8 @@ int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue
       uint8_t& fine = fine_[fine_index(red, green, blue)];
       if (fine == 0) fine = fine_answer(info, red, green, blue);
       if (fine != kMixed) return fine - 1;
-      const uint8_t* list = cache_ + (info & 0xFFFF);
-      const uint32_t n = (info >> 16) & 0xFF;
-      uint32_t best = 0xFFFFFFFFu, far = 0;
-      for (uint32_t i = 0; i < n; ++i) {
-        far |= list[i];
-        const int32_t* colour = colours_[list[i] & 15];
-        const int32_t dr = static_cast<int32_t>(red) - colour[0], dg = static_cast<int32_t>(green) - colour[1],
-                      db = static_cast<int32_t>(blue) - colour[2];
-        const uint32_t key = static_cast<uint32_t>(dr * dr + dg * dg + db * db) << 4 | i;  // ties: the first
-        best = key < best ? key : best;
-      }
-      if (far < 16 && n != 0 && n <= 16) return list[best & 15];
+      const int32_t nearest = nearest_listed(info, red, green, blue);
+      if (nearest >= 0) return nearest;
     }
   }
   return find_slowly(red, green, blue);

@@ -57,18 +57,8 @@ class GrColourMatcher {
       // nearest, every candidate measured and kept without a branch. A cube not yet worked out is
       // worked out first.
       if ((info & kListed) && plain_squares_ && fine == kMixed) {
-        const uint8_t* list = cache_ + (info & 0xFFFF);
-        const uint32_t n = (info >> 16) & 0xFF;
-        uint32_t best = 0xFFFFFFFFu, far = 0;
-        for (uint32_t i = 0; i < n; ++i) {
-          far |= list[i];
-          const int32_t* colour = colours_[list[i] & 15];
-          const int32_t dr = static_cast<int32_t>(red) - colour[0], dg = static_cast<int32_t>(green) - colour[1],
-                        db = static_cast<int32_t>(blue) - colour[2];
-          const uint32_t key = static_cast<uint32_t>(dr * dr + dg * dg + db * db) << 4 | i;  // ties: the first
-          best = key < best ? key : best;
-        }
-        if (far < 16 && n != 0 && n <= 16) return list[best & 15];
+        const int32_t nearest = nearest_listed(info, red, green, blue);
+        if (nearest >= 0) return nearest;
       }
     }
     return find_missed(red, green, blue);
@@ -85,6 +75,23 @@ class GrColourMatcher {
     return (red >> 3) << 10 | (green >> 3) << 5 | (blue >> 3);
   }
   [[gnu::noinline]] int32_t find_missed(uint32_t red, uint32_t green, uint32_t blue);
+  // The first of the nearest among a listed top cell's candidates, by plain squares, every one
+  // measured and kept without a branch; -1 when the list is empty, too long or names a colour past
+  // the 16, and the caller asks further.
+  VM_INLINE int32_t nearest_listed(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const {
+    const uint8_t* list = cache_ + (info & 0xFFFF);
+    const uint32_t n = (info >> 16) & 0xFF;
+    uint32_t best = 0xFFFFFFFFu, far = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      far |= list[i];
+      const int32_t* colour = colours_[list[i] & 15];
+      const int32_t dr = static_cast<int32_t>(red) - colour[0], dg = static_cast<int32_t>(green) - colour[1],
+                    db = static_cast<int32_t>(blue) - colour[2];
+      const uint32_t key = static_cast<uint32_t>(dr * dr + dg * dg + db * db) << 4 | i;  // ties: the first
+      best = key < best ? key : best;
+    }
+    return far < 16 && n != 0 && n <= 16 ? list[best & 15] : -1;
+  }
   uint8_t fine_answer(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
   void set_fine_cubes(uint32_t top, uint8_t entry);
   // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'

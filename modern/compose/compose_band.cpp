@@ -507,7 +507,18 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       auto pixel_record = [&]() -> ComposePixel* {
         if (!px_made) {
           px_made = true;
-          px = layer_pixel(x);
+          px = ComposePixel{};
+          px.game_x = run.game_x;
+          px.game_y = run.game_y;
+          px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
+          px.fraction_y = fy;
+          px.scale_x = c->scale_x;
+          px.scale_y = c->scale_y;
+          px.dest_x = x;
+          px.dest_y = y;
+          px.game_colour = run.colour;
+          px.palette_index1 = run.index + 1;
+          px.tint = run.tint;
         }
         return &px;
       };

@@ -18,14 +18,6 @@
 
 namespace {
 
-// Where a square's layers lie in the screen buffer: column x + dx, row y + dy.
-constexpr uint16_t kLayerBodyRow = 50;
-constexpr uint16_t kLayerImprovementsLowRow = 100;
-constexpr uint16_t kLayerImprovementsHighRow = 150;
-constexpr uint16_t kLayerKnownColumn = 80;
-constexpr uint16_t kLayerUnitsColumn = 160;
-
-constexpr uint8_t kUnitsOccupied = 0x08;  // units byte: units stand here; bits 0-2 their nation
 constexpr uint16_t kTerrainOcean = kGgTerrainOcean;
 constexpr uint16_t kImprovementCity = 0x01;
 constexpr uint16_t kImprovementRoad = 0x08;
@@ -164,7 +156,7 @@ bool pattern_row(uint16_t y) {
 uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
   const uint16_t low = pixel(from, column, row(y, kLayerImprovementsLowRow));
   const uint16_t high = pixel(from, column, row(y, kLayerImprovementsHighRow));
-  return static_cast<uint16_t>(low + 16u * high);
+  return improvements_of_nibbles(low, high);
 }
 
 // The same on the host: the query's frame and each layer's call stored as an image, call by call.
@@ -174,7 +166,7 @@ VM_INLINE bool improvements_on_host(const FunctionRecord* record, uint32_t ret, 
   if (!pixel_on_host(record, ret, column, row(y, kLayerImprovementsLowRow), &low) ||
       !pixel_on_host(record, ret, column, row(y, kLayerImprovementsHighRow), &high))
     return false;
-  *result = rt_set_ax(static_cast<uint16_t>(low + 16u * high));
+  *result = rt_set_ax(improvements_of_nibbles(low, high));
   return true;
 }
 
@@ -222,10 +214,6 @@ uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 namespace {
-// The units layer's byte read two ways, by the calls and on the host: one rule for each query.
-uint16_t owner_in_units_byte(uint32_t b) { return static_cast<uint16_t>(b & 7u); }
-uint16_t unit_nation_in_units_byte(uint32_t b) { return (b & kUnitsOccupied) ? static_cast<uint16_t>(b & 7u) : kNone; }
-
 [[gnu::noinline]] uint32_t tile_owner_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(GetTileOwner), ret, [&](uint16_t) {
     return rt_set_ax(owner_in_units_byte(units_byte(VM_FROM(GetTileOwner), x, y)));

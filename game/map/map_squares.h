@@ -5,6 +5,21 @@
 #pragma once
 #include <cstdint>
 
+// Where a square's layers lie in the screen buffer (column x + dx, row y + dy), and what the units
+// byte holds: the queries and the searches that answer them on the host read them from here.
+constexpr uint16_t kLayerBodyRow = 50;
+constexpr uint16_t kLayerImprovementsLowRow = 100;
+constexpr uint16_t kLayerImprovementsHighRow = 150;
+constexpr uint16_t kLayerKnownColumn = 80;
+constexpr uint16_t kLayerUnitsColumn = 160;
+constexpr uint8_t kUnitsOccupied = 0x08;  // units byte: units stand here; bits 0-2 their nation
+inline uint16_t owner_in_units_byte(uint32_t b) { return static_cast<uint16_t>(b & 7u); }
+inline uint16_t unit_nation_in_units_byte(uint32_t b) {
+  return (b & kUnitsOccupied) ? static_cast<uint16_t>(b & 7u) : uint16_t{0xFFFF};
+}
+// A square's improvements from its two nibbles' rows.
+inline uint16_t improvements_of_nibbles(uint16_t low, uint16_t high) { return static_cast<uint16_t>(low + 16u * high); }
+
 uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t GetTileOwner(uint32_t ret, uint16_t x, uint16_t y);

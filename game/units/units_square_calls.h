@@ -56,26 +56,26 @@ class UnitsSquareCalls {
   }
   uint16_t improvements(uint16_t x, uint16_t y) {
     if (!ready()) return call(kImprovements, x, y);
-    const uint16_t low = pixel(x, static_cast<uint16_t>(y + kImprovementsLowRow));
-    const uint16_t high = pixel(x, static_cast<uint16_t>(y + kImprovementsHighRow));
-    return note(kImprovements, x, y, static_cast<uint16_t>(low + 16u * high));
+    const uint16_t low = pixel(x, static_cast<uint16_t>(y + kLayerImprovementsLowRow));
+    const uint16_t high = pixel(x, static_cast<uint16_t>(y + kLayerImprovementsHighRow));
+    return note(kImprovements, x, y, improvements_of_nibbles(low, high));
   }
   uint16_t body(uint16_t x, uint16_t y) {
     if (!ready()) return call(kBody, x, y);
-    return note(kBody, x, y, pixel(x, static_cast<uint16_t>(y + kBodyRow)));
+    return note(kBody, x, y, pixel(x, static_cast<uint16_t>(y + kLayerBodyRow)));
   }
   uint16_t owner(uint16_t x, uint16_t y) {
     if (!ready()) return call(kOwner, x, y);
-    return note(kOwner, x, y, units_byte(x, y) & 7u);
+    return note(kOwner, x, y, owner_in_units_byte(units_byte(x, y)));
   }
   uint16_t unit_nation(uint16_t x, uint16_t y) {
     if (!ready()) return call(kUnitNation, x, y);
-    return note(kUnitNation, x, y, nation_in(units_byte(x, y)));
+    return note(kUnitNation, x, y, unit_nation_in_units_byte(units_byte(x, y)));
   }
   // FindUnitAtTile: the lowest slot of the square's nation standing there, the nation noted as found.
   uint16_t unit_at(uint16_t x, uint16_t y) {
     if (!ready()) return call(kUnitAt, x, y);
-    const uint16_t nation = nation_in(units_byte(x, y));
+    const uint16_t nation = unit_nation_in_units_byte(units_byte(x, y));
     if (nation == kNone) return note(kUnitAt, x, y, kNone);
     const uint8_t* rows = nation_rows(nation);
     // A record's square is its two bytes at once; a square past a byte's range is no record's.
@@ -128,8 +128,6 @@ class UnitsSquareCalls {
   };
   static constexpr uint16_t kNone = 0xFFFF;
   static constexpr uint16_t kBufferWidth = 320, kBufferHeight = 200;
-  static constexpr uint16_t kUnitsColumn = 160, kBodyRow = 50, kImprovementsLowRow = 100, kImprovementsHighRow = 150;
-  static constexpr uint8_t kOccupied = 0x08;
   // FindUnitAtTile's frame and the two below it (GetTileUnitQor, GetScreenBufferPixel) with their
   // arguments: the deepest of the queries.
   static constexpr uint32_t kLevels = 3, kStackBytes = 64;
@@ -162,8 +160,7 @@ class UnitsSquareCalls {
   uint16_t pixel(uint16_t x, uint16_t y) const {
     return x < kBufferWidth && y < kBufferHeight ? buffer_[uint32_t{y} * kBufferWidth + x] : uint16_t{0};
   }
-  uint16_t units_byte(uint16_t x, uint16_t y) const { return pixel(static_cast<uint16_t>(x + kUnitsColumn), y); }
-  static uint16_t nation_in(uint16_t b) { return (b & kOccupied) ? static_cast<uint16_t>(b & 7u) : kNone; }
+  uint16_t units_byte(uint16_t x, uint16_t y) const { return pixel(static_cast<uint16_t>(x + kLayerUnitsColumn), y); }
 
   uint16_t note(Callee c, uint16_t a, uint16_t b, uint16_t ax) {
     pending_[c] = Pending{++count_, a, b};

@@ -286,6 +286,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
       host_rect_union(&rec.halo_rect, Rect{d.x0, u.y0, d.x1, u.y1});
     }
     rec.changes += 1;
+    // A row taken as only recoloured can still have moved a picture's tags or changed the colours a
+    // placement's recolour is measured from.
+    if (!host_rect_empty(&recoloured)) compose_covers_mark_rows(recoloured.y0, recoloured.y1);
     if (range_count == 0 || ranges_overflowed) {
       compose_covers_mark_rows(u.y0, u.y1);
     } else {

@@ -348,3 +348,47 @@ TEST_F(ComposeCovers, ChangePassListsWhatLiesBeneathACoverAndAPackWithoutCoversK
   for (int32_t i = 0; i < compose_self().places.count; ++i) EXPECT_EQ(compose_self().places.items[i].under_count, 0);
   pack.install();
 }
+
+// A frame whose rows change only in picture tags is taken as recoloured, row by row until a row that is not;
+// the covers scan must still repeat the bands of those rows.
+TEST_F(ComposeCovers, RowsThatOnlyMovePictureTagsRepeatTheirBands) {
+  struct TagsOnlyCase {
+    const char* name;
+    bool fill_below;  // a later row of the frame changes a fill, which ends taking rows as recoloured
+  };
+  const TagsOnlyCase cases[] = {{"the whole frame recoloured", false}, {"a fill changed below", true}};
+  for (const TagsOnlyCase& c : cases) {
+    for (const int32_t size : kPoolSizesUnderTest) {
+      parallel_set_cap(size);
+      SCOPED_TRACE(testing::Message() << c.name << ", pool " << worker_count());
+      PackFake own;
+      restart_on(own);
+      ComposeScene scene(640, 480);
+      compose_place_scene(own, scene);
+      scene.frame();
+      build();
+      compose_requests_taken();
+      // The part of picture A in the block at (160, 192) moves two pixels right and down over what plane 0 held
+      // there; its pixels keep their entries.
+      const int32_t w = scene.width();
+      for (int32_t y = 202; y < 228; ++y)
+        for (int32_t x = 200; x < 234; ++x) scene.tags()[y * w + x] = 0;
+      for (int32_t y = 204; y < 228; ++y)
+        for (int32_t x = 202; x < 234; ++x)
+          scene.tags()[y * w + x] = scene_picture_tag(kPlaceSceneSlotA, x - 202, y - 204);
+      Rect damage{160, 192, 240, 256};
+      if (c.fill_below) {
+        scene.fill(Rect{170, 420, 200, 424}, kPlaceSceneFill + 1);  // over picture A of the block at (160, 384)
+        damage.y1 = 448;
+      }
+      scene.frame(&damage);
+      ASSERT_EQ(compose_self().layout_dirty, 2);
+      compose_covers_build(on_->state());
+      const CoversScan incremental = covers_taken();
+      compose_covers_invalidate();
+      build();
+      EXPECT_EQ(covers_taken(), incremental);
+      restart_on(pack);
+    }
+  }
+}

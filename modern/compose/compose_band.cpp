@@ -21,6 +21,7 @@
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_steady.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/layers/layers.h"
@@ -163,6 +164,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   // Prepared pictures are taken a span at a time where nothing but the picture makes the pixel.
   const bool spans = !reuse_row && rec.labels_active == 0 && c->layers_on == 0 && pack != nullptr &&
                      rec.city_count <= 0 && rec.phase_x > 0;
+  const bool steady = rec.steady_on != 0;
   ComposePreparedLast prepared_last;
   // The runs of a source row, kept for the band's next destination row of the same source row:
   // what they found depends on the source pixel alone.
@@ -195,6 +197,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       continue;
     }
     uint32_t* row = c->dest + int64_t{y} * c->dest_w;
+    if (steady && compose_steady_take(c, band, y, sy, row)) continue;
+    const ComposeSteadyCounts counted = compose_steady_counts(band);
     int32_t first = -1, last = -1;
     Run run;
     thread_local BandLabelPixel labelled[kLabelRowPixels];
@@ -731,6 +735,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (first < 0 || l.x < first) first = l.x;
       if (l.x > last) last = l.x;
     }
+    if (steady) compose_steady_note(c, band, y, sy, counted, labelled_count);
     if (first >= 0) host_rect_extend(&band->changed, first, y, last + 1, y + 1);
   }
 }

@@ -19,6 +19,7 @@
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_steady.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_tiles.h"
 #include "modern/compose/compose_track.h"
@@ -317,6 +318,7 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   c.scaler = direct ? rec.scale_scaler : nullptr;
   rec.scale_taken = rec.scale_view != nullptr ? 1 : 0;
 
+  compose_steady_begin(&c);
   compose_layer_pass_begin();
   const int64_t area = int64_t{clipped.x1 - clipped.x0} * (clipped.y1 - clipped.y0);
   const bool fine = rec.async_allowed != 0 || rec.banded_isolated != 0;

@@ -13,6 +13,7 @@
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_steady.h"
 #include "modern/layers/layers.h"
 #include "present/diag/present_trace.h"
 #include "present/pres_surface.h"
@@ -48,6 +49,7 @@ void clear_output(Rect o, int32_t out_w, int32_t out_h, bool reach_only) {
   ComposeRecord& rec = compose_self();
   if (rec.reuse_word == nullptr) return;
   const bool slots = slots_taken(out_w, out_h);
+  compose_steady_forget_rows(o.y0, o.y1);
   for (int32_t y = o.y0; y < o.y1; ++y) {
     const int64_t row = static_cast<int64_t>(y) * out_w;
     for (int32_t x = o.x0; x < o.x1; ++x) {
@@ -145,6 +147,7 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
       Rect cell{};
       compose_map_rect_out(view, Rect{cx * 16, cy * 8, cx * 16 + 16, cy * 8 + 8}, 0, sw, sh, 1, out_w, out_h, &cell);
       cell = layers_rect_and(cell, far_out);
+      compose_steady_forget_rows(cell.y0, cell.y1);
       for (int32_t y = cell.y0; y < cell.y1; ++y) {
         const int32_t row_d = span_distance(compose_view_source_y(view, y), e.y0, e.y1);
         const int64_t row = static_cast<int64_t>(y) * out_w;

@@ -28,6 +28,7 @@
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_steady.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_text.h"
@@ -83,6 +84,7 @@ struct ComposeRecord : ComposeAnimPart,
                        ComposePreparedOwn,
                        ComposeSampleOwn,
                        ComposeSamplesOwn,
+                       ComposeSteadyOwn,
                        ComposeTerrainOwn,
                        ComposeTilesOwn,
                        ComposeZoomArtOwn,

@@ -24,6 +24,7 @@
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_steady.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_tiles.h"
@@ -112,6 +113,7 @@ void compose_close() {
   compose_merge_free();
   compose_mirror_release();
   compose_reuse_release();
+  compose_steady_free();
   compose_palette_work_free();
   compose_place_free();
   compose_shift_scratch_free();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_steady.h"
+#include "modern/compose/compose_track.h"
 #include "modern/modern_routines.h"
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
@@ -690,4 +694,144 @@ TEST_F(ComposeEntry, PassesThatReadWhatBandsWriteCollectFirst) {
   start();
   scene.frame();
   EXPECT_EQ(compose_self().async_in_flight, 0) << "the mirror check";
+}
+
+// Rows found steady (every pixel taken from its record) are taken whole at their next compose. After
+// any one change a run of composes must leave, compose by compose, what the pixel walk leaves (every
+// row dropped before each compose): the frame, the changed rectangle, the counts, the records and the
+// grid; over the plain picture, as the controller composes, also what a compose from scratch leaves.
+TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange) {
+  struct Run {
+    ComposeScene* scene;
+    std::unique_ptr<ComposeSceneTarget> t;
+    std::vector<uint32_t> plain;
+    ViewMapping view;
+    int32_t fw, fh;
+    Rect clip;
+    std::vector<std::pair<size_t, uint32_t>> pokes;  // drawn over the destination before the next compose
+    // The game's new frame handed to the mirror, and the surface and plain picture made from it.
+    void redrawn(const Rect* damage) {
+      scene->frame(damage);
+      ComposeSceneTarget again(*scene, view, fw, fh);
+      t->surface_pixels = again.surface_pixels;
+      t->surface.pixels = t->surface_pixels.data();
+      plain = again.frame;
+    }
+    void resized(const ViewMapping& v, int32_t w, int32_t h) {
+      view = v;
+      fw = w;
+      fh = h;
+      clip = Rect{0, 0, w, h};
+      t = std::make_unique<ComposeSceneTarget>(*scene, view, fw, fh);
+      plain = t->frame;
+    }
+  };
+  struct Change {
+    const char* name;
+    std::function<void(Run&)> apply;
+    bool as_from_scratch = true;  // the records' own changes leave what no compose from scratch gives
+  };
+  const Change changes[] = {
+      {"nothing", [](Run&) {}},
+      {"a palette entry of the picture", [](Run& r) {
+         r.scene->set_colour(22, 1, 2, 3);
+         const Rect none{0, 0, 0, 0};
+         r.redrawn(&none);
+       }},
+      {"a palette entry of the fill", [](Run& r) {
+         r.scene->set_colour(9, 200, 100, 50);
+         const Rect none{0, 0, 0, 0};
+         r.redrawn(&none);
+       }},
+      {"the game redrew part of the picture", [](Run& r) {
+         r.scene->fill(Rect{8, 8, 16, 16}, 9);
+         const Rect damage{8, 8, 16, 16};
+         r.redrawn(&damage);
+       }},
+      {"the picture moved by a pixel", [](Run& r) {
+         r.scene->fill(Rect{4, 4, 36, 28}, 0);
+         r.scene->picture(kEntrySlot, Rect{5, 4, 37, 28}, 20);
+         const Rect damage{4, 4, 37, 28};
+         r.redrawn(&damage);
+       }},
+      {"the game's surface drawn over since the mirror's copy", [](Run& r) {
+         r.t->surface_pixels[size_t(10) * 64 + 12] ^= 0x00FFFFFFu;
+       }},
+      {"the destination drawn over", [](Run& r) {
+         r.pokes = {{size_t(20) * r.fw + 20, 0x00ABCDEFu}, {size_t(60) * r.fw + 100, 0x00010203u}};
+       }},
+      {"a full compose asked for", [](Run&) { compose_request_full("test"); }},
+      {"the pack's text changed", [this](Run&) { ++pack.text_generation; }},
+      {"the pack reset", [](Run&) { compose_reset(); }},
+      {"the animation clock", [](Run&) { compose_set_clock(5000000); }},
+      {"the records' planes moved", [](Run& r) {
+         const uint32_t zero = 0;
+         compose_region_shift(compose_self().reuse_word, 4, r.fw, 0, 0, r.fw, r.fh, 0, 2, 0, &zero);
+       },
+       false},
+      {"records cleared by a forget region", [](Run&) {
+         compose_region_add(&compose_self().regions, Rect{40, 30, 44, 34}, 8);
+         compose_self().regions_pending = 1;
+       }},
+      {"a part of the frame", [](Run& r) { r.clip = Rect{10, 12, 100, 70}; }},
+      {"the frame size", [](Run& r) { r.resized(entry_view(64, 48, 150, 113, 5, 3, 160, 120), 160, 120); }},
+      {"the threads", [](Run&) { parallel_set_cap(2); }},
+  };
+  for (const Change& change : changes) {
+    for (bool over_plain : {true, false}) {
+      std::vector<EntryResult> walked, taken;
+      for (bool walk : {true, false}) {
+        restart();
+        ComposeScene scene(64, 48);
+        build_scene(scene);
+        parallel_set_cap(0);
+        // Bands from 4,096 pixels: the rows are composed on the pool.
+        compose_self().banded_isolated = 1;
+        Run r{&scene, nullptr, {}, compose_test_view(64, 48, 128, 96), 128, 96, Rect{0, 0, 128, 96}, {}};
+        r.resized(r.view, 128, 96);
+        std::vector<EntryResult>& out = walk ? walked : taken;
+        auto compose_once = [&] {
+          if (walk) compose_steady_drop();
+          if (over_plain) r.t->frame = r.plain;
+          for (const auto& [at, colour] : r.pokes) r.t->frame[at] = colour;
+          r.pokes.clear();
+          Rect clip = r.clip;
+          compose_frame_entry(&r.t->surface, r.t->frame.data(), r.fw, r.fh, &r.view, &clip);
+          EntryResult e;
+          e.frame = r.t->frame;
+          e.frame.insert(e.frame.end(), {uint32_t(clip.x0), uint32_t(clip.y0), uint32_t(clip.x1), uint32_t(clip.y1)});
+          const size_t n = size_t(r.fw) * r.fh;
+          e.words.assign(compose_self().reuse_word, compose_self().reuse_word + n);
+          e.colours.assign(compose_self().reuse_colour, compose_self().reuse_colour + n);
+          e.grid.assign(compose_self().grid,
+                        compose_self().grid + size_t(compose_self().grid_width) * compose_self().grid_height);
+          e.stats.assign(compose_self().stats_record.counters, compose_self().stats_record.counters + 4);
+          out.push_back(std::move(e));
+        };
+        for (int32_t k = 0; k < 3; ++k) compose_once();
+        if (!walk) {
+          int32_t steady = 0;
+          for (const ComposeSteadyRow& row : compose_self().steady_rows)
+            steady += row.serial == compose_self().steady_serial ? 1 : 0;
+          // Over the composed frame the rows of the added fill are composed afresh every time.
+          EXPECT_GE(steady, over_plain ? 96 - 2 : 48) << change.name;
+        }
+        change.apply(r);
+        for (int32_t k = 0; k < 3; ++k) compose_once();
+        if (over_plain && !walk && change.as_from_scratch) {
+          compose_request_full("test");
+          r.t->frame = r.plain;
+          Rect clip = r.clip;
+          compose_frame_entry(&r.t->surface, r.t->frame.data(), r.fw, r.fh, &r.view, &clip);
+          EXPECT_EQ(std::vector<uint32_t>(out.back().frame.begin(), out.back().frame.end() - 4), r.t->frame)
+              << change.name << ": from scratch";
+        }
+        compose_self().banded_isolated = 0;
+      }
+      ASSERT_EQ(walked.size(), taken.size());
+      for (size_t k = 0; k < walked.size(); ++k)
+        EXPECT_TRUE(walked[k] == taken[k]) << change.name << (over_plain ? ", over the plain picture" : "")
+                                           << ", compose " << k;
+    }
+  }
 }

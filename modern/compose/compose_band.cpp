@@ -735,7 +735,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (first < 0 || l.x < first) first = l.x;
       if (l.x > last) last = l.x;
     }
-    if (steady) compose_steady_note(c, band, y, sy, counted, labelled_count);
+    if (steady) compose_steady_note(c, band, y, sy, counted);
     if (first >= 0) host_rect_extend(&band->changed, first, y, last + 1, y + 1);
   }
 }

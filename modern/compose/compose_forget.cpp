@@ -147,10 +147,10 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
       Rect cell{};
       compose_map_rect_out(view, Rect{cx * 16, cy * 8, cx * 16 + 16, cy * 8 + 8}, 0, sw, sh, 1, out_w, out_h, &cell);
       cell = layers_rect_and(cell, far_out);
-      compose_steady_forget_rows(cell.y0, cell.y1);
       for (int32_t y = cell.y0; y < cell.y1; ++y) {
         const int32_t row_d = span_distance(compose_view_source_y(view, y), e.y0, e.y1);
         const int64_t row = static_cast<int64_t>(y) * out_w;
+        bool cleared = false;
         for (int32_t x = cell.x0; x < cell.x1; ++x) {
           const int64_t p = row + x;
           const int32_t reach = rec.reuse_reach[p];
@@ -159,8 +159,10 @@ void compose_region_forget(int32_t out_w, int32_t out_h, const ViewMapping* view
           if (reach + 1 >= d) {
             rec.reuse_word[p] = 0;
             if (slots) rec.sample_slots[p] = 0;
+            cleared = true;
           }
         }
+        if (cleared) compose_steady_forget_rows(y, y + 1);
       }
     }
   }

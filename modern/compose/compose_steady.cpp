@@ -3,7 +3,6 @@
 #include "modern/compose/compose_steady.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "host/host_rect.h"
@@ -62,14 +61,12 @@ void compose_steady_begin(const ComposeContext* c) {
   // An isolated compose draws into another frame and neither reads nor writes the records.
   if (rec.isolated != 0) return;
   rec.steady_composes += 1;
-  // A full compose or a palette change taken by this compose's frame begin moved the ticks every
-  // record is tested against.
-  const bool same = rec.full_tick == rec.steady_full_tick && rec.palette_tick == rec.steady_palette_tick &&
-                    rec.full_tick != rec.tick && rec.palette_tick != rec.tick && c->dest_w == rec.steady_dest_w &&
-                    c->dest_h == rec.steady_dest_h && std::memcmp(&c->view, &rec.steady_view, sizeof c->view) == 0;
+  // The ticks every record is tested against move only in a frame begin that takes a full compose
+  // or a palette change, and both set the palette tick to that compose's own (after a restart of the
+  // tick the full compose's tick may be the one it replaced: the values are not compared).
+  const bool same = rec.palette_tick != rec.tick && c->dest_w == rec.steady_dest_w && c->dest_h == rec.steady_dest_h &&
+                    std::memcmp(&c->view, &rec.steady_view, sizeof c->view) == 0;
   if (!same) compose_steady_drop();
-  rec.steady_full_tick = rec.full_tick;
-  rec.steady_palette_tick = rec.palette_tick;
   rec.steady_dest_w = c->dest_w;
   rec.steady_dest_h = c->dest_h;
   rec.steady_view = c->view;
@@ -134,7 +131,7 @@ bool compose_steady_take(const ComposeContext* c, ComposeBand* band, int32_t y, 
 }
 
 void compose_steady_note(const ComposeContext* c, const ComposeBand* band, int32_t y, int32_t sy,
-                         ComposeSteadyCounts before, int32_t labelled) {
+                         ComposeSteadyCounts before) {
   ComposeRecord& rec = compose_self();
   ComposeSteadyRow& m = rec.steady_rows[static_cast<size_t>(y)];
   m.serial = 0;
@@ -143,24 +140,17 @@ void compose_steady_note(const ComposeContext* c, const ComposeBand* band, int32
                  nothing_drawn = band->nothing_drawn - before.nothing_drawn;
   // Each pixel composed afresh counts once as composed, without an asset or with nothing drawn; a
   // reused one also counts as reused.
-  if (labelled != 0 || composed + no_asset + nothing_drawn != reused) return;
+  if (composed + no_asset + nothing_drawn != reused) return;
   if (steady_game_row(c, sy) == nullptr) return;
   const int64_t at = int64_t{y} * c->dest_w;
-  // A pixel with a record in the sample cache was taken through the sample's colour, which the
-  // replay changes.
-  // Another band may make the planes meanwhile; they start empty and are published last.
-  const uint64_t* const slots = std::atomic_ref<uint64_t*>(rec.sample_slots).load(std::memory_order_acquire);
-  if (slots != nullptr && rec.sample_width == c->dest_w && rec.sample_height == c->dest_h) {
-    for (int32_t x = c->left; x < c->right; ++x) {
-      if ((slots[at + x] & 0xFFFF) != 0) return;
-    }
-  }
   ComposeSteadySpan spans[kSteadySpans];
   int32_t n = 0;
   const uint32_t* words = rec.reuse_word + at;
   for (int32_t x = c->left; x < c->right; ++x) {
     const int32_t sx = rec.col_source[x];
     if (sx < 0 || sx >= c->source->width) continue;
+    // A pixel taken through the sample cache's colour, which the replay changes, has no class; the
+    // band composer cleared the sample records of every other pixel it took.
     const uint32_t w = words[x];
     if ((w & 3u) == 0) return;
     const uint8_t kind = static_cast<uint8_t>(((w & 3u) == 3 ? kSteadyCopy : 0) | ((w & kReuseBase) != 0 ? kSteadyTest : 0));

@@ -47,7 +47,6 @@ struct ComposeSteadyOwn {
   uint64_t steady_serial = 1;
   uint64_t steady_composes = 0;  // the compose the thread's game-colour row was made for
   int32_t steady_on = 0;         // this compose's bands take and find steady rows
-  int32_t steady_full_tick = -1, steady_palette_tick = -1;
   int32_t steady_dest_w = 0, steady_dest_h = 0;
   ViewMapping steady_view{};
 };
@@ -62,7 +61,7 @@ ComposeSteadyCounts compose_steady_counts(const ComposeBand* band);
 // After the band composer did row y in full: notes it steady when every pixel was taken from its
 // record, else forgets it.
 void compose_steady_note(const ComposeContext* c, const ComposeBand* band, int32_t y, int32_t sy,
-                         ComposeSteadyCounts before, int32_t labelled);
+                         ComposeSteadyCounts before);
 // Destination rows y0 to y1 - 1 whose records were cleared.
 void compose_steady_forget_rows(int32_t y0, int32_t y1);
 // Every row, when records were moved or changed wholesale.

@@ -145,7 +145,6 @@ void compose_layer_frames_forget(int32_t out_w, int32_t out_h, const ViewMapping
     Rect o{};
     compose_view_rect_out(out_w, out_h, view, surface, &r, &o);
     if (rec.reuse_word != nullptr) {
-      compose_steady_forget_rows(o.y0, o.y1);
       for (int32_t y = o.y0; y < o.y1; ++y) {
         for (int32_t x = o.x0; x < o.x1; ++x) {
           const int64_t i = static_cast<int64_t>(y) * out_w + x;
@@ -222,8 +221,6 @@ int32_t compose_square_recolour(const PackAsset* asset, uint32_t key, uint32_t t
 void compose_array_shift(void* array, int32_t size, int64_t stride, int32_t x, int32_t y, int32_t width,
                          int32_t height, int32_t dx, int32_t dy, const void* fill) {
   if (array == nullptr || width <= 0 || height <= 0) return;
-  // The arrays moved are the records' planes and what the records are tested against.
-  compose_steady_drop();
   auto* base = static_cast<uint8_t*>(array);
   const auto* f = static_cast<const uint8_t*>(fill);
   const int32_t s = std::abs(dx);
@@ -249,6 +246,7 @@ void compose_array_shift(void* array, int32_t size, int64_t stride, int32_t x, i
 void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, int32_t y, int32_t width,
                           int32_t height, int32_t dx, int32_t dy, int32_t wrap, const void* fill) {
   ComposeRecord& rec = compose_self();
+  // The arrays moved are the records' planes and what the records are tested against.
   compose_steady_drop();
   const int32_t s = std::abs(dx);
   const int32_t l = wrap > 0 && width < wrap && s < width && wrap - width < s ? s + width - wrap : 0;

@@ -764,6 +764,8 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
       {"the pack's text changed", [this](Run&) { ++pack.text_generation; }},
       {"the pack reset", [](Run&) { compose_reset(); }},
       {"the animation clock", [](Run&) { compose_set_clock(5000000); }},
+      // The tick starts again at the full compose's old tick: every record is spoiled though no tick moved.
+      {"the tick restarts", [](Run&) { compose_self().tick = kReuseTickLimit - 1; }},
       {"the records' planes moved", [](Run& r) {
          const uint32_t zero = 0;
          compose_region_shift(compose_self().reuse_word, 4, r.fw, 0, 0, r.fw, r.fh, 0, 2, 0, &zero);
@@ -771,6 +773,20 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
        false},
       {"records cleared by a forget region", [](Run&) {
          compose_region_add(&compose_self().regions, Rect{40, 30, 44, 34}, 8);
+         compose_self().regions_pending = 1;
+       }},
+      // Over pixels that looked nowhere beyond their own: only the region's nearest pixels are forgotten.
+      {"records cleared by a forget region off the pictures", [](Run&) {
+         compose_region_add(&compose_self().regions, Rect{52, 2, 60, 8}, 8);
+         compose_self().regions_pending = 1;
+       }},
+      // Far reaching records: a margin of 128 reaches them all.
+      {"records cleared far from a forget region", [](Run& r) {
+         // The records of source row 5 looked 60 pixels around them.
+         std::memset(compose_self().reuse_reach + size_t(10) * r.fw, 60, size_t(r.fw));
+         for (int32_t i = 0; i < compose_self().grid_width * compose_self().grid_height; ++i)
+           compose_self().grid[i] |= kGridReach;
+         compose_region_add(&compose_self().regions, Rect{62, 46, 64, 48}, 128);
          compose_self().regions_pending = 1;
        }},
       {"a part of the frame", [](Run& r) { r.clip = Rect{10, 12, 100, 70}; }},

@@ -26,6 +26,7 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_steady.h"
 #include "modern/compose/compose_track.h"
+#include "modern/layers/layers.h"
 #include "modern/modern_routines.h"
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
@@ -792,6 +793,8 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
       {"a part of the frame", [](Run& r) { r.clip = Rect{10, 12, 100, 70}; }},
       {"the frame size", [](Run& r) { r.resized(entry_view(64, 48, 150, 113, 5, 3, 160, 120), 160, 120); }},
       {"the threads", [](Run&) { parallel_set_cap(2); }},
+      // Through layers that show no game window no pixel is composed, and none is taken from its record.
+      {"the window layers on", [](Run&) { layers_state().on = 1; }},
   };
   for (const Change& change : changes) {
     for (bool over_plain : {true, false}) {
@@ -843,6 +846,7 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
               << change.name << ": from scratch";
         }
         compose_self().banded_isolated = 0;
+        layers_state().on = 0;
       }
       ASSERT_EQ(walked.size(), taken.size());
       for (size_t k = 0; k < walked.size(); ++k)

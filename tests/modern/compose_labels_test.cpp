@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_record.h"
+#include "modern/compose/compose_steady.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
 
@@ -195,4 +197,40 @@ TEST_F(ComposeLabels, ARowKeepsAtMost2048LabelPixels) {
   EXPECT_EQ(first, left);
   EXPECT_EQ(count, 2048);
   EXPECT_EQ(last, left + 2047) << "the 2,049th label pixel of the row gets none";
+}
+
+// City labels are drawn over a row's finished colours at every compose: a row under a label is never
+// taken whole from its records, and three composes of an unchanged map over the plain picture leave,
+// compose by compose, what the pixel walk leaves (every steady row dropped before each compose).
+TEST_F(ComposeLabels, RowsUnderALabelAreComposedAgainEveryTime) {
+  ComposeScene scene(320, 64);
+  map_with_city(scene, 300);
+  fill_label(kLabelsSquare);
+  pack.add_glyph(1, 'A', 0xFFFFFFFFu);
+  pack.add_asset(40, pack.add_solid(4, 4, 0xFF000000u), 0, 0, 4, 4);  // a pack with assets runs the covers scan
+  pack.install();
+  scene.set_colour(103, 200, 150, 100);
+  scene.frame();
+  const ViewMapping view = compose_test_view(320, 64, 640, 128);
+  ComposeSceneTarget t(scene, view, 640, 128);
+  const std::vector<uint32_t> plain = t.frame;
+  std::vector<std::vector<uint32_t>> frames[2];
+  for (int32_t walk : {1, 0}) {
+    compose_request_full("test");
+    for (int32_t k = 0; k < 3; ++k) {
+      if (walk != 0) compose_steady_drop();
+      // Over the plain picture, as the controller composes: the label's pixels show the game's colour.
+      t.frame = plain;
+      Rect clip{0, 0, 640, 128};
+      compose_frame_entry(&t.surface, t.frame.data(), 640, 128, &view, &clip);
+      std::vector<uint32_t> r = t.frame;
+      r.insert(r.end(), {uint32_t(clip.x0), uint32_t(clip.y0), uint32_t(clip.x1), uint32_t(clip.y1)});
+      for (int32_t i = 0; i < 4; ++i) r.push_back(uint32_t(compose_self().stats_record.counters[i]));
+      frames[walk].push_back(std::move(r));
+    }
+    compose_self().stats_record = ComposeStats{};
+  }
+  EXPECT_EQ(compose_self().labels_active, 1);
+  EXPECT_GT(std::count(frames[0][2].begin(), frames[0][2].end(), 0xC89664u), 0) << "label pixels";
+  for (int32_t k = 0; k < 3; ++k) EXPECT_TRUE(frames[0][k] == frames[1][k]) << "compose " << k;
 }

@@ -19,6 +19,7 @@
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_steady.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_terrain_scene.h"
 #include "support/compose_trace.h"
@@ -377,4 +378,45 @@ TEST_F(ComposeReplay, ParallelAnimatedTerrainGivesTheSameFrames) {
   }
   restart();
   EXPECT_EQ(composed(view, 1024, 768, 100), replayed) << "the replay is the compose at its clock";
+}
+
+// Over animated terrain with its sample records, an animation job that takes the recorded colours,
+// the replay and the composes after it leave, compose by compose, what the pixel walk leaves (every
+// steady row dropped before each compose): frame, changed rectangle, counts, records and samples.
+TEST_F(ComposeReplay, RowsTakenWholeAroundTheSampleCacheGiveThePixelWalksFrames) {
+  const ReplayCase& c = kReplayCases[0];
+  const size_t n = size_t(c.fw) * c.fh;
+  std::vector<std::vector<uint64_t>> runs[2];
+  for (int32_t walk : {1, 0}) {
+    restart();
+    composed(c.view, c.fw, c.fh, 0);
+    auto step = [&](int64_t clock, int32_t recorded) {
+      if (walk != 0) compose_steady_drop();
+      compose_self().anim_clock = clock;
+      compose_set_reuse_recorded(recorded);
+      Rect clip{0, 0, c.fw, c.fh};
+      compose_frame_entry(&target->surface, target->frame.data(), c.fw, c.fh, &c.view, &clip);
+      compose_set_reuse_recorded(0);
+      std::vector<uint64_t> r(target->frame.begin(), target->frame.end());
+      r.insert(r.end(), {uint64_t(clip.x0), uint64_t(clip.y0), uint64_t(clip.x1), uint64_t(clip.y1)});
+      r.insert(r.end(), compose_self().stats_record.counters, compose_self().stats_record.counters + 4);
+      r.insert(r.end(), compose_self().reuse_word, compose_self().reuse_word + n);
+      r.insert(r.end(), compose_self().sample_slots, compose_self().sample_slots + n);
+      runs[walk].push_back(std::move(r));
+    };
+    step(0, 0);
+    step(0, 0);
+    step(100, 1);
+    Rect out{};
+    compose_replay(target->frame.data(), c.fw, c.fh, 100'000, &out);
+    step(100, 0);
+    step(100, 0);
+    // Rows found steady meanwhile, and the replay then changes the recorded colours again.
+    compose_self().anim_clock = 200;
+    compose_replay(target->frame.data(), c.fw, c.fh, 200'000, &out);
+    step(200, 0);
+    step(200, 0);
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t k = 0; k < runs[0].size(); ++k) EXPECT_TRUE(runs[0][k] == runs[1][k]) << "compose " << k;
 }

@@ -72,12 +72,13 @@ void compose_steady_begin(const ComposeContext* c) {
   rec.steady_view = c->view;
   // A compose that takes the sample cache's colours, works through the window layers or draws city
   // labels over its rows follows other inputs than the records; one that records nothing leaves no
-  // record to take. What any of them does to the rows is not followed: every row is dropped.
+  // record to take. None of them takes a row, and what they do to the rows they compose is not
+  // followed: those rows are dropped (a compose writes records only inside its rectangle).
   const bool on = c->recording != 0 && rec.reuse_word != nullptr && rec.reuse_colour != nullptr &&
                   rec.frame_width == c->dest_w && rec.frame_height == c->dest_h && c->layers_on == 0 &&
                   rec.reuse_recorded == 0 && rec.labels_active == 0 && c->left < c->right;
   if (!on) {
-    compose_steady_drop();
+    compose_steady_forget_rows(c->top, c->bottom);
     return;
   }
   if (rec.steady_rows.size() != static_cast<size_t>(c->dest_h)) {

@@ -710,6 +710,7 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
     int32_t fw, fh;
     Rect clip;
     std::vector<std::pair<size_t, uint32_t>> pokes;  // drawn over the destination before the next compose
+    bool labels_once = false;                         // the next compose draws city labels (none lie there)
     // The game's new frame handed to the mirror, and the surface and plain picture made from it.
     void redrawn(const Rect* damage) {
       scene->frame(damage);
@@ -761,6 +762,11 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
       {"the destination drawn over", [](Run& r) {
          r.pokes = {{size_t(20) * r.fw + 20, 0x00ABCDEFu}, {size_t(60) * r.fw + 100, 0x00010203u}};
        }},
+      // A compose that takes no row recomposes the drawn-over pixels; its records must not stand for the row.
+      {"the destination drawn over, then a compose with city labels", [](Run& r) {
+         r.pokes = {{size_t(60) * r.fw + 100, 0x00010203u}};
+         r.labels_once = true;
+       }},
       {"a full compose asked for", [](Run&) { compose_request_full("test"); }},
       {"the pack's text changed", [this](Run&) { ++pack.text_generation; }},
       {"the pack reset", [](Run&) { compose_reset(); }},
@@ -806,7 +812,7 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
         parallel_set_cap(0);
         // Bands from 4,096 pixels: the rows are composed on the pool.
         compose_self().banded_isolated = 1;
-        Run r{&scene, nullptr, {}, compose_test_view(64, 48, 128, 96), 128, 96, Rect{0, 0, 128, 96}, {}};
+        Run r{&scene, nullptr, {}, compose_test_view(64, 48, 128, 96), 128, 96, Rect{0, 0, 128, 96}, {}, false};
         r.resized(r.view, 128, 96);
         std::vector<EntryResult>& out = walk ? walked : taken;
         auto compose_once = [&] {
@@ -815,7 +821,10 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
           for (const auto& [at, colour] : r.pokes) r.t->frame[at] = colour;
           r.pokes.clear();
           Rect clip = r.clip;
+          if (r.labels_once) compose_self().labels_active = 1;
           compose_frame_entry(&r.t->surface, r.t->frame.data(), r.fw, r.fh, &r.view, &clip);
+          if (r.labels_once) compose_self().labels_active = 0;
+          r.labels_once = false;
           EntryResult e;
           e.frame = r.t->frame;
           e.frame.insert(e.frame.end(), {uint32_t(clip.x0), uint32_t(clip.y0), uint32_t(clip.x1), uint32_t(clip.y1)});

@@ -29,10 +29,38 @@ namespace {
 
 constexpr int32_t kFirstHitCapacity = 4096;
 constexpr int32_t kFirstPreviousCapacity = 64;
+// The farthest a drawing-step probe reads from its pixel, with one to spare.
+constexpr int32_t kCoversProbeReach = 49;
 
-void hit_append(CoversHitList& l, const PlacementHit& h) {
-  compose_grow(l.items, l.count, l.capacity, kFirstHitCapacity);
-  l.items[l.count++] = h;
+// Room for n more hits, their reaches beside them.
+void hit_reserve(CoversHitList& l, int32_t n) {
+  if (l.count + n <= l.capacity) return;
+  int32_t capacity = l.capacity == 0 ? kFirstHitCapacity : l.capacity;
+  while (capacity < l.count + n) capacity *= 2;
+  auto* items = static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(capacity)));
+  auto* reach = static_cast<CoversHitReach*>(host_calloc(sizeof(CoversHitReach) * static_cast<uint64_t>(capacity)));
+  if (l.count > 0) {
+    std::memcpy(items, l.items, sizeof(PlacementHit) * static_cast<size_t>(l.count));
+    std::memcpy(reach, l.reach, sizeof(CoversHitReach) * static_cast<size_t>(l.count));
+  }
+  host_free(l.items);
+  host_free(l.reach);
+  l.items = items;
+  l.reach = reach;
+  l.capacity = capacity;
+}
+
+inline void hit_append(CoversHitList& l, const PlacementHit& h, const CoversHitReach& reach) {
+  if (l.count == l.capacity) hit_reserve(l, 1);
+  l.items[l.count] = h;
+  l.reach[l.count] = reach;
+  l.count += 1;
+}
+
+void hit_list_free(CoversHitList& l) {
+  host_free(l.items);
+  host_free(l.reach);
+  l = CoversHitList{};
 }
 
 // ceil(a / b) for a positive product, else 0.
@@ -176,7 +204,9 @@ const PackAsset* compose_rect_asset_of(const PackState* pack, uint32_t tag, int3
   return nullptr;
 }
 
-int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, PlacementHit* hit) {
+namespace {
+
+int32_t covers_hit_reach(const PackState* pack, int32_t x, int32_t y, PlacementHit* hit, CoversHitReach* reach) {
   ComposeRecord& rec = compose_self();
   const int64_t at = int64_t{y} * rec.mirror_width + x;
   const uint32_t t = rec.mirror_tags[at];
@@ -185,9 +215,9 @@ int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, Placemen
   if (a == nullptr) return 0;
   int32_t mode = 0;
   if (pack_routines.prov_resolve(t, rec.mirror_pixels[at], &mode) == 0) return 0;
-  int32_t screen_x = 1, screen_y = 1;
-  const int32_t units_x = compose_picture_step(t, x, y, a, 1, 0, &screen_x);
-  const int32_t units_y = compose_picture_step(t, x, y, a, 0, 1, &screen_y);
+  int32_t screen_x = 1, screen_y = 1, left = 0, right = 0, up = 0, down = 0;
+  const int32_t units_x = compose_picture_step_reach(t, x, y, a, 1, 0, &screen_x, &left, &right);
+  const int32_t units_y = compose_picture_step_reach(t, x, y, a, 0, 1, &screen_y, &up, &down);
   *hit = PlacementHit{x,
                       y,
                       index,
@@ -198,7 +228,25 @@ int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, Placemen
                       screen_x,
                       screen_y,
                       mode};
+  *reach = CoversHitReach{static_cast<uint8_t>(left), static_cast<uint8_t>(right), static_cast<uint8_t>(up),
+                          static_cast<uint8_t>(down)};
   return 1;
+}
+
+void scan_span(CoversHitList& l, int32_t y, int32_t x0, int32_t x1) {
+  ComposeRecord& rec = compose_self();
+  for (int32_t x = x0; x < x1; ++x) {
+    PlacementHit hit;
+    CoversHitReach reach;
+    if (covers_hit_reach(rec.covers_band_pack, x, y, &hit, &reach) != 0) hit_append(l, hit, reach);
+  }
+}
+
+}  // namespace
+
+int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, PlacementHit* hit) {
+  CoversHitReach reach;
+  return covers_hit_reach(pack, x, y, hit, &reach);
 }
 
 void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
@@ -258,20 +306,114 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
 
 void compose_covers_band(void*, int32_t band) {
   ComposeRecord& rec = compose_self();
-  CoversHitList& l = rec.covers_bands[band];
+  // Filled in a copy: the bands' lists share cache lines, which every append would bounce between threads.
+  CoversHitList l = rec.covers_bands[band];
   l.count = 0;
   const int32_t h = rec.mirror_height;
   const int32_t y1 = band_first_row(h, band + 1, rec.covers_band_count);
-  for (int32_t y = band_first_row(h, band, rec.covers_band_count); y < y1; ++y) {
-    for (int32_t x = 0; x < rec.mirror_width; ++x) {
-      PlacementHit hit;
-      if (compose_covers_hit(rec.covers_band_pack, x, y, &hit) != 0) hit_append(l, hit);
-    }
-  }
+  for (int32_t y = band_first_row(h, band, rec.covers_band_count); y < y1; ++y) scan_span(l, y, 0, rec.mirror_width);
+  rec.covers_bands[band] = l;
 }
 
+namespace {
+
+bool span_meets(const Rect& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  return x0 < r.x1 && r.x0 < x1 && y0 < r.y1 && r.y0 < y1;
+}
+bool span_inside(const Rect& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  return x0 >= r.x0 && y0 >= r.y0 && x1 <= r.x1 && y1 <= r.y1;
+}
+
+// A kept hit is still what its pixel gives when neither its pixel nor a pixel its probes read
+// changed, and, after a scroll shift, they all moved with it or none of them did.
+bool hit_holds(const ComposeCoversRecord& c, const PlacementHit& h, const CoversHitReach& r) {
+  const int32_t rx0 = h.x - r.left, rx1 = h.x + r.right + 1, cy0 = h.y - r.up, cy1 = h.y + r.down + 1;
+  for (int32_t i = 0; i < c.change_count; ++i) {
+    if (span_meets(c.changes[i], rx0, h.y, rx1, h.y + 1) || span_meets(c.changes[i], h.x, cy0, h.x + 1, cy1))
+      return false;
+  }
+  if (c.seam_on == 0) return true;
+  const bool moved = span_inside(c.seam_kept, rx0, h.y, rx1, h.y + 1) && span_inside(c.seam_kept, h.x, cy0, h.x + 1, cy1);
+  const bool apart = !span_meets(c.seam_window, rx0, h.y, rx1, h.y + 1) &&
+                     !span_meets(c.seam_window, h.x, cy0, h.x + 1, cy1);
+  return moved || apart;
+}
+
+// A repeated band from its last list: the changed areas scanned again, every other hit kept while
+// it holds and found again where it does not. The same list as a scan of the whole band.
+void covers_band_again(int32_t band) {
+  ComposeRecord& rec = compose_self();
+  const ComposeCoversRecord& c = rec.covers_record;
+  const CoversHitList old = rec.covers_bands[band];
+  CoversHitList l = rec.covers_spare[band];  // a copy, as the whole band's scan fills one
+  l.count = 0;
+  const int32_t h = rec.mirror_height, w = rec.mirror_width;
+  const int32_t y1 = band_first_row(h, band + 1, rec.covers_band_count);
+  int32_t i = 0;
+  for (int32_t y = band_first_row(h, band, rec.covers_band_count); y < y1; ++y) {
+    // The row's changed spans, in order and joined.
+    int32_t spans[kCoversChangesMax][2];
+    int32_t n = 0;
+    for (int32_t k = 0; k < c.change_count; ++k) {
+      const Rect& g = c.changes[k];
+      if (y < g.y0 || y >= g.y1) continue;
+      const int32_t a = std::max(g.x0, 0), b = std::min(g.x1, w);
+      if (a >= b) continue;
+      int32_t j = n++;
+      while (j > 0 && spans[j - 1][0] > a) {
+        spans[j][0] = spans[j - 1][0];
+        spans[j][1] = spans[j - 1][1];
+        --j;
+      }
+      spans[j][0] = a;
+      spans[j][1] = b;
+    }
+    int32_t m = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      if (m > 0 && spans[k][0] <= spans[m - 1][1]) {
+        spans[m - 1][1] = std::max(spans[m - 1][1], spans[k][1]);
+      } else {
+        spans[m][0] = spans[k][0];
+        spans[m][1] = spans[k][1];
+        ++m;
+      }
+    }
+    while (i < old.count && old.items[i].y < y) ++i;
+    int32_t s = 0;
+    for (; i < old.count && old.items[i].y == y; ++i) {
+      const PlacementHit& hit = old.items[i];
+      while (s < m && spans[s][1] <= hit.x) {
+        scan_span(l, y, spans[s][0], spans[s][1]);
+        ++s;
+      }
+      if (s < m && spans[s][0] <= hit.x) continue;
+      if (hit_holds(c, hit, old.reach[i])) {
+        hit_append(l, hit, old.reach[i]);
+      } else {
+        scan_span(l, y, hit.x, hit.x + 1);
+      }
+    }
+    for (; s < m; ++s) scan_span(l, y, spans[s][0], spans[s][1]);
+  }
+  rec.covers_spare[band] = l;
+}
+
+// A band whose last list may not hold is scanned whole.
+bool band_kept_whole(const ComposeCoversRecord& c, int32_t band) {
+  return c.change_count >= 0 && c.exact[band] != 0 && c.box_shown == 0 && compose_self().city_box.shown == 0;
+}
+
+}  // namespace
+
 void compose_covers_band_item(void* context, int32_t item) {
-  compose_covers_band(context, compose_self().covers_record.listed[item]);
+  ComposeRecord& rec = compose_self();
+  const int32_t band = rec.covers_record.listed[item];
+  if (!band_kept_whole(rec.covers_record, band)) {
+    compose_covers_band(context, band);
+    return;
+  }
+  covers_band_again(band);
+  std::swap(rec.covers_bands[band], rec.covers_spare[band]);
 }
 
 AssetPlacement* compose_covers_previous(int32_t* count) {
@@ -280,7 +422,9 @@ AssetPlacement* compose_covers_previous(int32_t* count) {
   return rec.covers_previous;
 }
 
-void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
+namespace {
+
+void mark_rows_only(int32_t first_row, int32_t end_row) {
   const int32_t y0 = first_row - 1, y1 = end_row + 1;
   if (y0 >= y1) return;
   ComposeCoversRecord& r = compose_self().covers_record;
@@ -307,6 +451,134 @@ void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
   r.ranges[r.range_count][0] = y0;
   r.ranges[r.range_count][1] = y1;
   r.range_count += 1;
+}
+
+// Past the last slot a change joins the last one: a larger area only scans more again.
+void note_change(const Rect& r) {
+  ComposeCoversRecord& c = compose_self().covers_record;
+  if (c.change_count < 0 || host_rect_empty(&r)) return;
+  if (c.change_count == kCoversChangesMax) {
+    host_rect_union(&c.changes[kCoversChangesMax - 1], r);
+    return;
+  }
+  c.changes[c.change_count++] = r;
+}
+
+// A scroll shift's moving of the band lists: the window, what still shows, the move, the first
+// band that holds the window's rows and its first row, and where each of those rows' hits lie in
+// its band's list.
+struct CoversShiftJob {
+  Rect window, kept;
+  int32_t sx, sy;
+  int32_t b0, ya;
+  std::vector<int32_t> row_first, row_end;
+};
+
+void covers_shift_index(void* context, int32_t item) {
+  auto* job = static_cast<CoversShiftJob*>(context);
+  const CoversHitList& l = compose_self().covers_bands[job->b0 + item];
+  for (int32_t i = 0; i < l.count; ++i) {
+    const size_t r = static_cast<size_t>(l.items[i].y - job->ya);
+    if (job->row_end[r] == 0) job->row_first[r] = i;
+    job->row_end[r] = i + 1;
+  }
+}
+
+void covers_shift_band(void* context, int32_t item) {
+  ComposeRecord& rec = compose_self();
+  const auto* job = static_cast<const CoversShiftJob*>(context);
+  const int32_t h = rec.mirror_height, bands = rec.covers_band_count, band = job->b0 + item;
+  const Rect& window = job->window;
+  const Rect& kept = job->kept;
+  // The hits of row y from column x0 to x1, moved by (dx, dy).
+  auto copy_row = [&](CoversHitList& out, int32_t y, int32_t x0, int32_t x1, int32_t dx, int32_t dy) {
+    const size_t r = static_cast<size_t>(y - job->ya);
+    int32_t source = job->b0;
+    while (band_first_row(h, source + 1, bands) <= y) ++source;
+    const CoversHitList& l = rec.covers_bands[source];
+    int32_t i = job->row_first[r], e = job->row_end[r];
+    while (i < e && l.items[i].x < x0) ++i;
+    int32_t j = i;
+    while (j < e && l.items[j].x < x1) ++j;
+    if (j == i) return;
+    hit_reserve(out, j - i);
+    std::memcpy(out.items + out.count, l.items + i, sizeof(PlacementHit) * static_cast<size_t>(j - i));
+    std::memcpy(out.reach + out.count, l.reach + i, sizeof(CoversHitReach) * static_cast<size_t>(j - i));
+    if (dx != 0 || dy != 0) {
+      for (PlacementHit* hit = out.items + out.count; hit != out.items + out.count + (j - i); ++hit) {
+        hit->x += dx;
+        hit->y += dy;
+        hit->origin_x += dx;
+        hit->origin_y += dy;
+      }
+    }
+    out.count += j - i;
+  };
+  constexpr int32_t kAll = 1 << 30;
+  CoversHitList out = rec.covers_spare[band];
+  out.count = 0;
+  hit_reserve(out, rec.covers_bands[band].count);
+  for (int32_t y = band_first_row(h, band, bands); y < band_first_row(h, band + 1, bands); ++y) {
+    if (y < window.y0 || y >= window.y1) {
+      copy_row(out, y, -kAll, kAll, 0, 0);
+      continue;
+    }
+    copy_row(out, y, -kAll, window.x0, 0, 0);
+    if (y >= kept.y0 && y < kept.y1) copy_row(out, y - job->sy, kept.x0 - job->sx, kept.x1 - job->sx, job->sx, job->sy);
+    copy_row(out, y, window.x1, kAll, 0, 0);
+  }
+  rec.covers_spare[band] = out;
+}
+
+}  // namespace
+
+void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
+  mark_rows_only(first_row, end_row);
+  note_change(Rect{0, first_row, compose_self().mirror_width, end_row});
+}
+
+void compose_covers_note_rows(int32_t first_row, int32_t end_row) { mark_rows_only(first_row, end_row); }
+
+void compose_covers_mark_changed(const Rect& changed) { note_change(changed); }
+
+void compose_covers_shift(const Rect& window, const Rect& kept, const Rect exposed[2], int32_t sx, int32_t sy,
+                          int32_t wrap) {
+  ComposeRecord& rec = compose_self();
+  ComposeCoversRecord& c = rec.covers_record;
+  mark_rows_only(window.y0, window.y1);
+  const int32_t bands = rec.covers_band_count, h = rec.mirror_height;
+  bool moves = c.valid != 0 && c.change_count == 0 && c.seam_on == 0 && wrap == 0 && c.box_shown == 0 &&
+               rec.city_box.shown == 0 && bands > 0 && bands == c.bands && c.width == rec.mirror_width &&
+               c.height == h && !host_rect_empty(&window);
+  // The bands that hold the window's rows, whose lists all hold.
+  int32_t b0 = bands, b1 = 0;
+  for (int32_t b = 0; moves && b < bands; ++b) {
+    if (band_first_row(h, b, bands) >= window.y1 || band_first_row(h, b + 1, bands) <= window.y0) continue;
+    b0 = std::min(b0, b);
+    b1 = b + 1;
+    if (c.exact[b] == 0) moves = false;
+  }
+  if (!moves || b0 >= b1) {
+    c.change_count = -1;
+    return;
+  }
+  CoversShiftJob job{window, kept, sx, sy, b0, band_first_row(h, b0, bands), {}, {}};
+  job.row_first.assign(static_cast<size_t>(band_first_row(h, b1, bands) - job.ya), 0);
+  job.row_end.assign(job.row_first.size(), 0);
+  // Each band indexes its rows, then makes its next list from the rows that move into it.
+  if (b1 - b0 > 1 && parallel_busy() == 0) {
+    parallel_for(b1 - b0, covers_shift_index, &job);
+    parallel_for(b1 - b0, covers_shift_band, &job);
+  } else {
+    for (int32_t b = 0; b < b1 - b0; ++b) covers_shift_index(&job, b);
+    for (int32_t b = 0; b < b1 - b0; ++b) covers_shift_band(&job, b);
+  }
+  for (int32_t b = b0; b < b1; ++b) std::swap(rec.covers_bands[b], rec.covers_spare[b]);
+  c.seam_on = 1;
+  c.seam_window = window;
+  c.seam_kept = kept;
+  note_change(exposed[0]);
+  note_change(exposed[1]);
 }
 
 int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row) {
@@ -492,14 +764,33 @@ void compose_covers_build(const PackState* pack) {
           rec.listed[rec.listed_count++] = b;
       rec.incremental_scans += 1;
       if (rec.listed_count == 1) {
-        compose_covers_band(nullptr, rec.listed[0]);
+        compose_covers_band_item(nullptr, 0);
       } else {
         parallel_for(rec.listed_count, compose_covers_band_item, nullptr);
       }
-      if (host_modern_verify() != 0) compose_covers_verify(bands);
+      // A band not repeated keeps its list, which no longer holds where its probes could read a change.
+      for (int32_t b = 0; b < bands; ++b) {
+        const int32_t y0 = band_first_row(h, b, bands) - kCoversProbeReach;
+        const int32_t y1 = band_first_row(h, b + 1, bands) + kCoversProbeReach;
+        // The city box's probes read the box wherever it is.
+        bool near = rec.change_count < 0 || rec.box_shown != 0 || self.city_box.shown != 0 ||
+                    (rec.seam_on != 0 && rec.seam_window.y0 < y1 && y0 < rec.seam_window.y1);
+        for (int32_t k = 0; k < rec.change_count && !near; ++k)
+          near = rec.changes[k].y0 < y1 && y0 < rec.changes[k].y1;
+        if (near) rec.exact[b] = 0;
+      }
+      for (int32_t k = 0; k < rec.listed_count; ++k) rec.exact[rec.listed[k]] = 1;
+      if (host_modern_verify() != 0) {
+        compose_covers_verify(bands);
+        std::memset(rec.exact, 1, sizeof rec.exact);
+      }
     } else {
       parallel_for(bands, compose_covers_band, nullptr);
+      std::memset(rec.exact, 1, sizeof rec.exact);
     }
+    rec.change_count = 0;
+    rec.seam_on = 0;
+    rec.box_shown = self.city_box.shown != 0 ? 1 : 0;
     rec.pack = pack;
     rec.width = w;
     rec.height = h;
@@ -575,10 +866,8 @@ void compose_covers_invalidate() { compose_self().covers_record.valid = 0; }
 
 void compose_covers_free() {
   ComposeRecord& rec = compose_self();
-  for (CoversHitList& l : rec.covers_bands) {
-    host_free(l.items);
-    l = CoversHitList{};
-  }
+  for (CoversHitList& l : rec.covers_bands) hit_list_free(l);
+  for (CoversHitList& l : rec.covers_spare) hit_list_free(l);
   rec.covers_band_count = 0;
   rec.covers_band_pack = nullptr;
   host_free(rec.covers_previous);

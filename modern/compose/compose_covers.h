@@ -27,6 +27,7 @@ static_assert(sizeof(PlacementHit) == 40);
 inline constexpr int32_t kCoversBandsMax = 64;
 inline constexpr int32_t kCoversRangesMax = 8;
 inline constexpr int64_t kCoversBandedPixels = 262144;
+inline constexpr int32_t kCoversChangesMax = 32;
 
 // What the last banded scan saw, so that the next one may repeat only the bands that changed.
 struct ComposeCoversRecord {
@@ -39,6 +40,15 @@ struct ComposeCoversRecord {
   int32_t listed[kCoversBandsMax];       // the bands the last incremental scan repeated
   int32_t listed_count;
   uint32_t incremental_scans;
+  // What changed in the frame since the last banded scan, for a repeated band to keep the hits
+  // whose pixel and probes lie outside it: the changed areas (-1: not known, such a band is scanned
+  // whole), and the map window that a scroll shift moved with the part that still shows (seam_on).
+  int32_t change_count;
+  Rect changes[kCoversChangesMax];
+  int32_t seam_on;
+  Rect seam_window, seam_kept;
+  int32_t box_shown;                  // the city box at the last scan: the probes read it
+  uint8_t exact[kCoversBandsMax];     // the band's list is what a scan of the frame then would find
 };
 
 // The bucket grid: 16 x 16 frame pixels per cell, each a run of placement indices ordered by
@@ -72,7 +82,17 @@ int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, Placemen
 void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous);
 void compose_covers_band(void* context, int32_t band);
 void compose_covers_band_item(void* context, int32_t item);
+// Rows first_row to end_row changed, anywhere along them.
 void compose_covers_mark_rows(int32_t first_row, int32_t end_row);
+// The same rows for the repeat, where the caller tells which of their pixels changed
+// (compose_covers_mark_changed): every changed pixel must be told.
+void compose_covers_note_rows(int32_t first_row, int32_t end_row);
+void compose_covers_mark_changed(const Rect& changed);
+// The scroll shift moved the window's pixels by (sx, sy): marks the window's rows, and moves the
+// hits of the last scan with the pixels where it can (kept: what still shows; exposed: the strips
+// that came into view; wrap: the wrap copy's distance, 0 without one).
+void compose_covers_shift(const Rect& window, const Rect& kept, const Rect exposed[2], int32_t sx, int32_t sy,
+                          int32_t wrap);
 // The covers the last scan kept from the one before (the scroll shift moves them); their count.
 AssetPlacement* compose_covers_previous(int32_t* count);
 int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row);
@@ -93,9 +113,14 @@ void compose_place_squares(const PackState* pack);
 void compose_place_city_squares(const PackState* pack);
 void compose_place_city_box(const PackState* pack);
 
-// A band's list of hits, grown as it fills.
+// How far a hit's drawing-step probes read from its pixel, along the row and along the column.
+struct CoversHitReach {
+  uint8_t left, right, up, down;
+};
+// A band's list of hits with their reaches, grown as it fills.
 struct CoversHitList {
   PlacementHit* items;
+  CoversHitReach* reach;
   int32_t count, capacity;
 };
 
@@ -103,6 +128,7 @@ struct CoversHitList {
 struct ComposeCoversOwn {
   const PackState* covers_band_pack{};  // what the band items read
   CoversHitList covers_bands[kCoversBandsMax]{};
+  CoversHitList covers_spare[kCoversBandsMax]{};  // a band's next list while the last one is read
   int32_t covers_band_count{};
   int32_t covers_pixels_width{};
   int32_t covers_pixels_height{};

@@ -179,9 +179,30 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
     deferred_first = deferred_end = 0;
   };
 
+  // The changed pixels for the covers scan's repeat: per row from its first to its last changed
+  // column, rows in a run joined.
+  Rect changed_areas[kCoversChangesMax];
+  int32_t changed_area_count = 0;
+  auto same_at = [&](int64_t k) {
+    return s[k] == rec.mirror_pixels[k] && at(t0, k) == rec.mirror_tags[k] && at(t1, k) == rec.mirror_tags_aux[k];
+  };
+  auto note_changed_row = [&](int64_t first, int32_t y) {
+    int32_t a = 0, b = n;
+    while (a < n && same_at(first + a)) ++a;
+    while (b > a && same_at(first + b - 1)) --b;
+    const Rect row{d.x0 + a, y, d.x0 + b, y + 1};
+    Rect* last = changed_area_count > 0 ? &changed_areas[changed_area_count - 1] : nullptr;
+    if (last != nullptr && (last->y1 == y || changed_area_count == kCoversChangesMax)) {
+      host_rect_union(last, row);
+    } else {
+      changed_areas[changed_area_count++] = row;
+    }
+  };
+
   for (int32_t y = d.y0; y < d.y1 && n > 0; ++y) {
     const int64_t first = static_cast<int64_t>(y) * w + d.x0;
     if (!row_differs(first)) continue;
+    note_changed_row(first, y);
     if (classify) {
       bool ended = false;
       int32_t first_x = n, last_x = -1;  // the classified pixels of the row, united into P once
@@ -290,10 +311,11 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
     // placement's recolour is measured from.
     if (!host_rect_empty(&recoloured)) compose_covers_mark_rows(recoloured.y0, recoloured.y1);
     if (range_count == 0 || ranges_overflowed) {
-      compose_covers_mark_rows(u.y0, u.y1);
+      compose_covers_note_rows(u.y0, u.y1);
     } else {
-      for (int32_t i = 0; i < range_count; ++i) compose_covers_mark_rows(ranges[i].y0, ranges[i].y1);
+      for (int32_t i = 0; i < range_count; ++i) compose_covers_note_rows(ranges[i].y0, ranges[i].y1);
     }
+    for (int32_t i = 0; i < changed_area_count; ++i) compose_covers_mark_changed(changed_areas[i]);
     rec.layout_dirty = rec.layout_dirty == 1 ? 1 : 2;
 
     int32_t index = -1;

@@ -77,8 +77,11 @@ int32_t compose_neighbour_step(uint32_t tag, int32_t x, int32_t y, int32_t dx, i
   return 1;
 }
 
-int32_t compose_picture_step(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx, int32_t dy,
-                             int32_t* denominator) {
+int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx,
+                                   int32_t dy, int32_t* denominator, int32_t* back, int32_t* ahead) {
+  // The neighbour estimate may look one pixel either way.
+  *back = 1;
+  *ahead = 1;
   const int32_t e = compose_neighbour_step(tag, x, y, dx, dy);
   *denominator = 1;
   if (asset == nullptr || asset->w == 0) return e;
@@ -96,8 +99,10 @@ int32_t compose_picture_step(uint32_t tag, int32_t x, int32_t y, const PackAsset
   int32_t far_distance[2] = {0, 0}, far_c[2] = {c0, c0};
   for (int32_t side = 0; side < 2; ++side) {
     const int32_t dir = side == 0 ? -1 : 1;
+    int32_t* read = side == 0 ? back : ahead;
     int32_t last_c = c0, skipped = 0;
     for (int32_t k = 1; k <= 48; ++k) {
+      if (k > *read) *read = k;
       const uint32_t t = compose_tag_here(x + dir * k * dx, y + dir * k * dy);
       if (compose_tag_kind(t) == 1 && compose_tag_picture(t) == picture) {
         const int32_t px = compose_tag_picture_x(t), py = compose_tag_picture_y(t);
@@ -131,6 +136,12 @@ int32_t compose_picture_step(uint32_t tag, int32_t x, int32_t y, const PackAsset
     }
   }
   return e;
+}
+
+int32_t compose_picture_step(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx, int32_t dy,
+                             int32_t* denominator) {
+  int32_t back = 0, ahead = 0;
+  return compose_picture_step_reach(tag, x, y, asset, dx, dy, denominator, &back, &ahead);
 }
 
 void compose_track_distance(int32_t x, int32_t y, int32_t extra) {

@@ -44,6 +44,10 @@ int32_t compose_neighbour_step(uint32_t tag, int32_t x, int32_t y, int32_t dx, i
 // screen pixel along (dx, dy).
 int32_t compose_picture_step(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx, int32_t dy,
                              int32_t* denominator);
+// The same, with how many pixels it read behind and ahead of (x, y) along the axis: the step is
+// the same while those pixels, the pixel's own tag and the city box stay as they are.
+int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx,
+                                   int32_t dy, int32_t* denominator, int32_t* back, int32_t* ahead);
 void compose_track_distance(int32_t x, int32_t y, int32_t extra);
 int32_t compose_ceil_sub(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 // The terrain-carrying record whose square starts at (x, y), found in plane 0 then plane 1; 0 none.

@@ -120,21 +120,38 @@ void shift_forget_text_runs(const Rect& o, int32_t scale_x, int32_t scale_y, int
   const int32_t ox = rec.view_record[0], oy = rec.view_record[1];
   const bool samples =
       rec.sample_slots != nullptr && rec.sample_width == rec.frame_width && rec.sample_height == rec.frame_height;
+  auto forget = [&](int32_t x, int32_t y, int64_t i) {
+    rec.reuse_word[i] = 0;
+    if (samples) rec.sample_slots[i] &= ~uint64_t{kShiftSamplerField};
+    const int32_t gx = (x - ox) / scale_x, gy = (y - oy) / scale_y;
+    if (x < ox || y < oy || gx >= width || gy >= height) return;
+    const int64_t cell = int64_t{gy / 8} * rec.grid_width + gx / 16;
+    if (rec.grid != nullptr && gx / 16 < rec.grid_width && gy / 8 < rec.grid_height) rec.grid[cell] |= kGridStale;
+  };
   for (int32_t y = o.y0; y < o.y1; ++y) {
+    const int64_t row = int64_t{y} * rec.frame_width;
+    if (rec.ahead_tick == 0) {
+      // Only text-run pixels qualify: their marks are looked at eight at a time.
+      const uint8_t* marks = rec.reuse_text_run + row;
+      int32_t x = o.x0;
+      for (; x + 8 <= o.x1; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, marks + x, 8);
+        if (eight == 0) continue;
+        for (int32_t k = x; k < x + 8; ++k)
+          if (marks[k] != 0 && rec.reuse_word[row + k] != 0) forget(k, y, row + k);
+      }
+      for (; x < o.x1; ++x)
+        if (marks[x] != 0 && rec.reuse_word[row + x] != 0) forget(x, y, row + x);
+      continue;
+    }
     for (int32_t x = o.x0; x < o.x1; ++x) {
-      const int64_t i = int64_t{y} * rec.frame_width + x;
+      const int64_t i = row + x;
       const uint32_t word = rec.reuse_word[i];
       if (word == 0) continue;
-      const bool ahead = rec.ahead_tick != 0 && static_cast<int32_t>(word >> kReuseTickShift) >= rec.ahead_tick;
+      const bool ahead = static_cast<int32_t>(word >> kReuseTickShift) >= rec.ahead_tick;
       if (rec.reuse_text_run[i] == 0 && !ahead) continue;
-      rec.reuse_word[i] = 0;
-      if (samples) rec.sample_slots[i] &= ~uint64_t{kShiftSamplerField};
-      const int32_t gx = (x - ox) / scale_x, gy = (y - oy) / scale_y;
-      if (x < ox || y < oy || gx >= width || gy >= height) continue;
-      const int64_t cell = int64_t{gy / 8} * rec.grid_width + gx / 16;
-      if (rec.grid != nullptr && gx / 16 < rec.grid_width && gy / 8 < rec.grid_height) {
-        rec.grid[cell] |= kGridStale;
-      }
+      forget(x, y, i);
     }
   }
 }
@@ -325,7 +342,7 @@ int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t heigh
   shift_regions(p);
   shift_forget_labels(p, w->window_x, w->window_y, z->origin_x, z->origin_y);
 
-  compose_covers_mark_rows(r.y0, r.y1);
+  compose_covers_shift(r, p.moved, p.exposed, p.sx, p.sy, p.wrap);
   rec.regions_pending = 1;
   rec.text_mask_stale = 1;
   rec.mirror_updates += 1;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_async.h"
 #include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_grid.h"
@@ -20,11 +22,13 @@
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
+#include "host/host_pool.h"
 #include "present/diag/present_trace.h"
 #include "present/pres_view.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_trace.h"
 #include "support/compose_view.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -376,6 +380,137 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
   for (int32_t i = 0; i < compose_self().regions.count; ++i)
     moved_region = moved_region || compose_self().regions.regions[i] == ForgetRegion{68, 30, 78, 40, 5};
   EXPECT_TRUE(moved_region);
+}
+
+// A 640 x 480 screen, banded by the covers scan, whose window shows the world in 16 x 16 tiles, a
+// run of rows drawn from a wide picture at 4/3 picture pixels a screen pixel (whose probes read
+// 48 pixels away) and a unit of a picture of its own.
+class ComposeShiftCovers : public ComposeShift {
+ protected:
+  static constexpr int32_t kWideSlot = 8, kUnitSlot = 9;
+  void SetUp() override {
+    ComposeShift::SetUp();
+    const int32_t wide = pack.add_image(64, 16, shift_art);
+    pack.add_asset(22, wide, 0, 0, 64, 16);
+    pack.set_prov_picture(kWideSlot, 22, 64, 16);
+    const int32_t unit = pack.add_image(12, 12, [](int32_t x, int32_t y) { return 0xFF204080u + uint32_t(x * y); });
+    pack.add_asset(23, unit, 0, 0, 12, 12);
+    pack.set_prov_picture(kUnitSlot, 23, 12, 12);
+    pack.install();
+  }
+  void draw_all(ComposeScene& s) {
+    draw(s);
+    for (int32_t y = r_.y0 + 100; y < r_.y0 + 140; ++y)
+      for (int32_t x = r_.x0; x < r_.x1; ++x) {
+        const int32_t wx = ((zoom.view.origin_x + x - r_.x0) % kComposeWorldWidth + kComposeWorldWidth) %
+                           kComposeWorldWidth;
+        s.put(x, y, uint8_t(60 + wx % 7), scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, y % 16));
+      }
+    if (unit_x_ >= 0)
+      for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x) s.put(unit_x_ + x, unit_y_ + y, uint8_t(80 + x), scene_picture_tag(kUnitSlot, x, y));
+    if (border_ != 0) s.fill(Rect{0, 0, 200, 6}, uint8_t(border_));
+  }
+  // Every band the last scan repeated holds what scanning it whole finds: the hits it kept did not
+  // change under it.
+  void expect_repeated_bands_whole() {
+    ComposeRecord& rec = compose_self();
+    const ComposeCoversRecord& c = rec.covers_record;
+    for (int32_t k = 0; k < c.listed_count; ++k) {
+      const int32_t b = c.listed[k];
+      const std::vector<PlacementHit> kept(rec.covers_bands[b].items, rec.covers_bands[b].items + rec.covers_bands[b].count);
+      compose_covers_band(nullptr, b);
+      const CoversHitList& whole = rec.covers_bands[b];
+      int32_t first = -1;
+      for (int32_t i = 0; i < std::min<int32_t>(whole.count, int32_t(kept.size())) && first < 0; ++i)
+        if (std::memcmp(&whole.items[i], &kept[size_t(i)], sizeof(PlacementHit)) != 0) first = i;
+      EXPECT_EQ(whole.count, int32_t(kept.size())) << "band " << b;
+      EXPECT_EQ(first, -1) << "band " << b << " first differing hit at " << whole.items[first].x << ","
+                           << whole.items[first].y;
+    }
+  }
+  int32_t unit_x_ = -1, unit_y_ = 0, border_ = 0;
+};
+
+struct ShiftCoversCase {
+  const char* name;
+  int32_t dx, dy;            // the view's move at the intake
+  int32_t unit_from, unit_to;  // the unit's x on row 200 before and at the intake (-1 none)
+  int32_t border;            // a palette fill drawn outside the window at the intake (0 none)
+  int32_t scrolls;           // intakes, each moving the view by (dx, dy), before the pass
+  int32_t async;             // a compose still running on the pool when the frame comes
+  int32_t moved;             // the scan's hits moved with the first intake's shift
+};
+
+TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWholeScan) {
+  const ShiftCoversCase cases[] = {
+      {"right 32", 32, 0, -1, -1, 0, 1, 0, 1},
+      {"left 16 and down 8", -16, 8, -1, -1, 0, 1, 0, 1},
+      {"a unit moves as the map scrolls", 32, 0, 300, 333, 0, 1, 0, 1},
+      {"a unit appears during a compose", 32, 0, -1, 40, 0, 1, 1, 1},
+      {"a unit vanishes without a scroll", 0, 0, 590, -1, 0, 1, 0, 0},
+      {"a change outside the window", 32, 0, -1, -1, 17, 1, 0, 1},
+      {"two scrolls before a pass", 32, 0, 300, 300, 0, 2, 0, 1},
+  };
+  const ViewMapping v = compose_test_view(640, 480, 640, 480);
+  for (const ShiftCoversCase& c : cases) {
+    for (const int32_t size : kPoolSizesUnderTest) {
+      SCOPED_TRACE(testing::Message() << c.name << ", pool " << size);
+      restart();
+      parallel_set_cap(size);
+      ComposeScene scene(640, 480);
+      window(Rect{16, 16, 624, 464}, 320, 64);
+      unit_x_ = c.unit_from;
+      unit_y_ = 200;
+      border_ = 0;
+      draw_all(scene);
+      scene.frame();
+      ComposeSceneTarget before(scene, v, 640, 480);
+      compose_all(before, v);
+      scene.frame();
+      std::vector<uint32_t> frame = before.frame;
+      compose_jobs(before, frame, v);
+      if (c.async != 0) {
+        const Rect part{0, 0, 640, 240};
+        Rect out{};
+        compose_frame_async(&before.surface, frame.data(), 640, 480, &v, &part, &out);
+      }
+      for (int32_t k = 1; k <= c.scrolls; ++k) {
+        scroll_to(320 + k * c.dx, 64 + k * c.dy);
+        unit_x_ = c.unit_to;
+        border_ = c.border;
+        draw_all(scene);
+        scene.frame();
+        if (k == 1 && size >= 2) EXPECT_EQ(compose_self().covers_record.seam_on, c.moved);
+        // The controller blits each intake's scroll.
+        Rect moved{};
+        int32_t mdx = 0, mdy = 0;
+        if (compose_scroll_take(&moved, &mdx, &mdy) != 0) compose_scroll_blit(frame.data(), 640, &moved, mdx, mdy);
+      }
+      if (c.scrolls > 1 && size >= 2)
+        EXPECT_EQ(compose_self().covers_record.change_count, -1) << "a second move is not followed";
+      if (c.async != 0) {
+        Rect out{};
+        compose_async_take(&out);
+      }
+      ComposeSceneTarget plain(scene, v, 640, 480);
+      compose_jobs(plain, frame, v);
+      if (size >= 2) {
+        uint32_t scans = 0;
+        int32_t listed = 0;
+        compose_covers_stats(&scans, &listed);
+        EXPECT_GE(listed, 1) << "the pass repeated bands";
+      }
+      expect_repeated_bands_whole();
+      const std::vector<uint32_t> full =
+          ComposeSceneTest::from_scratch(scene, [this](ComposeScene& d) { draw_all(d); }, v, 640, 480);
+      int32_t differ = 0, first = -1;
+      for (size_t i = 0; i < full.size(); ++i)
+        if (full[i] != frame[i] && differ++ == 0) first = static_cast<int32_t>(i);
+      EXPECT_EQ(differ, 0) << "first at " << first % 640 << "," << first / 640;
+    }
+  }
+  parallel_set_cap(0);
 }
 
 }  // namespace

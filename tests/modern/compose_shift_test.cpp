@@ -21,6 +21,7 @@
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_scroll.h"
+#include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_state.h"
 #include "host/host_pool.h"
 #include "present/diag/present_trace.h"
@@ -387,7 +388,7 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
 // 48 pixels away) and a unit of a picture of its own.
 class ComposeShiftCovers : public ComposeShift {
  protected:
-  static constexpr int32_t kWideSlot = 8, kUnitSlot = 9;
+  static constexpr int32_t kWideSlot = 8, kUnitSlot = 9, kTallSlot = 10;
   void SetUp() override {
     ComposeShift::SetUp();
     const int32_t wide = pack.add_image(64, 16, shift_art);
@@ -396,16 +397,65 @@ class ComposeShiftCovers : public ComposeShift {
     const int32_t unit = pack.add_image(12, 12, [](int32_t x, int32_t y) { return 0xFF204080u + uint32_t(x * y); });
     pack.add_asset(23, unit, 0, 0, 12, 12);
     pack.set_prov_picture(kUnitSlot, 23, 12, 12);
+    const int32_t tall = pack.add_image(8, 64, shift_art);
+    pack.add_asset(24, tall, 0, 0, 8, 64);
+    pack.set_prov_picture(kTallSlot, 24, 8, 64);
     pack.install();
   }
   void draw_all(ComposeScene& s) {
     draw(s);
+    // Around the window the world as the first frame showed it, so that a probe across the
+    // window's edge reads on after the shift and finds the picture moved under it.
+    for (int32_t y = 0; y < s.height(); ++y)
+      for (int32_t x = 0; x < s.width(); ++x) {
+        if (x >= r_.x0 && x < r_.x1 && y >= r_.y0 && y < r_.y1) continue;
+        const int32_t wx = 320 + x - r_.x0 + kComposeWorldWidth, wy = 64 + y - r_.y0 + 64;
+        const bool wide = y >= r_.y0 + 100 && y < r_.y0 + 140;
+        s.put(x, y, uint8_t(40 + wx % 11),
+              wide ? scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, y % 16) : scene_picture_tag(kShiftSlot, wx % 16, wy % 16));
+      }
     for (int32_t y = r_.y0 + 100; y < r_.y0 + 140; ++y)
       for (int32_t x = r_.x0; x < r_.x1; ++x) {
         const int32_t wx = ((zoom.view.origin_x + x - r_.x0) % kComposeWorldWidth + kComposeWorldWidth) %
                            kComposeWorldWidth;
         s.put(x, y, uint8_t(60 + wx % 7), scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, y % 16));
       }
+    if (tall_ != 0) {
+      // Two columns of the tall picture at 4/3 from two rows above tall_row_ to one past it, too short to
+      // measure, and at tall_ 2 five more rows, over palette fills (a change from a palette fill to a
+      // picture is more than a recolour).
+      for (int32_t y = tall_row_ - 12; y < tall_row_ + 10; ++y)
+        for (int32_t x = 300; x < 302; ++x) s.put(x, y, 9, compose_make_palette_tag(9));
+      for (int32_t y = tall_row_ - 2; y < tall_row_ + (tall_ == 2 ? 6 : 1); ++y)
+        for (int32_t x = 300; x < 302; ++x)
+          s.put(x, y, uint8_t(90 + y % 5), scene_picture_tag(kTallSlot, x - 300, 20 + 4 * (y - tall_row_ + 2) / 3));
+    }
+    if (edge_run_ == 2) {
+      // The same run at a still place, whose probe stops at the ninth pixel past it; at the intake
+      // that pixel continues the run and the measure becomes 4/3.
+      for (int32_t y = r_.y0 + 250; y < r_.y0 + 254; ++y) {
+        for (int32_t x = r_.x0; x < r_.x1; ++x) s.put(x, y, 9, compose_make_palette_tag(9));
+        for (int32_t k = 0; k < 4; ++k) s.put(100 + k, y, uint8_t(70 + k), scene_picture_tag(kWideSlot, 20 + 4 * k / 3, y % 16));
+        if (far_ != 0) s.put(112, y, 75, scene_picture_tag(kWideSlot, 36, y % 16));
+      }
+    }
+    if (edge_run_ == 1) {
+      // Four pixels of the wide picture at 4/3, too short to measure, which the scroll right by 24
+      // brings to the window's left edge, where the six pixels outside continue them.
+      auto px = [](int32_t k) { return 20 + (4 * k >= 0 ? 4 * k / 3 : -((-4 * k + 2) / 3)); };
+      for (int32_t y = r_.y0 + 200; y < r_.y0 + 204; ++y) {
+        for (int32_t x = r_.x0; x < r_.x1; ++x) {
+          const int32_t k = zoom.view.origin_x + x - r_.x0 - 344;
+          if (k >= 0 && k < 4) {
+            s.put(x, y, uint8_t(70 + k), scene_picture_tag(kWideSlot, px(k), y % 16));
+          } else {
+            s.put(x, y, 9, compose_make_palette_tag(9));
+          }
+        }
+        for (int32_t x = r_.x0 - 6; x < r_.x0; ++x)
+          s.put(x, y, uint8_t(70 + x), scene_picture_tag(kWideSlot, px(x - r_.x0), y % 16));
+      }
+    }
     if (unit_x_ >= 0)
       for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 12; ++x) s.put(unit_x_ + x, unit_y_ + y, uint8_t(80 + x), scene_picture_tag(kUnitSlot, x, y));
@@ -429,7 +479,7 @@ class ComposeShiftCovers : public ComposeShift {
                            << whole.items[first].y;
     }
   }
-  int32_t unit_x_ = -1, unit_y_ = 0, border_ = 0;
+  int32_t unit_x_ = -1, unit_y_ = 0, border_ = 0, edge_run_ = 0, far_ = 0, tall_ = 0, tall_row_ = 0;
 };
 
 struct ShiftCoversCase {
@@ -440,17 +490,21 @@ struct ShiftCoversCase {
   int32_t scrolls;           // intakes, each moving the view by (dx, dy), before the pass
   int32_t async;             // a compose still running on the pool when the frame comes
   int32_t moved;             // the scan's hits moved with the first intake's shift
+  int32_t edge_run;  // a short run of pixels that the scroll brings to pixels outside continuing it (1), or that
+                     // a pixel at the end of its probe continues at the intake (2)
 };
 
 TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWholeScan) {
   const ShiftCoversCase cases[] = {
-      {"right 32", 32, 0, -1, -1, 0, 1, 0, 1},
-      {"left 16 and down 8", -16, 8, -1, -1, 0, 1, 0, 1},
-      {"a unit moves as the map scrolls", 32, 0, 300, 333, 0, 1, 0, 1},
-      {"a unit appears during a compose", 32, 0, -1, 40, 0, 1, 1, 1},
-      {"a unit vanishes without a scroll", 0, 0, 590, -1, 0, 1, 0, 0},
-      {"a change outside the window", 32, 0, -1, -1, 17, 1, 0, 1},
-      {"two scrolls before a pass", 32, 0, 300, 300, 0, 2, 0, 1},
+      {"right 24", 24, 0, -1, -1, 0, 1, 0, 1, 0},
+      {"a run comes to the window's edge", 24, 0, -1, -1, 0, 1, 0, 1, 1},
+      {"left 13 and down 5", -13, 5, -1, -1, 0, 1, 0, 1, 0},
+      {"a unit moves as the map scrolls", 32, 0, 300, 333, 0, 1, 0, 1, 0},
+      {"a unit appears during a compose", 32, 0, -1, 40, 0, 1, 1, 1, 0},
+      {"a unit vanishes without a scroll", 0, 0, 590, -1, 0, 1, 0, 0, 0},
+      {"a pixel where a probe stopped continues its run", 0, 0, -1, -1, 0, 1, 0, 0, 2},
+      {"a change outside the window", 32, 0, -1, -1, 17, 1, 0, 1, 0},
+      {"two scrolls before a pass", 32, 0, 300, 300, 0, 2, 0, 1, 0},
   };
   const ViewMapping v = compose_test_view(640, 480, 640, 480);
   for (const ShiftCoversCase& c : cases) {
@@ -463,6 +517,8 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
       unit_x_ = c.unit_from;
       unit_y_ = 200;
       border_ = 0;
+      edge_run_ = c.edge_run;
+      far_ = 0;
       draw_all(scene);
       scene.frame();
       ComposeSceneTarget before(scene, v, 640, 480);
@@ -479,6 +535,7 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
         scroll_to(320 + k * c.dx, 64 + k * c.dy);
         unit_x_ = c.unit_to;
         border_ = c.border;
+        far_ = 1;
         draw_all(scene);
         scene.frame();
         if (k == 1 && size >= 2) EXPECT_EQ(compose_self().covers_record.seam_on, c.moved);
@@ -509,6 +566,43 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
         if (full[i] != frame[i] && differ++ == 0) first = static_cast<int32_t>(i);
       EXPECT_EQ(differ, 0) << "first at " << first % 640 << "," << first / 640;
     }
+  }
+  parallel_set_cap(0);
+}
+
+// A band the scan does not repeat keeps its list even where a change beside it altered what its
+// probes measure; when a later change repeats that band, it is scanned whole again.
+TEST_F(ComposeShiftCovers, ABandLeftOutByAScanIsScannedWholeWhenItIsRepeated) {
+  for (const int32_t size : {2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << "pool " << size);
+    restart();
+    parallel_set_cap(size);
+    ComposeScene scene(640, 480);
+    window(Rect{16, 16, 624, 464}, 320, 64);
+    const int32_t bands = std::min(2 * worker_count(), kCoversBandsMax);
+    tall_row_ = 480 / bands;  // the first band's end
+    tall_ = 1;
+    border_ = 0;
+    draw_all(scene);
+    scene.frame();
+    compose_self().layout_dirty = 1;
+    compose_covers_build(pack.state());
+    // The run grows past the first band's end: only the second band is repeated.
+    tall_ = 2;
+    draw_all(scene);
+    scene.frame();
+    compose_covers_build(pack.state());
+    ASSERT_EQ(compose_self().covers_record.listed_count, 1);
+    EXPECT_EQ(compose_self().covers_record.listed[0], 1);
+    expect_repeated_bands_whole();
+    // A change at the top repeats the first band, whose hits of the run measure anew.
+    border_ = 17;
+    draw_all(scene);
+    scene.frame();
+    compose_covers_build(pack.state());
+    ASSERT_GE(compose_self().covers_record.listed_count, 1);
+    EXPECT_EQ(compose_self().covers_record.listed[0], 0);
+    expect_repeated_bands_whole();
   }
   parallel_set_cap(0);
 }

@@ -383,6 +383,20 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
   EXPECT_TRUE(moved_region);
 }
 
+TEST_F(ComposeShiftState, ATextRunInTheLastColumnOfAWindowOfOddWidthIsComposedAgain) {
+  // The window's output is 314 pixels wide, which the marks' blocks of eight do not fill.
+  start(Rect{16, 8, 173, 88});
+  std::memset(compose_self().reuse_text_run, 0, 384 * 192);
+  for (const int32_t x : {281, 280}) {
+    compose_self().reuse_text_run[40 * 384 + x] = 1;  // a scroll left moves it 64 output pixels right
+    compose_self().reuse_word[40 * 384 + x] |= 1u;
+  }
+  ASSERT_EQ(scroll(288, 64), 1);
+  EXPECT_EQ(compose_self().reuse_word[40 * 384 + 345], 0u) << "the last column";
+  EXPECT_EQ(compose_self().reuse_word[40 * 384 + 344], 0u);
+  EXPECT_NE(compose_self().reuse_word[40 * 384 + 343], 0u) << "a pixel beside them is kept";
+}
+
 // A 640 x 480 screen, banded by the covers scan, whose window shows the world in 16 x 16 tiles, a
 // run of rows drawn from a wide picture at 4/3 picture pixels a screen pixel (whose probes read
 // 48 pixels away) and a unit of a picture of its own.

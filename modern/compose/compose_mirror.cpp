@@ -309,7 +309,7 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
     rec.changes += 1;
     // A row taken as only recoloured can still have moved a picture's tags or changed the colours a
     // placement's recolour is measured from.
-    if (!host_rect_empty(&recoloured)) compose_covers_mark_rows(recoloured.y0, recoloured.y1);
+    if (!host_rect_empty(&recoloured)) compose_covers_note_rows(recoloured.y0, recoloured.y1);
     if (range_count == 0 || ranges_overflowed) {
       compose_covers_note_rows(u.y0, u.y1);
     } else {

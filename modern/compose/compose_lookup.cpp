@@ -56,10 +56,6 @@ uint32_t tinted(uint32_t colour, const ComposePixel* pixel) {
   return compose_tag_tint(colour, pixel->tint, pixel->game_colour, pixel->palette_index1 - 1);
 }
 
-uint32_t memo_stripe(const ComposeMemoEntry* entry) {
-  return kComposeMemoStripe + (static_cast<uint32_t>(entry - compose_self().memo_bank.memo) & 15);
-}
-
 uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
                         int32_t* mode) {
   ComposeRecord& rec = compose_self();
@@ -111,12 +107,9 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
     if (prepared_colour == nullptr) {
       memo = compose_memo_lookup(tag, static_cast<uint32_t>(ux), static_cast<uint32_t>(uy), pixel);
       if (memo != nullptr) {
-        const uint32_t stripe = memo_stripe(memo);
-        if (rec.on_pool != 0) host_stripe_lock(stripe);
-        const bool hit = memo->generation == rec.memo_bank.generation && memo->tag == tag &&
-                         memo->key == memo_key && memo->units_x == ux && memo->units_y == uy;
-        const uint32_t c = memo->colour;
-        if (rec.on_pool != 0) host_stripe_unlock(stripe);
+        uint32_t c = 0;
+        const bool hit = compose_memo_read(memo, tag, memo_key, static_cast<uint32_t>(ux), static_cast<uint32_t>(uy),
+                                           &c) != 0;
         if (hit) {
           *drawn = 1;
           *mode = asset->blend;
@@ -162,15 +155,7 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
     std::atomic_ref<uint32_t>(*prepared_colour).store(colour, std::memory_order_relaxed);
     std::atomic_ref<uint8_t>(*prepared_flag).store(1, std::memory_order_release);
   } else if (memo != nullptr) {
-    const uint32_t stripe = memo_stripe(memo);
-    if (rec.on_pool != 0) host_stripe_lock(stripe);
-    memo->tag = tag;
-    memo->key = memo_key;
-    memo->generation = rec.memo_bank.generation;
-    memo->units_x = static_cast<uint8_t>(ux);
-    memo->units_y = static_cast<uint8_t>(uy);
-    memo->colour = colour;
-    if (rec.on_pool != 0) host_stripe_unlock(stripe);
+    compose_memo_write(memo, tag, memo_key, static_cast<uint32_t>(ux), static_cast<uint32_t>(uy), colour);
   }
   // 8. Tint: towards the game colour, or with an under-image towards its placement's recolour.
   if (!masked && asset->tint < 0) {

@@ -3,10 +3,12 @@
 // age by generation and are never evicted.
 #include "modern/compose/compose_memo.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 #include "host/host_api.h"
+#include "host/host_pool.h"
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_record.h"
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr uint64_t kMemoBytes = uint64_t{kComposeMemoEntries} * sizeof(ComposeMemoEntry);
+// The entries and their version words in one block.
+constexpr uint64_t kMemoBlockBytes = kMemoBytes + uint64_t{kComposeMemoVersions} * sizeof(uint32_t);
 constexpr int32_t kDrawListFirstCapacity = 1024;
 
 uint16_t next_generation(uint16_t g) { return g == 0xFFFF ? 1 : static_cast<uint16_t>(g + 1); }
@@ -57,9 +61,60 @@ ComposeMemoEntry* compose_memo_lookup(uint32_t tag, uint32_t units_x, uint32_t u
       b.stamps = stamps;
       compose_memo_tick();
     }
-    if (b.memo == nullptr) b.memo = static_cast<ComposeMemoEntry*>(host_calloc(kMemoBytes));
+    if (b.memo == nullptr) b.memo = static_cast<ComposeMemoEntry*>(host_calloc(kMemoBlockBytes));
   }
   return &b.memo[compose_memo_index(tag, units_x, units_y, pixel->fraction_x, pixel->fraction_y)];
+}
+
+namespace {
+
+std::atomic_ref<uint32_t> memo_version_of(const ComposeMemoEntry* entry) {
+  ComposeMemoEntry* memo = compose_self().memo_bank.memo;
+  auto* versions = reinterpret_cast<uint32_t*>(memo + kComposeMemoEntries);
+  return std::atomic_ref<uint32_t>(versions[static_cast<uint32_t>(entry - memo) & (kComposeMemoVersions - 1)]);
+}
+
+}  // namespace
+
+int32_t compose_memo_read(const ComposeMemoEntry* entry, uint32_t tag, uint32_t key, uint32_t units_x,
+                          uint32_t units_y, uint32_t* colour) {
+  const std::atomic_ref<uint32_t> version = memo_version_of(entry);
+  const uint32_t before = version.load(std::memory_order_acquire);
+  if ((before & 1) != 0) return 0;
+  // Acquire loads: a field a writer has begun to change brings its odd version with it, and the
+  // version is read again only after them.
+  auto& e = const_cast<ComposeMemoEntry&>(*entry);
+  const bool match = std::atomic_ref<uint16_t>(e.generation).load(std::memory_order_acquire) ==
+                         compose_self().memo_bank.generation &&
+                     std::atomic_ref<uint32_t>(e.tag).load(std::memory_order_acquire) == tag &&
+                     std::atomic_ref<uint32_t>(e.key).load(std::memory_order_acquire) == key &&
+                     std::atomic_ref<uint8_t>(e.units_x).load(std::memory_order_acquire) == units_x &&
+                     std::atomic_ref<uint8_t>(e.units_y).load(std::memory_order_acquire) == units_y;
+  if (!match) return 0;
+  const uint32_t c = std::atomic_ref<uint32_t>(e.colour).load(std::memory_order_acquire);
+  if (version.load(std::memory_order_relaxed) != before) return 0;
+  *colour = c;
+  return 1;
+}
+
+void compose_memo_write(ComposeMemoEntry* entry, uint32_t tag, uint32_t key, uint32_t units_x, uint32_t units_y,
+                        uint32_t colour) {
+  const bool pool = compose_self().on_pool != 0;
+  const uint32_t stripe =
+      kComposeMemoStripe + (static_cast<uint32_t>(entry - compose_self().memo_bank.memo) & 15);
+  if (pool) host_stripe_lock(stripe);
+  const std::atomic_ref<uint32_t> version = memo_version_of(entry);
+  const uint32_t v = version.load(std::memory_order_relaxed);
+  version.store(v + 1, std::memory_order_relaxed);
+  // Release stores: a reader that sees any new field sees the odd version before it.
+  std::atomic_ref<uint16_t>(entry->generation).store(compose_self().memo_bank.generation, std::memory_order_release);
+  std::atomic_ref<uint32_t>(entry->tag).store(tag, std::memory_order_release);
+  std::atomic_ref<uint32_t>(entry->key).store(key, std::memory_order_release);
+  std::atomic_ref<uint8_t>(entry->units_x).store(static_cast<uint8_t>(units_x), std::memory_order_release);
+  std::atomic_ref<uint8_t>(entry->units_y).store(static_cast<uint8_t>(units_y), std::memory_order_release);
+  std::atomic_ref<uint32_t>(entry->colour).store(colour, std::memory_order_release);
+  version.store(v + 2, std::memory_order_release);
+  if (pool) host_stripe_unlock(stripe);
 }
 
 void compose_memo_tick() {

@@ -19,6 +19,9 @@ static_assert(sizeof(ComposeMemoEntry) == 16);
 
 inline constexpr uint32_t kComposeMemoEntries = 1u << 20;
 inline constexpr uint32_t kComposeMemoStripe = 48;  // entry i: stripe 48 + (i & 15)
+// Behind the entries, a version word for every entry index modulo this count: odd while a writer
+// changes an entry of it. Every index of a word has the same stripe, so its writers take turns.
+inline constexpr uint32_t kComposeMemoVersions = 1u << 14;
 
 // The asset sampler's phase tables, kept with the memo they serve.
 struct ComposePhaseTables {
@@ -46,6 +49,13 @@ struct ComposeMemoPart {
 // The entry for the key, or null; the caller checks generation, tag, key and units itself, under
 // the entry's stripe on the pool. Off the pool a new key re-keys the memo (and makes it).
 ComposeMemoEntry* compose_memo_lookup(uint32_t tag, uint32_t units_x, uint32_t units_y, const ComposePixel* pixel);
+// A band reads an entry without its stripe: the answer is a hit only when the entry held the whole
+// key (generation, tag, key, units) as one writer left it, so it equals a fresh sample. Writers take
+// the entry's stripe on the pool.
+int32_t compose_memo_read(const ComposeMemoEntry* entry, uint32_t tag, uint32_t key, uint32_t units_x,
+                          uint32_t units_y, uint32_t* colour);
+void compose_memo_write(ComposeMemoEntry* entry, uint32_t tag, uint32_t key, uint32_t units_x, uint32_t units_y,
+                        uint32_t colour);
 // The slot index of a key (pure).
 uint32_t compose_memo_index(uint32_t tag, uint32_t units_x, uint32_t units_y, uint32_t fraction_x,
                             uint32_t fraction_y);

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <unordered_map>
+#include <vector>
+
+#include "host/host_pool.h"
+
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_services.h"
@@ -11,6 +17,7 @@
 #include "modern/compose/compose_tiles.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -126,6 +133,89 @@ TEST_F(ComposeMemo, InvalidatingWhileOffGivesBackTheMemos) {
 }
 
 class ComposeDrawList : public ComposeMemo {};
+
+// Bands read memo entries without their stripe while other bands overwrite them. Keys that share
+// one entry are written and read from every thread at once; each key's colour is a function of it,
+// so an answer put together from two writers' fields shows as a colour that is not its key's.
+struct MemoConcurrentKey {
+  uint32_t tag;
+  ComposePixel pixel;
+};
+struct MemoConcurrentJob {
+  std::vector<MemoConcurrentKey> keys;
+  std::atomic<int64_t> hits{0};
+  std::atomic<int64_t> wrong{0};
+};
+
+uint32_t memo_concurrent_colour(uint32_t tag, uint32_t units) { return (tag * 0x9E3779B1u) ^ units * 0x01010101u; }
+
+TEST(ComposeMemoConcurrent, ReadsWithoutTheStripeAreWholeEntriesAtEveryPoolSize) {
+  // Tags of one picture column whose keys land on the same entry, two by two.
+  std::unordered_map<uint32_t, uint32_t> first_of_index;
+  std::vector<MemoConcurrentKey> keys;
+  for (uint32_t id = 0; id < 256 && keys.size() < 8; ++id) {
+    for (uint32_t y = 0; y < 1024 && keys.size() < 8; ++y) {
+      const uint32_t tag = 0x20000000u | id << 21 | 5u << 10 | y;
+      const uint32_t index = compose_memo_index(tag, 1, 1, 0x4000, 0xC000);
+      const auto [it, added] = first_of_index.emplace(index, tag);
+      if (added) continue;
+      for (const uint32_t t : {it->second, tag}) {
+        MemoConcurrentKey k{t, ComposePixel{}};
+        k.pixel.scale_x = k.pixel.scale_y = 0.5;
+        k.pixel.fraction_x = 0x4000;
+        k.pixel.fraction_y = 0xC000;
+        keys.push_back(k);
+      }
+      first_of_index.erase(it);
+    }
+  }
+  ASSERT_EQ(keys.size(), 8u);
+  for (const int32_t threads : kPoolSizesUnderTest) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    compose_fresh();
+    PackFake pack;
+    pack.install();
+    parallel_set_cap(threads);
+    MemoConcurrentJob job;
+    job.keys = keys;
+    // The memo is made off the pool, as the banded begin step makes it.
+    ASSERT_NE(compose_memo_lookup(keys[0].tag, 1, 1, &keys[0].pixel), nullptr);
+    compose_self().on_pool = 1;
+    parallel_for(
+        64,
+        [](void* context, int32_t item) {
+          auto* j = static_cast<MemoConcurrentJob*>(context);
+          const uint32_t key = 0x4000u << 16 | 0xC000u;
+          for (int32_t n = 0; n < 4000; ++n) {
+            const MemoConcurrentKey& k = j->keys[static_cast<size_t>((n + item) % 8)];
+            const uint32_t units = 1 + static_cast<uint32_t>((n / 8 + item) % 2);
+            ComposeMemoEntry* e = compose_memo_lookup(k.tag, units, units, &k.pixel);
+            uint32_t colour = 0;
+            if (compose_memo_read(e, k.tag, key, units, units, &colour) != 0) {
+              j->hits.fetch_add(1, std::memory_order_relaxed);
+              if (colour != memo_concurrent_colour(k.tag, units)) j->wrong.fetch_add(1, std::memory_order_relaxed);
+            } else {
+              compose_memo_write(e, k.tag, key, units, units, memo_concurrent_colour(k.tag, units));
+            }
+          }
+        },
+        &job);
+    compose_self().on_pool = 0;
+    parallel_set_cap(0);
+    EXPECT_EQ(job.wrong.load(), 0) << "of " << job.hits.load() << " hits";
+    // Off the pool the last writer's entry answers.
+    const MemoConcurrentKey& k = keys[3];
+    ComposeMemoEntry* e = compose_memo_lookup(k.tag, 2, 2, &k.pixel);
+    compose_memo_write(e, k.tag, 0x4000u << 16 | 0xC000u, 2, 2, 0x12345678u);
+    uint32_t colour = 0;
+    EXPECT_EQ(compose_memo_read(e, k.tag, 0x4000u << 16 | 0xC000u, 2, 2, &colour), 1);
+    EXPECT_EQ(colour, 0x12345678u);
+    EXPECT_EQ(compose_memo_read(e, k.tag, 0x4000u << 16 | 0xC000u, 1, 2, &colour), 0) << "other units miss";
+    EXPECT_EQ(compose_memo_read(e, keys[2].tag, 0x4000u << 16 | 0xC000u, 2, 2, &colour), 0)
+        << "the tag sharing the entry misses";
+    compose_fresh();
+  }
+}
 
 TEST_F(ComposeDrawList, InlineItemsFeedTheDamageAndBandItemsWaitForTheMerge) {
   compose_draw_append(40, 20, 500);

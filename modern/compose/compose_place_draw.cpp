@@ -20,6 +20,7 @@
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/compose/compose_track.h"
 #include "modern/compose/compose_zoom_squares.h"
@@ -56,10 +57,37 @@ bool cell_of(int32_t x, int32_t y, const int32_t** entries, int32_t* count) {
 
 // The placement of asset index around the tag's origin at the pixel: the nine positions, first
 // found wins; with want_recolour only placements whose recolour is set count.
+// A thread's last picture steps of a compose pass. The destination pixels of one game pixel ask for
+// the same steps one after another, and within a pass the tag planes, the city box and the pack
+// that the steps read stay as they are, so the steps found stay the answer for the same question.
+struct PlaceDrawLastSteps {
+  uint64_t record = 0, pass = 0;
+  uint32_t tag = 0;
+  int32_t x = 0, y = 0, plane1 = 0;
+  const PackAsset* asset = nullptr;
+  int32_t units_x = 0, units_y = 0, screen_x = 0, screen_y = 0;
+};
+thread_local PlaceDrawLastSteps place_draw_last_steps;
+
 int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const ComposePixel* pixel, bool want_recolour) {
-  int32_t screen_x = 1, screen_y = 1;
-  const int32_t units_x = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 1, 0, &screen_x);
-  const int32_t units_y = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 0, 1, &screen_y);
+  int32_t screen_x = 1, screen_y = 1, units_x = 1, units_y = 1;
+  PlaceDrawLastSteps& last = place_draw_last_steps;
+  const uint64_t pass = compose_layer_pass();
+  const uint64_t record = compose_self().serial;
+  const int32_t plane1 = compose_thread().pixel_plane1;
+  if (pass != 0 && last.pass == pass && last.record == record && last.tag == tag && last.x == pixel->game_x &&
+      last.y == pixel->game_y && last.plane1 == plane1 && last.asset == a) {
+    units_x = last.units_x;
+    units_y = last.units_y;
+    screen_x = last.screen_x;
+    screen_y = last.screen_y;
+  } else {
+    units_x = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 1, 0, &screen_x);
+    units_y = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 0, 1, &screen_y);
+    if (pass != 0)
+      last = PlaceDrawLastSteps{record, pass, tag, pixel->game_x, pixel->game_y, plane1, a,
+                                units_x, units_y, screen_x, screen_y};
+  }
   const int32_t ox = compose_ceil_sub(pixel->game_x, compose_tag_picture_x(tag), a->x, units_x, screen_x);
   const int32_t oy = compose_ceil_sub(pixel->game_y, compose_tag_picture_y(tag), a->y, units_y, screen_y);
   for (int32_t j = -1; j <= 1; ++j) {

@@ -376,3 +376,34 @@ TEST_F(ComposePlaceDraw, OverTerrainARoadTakesTheBaseAndAUnitSeesTheOverlayFirst
   ASSERT_EQ(compose_place_draw_all(pack.state(), &p, &colour), 1);
   EXPECT_EQ(colour, compose_blend(0x800000FFu, compose_blend(0x80FF0000u, 0x123456u, 0), 0)) << "no split";
 }
+
+TEST_F(ComposePlaceDraw, TheSameTagInTwoCopiesOfOneRowFindsEachItsOwnPlacementWithinAPass) {
+  // Copy 1 shows every other picture column (two picture units a game pixel), copy 2 every column,
+  // both on the same rows: picture point (2k, y) lies in both, at x 2 + k and at x 30 + 2k.
+  const int32_t a = pack.add_asset(kPlaceScenePicA, pack.add_solid(32, 8, 0xFF4080C0u), 0, 0, 32, 8);
+  for (int32_t y = 10; y < 18; ++y) {
+    for (int32_t k = 0; k < 16; ++k)
+      scene->put(2 + k, y, uint8_t(20 + (k + y) % 7), scene_picture_tag(kPlaceSceneSlotA, 2 * k, y - 10));
+    for (int32_t m = 0; m < 32; ++m)
+      scene->put(30 + m, y, uint8_t(20 + (m + y) % 7), scene_picture_tag(kPlaceSceneSlotA, m, y - 10));
+  }
+  scan();
+  const int32_t first = compose_place_find(a, 2, 10), second = compose_place_find(a, 30, 10);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_NE(first, second);
+  // Outside a pass nothing is kept; within one the same tag at the next copy must not take the
+  // steps of the first.
+  for (const bool in_pass : {false, true}) {
+    SCOPED_TRACE(in_pass ? "in a pass" : "outside a pass");
+    if (in_pass) compose_layer_pass_begin();
+    for (int32_t k = 2; k < 16; ++k) {
+      const uint32_t tag = scene_picture_tag(kPlaceSceneSlotA, 2 * k, 3);
+      const ComposePixel p1 = pixel(2 + k, 13), p2 = pixel(30 + 2 * k, 13);
+      EXPECT_EQ(compose_place_of_tag(tag, &p1), first) << k;
+      EXPECT_EQ(compose_place_of_tag(tag, &p1), first) << k << ", asked again";
+      EXPECT_EQ(compose_place_of_tag(tag, &p2), second) << k;
+    }
+    if (in_pass) compose_layer_pass_end();
+  }
+}

@@ -1,0 +1,167 @@
+// A played sequence of frames composed pass by pass: after each change the controller's pass, which
+// composes only what the palette pass, the projection and the long-range jobs name, leaves the frame
+// a compose from scratch gives, at every pool size. The passes keep placements, records and rows
+// from one frame to the next, so each step starts from what the steps before it left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "host/host_pool.h"
+#include "host/host_rect.h"
+#include "present/pres_view.h"
+#include "support/compose_place_scene.h"
+#include "support/compose_scene_fixture.h"
+#include "support/compose_view.h"
+#include "support/pool_starts.h"
+
+namespace {
+
+constexpr int32_t kPassesW = 640, kPassesH = 480;
+constexpr int32_t kPassesOutW = 960, kPassesOutH = 720;
+constexpr int32_t kPassesFont = 2;
+constexpr uint8_t kPassesPanel = 85, kPassesInk = 41;
+constexpr Rect kPassesPanelRect{480, 400, 640, 480};
+
+// One change the game makes between two frames, and the damage it hands with it.
+struct PassesStep {
+  const char* name;
+  void (*apply)(ComposeScene&);
+  Rect damage;
+};
+
+// The part of picture A in the block at (160, 192) moved two pixels right and down in plane 0 alone:
+// its pixels keep their entries, so the frame's rows change only in picture tags.
+void passes_tags_moved(ComposeScene& s) {
+  const int32_t w = s.width();
+  for (int32_t y = 202; y < 228; ++y)
+    for (int32_t x = 200; x < 234; ++x) s.tags()[y * w + x] = 0;
+  for (int32_t y = 204; y < 228; ++y)
+    for (int32_t x = 202; x < 234; ++x) s.tags()[y * w + x] = scene_picture_tag(kPlaceSceneSlotA, x - 202, y - 204);
+}
+
+// A line of the status panel written again over the line it held, the old glyphs kept beneath.
+void passes_text_over(ComposeScene& s) {
+  for (int32_t x = 488; x + 5 <= 632; x += 8) s.glyph(kPassesFont, 'A' + (x / 8 + 3) % 26, x + 1, 412, 5, 7, kPassesInk, true);
+}
+
+// The cover of the block at (160, 0) moved a pixel down (a unit's step).
+void passes_cover_moved(ComposeScene& s) {
+  s.fill(Rect{160, 0, 240, 64}, kPlaceSceneFill);
+  s.picture(kPlaceSceneSlotB, Rect{170, 11, 194, 35}, 90);
+}
+
+// The panel's grey stepped, with no pixel drawn.
+void passes_panel_step(ComposeScene& s) { s.set_colour(kPassesPanel, 120, 120, 120); }
+
+// The panel cleared and written afresh.
+void passes_text_new(ComposeScene& s) {
+  s.fill(kPassesPanelRect, kPassesPanel);
+  for (int32_t x = 490; x + 5 <= 630; x += 8) s.glyph(kPassesFont, 'A' + (x / 8) % 26, x, 420, 5, 7, kPassesInk);
+}
+
+// A fill over a picture's tags and a record square's, ending the frame's rows taken as recoloured.
+void passes_fill_over(ComposeScene& s) { s.fill(Rect{8, 72, 60, 100}, kPlaceSceneFill + 1); }
+
+const PassesStep kPassesSteps[] = {
+    {"picture tags moved", passes_tags_moved, {160, 192, 240, 256}},
+    {"text overdrawn on the panel", passes_text_over, {480, 400, 640, 440}},
+    {"a cover moved", passes_cover_moved, {160, 0, 240, 64}},
+    {"picture tags moved back, a fill below", [](ComposeScene& s) {
+       for (int32_t y = 202; y < 228; ++y)
+         for (int32_t x = 200; x < 234; ++x)
+           s.tags()[y * s.width() + x] =
+               x < 232 && y >= 202 && y < 226 ? scene_picture_tag(kPlaceSceneSlotA, x - 200, y - 202) : 0;
+       passes_fill_over(s);
+     }, {0, 64, 240, 256}},
+    {"the panel's grey stepped", passes_panel_step, {0, 0, 0, 0}},
+    {"the panel written afresh", passes_text_new, kPassesPanelRect},
+};
+constexpr int32_t kPassesStepCount = static_cast<int32_t>(sizeof kPassesSteps / sizeof kPassesSteps[0]);
+
+class ComposePasses : public ComposeSceneTest {
+ protected:
+  void SetUp() override {
+    ComposeSceneTest::SetUp();
+    for (int32_t c = 'A'; c <= 'Z'; ++c) pack.add_glyph(kPassesFont, uint32_t(c), 0x80FFFFFFu);
+    scene_ = std::make_unique<ComposeScene>(kPassesW, kPassesH);
+    compose_place_scene(pack, *scene_);
+    scene_->set_colour(kPassesPanel, 0x55, 0x55, 0x55);
+    scene_->fill(kPassesPanelRect, kPassesPanel);
+    for (int32_t x = 488; x + 5 <= 632; x += 8) scene_->glyph(kPassesFont, 'A' + (x / 8) % 26, x, 412, 5, 7, kPassesInk);
+    const size_t n = size_t(kPassesW) * kPassesH;
+    pixels_.assign(scene_->pixels(), scene_->pixels() + n);
+    tags_.assign(scene_->tags(), scene_->tags() + n);
+    tags1_.assign(scene_->tags1(), scene_->tags1() + n);
+    palette_.assign(scene_->palette(), scene_->palette() + 768);
+  }
+  void TearDown() override {
+    parallel_set_cap(0);
+    ComposeSceneTest::TearDown();
+  }
+  // The first frame, then the first `steps` changes over it.
+  void draw(ComposeScene& s, int32_t steps) const {
+    // A restarted compositor armed the tag planes anew, the second one only when asked for.
+    W16TagBlock* record = w16_screen_tag_record();
+    ASSERT_NE(record, nullptr);
+    w16_tag_plane0(record);
+    w16_tag_plane1(record);
+    std::copy(pixels_.begin(), pixels_.end(), s.pixels());
+    std::copy(tags_.begin(), tags_.end(), s.tags());
+    std::copy(tags1_.begin(), tags1_.end(), s.tags1());
+    for (int32_t e = 0; e < 256; ++e) s.set_colour(e, palette_[3 * e], palette_[3 * e + 1], palette_[3 * e + 2]);
+    for (int32_t k = 0; k < steps; ++k) kPassesSteps[k].apply(s);
+  }
+  std::unique_ptr<ComposeScene> scene_;
+  std::vector<uint8_t> pixels_, palette_;
+  std::vector<uint32_t> tags_, tags1_;
+};
+
+::testing::AssertionResult passes_same(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& full) {
+  int32_t differ = 0, at = -1;
+  for (size_t i = 0; i < frame.size(); ++i)
+    if (frame[i] != full[i] && differ++ == 0) at = static_cast<int32_t>(i);
+  if (differ == 0) return ::testing::AssertionSuccess();
+  char colours[48];
+  std::snprintf(colours, sizeof colours, "full %06X, composed %06X", full[at], frame[at]);
+  return ::testing::AssertionFailure() << differ << " pixels differ, the first at " << at % kPassesOutW << ","
+                                       << at / kPassesOutW << ": " << colours;
+}
+
+}  // namespace
+
+TEST_F(ComposePasses, EveryPassOfAPlayedSequenceGivesTheFrameOfACompositionFromScratch) {
+  const ViewMapping v = compose_test_view(kPassesW, kPassesH, kPassesOutW, kPassesOutH);
+  ComposeScene& scene = *scene_;
+  // The oracles, one thread composing each moment afresh.
+  parallel_set_cap(1);
+  std::vector<std::vector<uint32_t>> full;
+  for (int32_t k = 1; k <= kPassesStepCount; ++k)
+    full.push_back(from_scratch(scene, [this, k](ComposeScene& s) { draw(s, k); }, v, kPassesOutW, kPassesOutH));
+
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    restart();
+    draw(scene, 0);
+    scene.frame();
+    ComposeSceneTarget start(scene, v, kPassesOutW, kPassesOutH);
+    compose_scene_whole(start, v);
+    std::vector<uint32_t> frame = start.frame;
+    std::vector<Rect> jobs(512);
+    scene.frame();
+    ASSERT_GE(compose_scene_jobs(start, frame, v, jobs), 0);
+    for (int32_t k = 0; k < kPassesStepCount; ++k) {
+      SCOPED_TRACE(kPassesSteps[k].name);
+      kPassesSteps[k].apply(scene);
+      scene.frame(&kPassesSteps[k].damage);
+      ComposeSceneTarget plain(scene, v, kPassesOutW, kPassesOutH);
+      ASSERT_GE(compose_scene_jobs(plain, frame, v, jobs), 0) << "the passes must decide";
+      EXPECT_TRUE(passes_same(frame, full[size_t(k)]));
+    }
+  }
+}

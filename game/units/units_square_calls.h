@@ -77,16 +77,9 @@ class UnitsSquareCalls {
     if (!ready()) return call(kUnitAt, x, y);
     const uint16_t nation = unit_nation_in_units_byte(units_byte(x, y));
     if (nation == kNone) return note(kUnitAt, x, y, kNone);
-    const uint8_t* rows = nation_rows(nation);
-    // A record's square is its two bytes at once; a square past a byte's range is no record's.
-    static_assert(UnitRecord::k_y == UnitRecord::k_x + 1);
-    if (rows != nullptr && x < 256 && y < 256) {
-      const uint16_t square = static_cast<uint16_t>(x | y << 8);
-      for (uint16_t slot = 0; slot < kGgUnitSlots; ++slot) {
-        const uint8_t* r = rows + slot * gg::g_units.element_bytes;
-        uint16_t at;
-        std::memcpy(&at, r + UnitRecord::k_x, 2);
-        if (at != square || r[UnitRecord::k_type] == kGgFreeSlot) continue;
+    if (const uint8_t* rows = nation_rows(nation)) {
+      const uint16_t slot = map_unit_slot_at(rows, x, y);
+      if (slot != kNone) {
         gg_write16(gg::g_foundUnitQor, 0, nation);
         gg_write16(gg::g_foundUnitQor2, 0, nation);
         return note(kUnitAt, x, y, slot);

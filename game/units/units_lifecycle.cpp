@@ -5,8 +5,6 @@
 // stack keeps its later units out of every walk, deletions of a whole stack included.
 #include "game/units/units_lifecycle.h"
 
-#include <cstring>
-
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/game_globals.h"
@@ -95,11 +93,7 @@ void mark_seen_by(const UnitRecord& u, uint16_t mask) { u.set_seen_by((u.seen_by
 struct Calls {
   uint32_t from;
   UnitsSquareCalls* squares = nullptr;
-  // The direction rings' bytes on the host, looked up at the first neighbour: nothing the game
-  // does writes them. A stop address keeps them on the accessors with every other read.
-  mutable const uint8_t* rings_x = nullptr;
-  mutable const uint8_t* rings_y = nullptr;
-  mutable bool rings_looked = false;
+  UnitsDirectionRings rings = {};
   void flush() const {
     if (squares != nullptr) squares->flush();
   }
@@ -151,24 +145,10 @@ struct Calls {
   }
   // Neighbour i of (x, y) in the rings of g_dirDX and g_dirDY, the column wrapped.
   void neighbour(uint16_t x, uint16_t y, uint16_t i, uint16_t& nx, uint16_t& ny) const {
-    if (!rings_looked) {
-      rings_looked = true;
-      if (vm_stop_entry == 0) {
-        rings_x = vm_try_host(gg_addr(gg::g_dirDX), gg::g_dirDX.bytes());
-        rings_y = vm_try_host(gg_addr(gg::g_dirDY), gg::g_dirDY.bytes());
-        if (rings_x == nullptr || rings_y == nullptr) rings_x = rings_y = nullptr;
-      }
-    }
-    const auto ring = [&](const uint8_t* host, const GameGlobal& g) {
-      if (host == nullptr || i >= g.count) return word(g, i);
-      uint16_t v;
-      std::memcpy(&v, host + 2u * i, 2);
-      return v;
-    };
-    const uint16_t column = static_cast<uint16_t>(x + ring(rings_x, gg::g_dirDX));
+    const uint16_t column = static_cast<uint16_t>(x + rings.dx(i));
     nx = squares != nullptr ? squares->wrap(column)
                             : static_cast<uint16_t>(rt_call_caller_pops(WrapMapX, from, column));
-    ny = static_cast<uint16_t>(y + ring(rings_y, gg::g_dirDY));
+    ny = static_cast<uint16_t>(y + rings.dy(i));
   }
 };
 

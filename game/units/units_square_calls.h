@@ -182,3 +182,30 @@ class UnitsSquareCalls {
   const uint8_t* terrains_ = nullptr;  // g_terrainByMapColor's word for every colour
   const uint8_t* rows_[kGgNations] = {};
 };
+
+// The direction rings g_dirDX and g_dirDY as the callers of the square queries step round a square:
+// read from their host bytes, looked up at the first step, while no stop address keeps every read
+// on the accessors. Nothing the game does writes them.
+class UnitsDirectionRings {
+ public:
+  uint16_t dx(uint32_t i) const { return step(0, gg::g_dirDX, i); }
+  uint16_t dy(uint32_t i) const { return step(1, gg::g_dirDY, i); }
+
+ private:
+  uint16_t step(uint32_t k, const GameGlobal& g, uint32_t i) const {
+    if (!looked_) look();
+    if (rings_[k] == nullptr || i >= g.count) return gg_read16(g, i);
+    uint16_t v;
+    std::memcpy(&v, rings_[k] + 2u * i, 2);
+    return v;
+  }
+  void look() const {
+    looked_ = true;
+    if (vm_stop_entry != 0) return;
+    rings_[0] = vm_try_host(gg_addr(gg::g_dirDX), gg::g_dirDX.bytes());
+    rings_[1] = vm_try_host(gg_addr(gg::g_dirDY), gg::g_dirDY.bytes());
+    if (rings_[0] == nullptr || rings_[1] == nullptr) rings_[0] = rings_[1] = nullptr;
+  }
+  mutable const uint8_t* rings_[2] = {};
+  mutable bool looked_ = false;
+};

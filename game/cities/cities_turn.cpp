@@ -115,12 +115,22 @@ void enter_city(CityTurn& t) {
   gg_set_word(gg::g_cityDistanceToCapital, u16(c.has_improvement(kPalace) ? 0 : kNoCapital));
   const int16_t stock = s16(c.shields());
   if (stock >= kShieldStockLimit || stock < 0) c.set_shields(0);
+  // While the distances are unwatched, every other city's but the last one's is measured on the
+  // host and only the last one's call is made: the loop calls nothing else, so the stack, the levels
+  // and AX end as all the calls would leave them.
+  const bool unwatched = units_distances_unwatched();
+  uint16_t last_other = 0xFFFF;
+  if (unwatched)
+    for (uint16_t other = 0; other < gg::g_cities.count; ++other)
+      if (other != t.city && !city_record(other).is_free()) last_other = other;
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     if (other == t.city) continue;
     const CityRecord o = city_record(other);
     if (o.is_free()) continue;
-    const int16_t d = s16(rt_call_caller_pops(MapDistance, t.from, uint16_t{c.x()}, uint16_t{o.x()},
-                                              uint16_t{c.y()}, uint16_t{o.y()}));
+    const int16_t d = unwatched && other != last_other
+                          ? units_map_distance(c.x(), o.x(), c.y(), o.y())
+                          : s16(rt_call_caller_pops(MapDistance, t.from, uint16_t{c.x()}, uint16_t{o.x()},
+                                                    uint16_t{c.y()}, uint16_t{o.y()}));
     if (o.owner() == c.owner() && o.has_improvement(kPalace) && d < word_at(gg::g_cityDistanceToCapital))
       gg_set_word(gg::g_cityDistanceToCapital, u16(d));
     if (d >= kNeighbourReach) continue;

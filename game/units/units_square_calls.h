@@ -30,7 +30,7 @@ class UnitsSquareCalls {
   // What is left pending is laid down when the caller's body ends, AX kept as the body set it; not
   // while a fault unwinds, where the machine is the fault's.
   ~UnitsSquareCalls() {
-    if (std::uncaught_exceptions() != exceptions_ || count_ == 0) return;
+    if (count_ == 0 || std::uncaught_exceptions() != exceptions_) return;
     const uint16_t ax = vm_regs.ax;
     flush();
     vm_regs.ax = ax;

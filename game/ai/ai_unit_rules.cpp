@@ -68,6 +68,7 @@ struct Rules {
   UnitRecord u;
   uint32_t from;
   UnitsSquareCalls* squares;  // the square queries; every other call lays its pending ones down first
+  UnitsDirectionRings rings = {};
 
   template <typename F, typename... A>
   int16_t call(F fn, A... a) const {
@@ -89,8 +90,8 @@ struct Rules {
   void objective(int32_t x, int32_t y, uint16_t role, uint16_t priority) const {
     call_void(AddAiObjective, v.nation, u16(x), u16(y), role, priority);
   }
-  int16_t dx(uint32_t d) const { return word(gg::g_dirDX, d); }
-  int16_t dy(uint32_t d) const { return word(gg::g_dirDY, d); }
+  int16_t dx(uint32_t d) const { return s16(rings.dx(d)); }
+  int16_t dy(uint32_t d) const { return s16(rings.dy(d)); }
   int16_t site(int32_t x, int32_t y) const { return call(GetScreenBufferPixel, x + kSiteColumn, y); }
   int16_t human() const { return word(gg::g_humanPlayer); }
   uint16_t dip(uint32_t a, uint32_t b) const { return gg_read16(gg::g_diplomacyStatus, a * kGgNations + b); }

@@ -7,6 +7,7 @@
 #include "game/cities/cities_turn.h"
 
 #include <bit>
+#include <cstring>
 
 #include "game/ai/ai_production.h"
 #include "game/cities/cities_capture.h"
@@ -115,20 +116,50 @@ void enter_city(CityTurn& t) {
   gg_set_word(gg::g_cityDistanceToCapital, u16(c.has_improvement(kPalace) ? 0 : kNoCapital));
   const int16_t stock = s16(c.shields());
   if (stock >= kShieldStockLimit || stock < 0) c.set_shields(0);
+  // While the distances are unwatched, every other city's but the last one's is measured on the
+  // host and only the last one's call is made: the loop calls nothing else, so the stack, the levels
+  // and AX end as all the calls would leave them.
+  // Then the records are read from their host bytes too, when the table lies whole there: the loop
+  // writes no record, so the city's own square and owner are read once.
+  const bool unwatched = units_distances_unwatched();
+  const uint8_t* rows = unwatched ? vm_try_host(gg_addr(gg::g_cities), gg::g_cities.bytes()) : nullptr;
+  const uint8_t cx = c.x(), cy = c.y(), owner = c.owner();
+  uint16_t last_other = 0xFFFF;
+  if (unwatched)
+    for (uint16_t other = 0; other < gg::g_cities.count; ++other)
+      if (other != t.city && !city_record(other).is_free()) last_other = other;
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     if (other == t.city) continue;
     const CityRecord o = city_record(other);
-    if (o.is_free()) continue;
-    const int16_t d = s16(rt_call_caller_pops(MapDistance, t.from, uint16_t{c.x()}, uint16_t{o.x()},
-                                              uint16_t{c.y()}, uint16_t{o.y()}));
-    if (o.owner() == c.owner() && o.has_improvement(kPalace) && d < word_at(gg::g_cityDistanceToCapital))
+    uint8_t ox, oy, other_owner;
+    uint32_t improvements;
+    if (rows != nullptr) {
+      const uint8_t* r = rows + other * gg::g_cities.element_bytes;
+      if (r[CityRecord::k_status] == kGgFreeSlot) continue;
+      ox = r[CityRecord::k_x];
+      oy = r[CityRecord::k_y];
+      other_owner = r[CityRecord::k_owner];
+      std::memcpy(&improvements, r + CityRecord::k_improvements, 4);
+    } else {
+      if (o.is_free()) continue;
+      ox = o.x();
+      oy = o.y();
+      other_owner = o.owner();
+      improvements = o.improvements();
+    }
+    const int16_t d = unwatched && other != last_other
+                          ? units_map_distance(cx, ox, cy, oy)
+                          : s16(rt_call_caller_pops(MapDistance, t.from, uint16_t{cx}, uint16_t{ox}, uint16_t{cy},
+                                                    uint16_t{oy}));
+    const bool palace = (improvements >> (kPalace - 1) & 1u) != 0;
+    if (other_owner == owner && palace && d < word_at(gg::g_cityDistanceToCapital))
       gg_set_word(gg::g_cityDistanceToCapital, u16(d));
     if (d >= kNeighbourReach) continue;
     const uint32_t worked = o.worked_squares();
     for (uint32_t k = 0; k < kRadiusSquares; ++k) {
       if ((worked >> k & 1u) == 0 && k != kRadiusSquares - 1) continue;
-      const int32_t dx = o.x() + s16(gg_read16(gg::g_cityRadiusDX, k)) - c.x();
-      const int32_t dy = o.y() + s16(gg_read16(gg::g_cityRadiusDY, k)) - c.y();
+      const int32_t dx = ox + s16(gg_read16(gg::g_cityRadiusDX, k)) - cx;
+      const int32_t dy = oy + s16(gg_read16(gg::g_cityRadiusDY, k)) - cy;
       if (dx > -3 && dx < 3 && dy > -3 && dy < 3) t.set_taken(grid_cell(dx, dy), 1);
     }
   }

@@ -4,7 +4,12 @@
 // table lookups indexed by such bytes stay on the game's own 16-bit address arithmetic.
 #include "game/map/map_squares.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/game_globals.h"
 #include "game/map/map_screen_buffer.h"
@@ -256,6 +261,45 @@ uint32_t RemoveUnitFromTile(uint32_t ret, uint16_t nation, uint16_t unit, uint16
   });
 }
 
+uint16_t map_unit_slot_at(const uint8_t* rows, uint16_t x, uint16_t y) {
+  constexpr uint32_t kRow = gg::g_units.element_bytes;
+  static_assert(kRow == 12 && UnitRecord::k_y == UnitRecord::k_x + 1);
+  if (x >= 256 || y >= 256) return kNone;
+  const uint16_t square = static_cast<uint16_t>(x | y << 8);
+  uint16_t slot = 0;
+#if defined(__SSE2__)
+  // Four rows are 48 bytes. Loaded from the first row's x, the four squares fall on whole words:
+  // word 0 and word 6 of the first 16 bytes, word 4 of the second, word 2 of the third. Eight such
+  // groups are matched before a branch; a square matched there is still checked for a free slot's
+  // leftover coordinates, lowest slot first. The last four rows are left to the plain loop, so that
+  // no load reaches past the table.
+  constexpr uint16_t kWide = kSlots - 4;
+  const __m128i want = _mm_set1_epi16(static_cast<short>(square));
+  const auto words = [&](const uint8_t* p) {
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), want)));
+  };
+  for (; slot < kWide; slot = static_cast<uint16_t>(slot + 32)) {
+    uint32_t hits = 0;
+    for (uint32_t g = 0; g < 8 && slot + 4 * g < kWide; ++g) {
+      const uint8_t* p = rows + (slot + 4 * g) * kRow + UnitRecord::k_x;
+      const uint32_t first = words(p), second = words(p + 16), third = words(p + 32);
+      hits |= ((first & 1u) | (first >> 11 & 2u) | (second >> 6 & 4u) | (third >> 1 & 8u)) << 4 * g;
+    }
+    for (; hits != 0; hits &= hits - 1) {
+      const uint16_t at = static_cast<uint16_t>(slot + std::countr_zero(hits));
+      if (rows[at * kRow + UnitRecord::k_type] != kFreeSlot) return at;
+    }
+  }
+  slot = kWide;
+#endif
+  for (; slot < kSlots; ++slot) {
+    const uint8_t* r = rows + slot * kRow;
+    if (r[UnitRecord::k_type] != kFreeSlot && r[UnitRecord::k_x] == x && r[UnitRecord::k_y] == y) return slot;
+  }
+  return kNone;
+}
+
 uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(FindUnitAtTile), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(FindUnitAtTile);
@@ -266,18 +310,19 @@ uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
     const uint8_t* rows = nation < kGgNations && vm_stop_entry == 0
                               ? vm_try_host(gg_addr(gg::g_units, nation * kSlots), kSlots * gg::g_units.element_bytes)
                               : nullptr;
-    for (uint16_t slot = 0; slot < kSlots; ++slot) {
-      bool here = false;
-      if (rows != nullptr) {
-        const uint8_t* r = rows + slot * gg::g_units.element_bytes;
-        here = r[UnitRecord::k_type] != kFreeSlot && r[UnitRecord::k_x] == x && r[UnitRecord::k_y] == y;
-      } else {
-        const UnitRecord u = unit_record(nation, slot);
-        here = u.type() != kFreeSlot && u.x() == x && u.y() == y;
-      }
-      if (here) {
+    if (rows != nullptr) {
+      const uint16_t slot = map_unit_slot_at(rows, x, y);
+      if (slot != kNone) {
         note_found_nation(nation);
         return rt_set_ax(slot);
+      }
+    } else {
+      for (uint16_t slot = 0; slot < kSlots; ++slot) {
+        const UnitRecord u = unit_record(nation, slot);
+        if (u.type() != kFreeSlot && u.x() == x && u.y() == y) {
+          note_found_nation(nation);
+          return rt_set_ax(slot);
+        }
       }
     }
     // The layer claimed units that are not there: the square is cleared, nation and all.

@@ -29,6 +29,9 @@ uint32_t RemoveUnitFromTile(uint32_t ret, uint16_t nation, uint16_t unit, uint16
 // The slot of a unit on the square, or -1; sets g_foundUnitQor and g_foundUnitQor2 when found
 // and clears a units byte that claims units nobody has.
 uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y);
+// FindUnitAtTile's search on a nation's 128 unit rows held on the host: the lowest slot whose
+// record is not free and stands on (x, y), or 0xFFFF. A square past a byte's range is no record's.
+uint16_t map_unit_slot_at(const uint8_t* rows, uint16_t x, uint16_t y);
 uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t MarkTileOccupied(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t TileHasRoad(uint32_t ret, uint16_t x, uint16_t y);

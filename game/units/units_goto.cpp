@@ -81,35 +81,56 @@ struct Squares {
 // square is named by its place in the window (its column before the seam's wrap).
 class WindowSquares {
  public:
+  struct Square;
   WindowSquares(UnitsSquareCalls& q, int16_t tx, int16_t ty) : q_(q), tx_(tx), ty_(ty) {}
-  int16_t wrap(int16_t x, int16_t y) {
-    return once(at(x, y), kKnownWrap, &Square::wx, [&] { return s16(q_.wrap(u16(x))); });
+  Square& at(int16_t x, int16_t y) { return squares_[cell_of(x, y, tx_, ty_) & 0xFFu]; }
+  int16_t wrap(int16_t x, int16_t y) { return wrap(at(x, y), x); }
+  int16_t wrap(Square& s, int16_t x) {
+    return once(s, kKnownWrap, &Square::wx, [&] { return s16(q_.wrap(u16(x))); });
   }
-  bool on_map(int16_t x, int16_t y) {
-    return once(at(x, y), kKnownOnMap, &Square::on_map,
-                [&] { return q_.on_map(u16(wrap(x, y)), u16(y)); });
+  bool on_map(Square& s, int16_t x, int16_t y) {
+    return once(s, kKnownOnMap, &Square::on_map, [&] { return q_.on_map(u16(wrap(s, x)), u16(y)); });
   }
-  uint16_t terrain(int16_t x, int16_t y) {
-    return once(at(x, y), kKnownTerrain, &Square::terrain, [&] { return q_.terrain(u16(wrap(x, y)), u16(y)); });
+  uint16_t terrain(Square& s, int16_t x, int16_t y) {
+    return once(s, kKnownTerrain, &Square::terrain, [&] { return q_.terrain(u16(wrap(s, x)), u16(y)); });
   }
   // TileHasRoad and the city bit both read the square's improvements.
-  uint16_t improvements(int16_t x, int16_t y) {
-    return once(at(x, y), kKnownImprovements, &Square::improvements, [&] { return q_.improvements(u16(wrap(x, y)), u16(y)); });
+  uint16_t improvements(Square& s, int16_t x, int16_t y) {
+    return once(s, kKnownImprovements, &Square::improvements, [&] { return q_.improvements(u16(wrap(s, x)), u16(y)); });
   }
-  bool road(int16_t x, int16_t y) { return (improvements(x, y) & kRoadBit) != 0; }
-  bool fits_or_city(int16_t x, int16_t y, bool sea) {
-    return (terrain(x, y) == kGgTerrainOcean) == sea || (improvements(x, y) & kCityBit) != 0;
+  bool road(int16_t x, int16_t y) { return road(at(x, y), x, y); }
+  bool road(Square& s, int16_t x, int16_t y) { return (improvements(s, x, y) & kRoadBit) != 0; }
+  bool fits_or_city(int16_t x, int16_t y, bool sea) { return fits_or_city(at(x, y), x, y, sea); }
+  bool fits_or_city(Square& s, int16_t x, int16_t y, bool sea) {
+    return (terrain(s, x, y) == kGgTerrainOcean) == sea || (improvements(s, x, y) & kCityBit) != 0;
+  }
+  // Whether the search may enter the square, kept after the first time: that time asks all the
+  // queries the answer needs, so asking again would ask nothing. The first time is out of line, so
+  // that the search's loop keeps its values in registers.
+  bool enterable(Square& s, int16_t x, int16_t y, bool sea) {
+    if (!(s.known & kKnownEnterable)) learn_enterable(s, x, y, sea);
+    return s.enterable;
+  }
+  bool road_of(Square& s, int16_t x, int16_t y) {
+    if (!(s.known & kKnownImprovements)) learn_improvements(s, x, y);
+    return (s.improvements & kRoadBit) != 0;
   }
 
- private:
-  static constexpr uint8_t kKnownWrap = 1, kKnownOnMap = 2, kKnownTerrain = 4, kKnownImprovements = 8;
   struct Square {
     uint8_t known = 0;
-    bool on_map = false;
+    bool on_map = false, enterable = false;
     int16_t wx = 0;
     uint16_t terrain = 0, improvements = 0;
   };
-  Square& at(int16_t x, int16_t y) { return squares_[cell_of(x, y, tx_, ty_) & 0xFFu]; }
+
+ private:
+  static constexpr uint8_t kKnownWrap = 1, kKnownOnMap = 2, kKnownTerrain = 4, kKnownImprovements = 8,
+                           kKnownEnterable = 16;
+  [[gnu::noinline]] void learn_enterable(Square& s, int16_t x, int16_t y, bool sea) {
+    s.enterable = on_map(s, x, y) && fits_or_city(s, x, y, sea);
+    s.known |= kKnownEnterable;
+  }
+  [[gnu::noinline]] void learn_improvements(Square& s, int16_t x, int16_t y) { improvements(s, x, y); }
   // The square's field, asked of the game the first time only.
   template <class T, class Ask>
   static T once(Square& s, uint8_t flag, T Square::*field, Ask ask) {
@@ -126,37 +147,40 @@ class WindowSquares {
 
 // The window's cost grid and ring queue, on the host while the search's squares are answered there
 // (a stop address, or a probe on a square query, keeps them on the accessors with every other read).
-class WindowBytes {
- public:
-  explicit WindowBytes(bool host) {
-    if (!host) return;
-    grid_ = vm_try_host(gg_addr(gg::g_pathCostGrid), kCells);
-    qx_ = vm_try_host(gg_addr(gg::g_pathQueueX), kRing);
-    qy_ = vm_try_host(gg_addr(gg::g_pathQueueY), kRing);
-    if (grid_ == nullptr || qx_ == nullptr || qy_ == nullptr) grid_ = qx_ = qy_ = nullptr;
+// A search runs on one view or the other, so that the host's has no test of which it is per byte.
+constexpr uint32_t kWindowGridBytes = 256;
+struct HostWindowBytes {
+  uint8_t* grid = nullptr;
+  uint8_t* qx = nullptr;
+  uint8_t* qy = nullptr;
+  // The three tables whole on the host, or all null.
+  static HostWindowBytes find() {
+    HostWindowBytes b{vm_try_host(gg_addr(gg::g_pathCostGrid), kWindowGridBytes), vm_try_host(gg_addr(gg::g_pathQueueX), kRing),
+                      vm_try_host(gg_addr(gg::g_pathQueueY), kRing)};
+    if (b.grid == nullptr || b.qx == nullptr || b.qy == nullptr) return {};
+    return b;
   }
-  int8_t cost(uint32_t c) const { return grid_ != nullptr && c < kCells ? static_cast<int8_t>(grid_[c]) : cell(c); }
+  int8_t cost(uint32_t c) const { return c < kWindowGridBytes ? static_cast<int8_t>(grid[c]) : cell(c); }
   void set_cost(uint32_t c, uint8_t k) const {
-    if (grid_ != nullptr && c < kCells) grid_[c] = k;
+    if (c < kWindowGridBytes) grid[c] = k;
     else gg_write8(gg::g_pathCostGrid, c, k);
   }
-  uint8_t x(uint32_t i) const { return qx_ != nullptr ? qx_[i % kRing] : static_cast<uint8_t>(gg_read8(gg::g_pathQueueX, i)); }
-  uint8_t y(uint32_t i) const { return qy_ != nullptr ? qy_[i % kRing] : static_cast<uint8_t>(gg_read8(gg::g_pathQueueY, i)); }
+  uint8_t x(uint32_t i) const { return qx[i % kRing]; }
+  uint8_t y(uint32_t i) const { return qy[i % kRing]; }
   void put(uint32_t i, uint8_t x, uint8_t y) const {
-    if (qx_ != nullptr) {
-      qx_[i % kRing] = x;
-      qy_[i % kRing] = y;
-    } else {
-      gg_write8(gg::g_pathQueueX, i, x);
-      gg_write8(gg::g_pathQueueY, i, y);
-    }
+    qx[i % kRing] = x;
+    qy[i % kRing] = y;
   }
-
- private:
-  static constexpr uint32_t kCells = 256;
-  uint8_t* grid_ = nullptr;
-  uint8_t* qx_ = nullptr;
-  uint8_t* qy_ = nullptr;
+};
+struct GameWindowBytes {
+  int8_t cost(uint32_t c) const { return cell(c); }
+  void set_cost(uint32_t c, uint8_t k) const { gg_write8(gg::g_pathCostGrid, c, k); }
+  uint8_t x(uint32_t i) const { return static_cast<uint8_t>(gg_read8(gg::g_pathQueueX, i)); }
+  uint8_t y(uint32_t i) const { return static_cast<uint8_t>(gg_read8(gg::g_pathQueueY, i)); }
+  void put(uint32_t i, uint8_t x, uint8_t y) const {
+    gg_write8(gg::g_pathQueueX, i, x);
+    gg_write8(gg::g_pathQueueY, i, y);
+  }
 };
 
 // Set by FindAccessibleZone: its last call made a probe that failed, so the path target holds what
@@ -191,11 +215,7 @@ uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
     gg_write16(gg::g_pathSearchTargetX, 0, u16(tx));
     gg_write16(gg::g_pathSearchTargetY, 0, u16(ty));
     vm_fill_far(gg_addr(gg::g_pathCostGrid), 0, gg::g_pathCostGrid.bytes());
-    const WindowBytes bytes(q.on_host());
-    bytes.put(0, static_cast<uint8_t>(tx), static_cast<uint8_t>(ty));
-    bytes.set_cost(cell_of(tx, ty, tx, ty), 1);
-    gg_write16(gg::g_pathCost, 0, limit);
-    int16_t path_cost = s16(limit);
+    const HostWindowBytes host = q.on_host() ? HostWindowBytes::find() : HostWindowBytes{};
     WindowSquares window(q, tx, ty);
     // Each terrain's move cost read once, the first time the search needs it.
     int16_t costs[16];
@@ -208,39 +228,48 @@ uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
       }
       return costs[terrain];
     };
-    uint32_t tail = 1;
-    for (uint32_t head = 0; head != tail && head < kWindowCells; ++head) {
-      const int16_t qx = queued(bytes.x(head), tx), qy = queued(bytes.y(head), ty);
-      const int16_t h = bytes.cost(cell_of(qx, qy, tx, ty));
-      if (h > path_cost) continue;
-      const int16_t wx = window.wrap(qx, qy);
-      if (wx == ux && qy == uy) {
-        gg_write16(gg::g_pathCost, 0, u16(h));
-        path_cost = h;
-        continue;
+    const auto search = [&](const auto& bytes) {
+      bytes.put(0, static_cast<uint8_t>(tx), static_cast<uint8_t>(ty));
+      bytes.set_cost(cell_of(tx, ty, tx, ty), 1);
+      gg_write16(gg::g_pathCost, 0, limit);
+      int16_t path_cost = s16(limit);
+      uint32_t tail = 1;
+      for (uint32_t head = 0; head != tail && head < kWindowCells; ++head) {
+        const int16_t qx = queued(bytes.x(head), tx), qy = queued(bytes.y(head), ty);
+        const int16_t h = bytes.cost(cell_of(qx, qy, tx, ty));
+        if (h > path_cost) continue;
+        const int16_t wx = window.wrap(qx, qy);
+        if (wx == ux && qy == uy) {
+          gg_write16(gg::g_pathCost, 0, u16(h));
+          path_cost = h;
+          continue;
+        }
+        const bool road = window.road(qx, qy);
+        for (uint32_t d = 1; d <= 8; ++d) {
+          const int16_t nx = s16(qx + ddx[d]), ny = s16(qy + ddy[d]);
+          if (std::abs(nx - tx) >= kWindowReach || std::abs(ny - ty) >= kWindowReach) continue;
+          WindowSquares::Square& n = window.at(nx, ny);
+          if (!window.enterable(n, nx, ny, sea)) continue;
+          int16_t k;
+          if (road && window.road_of(n, nx, ny))
+            k = s16(h + 1);
+          else if (single_move)
+            k = s16(h + 3);
+          else
+            k = s16(h + 3 * cost_of(window.terrain(n, nx, ny)));
+          // A cost past the signed byte's range would wrap into a small one: such a square is left out.
+          if (k > kCellMax) continue;
+          const uint32_t c = cell_of(nx, ny, tx, ty);
+          const int8_t was = bytes.cost(c);
+          if (was != 0 && was <= k) continue;
+          bytes.set_cost(c, static_cast<uint8_t>(k));
+          bytes.put(tail, static_cast<uint8_t>(nx), static_cast<uint8_t>(ny));
+          tail = (tail + 1) % kRing;
+        }
       }
-      const bool road = window.road(qx, qy);
-      for (uint32_t d = 1; d <= 8; ++d) {
-        const int16_t nx = s16(qx + ddx[d]), ny = s16(qy + ddy[d]);
-        if (std::abs(nx - tx) >= kWindowReach || std::abs(ny - ty) >= kWindowReach) continue;
-        if (!window.on_map(nx, ny)) continue;
-        if (!window.fits_or_city(nx, ny, sea)) continue;
-        int16_t k;
-        if (road && window.road(nx, ny))
-          k = s16(h + 1);
-        else if (single_move)
-          k = s16(h + 3);
-        else
-          k = s16(h + 3 * cost_of(window.terrain(nx, ny)));
-        // A cost past the signed byte's range would wrap into a small one: such a square is left out.
-        if (k > kCellMax) continue;
-        const uint32_t c = cell_of(nx, ny, tx, ty);
-        if (bytes.cost(c) != 0 && bytes.cost(c) <= k) continue;
-        bytes.set_cost(c, static_cast<uint8_t>(k));
-        bytes.put(tail, static_cast<uint8_t>(nx), static_cast<uint8_t>(ny));
-        tail = (tail + 1) % kRing;
-      }
-    }
+    };
+    if (host.grid != nullptr) search(host);
+    else search(GameWindowBytes{});
     int16_t best_dir = -1;
     if (sword(gg::g_pathCost) < s16(limit)) {
       int16_t best_cost = kNoStep, best_score = 0;

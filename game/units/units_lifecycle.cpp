@@ -93,6 +93,7 @@ void mark_seen_by(const UnitRecord& u, uint16_t mask) { u.set_seen_by((u.seen_by
 struct Calls {
   uint32_t from;
   UnitsSquareCalls* squares = nullptr;
+  UnitsDirectionRings rings = {};
   void flush() const {
     if (squares != nullptr) squares->flush();
   }
@@ -144,10 +145,10 @@ struct Calls {
   }
   // Neighbour i of (x, y) in the rings of g_dirDX and g_dirDY, the column wrapped.
   void neighbour(uint16_t x, uint16_t y, uint16_t i, uint16_t& nx, uint16_t& ny) const {
-    const uint16_t column = static_cast<uint16_t>(x + word(gg::g_dirDX, i));
+    const uint16_t column = static_cast<uint16_t>(x + rings.dx(i));
     nx = squares != nullptr ? squares->wrap(column)
                             : static_cast<uint16_t>(rt_call_caller_pops(WrapMapX, from, column));
-    ny = static_cast<uint16_t>(y + word(gg::g_dirDY, i));
+    ny = static_cast<uint16_t>(y + rings.dy(i));
   }
 };
 

@@ -30,7 +30,7 @@ class UnitsSquareCalls {
   // What is left pending is laid down when the caller's body ends, AX kept as the body set it; not
   // while a fault unwinds, where the machine is the fault's.
   ~UnitsSquareCalls() {
-    if (std::uncaught_exceptions() != exceptions_ || count_ == 0) return;
+    if (count_ == 0 || std::uncaught_exceptions() != exceptions_) return;
     const uint16_t ax = vm_regs.ax;
     flush();
     vm_regs.ax = ax;
@@ -77,16 +77,9 @@ class UnitsSquareCalls {
     if (!ready()) return call(kUnitAt, x, y);
     const uint16_t nation = unit_nation_in_units_byte(units_byte(x, y));
     if (nation == kNone) return note(kUnitAt, x, y, kNone);
-    const uint8_t* rows = nation_rows(nation);
-    // A record's square is its two bytes at once; a square past a byte's range is no record's.
-    static_assert(UnitRecord::k_y == UnitRecord::k_x + 1);
-    if (rows != nullptr && x < 256 && y < 256) {
-      const uint16_t square = static_cast<uint16_t>(x | y << 8);
-      for (uint16_t slot = 0; slot < kGgUnitSlots; ++slot) {
-        const uint8_t* r = rows + slot * gg::g_units.element_bytes;
-        uint16_t at;
-        std::memcpy(&at, r + UnitRecord::k_x, 2);
-        if (at != square || r[UnitRecord::k_type] == kGgFreeSlot) continue;
+    if (const uint8_t* rows = nation_rows(nation)) {
+      const uint16_t slot = map_unit_slot_at(rows, x, y);
+      if (slot != kNone) {
         gg_write16(gg::g_foundUnitQor, 0, nation);
         gg_write16(gg::g_foundUnitQor2, 0, nation);
         return note(kUnitAt, x, y, slot);
@@ -188,4 +181,31 @@ class UnitsSquareCalls {
   const uint8_t* buffer_ = nullptr;    // the screen buffer's 320 x 200 bytes
   const uint8_t* terrains_ = nullptr;  // g_terrainByMapColor's word for every colour
   const uint8_t* rows_[kGgNations] = {};
+};
+
+// The direction rings g_dirDX and g_dirDY as the callers of the square queries step round a square:
+// read from their host bytes, looked up at the first step, while no stop address keeps every read
+// on the accessors. Nothing the game does writes them.
+class UnitsDirectionRings {
+ public:
+  uint16_t dx(uint32_t i) const { return step(0, gg::g_dirDX, i); }
+  uint16_t dy(uint32_t i) const { return step(1, gg::g_dirDY, i); }
+
+ private:
+  uint16_t step(uint32_t k, const GameGlobal& g, uint32_t i) const {
+    if (!looked_) look();
+    if (rings_[k] == nullptr || i >= g.count) return gg_read16(g, i);
+    uint16_t v;
+    std::memcpy(&v, rings_[k] + 2u * i, 2);
+    return v;
+  }
+  void look() const {
+    looked_ = true;
+    if (vm_stop_entry != 0) return;
+    rings_[0] = vm_try_host(gg_addr(gg::g_dirDX), gg::g_dirDX.bytes());
+    rings_[1] = vm_try_host(gg_addr(gg::g_dirDY), gg::g_dirDY.bytes());
+    if (rings_[0] == nullptr || rings_[1] == nullptr) rings_[0] = rings_[1] = nullptr;
+  }
+  mutable const uint8_t* rings_[2] = {};
+  mutable bool looked_ = false;
 };

@@ -2,7 +2,12 @@
 // All arithmetic is the 16-bit code's: signed words, results cut to 16 bits.
 #include "game/units/units_utilities.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/game_globals.h"
 #include "game/game_words.h"
@@ -42,9 +47,56 @@ uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, bool unwatched, Square s
       if (square(slot, sx, sy)) count(slot, s16(rt_call_caller_pops(MapDistance, from, x, sx, y, sy)));
     }
   } else {
-    // Every candidate but the last measured on the host; the last one's call is made. From a square
-    // with byte coordinates, as the records' are, no sum of the distance wraps and it is at least
-    // the rows' difference: a candidate that many rows off cannot be strictly nearer and is skipped.
+    // Every candidate but the last measured on the host; the last one's call is made.
+#if defined(__SSE2__)
+    // The candidates' squares first, then their distances eight at a time on the 16-bit words the
+    // calls compute on: the nearest is the first slot of the least distance below the start's.
+    alignas(16) int16_t xs[kSlots], ys[kSlots], counted[kSlots];
+    uint16_t last = kUtilitiesNone;
+    for (uint16_t slot = 0; slot < kSlots; ++slot) {
+      uint16_t sx = 0, sy = 0;
+      const bool candidate = square(slot, sx, sy);
+      xs[slot] = s16(sx);
+      ys[slot] = s16(sy);
+      counted[slot] = candidate ? int16_t{-1} : int16_t{0};
+      if (candidate) last = slot;
+    }
+    if (last != kUtilitiesNone) {
+      counted[last] = 0;
+      const uint16_t lx = u16(xs[last]), ly = u16(ys[last]);
+      const __m128i qx = _mm_set1_epi16(s16(x)), qy = _mm_set1_epi16(s16(y)), zero = _mm_setzero_si128();
+      const __m128i half_width = _mm_set1_epi16(kHalfMapWidth), width = _mm_set1_epi16(kMapWidth);
+      const __m128i none = _mm_set1_epi16(kNearestNone);
+      const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+      // Halving as the division does: only -32768 is negative here, and it halves exactly.
+      const auto half = [](__m128i v) { return _mm_srai_epi16(v, 1); };
+      alignas(16) int16_t distances[kSlots];
+      __m128i least = none;
+      for (uint32_t i = 0; i < kSlots; i += 8) {
+        const auto at = [&](const int16_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
+        __m128i dx = abs16(_mm_sub_epi16(qx, at(xs)));
+        const __m128i across = _mm_cmpgt_epi16(dx, half_width);
+        dx = _mm_or_si128(_mm_and_si128(across, _mm_sub_epi16(width, dx)), _mm_andnot_si128(across, dx));
+        const __m128i a = abs16(dx), b = abs16(abs16(_mm_sub_epi16(qy, at(ys))));
+        const __m128i wide = _mm_cmpgt_epi16(a, b);
+        const __m128i d = _mm_or_si128(_mm_and_si128(wide, _mm_add_epi16(a, half(b))),
+                                       _mm_andnot_si128(wide, _mm_add_epi16(b, half(a))));
+        const __m128i mask = at(counted);
+        const __m128i kept = _mm_or_si128(_mm_and_si128(mask, d), _mm_andnot_si128(mask, none));
+        _mm_store_si128(reinterpret_cast<__m128i*>(distances + i), kept);
+        least = _mm_min_epi16(least, kept);
+      }
+      alignas(16) int16_t lanes[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), least);
+      const int16_t nearest_distance = *std::min_element(lanes, lanes + 8);
+      if (nearest_distance < best)
+        count(static_cast<uint16_t>(std::find(distances, distances + kSlots, nearest_distance) - distances), nearest_distance);
+      count(last, s16(rt_call_caller_pops(MapDistance, from, x, lx, y, ly)));
+    }
+#else
+    // From a square with byte coordinates, as the records' are, no sum of the distance wraps and it
+    // is at least the rows' difference: a candidate that many rows off cannot be strictly nearer
+    // and is skipped.
     const bool byte_square = x < 256 && y < 256;
     uint16_t last = kUtilitiesNone, lx = 0, ly = 0;
     for (uint16_t slot = 0; slot < kSlots; ++slot) {
@@ -57,6 +109,7 @@ uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, bool unwatched, Square s
       ly = sy;
     }
     if (last != kUtilitiesNone) count(last, s16(rt_call_caller_pops(MapDistance, from, x, lx, y, ly)));
+#endif
   }
   gg_write16(gg::g_nearestDistance, 0, u16(best));
   return result;

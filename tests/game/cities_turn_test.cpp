@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "cities_fixture.h"
+#include "game/cities/cities_research.h"
 #include "game/cities/cities_turn.h"
 #include "game/gr/gr_screen_text.h"
+#include "game/units/units_utilities.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/vm_frame.h"
 
 namespace {
 
@@ -252,6 +256,117 @@ TEST_F(CitiesTurnTest, ANeighbourWithinFiveOfAnyNationTakesTheSquaresItWorks) {
     process(-1);
     EXPECT_EQ(worked(c), (1u << 20) | (1u << index_of(neighbour ? 1 : 2, 0)));
   }
+}
+
+// What the first call after the distances sees: the registers and the bytes below SP at each
+// entry of PlayerKnowsAdvance.
+std::vector<std::vector<uint16_t>> cities_turn_heard;
+int32_t cities_turn_hear(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+  const VmRegisters& r = vm_regs;
+  std::vector<uint16_t> seen = {r.sp, r.bp, r.si, r.di, r.ds, r.ax, r.bx, r.cx, r.dx, r.es, r.low_water};
+  for (uint16_t i = 1; i <= 128; ++i) seen.push_back(static_cast<uint16_t>(vm_read8(vm_stack_ptr(r.sp - i))));
+  cities_turn_heard.push_back(seen);
+  return 0;
+}
+
+// The other cities' distances measured on the host but the last one's: the turn leaves the same
+// city, capital distance, registers and bytes below the stack pointer as with every distance a call
+// (a stop address that no function has), and shows the same machine to the next call it makes,
+// whether the last city is the nearest palace, a neighbour that takes a square, or a far one, with
+// free slots between and past them.
+TEST_F(CitiesTurnTest, TheCityEntrysHostDistancesLeaveWhatTheirCallsLeave) {
+  base(1, 5, 1, 0);
+  radius(index_of(2, 0), 1);
+  struct Other {
+    uint16_t slot, x, y, owner;
+    uint32_t improvements, worked;
+  };
+  // Nation 5's neighbour works our square (2, 0); the palaces are 9 and 7 away.
+  const Other neighbour{3, kX + 4, kY, 5, 0, 1u << index_of(-2, 0)};
+  const Other palace{6, kX + 9, kY + 1, kOwner, 1, 0};
+  const Other nearer_palace{9, kX - 7, kY, kOwner, 1, 0};
+  const Other far{12, kX + 30, kY + 10, 2, 0, 0};
+  struct Case {
+    const char* what;
+    std::vector<Other> others;
+  };
+  const std::vector<Case> cases = {{"none", {}},
+                                   {"the palaces last", {neighbour, far, palace, nearer_palace}},
+                                   {"the neighbour last", {palace, far, {14, kX + 4, kY, 5, 0, 1u << index_of(-2, 0)}}},
+                                   {"far last", {neighbour, nearer_palace, far}}};
+  struct Seen {
+    int16_t result;
+    std::vector<uint16_t> registers;
+    std::vector<uint8_t> below_sp, game;
+    std::vector<std::vector<uint16_t>> heard;
+    bool operator==(const Seen&) const = default;
+  };
+  const FarPtr dgroup = vm_far(kVmDataSelector, 0);
+  // The game's globals, then DGROUP whole (its stack among it).
+  const auto game_bytes = [&] {
+    std::vector<uint8_t> all;
+    for (const gg::Row& r : gg::kRows) {
+      if (r.alias) continue;
+      const size_t at = all.size();
+      all.resize(at + r.global.bytes());
+      vm_read_bytes(gg_addr(r.global), all.data() + at, r.global.bytes());
+    }
+    all.resize(all.size() + 0x10000);
+    vm_read_bytes(dgroup, all.data() + all.size() - 0x10000, 0x10000);
+    return all;
+  };
+  const auto put_game_bytes = [&](const std::vector<uint8_t>& all) {
+    size_t at = 0;
+    for (const gg::Row& r : gg::kRows) {
+      if (r.alias) continue;
+      vm_write_bytes(gg_addr(r.global), all.data() + at, r.global.bytes());
+      at += r.global.bytes();
+    }
+    vm_write_bytes(dgroup, all.data() + at, 0x10000);
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (uint16_t slot = 0; slot < 16; ++slot) city_record(slot).set_status(255);
+    city(kOwner, 2);
+    for (const Other& o : k.others) {
+      const CityRecord r = world().city(o.slot, o.x, o.y, o.owner, 2);
+      r.set_improvements(o.improvements);
+      r.set_worked_squares(o.worked);
+    }
+    const std::vector<uint8_t> start = game_bytes();
+    const VmRegisters regs = vm_regs;
+    const auto run = [&](uint32_t stop) {
+      put_game_bytes(start);
+      vm_regs = regs;
+      cities_turn_heard.clear();
+      const uint32_t key = VM_FROM(PlayerKnowsAdvance);
+      const uint8_t flag = kVmHookOnEntry;
+      EXPECT_EQ(vm_set_call_hooks(&key, &flag, 1, &cities_turn_hear), 0);
+      vm_stop_entry = stop;
+      EXPECT_EQ(units_distances_unwatched(), stop == 0);
+      const int16_t result = s16(rt_call_caller_pops(ProcessCity, 0x10080123, kCity, uint16_t{0xFFFF}));
+      vm_stop_entry = 0;
+      vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+      const VmRegisters& r = vm_regs;
+      Seen seen{result, {r.sp, r.bp, r.si, r.di, r.ds, r.ax, r.bx, r.cx, r.dx, r.es, r.low_water}, {}, {}, cities_turn_heard};
+      for (uint16_t i = 1; i <= 512; ++i) seen.below_sp.push_back(static_cast<uint8_t>(vm_read8(vm_stack_ptr(r.sp - i))));
+      seen.game = game_bytes();
+      return seen;
+    };
+    const Seen fast = run(0);
+    const uint16_t capital = gg_read16(gg::g_cityDistanceToCapital);
+    const Seen called = run(0x7FFF0000);
+    EXPECT_EQ(fast.result, called.result);
+    EXPECT_EQ(fast.registers, called.registers);
+    EXPECT_EQ(fast.below_sp, called.below_sp);
+    EXPECT_TRUE(fast.game == called.game);
+    EXPECT_EQ(capital, gg_read16(gg::g_cityDistanceToCapital));
+    ASSERT_FALSE(fast.heard.empty());
+    EXPECT_EQ(fast.heard.front(), called.heard.front()) << "the first call after the distances";
+    EXPECT_TRUE(fast.heard == called.heard);
+  }
+  EXPECT_EQ(worked(city_record(kCity)), 1u << 20) << "the neighbour took the square (2, 0)";
+  EXPECT_EQ(word(gg::g_cityDistanceToCapital), 7);
 }
 
 TEST_F(CitiesTurnTest, OnlyTheBarbariansWorkSquaresTheirNationDoesNotKnow) {

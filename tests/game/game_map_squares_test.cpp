@@ -138,6 +138,43 @@ TEST_F(GameMapTest, UnitsLayerKeepsTheNationWhenTheSquareEmpties) {
   EXPECT_EQ(layer(kLayerUnits, 31, 30), 0x0Bu);
 }
 
+// The row search on the host against a plain walk of the records, over rows whose other bytes spell
+// the square one byte early or late, free slots that kept the square, and every slot's place in a
+// group of four rows, the last four included.
+TEST(GameMapUnitRows, TheLowestStandingSlotOnTheSquareWhereverItLies) {
+  constexpr uint32_t kRow = 12, kRows = 128;
+  const auto plain = [](const std::vector<uint8_t>& rows, uint16_t x, uint16_t y) {
+    for (uint16_t s = 0; s < kRows; ++s) {
+      const uint8_t* r = rows.data() + s * kRow;
+      if (r[3] != 0xFF && r[1] == x && r[2] == y) return s;
+    }
+    return uint16_t{0xFFFF};
+  };
+  // Decoys in every second row: its bytes one early and one late spell (5, 7), as do its last byte
+  // and the next row's first; it stands on (7, 5).
+  std::vector<uint8_t> decoys(kRows * kRow, 0xFF);
+  for (uint32_t s = 0; s < kRows; s += 2) {
+    uint8_t* r = decoys.data() + s * kRow;
+    r[0] = 5, r[1] = 7, r[2] = 5, r[3] = 7;
+    r[kRow - 1] = 5, r[kRow] = 7;
+  }
+  EXPECT_EQ(map_unit_slot_at(decoys.data(), 5, 7), 0xFFFFu) << "no record stands on the square";
+  for (uint16_t slot = 0; slot < kRows; ++slot) {
+    std::vector<uint8_t> rows = decoys;
+    // A free slot earlier in the same group of four keeps the square it left.
+    if (slot % 4 != 0) rows[(slot - 1) * kRow + 1] = 5, rows[(slot - 1) * kRow + 2] = 7, rows[(slot - 1) * kRow + 3] = 0xFF;
+    uint8_t* r = rows.data() + slot * kRow;
+    r[1] = 5, r[2] = 7, r[3] = 4;
+    // A later unit on the same square never wins.
+    if (slot + 1 < kRows) rows[(slot + 1) * kRow + 1] = 5, rows[(slot + 1) * kRow + 2] = 7, rows[(slot + 1) * kRow + 3] = 0;
+    ASSERT_EQ(map_unit_slot_at(rows.data(), 5, 7), slot);
+    ASSERT_EQ(map_unit_slot_at(rows.data(), 5, 7), plain(rows, 5, 7));
+    EXPECT_EQ(map_unit_slot_at(rows.data(), 7, 5), plain(rows, 7, 5)) << slot;
+    EXPECT_EQ(map_unit_slot_at(rows.data(), 5 + 256, 7), 0xFFFFu) << "past a byte is no record's square";
+    EXPECT_EQ(map_unit_slot_at(rows.data(), 5, 7 + 256), 0xFFFFu);
+  }
+}
+
 TEST_F(GameMapTest, OwnerAndOccupiedBitsAreSetAsTheLayerSays) {
   world().set_layer(kLayerUnits, 4, 4, 0x0A);  // occupied by nation 2
   call_(SetTileOwner, VM_FN(SetTileOwner), w(5), w(4), w(4));

@@ -157,6 +157,16 @@ TEST_F(GameUtilitiesTest, NearestSearchesLeaveWhatTheirCallsLeave) {
         all.push_back(look(call_(FindNearestCity, VM_FN(FindNearestCity), w(x), w(y))));
         all.push_back(look(call_(FindNearestUnitOfQor, VM_FN(FindNearestUnitOfQor), w(2), w(4), w(x), w(y))));
       }
+    // Squares off the map: a column difference of -32768, whose absolute value stays negative and
+    // makes the least distance below zero, distances of 999 and more, which count for nothing, and
+    // rows past a byte.
+    struct Wide {
+      uint16_t x, y;
+    };
+    for (const Wide q : {Wide{0x8000, 3}, {0x8000, 0x8000}, {0x4000, 0}, {0xFFFF, 0x8000}, {120, 300}, {2000, 10}}) {
+      all.push_back(look(call_(FindNearestCity, VM_FN(FindNearestCity), w(q.x), w(q.y))));
+      all.push_back(look(call_(FindNearestUnitOfQor, VM_FN(FindNearestUnitOfQor), w(2), w(4), w(q.x), w(q.y))));
+    }
     return all;
   };
   const auto both_ways = [&](const char* what) {

@@ -361,8 +361,15 @@ TEST_F(GrDitherTest, WholePicturesDitherToTheirKnownPixels) {
   EXPECT_EQ(g_pumps_seen, kH);
 }
 
-// The weight whose table the game rewrites at the third pump, or -1.
+// The weight whose table is rewritten, or -1: by the game at the third pump, or by a probe at the
+// range search's call g_rewritten_at_search (0: none).
 int32_t g_rewritten_table_weight = -1;
+bool g_rewritten_at_pump = false;
+uint32_t g_rewritten_at_search = 0, g_searches_seen = 0;
+void rewrite_weight_table() {
+  const FarPtr table = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(g_rewritten_table_weight));
+  for (uint32_t e = 0; e < 512; ++e) vm_write16(table + 2 * e, static_cast<uint16_t>((e * 5 % 97) - 48));
+}
 
 // What the machine holds when the matching's blocks are about to be freed: the data segments of the
 // dithering and the colour matching (the stack among them) and the three blocks.
@@ -374,13 +381,11 @@ int32_t keep_dither_state(uint16_t, uint8_t, const FunctionRecord* record, uint3
   };
   // After each row: the candidate count and what the row's calls left below the stack pointer.
   if (record == VM_FN(PumpArtworkConversionMessages)) {
-    if (g_rewritten_table_weight >= 0 && ++g_pumps_seen == 3) {
-      const FarPtr table = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(g_rewritten_table_weight));
-      for (uint32_t e = 0; e < 512; ++e) vm_write16(table + 2 * e, static_cast<uint16_t>((e * 5 % 97) - 48));
-    }
+    if (g_rewritten_at_pump && ++g_pumps_seen == 3) rewrite_weight_table();
     keep_in(g_dither_rows_state, gg_addr(gg::g_candidateCount), 2);
     keep_in(g_dither_rows_state, vm_far(kVmDataSelector, sp - 512u), 512);
   }
+  if (record == VM_FN(KdTreeRangeSearch) && ++g_searches_seen == g_rewritten_at_search) rewrite_weight_table();
   if (record != VM_FN(FreeColorMatchBuffers)) return 0;
   g_dither_state.clear();
   const auto keep = [&](FarPtr p, uint32_t n) { keep_in(g_dither_state, p, n); };
@@ -416,6 +421,7 @@ struct HostRowCase {
   uint16_t picture = 128;
   bool table_rewritten = false;  // the game rewrites the first tap's weight table at the third pump
   bool splits = true;            // cells are split
+  uint32_t table_rewritten_at_search = 0;  // a probe on the range search rewrites it at this call
 };
 
 // A picture dithered twice from the same machine, without a probe on FindNearestPaletteColor and
@@ -440,14 +446,15 @@ void GrDitherTest::expect_host_rows_as_calls(const std::vector<HostRowCase>& cas
       gg_write16(gg::g_colorCellSplitThreshold, 0, static_cast<uint16_t>(c.threshold));
       gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
       gg_set_word(gg::g_artConversionDialogActive, 1);
-      const uint32_t keys[] = {VM_FN(FreeColorMatchBuffers)->address, VM_FN(PumpArtworkConversionMessages)->address,
-                               VM_FN(FindNearestPaletteColor)->address};
-      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry};
+      std::vector<uint32_t> keys = {VM_FN(FreeColorMatchBuffers)->address, VM_FN(PumpArtworkConversionMessages)->address};
+      if (c.table_rewritten_at_search != 0) keys.push_back(VM_FN(KdTreeRangeSearch)->address);
+      if (watched) keys.push_back(VM_FN(FindNearestPaletteColor)->address);
+      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry};
       matches = 0;
       g_clamped_low = g_clamped_high = 0;
       static uint32_t* counted = nullptr;
       counted = &matches;
-      EXPECT_EQ(vm_set_call_hooks(keys, flags, watched ? 3 : 2,
+      EXPECT_EQ(vm_set_call_hooks(keys.data(), flags, static_cast<uint32_t>(keys.size()),
                                   [](uint16_t i, uint8_t e, const FunctionRecord* r, uint32_t a, uint16_t bp, uint16_t sp) {
                                     if (r == VM_FN(FindNearestPaletteColor)) {
                                       ++*counted;
@@ -461,8 +468,10 @@ void GrDitherTest::expect_host_rows_as_calls(const std::vector<HostRowCase>& cas
         for (uint32_t x = 0; x < c.width; ++x) picture[y][x] = static_cast<uint8_t>(10 + c.pixel(x, y));
       g_dither_state.clear();
       g_dither_rows_state.clear();
-      g_rewritten_table_weight = c.table_rewritten ? c.taps[0].weight : -1;
-      g_pumps_seen = 0;
+      g_rewritten_table_weight = c.taps[0].weight;
+      g_rewritten_at_pump = c.table_rewritten;
+      g_rewritten_at_search = c.table_rewritten_at_search;
+      g_pumps_seen = g_searches_seen = 0;
       dither(picture, c.picture);
       vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
       EXPECT_EQ(g_dither_rows_state.size(), c.height * 514u);
@@ -539,8 +548,9 @@ TEST_F(GrDitherTest, MatchesWorkedOutWithoutTheirCallsLeaveTheMachineAsTheCallsD
 
 // A row's next pixel takes its error from the last pixel's share kept aside, and the row's shares
 // come from tables copied at each pump: the same machine as the calls leave, with the key colour
-// in the row, with a weight table the game rewrites between rows, and with two taps on the next
-// pixel (which the copy does not serve).
+// in the row, with a weight table the game rewrites between rows, with two taps on the next pixel
+// (which the copy does not serve), and with a probe that rewrites a table within a row (whose change
+// the copy would not see).
 TEST_F(GrDitherTest, TheNextPixelsErrorKeptAsideLeavesTheMachineAsTheCallsDo) {
   expect_host_rows_as_calls({
       // The key: the first pixel's entry, every sixteenth pixel.
@@ -569,7 +579,21 @@ TEST_F(GrDitherTest, TheNextPixelsErrorKeptAsideLeavesTheMachineAsTheCallsDo) {
        false,
        128,
        false,
-       false}});
+       false},
+      {"a weight table rewritten by a probe within a row",
+       40,
+       12,
+       2,
+       16,
+       6,
+       {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+       [](uint32_t i, uint32_t k) { return static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28); },
+       [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) % 16); },
+       false,
+       128,
+       false,
+       false,
+       40}});
 }
 
 // A probe on a function a match's call enters (the range search, or the copy of a cell's list into

@@ -1,7 +1,11 @@
 // Code segment 10C0: the nearest-colour search of the dithering, a kd-tree with a cache of cells.
 #include "game/gr/gr_colour_match.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "game/game_globals.h"
@@ -223,6 +227,68 @@ uint32_t KdTreeRangeSearch(uint32_t ret, uint16_t node) {
 
 namespace {
 
+// A box's search leaves no trace but its frames when it lists no colour; the next box, larger about
+// the same centre, visits every node the smaller one visited, at the same depths, after it, pushing
+// its frames over theirs and taking the stack as low. So where no probe can see the calls, no stop
+// address waits and the frames of the deepest search fit, a box without a colour inside is not
+// searched for real. The widest box so skipped: far from where the box's words would wrap.
+constexpr uint16_t kSkippedBoxRadius = 1024;
+constexpr uint32_t kSearchLevels = 10;  // the tree's 768 entries lie within 10 levels
+
+bool range_search_unwatched() {
+  static const FunctionRecord* const kSearch[] = {VM_FN(KdTreeRangeSearch)};
+  // A level's node argument and frame.
+  const uint32_t level_bytes = 2 + vm_frame_detail::frame_bytes(kSearch[0]);
+  return fr_leaves_unwatched(kSearch, 1, kSearchLevels, kSearchLevels * level_bytes);
+}
+
+// The least radius of a box about the search's centre for which KdTreeRangeSearch from the root
+// lists a colour, as it reads the tree and the palette: a node is visited at a radius past each of
+// its ancestors' sides, and listed at one past its colour's distance on every axis. 0 (every box
+// searched) where a read is not on the host bytes of the tree and the palette's first 256 colours,
+// or the centre is where the box's words could wrap.
+int32_t least_listing_radius() {
+  const int32_t centre[3] = {sword(gg::g_searchCentreR), sword(gg::g_searchCentreG), sword(gg::g_searchCentreB)};
+  const int16_t first_depth = sword(gg::g_kdDepth);
+  const uint8_t* tree = vm_try_host(gg_addr(gg::g_kdTreeNodes), 2 * kTreeEntries);
+  const uint8_t* colours = vm_try_host(gg_read32(gg::g_kdPalette, 0), 4 * 256);
+  if (tree == nullptr || colours == nullptr || first_depth < 0 || first_depth > 0x7000) return 0;
+  for (const int32_t c : centre)
+    if (c < -int32_t{kSkippedBoxRadius} || c > int32_t{kSkippedBoxRadius}) return 0;
+  const auto entry = [&](uint32_t node) {
+    uint16_t v = kEmpty;
+    if (node < kTreeEntries) std::memcpy(&v, tree + 2 * node, 2);
+    return v;
+  };
+  struct Visit {
+    uint16_t node;
+    int16_t depth;
+    int32_t radius;  // the least at which the search reaches the node
+  };
+  Visit pending[2 * kSearchLevels + 2];
+  uint32_t count = 0;
+  pending[count++] = {0, first_depth, 0};
+  int32_t least = INT32_MAX;
+  while (count != 0) {
+    const Visit v = pending[--count];
+    const uint16_t colour = entry(v.node);
+    if (colour >= 256) return 0;
+    const uint8_t* bytes = colours + 4 * colour;
+    int32_t listed = v.radius;
+    for (uint32_t a = 0; a < 3; ++a) listed = std::max(listed, std::abs(bytes[a] - centre[a]));
+    least = std::min(least, listed);
+    const auto axis = static_cast<uint32_t>(v.depth % 3);
+    const uint32_t left = 2u * v.node + 1, right = 2u * v.node + 2;
+    const int32_t to_right = std::max(v.radius, bytes[axis] - centre[axis]);
+    const int32_t to_left = std::max(v.radius, centre[axis] - bytes[axis]);
+    if (count + 2 > std::size(pending)) return 0;
+    const auto below = static_cast<int16_t>(v.depth + 1);
+    if (to_right < least && entry(right) != kEmpty) pending[count++] = {static_cast<uint16_t>(right), below, to_right};
+    if (to_left < least && entry(left) != kEmpty) pending[count++] = {static_cast<uint16_t>(left), below, to_left};
+  }
+  return least;
+}
+
 // The nearest of candidates i onward through the checked reads, from the best found before them.
 uint16_t nearest_checked(FarPtr list, FarPtr palette, const uint16_t query[3], int16_t i, int16_t count, uint32_t best,
                          uint16_t result) {
@@ -281,9 +347,12 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
       gg_set_word(gg::g_candidateCount, 0);
       gg_set_word(gg::g_kdDepth, 0);
       gg_write32(gg::g_kdPalette, 0, palette);
+      const int32_t least = range_search_unwatched() ? least_listing_radius() : 0;
       for (;;) {
-        rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
-        if (gg_word(gg::g_candidateCount) != 0) break;
+        if (radius > kSkippedBoxRadius || radius >= least) {
+          rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
+          if (gg_word(gg::g_candidateCount) != 0) break;
+        }
         radius = static_cast<uint16_t>(radius + shape.step);
         set_box(radius);
         gg_set_word(gg::g_kdDepth, 0);

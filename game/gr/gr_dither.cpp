@@ -1,7 +1,9 @@
 // Code segment 10C8: error-diffusion dithering to the 16 colours of a 16-colour display.
 #include "game/gr/gr_dither.h"
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "game/game_globals.h"
 #include "game/gr/gr_artwork.h"
@@ -75,6 +77,12 @@ struct DitherCache {
   // holds them whole; null where an access must go through the checked reads.
   const uint8_t* table_bytes[2][12];
   uint8_t* row_bytes[kErrorRows];
+  // Each set's shares of an error for four taps at a time, [tap / 4][error + 256][tap % 4], so that
+  // one load gives an error's shares for four taps, with the tables' bytes they were made from:
+  // made again only when those bytes change, as a pump between rows loads the cache again.
+  bool shares_made = false;
+  std::vector<int16_t> shares[2];
+  std::vector<uint8_t> shares_from[2];
 };
 
 constexpr uint32_t kTableBytes = 1024;
@@ -106,6 +114,25 @@ void dither_cache_load(DitherCache* c, uint16_t kernel, FarPtr vga, FarPtr rows)
     }
   c->diffusion_enabled = gg_word(gg::g_ditherErrorDiffusionEnabled);
   dither_cache_rows(c, rows);
+  c->shares_made = c->taps_cached && c->tap_count > 0;
+  for (uint32_t set = 0; set < 2 && c->shares_made; ++set)
+    for (int16_t t = 0; t < c->tap_count && c->shares_made; ++t) c->shares_made = c->table_bytes[set][t] != nullptr;
+  if (!c->shares_made) return;
+  const auto taps = static_cast<uint32_t>(c->tap_count);
+  for (uint32_t set = 0; set < 2; ++set) {
+    std::vector<uint8_t>& from = c->shares_from[set];
+    bool same = from.size() == taps * kTableBytes;
+    for (uint32_t t = 0; t < taps && same; ++t)
+      same = std::memcmp(from.data() + t * kTableBytes, c->table_bytes[set][t], kTableBytes) == 0;
+    if (same) continue;
+    from.resize(taps * kTableBytes);
+    c->shares[set].assign((taps + 3) / 4 * 512 * 4, 0);
+    for (uint32_t t = 0; t < taps; ++t) {
+      std::memcpy(from.data() + t * kTableBytes, c->table_bytes[set][t], kTableBytes);
+      for (uint32_t e = 0; e < 512; ++e)
+        std::memcpy(&c->shares[set][((t / 4) * 512 + e) * 4 + t % 4], c->table_bytes[set][t] + 2 * e, 2);
+    }
+  }
 }
 
 // Adds the shares of the error e to the kernel's taps around column x (the row's set of taps). A
@@ -160,6 +187,119 @@ struct DitherRow {
   bool diffused;
 };
 
+const FunctionRecord* const kDitherMatch[] = {VM_FN(FindNearestPaletteColor)};
+constexpr uint32_t kDitherMatchStack = 64;  // the arguments and the frame, with room to spare
+
+// A host row's matches: the colours the cells answer, and FindNearestPaletteColor's call for the
+// others, with the last answered colour whose call the row still owes.
+struct DitherRowMatch {
+  uint32_t from;
+  FarPtr vga;
+  GrColourMatcher& matcher;
+  bool& matcher_loaded;
+  bool calls_seen;  // a probe watches a function a call enters
+  bool watched = false, pending = false;
+  uint16_t last[3] = {0, 0, 0};
+
+  VM_INLINE uint16_t operator()(uint16_t q0, uint16_t q1, uint16_t q2) {
+    const int32_t n = watched ? -1 : matcher.find(q0, q1, q2);
+    if (n < 0) return call(q0, q1, q2);
+    pending = true;
+    last[0] = q0, last[1] = q1, last[2] = q2;
+    return static_cast<uint16_t>(n);
+  }
+  [[gnu::noinline]] uint16_t call(uint16_t q0, uint16_t q1, uint16_t q2) {
+    const auto n = static_cast<uint16_t>(rt_call_caller_pops(FindNearestPaletteColor, from, q0, q1, q2, uint16_t{0}, vga));
+    pending = false;
+    // A probe's callback may have run: what it changed is seen from here on.
+    if (calls_seen) {
+      matcher_loaded = matcher.load(vga);
+      watched = !fr_leaves_unwatched(kDitherMatch, 1, 1, kDitherMatchStack) || !matcher_loaded;
+    }
+    return n;
+  }
+};
+
+// The error rows' taps of a host row: each tap's entry of column 0, and the one tap that lands on
+// the row's next pixel.
+struct DitherRowTaps {
+  uint8_t* entry[12];
+  int32_t count;
+  int32_t next;
+};
+
+// Adds an error's shares to every tap's entry at offset at, four taps' shares of a component from
+// one entry of the shares (those of an error of 0 given).
+VM_INLINE void dither_add_shares(const int16_t* shares, const DitherRowTaps& taps, ptrdiff_t at, const ptrdiff_t e[3]) {
+  for (int32_t group = 0; 4 * group < taps.count; ++group, shares += 512 * 4) {
+    const int16_t* of[3] = {shares + 4 * e[0], shares + 4 * e[1], shares + 4 * e[2]};
+    for (int32_t j = 0; j < 4 && 4 * group + j < taps.count; ++j) {
+      uint8_t* entry = taps.entry[4 * group + j] + at;
+      for (uint32_t k = 0; k < 3; ++k) {
+        int16_t value;
+        std::memcpy(&value, entry + 2 * k, 2);
+        value = static_cast<int16_t>(value + of[k][j]);
+        std::memcpy(entry + 2 * k, &value, 2);
+      }
+    }
+  }
+}
+
+// A host row whose every pixel takes its error from the first error row and hands it on through taps
+// of which exactly one lands on the next pixel, in a row of no exceptions but the key colour. The next
+// pixel's error is the sum its entry holds before this pixel's shares and that tap's share, kept in
+// locals, so that its read does not wait for the stores: exact where no other store of the pixel
+// reaches the entry (the caller's condition).
+[[gnu::noinline]] void dither_carried_row(const DitherCache& cache, const DitherRow& r, const uint8_t* src_bytes,
+                                          uint8_t* out_bytes, const uint8_t* error_row, const DitherRowTaps& taps,
+                                          DitherRowMatch& match) {
+  const ptrdiff_t step = r.left_to_right ? 1 : -1;
+  // A component of an entry of the first error row.
+  const auto error_at = [error_row](ptrdiff_t x, uint32_t k) -> ptrdiff_t {
+    int16_t v;
+    std::memcpy(&v, error_row + x * static_cast<ptrdiff_t>(kErrorEntryBytes) + 2 * k, 2);
+    return v;
+  };
+  const auto clamped = [](int16_t colour, ptrdiff_t error) -> ptrdiff_t {
+    const ptrdiff_t sum = static_cast<int16_t>(colour + error);
+    return sum < 0 ? 0 : sum > 255 ? 255 : sum;
+  };
+  const int32_t key = r.key != kNoKey ? r.key : -1;
+  // The shares of an error of 0, so that an error indexes them as it is.
+  const int16_t* const shares = cache.shares[r.set].data() + 256 * 4;
+  const int16_t* const next_shares = shares + (taps.next / 4) * 512 * 4 + taps.next % 4;
+  ptrdiff_t x = r.left_to_right ? 0 : r.w - 1;
+  // Locals, not an array: the compiler keeps them in registers.
+  ptrdiff_t error0 = error_at(x, 0), error1 = error_at(x, 1), error2 = error_at(x, 2);
+  for (int32_t i = 0; i < r.w; ++i, x += step) {
+    const uint8_t src = src_bytes[x];
+    const int16_t* colour = cache.picture[src];
+    const ptrdiff_t c0 = clamped(colour[0], error0), c1 = clamped(colour[1], error1), c2 = clamped(colour[2], error2);
+    // The next pixel's entry as this pixel's match leaves it, before the pixel's shares.
+    if (src == key) {
+      error0 = error_at(x + step, 0), error1 = error_at(x + step, 1), error2 = error_at(x + step, 2);
+      out_bytes[x] = kKeyOutput;
+      continue;
+    }
+    const uint16_t n = match(static_cast<uint16_t>(c0), static_cast<uint16_t>(c1), static_cast<uint16_t>(c2));
+    error0 = error_at(x + step, 0), error1 = error_at(x + step, 1), error2 = error_at(x + step, 2);
+    out_bytes[x] = static_cast<uint8_t>(n);
+    // The clamped colour less a colour's bytes: an error the tables hold.
+    ptrdiff_t e[3];
+    if (n < 16) {
+      e[0] = c0 - cache.vga[n][0], e[1] = c1 - cache.vga[n][1], e[2] = c2 - cache.vga[n][2];
+    } else {
+      e[0] = c0 - vm_read8(match.vga + 4u * n), e[1] = c1 - vm_read8(match.vga + 4u * n + 1);
+      e[2] = c2 - vm_read8(match.vga + 4u * n + 2);
+    }
+    if ((e[0] | e[1] | e[2]) == 0) continue;
+    error0 = static_cast<int16_t>(error0 + next_shares[4 * e[0]]);
+    error1 = static_cast<int16_t>(error1 + next_shares[4 * e[1]]);
+    error2 = static_cast<int16_t>(error2 + next_shares[4 * e[2]]);
+    dither_add_shares(shares, taps, x * static_cast<ptrdiff_t>(kErrorEntryBytes), e);
+  }
+}
+
 // A row on the host: the row buffers, the error rows and the weight tables in their host bytes, every
 // tap inside the error rows, and the colours whose cells already hold their candidates matched from
 // the cells' bytes. Each match a cell cannot answer yet is FindNearestPaletteColor's call, as the
@@ -169,14 +309,14 @@ struct DitherRow {
 // row must take the general loop.
 bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r, const uint8_t* src_bytes,
                      uint8_t* out_bytes, FarPtr vga, GrColourMatcher& matcher, bool& matcher_loaded) {
-  static const FunctionRecord* const kMatch[] = {VM_FN(FindNearestPaletteColor)};
-  constexpr uint32_t kMatchStack = 64;  // the arguments and the frame, with room to spare
-  if (src_bytes == nullptr || out_bytes == nullptr || !fr_leaves_unwatched(kMatch, 1, 1, kMatchStack)) return false;
+  if (src_bytes == nullptr || out_bytes == nullptr || !fr_leaves_unwatched(kDitherMatch, 1, 1, kDitherMatchStack))
+    return false;
   if (!matcher_loaded) return false;
   const bool spread = cache.diffusion_enabled != 0 && r.diffused;
   if (r.diffused && cache.row_bytes[0] == nullptr) return false;
   // Each tap's entry of column 0 and its table, in locals the error's stores cannot reach.
-  uint8_t* tap_entry[12];
+  DitherRowTaps row_taps{};
+  uint8_t** const tap_entry = row_taps.entry;
   const uint8_t* tap_table[12];
   int32_t taps = 0;
   if (spread) {
@@ -202,13 +342,40 @@ bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r
   const bool all_key = r.picture == kPicture200 && r.y == 399;
   const bool legend = r.picture == kPicture200 && r.y >= 322;
   const bool keyed = r.key != kNoKey;
-  bool watched = false, pending = false;
-  uint16_t last[3] = {0, 0, 0};
   // A probe runs during a match's call only where it watches a function the call enters; probes on
   // other functions leave what the row holds as it was.
   const FunctionRecord* const entered[] = {VM_FN(KdTreeRangeSearch), VM_FN(_fmemcpy)};
   bool calls_seen = false;
   for (const FunctionRecord* f : entered) calls_seen = calls_seen || vm_find_hook(f->address) != nullptr;
+  DitherRowMatch match{from, vga, matcher, matcher_loaded, calls_seen};
+  if (spread && r.w > 0 && drop_low > drop_high && !legend && !all_key) {
+    const auto apart = [](const void* p, uint32_t p_bytes, const void* q, uint32_t q_bytes) {
+      const auto a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(q);
+      return a + p_bytes <= b || b + q_bytes <= a;
+    };
+    // The next pixel's entry lies apart from the other rows' taps and from the output row; the shares
+    // were made from the tables' bytes, which no store of the row may reach.
+    const auto w = static_cast<uint32_t>(r.w);
+    bool carried = cache.shares_made && !calls_seen && apart(out_bytes, w, cache.row_bytes[0], kErrorRowBytes);
+    int32_t landing = 0;
+    for (int32_t t = 0; t < taps; ++t) {
+      const Tap& tp = cache.taps[r.set][t];
+      if (tp.dy == 0 && tp.dx == (r.left_to_right ? 1 : -1)) row_taps.next = t, ++landing;
+      if (tp.dy != 0)
+        carried = carried && apart(cache.row_bytes[tp.dy], kErrorRowBytes, cache.row_bytes[0], kErrorRowBytes);
+      const uint8_t* table = cache.table_bytes[r.set][t];
+      carried = carried && apart(table, kTableBytes, out_bytes, w);
+      for (const uint8_t* row : cache.row_bytes)
+        carried = carried && (row == nullptr || apart(table, kTableBytes, row, kErrorRowBytes));
+    }
+    if (carried && landing == 1) {
+      row_taps.count = taps;
+      dither_carried_row(cache, r, src_bytes, out_bytes, error_row, row_taps, match);
+      if (match.pending)
+        rt_call_caller_pops(FindNearestPaletteColor, from, match.last[0], match.last[1], match.last[2], uint16_t{0}, vga);
+      return true;
+    }
+  }
   for (int16_t i = 0; i < r.w; ++i) {
     const int16_t x = r.left_to_right ? i : static_cast<int16_t>(r.w - 1 - i);
     const uint8_t src = src_bytes[x];
@@ -235,20 +402,7 @@ bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r
       out_bytes[x] = src == 12 ? kLegendColour12 : kLegendColour13;
       continue;
     }
-    const auto q0 = static_cast<uint16_t>(c[0]), q1 = static_cast<uint16_t>(c[1]), q2 = static_cast<uint16_t>(c[2]);
-    int32_t n = watched ? -1 : matcher.find(q0, q1, q2);
-    if (n >= 0) {
-      pending = true;
-      last[0] = q0, last[1] = q1, last[2] = q2;
-    } else {
-      n = static_cast<uint16_t>(rt_call_caller_pops(FindNearestPaletteColor, from, q0, q1, q2, uint16_t{0}, vga));
-      pending = false;
-      // A probe's callback may have run: what it changed is seen from here on.
-      if (calls_seen) {
-        matcher_loaded = matcher.load(vga);
-        watched = !fr_leaves_unwatched(kMatch, 1, 1, kMatchStack) || !matcher_loaded;
-      }
-    }
+    const uint16_t n = match(static_cast<uint16_t>(c[0]), static_cast<uint16_t>(c[1]), static_cast<uint16_t>(c[2]));
     out_bytes[x] = static_cast<uint8_t>(n);
     if (!spread) continue;
     int16_t e[3];
@@ -271,7 +425,8 @@ bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r
       }
     }
   }
-  if (pending) rt_call_caller_pops(FindNearestPaletteColor, from, last[0], last[1], last[2], uint16_t{0}, vga);
+  if (match.pending)
+    rt_call_caller_pops(FindNearestPaletteColor, from, match.last[0], match.last[1], match.last[2], uint16_t{0}, vga);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/gr/gr_colour_match.h"
 #include "gr_fixture.h"
+#include "machine/vm_frame.h"
 
 namespace {
 
@@ -132,6 +133,83 @@ TEST_F(GrColourMatchTest, TheBoxGrowsByItsLevelsStepUntilAColourIsInside) {
   EXPECT_EQ(gg_word(gg::g_candidateCount), 8);
   EXPECT_EQ(gg_word(gg::g_colorCellNextFree), 4096 + 16);
   EXPECT_EQ(cell_entry(4104 + 0), 0) << "level 6 keeps its list whatever its size";
+}
+
+// The range search's root calls, counted at their entry (the node argument above the return
+// address and the saved BP).
+uint32_t g_root_searches = 0;
+int32_t count_root_search(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t bp, uint16_t) {
+  g_root_searches += vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6))) == 0;
+  return 0;
+}
+
+// Boxes that list no colour are not searched for real where no probe watches the range search: the
+// stack below SP with its low-water mark, the frames' shadow levels, the search's words, the list,
+// the cells and the cache are those the calls leave, after every query, with the probe on the range
+// search making every call. A palette of the 16 colours and one of a tree 5 levels deep with colours
+// near each other, at every cell level (splits at 0, 3 and the rule set's threshold).
+TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSearchDoes) {
+  uint32_t seed = 4242;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  std::vector<Rgb> near_colours;
+  for (int i = 0; i < 24; ++i)
+    near_colours.push_back({static_cast<uint8_t>(96 + next() % 64), static_cast<uint8_t>(96 + next() % 64), next()});
+  std::vector<Rgb> queries;
+  for (int i = 0; i < 400; ++i) queries.push_back({next(), next(), next()});
+  for (const uint16_t threshold : {uint16_t{0}, uint16_t{3}, static_cast<uint16_t>(GameRules::kColorCellSplitThreshold)})
+    for (const std::vector<Rgb>& colours : {vga16(), near_colours}) {
+      SCOPED_TRACE(testing::Message() << "threshold " << threshold << ", " << colours.size() << " colours");
+      const uint16_t low_water = vm_regs.low_water;
+      const auto run = [&](bool watched) {
+        // Both runs from the same stack, low-water mark and shadow levels below this one.
+        for (uint32_t i = 0; i < 400; ++i) vm_write8(vm_far(kVmDataSelector, vm_regs.sp - 400u + i), 0);
+        vm_regs.low_water = low_water;
+        for (uint32_t level = vm_shadow_depth; level < 64; ++level) vm_frame_detail::shadow[level] = ShadowFrame{};
+        for (const GameGlobal* g : {&gg::g_candidateCount, &gg::g_colorSearchRadius, &gg::g_searchMinR, &gg::g_searchMaxB})
+          gg_set_word(*g, 0);
+        for (uint32_t i = 0; i < gg::g_kdCandidateList.count; ++i) gg_write8(gg::g_kdCandidateList, i, 0);
+        build(colours);
+        gg_set_word(gg::g_colorCellSplitThreshold, threshold);
+        const uint32_t key = VM_FN(KdTreeRangeSearch)->address;
+        const uint8_t flag = kVmHookOnEntry;
+        g_root_searches = 0;
+        EXPECT_EQ(vm_set_call_hooks(&key, &flag, watched ? 1 : 0, watched ? count_root_search : nullptr), 0);
+        std::vector<uint8_t> state;
+        const auto keep = [&](FarPtr p, uint32_t n) {
+          for (uint32_t i = 0; i < n; ++i) state.push_back(static_cast<uint8_t>(vm_read8(vm_far_add(p, i))));
+        };
+        for (const Rgb& q : queries) {
+          state.push_back(static_cast<uint8_t>(nearest(q)));
+          keep(vm_far(kVmDataSelector, vm_regs.sp - 400u), 400);
+          state.push_back(static_cast<uint8_t>(vm_regs.low_water));
+          state.push_back(static_cast<uint8_t>(vm_regs.low_water >> 8));
+          for (const GameGlobal* g : {&gg::g_candidateCount, &gg::g_kdDepth, &gg::g_colorSearchRadius, &gg::g_searchMinR,
+                                      &gg::g_searchMaxB, &gg::g_colorCellNextFree, &gg::g_colorCacheUsed})
+            keep(gg_addr(*g), 2);
+          keep(gg_addr(gg::g_kdCandidateList), 32);
+        }
+        for (uint32_t level = 0; level < 64; ++level) {
+          const ShadowFrame& f = vm_shadow_frame(level);
+          for (const uint32_t v : {f.trace_mark, f.return_address, uint32_t{f.saved_bp}, uint32_t{f.ds}})
+            for (uint32_t b = 0; b < 4; ++b) state.push_back(static_cast<uint8_t>(v >> (8 * b)));
+        }
+        keep(gg_read32(gg::g_colorCellTable, 0), 40000);
+        keep(gg_read32(gg::g_colorCellSplitFlags, 0), 20000);
+        keep(gg_read32(gg::g_colorCandidateCache, 0), 60000);
+        vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+        return state;
+      };
+      const std::vector<uint8_t> skipped = run(false);
+      const std::vector<uint8_t> searched = run(true);
+      EXPECT_GT(g_root_searches, queries.size()) << "boxes grew past ones without a colour";
+      ASSERT_EQ(skipped.size(), searched.size());
+      size_t first = 0;
+      while (first < skipped.size() && skipped[first] == searched[first]) ++first;
+      EXPECT_EQ(first, skipped.size()) << "the first byte that differs";
+    }
 }
 
 TEST_F(GrColourMatchTest, ASecondQueryInTheCellUsesItsList) {

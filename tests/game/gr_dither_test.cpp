@@ -3,6 +3,7 @@
 // 200's legend, a cancel between rows, and pictures too wide for the error rows.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,11 @@ char letter(uint8_t p) {
   }
 }
 
+struct HostRowCase;
+
 class GrDitherTest : public GrTest {
  protected:
+  void expect_host_rows_as_calls(const std::vector<HostRowCase>& cases);
   void TearDown() override {
     vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
     GrTest::TearDown();
@@ -357,6 +361,16 @@ TEST_F(GrDitherTest, WholePicturesDitherToTheirKnownPixels) {
   EXPECT_EQ(g_pumps_seen, kH);
 }
 
+// The weight whose table is rewritten, or -1: by the game at the third pump, or by a probe at the
+// range search's call g_rewritten_at_search (0: none).
+int32_t g_rewritten_table_weight = -1;
+bool g_rewritten_at_pump = false;
+uint32_t g_rewritten_at_search = 0, g_searches_seen = 0;
+void rewrite_weight_table() {
+  const FarPtr table = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(g_rewritten_table_weight));
+  for (uint32_t e = 0; e < 512; ++e) vm_write16(table + 2 * e, static_cast<uint16_t>((e * 5 % 97) - 48));
+}
+
 // What the machine holds when the matching's blocks are about to be freed: the data segments of the
 // dithering and the colour matching (the stack among them) and the three blocks.
 std::vector<uint8_t> g_dither_state;
@@ -367,9 +381,11 @@ int32_t keep_dither_state(uint16_t, uint8_t, const FunctionRecord* record, uint3
   };
   // After each row: the candidate count and what the row's calls left below the stack pointer.
   if (record == VM_FN(PumpArtworkConversionMessages)) {
+    if (g_rewritten_at_pump && ++g_pumps_seen == 3) rewrite_weight_table();
     keep_in(g_dither_rows_state, gg_addr(gg::g_candidateCount), 2);
     keep_in(g_dither_rows_state, vm_far(kVmDataSelector, sp - 512u), 512);
   }
+  if (record == VM_FN(KdTreeRangeSearch) && ++g_searches_seen == g_rewritten_at_search) rewrite_weight_table();
   if (record != VM_FN(FreeColorMatchBuffers)) return 0;
   g_dither_state.clear();
   const auto keep = [&](FarPtr p, uint32_t n) { keep_in(g_dither_state, p, n); };
@@ -394,6 +410,106 @@ void count_clamped_query(uint16_t bp) {
   g_clamped_high += high;
 }
 
+struct HostRowCase {
+  const char* name;
+  uint32_t width, height;
+  int16_t rows, divisor, threshold;
+  std::vector<GameRules::DitherTap> taps;
+  uint8_t (*palette)(uint32_t entry, uint32_t component);
+  uint8_t (*pixel)(uint32_t x, uint32_t y);  // an entry
+  bool clamps;  // the probe sees clamped queries at both ends
+  uint16_t picture = 128;
+  bool table_rewritten = false;  // the game rewrites the first tap's weight table at the third pump
+  bool splits = true;            // cells are split
+  uint32_t table_rewritten_at_search = 0;  // a probe on the range search rewrites it at this call
+};
+
+// A picture dithered twice from the same machine, without a probe on FindNearestPaletteColor and
+// with one, each case: the pixels, error rows, cells, cache, candidate count and stack after each
+// row and at the end, compared byte by byte.
+void GrDitherTest::expect_host_rows_as_calls(const std::vector<HostRowCase>& cases) {
+  constexpr uint8_t kVga16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                     {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                     {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  for (const HostRowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t matches = 0;
+    const auto run = [&](bool watched) {
+      for (uint32_t i = 0; i < 16; ++i)
+        for (uint32_t k = 0; k < 3; ++k) vm_write8(gg_addr(gg::g_vga16Palette, i) + k, kVga16[i][k]);
+      for (uint32_t i = 0; i < 256; ++i)
+        for (uint32_t k = 0; k < 3; ++k) vm_write8(palette_ + 4 * i + k, c.palette(i, k));
+      set_kernel(1, c.rows, c.divisor, c.taps);
+      gg_set_word(gg::g_ditherKernelIndex, 1);
+      gg_set_word(gg::g_ditherSerpentine, 1);
+      gg_write16(gg::g_colorCellSplitThreshold, 0, static_cast<uint16_t>(c.threshold));
+      gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
+      gg_set_word(gg::g_artConversionDialogActive, 1);
+      std::vector<uint32_t> keys = {VM_FN(FreeColorMatchBuffers)->address, VM_FN(PumpArtworkConversionMessages)->address};
+      if (c.table_rewritten_at_search != 0) keys.push_back(VM_FN(KdTreeRangeSearch)->address);
+      if (watched) keys.push_back(VM_FN(FindNearestPaletteColor)->address);
+      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry};
+      matches = 0;
+      g_clamped_low = g_clamped_high = 0;
+      static uint32_t* counted = nullptr;
+      counted = &matches;
+      EXPECT_EQ(vm_set_call_hooks(keys.data(), flags, static_cast<uint32_t>(keys.size()),
+                                  [](uint16_t i, uint8_t e, const FunctionRecord* r, uint32_t a, uint16_t bp, uint16_t sp) {
+                                    if (r == VM_FN(FindNearestPaletteColor)) {
+                                      ++*counted;
+                                      count_clamped_query(bp);
+                                    }
+                                    return keep_dither_state(i, e, r, a, bp, sp);
+                                  }),
+                0);
+      std::vector<std::vector<uint8_t>> picture(c.height, std::vector<uint8_t>(c.width));
+      for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) picture[y][x] = static_cast<uint8_t>(10 + c.pixel(x, y));
+      g_dither_state.clear();
+      g_dither_rows_state.clear();
+      g_rewritten_table_weight = c.taps[0].weight;
+      g_rewritten_at_pump = c.table_rewritten;
+      g_rewritten_at_search = c.table_rewritten_at_search;
+      g_pumps_seen = g_searches_seen = 0;
+      dither(picture, c.picture);
+      vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+      EXPECT_EQ(g_dither_rows_state.size(), c.height * 514u);
+      std::vector<uint8_t> state = g_dither_rows_state;
+      state.insert(state.end(), g_dither_state.begin(), g_dither_state.end());
+      for (const auto& row : raw_) state.insert(state.end(), row.begin(), row.end());
+      state.push_back(static_cast<uint8_t>(vm_regs.sp));
+      state.push_back(static_cast<uint8_t>(vm_regs.sp >> 8));
+      return state;
+    };
+    const std::vector<uint8_t> unwatched = run(false);
+    // The same machine again from its start.
+    TearDown();
+    SetUp();
+    const std::vector<uint8_t> watched = run(true);
+    uint32_t keyed = 0;  // pixels of the key colour, which are not matched
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) keyed += c.picture != 128 && c.pixel(x, y) == c.pixel(0, 0);
+    EXPECT_EQ(matches, c.width * c.height - keyed) << "with the probe every pixel's colour is FindNearestPaletteColor's call";
+    ASSERT_EQ(unwatched.size(), watched.size());
+    ASSERT_GT(unwatched.size(), 120000u);
+    size_t first = 0;
+    while (first < unwatched.size() && unwatched[first] == watched[first]) ++first;
+    EXPECT_EQ(first, unwatched.size()) << "the first byte that differs";
+    if (c.clamps) {
+      EXPECT_GT(g_clamped_low, 0u) << "sums below 0";
+      EXPECT_GT(g_clamped_high, 0u) << "sums above 255";
+    } else if (c.splits) {
+      EXPECT_GT(gg_word(gg::g_colorCellNextFree), 4096) << "cells were split";
+    }
+    // A fresh machine for the next case (the fixture takes eight at most).
+    if (&c != &cases.back()) {
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
 // The colours whose cells already hold their lists are matched without FindNearestPaletteColor's
 // calls, all but each row's last, while no probe watches the function; with a probe on it every call
 // is made. Both leave the same pixels, error rows, cells, cache, candidate count and stack, after
@@ -403,20 +519,7 @@ void count_clamped_query(uint16_t bp) {
 // leave 0 to 255 at both ends (every source component lies inside, so a query at 0 or 255 is a
 // clamped one).
 TEST_F(GrDitherTest, MatchesWorkedOutWithoutTheirCallsLeaveTheMachineAsTheCallsDo) {
-  constexpr uint8_t kVga16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                     {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                     {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-  struct Case {
-    const char* name;
-    uint32_t width, height;
-    int16_t rows, divisor, threshold;
-    std::vector<GameRules::DitherTap> taps;
-    uint8_t (*palette)(uint32_t entry, uint32_t component);
-    uint8_t (*pixel)(uint32_t x, uint32_t y);  // an entry
-    bool clamps;  // the probe sees clamped queries at both ends
-  };
-  const Case cases[] = {
+  expect_host_rows_as_calls({
       {"wide, split cells",
        300,
        40,
@@ -440,73 +543,57 @@ TEST_F(GrDitherTest, MatchesWorkedOutWithoutTheirCallsLeaveTheMachineAsTheCallsD
        {{8, 1, 0}, {4, -1, 1}, {4, 1, 1}},
        [](uint32_t i, uint32_t k) { return static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28); },
        [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) % 16); },
-       true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    uint32_t matches = 0;
-    const auto run = [&](bool watched) {
-      for (uint32_t i = 0; i < 16; ++i)
-        for (uint32_t k = 0; k < 3; ++k) vm_write8(gg_addr(gg::g_vga16Palette, i) + k, kVga16[i][k]);
-      for (uint32_t i = 0; i < 256; ++i)
-        for (uint32_t k = 0; k < 3; ++k) vm_write8(palette_ + 4 * i + k, c.palette(i, k));
-      set_kernel(1, c.rows, c.divisor, c.taps);
-      gg_set_word(gg::g_ditherKernelIndex, 1);
-      gg_set_word(gg::g_ditherSerpentine, 1);
-      gg_write16(gg::g_colorCellSplitThreshold, 0, static_cast<uint16_t>(c.threshold));
-      gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
-      gg_set_word(gg::g_artConversionDialogActive, 1);
-      const uint32_t keys[] = {VM_FN(FreeColorMatchBuffers)->address, VM_FN(PumpArtworkConversionMessages)->address,
-                               VM_FN(FindNearestPaletteColor)->address};
-      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry, kVmHookOnEntry};
-      matches = 0;
-      g_clamped_low = g_clamped_high = 0;
-      static uint32_t* counted = nullptr;
-      counted = &matches;
-      EXPECT_EQ(vm_set_call_hooks(keys, flags, watched ? 3 : 2,
-                                  [](uint16_t i, uint8_t e, const FunctionRecord* r, uint32_t a, uint16_t bp, uint16_t sp) {
-                                    if (r == VM_FN(FindNearestPaletteColor)) {
-                                      ++*counted;
-                                      count_clamped_query(bp);
-                                    }
-                                    return keep_dither_state(i, e, r, a, bp, sp);
-                                  }),
-                0);
-      std::vector<std::vector<uint8_t>> picture(c.height, std::vector<uint8_t>(c.width));
-      for (uint32_t y = 0; y < c.height; ++y)
-        for (uint32_t x = 0; x < c.width; ++x) picture[y][x] = static_cast<uint8_t>(10 + c.pixel(x, y));
-      g_dither_state.clear();
-      g_dither_rows_state.clear();
-      dither(picture, 128);
-      vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
-      EXPECT_EQ(g_dither_rows_state.size(), c.height * 514u);
-      std::vector<uint8_t> state = g_dither_rows_state;
-      state.insert(state.end(), g_dither_state.begin(), g_dither_state.end());
-      for (const auto& row : raw_) state.insert(state.end(), row.begin(), row.end());
-      state.push_back(static_cast<uint8_t>(vm_regs.sp));
-      state.push_back(static_cast<uint8_t>(vm_regs.sp >> 8));
-      return state;
-    };
-    const std::vector<uint8_t> unwatched = run(false);
-    // The same machine again from its start.
-    TearDown();
-    SetUp();
-    const std::vector<uint8_t> watched = run(true);
-    EXPECT_EQ(matches, c.width * c.height) << "with the probe every pixel's colour is FindNearestPaletteColor's call";
-    ASSERT_EQ(unwatched.size(), watched.size());
-    ASSERT_GT(unwatched.size(), 120000u);
-    size_t first = 0;
-    while (first < unwatched.size() && unwatched[first] == watched[first]) ++first;
-    EXPECT_EQ(first, unwatched.size()) << "the first byte that differs";
-    if (c.clamps) {
-      EXPECT_GT(g_clamped_low, 0u) << "sums below 0";
-      EXPECT_GT(g_clamped_high, 0u) << "sums above 255";
-    } else {
-      EXPECT_GT(gg_word(gg::g_colorCellNextFree), 4096) << "cells were split";
-    }
-    TearDown();
-    SetUp();
-  }
+       true}});
+}
+
+// A row's next pixel takes its error from the last pixel's share kept aside, and the row's shares
+// come from tables copied at each pump: the same machine as the calls leave, with the key colour
+// in the row, with a weight table the game rewrites between rows, with two taps on the next pixel
+// (which the copy does not serve), and with a probe that rewrites a table within a row (whose change
+// the copy would not see).
+TEST_F(GrDitherTest, TheNextPixelsErrorKeptAsideLeavesTheMachineAsTheCallsDo) {
+  expect_host_rows_as_calls({
+      // The key: the first pixel's entry, every sixteenth pixel.
+      {"keyed, a weight table rewritten between rows",
+       40,
+       12,
+       2,
+       16,
+       6,
+       {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+       [](uint32_t i, uint32_t k) { return static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28); },
+       [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) % 16); },
+       false,
+       1,
+       true,
+       false},
+      {"two taps on the next pixel",
+       40,
+       12,
+       2,
+       16,
+       6,
+       {{5, 1, 0}, {2, 1, 0}, {4, -1, 1}, {5, 1, 1}},
+       [](uint32_t i, uint32_t k) { return static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28); },
+       [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) % 16); },
+       false,
+       128,
+       false,
+       false},
+      {"a weight table rewritten by a probe within a row",
+       40,
+       12,
+       2,
+       16,
+       6,
+       {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+       [](uint32_t i, uint32_t k) { return static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28); },
+       [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) % 16); },
+       false,
+       128,
+       false,
+       false,
+       40}});
 }
 
 // A probe on a function a match's call enters (the range search, or the copy of a cell's list into

@@ -344,9 +344,8 @@ TEST_F(ComposeGlyph, AnswersKeptWithinAPassAreThoseAskedAfresh) {
     uint32_t behind;
     int32_t kind;
   };
-  // Destination pixels of a game pixel at x2, then at x2.25, with other colours and kinds behind (the
-  // ink rule holds over a palette fill alone).
-  const Ask asks[] = {{0, 0, 0.5, 0x102030u, 4},           {0x8000, 0, 0.5, 0x102030u, 1},
+  // Two destination pixels of a game pixel at x2, then the three of x2.25 with other colours behind.
+  const Ask asks[] = {{0, 0, 0.5, 0x102030u, 4},           {0x8000, 0, 0.5, 0x102030u, 4},
                       {0x8000, 0x8000, 0.5, 0xF0F0F0u, 4}, {0, 0x8000, 0.5, 0x102030u, 1},
                       {0x71C7, 0, 1 / 2.25, 0x102030u, 1}, {0xE38E, 0x71C7, 1 / 2.25, 0x050505u, 4},
                       {0x1C71, 0xE38E, 1 / 2.25, 0x102030u, 4}};

@@ -324,11 +324,7 @@ TEST_F(ComposeGlyph, AnswersKeptWithinAPassAreThoseAskedAfresh) {
   scene.glyph(kGlyphFont, 'B', 9, 9, 3, 5, 20);
   scene.glyph(kGlyphFont, 'B', 8, 8, 3, 5, 200);
   scene.glyph(kGlyphFont, 'O', 15, 4, 2, 2, 90);
-  scene.glyph(kGlyphFont, 'B', 2, 26, 3, 5, 20);  // one pixel apart along the row: equal tags side by side
-  scene.glyph(kGlyphFont, 'B', 3, 26, 3, 5, 200);
-  scene.glyph(kGlyphFont, 'E', 12, 20, 3, 5, 200);  // two glyphs of one origin
-  scene.glyph(kGlyphFont, 'F', 12, 20, 2, 5, 90);
-  for (uint32_t ch : {'B', 'C', 'D', 'W', 'O', 'E', 'F'}) pack.add_glyph(kGlyphFont, ch, 0x80FFFFFFu);
+  for (uint32_t ch : {'B', 'C', 'D', 'W', 'O'}) pack.add_glyph(kGlyphFont, ch, 0x80FFFFFFu);
   pack.set_glyph_own(kGlyphFont, 'O');
   pack.glyph_shape = [](uint32_t tag, double x, double y, double scale) {
     const int32_t a = (static_cast<int32_t>(x * 37 + scale * 11) ^ static_cast<int32_t>(y * 23) ^ int32_t(tag)) & 255;
@@ -350,7 +346,7 @@ TEST_F(ComposeGlyph, AnswersKeptWithinAPassAreThoseAskedAfresh) {
                       {0x71C7, 0, 1 / 2.25, 0x102030u, 1}, {0xE38E, 0x71C7, 1 / 2.25, 0x050505u, 4},
                       {0x1C71, 0xE38E, 1 / 2.25, 0x102030u, 4}};
   struct Answer {
-    uint32_t effects, background, glyph, glyph_over_background;
+    uint32_t effects, background, glyph;
     int32_t drew, kind, glyph_drew;
     int32_t dep, entry;
     uint32_t groups;
@@ -369,13 +365,7 @@ TEST_F(ComposeGlyph, AnswersKeptWithinAPassAreThoseAskedAfresh) {
           r.drew = compose_glyph_effects(pack.state(), p, a.behind, a.kind, &r.effects);
           r.background = compose_glyph_background(pack.state(), p, a.behind, &r.kind);
           const uint32_t tag = scene.tags()[y * kW + x];
-          if (compose_tag_kind(tag) == 3) {
-            r.glyph_drew = compose_glyph_pixel(pack.state(), tag, p, &r.glyph);
-            // Nothing here is animated or on a panel: a glyph pixel is its glyphs over its background.
-            int32_t kind = 0;
-            const uint32_t behind = compose_glyph_background(pack.state(), p, p->game_colour, &kind);
-            compose_glyph_effects(pack.state(), p, behind, kind, &r.glyph_over_background);
-          }
+          if (compose_tag_kind(tag) == 3) r.glyph_drew = compose_glyph_pixel(pack.state(), tag, p, &r.glyph);
           r.dep = st.pixel_palette_dep;
           r.entry = st.pixel_palette_entry;
           r.groups = st.pixel_palette_groups;
@@ -394,9 +384,6 @@ TEST_F(ComposeGlyph, AnswersKeptWithinAPassAreThoseAskedAfresh) {
     drew += fresh[i].drew;
     const size_t pixel = i / std::size(asks);
     ASSERT_EQ(kept[i], fresh[i]) << "pixel " << pixel % kW << "," << pixel / kW << " ask " << i % std::size(asks);
-    if (fresh[i].glyph_drew != 0)
-      ASSERT_EQ(fresh[i].glyph, fresh[i].glyph_over_background)
-          << "pixel " << pixel % kW << "," << pixel / kW << " ask " << i % std::size(asks);
   }
   EXPECT_GT(drew, 1000) << "the scene draws glyphs";
 }

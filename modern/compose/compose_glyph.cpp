@@ -5,7 +5,6 @@
 #include "modern/compose/compose_glyph.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "host/host_api.h"
@@ -78,20 +77,7 @@ int32_t glyph_own(const PackState* pack, uint32_t tag) {
   return pack != nullptr && pack_routines.glyph_bind_fonts(pack, tag) != 0 ? 1 : 0;
 }
 
-// compose_mix_rgb and compose_colour_multiply with the same rounding, here where the compiler can
-// inline them into the loop over a pixel's glyphs.
-uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) {
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift <= 16; shift += 8)
-    out |= (((c >> shift & 0xFF) * s + (a >> shift & 0xFF) * (255 - s) + 127) / 255) << shift;
-  return out;
-}
-
-uint32_t glyph_multiply(uint32_t a, uint32_t b) {
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift <= 16; shift += 8) out |= (((a >> shift & 0xFF) * (b >> shift & 0xFF) + 127) / 255) << shift;
-  return out;
-}
+uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) { return compose_mix_rgb(a, c, static_cast<int32_t>(s)); }
 
 }  // namespace
 
@@ -186,51 +172,13 @@ int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
   return panel ? 1 : 0;
 }
 
-namespace {
-
-// The plane-0 tags at the offsets of a table around (x, y), 0 outside the frame, with a mask of the
-// offsets that hold a glyph tag whose bits under `same_mask` are `same`: the loops over them then
-// branch only where such a glyph is.
-template <int32_t N>
-uint32_t glyph_tags_near(int32_t x, int32_t y, const int8_t (&near)[N][2], uint32_t same_mask, uint32_t same,
-                         uint32_t* tags) {
-  static_assert(N <= 32);
-  ComposeRecord& rec = compose_self();
-  const int32_t w = rec.mirror_width, h = rec.mirror_height;
-  uint32_t mask = 0;
-  if (x >= 2 && y >= 2 && x < w - 2 && y < h - 2) {
-    const uint32_t* at = rec.mirror_tags + int64_t{y} * w + x;
-    for (int32_t i = 0; i < N; ++i) tags[i] = at[int64_t{near[i][1]} * w + near[i][0]];
-  } else {
-    for (int32_t i = 0; i < N; ++i) tags[i] = glyph_tag0(x + near[i][0], y + near[i][1]);
-  }
-  for (int32_t i = 0; i < N; ++i) {
-    mask |= static_cast<uint32_t>(glyph_is(tags[i]) && (tags[i] & same_mask) == same) << i;
-  }
-  return mask;
-}
-
-// The 5 x 5 square, rows outer, for the shadow test.
-constexpr int8_t kGlyphSquare[25][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, -1}, {-1, -1},
-                                        {0, -1},  {1, -1},  {2, -1}, {-2, 0}, {-1, 0}, {0, 0},   {1, 0},
-                                        {2, 0},   {-2, 1},  {-1, 1}, {0, 1},  {1, 1},  {2, 1},   {-2, 2},
-                                        {-1, 2},  {0, 2},   {1, 2},  {2, 2}};
-
-}  // namespace
-
 int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out) {
-  ComposeRecord& rec = compose_self();
-  if (rec.mirror_tags == nullptr) return 0;
-  // A panel lies only inside a shown city window.
-  const bool panels = rec.city_window.shown != 0;
-  uint32_t tags[25];
-  uint32_t glyphs = glyph_tags_near(c->game_x, c->game_y, kGlyphNear, 0, 0, tags);
   int32_t n = 0;
-  for (; glyphs != 0 && n < kGlyphCandidatesMax; glyphs &= glyphs - 1) {
-    const int32_t i = std::countr_zero(glyphs);
+  for (int32_t i = 0; i < 25 && n < kGlyphCandidatesMax; ++i) {
     const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
-    const uint32_t t = tags[i];
-    if (panels && compose_glyph_on_panel(x, y) != 0) continue;
+    if (!glyph_inside(x, y)) continue;
+    const uint32_t t = glyph_tag0(x, y);
+    if (!glyph_is(t) || compose_glyph_on_panel(x, y) != 0) continue;
     const int32_t ox = x - compose_tag_glyph_x(t), oy = y - compose_tag_glyph_y(t);
     bool seen = false;
     for (int32_t k = 0; k < n && !seen; ++k)
@@ -243,46 +191,14 @@ int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, G
   return n;
 }
 
-namespace {
-
-// The first offset of the background search that lies inside the frame on a pixel without a glyph
-// tag, -1 when none does.
-int32_t glyph_background_offset(int32_t gx, int32_t gy) {
+uint32_t compose_glyph_background(const PackState* pack, const ComposePixel* c, uint32_t colour, int32_t* kind) {
   for (int32_t i = 0; i < kGlyphSearchOffsets; ++i) {
     int32_t dx = 0, dy = 0;
     glyph_search_offset(i, &dx, &dy);
-    if (glyph_inside(gx + dx, gy + dy) && !glyph_is(glyph_tag0(gx + dx, gy + dy))) return i;
-  }
-  return -1;
-}
-
-// Where the search ends depends on the tags around the game pixel alone, fixed while a compose runs,
-// so a thread keeps it per game column for the game pixel's other destination pixels.
-struct GlyphBackgroundMemo {
-  uint64_t pass;
-  int32_t x, y;
-  int32_t offset;
-};
-constexpr int32_t kGlyphBackgroundColumns = 1024;
-thread_local GlyphBackgroundMemo glyph_background_columns[kGlyphBackgroundColumns];
-
-int32_t glyph_background_offset_kept(int32_t gx, int32_t gy) {
-  const uint64_t pass = compose_layer_pass();
-  if (pass == 0 || gx < 0) return glyph_background_offset(gx, gy);
-  GlyphBackgroundMemo& m = glyph_background_columns[gx & (kGlyphBackgroundColumns - 1)];
-  if (m.pass != pass || m.x != gx || m.y != gy) m = GlyphBackgroundMemo{pass, gx, gy, glyph_background_offset(gx, gy)};
-  return m.offset;
-}
-
-}  // namespace
-
-uint32_t compose_glyph_background(const PackState* pack, const ComposePixel* c, uint32_t colour, int32_t* kind) {
-  const int32_t i = glyph_background_offset_kept(c->game_x, c->game_y);
-  if (i >= 0) {
-    int32_t dx = 0, dy = 0;
-    glyph_search_offset(i, &dx, &dy);
     const int32_t x = c->game_x + dx, y = c->game_y + dy;
+    if (!glyph_inside(x, y)) continue;
     const uint32_t t = glyph_tag0(x, y);
+    if (glyph_is(t)) continue;
     const uint32_t k = compose_tag_kind(t);
     uint32_t city = 0;
     if ((t == 0 || k == 4) && compose_city_pixel_at(pack, x, y, c, &city) != 0) {
@@ -319,25 +235,22 @@ uint32_t compose_glyph_background(const PackState* pack, const ComposePixel* c, 
 }
 
 int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
-  if (compose_self().mirror_tags == nullptr) return 0;
   const uint32_t l = compose_luminance(g->colour);
-  uint32_t tags[25];
-  for (uint32_t same = glyph_tags_near(g->source_x, g->source_y, kGlyphSquare, kGlyphSameGlyph,
-                                         g->tag & kGlyphSameGlyph, tags);
-       same != 0; same &= same - 1) {
-    const int32_t i = std::countr_zero(same);
-    const int32_t dx = kGlyphSquare[i][0], dy = kGlyphSquare[i][1];
-    const int32_t x = g->source_x + dx, y = g->source_y + dy;
-    const uint32_t t = tags[i];
-    const int32_t qx = x - compose_tag_glyph_x(t), qy = y - compose_tag_glyph_y(t);
-    if (qx == g->origin_x && qy == g->origin_y) continue;
-    if (qx - g->origin_x > 2 || g->origin_x - qx > 2 || qy - g->origin_y > 2 || g->origin_y - qy > 2) continue;
-    const bool inner = dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
-    if (!inner && (qx == g->origin_x || qy == g->origin_y)) continue;
-    const uint8_t p = glyph_index(x, y);
-    compose_note_palette_use(p);
-    if (compose_luminance(glyph_palette(p)) > l) return 1;
-  }
+  for (int32_t dy = -2; dy <= 2; ++dy)
+    for (int32_t dx = -2; dx <= 2; ++dx) {
+      const int32_t x = g->source_x + dx, y = g->source_y + dy;
+      if (!glyph_inside(x, y)) continue;
+      const uint32_t t = glyph_tag0(x, y);
+      if (!glyph_is(t) || (t & kGlyphSameGlyph) != (g->tag & kGlyphSameGlyph)) continue;
+      const int32_t qx = x - compose_tag_glyph_x(t), qy = y - compose_tag_glyph_y(t);
+      if (qx == g->origin_x && qy == g->origin_y) continue;
+      if (qx - g->origin_x > 2 || g->origin_x - qx > 2 || qy - g->origin_y > 2 || g->origin_y - qy > 2) continue;
+      const bool inner = dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
+      if (!inner && (qx == g->origin_x || qy == g->origin_y)) continue;
+      const uint8_t p = glyph_index(x, y);
+      compose_note_palette_use(p);
+      if (compose_luminance(glyph_palette(p)) > l) return 1;
+    }
   return 0;
 }
 
@@ -364,13 +277,6 @@ struct GlyphMemo {
   int32_t notes_dep, notes_entry;
   uint32_t notes_groups;
   GlyphMemoCandidate list[kGlyphCandidatesMax];
-  // The inks after the rules and the drawing order for the colour behind and its kind last asked:
-  // the destination pixels of one game pixel mostly ask for the same.
-  int32_t drawn_kept;
-  uint32_t drawn_behind;
-  int32_t drawn_kind;
-  uint8_t order[kGlyphCandidatesMax];
-  uint32_t ink[kGlyphCandidatesMax];
 };
 constexpr int32_t kGlyphMemoColumns = 512;
 thread_local GlyphMemo glyph_memo_columns[kGlyphMemoColumns];
@@ -385,7 +291,6 @@ void glyph_memo_fill(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
   GlyphCandidate list[kGlyphCandidatesMax];
   const int32_t n = compose_glyph_candidates(pack, c, list);
   m->count = n;
-  m->drawn_kept = 0;
   for (int32_t i = 0; i < n; ++i) {
     GlyphCandidate& g = list[i];
     GlyphMemoCandidate& o = m->list[i];
@@ -430,7 +335,7 @@ void glyph_memo_notes(const GlyphMemo& m) {
   compose_thread().pixel_palette_groups |= m.notes_groups;
 }
 
-GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c, GlyphMemo* here) {
+const GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c, GlyphMemo* here) {
   const uint64_t pass = compose_layer_pass();
   if (pass == 0 || c->game_x < 0) {
     glyph_memo_fill(pack, c, here);
@@ -451,56 +356,42 @@ GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c, GlyphMemo
 
 }  // namespace
 
-namespace {
-
-// The inks of the list's glyphs for colour a behind them and its tag kind k, and the order they are
-// drawn in: darker first, in list order among equals, own-colour glyphs last. An insertion sort of at
-// most eight, without the buffer a library stable sort asks the heap for.
-void glyph_memo_order(const PackState* pack, GlyphMemo& m, uint32_t a, int32_t k) {
-  const int32_t n = m.count;
-  int32_t keys[kGlyphCandidatesMax];
-  for (int32_t i = 0; i < n; ++i) {
-    const GlyphMemoCandidate& o = m.list[i];
-    if (o.own != 0) {
-      m.ink[i] = 0;
-      keys[i] = 65536;
-    } else {
-      m.ink[i] = o.shadow != 0 ? compose_ink_grey(pack, o.colour, a, k) : compose_ink_colour(pack, o.colour, a, k);
-      keys[i] = static_cast<int32_t>(compose_luminance(m.ink[i]));
-    }
-    int32_t j = i;
-    for (; j > 0 && keys[m.order[j - 1]] > keys[i]; --j) m.order[j] = m.order[j - 1];
-    m.order[j] = static_cast<uint8_t>(i);
-  }
-  m.drawn_kept = 1;
-  m.drawn_behind = a;
-  m.drawn_kind = k;
-}
-
-}  // namespace
-
 int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint32_t a, int32_t k, uint32_t* out) {
   GlyphMemo here;
-  GlyphMemo& m = glyph_memo_at(pack, c, &here);
+  const GlyphMemo& m = glyph_memo_at(pack, c, &here);
   const int32_t n = m.count;
   if (n == 0) {
     *out = a;
     return 0;
   }
   glyph_memo_notes(m);
-  if (m.drawn_kept == 0 || m.drawn_behind != a || m.drawn_kind != k) glyph_memo_order(pack, m, a, k);
-  const double fx = c->fraction_x / 65536.0, fy = c->fraction_y / 65536.0;
+  GlyphCandidate list[kGlyphCandidatesMax];
+  for (int32_t i = 0; i < n; ++i) {
+    const GlyphMemoCandidate& o = m.list[i];
+    GlyphCandidate& g = list[i];
+    g = GlyphCandidate{o.tag, o.origin_x, o.origin_y, o.source_x, o.source_y, o.own, 0, 65536};
+    if (g.own != 0) continue;
+    g.colour = o.shadow != 0 ? compose_ink_grey(pack, o.colour, a, k) : compose_ink_colour(pack, o.colour, a, k);
+    g.sort_key = static_cast<int32_t>(compose_luminance(g.colour));
+  }
+  // Darker first, in list order among equals: an insertion sort of at most eight, without the buffer a
+  // library stable sort asks the heap for at every pixel.
+  for (int32_t i = 1; i < n; ++i) {
+    const GlyphCandidate g = list[i];
+    int32_t j = i;
+    for (; j > 0 && list[j - 1].sort_key > g.sort_key; --j) list[j] = list[j - 1];
+    list[j] = g;
+  }
   int32_t drew = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t at = m.order[i];
-    const GlyphMemoCandidate& g = m.list[at];
+    const GlyphCandidate& g = list[i];
     uint32_t sample = 0;
-    if (pack_routines.text_runs(pack, g.tag, c->game_x - g.origin_x + fx, c->game_y - g.origin_y + fy, c->scale_x,
-                                &sample) == 0)
+    if (pack_routines.text_runs(pack, g.tag, c->game_x - g.origin_x + c->fraction_x / 65536.0,
+                                c->game_y - g.origin_y + c->fraction_y / 65536.0, c->scale_x, &sample) == 0)
       continue;
     const uint32_t s = sample >> 24;
     if (s == 0) continue;
-    const uint32_t colour = g.own != 0 ? sample & 0xFFFFFFu : glyph_multiply(sample, m.ink[at]);
+    const uint32_t colour = g.own != 0 ? sample & 0xFFFFFFu : compose_colour_multiply(sample, g.colour);
     a = glyph_over(a, colour, s);
     drew = 1;
   }

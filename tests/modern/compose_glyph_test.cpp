@@ -7,15 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iterator>
-#include <vector>
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
-#include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "support/compose_scene_fixture.h"
@@ -302,88 +299,4 @@ TEST_F(ComposeGlyph, GlyphsOfOneBrightnessKeepTheOrderTheyWereFoundIn) {
   EXPECT_EQ(out, mix(mix(a, 0xFF0000u, 128), 0x008200u, 128));
   ASSERT_EQ(compose_glyph_effects(pack.state(), px(21, 20), a, 4, &out), 1);
   EXPECT_EQ(out, mix(mix(a, 0x008200u, 128), 0xFF0000u, 128));
-}
-
-// Within a compose pass a thread keeps, per game pixel, the glyphs around it, their inks and order for
-// the colour behind last asked and where the background search ended. Every answer within a pass, in
-// whatever order the asks come, must be the one asked afresh outside it: at the frame's edges, where
-// glyphs are clipped, in a block of glyph pixels too wide for the search, over shadows under the ink
-// rule, with an own glyph, and at an odd fit.
-TEST_F(ComposeGlyph, AnswersKeptWithinAPassAreThoseAskedAfresh) {
-  constexpr int32_t kW = 48, kH = 40;
-  ComposeScene scene(kW, kH);
-  scene.set_colour(200, 250, 250, 250);
-  scene.set_colour(20, 0x60, 0, 0);
-  scene.set_colour(90, 200, 100, 50);
-  scene.fill(Rect{0, 0, kW, kH}, 5);
-  scene.glyph(kGlyphFont, 'B', -1, -2, 3, 5, 20);  // clipped at the corner, a dark copy
-  scene.glyph(kGlyphFont, 'B', -2, -3, 3, 5, 200);
-  scene.glyph(kGlyphFont, 'C', kW - 2, 10, 4, 5, 200);  // clipped at the right edge
-  scene.glyph(kGlyphFont, 'D', 10, kH - 3, 3, 5, 90);   // and at the bottom
-  scene.glyph(kGlyphFont, 'W', 20, 12, 19, 19, 200);   // a block wider than the search reaches
-  scene.glyph(kGlyphFont, 'B', 9, 9, 3, 5, 20);
-  scene.glyph(kGlyphFont, 'B', 8, 8, 3, 5, 200);
-  scene.glyph(kGlyphFont, 'O', 15, 4, 2, 2, 90);
-  for (uint32_t ch : {'B', 'C', 'D', 'W', 'O'}) pack.add_glyph(kGlyphFont, ch, 0x80FFFFFFu);
-  pack.set_glyph_own(kGlyphFont, 'O');
-  pack.glyph_shape = [](uint32_t tag, double x, double y, double scale) {
-    const int32_t a = (static_cast<int32_t>(x * 37 + scale * 11) ^ static_cast<int32_t>(y * 23) ^ int32_t(tag)) & 255;
-    return static_cast<uint32_t>(a) << 24 | ((0x40302010u + (tag & 0xFF) * 0x010305u) & 0xFFFFFFu);
-  };
-  pack.set_ink(100, 0x101010u);
-  pack.install();
-  scene.frame();
-  ComposeThreadState& st = compose_thread();
-  struct Ask {
-    uint32_t fx, fy;
-    double scale;
-    uint32_t behind;
-    int32_t kind;
-  };
-  // Two destination pixels of a game pixel at x2, then the three of x2.25 with other colours behind.
-  const Ask asks[] = {{0, 0, 0.5, 0x102030u, 4},           {0x8000, 0, 0.5, 0x102030u, 4},
-                      {0x8000, 0x8000, 0.5, 0xF0F0F0u, 4}, {0, 0x8000, 0.5, 0x102030u, 1},
-                      {0x71C7, 0, 1 / 2.25, 0x102030u, 1}, {0xE38E, 0x71C7, 1 / 2.25, 0x050505u, 4},
-                      {0x1C71, 0xE38E, 1 / 2.25, 0x102030u, 4}};
-  struct Answer {
-    uint32_t effects, background, glyph;
-    int32_t drew, kind, glyph_drew;
-    int32_t dep, entry;
-    uint32_t groups;
-    bool operator==(const Answer&) const = default;
-  };
-  auto ask_all = [&]() {
-    std::vector<Answer> out;
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x)
-        for (const Ask& a : asks) {
-          Answer r{};
-          const ComposePixel* p = px(x, y, a.fx, a.fy, a.scale);
-          st.pixel_palette_dep = 0;
-          st.pixel_palette_entry = -1;
-          st.pixel_palette_groups = 0;
-          r.drew = compose_glyph_effects(pack.state(), p, a.behind, a.kind, &r.effects);
-          r.background = compose_glyph_background(pack.state(), p, a.behind, &r.kind);
-          const uint32_t tag = scene.tags()[y * kW + x];
-          if (compose_tag_kind(tag) == 3) r.glyph_drew = compose_glyph_pixel(pack.state(), tag, p, &r.glyph);
-          r.dep = st.pixel_palette_dep;
-          r.entry = st.pixel_palette_entry;
-          r.groups = st.pixel_palette_groups;
-          out.push_back(r);
-        }
-    return out;
-  };
-  const std::vector<Answer> fresh = ask_all();
-  compose_layer_pass_begin();
-  const std::vector<Answer> kept = ask_all();
-  compose_layer_pass_end();
-  pack.glyph_shape = nullptr;
-  ASSERT_EQ(kept.size(), fresh.size());
-  int32_t drew = 0;
-  for (size_t i = 0; i < fresh.size(); ++i) {
-    drew += fresh[i].drew;
-    const size_t pixel = i / std::size(asks);
-    ASSERT_EQ(kept[i], fresh[i]) << "pixel " << pixel % kW << "," << pixel / kW << " ask " << i % std::size(asks);
-  }
-  EXPECT_GT(drew, 1000) << "the scene draws glyphs";
 }

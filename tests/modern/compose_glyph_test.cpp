@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
@@ -299,4 +300,92 @@ TEST_F(ComposeGlyph, GlyphsOfOneBrightnessKeepTheOrderTheyWereFoundIn) {
   EXPECT_EQ(out, mix(mix(a, 0xFF0000u, 128), 0x008200u, 128));
   ASSERT_EQ(compose_glyph_effects(pack.state(), px(21, 20), a, 4, &out), 1);
   EXPECT_EQ(out, mix(mix(a, 0x008200u, 128), 0xFF0000u, 128));
+}
+
+// Within a compose a thread keeps what it found for a game pixel: every ask in a pass answers as the
+// same ask made afresh outside one, whichever game pixel of the column, colour behind or kind was
+// asked before it (columns 512 apart included).
+TEST_F(ComposeGlyph, AnAskWithinAComposeAnswersAsTheSameAskAfresh) {
+  ComposeScene scene(640, 60);
+  scene.set_colour(200, 250, 250, 250);
+  scene.set_colour(20, 0x60, 0, 0);
+  scene.fill(Rect{0, 0, 640, 60}, 5);
+  scene.glyph(kGlyphFont, 'A', 600, 10, 3, 5, 20);
+  scene.glyph(kGlyphFont, 'B', 600, 30, 3, 5, 20);   // the same ink a column below, beside a bright glyph
+  scene.glyph(kGlyphFont, 'C', 603, 30, 1, 5, 200);
+  scene.glyph(kGlyphFont, 'C', 88, 10, 3, 5, 200);
+  scene.glyph(kGlyphFont, 'B', 101, 41, 3, 5, 20);  // a dark copy under the bright one
+  scene.glyph(kGlyphFont, 'B', 100, 40, 3, 5, 200);
+  for (const char ch : {'A', 'B', 'C'}) pack.add_glyph(kGlyphFont, static_cast<uint32_t>(ch), 0x80FFFFFFu);
+  pack.set_ink(128, 0x101010u);
+  pack.glyph_shape = [](uint32_t, double x, double y, double) {
+    return static_cast<uint32_t>(40 + static_cast<int32_t>(x * 37 + y * 11) % 200) << 24 | 0xC0E0FFu;
+  };
+  pack.install();
+  scene.frame();
+  struct Ask {
+    int32_t x, y;
+    uint32_t behind;
+    int32_t kind;
+    bool pixel;  // the glyph pixel's whole answer, else the glyphs over the colour given
+  } asks[] = {
+      {602, 12, 0x102030u, 4, false}, {602, 12, 0x102030u, 1, false}, {602, 12, 0xF0F0F0u, 4, false},
+      {90, 12, 0x102030u, 4, false},  {602, 32, 0x102030u, 4, false}, {602, 12, 0x102030u, 4, true},
+      {602, 32, 0, 0, true},          {90, 12, 0, 0, true},           {102, 42, 0x102030u, 4, false},
+      {102, 42, 0xF0F0F0u, 4, false}, {102, 42, 0, 0, true},          {602, 12, 0x102030u, 4, false},
+  };
+  const auto answer = [&](const Ask& a, uint32_t fx) {
+    uint32_t out = 0;
+    const ComposePixel* p = px(a.x, a.y, fx, 0x4000);
+    const int32_t drew = a.pixel ? compose_glyph_pixel(pack.state(), scene.tags()[a.y * 640 + a.x], p, &out)
+                                 : compose_glyph_effects(pack.state(), p, a.behind, a.kind, &out);
+    return uint64_t{out} << 1 | static_cast<uint32_t>(drew);
+  };
+  std::vector<uint64_t> fresh;
+  for (const Ask& a : asks)
+    for (const uint32_t fx : {0u, 0x8000u}) fresh.push_back(answer(a, fx));
+  compose_layer_pass_begin();
+  size_t i = 0;
+  for (const Ask& a : asks)
+    for (const uint32_t fx : {0u, 0x8000u}) {
+      EXPECT_EQ(answer(a, fx), fresh[i]) << "ask " << i / 2 << " at " << a.x << "," << a.y << " fraction " << fx;
+      ++i;
+    }
+  compose_layer_pass_end();
+  EXPECT_NE(fresh[0], fresh[2]) << "the ink rule tells the kinds apart";
+  EXPECT_NE(fresh[0], fresh[4]) << "and the colours behind";
+  EXPECT_NE(fresh[0], fresh[8]) << "the game pixels of a column";
+  pack.glyph_shape = nullptr;
+}
+
+// A glyph pixel is its glyphs over the colour behind it, with equal tags side by side on a row (two
+// one-pixel glyphs of one character) and samples that differ with the position asked.
+TEST_F(ComposeGlyph, AGlyphPixelIsItsGlyphsOverItsBackground) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(7, 30, 60, 90);
+  scene.fill(Rect{0, 0, 160, 120}, 7);
+  scene.glyph(kGlyphFont, 'E', 40, 40, 1, 1, 200);
+  scene.glyph(kGlyphFont, 'E', 41, 40, 1, 1, 200);
+  scene.glyph(kGlyphFont, 'E', 42, 41, 1, 1, 201);
+  pack.add_glyph(kGlyphFont, 'E', 0xFFFFFFFFu);
+  pack.glyph_shape = [](uint32_t, double x, double y, double) {
+    return static_cast<uint32_t>(static_cast<int32_t>(60 + x * 50 + y * 30) & 255) << 24 | 0xFFFFFFu;
+  };
+  pack.install();
+  scene.frame();
+  ASSERT_EQ(scene.tags()[40 * 160 + 40], scene.tags()[40 * 160 + 41]);
+  for (const bool in_pass : {false, true}) {
+    if (in_pass) compose_layer_pass_begin();
+    for (const int32_t x : {40, 41})
+      for (const uint32_t fx : {0u, 0x4000u, 0xC000u}) {
+        uint32_t colour = 0, expected = 0;
+        int32_t kind = -1;
+        ASSERT_EQ(compose_glyph_pixel(pack.state(), scene.tags()[40 * 160 + x], px(x, 40, fx, 0x8000), &colour), 1);
+        const uint32_t behind = compose_glyph_background(pack.state(), px(x, 40, fx, 0x8000), 0, &kind);
+        ASSERT_EQ(compose_glyph_effects(pack.state(), px(x, 40, fx, 0x8000), behind, kind, &expected), 1);
+        EXPECT_EQ(colour, expected) << "x " << x << " fraction " << fx << " pass " << in_pass;
+      }
+    if (in_pass) compose_layer_pass_end();
+  }
+  pack.glyph_shape = nullptr;
 }

@@ -271,6 +271,18 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
   const bool within =
       g->source_x >= 2 && g->source_y >= 2 && g->source_x < w - 2 && g->source_y < rec.mirror_height - 2;
   const uint32_t* centre = within ? rec.mirror_tags + int64_t{g->source_y} * w + g->source_x : nullptr;
+  if (centre != nullptr) {
+    // Only a pixel of the same glyph drawn from another origin can be the brighter copy: where the
+    // square holds none, nothing below notes a palette entry or answers.
+    bool other = false;
+    for (int32_t dy = -2; dy <= 2; ++dy)
+      for (int32_t dx = -2; dx <= 2; ++dx) {
+        const uint32_t t = centre[int64_t{dy} * w + dx];
+        other |= (t & same_mask) == same && (g->source_x + dx - compose_tag_glyph_x(t) != g->origin_x ||
+                                             g->source_y + dy - compose_tag_glyph_y(t) != g->origin_y);
+      }
+    if (!other) return 0;
+  }
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {
       const int32_t x = g->source_x + dx, y = g->source_y + dy;

@@ -389,3 +389,25 @@ TEST_F(ComposeGlyph, AGlyphPixelIsItsGlyphsOverItsBackground) {
   }
   pack.glyph_shape = nullptr;
 }
+
+// A glyph is a shadow where a brighter copy of it lies drawn from another origin: next to it in any
+// direction, or two pixels off in both directions, but not two pixels off along a row or column.
+TEST_F(ComposeGlyph, AShadowHasABrighterCopyFromAnotherOriginNearIt) {
+  struct Case {
+    int32_t dx, dy;
+    int32_t shadow;
+  } cases[] = {{-1, 0, 1}, {0, -1, 1}, {1, 1, 1}, {-2, 0, 0}, {0, 2, 0}, {-2, -1, 1}, {2, 2, 1}, {-3, 0, 0}};
+  for (const Case& c : cases) {
+    ComposeScene scene(160, 120);
+    scene.set_colour(200, 250, 250, 250);
+    scene.set_colour(20, 0x60, 0, 0);
+    scene.glyph(kGlyphFont, 'D', 41, 40, 1, 1, 20);
+    scene.glyph(kGlyphFont, 'D', 41 + c.dx, 40 + c.dy, 1, 1, 200);
+    scene.frame();
+    const GlyphCandidate dark{scene.tags()[40 * 160 + 41], 41, 40, 41, 40, 0, 0x600000u, 0};
+    EXPECT_EQ(compose_glyph_is_shadow(&dark), c.shadow) << "the bright copy at " << c.dx << "," << c.dy;
+    const GlyphCandidate bright{scene.tags()[(40 + c.dy) * 160 + 41 + c.dx], 41 + c.dx, 40 + c.dy, 41 + c.dx,
+                                40 + c.dy, 0, 0xFAFAFAu, 0};
+    EXPECT_EQ(compose_glyph_is_shadow(&bright), 0) << "the bright copy itself";
+  }
+}

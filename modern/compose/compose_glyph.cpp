@@ -5,6 +5,7 @@
 #include "modern/compose/compose_glyph.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -180,12 +181,23 @@ int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, G
   const int32_t w = rec.mirror_width;
   const bool within = c->game_x >= 2 && c->game_y >= 2 && c->game_x < w - 2 && c->game_y < rec.mirror_height - 2;
   const uint32_t* centre = within ? rec.mirror_tags + int64_t{c->game_y} * w + c->game_x : nullptr;
-  int32_t n = 0;
-  for (int32_t i = 0; i < 25 && n < kGlyphCandidatesMax; ++i) {
+  // The neighbourhood's tags first, with a bit for each glyph among them: the loop below then visits
+  // the glyphs alone, in the table's order.
+  uint32_t tags[25];
+  uint32_t glyphs = 0;
+  for (int32_t i = 0; i < 25; ++i) {
     const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
-    if (centre == nullptr && !glyph_inside(x, y)) continue;
-    const uint32_t t = centre != nullptr ? centre[int64_t{kGlyphNear[i][1]} * w + kGlyphNear[i][0]] : glyph_tag0(x, y);
-    if (!glyph_is(t) || (panels && compose_glyph_on_panel(x, y) != 0)) continue;
+    tags[i] = centre != nullptr ? centre[int64_t{kGlyphNear[i][1]} * w + kGlyphNear[i][0]]
+              : glyph_inside(x, y) ? glyph_tag0(x, y)
+                                   : 0;
+    glyphs |= static_cast<uint32_t>(glyph_is(tags[i])) << i;
+  }
+  int32_t n = 0;
+  for (; glyphs != 0 && n < kGlyphCandidatesMax; glyphs &= glyphs - 1) {
+    const int32_t i = std::countr_zero(glyphs);
+    const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
+    const uint32_t t = tags[i];
+    if (panels && compose_glyph_on_panel(x, y) != 0) continue;
     const int32_t ox = x - compose_tag_glyph_x(t), oy = y - compose_tag_glyph_y(t);
     bool seen = false;
     for (int32_t k = 0; k < n && !seen; ++k)

@@ -411,3 +411,27 @@ TEST_F(ComposeGlyph, AShadowHasABrighterCopyFromAnotherOriginNearIt) {
     EXPECT_EQ(compose_glyph_is_shadow(&bright), 0) << "the bright copy itself";
   }
 }
+
+// The 5 x 5 neighbourhood reaches every offset out to two pixels and ends at the frame's edges: a
+// glyph at the end of one row is no neighbour of the pixels at the start of the next rows.
+TEST_F(ComposeGlyph, TheCandidatesNeighbourhoodEndsAtTheFrameEdges) {
+  ComposeScene scene(160, 120);
+  scene.glyph(kGlyphFont, 'Q', 159, 39, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'Q', 100, 100, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'R', 1, 1, 1, 1, 9);
+  pack.add_glyph(kGlyphFont, 'Q', 0xFFFFFFFFu);
+  pack.add_glyph(kGlyphFont, 'R', 0xFFFFFFFFu);
+  pack.set_glyph_own(kGlyphFont, 'Q');
+  pack.install();
+  scene.frame();
+  struct Case {
+    int32_t x, y;
+    int32_t count, origin_x;
+  } cases[] = {{1, 41, 0, 0},    {0, 40, 0, 0},     {157, 41, 1, 159}, {157, 37, 1, 159},
+               {98, 98, 1, 100}, {102, 102, 1, 100}, {97, 100, 0, 0},  {0, 0, 1, 1}};
+  for (const Case& c : cases) {
+    GlyphCandidate list[kGlyphCandidatesMax];
+    ASSERT_EQ(compose_glyph_candidates(pack.state(), px(c.x, c.y), list), c.count) << c.x << "," << c.y;
+    if (c.count > 0) EXPECT_EQ(list[0].origin_x, c.origin_x) << c.x << "," << c.y;
+  }
+}

@@ -351,7 +351,24 @@ TEST_F(ComposeGlyph, AnAskWithinAComposeAnswersAsTheSameAskAfresh) {
       EXPECT_EQ(answer(a, fx), fresh[i]) << "ask " << i / 2 << " at " << a.x << "," << a.y << " fraction " << fx;
       ++i;
     }
-  compose_layer_pass_end();
+  {
+    // Another record in force within the pass, the same game pixel of the same colour with a bright
+    // glyph beside it.
+    ComposeOwnRecord other;
+    compose_arm_provenance();
+    compose_set_enabled(1);
+    ComposeScene second(640, 60);
+    second.set_colour(200, 250, 250, 250);
+    second.set_colour(20, 0x60, 0, 0);
+    second.fill(Rect{0, 0, 640, 60}, 5);
+    second.glyph(kGlyphFont, 'A', 600, 10, 3, 5, 20);
+    second.glyph(kGlyphFont, 'C', 603, 10, 1, 5, 200);
+    second.frame();
+    const uint64_t kept = answer(asks[0], 0);
+    compose_layer_pass_end();
+    EXPECT_EQ(kept, answer(asks[0], 0)) << "another record";
+    EXPECT_NE(kept, fresh[0]);
+  }
   EXPECT_NE(fresh[0], fresh[2]) << "the ink rule tells the kinds apart";
   EXPECT_NE(fresh[0], fresh[4]) << "and the colours behind";
   EXPECT_NE(fresh[0], fresh[8]) << "the game pixels of a column";

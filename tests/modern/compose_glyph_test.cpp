@@ -351,6 +351,11 @@ TEST_F(ComposeGlyph, AnAskWithinAComposeAnswersAsTheSameAskAfresh) {
       EXPECT_EQ(answer(a, fx), fresh[i]) << "ask " << i / 2 << " at " << a.x << "," << a.y << " fraction " << fx;
       ++i;
     }
+  // Another pack, without the ink rule, asked within the pass and afresh.
+  PackState no_ink = *pack.state();
+  no_ink.ink_threshold = 0;
+  uint32_t kept_no_ink = 0, fresh_no_ink = 0;
+  compose_glyph_effects(&no_ink, px(602, 12, 0, 0x4000), 0x102030u, 4, &kept_no_ink);
   {
     // Another record in force within the pass, the same game pixel of the same colour with a bright
     // glyph beside it.
@@ -369,6 +374,9 @@ TEST_F(ComposeGlyph, AnAskWithinAComposeAnswersAsTheSameAskAfresh) {
     EXPECT_EQ(kept, answer(asks[0], 0)) << "another record";
     EXPECT_NE(kept, fresh[0]);
   }
+  compose_glyph_effects(&no_ink, px(602, 12, 0, 0x4000), 0x102030u, 4, &fresh_no_ink);
+  EXPECT_EQ(kept_no_ink, fresh_no_ink) << "another pack";
+  EXPECT_NE(uint64_t{fresh_no_ink} << 1 | 1, fresh[0]);
   EXPECT_NE(fresh[0], fresh[2]) << "the ink rule tells the kinds apart";
   EXPECT_NE(fresh[0], fresh[4]) << "and the colours behind";
   EXPECT_NE(fresh[0], fresh[8]) << "the game pixels of a column";

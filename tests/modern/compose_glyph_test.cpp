@@ -460,3 +460,26 @@ TEST_F(ComposeGlyph, TheCandidatesNeighbourhoodEndsAtTheFrameEdges) {
     if (c.count > 0) EXPECT_EQ(list[0].origin_x, c.origin_x) << c.x << "," << c.y;
   }
 }
+
+// A glyph's sample is its ink multiplied by the sample's colour, laid over the colour behind at the
+// sample's coverage, both rounded as the compositor's colour routines round: every coverage, over
+// colours and inks whose channels reach both ends.
+TEST_F(ComposeGlyph, AGlyphSampleIsItsInkLaidOverAtItsCoverageRoundedAsEverywhere) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 0xFF, 0x80, 0x01);
+  scene.glyph(kGlyphFont, 'G', 20, 20, 1, 1, 200);
+  pack.add_glyph(kGlyphFont, 'G', 0xFFFFFFFFu);
+  uint32_t coverage = 0;
+  pack.glyph_shape = [&coverage](uint32_t, double, double, double) { return coverage << 24 | 0x40FE7Fu; };
+  pack.install();
+  scene.frame();
+  for (const uint32_t behind : {0x000000u, 0xFFFFFFu, 0x10E080u, 0x7F0180u})
+    for (coverage = 1; coverage < 256; ++coverage) {
+      uint32_t out = 0;
+      ASSERT_EQ(compose_glyph_effects(pack.state(), px(20, 20), behind, 1, &out), 1);
+      const uint32_t ink = compose_colour_multiply(0x40FE7Fu, 0xFF8001u);  // two channels a half off
+      ASSERT_EQ(out, mix(behind, ink, static_cast<int32_t>(coverage)))
+          << std::hex << "behind " << behind << " coverage " << coverage;
+    }
+  pack.glyph_shape = nullptr;
+}

@@ -98,9 +98,15 @@ void compose_halo_build(const PackState* pack, Rect r) {
       const uint32_t t = rec.mirror_tags[int64_t{y} * rec.mirror_width + x];
       if (!glyph_is(t)) continue;
       const int32_t radius = glyph_own(pack, t) != 0 ? 2 : 1;
+      // The square is marked whole and the glyph pixel's own byte put back as it was: a glyph pixel
+      // marks its neighbours alone, without a test at every byte.
+      const bool self = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+      uint8_t* const own = self ? rec.glyph_mask + int64_t{y} * w + x : nullptr;
+      const uint8_t kept = self ? *own : 0;
+      const int32_t x0 = std::max(x - radius, r.x0), x1 = std::min(x + radius, r.x1 - 1);
       for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
-        for (int32_t mx = std::max(x - radius, r.x0); mx <= std::min(x + radius, r.x1 - 1); ++mx)
-          if (mx != x || my != y) rec.glyph_mask[int64_t{my} * w + mx] = 1;
+        for (int32_t mx = x0; mx <= x1; ++mx) rec.glyph_mask[int64_t{my} * w + mx] = 1;
+      if (self) *own = kept;
     }
 }
 

@@ -140,6 +140,9 @@ int32_t compose_city_pixel(const PackState* pack, uint32_t tag, const ComposePix
 }
 
 int32_t compose_city_pixel_at(const PackState* pack, int32_t x, int32_t y, const ComposePixel* c, uint32_t* colour) {
+  // Without cities no pixel shows one: where it lies in the world is not worth asking the zoom layer.
+  const ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || rec.city_count == 0) return 0;
   const bool own = x == c->game_x && y == c->game_y;
   const uint32_t fx = own ? c->fraction_x : 0x8000, fy = own ? c->fraction_y : 0x8000;
   CityWorld w{};

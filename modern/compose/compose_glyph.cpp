@@ -5,7 +5,9 @@
 #include "modern/compose/compose_glyph.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <vector>
 
 #include "host/host_api.h"
 #include "modern/compose/compose_cities.h"
@@ -77,8 +79,6 @@ int32_t glyph_own(const PackState* pack, uint32_t tag) {
   return pack != nullptr && pack_routines.glyph_bind_fonts(pack, tag) != 0 ? 1 : 0;
 }
 
-uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) { return compose_mix_rgb(a, c, static_cast<int32_t>(s)); }
-
 }  // namespace
 
 void compose_halo_rect_add(Rect r) { host_rect_union(&compose_self().halo_rect, r); }
@@ -98,9 +98,15 @@ void compose_halo_build(const PackState* pack, Rect r) {
       const uint32_t t = rec.mirror_tags[int64_t{y} * rec.mirror_width + x];
       if (!glyph_is(t)) continue;
       const int32_t radius = glyph_own(pack, t) != 0 ? 2 : 1;
+      // The square is marked whole and the glyph pixel's own byte put back as it was: a glyph pixel
+      // marks its neighbours alone, without a test at every byte.
+      const bool self = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+      uint8_t* const own = self ? rec.glyph_mask + int64_t{y} * w + x : nullptr;
+      const uint8_t kept = self ? *own : 0;
+      const int32_t x0 = std::max(x - radius, r.x0), x1 = std::min(x + radius, r.x1 - 1);
       for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
-        for (int32_t mx = std::max(x - radius, r.x0); mx <= std::min(x + radius, r.x1 - 1); ++mx)
-          if (mx != x || my != y) rec.glyph_mask[int64_t{my} * w + mx] = 1;
+        for (int32_t mx = x0; mx <= x1; ++mx) rec.glyph_mask[int64_t{my} * w + mx] = 1;
+      if (self) *own = kept;
     }
 }
 
@@ -173,12 +179,31 @@ int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
 }
 
 int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < 25 && n < kGlyphCandidatesMax; ++i) {
+  const ComposeRecord& rec = compose_self();
+  if (rec.mirror_tags == nullptr) return 0;
+  // A panel lies only within a shown city window; the neighbourhood's tags are read without a bounds
+  // check where it lies inside the frame.
+  const bool panels = rec.city_window.shown != 0;
+  const int32_t w = rec.mirror_width;
+  const bool within = c->game_x >= 2 && c->game_y >= 2 && c->game_x < w - 2 && c->game_y < rec.mirror_height - 2;
+  const uint32_t* centre = within ? rec.mirror_tags + int64_t{c->game_y} * w + c->game_x : nullptr;
+  // The neighbourhood's tags first, with a bit for each glyph among them: the loop below then visits
+  // the glyphs alone, in the table's order.
+  uint32_t tags[25];
+  uint32_t glyphs = 0;
+  for (int32_t i = 0; i < 25; ++i) {
     const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
-    if (!glyph_inside(x, y)) continue;
-    const uint32_t t = glyph_tag0(x, y);
-    if (!glyph_is(t) || compose_glyph_on_panel(x, y) != 0) continue;
+    tags[i] = centre != nullptr ? centre[int64_t{kGlyphNear[i][1]} * w + kGlyphNear[i][0]]
+              : glyph_inside(x, y) ? glyph_tag0(x, y)
+                                   : 0;
+    glyphs |= static_cast<uint32_t>(glyph_is(tags[i])) << i;
+  }
+  int32_t n = 0;
+  for (; glyphs != 0 && n < kGlyphCandidatesMax; glyphs &= glyphs - 1) {
+    const int32_t i = std::countr_zero(glyphs);
+    const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
+    const uint32_t t = tags[i];
+    if (panels && compose_glyph_on_panel(x, y) != 0) continue;
     const int32_t ox = x - compose_tag_glyph_x(t), oy = y - compose_tag_glyph_y(t);
     bool seen = false;
     for (int32_t k = 0; k < n && !seen; ++k)
@@ -191,14 +216,27 @@ int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, G
   return n;
 }
 
-uint32_t compose_glyph_background(const PackState* pack, const ComposePixel* c, uint32_t colour, int32_t* kind) {
+namespace {
+
+// The first offset of the background search on a pixel inside the frame without a glyph tag (-1
+// when there is none): the tags alone decide it.
+int32_t glyph_search_end(int32_t gx, int32_t gy) {
   for (int32_t i = 0; i < kGlyphSearchOffsets; ++i) {
     int32_t dx = 0, dy = 0;
     glyph_search_offset(i, &dx, &dy);
+    if (glyph_inside(gx + dx, gy + dy) && !glyph_is(glyph_tag0(gx + dx, gy + dy))) return i;
+  }
+  return -1;
+}
+
+// The colour behind the text where the search ended at offset `end`.
+uint32_t glyph_background_at(const PackState* pack, const ComposePixel* c, uint32_t colour, int32_t end,
+                             int32_t* kind) {
+  if (end >= 0) {
+    int32_t dx = 0, dy = 0;
+    glyph_search_offset(end, &dx, &dy);
     const int32_t x = c->game_x + dx, y = c->game_y + dy;
-    if (!glyph_inside(x, y)) continue;
     const uint32_t t = glyph_tag0(x, y);
-    if (glyph_is(t)) continue;
     const uint32_t k = compose_tag_kind(t);
     uint32_t city = 0;
     if ((t == 0 || k == 4) && compose_city_pixel_at(pack, x, y, c, &city) != 0) {
@@ -234,14 +272,41 @@ uint32_t compose_glyph_background(const PackState* pack, const ComposePixel* c, 
   return colour;
 }
 
+}  // namespace
+
+uint32_t compose_glyph_background(const PackState* pack, const ComposePixel* c, uint32_t colour, int32_t* kind) {
+  return glyph_background_at(pack, c, colour, glyph_search_end(c->game_x, c->game_y), kind);
+}
+
 int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
+  const ComposeRecord& rec = compose_self();
+  if (rec.mirror_tags == nullptr) return 0;
   const uint32_t l = compose_luminance(g->colour);
+  // A glyph tag of the same font and character, kind and all compared at once; the square's tags are
+  // read without a bounds check where it lies inside the frame.
+  const uint32_t same_mask = 0xE0000000u | kGlyphSameGlyph, same = 0x60000000u | (g->tag & kGlyphSameGlyph);
+  const int32_t w = rec.mirror_width;
+  const bool within =
+      g->source_x >= 2 && g->source_y >= 2 && g->source_x < w - 2 && g->source_y < rec.mirror_height - 2;
+  const uint32_t* centre = within ? rec.mirror_tags + int64_t{g->source_y} * w + g->source_x : nullptr;
+  if (centre != nullptr) {
+    // Only a pixel of the same glyph drawn from another origin can be the brighter copy: where the
+    // square holds none, nothing below notes a palette entry or answers.
+    bool other = false;
+    for (int32_t dy = -2; dy <= 2; ++dy)
+      for (int32_t dx = -2; dx <= 2; ++dx) {
+        const uint32_t t = centre[int64_t{dy} * w + dx];
+        other |= (t & same_mask) == same && (g->source_x + dx - compose_tag_glyph_x(t) != g->origin_x ||
+                                             g->source_y + dy - compose_tag_glyph_y(t) != g->origin_y);
+      }
+    if (!other) return 0;
+  }
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {
       const int32_t x = g->source_x + dx, y = g->source_y + dy;
-      if (!glyph_inside(x, y)) continue;
-      const uint32_t t = glyph_tag0(x, y);
-      if (!glyph_is(t) || (t & kGlyphSameGlyph) != (g->tag & kGlyphSameGlyph)) continue;
+      if (centre == nullptr && !glyph_inside(x, y)) continue;
+      const uint32_t t = centre != nullptr ? centre[int64_t{dy} * w + dx] : glyph_tag0(x, y);
+      if ((t & same_mask) != same) continue;
       const int32_t qx = x - compose_tag_glyph_x(t), qy = y - compose_tag_glyph_y(t);
       if (qx == g->origin_x && qy == g->origin_y) continue;
       if (qx - g->origin_x > 2 || g->origin_x - qx > 2 || qy - g->origin_y > 2 || g->origin_y - qy > 2) continue;
@@ -256,12 +321,14 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
 
 namespace {
 
-// The glyphs around a game pixel with the ink each is drawn in before the ink rules, which alone
-// depend on the colour behind: all of it depends on the game pixel (and its colour) alone, fixed
-// while a compose runs, so a thread keeps it per game column for the other destination pixels of
-// that game pixel and for the pixel's further calls. The palette entries it read are kept as their
-// effect on the thread's palette note (the first entry, whether another followed, the groups), which
-// is given to every pixel that takes the list.
+// What a game pixel's destination pixels ask of its neighbourhood depends on the game pixel (and its
+// colour) alone, fixed while a compose runs, so a thread keeps it per game column for the other
+// destination pixels of that game pixel and for the pixel's further calls: the glyphs around it with
+// the ink each is drawn in before the ink rules, where the background search ended, whether the
+// pixel lies on a panel, and the inks and drawing order for the colour behind last asked (the ink
+// rules alone depend on it, and a game pixel's destination pixels mostly share it). The palette
+// entries the list read are kept as their effect on the thread's palette note (the first entry,
+// whether another followed, the groups), which is given to every pixel that takes the list.
 struct GlyphMemoCandidate {
   uint32_t tag;
   int32_t origin_x, origin_y, source_x, source_y;
@@ -269,19 +336,28 @@ struct GlyphMemoCandidate {
   uint8_t own, shadow;
 };
 struct GlyphMemo {
-  uint64_t pass;
+  uint64_t pass, record;
+  const PackState* pack;
   int32_t x, y;
   uint32_t game_colour;
   int32_t palette_index1;
+  int8_t listed, searched, panel;  // panel: -1 not asked yet
+  int32_t search_end;
   int32_t count;
   int32_t notes_dep, notes_entry;
   uint32_t notes_groups;
   GlyphMemoCandidate list[kGlyphCandidatesMax];
+  int32_t ordered;
+  uint32_t ordered_behind;
+  int32_t ordered_kind;
+  uint8_t order[kGlyphCandidatesMax];
+  uint32_t ink[kGlyphCandidatesMax];
 };
-constexpr int32_t kGlyphMemoColumns = 512;
-thread_local GlyphMemo glyph_memo_columns[kGlyphMemoColumns];
+// Indexed by game column: a thread's bands cover whole rows, so a column's entry is asked again by
+// the row's next destination pixel and the next destination row before another game row takes it.
+thread_local std::vector<GlyphMemo> glyph_memo_columns;
 
-void glyph_memo_fill(const PackState* pack, const ComposePixel* c, GlyphMemo* m) {
+void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m) {
   ComposeThreadState& st = compose_thread();
   const int32_t dep = st.pixel_palette_dep, entry = st.pixel_palette_entry;
   const uint32_t groups = st.pixel_palette_groups;
@@ -319,6 +395,8 @@ void glyph_memo_fill(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
   st.pixel_palette_dep = dep;
   st.pixel_palette_entry = entry;
   st.pixel_palette_groups = groups;
+  m->listed = 1;
+  m->ordered = 0;
 }
 
 // The list's palette notes given to the pixel as if they were made again: the first entry, then
@@ -335,68 +413,131 @@ void glyph_memo_notes(const GlyphMemo& m) {
   compose_thread().pixel_palette_groups |= m.notes_groups;
 }
 
-const GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c, GlyphMemo* here) {
+void glyph_memo_start(const PackState* pack, const ComposePixel* c, uint64_t pass, uint64_t record, GlyphMemo* m) {
+  m->pass = pass;
+  m->record = record;
+  m->pack = pack;
+  m->x = c->game_x;
+  m->y = c->game_y;
+  m->game_colour = c->game_colour;
+  m->palette_index1 = c->palette_index1;
+  m->listed = m->searched = 0;
+  m->panel = -1;
+}
+
+// The thread's entry for the game pixel, or `here` made empty outside a compose's pass.
+GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c, GlyphMemo* here) {
   const uint64_t pass = compose_layer_pass();
-  if (pass == 0 || c->game_x < 0) {
-    glyph_memo_fill(pack, c, here);
+  ComposeRecord& rec = compose_self();
+  if (pass == 0 || c->game_x < 0 || c->game_x >= rec.mirror_width) {
+    glyph_memo_start(pack, c, 0, 0, here);
     return *here;
   }
-  GlyphMemo& m = glyph_memo_columns[c->game_x & (kGlyphMemoColumns - 1)];
-  if (m.pass != pass || m.x != c->game_x || m.y != c->game_y || m.game_colour != c->game_colour ||
-      m.palette_index1 != c->palette_index1) {
-    glyph_memo_fill(pack, c, &m);
-    m.pass = pass;
-    m.x = c->game_x;
-    m.y = c->game_y;
-    m.game_colour = c->game_colour;
-    m.palette_index1 = c->palette_index1;
+  if (glyph_memo_columns.size() < static_cast<size_t>(rec.mirror_width)) {
+    glyph_memo_columns.resize(static_cast<size_t>(rec.mirror_width));
   }
+  GlyphMemo& m = glyph_memo_columns[static_cast<size_t>(c->game_x)];
+  if (m.pass != pass || m.record != rec.serial || m.pack != pack || m.x != c->game_x || m.y != c->game_y ||
+      m.game_colour != c->game_colour || m.palette_index1 != c->palette_index1)
+    glyph_memo_start(pack, c, pass, rec.serial, &m);
   return m;
 }
 
-}  // namespace
+int32_t glyph_memo_panel(GlyphMemo& m) {
+  if (m.panel < 0) m.panel = static_cast<int8_t>(compose_glyph_on_panel(m.x, m.y));
+  return m.panel;
+}
 
-int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint32_t a, int32_t k, uint32_t* out) {
-  GlyphMemo here;
-  const GlyphMemo& m = glyph_memo_at(pack, c, &here);
+int32_t glyph_memo_search_end(GlyphMemo& m) {
+  if (m.searched == 0) {
+    m.search_end = glyph_search_end(m.x, m.y);
+    m.searched = 1;
+  }
+  return m.search_end;
+}
+
+// The inks of the list's glyphs over colour a of tag kind k and the order they are drawn in: darker
+// first, in list order among equals, own-colour glyphs last (an insertion sort of at most eight).
+void glyph_memo_order(const PackState* pack, GlyphMemo& m, uint32_t a, int32_t k) {
+  int32_t keys[kGlyphCandidatesMax];
+  for (int32_t i = 0; i < m.count; ++i) {
+    const GlyphMemoCandidate& o = m.list[i];
+    if (o.own != 0) {
+      m.ink[i] = 0;
+      keys[i] = 65536;
+    } else {
+      m.ink[i] = o.shadow != 0 ? compose_ink_grey(pack, o.colour, a, k) : compose_ink_colour(pack, o.colour, a, k);
+      keys[i] = static_cast<int32_t>(compose_luminance(m.ink[i]));
+    }
+    int32_t j = i;
+    for (; j > 0 && keys[m.order[j - 1]] > keys[i]; --j) m.order[j] = m.order[j - 1];
+    m.order[j] = static_cast<uint8_t>(i);
+  }
+  m.ordered = 1;
+  m.ordered_behind = a;
+  m.ordered_kind = k;
+}
+
+// compose_mix_rgb and compose_colour_multiply, rounded alike, where the loop over a pixel's glyphs
+// can have them inline.
+uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) {
+  uint32_t out = 0;
+  for (int32_t shift = 0; shift <= 16; shift += 8)
+    out |= (((c >> shift & 0xFF) * s + (a >> shift & 0xFF) * (255 - s) + 127) / 255) << shift;
+  return out;
+}
+
+uint32_t glyph_multiply(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (int32_t shift = 0; shift <= 16; shift += 8) out |= (((a >> shift & 0xFF) * (b >> shift & 0xFF) + 127) / 255) << shift;
+  return out;
+}
+
+// `known` is the sample the pixel's own glyph tag gave at the pixel, asked for already (0 when none
+// was): the same question is not asked twice.
+struct GlyphKnown {
+  uint32_t tag = 0, sample = 0;
+};
+
+int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m, uint32_t a, int32_t k,
+                      const GlyphKnown& known, uint32_t* out) {
+  if (m.listed == 0) glyph_memo_list(pack, c, &m);
   const int32_t n = m.count;
   if (n == 0) {
     *out = a;
     return 0;
   }
   glyph_memo_notes(m);
-  GlyphCandidate list[kGlyphCandidatesMax];
-  for (int32_t i = 0; i < n; ++i) {
-    const GlyphMemoCandidate& o = m.list[i];
-    GlyphCandidate& g = list[i];
-    g = GlyphCandidate{o.tag, o.origin_x, o.origin_y, o.source_x, o.source_y, o.own, 0, 65536};
-    if (g.own != 0) continue;
-    g.colour = o.shadow != 0 ? compose_ink_grey(pack, o.colour, a, k) : compose_ink_colour(pack, o.colour, a, k);
-    g.sort_key = static_cast<int32_t>(compose_luminance(g.colour));
-  }
-  // Darker first, in list order among equals: an insertion sort of at most eight, without the buffer a
-  // library stable sort asks the heap for at every pixel.
-  for (int32_t i = 1; i < n; ++i) {
-    const GlyphCandidate g = list[i];
-    int32_t j = i;
-    for (; j > 0 && list[j - 1].sort_key > g.sort_key; --j) list[j] = list[j - 1];
-    list[j] = g;
-  }
+  if (m.ordered == 0 || m.ordered_behind != a || m.ordered_kind != k) glyph_memo_order(pack, m, a, k);
+  const double fx = c->fraction_x / 65536.0, fy = c->fraction_y / 65536.0;
   int32_t drew = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const GlyphCandidate& g = list[i];
+    const int32_t at = m.order[i];
+    const GlyphMemoCandidate& g = m.list[at];
     uint32_t sample = 0;
-    if (pack_routines.text_runs(pack, g.tag, c->game_x - g.origin_x + c->fraction_x / 65536.0,
-                                c->game_y - g.origin_y + c->fraction_y / 65536.0, c->scale_x, &sample) == 0)
+    const bool asked = known.tag != 0 && g.tag == known.tag && c->game_x - g.origin_x == compose_tag_glyph_x(g.tag) &&
+                       c->game_y - g.origin_y == compose_tag_glyph_y(g.tag);
+    if (asked) {
+      sample = known.sample;
+    } else if (pack_routines.text_runs(pack, g.tag, c->game_x - g.origin_x + fx, c->game_y - g.origin_y + fy,
+                                       c->scale_x, &sample) == 0) {
       continue;
+    }
     const uint32_t s = sample >> 24;
     if (s == 0) continue;
-    const uint32_t colour = g.own != 0 ? sample & 0xFFFFFFu : compose_colour_multiply(sample, g.colour);
+    const uint32_t colour = g.own != 0 ? sample & 0xFFFFFFu : glyph_multiply(sample, m.ink[at]);
     a = glyph_over(a, colour, s);
     drew = 1;
   }
   *out = a;
   return drew;
+}
+
+}  // namespace
+
+int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint32_t a, int32_t k, uint32_t* out) {
+  GlyphMemo here;
+  return glyph_effects(pack, c, glyph_memo_at(pack, c, &here), a, k, GlyphKnown{}, out);
 }
 
 int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePixel* c, uint32_t* colour) {
@@ -405,27 +546,30 @@ int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePi
       pack_routines.text_runs(pack, tag, compose_tag_glyph_x(tag) + c->fraction_x / 65536.0,
                               compose_tag_glyph_y(tag) + c->fraction_y / 65536.0, c->scale_x, &sample) == 0)
     return 0;
-  if (compose_glyph_on_panel(c->game_x, c->game_y) != 0) {
+  const GlyphKnown known{tag, sample};
+  GlyphMemo here;
+  GlyphMemo& m = glyph_memo_at(pack, c, &here);
+  if (glyph_memo_panel(m) != 0) {
     ComposePixel copy = *c;
     copy.tint = 0;
     int32_t drawn = 0, mode = 0;
-    const uint32_t m = compose_tag_colour(pack, kGlyphPanelTag, &copy, &drawn, &mode);
+    const uint32_t m_colour = compose_tag_colour(pack, kGlyphPanelTag, &copy, &drawn, &mode);
     if (drawn == 0) return 0;
-    const uint32_t under = compose_blend(m, c->game_colour, mode);
-    compose_glyph_effects(pack, c, under, 4, colour);
+    const uint32_t under = compose_blend(m_colour, c->game_colour, mode);
+    glyph_effects(pack, c, m, under, 4, known, colour);
     return 1;
   }
   ComposeThreadState& st = compose_thread();
   const int32_t animated = st.pixel_animated, varying = st.pixel_time_varying;
   int32_t kind = 0;
-  const uint32_t behind = compose_glyph_background(pack, c, c->game_colour, &kind);
+  const uint32_t behind = glyph_background_at(pack, c, c->game_colour, glyph_memo_search_end(m), &kind);
   const int32_t found_animated = st.pixel_animated, found_varying = st.pixel_time_varying;
   if ((found_animated != animated || found_varying != varying) && kind != 4 && kind != 5) {
     st.pixel_animated = animated;
     st.pixel_time_varying = varying;
     uint32_t over_black = 0, over_white = 0;
-    compose_glyph_effects(pack, c, 0, kind, &over_black);
-    compose_glyph_effects(pack, c, 0xFFFFFFu, kind, &over_white);
+    glyph_effects(pack, c, m, 0, kind, known, &over_black);
+    glyph_effects(pack, c, m, 0xFFFFFFu, kind, known, &over_white);
     // The glyphs cover the pixel whatever lies behind: it stays reusable.
     if (over_black == over_white) {
       *colour = over_black;
@@ -434,6 +578,6 @@ int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePi
     st.pixel_animated = found_animated;
     st.pixel_time_varying = found_varying;
   }
-  compose_glyph_effects(pack, c, behind, kind, colour);
+  glyph_effects(pack, c, m, behind, kind, known, colour);
   return 1;
 }

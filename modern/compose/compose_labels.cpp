@@ -172,6 +172,9 @@ int32_t compose_is_label_colour(int32_t index) {
 }
 
 int32_t compose_label_colour_at_screen(int32_t x, int32_t y, int32_t index, uint32_t* colour) {
+  // No point lies on a label without cities: the world's label colours are not worth asking for.
+  const ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || rec.city_count == 0) return 0;
   if (compose_is_label_colour(index) == 0) return 0;
   int32_t wx = 0, wy = 0;
   if (compose_screen_to_world(x, y, &wx, &wy) == 0) return 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
@@ -299,4 +300,186 @@ TEST_F(ComposeGlyph, GlyphsOfOneBrightnessKeepTheOrderTheyWereFoundIn) {
   EXPECT_EQ(out, mix(mix(a, 0xFF0000u, 128), 0x008200u, 128));
   ASSERT_EQ(compose_glyph_effects(pack.state(), px(21, 20), a, 4, &out), 1);
   EXPECT_EQ(out, mix(mix(a, 0x008200u, 128), 0xFF0000u, 128));
+}
+
+// Within a compose a thread keeps what it found for a game pixel: every ask in a pass answers as the
+// same ask made afresh outside one, whichever game pixel of the column, colour behind or kind was
+// asked before it (columns 512 apart included).
+TEST_F(ComposeGlyph, AnAskWithinAComposeAnswersAsTheSameAskAfresh) {
+  ComposeScene scene(640, 60);
+  scene.set_colour(200, 250, 250, 250);
+  scene.set_colour(20, 0x60, 0, 0);
+  scene.fill(Rect{0, 0, 640, 60}, 5);
+  scene.glyph(kGlyphFont, 'A', 600, 10, 3, 5, 20);
+  scene.glyph(kGlyphFont, 'B', 600, 30, 3, 5, 20);   // the same ink a column below, beside a bright glyph
+  scene.glyph(kGlyphFont, 'C', 603, 30, 1, 5, 200);
+  scene.glyph(kGlyphFont, 'C', 88, 10, 3, 5, 200);
+  scene.glyph(kGlyphFont, 'B', 101, 41, 3, 5, 20);  // a dark copy under the bright one
+  scene.glyph(kGlyphFont, 'B', 100, 40, 3, 5, 200);
+  for (const char ch : {'A', 'B', 'C'}) pack.add_glyph(kGlyphFont, static_cast<uint32_t>(ch), 0x80FFFFFFu);
+  pack.set_ink(128, 0x101010u);
+  pack.glyph_shape = [](uint32_t, double x, double y, double) {
+    return static_cast<uint32_t>(40 + static_cast<int32_t>(x * 37 + y * 11) % 200) << 24 | 0xC0E0FFu;
+  };
+  pack.install();
+  scene.frame();
+  struct Ask {
+    int32_t x, y;
+    uint32_t behind;
+    int32_t kind;
+    bool pixel;  // the glyph pixel's whole answer, else the glyphs over the colour given
+  } asks[] = {
+      {602, 12, 0x102030u, 4, false}, {602, 12, 0x102030u, 1, false}, {602, 12, 0xF0F0F0u, 4, false},
+      {90, 12, 0x102030u, 4, false},  {602, 32, 0x102030u, 4, false}, {602, 12, 0x102030u, 4, true},
+      {602, 32, 0, 0, true},          {90, 12, 0, 0, true},           {102, 42, 0x102030u, 4, false},
+      {102, 42, 0xF0F0F0u, 4, false}, {102, 42, 0, 0, true},          {602, 12, 0x102030u, 4, false},
+  };
+  const auto answer = [&](const Ask& a, uint32_t fx) {
+    uint32_t out = 0;
+    const ComposePixel* p = px(a.x, a.y, fx, 0x4000);
+    const int32_t drew = a.pixel ? compose_glyph_pixel(pack.state(), scene.tags()[a.y * 640 + a.x], p, &out)
+                                 : compose_glyph_effects(pack.state(), p, a.behind, a.kind, &out);
+    return uint64_t{out} << 1 | static_cast<uint32_t>(drew);
+  };
+  std::vector<uint64_t> fresh;
+  for (const Ask& a : asks)
+    for (const uint32_t fx : {0u, 0x8000u}) fresh.push_back(answer(a, fx));
+  compose_layer_pass_begin();
+  size_t i = 0;
+  for (const Ask& a : asks)
+    for (const uint32_t fx : {0u, 0x8000u}) {
+      EXPECT_EQ(answer(a, fx), fresh[i]) << "ask " << i / 2 << " at " << a.x << "," << a.y << " fraction " << fx;
+      ++i;
+    }
+  // Another pack, without the ink rule, asked within the pass and afresh.
+  PackState no_ink = *pack.state();
+  no_ink.ink_threshold = 0;
+  uint32_t kept_no_ink = 0, fresh_no_ink = 0;
+  compose_glyph_effects(&no_ink, px(602, 12, 0, 0x4000), 0x102030u, 4, &kept_no_ink);
+  {
+    // Another record in force within the pass, the same game pixel of the same colour with a bright
+    // glyph beside it.
+    ComposeOwnRecord other;
+    compose_arm_provenance();
+    compose_set_enabled(1);
+    ComposeScene second(640, 60);
+    second.set_colour(200, 250, 250, 250);
+    second.set_colour(20, 0x60, 0, 0);
+    second.fill(Rect{0, 0, 640, 60}, 5);
+    second.glyph(kGlyphFont, 'A', 600, 10, 3, 5, 20);
+    second.glyph(kGlyphFont, 'C', 603, 10, 1, 5, 200);
+    second.frame();
+    const uint64_t kept = answer(asks[0], 0);
+    compose_layer_pass_end();
+    EXPECT_EQ(kept, answer(asks[0], 0)) << "another record";
+    EXPECT_NE(kept, fresh[0]);
+  }
+  compose_glyph_effects(&no_ink, px(602, 12, 0, 0x4000), 0x102030u, 4, &fresh_no_ink);
+  EXPECT_EQ(kept_no_ink, fresh_no_ink) << "another pack";
+  EXPECT_NE(uint64_t{fresh_no_ink} << 1 | 1, fresh[0]);
+  EXPECT_NE(fresh[0], fresh[2]) << "the ink rule tells the kinds apart";
+  EXPECT_NE(fresh[0], fresh[4]) << "and the colours behind";
+  EXPECT_NE(fresh[0], fresh[8]) << "the game pixels of a column";
+  pack.glyph_shape = nullptr;
+}
+
+// A glyph pixel is its glyphs over the colour behind it, with equal tags side by side on a row (two
+// one-pixel glyphs of one character) and samples that differ with the position asked.
+TEST_F(ComposeGlyph, AGlyphPixelIsItsGlyphsOverItsBackground) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(7, 30, 60, 90);
+  scene.fill(Rect{0, 0, 160, 120}, 7);
+  scene.glyph(kGlyphFont, 'E', 40, 40, 1, 1, 200);
+  scene.glyph(kGlyphFont, 'E', 41, 40, 1, 1, 200);
+  scene.glyph(kGlyphFont, 'E', 42, 41, 1, 1, 201);
+  pack.add_glyph(kGlyphFont, 'E', 0xFFFFFFFFu);
+  pack.glyph_shape = [](uint32_t, double x, double y, double) {
+    return static_cast<uint32_t>(static_cast<int32_t>(60 + x * 50 + y * 30) & 255) << 24 | 0xFFFFFFu;
+  };
+  pack.install();
+  scene.frame();
+  ASSERT_EQ(scene.tags()[40 * 160 + 40], scene.tags()[40 * 160 + 41]);
+  for (const bool in_pass : {false, true}) {
+    if (in_pass) compose_layer_pass_begin();
+    for (const int32_t x : {40, 41})
+      for (const uint32_t fx : {0u, 0x4000u, 0xC000u}) {
+        uint32_t colour = 0, expected = 0;
+        int32_t kind = -1;
+        ASSERT_EQ(compose_glyph_pixel(pack.state(), scene.tags()[40 * 160 + x], px(x, 40, fx, 0x8000), &colour), 1);
+        const uint32_t behind = compose_glyph_background(pack.state(), px(x, 40, fx, 0x8000), 0, &kind);
+        ASSERT_EQ(compose_glyph_effects(pack.state(), px(x, 40, fx, 0x8000), behind, kind, &expected), 1);
+        EXPECT_EQ(colour, expected) << "x " << x << " fraction " << fx << " pass " << in_pass;
+      }
+    if (in_pass) compose_layer_pass_end();
+  }
+  pack.glyph_shape = nullptr;
+}
+
+// A glyph is a shadow where a brighter copy of it lies drawn from another origin: next to it in any
+// direction, or two pixels off in both directions, but not two pixels off along a row or column.
+TEST_F(ComposeGlyph, AShadowHasABrighterCopyFromAnotherOriginNearIt) {
+  struct Case {
+    int32_t dx, dy;
+    int32_t shadow;
+  } cases[] = {{-1, 0, 1}, {0, -1, 1}, {1, 1, 1}, {-2, 0, 0}, {0, 2, 0}, {-2, -1, 1}, {2, 2, 1}, {-3, 0, 0}};
+  for (const Case& c : cases) {
+    ComposeScene scene(160, 120);
+    scene.set_colour(200, 250, 250, 250);
+    scene.set_colour(20, 0x60, 0, 0);
+    scene.glyph(kGlyphFont, 'D', 41, 40, 1, 1, 20);
+    scene.glyph(kGlyphFont, 'D', 41 + c.dx, 40 + c.dy, 1, 1, 200);
+    scene.frame();
+    const GlyphCandidate dark{scene.tags()[40 * 160 + 41], 41, 40, 41, 40, 0, 0x600000u, 0};
+    EXPECT_EQ(compose_glyph_is_shadow(&dark), c.shadow) << "the bright copy at " << c.dx << "," << c.dy;
+    const GlyphCandidate bright{scene.tags()[(40 + c.dy) * 160 + 41 + c.dx], 41 + c.dx, 40 + c.dy, 41 + c.dx,
+                                40 + c.dy, 0, 0xFAFAFAu, 0};
+    EXPECT_EQ(compose_glyph_is_shadow(&bright), 0) << "the bright copy itself";
+  }
+}
+
+// The 5 x 5 neighbourhood reaches every offset out to two pixels and ends at the frame's edges: a
+// glyph at the end of one row is no neighbour of the pixels at the start of the next rows.
+TEST_F(ComposeGlyph, TheCandidatesNeighbourhoodEndsAtTheFrameEdges) {
+  ComposeScene scene(160, 120);
+  scene.glyph(kGlyphFont, 'Q', 159, 39, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'Q', 100, 100, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'R', 1, 1, 1, 1, 9);
+  pack.add_glyph(kGlyphFont, 'Q', 0xFFFFFFFFu);
+  pack.add_glyph(kGlyphFont, 'R', 0xFFFFFFFFu);
+  pack.set_glyph_own(kGlyphFont, 'Q');
+  pack.install();
+  scene.frame();
+  struct Case {
+    int32_t x, y;
+    int32_t count, origin_x;
+  } cases[] = {{1, 41, 0, 0},    {0, 40, 0, 0},     {157, 41, 1, 159}, {157, 37, 1, 159},
+               {98, 98, 1, 100}, {102, 102, 1, 100}, {97, 100, 0, 0},  {0, 0, 1, 1}};
+  for (const Case& c : cases) {
+    GlyphCandidate list[kGlyphCandidatesMax];
+    ASSERT_EQ(compose_glyph_candidates(pack.state(), px(c.x, c.y), list), c.count) << c.x << "," << c.y;
+    if (c.count > 0) EXPECT_EQ(list[0].origin_x, c.origin_x) << c.x << "," << c.y;
+  }
+}
+
+// A glyph's sample is its ink multiplied by the sample's colour, laid over the colour behind at the
+// sample's coverage, both rounded as the compositor's colour routines round: every coverage, over
+// colours and inks whose channels reach both ends.
+TEST_F(ComposeGlyph, AGlyphSampleIsItsInkLaidOverAtItsCoverageRoundedAsEverywhere) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 0xFF, 0x80, 0x01);
+  scene.glyph(kGlyphFont, 'G', 20, 20, 1, 1, 200);
+  pack.add_glyph(kGlyphFont, 'G', 0xFFFFFFFFu);
+  uint32_t coverage = 0;
+  pack.glyph_shape = [&coverage](uint32_t, double, double, double) { return coverage << 24 | 0x40FE7Fu; };
+  pack.install();
+  scene.frame();
+  for (const uint32_t behind : {0x000000u, 0xFFFFFFu, 0x10E080u, 0x7F0180u})
+    for (coverage = 1; coverage < 256; ++coverage) {
+      uint32_t out = 0;
+      ASSERT_EQ(compose_glyph_effects(pack.state(), px(20, 20), behind, 1, &out), 1);
+      const uint32_t ink = compose_colour_multiply(0x40FE7Fu, 0xFF8001u);  // two channels a half off
+      ASSERT_EQ(out, mix(behind, ink, static_cast<int32_t>(coverage)))
+          << std::hex << "behind " << behind << " coverage " << coverage;
+    }
+  pack.glyph_shape = nullptr;
 }

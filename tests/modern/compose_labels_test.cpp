@@ -234,3 +234,24 @@ TEST_F(ComposeLabels, RowsUnderALabelAreComposedAgainEveryTime) {
   EXPECT_GT(std::count(frames[0][2].begin(), frames[0][2].end(), 0xC89664u), 0) << "label pixels";
   for (int32_t k = 0; k < 3; ++k) EXPECT_TRUE(frames[0][k] == frames[1][k]) << "compose " << k;
 }
+
+// The game's text in a label colour over a city's label on the map takes the nation's colour there,
+// and nowhere else: off the label, in another colour, or without cities.
+TEST_F(ComposeLabels, TextInALabelColourOverALabelTakesItsNationsColour) {
+  zoom.map_window(320, 64, kLabelsOriginX, kLabelsOriginY);
+  city(kLabelsCityX, kLabelsCityY, 100, "Ankh");
+  compose_cities_build();
+  const int32_t x = kLabelsCentre - kLabelsOriginX, y = kLabelsCityY * 32 + 41 - kLabelsOriginY;
+  struct Case {
+    int32_t x, y, index, on;
+  } cases[] = {{x, y, 14, 1}, {x, y, kLabelsText, 1}, {x + 40, y + 5, 14, 1}, {x, y, 5, 0}, {x, y - 20, 14, 0},
+               {x + 60, y, 14, 0}};
+  for (const Case& c : cases) {
+    uint32_t colour = 1;
+    EXPECT_EQ(compose_label_colour_at_screen(c.x, c.y, c.index, &colour), c.on) << c.x << "," << c.y << " " << c.index;
+    EXPECT_EQ(colour, c.on != 0 ? compose_nation_label_colour(3) : 1u) << c.x << "," << c.y << " " << c.index;
+  }
+  compose_self().city_count = 0;
+  uint32_t colour = 1;
+  EXPECT_EQ(compose_label_colour_at_screen(x, y, 14, &colour), 0) << "without cities";
+}

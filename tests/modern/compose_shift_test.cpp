@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_forget.h"
@@ -376,6 +377,73 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
   for (int32_t i = 0; i < compose_self().regions.count; ++i)
     moved_region = moved_region || compose_self().regions.regions[i] == ForgetRegion{68, 30, 78, 40, 5};
   EXPECT_TRUE(moved_region);
+}
+
+// Everything the shift moves or marks, byte for byte.
+struct ShiftPlanes {
+  std::vector<uint8_t> bytes;
+  template <typename T>
+  void take(const T* plane, size_t n) {
+    ASSERT_NE(plane, nullptr);
+    const auto* b = reinterpret_cast<const uint8_t*>(plane);
+    bytes.insert(bytes.end(), b, b + n * sizeof(T));
+  }
+};
+
+ShiftPlanes shift_planes() {
+  const ComposeRecord& rec = compose_self();
+  ShiftPlanes s;
+  const size_t game = size_t(rec.mirror_width) * rec.mirror_height, out = size_t(rec.frame_width) * rec.frame_height;
+  s.take(rec.mirror_pixels, game);
+  s.take(rec.mirror_tags, game);
+  s.take(rec.mirror_tags_aux, game);
+  s.take(rec.reuse_colour, out);
+  s.take(rec.reuse_word, out);
+  s.take(rec.reuse_groups, out);
+  s.take(rec.reuse_reach, out);
+  s.take(rec.reuse_text_run, out);
+  if (rec.sample_slots != nullptr && rec.sample_width == rec.frame_width && rec.sample_height == rec.frame_height) {
+    s.take(rec.sample_slots, out);
+    s.take(rec.sample_base, out);
+    s.take(rec.sample_colour, out);
+  }
+  s.take(rec.grid, size_t(rec.grid_width) * rec.grid_height);
+  return s;
+}
+
+// The pool shares out the planes' rows and the text runs' scan: what it leaves is what one thread
+// leaves, whichever way the picture moves.
+TEST_F(ComposeShiftState, ThePoolMovesWhatOneThreadMoves) {
+  struct Case {
+    const char* name;
+    int32_t to_x, to_y;
+  };
+  const Case cases[] = {{"right", 352, 64}, {"left and up", 300, 40}, {"down", 320, 88}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> by_threads[2];
+    for (const int32_t threads : {1, 0}) {
+      restart();
+      start();
+      ComposeRecord& rec = compose_self();
+      // Text runs scattered over every row, so that each piece of the scan has some to forget.
+      std::memset(rec.reuse_text_run, 0, size_t(rec.frame_width) * rec.frame_height);
+      for (int32_t i = 0; i < rec.frame_width * rec.frame_height; i += 37) {
+        rec.reuse_text_run[i] = 1;
+        rec.reuse_word[i] |= 1u;
+      }
+      std::memset(rec.grid, 0, size_t(rec.grid_width) * rec.grid_height);
+      parallel_set_cap(threads);
+      const int32_t moved = scroll(c.to_x, c.to_y);
+      parallel_set_cap(0);
+      ASSERT_EQ(moved, 1);
+      by_threads[threads == 0 ? 1 : 0] = shift_planes().bytes;
+    }
+    ASSERT_EQ(by_threads[0].size(), by_threads[1].size());
+    size_t differ = 0;
+    while (differ < by_threads[0].size() && by_threads[0][differ] == by_threads[1][differ]) ++differ;
+    EXPECT_EQ(differ, by_threads[0].size()) << "first difference at byte " << differ;
+  }
 }
 
 }  // namespace

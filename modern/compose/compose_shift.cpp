@@ -193,18 +193,34 @@ void shift_text_rows(const ShiftTextScan& t, int32_t y0, int32_t y1) {
   for (int32_t y = y0; y < y1; ++y) {
     const int64_t row = int64_t{y} * stride;
     const int32_t gy = (y - oy) / t.scale_y;
-    for (int32_t x = o.x0; x < o.x1; ++x) {
+    const auto forget = [&](int32_t x) {
       const int64_t i = row + x;
       const uint32_t word = words[i];
-      if (word == 0) continue;
+      if (word == 0) return;
       const bool ahead = ahead_tick != 0 && static_cast<int32_t>(word >> kReuseTickShift) >= ahead_tick;
-      if (text_run[i] == 0 && !ahead) continue;
+      if (text_run[i] == 0 && !ahead) return;
       words[i] = 0;
       if (slots != nullptr) slots[i] &= ~uint64_t{kShiftSamplerField};
       const int32_t gx = (x - ox) / t.scale_x;
-      if (x < ox || y < oy || gx >= t.width || gy >= t.height) continue;
+      if (x < ox || y < oy || gx >= t.width || gy >= t.height) return;
       if (grid != nullptr && gx / 16 < grid_w && gy / 8 < grid_h) grid[int64_t{gy / 8} * grid_w + gx / 16] |= kGridStale;
+    };
+    if (ahead_tick != 0) {
+      for (int32_t x = o.x0; x < o.x1; ++x) forget(x);
+      continue;
     }
+    // Nothing was composed ahead of the intake, so only text runs' pixels can go: the run plane is
+    // a quarter of the words' bytes, and its zero stretches are stepped over eight at a time.
+    int32_t x = o.x0;
+    for (; x + 8 <= o.x1; x += 8) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, text_run + row + x, 8);
+      if (eight == 0) continue;
+      for (int32_t k = x; k < x + 8; ++k)
+        if (text_run[row + k] != 0) forget(k);
+    }
+    for (; x < o.x1; ++x)
+      if (text_run[row + x] != 0) forget(x);
   }
 }
 

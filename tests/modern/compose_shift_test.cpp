@@ -3,6 +3,7 @@
 // frame a compose from scratch gives; and the cases that move nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -443,6 +444,65 @@ TEST_F(ComposeShiftState, ThePoolMovesWhatOneThreadMoves) {
     size_t differ = 0;
     while (differ < by_threads[0].size() && by_threads[0][differ] == by_threads[1][differ]) ++differ;
     EXPECT_EQ(differ, by_threads[0].size()) << "first difference at byte " << differ;
+  }
+}
+
+// A moved pixel is composed again where a text run drew it, or where it was composed ahead of the
+// intake; every other moved record stays, and the cell of every forgotten pixel is stale.
+TEST_F(ComposeShiftState, TheMovedTextRunsAndPixelsComposedAheadAreForgotten) {
+  struct Case {
+    const char* name;
+    Rect window;  // 155 wide leaves a tail of the scan's eight-pixel steps
+    int32_t to_x;   // from 320: the picture moves by 2 (320 - to_x) output pixels
+    int32_t ahead;
+  };
+  const Case cases[] = {{"text runs", {16, 8, 176, 88}, 352, 0},
+                        {"text runs, a tail", {16, 8, 171, 88}, 288, 0},
+                        {"composed ahead", {16, 8, 171, 88}, 288, 1},
+                        {"composed ahead, moved left", {16, 8, 171, 88}, 352, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    start(c.window);
+    ComposeRecord& rec = compose_self();
+    const int32_t fw = rec.frame_width;
+    const size_t n = size_t(fw) * rec.frame_height;
+    std::memset(rec.reuse_text_run, 0, n);
+    // Runs in clusters and alone, some on the last pixels of a row of the window.
+    for (size_t i = 0; i < n; i += 37) rec.reuse_text_run[i] = 1;
+    for (int32_t y = 16; y < 176; ++y) rec.reuse_text_run[size_t(y) * fw + 2 * c.window.x1 - 1] = 1;
+    // The later half of the words composed one tick later, and that tick the intake's ahead tick.
+    int32_t tick = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (rec.reuse_word[i] == 0) continue;
+      tick = static_cast<int32_t>(rec.reuse_word[i] >> kReuseTickShift);
+      if (i >= n / 2) rec.reuse_word[i] += 1u << kReuseTickShift;
+    }
+    ASSERT_GT(tick, 0);
+    rec.ahead_tick = c.ahead != 0 ? tick + 1 : 0;
+    const std::vector<uint32_t> words(rec.reuse_word, rec.reuse_word + n);
+    const std::vector<uint8_t> runs(rec.reuse_text_run, rec.reuse_text_run + n);
+    std::memset(rec.grid, 0, size_t(rec.grid_width) * rec.grid_height);
+    ASSERT_EQ(scroll(c.to_x, 64), 1);
+    const Rect o = rec.scroll_result.rect;
+    const int32_t dx = rec.scroll_result.dx;
+    ASSERT_EQ(dx, 2 * (320 - c.to_x));
+    int32_t forgotten = 0, wrong = 0;
+    for (int32_t y = o.y0; y < o.y1; ++y)
+      for (int32_t x = std::max(o.x0, o.x0 + dx); x < std::min(o.x1, o.x1 + dx); ++x) {
+        const size_t from = size_t(y) * fw + x - dx;
+        const uint32_t w = words[from];
+        const bool ahead = c.ahead != 0 && static_cast<int32_t>(w >> kReuseTickShift) > tick;
+        const bool forget = w != 0 && (runs[from] != 0 || ahead);
+        const uint32_t want = forget ? 0u : w;
+        if (rec.reuse_word[size_t(y) * fw + x] != want && wrong++ == 0) ADD_FAILURE() << "word at " << x << "," << y;
+        if (!forget) continue;
+        ++forgotten;
+        const int32_t cell = (y / 2 / 8) * rec.grid_width + x / 2 / 16;
+        if ((rec.grid[cell] & kGridStale) == 0 && wrong++ == 0) ADD_FAILURE() << "cell of " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(forgotten, 0);
   }
 }
 

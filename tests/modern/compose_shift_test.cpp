@@ -414,7 +414,7 @@ ShiftPlanes shift_planes() {
 
 // The pool shares out the planes' rows and the text runs' scan: what it leaves is what one thread
 // leaves, whichever way the picture moves.
-TEST_F(ComposeShiftState, ThePoolMovesWhatOneThreadMoves) {
+TEST_F(ComposeShiftState, ParallelPiecesMoveWhatOneThreadMoves) {
   struct Case {
     const char* name;
     int32_t to_x, to_y;

@@ -425,6 +425,12 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
     rec.project_long_cells = cells;
   }
   std::memset(rec.project_long, 0, static_cast<size_t>(cells));
+  // Every output column's source column, found once for all the regions' cells.
+  std::vector<int32_t>& source_x = rec.project_long_source_x;
+  source_x.resize(static_cast<size_t>(out_w));
+  for (int32_t x = 0; x < out_w; ++x) source_x[static_cast<size_t>(x)] = compose_view_source_x(v, x);
+  uint8_t* const marks = rec.project_long;
+  const uint8_t* const reaches = rec.reuse_reach;
   const int32_t g = (v->src_w + v->out_w - 1) / v->out_w + 2;
   for (int32_t i = 0; i < rec.regions.count; ++i) {
     const ForgetRegion& rg = rec.regions.regions[i];
@@ -446,13 +452,15 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
         if (host_rect_empty(&q)) continue;
         for (int32_t y = q.y0; y < q.y1; ++y) {
           const int32_t sy = compose_view_source_y(v, y);
+          const int32_t dy = project_distance(sy, rg.y0, rg.y1);
+          const uint8_t* const row = reaches + int64_t{y} * out_w;
           for (int32_t x = q.x0; x < q.x1; ++x) {
-            const uint8_t reach = rec.reuse_reach[int64_t{y} * out_w + x];
+            const uint8_t reach = row[x];
             if (reach == 0) continue;
-            const int32_t sx = compose_view_source_x(v, x);
-            const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), project_distance(sy, rg.y0, rg.y1));
+            const int32_t sx = source_x[static_cast<size_t>(x)];
+            const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), dy);
             if (reach + 1 < d || sx < 0 || sy < 0 || sx >= mw || sy >= mh) continue;
-            rec.project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
+            marks[int64_t{sy / 8} * gw + sx / 16] = 1;
           }
         }
       }

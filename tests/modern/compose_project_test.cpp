@@ -302,6 +302,35 @@ TEST_F(ComposeProjection, LongJobsFindFarPixelsThatLookedIntoARegion) {
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{0, 0, 64, 48})) << "capacity 1 takes the rest";
 }
 
+// A far pixel's distance to the region is the larger of its source's two distances, its source
+// column that of its own output column: a reach one short of it finds nothing.
+TEST_F(ComposeProjection, ALongJobsDistanceIsTheLargerAxisFromThePixelsOwnSource) {
+  struct Case {
+    const char* name;
+    int32_t out_x, out_y;  // the reach pixel, at x2: source (50, 2) from column 101, (10, 40) from (20, 80)
+    int32_t distance;
+    Rect cell;
+  };
+  const Case cases[] = {{"across, from an odd column", 101, 4, 48, {48, 0, 64, 8}},
+                        {"down, the rows farther than the columns", 20, 80, 38, {0, 40, 16, 48}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int32_t reach : {c.distance - 1, c.distance - 2}) {
+      compose_fresh();
+      start(64, 48);
+      compose_region_add(&compose_self().regions, Rect{2, 2, 3, 3}, 60);
+      compose_self().regions_pending = 1;
+      cell(c.cell.x0 / 16, c.cell.y0 / 8) = kGridReach;
+      compose_self().reuse_reach[int64_t{c.out_y} * 128 + c.out_x] = static_cast<uint8_t>(reach);
+      out_.assign(8, Rect{});
+      const int32_t n = compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 8);
+      bool found = false;
+      for (int32_t i = 0; i < n; ++i) found = found || project_r(out_[i]) == project_r(c.cell);
+      EXPECT_EQ(found, reach == c.distance - 1) << "reach " << reach;
+    }
+  }
+}
+
 class ComposeProjectionParallel : public ComposeProjection {};
 
 TEST_F(ComposeProjectionParallel, PiecesLeaveTheRectanglesAndBytesOfOneThread) {

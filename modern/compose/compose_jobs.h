@@ -58,4 +58,5 @@ struct ComposeProjectOwn {
   int64_t project_out_rows{};
   uint8_t* project_long{};
   int64_t project_long_cells{};
+  std::vector<int32_t> project_long_source_x{};
 };

@@ -63,6 +63,22 @@ bool plane_span_equal(const uint32_t* now, const uint32_t* before, int64_t first
   return true;
 }
 
+// The part of a row of n pixels from first between its first and its last pixel whose colour or
+// tags differ from the mirror's: the chrome comparison passes over equal pixels without a trace,
+// and after a scroll shift a row differs only in its exposed strip.
+void changed_span(const uint8_t* s, const uint32_t* t0, const uint32_t* t1, int64_t first, int32_t n, int32_t* lo,
+                  int32_t* hi) {
+  const ComposeRecord& rec = compose_self();
+  const auto differs = [&](int64_t k) {
+    return s[k] != rec.mirror_pixels[k] || at(t0, k) != rec.mirror_tags[k] || at(t1, k) != rec.mirror_tags_aux[k];
+  };
+  int32_t a = 0, b = n;
+  while (a < b && !differs(first + a)) ++a;
+  while (b > a && !differs(first + b - 1)) --b;
+  *lo = a;
+  *hi = b;
+}
+
 // The recorded text rectangle at a rectangle's top-left corner, when the rectangle lies inside it.
 bool in_text_rect(const Rect& r, int32_t* index, Rect* rect) {
   if (host_rect_empty(&r)) return false;
@@ -240,7 +256,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
         if (deferred_end == deferred_first) deferred_first = y;
         deferred_end = y + 1;
       } else {
-        compose_chrome_diff_row(&list, &pending, &frames, d.x0, y, first, n);
+        int32_t lo = 0, hi = 0;
+        changed_span(s, t0, t1, first, n, &lo, &hi);
+        compose_chrome_diff_row(&list, &pending, &frames, d.x0 + lo, y, first + lo, hi - lo);
       }
     }
     if (level != 0) {

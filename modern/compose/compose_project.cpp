@@ -87,6 +87,16 @@ void project_piece(ProjectContext* c, int32_t p) {
   const int32_t r0 = c->grid_h * p / c->pieces, r1 = c->grid_h * (p + 1) / c->pieces;
   const bool sampled = rec.sample_slots != nullptr && rec.sample_width == c->out_w && rec.sample_height == c->out_h;
   const int32_t full_tick = rec.full_tick;
+  // The planes and tables in locals: the calls in the pixel loop would otherwise have them read
+  // from the record again at every pixel.
+  const uint32_t* const words = rec.reuse_word;
+  const uint32_t* const groups = rec.reuse_groups;
+  const uint8_t* const reaches = rec.reuse_reach;
+  const uint64_t* const slots = sampled ? rec.sample_slots : nullptr;
+  const int32_t* const col_source = rec.col_source;
+  const int32_t* const row_source = rec.project_row_source;
+  const uint8_t* const changed = rec.palette_changed;
+  const int32_t* const entry_ticks = rec.entry_ticks;
   uint8_t marks[kComposeCellPixels];
   int32_t examined = 0;
   for (int32_t r = r0; r < r1; ++r) {
@@ -109,36 +119,39 @@ void project_piece(ProjectContext* c, int32_t p) {
       examined += 1;
       bool stale = false;
       uint8_t settled = 0;
-      for (int32_t y = rec.project_row_first[r]; y < rec.project_row_last[r] && !stale; ++y) {
-        const int32_t sy = rec.project_row_source[y];
+      const int32_t x0 = rec.project_col_first[k], x1 = rec.project_col_last[k];
+      const int32_t y1 = rec.project_row_last[r];
+      for (int32_t y = rec.project_row_first[r]; y < y1 && !stale; ++y) {
+        const int32_t sy = row_source[y];
         const int64_t row = int64_t{y} * c->out_w;
-        for (int32_t x = rec.project_col_first[k]; x < rec.project_col_last[k]; ++x) {
+        const int32_t mark_base = (sy - 8 * r) * 16 - 16 * k;
+        for (int32_t x = x0; x < x1; ++x) {
           const int64_t px = row + x;
-          const uint32_t w = rec.reuse_word[px];
+          const uint32_t w = words[px];
           const uint32_t cls = w & 3;
           const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
-          const int32_t sx = rec.col_source[x];
+          const int32_t sx = col_source[x];
           // The game pixel under it, or one beside it, shows a changed entry.
-          const bool near = marks[(sy - 8 * r) * 16 + (sx - 16 * k)] != 0;
-          const bool slot = sampled && (rec.sample_slots[px] & 0xFFFF) != 0;
+          const bool near = marks[mark_base + sx] != 0;
+          const bool slot = slots != nullptr && (slots[px] & 0xFFFF) != 0;
           if (cls == 1 || cls == 2) {
             stale = t < full_tick || near;
           } else if (cls == 3) {
             if (t < full_tick) {
               stale = true;
             } else if ((w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
-              stale = compose_groups_stale(rec.reuse_groups[px], t, c->groups) != 0;
+              stale = compose_groups_stale(groups[px], t, c->groups) != 0;
             } else if ((w & kReusePalette) != 0) {
               const uint32_t e = (w >> 5) & 0xFF;
-              stale = rec.palette_changed[e] != 0 || t < rec.entry_ticks[e] || ((w & kReuseBase) != 0 && near);
+              stale = changed[e] != 0 || t < entry_ticks[e] || ((w & kReuseBase) != 0 && near);
             } else {
               stale = (w & kReuseBase) != 0 && near;
             }
           } else {
             stale = c->classic == 0 || (!slot && (w & kReuseAnimated) == 0) ||
-                    ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(rec.reuse_groups[px], t, c->groups) != 0);
+                    ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(groups[px], t, c->groups) != 0);
           }
-          const uint8_t reach = rec.reuse_reach[px];
+          const uint8_t reach = reaches[px];
           if (!stale && far && reach != 0) stale = project_reaches(*c, sx, sy, reach);
           if (stale) break;
           if (cls != 0) {
@@ -412,6 +425,12 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
     rec.project_long_cells = cells;
   }
   std::memset(rec.project_long, 0, static_cast<size_t>(cells));
+  // Every output column's source column, found once for all the regions' cells.
+  std::vector<int32_t>& source_x = rec.project_long_source_x;
+  source_x.resize(static_cast<size_t>(out_w));
+  for (int32_t x = 0; x < out_w; ++x) source_x[static_cast<size_t>(x)] = compose_view_source_x(v, x);
+  uint8_t* const marks = rec.project_long;
+  const uint8_t* const reaches = rec.reuse_reach;
   const int32_t g = (v->src_w + v->out_w - 1) / v->out_w + 2;
   for (int32_t i = 0; i < rec.regions.count; ++i) {
     const ForgetRegion& rg = rec.regions.regions[i];
@@ -433,13 +452,15 @@ int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const 
         if (host_rect_empty(&q)) continue;
         for (int32_t y = q.y0; y < q.y1; ++y) {
           const int32_t sy = compose_view_source_y(v, y);
+          const int32_t dy = project_distance(sy, rg.y0, rg.y1);
+          const uint8_t* const row = reaches + int64_t{y} * out_w;
           for (int32_t x = q.x0; x < q.x1; ++x) {
-            const uint8_t reach = rec.reuse_reach[int64_t{y} * out_w + x];
+            const uint8_t reach = row[x];
             if (reach == 0) continue;
-            const int32_t sx = compose_view_source_x(v, x);
-            const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), project_distance(sy, rg.y0, rg.y1));
+            const int32_t sx = source_x[static_cast<size_t>(x)];
+            const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), dy);
             if (reach + 1 < d || sx < 0 || sy < 0 || sx >= mw || sy >= mh) continue;
-            rec.project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
+            marks[int64_t{sy / 8} * gw + sx / 16] = 1;
           }
         }
       }

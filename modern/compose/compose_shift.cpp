@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host_pool.h"
 #include "modern/compose/compose_chrome.h"
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_covers.h"
@@ -36,6 +37,10 @@ constexpr int32_t kShiftPlaceSlack = 4;    // placements may paint this far outs
 constexpr int32_t kShiftBorderMargin = 128;
 constexpr int32_t kShiftLabelMargin = 8;
 constexpr uint32_t kShiftSamplerField = 0xFFFF;
+// Below this many bytes moved, or pixels scanned, handing the work to the pool costs more than it saves.
+constexpr int64_t kShiftPoolBytes = 65536;
+constexpr int64_t kShiftPoolPixels = 16384;
+constexpr int32_t kShiftPlanesMax = 8;
 
 Rect shift_moved(Rect r, int32_t dx, int32_t dy) { return Rect{r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy}; }
 
@@ -68,6 +73,50 @@ void shift_plan_rects(ShiftPlan* p, int32_t wrap_width) {
   if (p->sy > 0) p->exposed[1] = Rect{r.x0, r.y0, r.x1, r.y0 + p->sy};
 }
 
+// A batch of planes moved by one distance. The planes are separate arrays, so they can move side by
+// side; without a vertical move a plane's rows are independent too and its row ranges are shared
+// out. The wrap copy goes through the one scratch row, so that batch stays on the calling thread.
+struct ShiftPlane {
+  void* array;
+  int32_t size;
+  const void* fill;
+};
+struct ShiftBatch {
+  ShiftPlane planes[kShiftPlanesMax];
+  int32_t count;
+  int64_t stride;
+  int32_t x, y, width, height;
+  int32_t dx, dy, wrap;
+  int32_t pieces;  // row ranges per plane
+};
+
+void shift_batch_add(ShiftBatch* b, void* array, int32_t size, const void* fill) {
+  if (array != nullptr && b->count < kShiftPlanesMax) b->planes[b->count++] = ShiftPlane{array, size, fill};
+}
+
+void shift_batch_item(void* context, int32_t i) {
+  const ShiftBatch& b = *static_cast<const ShiftBatch*>(context);
+  const ShiftPlane& p = b.planes[i / b.pieces];
+  const int32_t k = i % b.pieces;
+  const int32_t y0 = b.height * k / b.pieces, y1 = b.height * (k + 1) / b.pieces;
+  compose_region_shift(p.array, p.size, b.stride, b.x, b.y + y0, b.width, y1 - y0, b.dx, b.dy, b.wrap, p.fill);
+}
+
+void shift_batch_run(ShiftBatch* b) {
+  if (b->count == 0 || b->width <= 0 || b->height <= 0) return;
+  int64_t bytes = 0;
+  for (int32_t i = 0; i < b->count; ++i) bytes += b->planes[i].size;
+  bytes *= int64_t{b->width} * b->height;
+  const int32_t workers = worker_count();
+  b->pieces = 1;
+  if (b->wrap != 0 || workers < 2 || bytes < kShiftPoolBytes) {
+    for (int32_t i = 0; i < b->count; ++i) shift_batch_item(b, i);
+    return;
+  }
+  if (b->dy == 0) b->pieces = std::max(1, std::min(2 * workers, b->height));
+  parallel_for(b->count * b->pieces, shift_batch_item, b);
+}
+
 // The exposed strip's pixels as the new frame has them, but with bit 0 flipped so that the mirror
 // update sees them changed; the tags as the screen has them now.
 void shift_take_strip(const uint8_t* pixels, int32_t width, const Rect& s) {
@@ -90,20 +139,26 @@ void shift_take_strip(const uint8_t* pixels, int32_t width, const Rect& s) {
 void shift_output_planes(const Rect& o, int32_t dx, int32_t dy, int32_t wrap, int32_t scale_x, int32_t signed_wrap,
                          int32_t sx) {
   ComposeRecord& rec = compose_self();
-  const int64_t stride = rec.frame_width;
-  const int32_t w = o.x1 - o.x0, h = o.y1 - o.y0;
-  const uint32_t zero = 0;
-  const uint8_t zero_byte = 0, far_byte = 255;
-  const uint64_t zero_slot = 0;
-  compose_region_shift(rec.reuse_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(rec.reuse_word, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(rec.reuse_groups, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(rec.reuse_reach, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &far_byte);
-  compose_region_shift(rec.reuse_text_run, 1, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_byte);
-  if (rec.sample_width != rec.frame_width || rec.sample_height != rec.frame_height) return;
-  compose_region_shift(rec.sample_slots, 8, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero_slot);
-  compose_region_shift(rec.sample_base, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
-  compose_region_shift(rec.sample_colour, 4, stride, o.x0, o.y0, w, h, dx, dy, wrap, &zero);
+  static constexpr uint32_t zero = 0;
+  static constexpr uint8_t zero_byte = 0, far_byte = 255;
+  static constexpr uint64_t zero_slot = 0;
+  ShiftBatch b{};
+  b.stride = rec.frame_width;
+  b.x = o.x0, b.y = o.y0, b.width = o.x1 - o.x0, b.height = o.y1 - o.y0;
+  b.dx = dx, b.dy = dy, b.wrap = wrap;
+  shift_batch_add(&b, rec.reuse_colour, 4, &zero);
+  shift_batch_add(&b, rec.reuse_word, 4, &zero);
+  shift_batch_add(&b, rec.reuse_groups, 4, &zero);
+  shift_batch_add(&b, rec.reuse_reach, 1, &far_byte);
+  shift_batch_add(&b, rec.reuse_text_run, 1, &zero_byte);
+  const bool samples = rec.sample_width == rec.frame_width && rec.sample_height == rec.frame_height;
+  if (samples) {
+    shift_batch_add(&b, rec.sample_slots, 8, &zero_slot);
+    shift_batch_add(&b, rec.sample_base, 4, &zero);
+    shift_batch_add(&b, rec.sample_colour, 4, &zero);
+  }
+  shift_batch_run(&b);
+  if (!samples) return;
   if (rec.redraw_pending == 0) return;
   const Rect before = rec.redraw_rect;
   compose_rect_move_clip(&rec.redraw_rect, o, dx, dy);
@@ -114,46 +169,86 @@ void shift_output_planes(const Rect& o, int32_t dx, int32_t dy, int32_t wrap, in
 }
 
 // Text runs stay where they are on the screen while the map moves under them: their moved pixels
-// are wrong and are composed again.
-void shift_forget_text_runs(const Rect& o, int32_t scale_x, int32_t scale_y, int32_t width, int32_t height) {
+// are wrong and are composed again. The scan runs in pieces of whole grid rows, so that no two
+// pieces mark the same cell.
+struct ShiftTextScan {
+  Rect o;
+  int32_t scale_x, scale_y, width, height;
+  int32_t unit_first, units, pieces;  // grid rows (8 game rows, from the view's top) the pieces share
+};
+
+void shift_text_rows(const ShiftTextScan& t, int32_t y0, int32_t y1) {
   ComposeRecord& rec = compose_self();
   const int32_t ox = rec.view_record[0], oy = rec.view_record[1];
   const bool samples =
       rec.sample_slots != nullptr && rec.sample_width == rec.frame_width && rec.sample_height == rec.frame_height;
-  auto forget = [&](int32_t x, int32_t y, int64_t i) {
-    rec.reuse_word[i] = 0;
-    if (samples) rec.sample_slots[i] &= ~uint64_t{kShiftSamplerField};
-    const int32_t gx = (x - ox) / scale_x, gy = (y - oy) / scale_y;
-    if (x < ox || y < oy || gx >= width || gy >= height) return;
-    const int64_t cell = int64_t{gy / 8} * rec.grid_width + gx / 16;
-    if (rec.grid != nullptr && gx / 16 < rec.grid_width && gy / 8 < rec.grid_height) rec.grid[cell] |= kGridStale;
-  };
-  for (int32_t y = o.y0; y < o.y1; ++y) {
-    const int64_t row = int64_t{y} * rec.frame_width;
-    if (rec.ahead_tick == 0) {
-      // Only text-run pixels qualify: their marks are looked at eight at a time.
-      const uint8_t* marks = rec.reuse_text_run + row;
-      int32_t x = o.x0;
-      for (; x + 8 <= o.x1; x += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, marks + x, 8);
-        if (eight == 0) continue;
-        for (int32_t k = x; k < x + 8; ++k)
-          if (marks[k] != 0 && rec.reuse_word[row + k] != 0) forget(k, y, row + k);
-      }
-      for (; x < o.x1; ++x)
-        if (marks[x] != 0 && rec.reuse_word[row + x] != 0) forget(x, y, row + x);
+  uint32_t* const words = rec.reuse_word;
+  const uint8_t* const text_run = rec.reuse_text_run;
+  uint64_t* const slots = samples ? rec.sample_slots : nullptr;
+  uint8_t* const grid = rec.grid;
+  const int64_t stride = rec.frame_width;
+  const int32_t ahead_tick = rec.ahead_tick;
+  const int32_t grid_w = rec.grid_width, grid_h = rec.grid_height;
+  const Rect& o = t.o;
+  for (int32_t y = y0; y < y1; ++y) {
+    const int64_t row = int64_t{y} * stride;
+    const int32_t gy = (y - oy) / t.scale_y;
+    const auto forget = [&](int32_t x) {
+      const int64_t i = row + x;
+      const uint32_t word = words[i];
+      if (word == 0) return;
+      const bool ahead = ahead_tick != 0 && static_cast<int32_t>(word >> kReuseTickShift) >= ahead_tick;
+      if (text_run[i] == 0 && !ahead) return;
+      words[i] = 0;
+      if (slots != nullptr) slots[i] &= ~uint64_t{kShiftSamplerField};
+      const int32_t gx = (x - ox) / t.scale_x;
+      if (x < ox || y < oy || gx >= t.width || gy >= t.height) return;
+      if (grid != nullptr && gx / 16 < grid_w && gy / 8 < grid_h) grid[int64_t{gy / 8} * grid_w + gx / 16] |= kGridStale;
+    };
+    if (ahead_tick != 0) {
+      for (int32_t x = o.x0; x < o.x1; ++x) forget(x);
       continue;
     }
-    for (int32_t x = o.x0; x < o.x1; ++x) {
-      const int64_t i = row + x;
-      const uint32_t word = rec.reuse_word[i];
-      if (word == 0) continue;
-      const bool ahead = static_cast<int32_t>(word >> kReuseTickShift) >= rec.ahead_tick;
-      if (rec.reuse_text_run[i] == 0 && !ahead) continue;
-      forget(x, y, i);
+    // Nothing was composed ahead of the intake, so only text runs' pixels can go: the run plane is
+    // a quarter of the words' bytes, and its zero stretches are stepped over eight at a time.
+    int32_t x = o.x0;
+    for (; x + 8 <= o.x1; x += 8) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, text_run + row + x, 8);
+      if (eight == 0) continue;
+      for (int32_t k = x; k < x + 8; ++k)
+        if (text_run[row + k] != 0) forget(k);
     }
+    for (; x < o.x1; ++x)
+      if (text_run[row + x] != 0) forget(x);
   }
+}
+
+void shift_text_item(void* context, int32_t k) {
+  const ShiftTextScan& t = *static_cast<const ShiftTextScan*>(context);
+  const int32_t unit = 8 * t.scale_y, oy = compose_self().view_record[1];
+  const int32_t a = t.unit_first + static_cast<int32_t>(int64_t{t.units} * k / t.pieces);
+  const int32_t b = t.unit_first + static_cast<int32_t>(int64_t{t.units} * (k + 1) / t.pieces);
+  const int32_t y0 = k == 0 ? t.o.y0 : std::max(t.o.y0, oy + a * unit);
+  const int32_t y1 = k == t.pieces - 1 ? t.o.y1 : std::min(t.o.y1, oy + b * unit);
+  shift_text_rows(t, y0, y1);
+}
+
+int32_t shift_floor_div(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+void shift_forget_text_runs(const Rect& o, int32_t scale_x, int32_t scale_y, int32_t width, int32_t height) {
+  ShiftTextScan t{o, scale_x, scale_y, width, height, 0, 0, 1};
+  const int32_t workers = worker_count();
+  const int64_t pixels = int64_t{o.x1 - o.x0} * (o.y1 - o.y0);
+  if (workers < 2 || pixels < kShiftPoolPixels) {
+    shift_text_rows(t, o.y0, o.y1);
+    return;
+  }
+  const int32_t unit = 8 * scale_y, oy = compose_self().view_record[1];
+  t.unit_first = shift_floor_div(o.y0 - oy, unit);
+  t.units = shift_floor_div(o.y1 - 1 - oy, unit) + 1 - t.unit_first;
+  t.pieces = std::max(1, std::min(2 * workers, t.units));
+  parallel_for(t.pieces, shift_text_item, &t);
 }
 
 void shift_placements(AssetPlacement* items, int32_t count, const ShiftPlan& p) {
@@ -312,11 +407,16 @@ int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t heigh
   shift_plan_rects(&p, wrap_width);
   const int32_t wrap = p.wrap != 0 ? kComposeWorldWidth : 0;
 
-  const uint8_t zero_byte = 0;
-  const uint32_t zero = 0;
-  compose_region_shift(rec.mirror_pixels, 1, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero_byte);
-  compose_region_shift(rec.mirror_tags, 4, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero);
-  compose_region_shift(rec.mirror_tags_aux, 4, width, r.x0, r.y0, rw, rh, p.sx, p.sy, wrap, &zero);
+  static constexpr uint8_t zero_byte = 0;
+  static constexpr uint32_t zero = 0;
+  ShiftBatch mirror{};
+  mirror.stride = width;
+  mirror.x = r.x0, mirror.y = r.y0, mirror.width = rw, mirror.height = rh;
+  mirror.dx = p.sx, mirror.dy = p.sy, mirror.wrap = wrap;
+  shift_batch_add(&mirror, rec.mirror_pixels, 1, &zero_byte);
+  shift_batch_add(&mirror, rec.mirror_tags, 4, &zero);
+  shift_batch_add(&mirror, rec.mirror_tags_aux, 4, &zero);
+  shift_batch_run(&mirror);
   compose_chrome_mark_cells(r.x0, r.y0, r.x1, r.y1);
   pack_routines.chrome_mark(r.x0, r.y0, r.x1, r.y1);
   for (const Rect& e : p.exposed) shift_take_strip(pixels, width, e);

@@ -183,6 +183,35 @@ TEST_F(ComposeMirror, AfterAScrollTheModesAreOff) {
   EXPECT_EQ(mirror_regions_text(regions()), "[10,22,14,28 m128]") << "the chrome comparison's rectangle";
 }
 
+// After a scroll every changed pixel reaches the chrome comparison, whichever of its colour and its
+// two tags alone changed, at either end of a row.
+TEST_F(ComposeMirror, AfterAScrollAPixelChangedInAnyOneOfItsPlanesIsCompared) {
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    int32_t plane;  // 0 the colour, 1 the first tag, 2 the second
+    const char* regions;
+  };
+  const Case cases[] = {{"the colour, a row's last pixel", 63, 5, 0, "[63,5,64,6 m128]"},
+                        {"the first tag, a row's last pixel", 63, 6, 1, "[63,6,64,7 m128]"},
+                        {"the second tag, a row's last pixel", 63, 7, 2, "[63,7,64,8 m128]"},
+                        {"the second tag, a row's first pixel", 0, 46, 2, "[0,46,1,47 m128]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComposeScene scene(64, 48);
+    mirror_base(scene);
+    scene.frame();
+    taken();
+    compose_self().regions.count = 0;
+    const size_t i = size_t(c.y) * 64 + c.x;
+    if (c.plane == 0) scene.pixels()[i] ^= 1;
+    if (c.plane == 1) scene.tags()[i] ^= 1;
+    if (c.plane == 2) scene.tags1()[i] ^= 1;
+    compose_mirror_update(scene.pixels(), 64, 48, Rect{0, 0, 64, 48}, 1);
+    EXPECT_EQ(mirror_regions_text(regions()), c.regions);
+  }
+}
+
 TEST_F(ComposeMirror, PaletteEntriesAreComparedOneByOne) {
   ComposeScene scene(64, 48);
   scene.frame();

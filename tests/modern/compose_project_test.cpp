@@ -135,6 +135,43 @@ TEST_F(ComposeProjection, StaleCellsBecomeJobsAndValidOnesSettleTheirFlags) {
   EXPECT_EQ(project_r(out_[1]), (std::vector<int32_t>{0, 16, 16, 24}));
 }
 
+// Under the game's own timing a class-0 pixel stays only where the sample cache holds its sampler
+// or an animation drew it; its cell then settles to the layout bit.
+TEST_F(ComposeProjection, UnderClassicTimingAClassZeroPixelStaysWithItsSamplerOrAnimation) {
+  start(64, 48);
+  ComposeRecord& rec = compose_self();
+  const uint64_t n = uint64_t{4} * 64 * 48;
+  rec.sample_slots = static_cast<uint64_t*>(host_calloc(8 * n));
+  rec.sample_base = static_cast<uint32_t*>(host_calloc(4 * n));
+  rec.sample_colour = static_cast<uint32_t*>(host_calloc(4 * n));
+  rec.sample_width = 128;
+  rec.sample_height = 96;
+  struct Case {
+    const char* name;
+    uint64_t slot;
+    uint32_t animated;
+    int32_t jobs;
+  };
+  const Case cases[] = {{"its sampler held", 5, 0, 0},
+                        {"animated", 0, kReuseAnimated, 0},
+                        {"neither", 0, 0, 1},
+                        {"only bits above the sampler's field", uint64_t{1} << 16, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cell(1, 1) = kGridStale;
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 32; ++x) {
+        const int64_t i = pixel(1, 1) + int64_t{y} * 128 + x;
+        rec.reuse_word[i] = now_ | c.animated;
+        rec.sample_slots[i] = c.slot;
+      }
+    out_.assign(8, Rect{});
+    ASSERT_EQ(compose_projection_jobs(&frame_, 128, 96, &view_, 1, out_.data(), 8), c.jobs);
+    if (c.jobs == 1) EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{16, 8, 32, 16}));
+    if (c.jobs == 0) EXPECT_EQ(cell(1, 1), kGridLayout);
+  }
+}
+
 TEST_F(ComposeProjection, AScaledGamePixelIsStaleWhenItOrOneBesideItShowsAChangedEntry) {
   start(64, 48);
   // Cell (2, 1), source (32..47, 8..15): one class-1 pixel at source (32, 15), the rest stored colours.
@@ -263,6 +300,35 @@ TEST_F(ComposeProjection, LongJobsFindFarPixelsThatLookedIntoARegion) {
   EXPECT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, &all, out_.data(), 8), 0);
   ASSERT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 1), 1);
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{0, 0, 64, 48})) << "capacity 1 takes the rest";
+}
+
+// A far pixel's distance to the region is the larger of its source's two distances, its source
+// column that of its own output column: a reach one short of it finds nothing.
+TEST_F(ComposeProjection, ALongJobsDistanceIsTheLargerAxisFromThePixelsOwnSource) {
+  struct Case {
+    const char* name;
+    int32_t out_x, out_y;  // the reach pixel, at x2: source (50, 2) from column 101, (10, 40) from (20, 80)
+    int32_t distance;
+    Rect cell;
+  };
+  const Case cases[] = {{"across, from an odd column", 101, 4, 48, {48, 0, 64, 8}},
+                        {"down, the rows farther than the columns", 20, 80, 38, {0, 40, 16, 48}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int32_t reach : {c.distance - 1, c.distance - 2}) {
+      compose_fresh();
+      start(64, 48);
+      compose_region_add(&compose_self().regions, Rect{2, 2, 3, 3}, 60);
+      compose_self().regions_pending = 1;
+      cell(c.cell.x0 / 16, c.cell.y0 / 8) = kGridReach;
+      compose_self().reuse_reach[int64_t{c.out_y} * 128 + c.out_x] = static_cast<uint8_t>(reach);
+      out_.assign(8, Rect{});
+      const int32_t n = compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 8);
+      bool found = false;
+      for (int32_t i = 0; i < n; ++i) found = found || project_r(out_[i]) == project_r(c.cell);
+      EXPECT_EQ(found, reach == c.distance - 1) << "reach " << reach;
+    }
+  }
 }
 
 class ComposeProjectionParallel : public ComposeProjection {};

@@ -3,6 +3,7 @@
 // frame a compose from scratch gives; and the cases that move nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "host/host_api.h"
 #include "modern/compose/compose_async.h"
+#include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
@@ -619,6 +621,132 @@ TEST_F(ComposeShiftCovers, ABandLeftOutByAScanIsScannedWholeWhenItIsRepeated) {
     expect_repeated_bands_whole();
   }
   parallel_set_cap(0);
+}
+
+// Everything the shift moves or marks, byte for byte.
+struct ShiftPlanes {
+  std::vector<uint8_t> bytes;
+  template <typename T>
+  void take(const T* plane, size_t n) {
+    ASSERT_NE(plane, nullptr);
+    const auto* b = reinterpret_cast<const uint8_t*>(plane);
+    bytes.insert(bytes.end(), b, b + n * sizeof(T));
+  }
+};
+
+ShiftPlanes shift_planes() {
+  const ComposeRecord& rec = compose_self();
+  ShiftPlanes s;
+  const size_t game = size_t(rec.mirror_width) * rec.mirror_height, out = size_t(rec.frame_width) * rec.frame_height;
+  s.take(rec.mirror_pixels, game);
+  s.take(rec.mirror_tags, game);
+  s.take(rec.mirror_tags_aux, game);
+  s.take(rec.reuse_colour, out);
+  s.take(rec.reuse_word, out);
+  s.take(rec.reuse_groups, out);
+  s.take(rec.reuse_reach, out);
+  s.take(rec.reuse_text_run, out);
+  if (rec.sample_slots != nullptr && rec.sample_width == rec.frame_width && rec.sample_height == rec.frame_height) {
+    s.take(rec.sample_slots, out);
+    s.take(rec.sample_base, out);
+    s.take(rec.sample_colour, out);
+  }
+  s.take(rec.grid, size_t(rec.grid_width) * rec.grid_height);
+  return s;
+}
+
+// The pool shares out the planes' rows and the text runs' scan: what it leaves is what one thread
+// leaves, whichever way the picture moves.
+TEST_F(ComposeShiftState, ParallelPiecesMoveWhatOneThreadMoves) {
+  struct Case {
+    const char* name;
+    int32_t to_x, to_y;
+  };
+  const Case cases[] = {{"right", 352, 64}, {"left and up", 300, 40}, {"down", 320, 88}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> by_threads[2];
+    for (const int32_t threads : {1, 0}) {
+      restart();
+      start();
+      ComposeRecord& rec = compose_self();
+      // Text runs scattered over every row, so that each piece of the scan has some to forget.
+      std::memset(rec.reuse_text_run, 0, size_t(rec.frame_width) * rec.frame_height);
+      for (int32_t i = 0; i < rec.frame_width * rec.frame_height; i += 37) {
+        rec.reuse_text_run[i] = 1;
+        rec.reuse_word[i] |= 1u;
+      }
+      std::memset(rec.grid, 0, size_t(rec.grid_width) * rec.grid_height);
+      parallel_set_cap(threads);
+      const int32_t moved = scroll(c.to_x, c.to_y);
+      parallel_set_cap(0);
+      ASSERT_EQ(moved, 1);
+      by_threads[threads == 0 ? 1 : 0] = shift_planes().bytes;
+    }
+    ASSERT_EQ(by_threads[0].size(), by_threads[1].size());
+    size_t differ = 0;
+    while (differ < by_threads[0].size() && by_threads[0][differ] == by_threads[1][differ]) ++differ;
+    EXPECT_EQ(differ, by_threads[0].size()) << "first difference at byte " << differ;
+  }
+}
+
+// A moved pixel is composed again where a text run drew it, or where it was composed ahead of the
+// intake; every other moved record stays, and the cell of every forgotten pixel is stale.
+TEST_F(ComposeShiftState, TheMovedTextRunsAndPixelsComposedAheadAreForgotten) {
+  struct Case {
+    const char* name;
+    Rect window;  // 155 wide leaves a tail of the scan's eight-pixel steps
+    int32_t to_x;   // from 320: the picture moves by 2 (320 - to_x) output pixels
+    int32_t ahead;
+  };
+  const Case cases[] = {{"text runs", {16, 8, 176, 88}, 352, 0},
+                        {"text runs, a tail", {16, 8, 171, 88}, 288, 0},
+                        {"composed ahead", {16, 8, 171, 88}, 288, 1},
+                        {"composed ahead, moved left", {16, 8, 171, 88}, 352, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    start(c.window);
+    ComposeRecord& rec = compose_self();
+    const int32_t fw = rec.frame_width;
+    const size_t n = size_t(fw) * rec.frame_height;
+    std::memset(rec.reuse_text_run, 0, n);
+    // Runs in clusters and alone, some on the last pixels of a row of the window.
+    for (size_t i = 0; i < n; i += 37) rec.reuse_text_run[i] = 1;
+    for (int32_t y = 16; y < 176; ++y) rec.reuse_text_run[size_t(y) * fw + 2 * c.window.x1 - 1] = 1;
+    // The later half of the words composed one tick later, and that tick the intake's ahead tick.
+    int32_t tick = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (rec.reuse_word[i] == 0) continue;
+      tick = static_cast<int32_t>(rec.reuse_word[i] >> kReuseTickShift);
+      if (i >= n / 2) rec.reuse_word[i] += 1u << kReuseTickShift;
+    }
+    ASSERT_GT(tick, 0);
+    rec.ahead_tick = c.ahead != 0 ? tick + 1 : 0;
+    const std::vector<uint32_t> words(rec.reuse_word, rec.reuse_word + n);
+    const std::vector<uint8_t> runs(rec.reuse_text_run, rec.reuse_text_run + n);
+    std::memset(rec.grid, 0, size_t(rec.grid_width) * rec.grid_height);
+    ASSERT_EQ(scroll(c.to_x, 64), 1);
+    const Rect o = rec.scroll_result.rect;
+    const int32_t dx = rec.scroll_result.dx;
+    ASSERT_EQ(dx, 2 * (320 - c.to_x));
+    int32_t forgotten = 0, wrong = 0;
+    for (int32_t y = o.y0; y < o.y1; ++y)
+      for (int32_t x = std::max(o.x0, o.x0 + dx); x < std::min(o.x1, o.x1 + dx); ++x) {
+        const size_t from = size_t(y) * fw + x - dx;
+        const uint32_t w = words[from];
+        const bool ahead = c.ahead != 0 && static_cast<int32_t>(w >> kReuseTickShift) > tick;
+        const bool forget = w != 0 && (runs[from] != 0 || ahead);
+        const uint32_t want = forget ? 0u : w;
+        if (rec.reuse_word[size_t(y) * fw + x] != want && wrong++ == 0) ADD_FAILURE() << "word at " << x << "," << y;
+        if (!forget) continue;
+        ++forgotten;
+        const int32_t cell = (y / 2 / 8) * rec.grid_width + x / 2 / 16;
+        if ((rec.grid[cell] & kGridStale) == 0 && wrong++ == 0) ADD_FAILURE() << "cell of " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(forgotten, 0);
+  }
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const uint64_t* const sample_slots = sampled ? slots_seen : nullptr;
   const uint32_t* const sample_colour = sampled ? rec.sample_colour : nullptr;
   const uint32_t* const reuse_word = rec.reuse_word;
+  const int32_t full_tick = rec.full_tick;
   // Prepared pictures are taken a span at a time where nothing but the picture makes the pixel.
   const bool spans = !reuse_row && rec.labels_active == 0 && c->layers_on == 0 && pack != nullptr &&
                      rec.city_count <= 0 && rec.phase_x > 0;
@@ -305,8 +306,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         int32_t end = x + 1;
         while (end < c->right && col_source[end] == sx) ++end;
         uint32_t* cell_colours = nullptr;
-        uint8_t* cell_flags = nullptr;
         int32_t mode = 0;
+        int32_t stored_end = x;  // the run's pixels before it have their cells stored
         bool stop = false;
         for (; x < end; ++x) {
           const int64_t pixel = row_pixel + x;
@@ -315,7 +316,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             break;
           }
           if (recording && (reuse_word[pixel] & 3u) != 0 &&
-              static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick) {
+              static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick) {
             stop = true;
             break;
           }
@@ -350,7 +351,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             }
             const int64_t row_base = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
             cell_colours = p->colours + row_base;
-            cell_flags = p->flags + row_base;
+            // The run's cells looked at before any is read, and one acquire for them all: each
+            // flag taken on its own forced every field read after it to be loaded again.
+            uint8_t* const cell_flags = p->flags + row_base;
+            stored_end = x;
+            while (stored_end < end &&
+                   std::atomic_ref<uint8_t>(cell_flags[col_phase[stored_end]]).load(std::memory_order_relaxed) != 0)
+              ++stored_end;
+            std::atomic_thread_fence(std::memory_order_acquire);
             const int32_t tint_key = run->tint != 0 ? run->index : -1;
             if (n > 0 && tint_key != batch_tint) {
               flush();
@@ -360,12 +368,11 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
               pristine = false;
             }
           }
-          const uint8_t phase = col_phase[x];
-          if (std::atomic_ref<uint8_t>(cell_flags[phase]).load(std::memory_order_acquire) == 0) {
+          if (x >= stored_end) {
             stop = true;
             break;
           }
-          uint32_t colour = std::atomic_ref<uint32_t>(cell_colours[phase]).load(std::memory_order_relaxed);
+          uint32_t colour = std::atomic_ref<uint32_t>(cell_colours[col_phase[x]]).load(std::memory_order_relaxed);
           if (run->tint != 0) colour = compose_tag_tint(colour, run->tint, run->colour, run->index);
           const uint32_t alpha = colour >> 24;
           // A translucent normal colour: the layers below are looked for pixel by pixel.
@@ -441,7 +448,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         // last whole compose; the replay has kept it up with the animation.
         const uint32_t w = reuse_word[pixel];
         if (recording && c->reuse_allowed != 0 && (w & (kReuseSampled | 3u)) == kReuseSampled &&
-            static_cast<int32_t>(w >> kReuseTickShift) >= rec.full_tick) {
+            static_cast<int32_t>(w >> kReuseTickShift) >= full_tick) {
           const uint32_t recorded = sample_colour[pixel];
           if (recorded != current) {
             row[x] = recorded;
@@ -456,7 +463,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       // A word of no class or from before the last whole compose is never taken: not asked.
       if (recording && (reuse_word[pixel] & 3u) != 0 &&
-          static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick) {
+          static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick) {
         uint32_t taken = current;
         const int32_t cls = compose_reuse_take(pixel, &taken, run->colour);
         if (cls != 0) {

@@ -167,6 +167,15 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   // Prepared pictures are taken a span at a time where nothing but the picture makes the pixel.
   const bool spans = !reuse_row && rec.labels_active == 0 && c->layers_on == 0 && pack != nullptr &&
                      rec.city_count <= 0 && rec.phase_x > 0;
+  // Where the run of equal source columns holding each destination column ends: the same for
+  // every row of the band.
+  thread_local std::vector<int32_t> run_end;
+  if (spans && c->right > c->left) {
+    if (run_end.size() < static_cast<size_t>(c->right)) run_end.resize(static_cast<size_t>(c->right));
+    run_end[static_cast<size_t>(c->right - 1)] = c->right;
+    for (int32_t x = c->right - 2; x >= c->left; --x)
+      run_end[static_cast<size_t>(x)] = col_source[x + 1] == col_source[x] ? run_end[static_cast<size_t>(x) + 1] : x + 1;
+  }
   ComposePreparedLast prepared_last;
   // The runs of a source row, kept for the band's next destination row of the same source row:
   // what they found depends on the source pixel alone. A run is worked on in its slot: at
@@ -198,7 +207,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     thread_local BandLabelPixel labelled[kLabelRowPixels];
     int32_t labelled_count = 0;
     const int64_t row_pixel = int64_t{y} * c->dest_w;
-    auto cell_of = [&](int32_t sx) { return int64_t{sy / 8} * rec.grid_width + sx / 16; };
+    const int64_t cell_row = int64_t{sy / 8} * rec.grid_width;
+    auto cell_of = [&](int32_t sx) { return cell_row + sx / 16; };
     auto enter_run = [&](int32_t sx) {
       st.pixel_grid_cell = cell_of(sx);
       BandRunSlot& kept = run_slots[static_cast<size_t>(sx)];
@@ -295,7 +305,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         pristine = run->tint == 0;
         if (run->tint != 0) compose_note_palette_use(run->index);
       };
-      while (x < c->right) {
+      const int32_t right = c->right;
+      while (x < right) {
         const int32_t sx = col_source[x];
         if (sx < 0 || sx >= src->width) break;
         if (sx != run->sx) {
@@ -303,8 +314,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           enter_run(sx);
         }
         if (run->composable == 0 || run->tag >> 29 != 1) break;
-        int32_t end = x + 1;
-        while (end < c->right && col_source[end] == sx) ++end;
+        const int32_t end = run_end[static_cast<size_t>(x)];
         uint32_t* cell_colours = nullptr;
         int32_t mode = 0;
         int32_t stored_end = x;  // the run's pixels before it have their cells stored

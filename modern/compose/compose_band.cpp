@@ -70,21 +70,23 @@ struct BandLabelPixel {
 
 struct Run {
   int32_t sx = -1;
-  int32_t composable = 0;
   int32_t game_x = 0, game_y = 0;
-  uint8_t index = 0;
   uint32_t colour = 0, tag = 0;
-  int32_t resolved = -1;  // not asked yet
   int32_t tint = 0;
-  int32_t prepared_asked = 0;
+  int32_t prepared_offset = 0, prepared_mode = 0;
+  uint8_t index = 0;
+  int8_t composable = 0;
+  int8_t resolved = -1;  // not asked yet
+  int8_t prepared_asked = 0;
+  int32_t sy = -1;
   ComposePrepared* prepared = nullptr;
   ComposePictureSampler* sampled = nullptr;  // the asset sampled here where it has no record
-  int32_t prepared_offset = 0, prepared_mode = 0;
 
   // Field by field: a whole new record built on the stack and copied costs more than the pixels
   // of a run at magnification.
-  void start(int32_t column) {
+  void start(int32_t column, int32_t row) {
     sx = column;
+    sy = row;
     composable = 0;
     game_x = game_y = 0;
     index = 0;
@@ -98,12 +100,13 @@ struct Run {
   }
 };
 
-// A run of an earlier destination row of the band, by source column.
-struct BandRunSlot {
+// A run of an earlier destination row of the band, by source column (and its source row). A line
+// each: a row's slots are met again at the next row, and fewer lines stay nearer.
+struct alignas(64) BandRunSlot {
   uint64_t call = 0;  // the band composer's call on this thread that kept it
-  int32_t sy = -1;
   Run run;
 };
+static_assert(sizeof(BandRunSlot) == 64);
 
 bool needs_resolve(uint32_t tag) {
   const uint32_t k = tag >> 29;
@@ -161,36 +164,40 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const uint64_t* const sample_slots = sampled ? slots_seen : nullptr;
   const uint32_t* const sample_colour = sampled ? rec.sample_colour : nullptr;
   const uint32_t* const reuse_word = rec.reuse_word;
+  const int32_t full_tick = rec.full_tick;
   // Prepared pictures are taken a span at a time where nothing but the picture makes the pixel.
   const bool spans = !reuse_row && rec.labels_active == 0 && c->layers_on == 0 && pack != nullptr &&
                      rec.city_count <= 0 && rec.phase_x > 0;
   const bool steady = rec.steady_on != 0;
+  // Where the run of equal source columns holding each destination column ends: the same for
+  // every row of the band.
+  thread_local std::vector<int32_t> run_end;
+  if (spans && c->right > c->left) {
+    if (run_end.size() < static_cast<size_t>(c->right)) run_end.resize(static_cast<size_t>(c->right));
+    run_end[static_cast<size_t>(c->right - 1)] = c->right;
+    for (int32_t x = c->right - 2; x >= c->left; --x)
+      run_end[static_cast<size_t>(x)] = col_source[x + 1] == col_source[x] ? run_end[static_cast<size_t>(x) + 1] : x + 1;
+  }
   ComposePreparedLast prepared_last;
   // The runs of a source row, kept for the band's next destination row of the same source row:
-  // what they found depends on the source pixel alone.
+  // what they found depends on the source pixel alone. A run is worked on in its slot: at
+  // magnification a run is a pixel or two, and copying it out and back cost more than its pixels.
   thread_local std::vector<BandRunSlot> run_slots;
   thread_local uint64_t band_calls = 0;
   const uint64_t call = ++band_calls;
   if (run_slots.size() < static_cast<size_t>(std::max(src->width, 0))) run_slots.resize(static_cast<size_t>(src->width));
-  int32_t run_sy = -1;
+  // Stands for the run before a row's first: no source column, never written.
+  Run no_run;
   // The last run a record of its picture's first asset answered: a later run of the same picture
   // slot takes its answer from it.
   uint32_t answered_tag = 0;
   int32_t answered_first = -1;
   ComposePrepared* answered_record = nullptr;
-  auto keep_run = [&](const Run& r) {
-    if (r.sx < 0) return;
-    BandRunSlot& k = run_slots[static_cast<size_t>(r.sx)];
-    k.call = call;
-    k.sy = run_sy;
-    k.run = r;
-  };
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
     const uint32_t fy = static_cast<uint32_t>(py & 0xFFFF);
     const int32_t row_phase = rec.phase_y > 0 ? (y - v.out_y) % rec.phase_y : 0;
-    run_sy = sy;
     if (sy < 0 || sy >= src->height) {
       if (clear_row)
         for (int32_t x = c->left; x < c->right; ++x) compose_sample_clear(int64_t{y} * c->dest_w + x);
@@ -200,20 +207,19 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     if (steady && compose_steady_take(c, band, y, sy, row)) continue;
     const ComposeSteadyCounts counted = compose_steady_counts(band);
     int32_t first = -1, last = -1;
-    Run run;
+    Run* run = &no_run;
     thread_local BandLabelPixel labelled[kLabelRowPixels];
     int32_t labelled_count = 0;
     const int64_t row_pixel = int64_t{y} * c->dest_w;
-    auto cell_of = [&](int32_t sx) { return int64_t{sy / 8} * rec.grid_width + sx / 16; };
+    const int64_t cell_row = int64_t{sy / 8} * rec.grid_width;
+    auto cell_of = [&](int32_t sx) { return cell_row + sx / 16; };
     auto enter_run = [&](int32_t sx) {
-      keep_run(run);
       st.pixel_grid_cell = cell_of(sx);
       BandRunSlot& kept = run_slots[static_cast<size_t>(sx)];
-      if (kept.call == call && kept.sy == sy) {
-        run = kept.run;
-        return;
-      }
-      run.start(sx);
+      run = &kept.run;
+      if (kept.call == call && run->sy == sy) return;
+      kept.call = call;
+      run->start(sx, sy);
       int32_t gx = sx, gy = sy;
       bool inside = true;
       if (c->layers_on != 0) {
@@ -222,48 +228,48 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
         const int64_t at = int64_t{gy} * rec.mirror_width + gx;
-        run.game_x = gx;
-        run.game_y = gy;
-        run.index = rec.mirror_pixels[at];
-        run.colour = mirror_rgb(rec.mirror_palette, run.index);
-        run.tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
-        run.composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run.colour ? 1 : 0;
+        run->game_x = gx;
+        run->game_y = gy;
+        run->index = rec.mirror_pixels[at];
+        run->colour = mirror_rgb(rec.mirror_palette, run->index);
+        run->tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
+        run->composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run->colour ? 1 : 0;
       }
     };
     // The layers' record of a pixel, as every layer is handed it.
     auto layer_pixel = [&](int32_t x) {
       ComposePixel px{};
-      px.game_x = run.game_x;
-      px.game_y = run.game_y;
+      px.game_x = run->game_x;
+      px.game_y = run->game_y;
       px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
       px.fraction_y = fy;
       px.scale_x = c->scale_x;
       px.scale_y = c->scale_y;
       px.dest_x = x;
       px.dest_y = y;
-      px.game_colour = run.colour;
-      px.palette_index1 = run.index + 1;
-      px.tint = run.tint;
+      px.game_colour = run->colour;
+      px.palette_index1 = run->index + 1;
+      px.tint = run->tint;
       return px;
     };
     auto resolve = [&] {
       int32_t tint = 0;
-      run.resolved = pack_routines.prov_resolve(run.tag, run.index, &tint) != 0 ? 1 : 0;
-      run.tint = tint;
+      run->resolved = pack_routines.prov_resolve(run->tag, run->index, &tint) != 0 ? 1 : 0;
+      run->tint = tint;
     };
     auto ask_prepared = [&](int32_t x) {
-      run.prepared_asked = 1;
-      run.prepared = compose_prepared_next(pack, run.tag, run.game_x, run.game_y, answered_tag, answered_first,
-                                           answered_record, &run.prepared_offset, &run.prepared_mode);
-      if (run.prepared != nullptr) return;
+      run->prepared_asked = 1;
+      run->prepared = compose_prepared_next(pack, run->tag, run->game_x, run->game_y, answered_tag, answered_first,
+                                           answered_record, &run->prepared_offset, &run->prepared_mode);
+      if (run->prepared != nullptr) return;
       const ComposePixel px = layer_pixel(x);
       int32_t first = -1;
-      run.prepared = compose_prepared_at_band(pack, run.tag, &px, &prepared_last, &run.prepared_offset,
-                                              &run.prepared_mode, &run.sampled, &first);
+      run->prepared = compose_prepared_at_band(pack, run->tag, &px, &prepared_last, &run->prepared_offset,
+                                              &run->prepared_mode, &run->sampled, &first);
       if (first >= 0) {
-        answered_tag = run.tag;
+        answered_tag = run->tag;
         answered_first = first;
-        answered_record = run.prepared;
+        answered_record = run->prepared;
       }
     };
     // Pixels taken from their runs' prepared pictures, from x on, until one needs more than its cell
@@ -299,23 +305,23 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       };
       // The state every pixel of the run starts from: reset, with the run's tint noted.
       auto start_state = [&] {
-        reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
-        pristine = run.tint == 0;
-        if (run.tint != 0) compose_note_palette_use(run.index);
+        reset_pixel_state(st, c->layers_on, run->game_x, run->game_y);
+        pristine = run->tint == 0;
+        if (run->tint != 0) compose_note_palette_use(run->index);
       };
-      while (x < c->right) {
+      const int32_t right = c->right;
+      while (x < right) {
         const int32_t sx = col_source[x];
         if (sx < 0 || sx >= src->width) break;
-        if (sx != run.sx) {
+        if (sx != run->sx) {
           if (n > 0 && (batch_tint >= 0 || cell_of(sx) != batch_cell)) flush();
           enter_run(sx);
         }
-        if (run.composable == 0 || run.tag >> 29 != 1) break;
-        int32_t end = x + 1;
-        while (end < c->right && col_source[end] == sx) ++end;
+        if (run->composable == 0 || run->tag >> 29 != 1) break;
+        const int32_t end = run_end[static_cast<size_t>(x)];
         uint32_t* cell_colours = nullptr;
-        uint8_t* cell_flags = nullptr;
         int32_t mode = 0;
+        int32_t stored_end = x;  // the run's pixels before it have their cells stored
         bool stop = false;
         for (; x < end; ++x) {
           const int64_t pixel = row_pixel + x;
@@ -324,58 +330,64 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             break;
           }
           if (recording && (reuse_word[pixel] & 3u) != 0 &&
-              static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick) {
+              static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick) {
             stop = true;
             break;
           }
           if (cell_colours == nullptr) {
             // What the run's first composed pixel asks, as the general path asks it.
             if (pristine) {
-              st.pixel_source_x = run.game_x;
-              st.pixel_source_y = run.game_y;
+              st.pixel_source_x = run->game_x;
+              st.pixel_source_y = run->game_y;
             } else {
-              reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+              reset_pixel_state(st, c->layers_on, run->game_x, run->game_y);
               pristine = true;
             }
-            if (run.resolved < 0) {
+            if (run->resolved < 0) {
               resolve();
               pristine = false;
             }
-            if (run.resolved == 0) {
+            if (run->resolved == 0) {
               stop = true;
               break;
             }
-            if (run.prepared_asked == 0) {
+            if (run->prepared_asked == 0) {
               ask_prepared(x);
               pristine = false;
             }
-            const ComposePrepared* p = run.prepared;
-            mode = run.prepared_mode;
+            const ComposePrepared* p = run->prepared;
+            mode = run->prepared_mode;
             if (p == nullptr || p->colours == nullptr ||
                 (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
                  mode != kComposeBlendMultiply)) {
               stop = true;
               break;
             }
-            const int64_t row_base = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
+            const int64_t row_base = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
             cell_colours = p->colours + row_base;
-            cell_flags = p->flags + row_base;
-            const int32_t tint_key = run.tint != 0 ? run.index : -1;
+            // The run's cells looked at before any is read, and one acquire for them all: each
+            // flag taken on its own forced every field read after it to be loaded again.
+            uint8_t* const cell_flags = p->flags + row_base;
+            stored_end = x;
+            while (stored_end < end &&
+                   std::atomic_ref<uint8_t>(cell_flags[col_phase[stored_end]]).load(std::memory_order_relaxed) != 0)
+              ++stored_end;
+            std::atomic_thread_fence(std::memory_order_acquire);
+            const int32_t tint_key = run->tint != 0 ? run->index : -1;
             if (n > 0 && tint_key != batch_tint) {
               flush();
               start_state();
-            } else if (run.tint != 0) {
-              compose_note_palette_use(run.index);
+            } else if (run->tint != 0) {
+              compose_note_palette_use(run->index);
               pristine = false;
             }
           }
-          const uint8_t phase = col_phase[x];
-          if (std::atomic_ref<uint8_t>(cell_flags[phase]).load(std::memory_order_acquire) == 0) {
+          if (x >= stored_end) {
             stop = true;
             break;
           }
-          uint32_t colour = std::atomic_ref<uint32_t>(cell_colours[phase]).load(std::memory_order_relaxed);
-          if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
+          uint32_t colour = std::atomic_ref<uint32_t>(cell_colours[col_phase[x]]).load(std::memory_order_relaxed);
+          if (run->tint != 0) colour = compose_tag_tint(colour, run->tint, run->colour, run->index);
           const uint32_t alpha = colour >> 24;
           // A translucent normal colour: the layers below are looked for pixel by pixel.
           if (mode == kComposeBlendNormal && alpha != 255) {
@@ -391,13 +403,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             batch_x = x;
             batch_base = base;
             batch_mode = mode;
-            batch_tint = run.tint != 0 ? run.index : -1;
+            batch_tint = run->tint != 0 ? run->index : -1;
             batch_cell = st.pixel_grid_cell;
           }
           samples[n] = colour;
           earlier[n] = row[x];
-          indices[n] = run.index;
-          games[n] = run.colour;
+          indices[n] = run->index;
+          games[n] = run->colour;
           n += 1;
         }
         if (stop) break;
@@ -409,8 +421,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (spans) {
         // A span starts only on a composable picture pixel: elsewhere it would stop at once.
         const int32_t sx = col_source[x];
-        if (sx >= 0 && sx < src->width && sx != run.sx) enter_run(sx);
-        if (run.sx == sx && run.composable != 0 && run.tag >> 29 == 1) {
+        if (sx >= 0 && sx < src->width && sx != run->sx) enter_run(sx);
+        if (run->sx == sx && run->composable != 0 && run->tag >> 29 == 1) {
           x = prepared_span(x);
           if (x >= c->right) break;
         }
@@ -430,14 +442,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (clear_row) compose_sample_clear(pixel);
         continue;
       }
-      if (sx != run.sx) enter_run(sx);
-      if (run.composable == 0) {
+      if (sx != run->sx) enter_run(sx);
+      if (run->composable == 0) {
         if (clear_row) compose_sample_clear(pixel);
         continue;
       }
       if (rec.labels_active != 0 && labelled_count < kLabelRowPixels) {
         BandLabelPixel& l = labelled[labelled_count];
-        if (compose_label_lookup(run.game_x, run.game_y, run.tag, &l.label, &l.bx, &l.by) != 0) {
+        if (compose_label_lookup(run->game_x, run->game_y, run->tag, &l.label, &l.bx, &l.by) != 0) {
           l.x = x;
           l.fraction_x = static_cast<uint32_t>(col_fraction[x]);
           labelled_count += 1;
@@ -450,7 +462,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         // last whole compose; the replay has kept it up with the animation.
         const uint32_t w = reuse_word[pixel];
         if (recording && c->reuse_allowed != 0 && (w & (kReuseSampled | 3u)) == kReuseSampled &&
-            static_cast<int32_t>(w >> kReuseTickShift) >= rec.full_tick) {
+            static_cast<int32_t>(w >> kReuseTickShift) >= full_tick) {
           const uint32_t recorded = sample_colour[pixel];
           if (recorded != current) {
             row[x] = recorded;
@@ -465,9 +477,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       // A word of no class or from before the last whole compose is never taken: not asked.
       if (recording && (reuse_word[pixel] & 3u) != 0 &&
-          static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= rec.full_tick) {
+          static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick) {
         uint32_t taken = current;
-        const int32_t cls = compose_reuse_take(pixel, &taken, run.colour);
+        const int32_t cls = compose_reuse_take(pixel, &taken, run->colour);
         if (cls != 0) {
           band->reused += 1;
           if (cls == 1) band->no_asset += 1;
@@ -484,22 +496,22 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       }
 
-      reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+      reset_pixel_state(st, c->layers_on, run->game_x, run->game_y);
       const uint32_t earlier = current;
-      const uint32_t tag = run.tag;
+      const uint32_t tag = run->tag;
       const uint32_t kind = tag >> 29;
       auto record = [&](int32_t cls, uint32_t colour, int32_t base) {
         if (recording) {
-          compose_reuse_record(pixel, cls, colour, st.pixel_sample_request.flag == 0 ? 1 : 0, base, earlier, run.index,
-                               run.colour);
+          compose_reuse_record(pixel, cls, colour, st.pixel_sample_request.flag == 0 ? 1 : 0, base, earlier, run->index,
+                               run->colour);
         }
       };
-      if (needs_resolve(tag) && run.resolved < 0) {
+      if (needs_resolve(tag) && run->resolved < 0) {
         int32_t tint = 0;
-        run.resolved = pack_routines.prov_resolve(tag, run.index, &tint) != 0 ? 1 : 0;
-        run.tint = tint;
+        run->resolved = pack_routines.prov_resolve(tag, run->index, &tint) != 0 ? 1 : 0;
+        run->tint = tint;
       }
-      if (needs_resolve(tag) && run.resolved == 0) {
+      if (needs_resolve(tag) && run->resolved == 0) {
         band->no_asset += 1;
         record(1, 0, 1);
         continue;
@@ -512,17 +524,17 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (!px_made) {
           px_made = true;
           px = ComposePixel{};
-          px.game_x = run.game_x;
-          px.game_y = run.game_y;
+          px.game_x = run->game_x;
+          px.game_y = run->game_y;
           px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
           px.fraction_y = fy;
           px.scale_x = c->scale_x;
           px.scale_y = c->scale_y;
           px.dest_x = x;
           px.dest_y = y;
-          px.game_colour = run.colour;
-          px.palette_index1 = run.index + 1;
-          px.tint = run.tint;
+          px.game_colour = run->colour;
+          px.palette_index1 = run->index + 1;
+          px.tint = run->tint;
         }
         return &px;
       };
@@ -547,30 +559,30 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
 
       // Prepared pictures (or, without a record, the asset sampled here): one picture unit per game
-      // pixel, looked up once per run. An opaque colour is written as it is, an added or multiplied
+      // pixel, looked up once per run-> An opaque colour is written as it is, an added or multiplied
       // one laid over the destination pixel as the general path below lays it.
       if (c->layers_on == 0 && kind == 1 && pack != nullptr) {
-        if (run.prepared_asked == 0) {
-          run.prepared_asked = 1;
-          run.prepared = compose_prepared_at_band(pack, tag, pixel_record(), &prepared_last, &run.prepared_offset,
-                                                  &run.prepared_mode, &run.sampled);
+        if (run->prepared_asked == 0) {
+          run->prepared_asked = 1;
+          run->prepared = compose_prepared_at_band(pack, tag, pixel_record(), &prepared_last, &run->prepared_offset,
+                                                  &run->prepared_mode, &run->sampled);
         }
-        ComposePrepared* p = run.prepared;
+        ComposePrepared* p = run->prepared;
         uint32_t colour = 0;
         bool found = false;
         if (p != nullptr && p->colours != nullptr && rec.phase_x > 0) {
-          const int64_t at = run.prepared_offset + int64_t{row_phase} * rec.phase_x * p->width +
+          const int64_t at = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width +
                              col_phase[x];
           if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) != 0) {
             colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
             found = true;
           }
-        } else if (run.sampled != nullptr) {
-          found = compose_picture_sample(run.sampled, tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) != 0;
+        } else if (run->sampled != nullptr) {
+          found = compose_picture_sample(run->sampled, tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) != 0;
         }
         if (found) {
-          if (run.tint != 0) colour = compose_tag_tint(colour, run.tint, run.colour, run.index);
-          const int32_t mode = run.prepared_mode;
+          if (run->tint != 0) colour = compose_tag_tint(colour, run->tint, run->colour, run->index);
+          const int32_t mode = run->prepared_mode;
           const uint32_t alpha = colour >> 24;
           if (mode == kComposeBlendOpaque || (mode == kComposeBlendNormal && alpha == 255)) {
             write(colour & 0xFFFFFF);
@@ -671,7 +683,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         // A translucent picture over the map shows the pack's terrain and the placements beneath it.
         const uint32_t under =
             rec.mirror_tags_aux != nullptr
-                ? rec.mirror_tags_aux[int64_t{run.game_y} * rec.mirror_width + run.game_x]
+                ? rec.mirror_tags_aux[int64_t{run->game_y} * rec.mirror_width + run->game_x]
                 : 0;
         uint32_t b = 0;
         if (compose_citybox_icon(pack, tag, &px, &b) != 0) {
@@ -689,7 +701,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       if (!beneath_found && mode == 0 && alpha < 255 && rec.mirror_tags_aux != nullptr) {
         const uint32_t under =
-            rec.mirror_tags_aux[int64_t{run.game_y} * rec.mirror_width + run.game_x];
+            rec.mirror_tags_aux[int64_t{run->game_y} * rec.mirror_width + run->game_x];
         int32_t under_drawn = 0, under_mode = 0;
         st.pixel_plane1 = 1;
         const uint32_t u = under != 0 ? compose_tag_colour(pack, under, &px, &under_drawn, &under_mode) : 0;
@@ -724,7 +736,6 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       record(3, result, mode != 1 && alpha < 255 ? 1 : 0);
       band->composed += 1;
     }
-    keep_run(run);
     // The city labels over the row's finished colours.
     for (int32_t i = 0; i < labelled_count; ++i) {
       const BandLabelPixel& l = labelled[i];

@@ -136,8 +136,9 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 namespace {
 
 // The record's cell of the tag's picture pixel, once the asset is known to be prepared.
-ComposePrepared* prepared_cell(const PackAsset* asset, int32_t index, ComposePrepared* r, uint32_t tag, int32_t* offset,
-                               int32_t* mode) {
+// Inline: a span asks it once per picture pixel, where a call and its arguments cost as much again.
+[[gnu::always_inline]] inline ComposePrepared* prepared_cell(const PackAsset* asset, int32_t index, ComposePrepared* r,
+                                                             uint32_t tag, int32_t* offset, int32_t* mode) {
   ComposeRecord& rec = compose_self();
   if (r == nullptr) return nullptr;
   const int32_t x = static_cast<int32_t>((tag >> 10) & 2047), y = static_cast<int32_t>(tag & 1023);

@@ -162,6 +162,31 @@ TEST_F(ComposeBandPathsParallel, EveryPoolSizeFillsAndTakesTheCellsOfOneThread) 
   }
 }
 
+// A run whose first pixel's cell an earlier compose stored, but not its second's: the stored cell
+// is taken and the other pixel composed as the general path composes it, in every blend mode.
+TEST_F(ComposeBandPaths, ARunWithOnlyItsFirstCellStoredTakesItAndComposesTheOtherPixel) {
+  constexpr int32_t fw = 2 * kW, fh = 2 * kH;
+  const ViewMapping view = compose_test_view(kW, kH, fw, fh);
+  add_assets();
+  restart();
+  ComposeScene fresh(kW, kH);
+  draw(fresh, 0);
+  const BandComposed filling = compose(fresh, view);
+  for (int32_t i = 0; i < kBandCaseCount; ++i) {
+    SCOPED_TRACE(kBandBlendCases[i].name);
+    restart();
+    ComposeScene scene(kW, kH);
+    draw(scene, 0);
+    // The frame up to the first pixel of a run in the case's picture, both destination rows of
+    // every source row: the run's cells of the first phase column are stored, the second's not.
+    compose_request_full("test");
+    ComposeSceneTarget part(scene, view, fw, fh);
+    Rect clip{0, 0, 16 * i + 5, fh};
+    compose_frame_entry(&part.surface, part.frame.data(), fw, fh, &view, &clip);
+    EXPECT_TRUE(compose(scene, view) == filling);
+  }
+}
+
 // What a band learnt of a source row's runs holds for its own compose only: the same rows composed
 // again after the game drew there show the new drawing.
 TEST_F(ComposeBandPaths, TheSameRowsComposedAgainAfterTheGameDrewThereShowTheNewDrawing) {

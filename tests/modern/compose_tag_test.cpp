@@ -103,15 +103,19 @@ TEST_F(ComposeTag, BothStepsAreMeasuredAgainWhereTheirNeighboursMayDiffer) {
   scene.put(3, 3, 1, t);
   scene.put(4, 3, 1, scene_record_tag(9, 7, 4));
   scene.frame();
+  // Another tag asked at (3, 1) has the neighbour after it a step of 1 on.
+  const uint32_t other = scene_record_tag(9, 5, 4);
   struct Case {
+    uint32_t tag;
     int32_t x, y, plane1, along_x, along_y;
   };
-  const Case cases[] = {{3, 1, 0, 2, 1}, {3, 1, 0, 2, 1}, {3, 3, 0, 3, 1}, {3, 1, 1, 1, 1}, {3, 1, 0, 2, 1}};
+  const Case cases[] = {{t, 3, 1, 0, 2, 1}, {t, 3, 1, 0, 2, 1}, {t, 3, 3, 0, 3, 1},
+                        {t, 3, 1, 1, 1, 1}, {other, 3, 1, 0, 1, 1}, {t, 3, 1, 0, 2, 1}};
   auto check = [&](const Case& c, const char* when) {
     compose_thread().pixel_plane1 = c.plane1;
     int32_t ax = 0, ay = 0;
-    compose_neighbour_steps(t, c.x, c.y, &ax, &ay);
-    const int32_t one = compose_neighbour_step(t, c.x, c.y, 1, 0);
+    compose_neighbour_steps(c.tag, c.x, c.y, &ax, &ay);
+    const int32_t one = compose_neighbour_step(c.tag, c.x, c.y, 1, 0);
     compose_thread().pixel_plane1 = 0;
     EXPECT_EQ(ax, c.along_x) << when << " at " << c.x << "," << c.y << " plane " << c.plane1;
     EXPECT_EQ(ay, c.along_y) << when << " at " << c.x << "," << c.y << " plane " << c.plane1;
@@ -124,7 +128,7 @@ TEST_F(ComposeTag, BothStepsAreMeasuredAgainWhereTheirNeighboursMayDiffer) {
   scene.put(4, 1, 1, scene_record_tag(9, 8, 4));
   scene.frame();
   compose_layer_pass_begin();
-  check(Case{3, 1, 0, 4, 1}, "in the next pass");
+  check(Case{t, 3, 1, 0, 4, 1}, "in the next pass");
   compose_layer_pass_end();
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -481,8 +482,26 @@ void compose_anim_cells_free() {
 
 // ---- the terrain sampler
 
+namespace {
+
+// Neighbouring pixels of a view ask with the same footprint: the last answer is kept per thread.
+struct TerrainStepMemo {
+  int32_t cell;
+  int32_t step;
+  uint64_t step_x, step_y;
+  bool known;
+};
+thread_local TerrainStepMemo terrain_step_memo{};
+
+}  // namespace
+
 int32_t compose_terrain_step(int32_t cell, double step_x, double step_y) {
-  return compose_scale_step(compose_scale_levels(cell), cell * std::max(step_x, step_y) / 32);
+  TerrainStepMemo& m = terrain_step_memo;
+  const uint64_t bx = std::bit_cast<uint64_t>(step_x), by = std::bit_cast<uint64_t>(step_y);
+  if (m.known && m.cell == cell && m.step_x == bx && m.step_y == by) return m.step;
+  const int32_t step = compose_scale_step(compose_scale_levels(cell), cell * std::max(step_x, step_y) / 32);
+  m = TerrainStepMemo{cell, step, bx, by, true};
+  return step;
 }
 
 int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,

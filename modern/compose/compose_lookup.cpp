@@ -188,8 +188,8 @@ uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* 
   const PackProvRecord* record = pack_routines.prov_record((tag >> 10) & 0x7FFFF);
   const int32_t cx = static_cast<int32_t>((tag >> 5) & 31), cy = static_cast<int32_t>(tag & 31);
   if (record == nullptr || record->mask[cy * 32 + cx] == 0) return 0;
-  const int32_t ux = compose_neighbour_step(tag, pixel->game_x, pixel->game_y, 1, 0);
-  const int32_t uy = compose_neighbour_step(tag, pixel->game_x, pixel->game_y, 0, 1);
+  int32_t ux = 1, uy = 1;
+  compose_neighbour_steps(tag, pixel->game_x, pixel->game_y, &ux, &uy);
   const double x = pixel->fraction_x / 65536.0 * ux + cx, y = pixel->fraction_y / 65536.0 * uy + cy;
   for (int32_t i = 0; i < pack->override_count; ++i) {
     const PackRecordOverride& o = pack->overrides[i];

@@ -10,6 +10,7 @@
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_record.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
 #include "w16/gdi/w16_screen.h"
@@ -63,18 +64,68 @@ int32_t compose_map_square_at(int32_t x, int32_t y, int32_t* square, int32_t* sq
   return 1;
 }
 
-int32_t compose_neighbour_step(uint32_t tag, int32_t x, int32_t y, int32_t dx, int32_t dy) {
-  const uint32_t next = compose_tag_here(x + dx, y + dy);
+namespace {
+
+int32_t neighbour_step_measured(const uint32_t* plane, uint32_t tag, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  const uint32_t next = plane_tag(plane, x + dx, y + dy);
   if (same_source(next, tag)) {
     const int32_t step = along(next, dx) - along(tag, dx);
     if (step >= 1 && step <= 16) return step;
   }
-  const uint32_t prev = compose_tag_here(x - dx, y - dy);
+  const uint32_t prev = plane_tag(plane, x - dx, y - dy);
   if (same_source(prev, tag)) {
     const int32_t step = along(tag, dx) - along(prev, dx);
     if (step >= 1 && step <= 16) return step;
   }
   return 1;
+}
+
+// Both steps at a game pixel depend on the tags around it alone, which stand while a compose pass runs:
+// a thread keeps them per game column for the other destination pixels over the same game pixel.
+struct NeighbourStepMemo {
+  uint64_t pass;
+  uint64_t serial;
+  const uint32_t* plane;
+  uint32_t updates;
+  int32_t x, y;
+  uint32_t tag;
+  int32_t along_x, along_y;
+};
+constexpr int32_t kNeighbourStepColumns = 1024;
+thread_local NeighbourStepMemo neighbour_step_memo[kNeighbourStepColumns];
+
+}  // namespace
+
+int32_t compose_neighbour_step(uint32_t tag, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  ComposeRecord& rec = compose_self();
+  return neighbour_step_measured(compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags, tag, x,
+                                 y, dx, dy);
+}
+
+void compose_neighbour_steps(uint32_t tag, int32_t x, int32_t y, int32_t* along_x, int32_t* along_y) {
+  ComposeRecord& rec = compose_self();
+  const uint32_t* plane = compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags;
+  const uint64_t pass = compose_layer_pass();
+  if (pass == 0 || x < 0) {
+    *along_x = neighbour_step_measured(plane, tag, x, y, 1, 0);
+    *along_y = neighbour_step_measured(plane, tag, x, y, 0, 1);
+    return;
+  }
+  NeighbourStepMemo& m = neighbour_step_memo[x & (kNeighbourStepColumns - 1)];
+  if (m.pass != pass || m.serial != rec.serial || m.plane != plane || m.updates != rec.mirror_updates || m.x != x ||
+      m.y != y || m.tag != tag) {
+    m = NeighbourStepMemo{pass,
+                          rec.serial,
+                          plane,
+                          rec.mirror_updates,
+                          x,
+                          y,
+                          tag,
+                          neighbour_step_measured(plane, tag, x, y, 1, 0),
+                          neighbour_step_measured(plane, tag, x, y, 0, 1)};
+  }
+  *along_x = m.along_x;
+  *along_y = m.along_y;
 }
 
 int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx,

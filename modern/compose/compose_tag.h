@@ -40,6 +40,8 @@ uint32_t compose_tag_here(int32_t x, int32_t y);
 int32_t compose_map_square_at(int32_t x, int32_t y, int32_t* square, int32_t* square_x, int32_t* square_y);
 // The step of the game's drawing between neighbouring pixels along (dx, dy), 1 to 16; else 1.
 int32_t compose_neighbour_step(uint32_t tag, int32_t x, int32_t y, int32_t dx, int32_t dy);
+// Its steps along x and along y at once, kept per thread while a compose pass runs.
+void compose_neighbour_steps(uint32_t tag, int32_t x, int32_t y, int32_t* along_x, int32_t* along_y);
 // The game's drawing step of the asset's picture as numerator / *denominator picture pixels per
 // screen pixel along (dx, dy).
 int32_t compose_picture_step(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx, int32_t dy,

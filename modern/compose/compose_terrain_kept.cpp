@@ -38,7 +38,10 @@ struct TerrainKeptEntry {
 };
 
 constexpr int32_t kTerrainKeptPictures = 64;
-constexpr int32_t kTerrainKeptEntries = 8192;
+// A point is asked again by the next square of its terrain along the row and then only a square's
+// height of rows later: the entries hold a square's points for two terrains at x2 (8,192 lost a
+// twelfth of them by then, to be sampled again), most of them at x4, in a megabyte a thread.
+constexpr int32_t kTerrainKeptEntries = 32768;
 
 struct TerrainKeptThread {
   TerrainKeptNumbered last{};

@@ -70,14 +70,12 @@ bool in_ocean_art(uint32_t tag) {
 
 namespace {
 
-std::atomic<uint64_t> layer_pass_now{0};
 uint64_t layer_pass_last = 0;  // the main thread's alone
 
 }  // namespace
 
-void compose_layer_pass_begin() { layer_pass_now.store(++layer_pass_last, std::memory_order_relaxed); }
-void compose_layer_pass_end() { layer_pass_now.store(0, std::memory_order_relaxed); }
-uint64_t compose_layer_pass() { return layer_pass_now.load(std::memory_order_relaxed); }
+void compose_layer_pass_begin() { compose_layer_pass_now.store(++layer_pass_last, std::memory_order_relaxed); }
+void compose_layer_pass_end() { compose_layer_pass_now.store(0, std::memory_order_relaxed); }
 
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id) {
   ComposeRecord& rec = compose_self();

@@ -3,6 +3,7 @@
 // from its base, the two routines the band composer calls for a picture over a square or over
 // other tags, and the tint and ink rules the layers share.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 struct ComposePixel;
@@ -15,7 +16,9 @@ struct PackState;
 // collection); 0 while none runs, when nothing is memoised.
 void compose_layer_pass_begin();
 void compose_layer_pass_end();
-uint64_t compose_layer_pass();
+// Read at every pixel by the layers' memos: inline, not a call.
+inline std::atomic<uint64_t> compose_layer_pass_now{0};
+inline uint64_t compose_layer_pass() { return compose_layer_pass_now.load(std::memory_order_relaxed); }
 
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id);
 void compose_square_records_free();

@@ -64,6 +64,20 @@ TEST_F(ComposeCells, StepsReduceTheSheetAndCellsBeyondItPaintNothing) {
   EXPECT_EQ(cell(5u << 24, 3, 2).pixels, c.pixels) << "painted once";
 }
 
+// Each ask differs from the one before it in one argument alone, so an answer kept from the last ask
+// shows wherever it is taken for another.
+TEST_F(ComposeCells, TheTerrainStepFollowsEveryArgument) {
+  struct Case {
+    int32_t cell;
+    double step_x, step_y;
+    int32_t step;
+  };
+  const Case cases[] = {{64, 1, 1, 1}, {64, 1, 4, 3}, {64, 4, 4, 3}, {64, 4, 0.5, 3}, {64, 0.5, 0.5, 0},
+                        {16, 0.5, 0.5, 0}, {16, 4, 0.5, 1}, {16, 64, 0.5, 2}, {64, 64, 0.5, 4}};
+  for (const Case& c : cases)
+    EXPECT_EQ(compose_terrain_step(c.cell, c.step_x, c.step_y), c.step) << c.cell << " " << c.step_x << " " << c.step_y;
+}
+
 TEST_F(ComposeCells, QuartersPaintTheirQuarterAndTranslucentPixelsBlend) {
   pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
     if (r == 14 && c == 12) return 0x80FFFFFFu;  // a half-covering overlay

@@ -7,6 +7,7 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "support/compose_fresh.h"
 #include "support/compose_scene_fixture.h"
@@ -87,6 +88,48 @@ TEST_F(ComposeTag, DrawingStepsOfEnlargedAndReducedPictures) {
   EXPECT_EQ(den, 3);
   EXPECT_EQ(compose_picture_step(t, 20, 2, nullptr, 1, 0, &den), 1) << "no asset: the neighbour's step";
   EXPECT_EQ(den, 1);
+}
+
+// Both steps at once, kept for a compose pass: the same tag at another pixel, on the other plane or in
+// a later pass over changed tags is measured again.
+TEST_F(ComposeTag, BothStepsAreMeasuredAgainWhereTheirNeighboursMayDiffer) {
+  ComposeScene scene(8, 5);
+  const uint32_t t = scene_record_tag(9, 4, 4);
+  // (3, 1): the square drawn at twice its size along x; (3, 3): the same tag, its neighbour 3 on.
+  scene.put(2, 1, 1, scene_record_tag(9, 2, 4));
+  scene.put(3, 1, 1, t, t);
+  scene.put(4, 1, 1, scene_record_tag(9, 6, 4), scene_record_tag(9, 5, 4));
+  scene.put(3, 2, 1, scene_record_tag(9, 4, 5));
+  scene.put(3, 3, 1, t);
+  scene.put(4, 3, 1, scene_record_tag(9, 7, 4));
+  scene.frame();
+  // Another tag asked at (3, 1) has the neighbour after it a step of 1 on.
+  const uint32_t other = scene_record_tag(9, 5, 4);
+  struct Case {
+    uint32_t tag;
+    int32_t x, y, plane1, along_x, along_y;
+  };
+  const Case cases[] = {{t, 3, 1, 0, 2, 1}, {t, 3, 1, 0, 2, 1}, {t, 3, 3, 0, 3, 1},
+                        {t, 3, 1, 1, 1, 1}, {other, 3, 1, 0, 1, 1}, {t, 3, 1, 0, 2, 1}};
+  auto check = [&](const Case& c, const char* when) {
+    compose_thread().pixel_plane1 = c.plane1;
+    int32_t ax = 0, ay = 0;
+    compose_neighbour_steps(c.tag, c.x, c.y, &ax, &ay);
+    const int32_t one = compose_neighbour_step(c.tag, c.x, c.y, 1, 0);
+    compose_thread().pixel_plane1 = 0;
+    EXPECT_EQ(ax, c.along_x) << when << " at " << c.x << "," << c.y << " plane " << c.plane1;
+    EXPECT_EQ(ay, c.along_y) << when << " at " << c.x << "," << c.y << " plane " << c.plane1;
+    EXPECT_EQ(one, ax) << when << ": the step alone";
+  };
+  for (const Case& c : cases) check(c, "outside a pass");
+  compose_layer_pass_begin();
+  for (const Case& c : cases) check(c, "in a pass");
+  compose_layer_pass_end();
+  scene.put(4, 1, 1, scene_record_tag(9, 8, 4));
+  scene.frame();
+  compose_layer_pass_begin();
+  check(Case{t, 3, 1, 0, 4, 1}, "in the next pass");
+  compose_layer_pass_end();
 }
 
 TEST_F(ComposeTag, SmallRoutines) {

@@ -95,7 +95,7 @@ TEST_F(ComposeRingPass, TheRingsAreasReachThePassAfterAnIntakeThatChangedNoPixel
   compose_ring_override(1, 16, 8);
   ASSERT_EQ(compose_self().ring.shown, 1);
   std::vector<uint32_t> frame = scratch(plain);
-  ASSERT_NE(frame, plain.frame);
+  ASSERT_GT(ring_pass_differing(frame, plain.frame), 0) << "the pack's pictures and the ring";
   pres_pass_prepare(&plain.surface);  // the jobs of the first look, already in the frame
   pres_pass = PresPass{};
 

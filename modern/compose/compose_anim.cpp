@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_fixed.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_services.h"
@@ -124,6 +125,8 @@ int32_t compose_cover_rects(const ViewMapping* view, const Surface* surface, uin
                             int32_t capacity) {
   ComposeRecord& rec = compose_self();
   if (view == nullptr || surface == nullptr || view->out_w <= 0 || view->out_h <= 0 || capacity <= 0) return 0;
+  // What an intake queued since the last compose belongs to the pass these rectangles begin, not the one after.
+  compose_cover_queue_take(surface, view);
   int32_t count = 0;
   for (int32_t i = 0; i < rec.cover_list_count; ++i)
     count = cover_add_mapped(view, surface, out, count, capacity, rec.cover_list[i]);

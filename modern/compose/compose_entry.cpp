@@ -86,11 +86,15 @@ void reset_band(ComposeBand* b, int32_t first, int32_t end) {
   b->start_us = b->end_us = 0;
 }
 
-bool can_compose(const Surface* source, const uint32_t* dest, const ViewMapping* view, const Rect* clip) {
+bool can_compose_view(const Surface* source, const ViewMapping* view) {
   if (compose_is_on() == 0 || pack_routines.get() == nullptr || compose_self().mirror_valid == 0) return false;
-  if (source == nullptr || dest == nullptr || clip == nullptr || view == nullptr) return false;
+  if (source == nullptr || view == nullptr) return false;
   if (view->out_w < 1 || view->out_h < 1 || view->src_w < 1 || view->src_h < 1) return false;
   return pres_active_kind() == kKindWindows;
+}
+
+bool can_compose(const Surface* source, const uint32_t* dest, const ViewMapping* view, const Rect* clip) {
+  return dest != nullptr && clip != nullptr && can_compose_view(source, view);
 }
 
 // Pack changes: new probe stamps or new text re-key the layout, and the covers scan runs again
@@ -376,6 +380,16 @@ void compose_isolated_frame(const Surface* source, uint32_t* dest, int32_t dest_
   rec.isolated = 0;
   compose_memo_swap();
   if (timed) speed_log_section(kSpeedCompose, start);
+}
+
+void compose_cover_queue_take(const Surface* source, const ViewMapping* view) {
+  ComposeRecord& rec = compose_self();
+  if (rec.isolated != 0 || rec.cover_queue_count == 0 || !can_compose_view(source, view)) return;
+  const int32_t layers_on = compose_layers_on();
+  // A source of another size than the mirror is dropped by the compose that meets it, queue and all.
+  if (layers_on == 0 && (source->width != rec.mirror_width || source->height != rec.mirror_height)) return;
+  for (int32_t i = 0; i < rec.cover_queue_count; ++i) compose_cover_add(view, layers_on, rec.cover_queue[i]);
+  rec.cover_queue_count = 0;
 }
 
 void compose_cover_add(const ViewMapping* view, int32_t windowless, Rect r) {

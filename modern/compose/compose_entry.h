@@ -68,6 +68,9 @@ struct ComposeEntryPart {
 // whose area grows least (the first on a tie).
 void compose_rect_list_add(Rect* list, int32_t* count, Rect r);
 void compose_cover_add(const ViewMapping* view, int32_t windowless, Rect source_rect);
+// The queued areas (the ring's, the covers') become cover rectangles now rather than at the next compose, where
+// a compose could take them: a pass that begins before any compose has its redraw jobs from them.
+void compose_cover_queue_take(const Surface* source, const ViewMapping* view);
 void compose_cover_map(const ViewMapping* view, Rect source_rect);
 // Composes the rows of one band (on any thread).
 void compose_band(const ComposeContext* context, ComposeBand* band);

@@ -99,7 +99,7 @@ void shift_batch_item(void* context, int32_t i) {
   const ShiftPlane& p = b.planes[i / b.pieces];
   const int32_t k = i % b.pieces;
   const int32_t y0 = b.height * k / b.pieces, y1 = b.height * (k + 1) / b.pieces;
-  compose_region_shift(p.array, p.size, b.stride, b.x, b.y + y0, b.width, y1 - y0, b.dx, b.dy, b.wrap, p.fill);
+  compose_region_shift_piece(p.array, p.size, b.stride, b.x, b.y + y0, b.width, y1 - y0, b.dx, b.dy, b.wrap, p.fill);
 }
 
 void shift_batch_run(ShiftBatch* b) {
@@ -107,6 +107,7 @@ void shift_batch_run(ShiftBatch* b) {
   int64_t bytes = 0;
   for (int32_t i = 0; i < b->count; ++i) bytes += b->planes[i].size;
   bytes *= int64_t{b->width} * b->height;
+  for (int32_t i = 0; i < b->count; ++i) compose_region_shift_note(b->planes[i].array);
   const int32_t workers = worker_count();
   b->pieces = 1;
   if (b->wrap != 0 || workers < 2 || bytes < kShiftPoolBytes) {

@@ -243,13 +243,23 @@ void compose_array_shift(void* array, int32_t size, int64_t stride, int32_t x, i
   }
 }
 
-void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, int32_t y, int32_t width,
-                          int32_t height, int32_t dx, int32_t dy, int32_t wrap, const void* fill) {
-  ComposeRecord& rec = compose_self();
+void compose_region_shift_note(const void* array) {
+  const ComposeRecord& rec = compose_self();
   // Records moved spoil the steady rows (and so do sample records moved into them); a moved frame or
   // mirror is tested against as it is at the next compose.
   if (array == rec.reuse_word || array == rec.reuse_colour || array == rec.reuse_groups || array == rec.sample_slots)
     compose_steady_drop();
+}
+
+void compose_region_shift(void* array, int32_t size, int64_t stride, int32_t x, int32_t y, int32_t width,
+                          int32_t height, int32_t dx, int32_t dy, int32_t wrap, const void* fill) {
+  compose_region_shift_note(array);
+  compose_region_shift_piece(array, size, stride, x, y, width, height, dx, dy, wrap, fill);
+}
+
+void compose_region_shift_piece(void* array, int32_t size, int64_t stride, int32_t x, int32_t y, int32_t width,
+                                int32_t height, int32_t dx, int32_t dy, int32_t wrap, const void* fill) {
+  ComposeRecord& rec = compose_self();
   const int32_t s = std::abs(dx);
   const int32_t l = wrap > 0 && width < wrap && s < width && wrap - width < s ? s + width - wrap : 0;
   if (array == nullptr || width <= 0 || height <= 0) return;

@@ -48,6 +48,11 @@ void compose_array_shift(void* array, int32_t element_size, int64_t stride, int3
 // The same, with the row wrapping every wrap elements: what leaves one end comes in at the other.
 void compose_region_shift(void* array, int32_t element_size, int64_t stride, int32_t x, int32_t y, int32_t width,
                           int32_t height, int32_t dx, int32_t dy, int32_t wrap, const void* fill);
+// The region shift's two halves, for a caller that moves one array in pieces on several threads: the
+// note that the array moves, made once on the calling thread, and the move of one piece.
+void compose_region_shift_note(const void* array);
+void compose_region_shift_piece(void* array, int32_t element_size, int64_t stride, int32_t x, int32_t y,
+                                int32_t width, int32_t height, int32_t dx, int32_t dy, int32_t wrap, const void* fill);
 // Makes the region shift's scratch row at least n bytes; whether it exists.
 int32_t compose_shift_scratch(uint64_t n);
 void compose_shift_scratch_free();

@@ -18,7 +18,9 @@ namespace {
 
 // The world the game draws, shifted by what it drew last.
 int32_t fresh_world_turn = 0;
-uint8_t fresh_world(int32_t x, int32_t y) { return static_cast<uint8_t>(((x * 7 + y * 13 + fresh_world_turn) & 0x7F) + 1); }
+uint8_t fresh_world(int32_t x, int32_t y) {
+  return static_cast<uint8_t>(((x * 7 + y * 13 + fresh_world_turn) & 0x7F) + 1);
+}
 // The wall clock, moved on by the steps.
 uint64_t fresh_clock_us = 0;
 uint64_t fresh_clock() { return fresh_clock_us; }

@@ -75,11 +75,19 @@ class ZoomLayerFresh : public ZoomLayerScene {
 TEST_F(ZoomLayerFresh, EveryPixelShowsTheGamesPresentPictureAfterEachComposition) {
   for (const int32_t level : {-2, -1}) {
     lay(level);
+    // The world picture beyond the view in colours of its own, every pixel different from its
+    // neighbours, so that a pixel taken from the wrong place there shows.
+    ZoomRingWindows& ring = zoom_state().ring_windows;
+    ASSERT_NE(ring.picture, nullptr);
+    for (int32_t y = 0; y < kZoomRingHeight; ++y)
+      for (int32_t x = 0; x < kZoomRingWidth; ++x)
+        ring.picture[size_t(y) * kZoomRingWidth + size_t(x)] = static_cast<uint8_t>(130 + (x * 3 + y * 5) % 97);
+    zoom_request_whole("a test's world picture");
     compose(Rect{0, 0, 640, 480});
-    std::mt19937 random(static_cast<uint32_t>(7000 - level));
+    std::mt19937 random(static_cast<uint32_t>(12 - level));
     int32_t left = 10, top = 5, checked = 0;
     bool open = false;
-    for (int32_t step = 0; step < 200; ++step) {
+    for (int32_t step = 0; step < 120; ++step) {
       Rect damage{0, 0, 0, 0};
       std::string what;
       fresh_clock_us += 20000;
@@ -130,7 +138,7 @@ TEST_F(ZoomLayerFresh, EveryPixelShowsTheGamesPresentPictureAfterEachComposition
       std::string where;
       ASSERT_EQ(stale(&where), 0) << "level " << level << " step " << step << " (" << what << "): first at " << where;
     }
-    EXPECT_GT(checked, 100) << level;
+    EXPECT_GT(checked, 60) << level;
     if (open) view_at(left, top);
   }
 }

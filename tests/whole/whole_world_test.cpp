@@ -791,4 +791,127 @@ TEST_F(WholePaint, CityLabelsAndSummaries) {
   EXPECT_GE(y0, 32 + (20 - zoom_colours().font_height) / 2);
 }
 
+// A square's summary is all of what it shows: over a seeded world with units and cities, under
+// random changes to every table of the copy (terrain, the true and the known layers, units on the
+// map and their records, cities, visibility, the player, the viewer, the draw mode and the seed),
+// a square whose summary stays the same paints the same pixels, as the reduced levels' world
+// picture repaints only the squares whose summary changed.
+TEST_F(WholePaint, ASquareWhoseSummaryStaysPaintsTheSamePixels) {
+  // A map font whose characters differ, so that a city's size or a unit's letter shows.
+  static std::vector<uint8_t> image;
+  FntDesc font;
+  font.face = "Squares";
+  font.pixel_height = 9;
+  font.ascent = 8;
+  font.average_width = font.maximum_width = 6;
+  for (int32_t ch = 32; ch < 127; ++ch) {
+    std::vector<std::string> rows(7, "      ");
+    for (int32_t r = 0; r < 7; ++r)
+      for (int32_t col = 0; col < 5; ++col)
+        if ((ch * 37 + r * 11 + col * 5) % 7 < 3) rows[size_t(r)][size_t(col)] = '#';
+    font.glyphs.push_back({static_cast<uint8_t>(ch), FntGlyph{6, rows}});
+  }
+  image = fnt_build(font);
+  ASSERT_EQ(w16_add_font_image(image.data(), static_cast<uint32_t>(image.size()), -1), 1);
+  uint8_t lf[kW16LogFontBytes] = {};
+  lf[0] = 9;
+  std::memcpy(lf + 18, "Squares", 7);
+  const uint16_t face = GlobalAlloc(0x42, sizeof lf);
+  vm_write_bytes(GlobalLock(face), lf, sizeof lf);
+  gg_write16(gg::g_qorFonts, 17, CreateFontIndirect(GlobalLock(face)));
+  GlobalUnlock(face);
+  GlobalUnlock(face);
+  seeded_world(21, 0);
+  figure(3, 2);
+  figure(5, 4);
+  take();
+  WorldCopy& c = *zoom_world_copy_record();
+  std::mt19937 random(2117);
+  // Units and cities crowd a 12 x 12 patch, so that stacks, ships and boxes meet.
+  const auto patch = [&] { return static_cast<uint8_t>(8 + random() % 12); };
+  for (int32_t n = 0; n < 8; ++n)
+    for (int32_t slot = 0; slot < 4; ++slot) {
+      uint8_t* u = c.units + n * 1536 + slot * 12;
+      u[0] = static_cast<uint8_t>(random()), u[1] = patch(), u[2] = patch(), u[3] = static_cast<uint8_t>(random() % 28);
+      u[6] = random() % 2 == 0 ? 255 : patch(), u[9] = random() % 4 == 0 ? static_cast<uint8_t>(random()) : 255;
+      u[10] = random() % 2 == 0 ? 255 : static_cast<uint8_t>(random() % 4);
+      c.map[u[2] * 320 + 160 + u[1]] = static_cast<uint8_t>(8 | n);
+    }
+  for (int32_t i = 0; i < 12; ++i) {
+    uint8_t* r = c.cities + i * 28;
+    r[0] = static_cast<uint8_t>(random()), r[4] = patch(), r[5] = patch(), r[6] = static_cast<uint8_t>(random() % 2);
+    r[7] = static_cast<uint8_t>(1 + random() % 12), r[8] = static_cast<uint8_t>(random() % 12);
+    r[11] = static_cast<uint8_t>(random() % 8), r[26] = random() % 2 == 0 ? 255 : 0;
+    c.map[(r[5] + 100) * 320 + r[4] + 80] |= 1;
+  }
+  // The squares of the patch and two around it, summarised and painted.
+  constexpr int32_t kFrom = 6, kSquares = 16;
+  const auto paint_all = [&](std::vector<ZoomSquareSummary>* sums, std::vector<uint8_t>* pictures) {
+    const WorldSnapshot* s = zoom_world();
+    std::vector<uint8_t> square(32 * 32);
+    const ZoomPort port{square.data(), 32, 32, 32};
+    for (int32_t i = 0; i < kSquares * kSquares; ++i) {
+      const int32_t x = kFrom + i / kSquares, y = kFrom + i % kSquares;
+      zoom_world_square_summary(s, x, y, &(*sums)[size_t(i)]);
+      // A square hidden from the viewer is shown blank.
+      std::fill(square.begin(), square.end(), 0);
+      if ((*sums)[size_t(i)].hidden == 0) zoom_square_paint_at(s, x, y, port, 0, 0);
+      std::copy(square.begin(), square.end(), pictures->begin() + i * 1024);
+    }
+  };
+  std::vector<ZoomSquareSummary> sums(kSquares * kSquares), before_sums(kSquares * kSquares);
+  std::vector<uint8_t> pictures(kSquares * kSquares * 1024), before(kSquares * kSquares * 1024);
+  paint_all(&before_sums, &before);
+  static constexpr uint8_t kUnitFields[] = {0, 1, 2, 3, 6, 9, 10}, kCityFields[] = {0, 4, 5, 6, 7, 8, 11, 26};
+  int32_t kept = 0, changed = 0, cities = 0, units = 0;
+  for (int32_t step = 0; step < 300; ++step) {
+    const int32_t x = patch(), y = patch();
+    const int32_t kind = static_cast<int32_t>(random() % 10);
+    switch (kind) {
+      case 0: c.map[y * 320 + x] = static_cast<uint8_t>(random()); break;
+      case 1: c.map[(y + 100 + 50 * (random() % 2)) * 320 + x + 80] = static_cast<uint8_t>(random() % 16); break;
+      case 2: c.map[(y + 100 + 50 * (random() % 2)) * 320 + x] = static_cast<uint8_t>(random() % 16); break;
+      case 3: c.map[y * 320 + 160 + x] = static_cast<uint8_t>(random() % 16); break;
+      case 4:
+      case 5: {
+        uint8_t& field = c.units[random() % 8 * 1536 + random() % 4 * 12 + kUnitFields[random() % 7]];
+        field = random() % 3 == 0 ? static_cast<uint8_t>(random()) : random() % 2 == 0 ? patch() : 255;
+        break;
+      }
+      case 6: {
+        uint8_t& field = c.cities[random() % 12 * 28 + kCityFields[random() % 8]];
+        field = random() % 3 == 0 ? static_cast<uint8_t>(random()) : patch();
+        break;
+      }
+      case 7: c.seen[x * 50 + y + 1] = static_cast<uint8_t>(random()); break;
+      case 8:
+        if (random() % 2 == 0) c.words[0] = static_cast<int16_t>(random() % 8);
+        else c.words[3] = static_cast<int16_t>(random() % 4 == 0 ? random() % 256 : 0xFF);
+        break;
+      default: c.words[random() % 2 == 0 ? 2 : 4] = static_cast<int16_t>(random() % 4 == 0 ? random() % 3 : 0); break;
+    }
+    paint_all(&sums, &pictures);
+    for (int32_t i = 0; i < kSquares * kSquares; ++i) {
+      if (std::memcmp(&sums[size_t(i)], &before_sums[size_t(i)], sizeof sums[0]) != 0) {
+        ++changed;
+        continue;
+      }
+      ++kept;
+      ASSERT_EQ(std::memcmp(pictures.data() + i * 1024, before.data() + i * 1024, 1024), 0)
+          << "step " << step << " (change " << kind << ") square " << kFrom + i / kSquares << ","
+          << kFrom + i % kSquares;
+    }
+    for (const ZoomSquareSummary& q : sums) {
+      cities += q.has_city;
+      units += q.unit_nation != 0 ? 1 : 0;
+    }
+    std::swap(sums, before_sums);
+    std::swap(pictures, before);
+  }
+  EXPECT_GT(changed, 1000);
+  EXPECT_GT(kept, 300 * 150);
+  EXPECT_GT(cities, 1000) << "cities shown";
+  EXPECT_GT(units, 1000) << "units shown";
+}
+
 }  // namespace

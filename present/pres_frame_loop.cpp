@@ -303,8 +303,9 @@ void pres_frame_loop(const Surface* s, Rect* r, int32_t flag) {
 
   if (!host_rect_empty(&due)) {
     const uint64_t t = speed_log_on() ? host_clock_us() : 0;
-    Rect due_drawn = due;
-    zoom_routines.compose(pres_host_target(), w, h, &due_drawn);
+    // What the layer recolours or renders again here is done by the time the rectangle's own compose
+    // runs, which then finds nothing to grow by: it is overlaid and shown with the redraw or never.
+    zoom_routines.compose(pres_host_target(), w, h, &due);
     if (comp) {
       modern_routines.compose_overlay_pass(s, pres_host_target(), w, h, v, &due);
       pres_zoom_masks(&due);

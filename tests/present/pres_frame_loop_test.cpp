@@ -2,6 +2,7 @@
 // a compositor, redraws kept apart or merged, the skip list's limit and the late redraw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "present/pres_frame_loop.h"
@@ -54,6 +55,34 @@ TEST_F(PresFrameLoop, ARedrawFarFromTheDamageIsDueApartANearOneMerges) {
   pres_frame_loop(picture(), &r, 1);
   EXPECT_TRUE(rect_is(r, Rect{0, 0, 510, 510}));
   EXPECT_TRUE(rect_is(pres_ctl.due_rect, Rect{0, 0, 0, 0}));
+}
+
+TEST_F(PresFrameLoop, WhatTheZoomLayerRecolouredBesideADueRedrawIsOverlaidMaskedAndShownWithIt) {
+  FakeCompositor comp;
+  FakeZoom zoom;
+  zoom.shown = 1;
+  const Rect layer{500, 400, 520, 480};  // client, beside the due redraw and away from the damage
+  zoom.rects = {layer};
+  // The layer recolours its pixels once, on the first compose that finds the palette changed.
+  zoom.grows = layer;
+  comp.redraws = {Rect{250, 250, 255, 255}};
+  Rect r{0, 0, 10, 10};
+  pres_ctl.rect_compose = 1;
+  pres_frame_loop(picture(), &r, 1);
+  pres_ctl.rect_compose = 0;
+  const Rect due{500, 400, 520, 510};
+  EXPECT_TRUE(rect_is(r, Rect{0, 0, 10, 10}));
+  EXPECT_TRUE(rect_is(pres_ctl.due_rect, due)) << "shown with the redraw";
+  ASSERT_EQ(zoom.drawn.size(), 2u);
+  EXPECT_TRUE(rect_is(zoom.drawn[0], Rect{500, 500, 510, 510}));
+  EXPECT_TRUE(rect_is(zoom.drawn[1], r)) << "no longer grows: the recolouring is done";
+  // The damage and the redraw are overlaid as they are composed, then what the layer drew over each.
+  ASSERT_EQ(comp.overlaid.size(), 4u);
+  EXPECT_TRUE(rect_is(comp.overlaid[2], due));
+  EXPECT_TRUE(rect_is(comp.overlaid[3], r));
+  const auto masked =
+      std::count_if(comp.chrome.begin(), comp.chrome.end(), [&](const Rect& c) { return rect_is(c, layer); });
+  EXPECT_EQ(masked, 1) << "the masks over the recoloured layer";
 }
 
 TEST_F(PresFrameLoop, TheZoomLayersAreaIsLeftOutOfTheCompose) {

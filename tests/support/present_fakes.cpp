@@ -178,7 +178,12 @@ FakeZoom::FakeZoom() {
     g_zoom->released = Rect{0, 0, 0, 0};
     return 1;
   };
-  z.compose = [](uint32_t*, int32_t, int32_t, Rect* r) { g_zoom->drawn.push_back(*r); };
+  z.compose = [](uint32_t*, int32_t, int32_t, Rect* r) {
+    g_zoom->drawn.push_back(*r);
+    if (empty(g_zoom->grows)) return;
+    host_rect_union(r, g_zoom->grows);
+    g_zoom->grows = Rect{0, 0, 0, 0};
+  };
   z.change_pending = [] { return g_zoom->change; };
   z.layer_shown = [] { return g_zoom->shown; };
   z.take_core_frame = [](const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect*) { ++g_zoom->frames; };

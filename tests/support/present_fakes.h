@@ -119,6 +119,7 @@ class FakeZoom {
   Rect released{0, 0, 0, 0};      // released_rect once when not empty
   int32_t change = 0;             // change_pending
   std::vector<Rect> drawn;        // compose rectangles
+  Rect grows{0, 0, 0, 0};         // once, what the next compose draws beyond its rectangle (a recolouring)
   uint32_t frames = 0;            // take_core_frame calls
   int32_t dos_instance = -1;      // the last set_dos_instance
   int32_t shown = 0;              // layer_shown

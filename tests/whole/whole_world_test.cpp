@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -535,7 +536,6 @@ class WholePaint : public WholeSquare {
   }
   // The map font: every printable character a 5 x 7 block, 6 wide, in font slot 17.
   static void map_font() {
-    static std::vector<uint8_t> image;
     FntDesc font;
     font.face = "Squares";
     font.pixel_height = 9;
@@ -544,7 +544,13 @@ class WholePaint : public WholeSquare {
     for (int32_t c = 32; c < 127; ++c)
       font.glyphs.push_back({static_cast<uint8_t>(c),
                              FntGlyph{6, std::vector<std::string>(7, c == ' ' ? "      " : "##### ")}});
-    image = fnt_build(font);
+    use_map_font(font);
+  }
+  // Builds a 9-pixel "Squares" font and makes it the game's map font (font slot 17).
+  // A font reads its glyphs from its image for as long as it is installed, so every image stays.
+  static void use_map_font(const FntDesc& font) {
+    static std::list<std::vector<uint8_t>> images;
+    const std::vector<uint8_t>& image = images.emplace_back(fnt_build(font));
     ASSERT_EQ(w16_add_font_image(image.data(), static_cast<uint32_t>(image.size()), -1), 1);
     uint8_t lf[kW16LogFontBytes] = {};
     lf[0] = 9;
@@ -798,7 +804,6 @@ TEST_F(WholePaint, CityLabelsAndSummaries) {
 // picture repaints only the squares whose summary changed.
 TEST_F(WholePaint, ASquareWhoseSummaryStaysPaintsTheSamePixels) {
   // A map font whose characters differ, so that a city's size or a unit's letter shows.
-  static std::vector<uint8_t> image;
   FntDesc font;
   font.face = "Squares";
   font.pixel_height = 9;
@@ -811,16 +816,7 @@ TEST_F(WholePaint, ASquareWhoseSummaryStaysPaintsTheSamePixels) {
         if ((ch * 37 + r * 11 + col * 5) % 7 < 3) rows[size_t(r)][size_t(col)] = '#';
     font.glyphs.push_back({static_cast<uint8_t>(ch), FntGlyph{6, rows}});
   }
-  image = fnt_build(font);
-  ASSERT_EQ(w16_add_font_image(image.data(), static_cast<uint32_t>(image.size()), -1), 1);
-  uint8_t lf[kW16LogFontBytes] = {};
-  lf[0] = 9;
-  std::memcpy(lf + 18, "Squares", 7);
-  const uint16_t face = GlobalAlloc(0x42, sizeof lf);
-  vm_write_bytes(GlobalLock(face), lf, sizeof lf);
-  gg_write16(gg::g_qorFonts, 17, CreateFontIndirect(GlobalLock(face)));
-  GlobalUnlock(face);
-  GlobalUnlock(face);
+  use_map_font(font);
   seeded_world(21, 0);
   figure(3, 2);
   figure(5, 4);

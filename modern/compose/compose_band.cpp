@@ -236,9 +236,10 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         run->composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run->colour ? 1 : 0;
       }
     };
-    // The layers' record of a pixel, as every layer is handed it.
-    auto layer_pixel = [&](int32_t x) {
-      ComposePixel px{};
+    // The layers' record of a pixel, as every layer is handed it, written where it is kept: made
+    // aside and copied, it cost a sixth of a text-heavy compose.
+    auto fill_pixel = [&](ComposePixel& px, int32_t x) {
+      px = ComposePixel{};
       px.game_x = run->game_x;
       px.game_y = run->game_y;
       px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
@@ -250,6 +251,10 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       px.game_colour = run->colour;
       px.palette_index1 = run->index + 1;
       px.tint = run->tint;
+    };
+    auto layer_pixel = [&](int32_t x) {
+      ComposePixel px;
+      fill_pixel(px, x);
       return px;
     };
     auto resolve = [&] {
@@ -523,18 +528,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       auto pixel_record = [&]() -> ComposePixel* {
         if (!px_made) {
           px_made = true;
-          px = ComposePixel{};
-          px.game_x = run->game_x;
-          px.game_y = run->game_y;
-          px.fraction_x = static_cast<uint32_t>(col_fraction[x]);
-          px.fraction_y = fy;
-          px.scale_x = c->scale_x;
-          px.scale_y = c->scale_y;
-          px.dest_x = x;
-          px.dest_y = y;
-          px.game_colour = run->colour;
-          px.palette_index1 = run->index + 1;
-          px.tint = run->tint;
+          fill_pixel(px, x);
         }
         return &px;
       };

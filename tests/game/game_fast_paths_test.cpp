@@ -384,6 +384,21 @@ void fast_paths_put_game_bytes(const std::vector<uint8_t>& all) {
 constexpr FunctionRecord kFastPathsScrub =
     vm_make_function_record(0x10400060, "FastPathsScrub", 0, 0, kVmFrameFar, 1, 0, 0, 0, {});
 
+// The machine each of a test's two runs starts from: the game's bytes, the registers, the shadow
+// levels below and the 512 bytes below SP as the other run found them (the bytes i * mul + add).
+void fast_paths_start_run(const std::vector<uint8_t>& game, const VmRegisters& start, uint32_t mul, uint32_t add) {
+  fast_paths_put_game_bytes(game);
+  vm_regs = start;
+  vm_trace_mark = 0x10080040;
+  for (uint32_t k = 0; k < 5; ++k) fr_enter(&kFastPathsScrub, 0x10080200 + k);
+  for (uint32_t k = 0; k < 5; ++k) fr_leave(&kFastPathsScrub, vm_regs.bp);
+  std::vector<uint8_t> fill(512);
+  for (uint32_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * mul + add);
+  vm_write_bytes(vm_stack_ptr(start.sp - 512u), fill.data(), 512);
+  vm_regs = start;
+  vm_trace_mark = 0x10080040;
+}
+
 // The callers of the square queries in a game under way, each call made twice from the same
 // machine: once as it runs, the queries answered on the host, and once with a stop address no
 // function has, every query a call. Both leave the same machine and game and show the same machine
@@ -453,17 +468,7 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
     std::vector<uint8_t> game;
   };
   const auto run = [&](const Caller& c, uint16_t n, uint16_t s, uint32_t stop) {
-    fast_paths_put_game_bytes(game);
-    vm_regs = start;
-    vm_trace_mark = 0x10080040;
-    // The levels below and the bytes below SP as the other run found them.
-    for (uint32_t k = 0; k < 5; ++k) fr_enter(&kFastPathsScrub, 0x10080200 + k);
-    for (uint32_t k = 0; k < 5; ++k) fr_leave(&kFastPathsScrub, vm_regs.bp);
-    std::vector<uint8_t> fill(512);
-    for (uint32_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 7 + 3);
-    vm_write_bytes(vm_stack_ptr(start.sp - 512u), fill.data(), 512);
-    vm_regs = start;
-    vm_trace_mark = 0x10080040;
+    fast_paths_start_run(game, start, 7, 3);
     fast_paths_seen.clear();
     vm_stop_entry = stop;
     const uint32_t result = c.call(n, s);
@@ -565,16 +570,7 @@ TEST_F(ComputerGameTest, FastPathsSquareQueriesOnTheHostAnswerAsTheirCalls) {
   fast_paths_base_depth = vm_shadow_depth;
   // The queries of `asked` (query, square) in turn, flushed at the end.
   const auto run = [&](const std::vector<std::pair<size_t, Square>>& asked, uint32_t stop) {
-    fast_paths_put_game_bytes(game);
-    vm_regs = start;
-    vm_trace_mark = 0x10080040;
-    for (uint32_t k = 0; k < 5; ++k) fr_enter(&kFastPathsScrub, 0x10080200 + k);
-    for (uint32_t k = 0; k < 5; ++k) fr_leave(&kFastPathsScrub, vm_regs.bp);
-    std::vector<uint8_t> fill(512);
-    for (uint32_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 5 + 1);
-    vm_write_bytes(vm_stack_ptr(start.sp - 512u), fill.data(), 512);
-    vm_regs = start;
-    vm_trace_mark = 0x10080040;
+    fast_paths_start_run(game, start, 5, 1);
     vm_stop_entry = stop;
     std::vector<uint32_t> answers;
     {

@@ -251,10 +251,7 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
     return;
   }
   rec.frame_matched = 1;
-  if (rec.isolated == 0) {
-    for (int32_t i = 0; i < rec.cover_queue_count; ++i) compose_cover_add(view, layers_on, rec.cover_queue[i]);
-    rec.cover_queue_count = 0;
-  }
+  compose_cover_queue_take(source, view);
 
   const Rect clipped{std::max({clip->x0, view->out_x, 0}), std::max({clip->y0, view->out_y, 0}),
                      std::min({clip->x1, view->out_x + view->out_w, dest_w}),

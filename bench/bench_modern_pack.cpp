@@ -33,8 +33,9 @@ const std::filesystem::path& pack_zip() {
     ModernPackWriter w;
     std::string manifest = R"({"assets":[)";
     for (int32_t i = 0; i < kPictures; ++i) {
-      const std::string name = "art/p" + std::to_string(i) + ".png";
-      manifest += (i ? "," : "") + std::string(R"({"pic":)") + std::to_string(i) + R"(,"file":")" + name + "\"}";
+      const std::string name = std::string("art/p").append(std::to_string(i)).append(".png");
+      if (i) manifest += ',';
+      manifest.append(R"({"pic":)").append(std::to_string(i)).append(R"(,"file":")").append(name).append("\"}");
       std::vector<uint32_t> px(static_cast<size_t>(kSide) * kSide);
       for (size_t k = 0; k < px.size(); ++k) px[k] = 0xFF000000u | static_cast<uint32_t>((k * 2654435761u) >> 8 & 0xFFFFFF) * (k % 7 == 0);
       w.add(name, modern_pack_png(kSide, kSide, px));

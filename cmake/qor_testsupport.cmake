@@ -9,6 +9,12 @@ function(qor_add_testsupport)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   endif()
+  # GoogleTest's own sources are not ours to change, and at -O3 g++ 12 sees an overlap that cannot happen in the
+  # std::string insert that their "%" + string inlines (the same false positive our writers were rearranged to
+  # avoid); the check stays on for every file of ours.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(gtest PRIVATE -Wno-restrict)
+  endif()
   set(dir ${CMAKE_SOURCE_DIR}/tests)
   file(GLOB support_srcs CONFIGURE_DEPENDS ${dir}/support/*.cpp)
   add_library(qor_testsupport STATIC ${support_srcs})

@@ -2,6 +2,7 @@
 // the command and timer entries) around each kind's detection, note start and stop.
 #include "support/dos_driver_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/x86_asm.h"
@@ -364,7 +365,8 @@ std::vector<uint8_t> dos_driver_image(const DosDriverSpec& spec) {
     put16(module, 50 + 2 * e, at);
   }
 
-  std::vector<uint8_t> file(kHeaderBytes, 0);
+  std::vector<uint8_t> file(kHeaderBytes + module.size(), 0);
+  std::copy(module.begin(), module.end(), file.begin() + kHeaderBytes);
   file[0] = 'M';
   file[1] = 'Z';
   put16(file, 2, size % 512);
@@ -374,6 +376,5 @@ std::vector<uint8_t> dos_driver_image(const DosDriverSpec& spec) {
   put16(file, 0x18, 0x1C);
   put16(file, 0x1C, 40);
   if (spec.reloc_past_end) put16(file, 0x20, module_size - 1);
-  file.insert(file.end(), module.begin(), module.end());
   return file;
 }

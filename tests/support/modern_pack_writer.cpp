@@ -224,16 +224,24 @@ ModernPackStartup modern_pack_startup_letters() {
   return s;
 }
 
+namespace {
+// One font's entry of a manifest's list, after a comma unless it is the first.
+void modern_pack_append_font(std::string& fonts, int32_t px, const std::string& picture, const std::string& cells) {
+  if (!fonts.empty()) fonts += ',';
+  fonts.append(R"({"px":)").append(std::to_string(px)).append(R"(,"file":")").append(picture);
+  fonts.append(R"(","cells":")").append(cells).append("\"}");
+}
+}  // namespace
+
 ModernPackWriter& ModernPackWriter::add_startup(const ModernPackStartup& startup, const std::string& members) {
   std::string images, fonts;
   for (const auto& im : startup.images) {
-    images += (images.empty() ? "" : ",") + std::string(R"({"role":")") + im.role + R"(","file":")" +
-              im.file.name + "\"}";
+    if (!images.empty()) images += ',';
+    images.append(R"({"role":")").append(im.role).append(R"(","file":")").append(im.file.name).append("\"}");
     if (im.file.written) add(im.file.name, im.file.bytes);
   }
   for (const auto& f : startup.fonts) {
-    fonts += (fonts.empty() ? "" : ",") + std::string(R"({"px":)") + std::to_string(f.px) + R"(,"file":")" +
-             f.picture.name + R"(","cells":")" + f.cells.name + "\"}";
+    modern_pack_append_font(fonts, f.px, f.picture.name, f.cells.name);
     if (f.picture.written) add(f.picture.name, f.picture.bytes);
     if (f.cells.written) add(f.cells.name, f.cells.bytes);
   }
@@ -382,8 +390,7 @@ ModernPackWriter modern_pack_dialog_chrome(bool heading_texture) {
   for (const int32_t px : {90, 92}) {
     const ModernPackStartupFont f = modern_pack_startup_font(px, modern_pack_capital_letters(px, 2));
     w.add(f.picture.name, f.picture.bytes).add(f.cells.name, f.cells.bytes);
-    fonts += (fonts.empty() ? "" : ",") + std::string(R"({"px":)") + std::to_string(px) + R"(,"file":")" +
-             f.picture.name + R"(","cells":")" + f.cells.name + "\"}";
+    modern_pack_append_font(fonts, px, f.picture.name, f.cells.name);
   }
   w.add_png("dialog/menubar.png", 4, 4, 0xFF403020u).add_png("dialog/sidebar.png", 4, 4, 0xFF203040u);
   w.add("dialog/pic200__unit__00.png", pattern(15, 11, 0xFF4080C0u, 0xFF204060u, 3));

@@ -85,7 +85,8 @@ uint16_t rnc_crc16(const uint8_t* data, uint64_t length) {
 
 std::vector<uint8_t> rnc_file(const std::vector<uint8_t>& stream, uint32_t unpacked_size, uint16_t unpacked_crc,
                               uint8_t chunks, uint8_t method) {
-  std::vector<uint8_t> f(18);
+  std::vector<uint8_t> f(18 + stream.size());
+  std::copy(stream.begin(), stream.end(), f.begin() + 18);
   std::memcpy(f.data(), "RNC", 3);
   f[3] = method;
   store_be32(f.data() + 4, unpacked_size);
@@ -93,7 +94,6 @@ std::vector<uint8_t> rnc_file(const std::vector<uint8_t>& stream, uint32_t unpac
   store_be16(f.data() + 12, unpacked_crc);
   store_be16(f.data() + 14, rnc_crc16(stream.data(), stream.size()));
   f[17] = chunks;
-  f.insert(f.end(), stream.begin(), stream.end());
   return f;
 }
 

@@ -1,5 +1,6 @@
 #include "support/st_prg_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -120,7 +121,8 @@ void StPrgWriter::symbol(const std::string& name, uint32_t value) {
 }
 
 std::vector<uint8_t> StPrgWriter::bytes() const {
-  std::vector<uint8_t> out(28, 0);
+  std::vector<uint8_t> out(28 + image_.size(), 0);
+  std::copy(image_.begin(), image_.end(), out.begin() + 28);
   auto be32 = [&](size_t at, uint32_t v) {
     for (int k = 0; k < 4; ++k) out[at + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
   };
@@ -129,7 +131,6 @@ std::vector<uint8_t> StPrgWriter::bytes() const {
   be32(2, 0x6001C);
   be32(6, 0x6E08);
   be32(14, static_cast<uint32_t>(14 * symbols_.size()));
-  out.insert(out.end(), image_.begin(), image_.end());
   for (const auto& [name, value] : symbols_) {
     uint8_t entry[14] = {};
     std::memcpy(entry, name.data(), std::min<size_t>(name.size(), 8));

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -82,33 +83,38 @@ constexpr FarPtr kSquaresNoPointer = 0;  // stands for a pointer without host by
   h.terrain = vm_host_fast(gg_addr(gg::g_terrainByMapColor), 2u * 256);
 }
 
-// The kept record, worked out again when a descriptor changed.
-VM_INLINE const SquaresHost& squares_host_now() {
-  if (squares_host.generation != vm_descriptor_generation || squares_host.pointer == nullptr) squares_host_refresh();
-  return squares_host;
-}
-
-// The screen buffer's host bytes, or null where each byte is to be looked up.
-VM_INLINE const uint8_t* squares_buffer() {
-  const SquaresHost& h = squares_host_now();
+// The kept record while it holds: no descriptor changed and the pointer holds the block kept; else
+// null, and the query makes the calls, which work the record out again first (squares_host_renew).
+VM_INLINE const SquaresHost* squares_host_kept() {
+  const SquaresHost& h = squares_host;
+  if (h.generation != vm_descriptor_generation || h.pointer == nullptr) return nullptr;
   FarPtr block;
   std::memcpy(&block, h.pointer, 4);
-  if (block == h.block) return h.buffer;
-  squares_host_refresh();
-  return squares_host.buffer;
+  return block == h.block ? &h : nullptr;
+}
+
+// Out of the queries' own path, so that the path makes no call and keeps its values in the registers a
+// call would clobber.
+[[gnu::noinline]] void squares_host_renew() {
+  if (squares_host_kept() == nullptr) squares_host_refresh();
 }
 
 // GetScreenBufferPixel's byte at (x, y), asked by the body of a query while nothing watches either:
 // the two frames stored as one image, the byte read as the call reads it (none at a column or row
 // past the buffer). False where a read needs more than the accessors' fast path: the caller makes
 // the calls, which store what the image stored alike and fault where they fault.
-VM_INLINE bool pixel_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, uint32_t* byte) {
+// `kept` says whether the byte came through the kept record, which is then current for the rest of the query.
+VM_INLINE bool pixel_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, uint32_t* byte,
+                             bool* kept = nullptr) {
   namespace buffer = map_screen_buffer_inline;
   if (!fr_leaf_pair_image(record, ret, VM_FN(GetScreenBufferPixel), record->address, x, y)) return false;
   *byte = 0;
   if (x < buffer::kBufferWidth && y < buffer::kBufferHeight) {
-    if (const uint8_t* bytes = squares_buffer()) {
+    const SquaresHost* h = squares_host_kept();
+    if (h == nullptr) return false;
+    if (const uint8_t* bytes = h->buffer) {
       *byte = bytes[static_cast<uint32_t>(y) * buffer::kBufferWidth + x];
+      if (kept) *kept = true;
       return true;
     }
     const uint8_t* pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
@@ -123,13 +129,19 @@ VM_INLINE bool pixel_on_host(const FunctionRecord* record, uint32_t ret, uint16_
 }
 
 // A query of one screen-buffer byte worked out on the host: answer(byte, &ax) gives its AX, false
-// where a read of its own needs more than the fast path.
+// where a read of its own needs more than the fast path; an answer that reads the kept record too
+// takes answer(byte, kept, &ax), and need not look whether the record is current where kept is true.
 template <class Answer>
 VM_INLINE bool query_on_host(const FunctionRecord* record, uint32_t ret, uint16_t x, uint16_t y, Answer answer,
                              uint32_t* result) {
   uint32_t byte;
   uint16_t ax;
-  if (!pixel_on_host(record, ret, x, y, &byte) || !answer(byte, &ax)) return false;
+  bool kept = false;
+  if (!pixel_on_host(record, ret, x, y, &byte, &kept)) return false;
+  bool answered;
+  if constexpr (std::is_invocable_v<Answer, uint32_t, bool, uint16_t*>) answered = answer(byte, kept, &ax);
+  else answered = answer(byte, &ax);
+  if (!answered) return false;
   *result = rt_set_ax(ax);
   return true;
 }
@@ -176,11 +188,13 @@ VM_INLINE bool improvements_on_host(const FunctionRecord* record, uint32_t ret, 
 }
 
 [[gnu::noinline]] uint32_t tile_improvements_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  squares_host_renew();
   return fr_framed_leaf(VM_FN(GetTileImprovements), ret,
                         [&](uint16_t) { return rt_set_ax(improvement_value(VM_FROM(GetTileImprovements), x, y)); });
 }
 
 [[gnu::noinline]] uint32_t known_improvements_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  squares_host_renew();
   return fr_framed_leaf(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
     const uint16_t known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
     return rt_set_ax(improvement_value(VM_FROM(GetKnownTileImprovements), known_x, y));
@@ -197,6 +211,7 @@ uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y) {
 namespace {
 // The calls themselves, out of line: the host path's caller then saves no registers for them.
 [[gnu::noinline]] uint32_t terrain_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  squares_host_renew();
   return fr_framed_leaf(VM_FN(GetTerrainType), ret, [&](uint16_t) {
     return rt_set_ax(table_word(gg::g_terrainByMapColor, pixel(VM_FROM(GetTerrainType), x, y)));
   });
@@ -205,8 +220,9 @@ namespace {
 
 uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
   uint32_t result;
-  const auto terrain = [](uint32_t colour, uint16_t* ax) {
-    if (const uint8_t* table = squares_host_now().terrain) {
+  const auto terrain = [](uint32_t colour, bool kept, uint16_t* ax) {
+    const SquaresHost* h = kept ? &squares_host : squares_host_kept();
+    if (const uint8_t* table = h ? h->terrain : nullptr) {
       std::memcpy(ax, table + 2u * colour, 2);
       return true;
     }
@@ -220,6 +236,7 @@ uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
 
 namespace {
 [[gnu::noinline]] uint32_t tile_owner_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  squares_host_renew();
   return fr_framed_leaf(VM_FN(GetTileOwner), ret, [&](uint16_t) {
     return rt_set_ax(owner_in_units_byte(units_byte(VM_FROM(GetTileOwner), x, y)));
   });
@@ -333,6 +350,7 @@ uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
 
 namespace {
 [[gnu::noinline]] uint32_t tile_unit_nation_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  squares_host_renew();
   return fr_framed_leaf(VM_FN(GetTileUnitQor), ret, [&](uint16_t) {
     return rt_set_ax(unit_nation_in_units_byte(units_byte(VM_FROM(GetTileUnitQor), x, y)));
   });
@@ -458,6 +476,7 @@ uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
 
 namespace {
 [[gnu::noinline]] uint32_t body_id_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+  squares_host_renew();
   return fr_framed_leaf(VM_FN(GetBodyId), ret,
                         [&](uint16_t) { return rt_set_ax(pixel(VM_FROM(GetBodyId), x, row(y, kLayerBodyRow))); });
 }

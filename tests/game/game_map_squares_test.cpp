@@ -80,6 +80,24 @@ TEST_F(GameMapTest, SquareQueriesFollowTheScreenBuffersPointerAndBlock) {
   EXPECT_EQ(terrain(), 3u);
 }
 
+// The terrain table is read as its segment's descriptor says at each query, on a square past the
+// buffer too (its colour 0): a table cut short after the queries kept it faults as the calls do.
+TEST_F(GameMapTest, TerrainQueriesReadTheTableAsItsDescriptorNowSays) {
+  world().island({"3"}, 5, 7);
+  const auto terrain = [&](uint16_t x) { return call_(GetTerrainType, VM_FN(GetTerrainType), w(x), w(7)); };
+  ASSERT_EQ(terrain(5), 3u);
+  ASSERT_EQ(terrain(400), kTerrainOcean) << "colour 0 past the buffer";
+  const uint16_t table = gg::g_terrainByMapColor.segment;
+  DescriptorEntry& d = vm_descriptor_table[table >> 3];
+  const uint32_t limit = d.limit;
+  d.limit = 0;  // one byte: word 0 no longer lies in it
+  vm_descriptor_seal(d, table);
+  EXPECT_EQ(capture_fault([&] { return terrain(400); }).kind, kVmFaultLimit);
+  d.limit = limit;
+  vm_descriptor_seal(d, table);
+  EXPECT_EQ(terrain(5), 3u);
+}
+
 TEST_F(GameMapTest, IsOnMapTestsTheUnwrappedRangeUnsigned) {
   struct Case {
     int32_t x, y;

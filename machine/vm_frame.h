@@ -137,6 +137,10 @@ VM_INLINE uint8_t* stack_span(uint32_t low, uint32_t n) {
   return nullptr;
 }
 
+// A word and a double word of a frame image, stored at host bytes already checked.
+VM_INLINE void image_word(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
+VM_INLINE void image_dword(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
+
 // Frame words on host bytes already checked as a whole.
 class SpanStack {
  public:
@@ -333,28 +337,35 @@ VM_INLINE bool fr_leaf_pair_image(const FunctionRecord* outer, uint32_t ret, con
   uint8_t* host = d.base + (sp - n);
   const uint16_t outer_bp = static_cast<uint16_t>(vm_regs.bp + 1u);  // the marked BP words as pushed
   const uint16_t inner_bp = static_cast<uint16_t>(sp - 6u + 1u);  // the outer BP, marked
+  // Each word stored at its place as it is, not assembled into wider words first: the shifts that
+  // assembled them were a quarter of a query's instructions, and the stores cost less than those.
   // From the lowest byte: the inner marked BP, return address and a0; then a1 and the saved
-  // registers, the last pushed lowest; the outer marked BP and return address at the top, stored
-  // as eight bytes with the word under them.
-  const uint64_t low = uint64_t{inner_bp} | uint64_t{from & 0xFFFFu} << 16 | uint64_t{from >> 16} << 32 |
-                       uint64_t{a0} << 48;
-  std::memcpy(host, &low, 8);
+  // registers, the last pushed lowest; the outer marked BP and return address at the top.
+  image_word(host, inner_bp);
+  image_dword(host + 2, from);
+  image_word(host + 6, a0);
   uint16_t under_top = a1;
   for (uint32_t k = 0; k < r; ++k) {
-    std::memcpy(host + 8 + 2 * k, &under_top, 2);
+    image_word(host + 8 + 2 * k, under_top);
     under_top = saved_register_value(outer->saved[r - 1 - k]);
   }
-  const uint64_t top = uint64_t{under_top} | uint64_t{outer_bp} << 16 | uint64_t{ret} << 32;
-  std::memcpy(host + n - 8, &top, 8);
-  // The two shadow levels, {trace mark, return address, BP word, DS} each, as three words.
+  image_word(host + n - 8, under_top);
+  image_word(host + n - 6, outer_bp);
+  image_dword(host + n - 4, ret);
+  // The two shadow levels, {trace mark, return address, BP word, DS} each.
   static_assert(sizeof(ShadowFrame) == 12 && offsetof(ShadowFrame, return_address) == 4 &&
                 offsetof(ShadowFrame, saved_bp) == 8 && offsetof(ShadowFrame, ds) == 10);
-  const uint64_t mark = vm_trace_mark;
-  const uint64_t ds = vm_regs.ds;
-  const uint64_t level_words[3] = {mark | uint64_t{ret} << 32, outer_bp | ds << 16 | mark << 32,
-                                   from | uint64_t{inner_bp} << 32 | ds << 48};
+  const uint32_t mark = vm_trace_mark;
+  const uint16_t ds = vm_regs.ds;
   auto* levels = reinterpret_cast<uint8_t*>(&shadow[depth]);
-  for (uint32_t i = 0; i < 3; ++i) std::memcpy(levels + 8 * i, &level_words[i], 8);
+  image_dword(levels, mark);
+  image_dword(levels + 4, ret);
+  image_word(levels + 8, outer_bp);
+  image_word(levels + 10, ds);
+  image_dword(levels + 12, mark);
+  image_dword(levels + 16, from);
+  image_word(levels + 20, inner_bp);
+  image_word(levels + 22, ds);
   if (sp - n < vm_regs.low_water) vm_regs.low_water = static_cast<uint16_t>(sp - n);
   return true;
 }

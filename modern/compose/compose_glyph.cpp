@@ -24,6 +24,11 @@
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_GLYPH_X86 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kGlyphPanelTag = 0x8000001Fu;  // the city window's panel colour 31 as a fill
@@ -74,6 +79,44 @@ uint32_t glyph_palette(uint8_t index) {
 }
 
 bool glyph_is(uint32_t t) { return compose_tag_kind(t) == 3; }
+
+// A glyph's font, character and origin in one word, from one of its pixels dx, dy off the pixel
+// asked about: the origin's offset from that pixel takes 6 and 7 bits, biased to lie above 0.
+constexpr uint32_t kGlyphNobody = 0xFFFFFFFFu;
+uint32_t glyph_identity(uint32_t t, int32_t dx, int32_t dy) {
+  const uint32_t ox = static_cast<uint32_t>(dx - compose_tag_glyph_x(t) + 40),
+                 oy = static_cast<uint32_t>(dy - compose_tag_glyph_y(t) + 70);
+  return (t & kGlyphSameGlyph) >> 11 | ox << 14 | oy << 20;
+}
+
+// A bit for each of the 32 words equal to `id`.
+uint32_t glyph_same_mask(const uint32_t* ids, uint32_t id) {
+#ifdef QOR_GLYPH_X86
+  const __m128i want = _mm_set1_epi32(static_cast<int32_t>(id));
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(ids + k));
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want)))) << k;
+  }
+  return mask;
+#else
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < 32; ++k) mask |= static_cast<uint32_t>(ids[k] == id) << k;
+  return mask;
+#endif
+}
+
+// The neighbourhood's offsets in a frame of width w, in the table's order: a thread's frames keep
+// their width from one pixel to the next.
+const int32_t* glyph_near_offsets(int32_t w) {
+  thread_local int32_t offsets[25];
+  thread_local int32_t offsets_w = -1;
+  if (offsets_w != w) {
+    for (int32_t i = 0; i < 25; ++i) offsets[i] = kGlyphNear[i][1] * w + kGlyphNear[i][0];
+    offsets_w = w;
+  }
+  return offsets;
+}
 
 int32_t glyph_own(const PackState* pack, uint32_t tag) {
   return pack != nullptr && pack_routines.glyph_bind_fonts(pack, tag) != 0 ? 1 : 0;
@@ -187,28 +230,44 @@ int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, G
   const int32_t w = rec.mirror_width;
   const bool within = c->game_x >= 2 && c->game_y >= 2 && c->game_x < w - 2 && c->game_y < rec.mirror_height - 2;
   const uint32_t* centre = within ? rec.mirror_tags + int64_t{c->game_y} * w + c->game_x : nullptr;
-  // The neighbourhood's tags first, with a bit for each glyph among them: the loop below then visits
-  // the glyphs alone, in the table's order.
+  // The neighbourhood's tags first, with a bit for each glyph among them and the glyph each shows
+  // (font, character and origin in one word, kGlyphNobody where none is), so that the loop below
+  // visits each glyph once, at its first pixel in the table's order.
   uint32_t tags[25];
-  uint32_t glyphs = 0;
-  for (int32_t i = 0; i < 25; ++i) {
-    const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
-    tags[i] = centre != nullptr ? centre[int64_t{kGlyphNear[i][1]} * w + kGlyphNear[i][0]]
-              : glyph_inside(x, y) ? glyph_tag0(x, y)
-                                   : 0;
-    glyphs |= static_cast<uint32_t>(glyph_is(tags[i])) << i;
+  alignas(16) uint32_t ids[32];
+  if (centre != nullptr) {
+    const int32_t* const offsets = glyph_near_offsets(w);
+    for (int32_t i = 0; i < 25; ++i) tags[i] = centre[offsets[i]];
+  } else {
+    for (int32_t i = 0; i < 25; ++i) {
+      const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
+      tags[i] = glyph_inside(x, y) ? glyph_tag0(x, y) : 0;
+    }
   }
+  for (int32_t i = 0; i < 25; ++i)
+    ids[i] = glyph_is(tags[i]) ? glyph_identity(tags[i], kGlyphNear[i][0], kGlyphNear[i][1]) : kGlyphNobody;
+  for (int32_t i = 25; i < 32; ++i) ids[i] = kGlyphNobody;
+  uint32_t glyphs = ~glyph_same_mask(ids, kGlyphNobody);
   int32_t n = 0;
   for (; glyphs != 0 && n < kGlyphCandidatesMax; glyphs &= glyphs - 1) {
     const int32_t i = std::countr_zero(glyphs);
     const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
     const uint32_t t = tags[i];
-    if (panels && compose_glyph_on_panel(x, y) != 0) continue;
     const int32_t ox = x - compose_tag_glyph_x(t), oy = y - compose_tag_glyph_y(t);
-    bool seen = false;
-    for (int32_t k = 0; k < n && !seen; ++k)
-      seen = out[k].origin_x == ox && out[k].origin_y == oy && (out[k].tag & kGlyphSameGlyph) == (t & kGlyphSameGlyph);
-    if (seen) continue;
+    if (panels) {
+      // A pixel on a panel is passed over by itself, so the same glyph may still be taken further
+      // out: each pixel is looked at.
+      if (compose_glyph_on_panel(x, y) != 0) continue;
+      bool seen = false;
+      for (int32_t k = 0; k < n && !seen; ++k)
+        seen = out[k].origin_x == ox && out[k].origin_y == oy &&
+               (out[k].tag & kGlyphSameGlyph) == (t & kGlyphSameGlyph);
+      if (seen) continue;
+    } else {
+      // The glyph's later pixels are seen already: whether it is drawn in its own colours is the same
+      // at every pixel of it, so one passed over in the outer ring stays passed over there too.
+      glyphs &= ~glyph_same_mask(ids, ids[i]) | (uint32_t{1} << i);
+    }
     const int32_t own = glyph_own(pack, t);
     if (i >= 9 && own == 0) continue;
     out[n++] = GlyphCandidate{t, ox, oy, x, y, own, 0, 0};
@@ -292,14 +351,18 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
   if (centre != nullptr) {
     // Only a pixel of the same glyph drawn from another origin can be the brighter copy: where the
     // square holds none, nothing below notes a palette entry or answers.
-    bool other = false;
-    for (int32_t dy = -2; dy <= 2; ++dy)
+    // Without a branch per pixel: the origin's offset from the source is compared whole.
+    const int32_t rx = g->origin_x - g->source_x, ry = g->origin_y - g->source_y;
+    uint32_t other = 0;
+    for (int32_t dy = -2; dy <= 2; ++dy) {
+      const uint32_t* line = centre + int64_t{dy} * w;
       for (int32_t dx = -2; dx <= 2; ++dx) {
-        const uint32_t t = centre[int64_t{dy} * w + dx];
-        other |= (t & same_mask) == same && (g->source_x + dx - compose_tag_glyph_x(t) != g->origin_x ||
-                                             g->source_y + dy - compose_tag_glyph_y(t) != g->origin_y);
+        const uint32_t t = line[dx];
+        other |= static_cast<uint32_t>((t & same_mask) == same) &
+                 (static_cast<uint32_t>(dx - compose_tag_glyph_x(t) != rx) | static_cast<uint32_t>(dy - compose_tag_glyph_y(t) != ry));
       }
-    if (!other) return 0;
+    }
+    if (other == 0) return 0;
   }
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {

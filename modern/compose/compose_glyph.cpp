@@ -136,21 +136,42 @@ void compose_halo_build(const PackState* pack, Rect r) {
   if (rec.mirror_tags == nullptr) return;
   Rect grown{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
   host_rect_clip(&grown, rec.mirror_width, rec.mirror_height);
-  for (int32_t y = grown.y0; y < grown.y1; ++y)
-    for (int32_t x = grown.x0; x < grown.x1; ++x) {
-      const uint32_t t = rec.mirror_tags[int64_t{y} * rec.mirror_width + x];
-      if (!glyph_is(t)) continue;
-      const int32_t radius = glyph_own(pack, t) != 0 ? 2 : 1;
-      // The square is marked whole and the glyph pixel's own byte put back as it was: a glyph pixel
-      // marks its neighbours alone, without a test at every byte.
-      const bool self = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
-      uint8_t* const own = self ? rec.glyph_mask + int64_t{y} * w + x : nullptr;
+  // A glyph's pixels lie side by side: the pack is asked again only where the font or character
+  // changes, whether a glyph is drawn in its own colours being the same at every pixel of it.
+  uint32_t last_glyph = 0xFFFFFFFFu;
+  int32_t last_radius = 1;
+  auto radius_of = [&](uint32_t t) {
+    if ((t & kGlyphSameGlyph) != last_glyph) {
+      last_glyph = t & kGlyphSameGlyph;
+      last_radius = glyph_own(pack, t) != 0 ? 2 : 1;
+    }
+    return last_radius;
+  };
+  for (int32_t y = grown.y0; y < grown.y1; ++y) {
+    const uint32_t* const tags = rec.mirror_tags + int64_t{y} * rec.mirror_width;
+    for (int32_t x = grown.x0; x < grown.x1;) {
+      if (!glyph_is(tags[x])) {
+        ++x;
+        continue;
+      }
+      // A run of glyph pixels of one radius marks the union of their squares at once. Within a run
+      // of two or more every pixel is its neighbour's neighbour; a pixel alone marks its neighbours
+      // alone, its own byte put back as it was.
+      const int32_t radius = radius_of(tags[x]);
+      const int32_t start = x;
+      for (++x; x < grown.x1 && glyph_is(tags[x]) && radius_of(tags[x]) == radius; ++x) {
+      }
+      const bool alone = x - start == 1;
+      const bool self = alone && start >= r.x0 && start < r.x1 && y >= r.y0 && y < r.y1;
+      uint8_t* const own = self ? rec.glyph_mask + int64_t{y} * w + start : nullptr;
       const uint8_t kept = self ? *own : 0;
-      const int32_t x0 = std::max(x - radius, r.x0), x1 = std::min(x + radius, r.x1 - 1);
-      for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
-        for (int32_t mx = x0; mx <= x1; ++mx) rec.glyph_mask[int64_t{my} * w + mx] = 1;
+      const int32_t x0 = std::max(start - radius, r.x0), x1 = std::min(x - 1 + radius, r.x1 - 1);
+      if (x0 <= x1)
+        for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
+          std::memset(rec.glyph_mask + int64_t{my} * w + x0, 1, size_t(x1 - x0 + 1));
       if (self) *own = kept;
     }
+  }
 }
 
 const uint8_t* compose_text_mask(const PackState* pack) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -459,6 +461,94 @@ TEST_F(ComposeGlyph, TheCandidatesNeighbourhoodEndsAtTheFrameEdges) {
     ASSERT_EQ(compose_glyph_candidates(pack.state(), px(c.x, c.y), list), c.count) << c.x << "," << c.y;
     if (c.count > 0) EXPECT_EQ(list[0].origin_x, c.origin_x) << c.x << "," << c.y;
   }
+}
+
+// Glyphs of several pixels are told apart by font, character and origin: two copies of one character
+// a pixel apart are two candidates, each taken at its first pixel in the neighbourhood's order, a
+// glyph in the outer ring only when it is drawn in its own colours, and a glyph passed over there is
+// not taken at a later pixel of it either.
+TEST_F(ComposeGlyph, ACandidateIsAGlyphsFirstPixelAndItsOriginTellsCopiesApart) {
+  ComposeScene scene(160, 120);
+  // The second 'A' covers the first but for its left column, which lies two pixels off alone.
+  scene.glyph(kGlyphFont, 'A', 40, 40, 4, 4, 9);
+  scene.glyph(kGlyphFont, 'A', 41, 40, 4, 4, 9);
+  scene.glyph(kGlyphFont, 'C', 43, 42, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'B', 44, 43, 2, 2, 9);
+  for (int32_t ch : {'A', 'B', 'C'}) pack.add_glyph(kGlyphFont, static_cast<uint32_t>(ch), 0xFFFFFFFFu);
+  pack.install();
+  scene.frame();
+  struct Case {
+    int32_t own;  // the character made to draw in its own colours first, 0 none
+    std::vector<std::vector<int32_t>> found;  // origin x, y and source x, y of each candidate in order
+  } cases[] = {
+      {0, {{41, 40, 42, 41}, {43, 42, 43, 42}}},
+      {'B', {{41, 40, 42, 41}, {43, 42, 43, 42}, {44, 43, 44, 43}}},
+      {'A', {{41, 40, 42, 41}, {43, 42, 43, 42}, {40, 40, 40, 41}, {44, 43, 44, 43}}},
+  };
+  for (const Case& c : cases) {
+    if (c.own != 0) {
+      pack.set_glyph_own(kGlyphFont, static_cast<uint32_t>(c.own));
+      pack.install();
+    }
+    GlyphCandidate list[kGlyphCandidatesMax];
+    const int32_t n = compose_glyph_candidates(pack.state(), px(42, 41), list);
+    ASSERT_EQ(n, static_cast<int32_t>(c.found.size())) << "own from " << char(c.own);
+    for (int32_t i = 0; i < n; ++i) {
+      const std::vector<int32_t> got{list[i].origin_x, list[i].origin_y, list[i].source_x, list[i].source_y};
+      EXPECT_EQ(got, c.found[size_t(i)]) << "own from " << char(c.own) << ", candidate " << i;
+    }
+  }
+}
+
+// The mask holds a 1 where a glyph pixel other than the pixel itself lies within its reach (one
+// pixel, two for a glyph drawn in its own colours): runs of glyph pixels, pixels alone, glyphs of
+// both reaches side by side and at the frame's edges, filled whole and again over a rectangle.
+TEST_F(ComposeGlyph, TheHaloMaskMarksThePixelsWithinAnotherGlyphPixelsReach) {
+  ComposeScene scene(64, 40);
+  scene.glyph(kGlyphFont, 'A', 4, 4, 6, 1, 9);    // a run on a row
+  scene.glyph(kGlyphFont, 'B', 10, 4, 3, 1, 9);   // an own glyph right after it
+  scene.glyph(kGlyphFont, 'A', 20, 10, 1, 1, 9);  // a pixel alone
+  scene.glyph(kGlyphFont, 'B', 30, 10, 1, 1, 9);  // an own pixel alone
+  scene.glyph(kGlyphFont, 'A', 40, 20, 1, 3, 9);  // a column
+  scene.glyph(kGlyphFont, 'A', 0, 0, 2, 1, 9);    // at the corner
+  scene.glyph(kGlyphFont, 'B', 63, 39, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'A', 50, 30, 1, 1, 9);  // two pixels alone, one apart
+  scene.glyph(kGlyphFont, 'C', 51, 31, 1, 1, 9);
+  pack.add_glyph(kGlyphFont, 'A', 0xFFFFFFFFu);
+  pack.add_glyph(kGlyphFont, 'B', 0xFFFFFFFFu);
+  pack.add_glyph(kGlyphFont, 'C', 0xFFFFFFFFu);
+  pack.set_glyph_own(kGlyphFont, 'B');
+  pack.install();
+  scene.frame();
+  const std::vector<uint32_t> tags(scene.tags(), scene.tags() + 64 * 40);
+  auto expected = [&](int32_t x, int32_t y) {
+    for (int32_t qy = std::max(y - 2, 0); qy <= std::min(y + 2, 39); ++qy)
+      for (int32_t qx = std::max(x - 2, 0); qx <= std::min(x + 2, 63); ++qx) {
+        const uint32_t t = tags[size_t(qy) * 64 + qx];
+        if (t >> 29 != 3 || (qx == x && qy == y)) continue;
+        const int32_t reach = (t >> 11 & 0xFF) == 'B' ? 2 : 1;
+        if (std::abs(qx - x) <= reach && std::abs(qy - y) <= reach) return 1;
+      }
+    return 0;
+  };
+  const uint8_t* m = compose_text_mask(pack.state());
+  int32_t marked = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      ASSERT_EQ(mask_at(m, x, y), expected(x, y)) << x << "," << y;
+      marked += mask_at(m, x, y);
+    }
+  EXPECT_GT(marked, 60);
+  // Over a rectangle cutting through the run and the own glyph: the bytes within are made again
+  // alike, those outside are left.
+  std::vector<uint8_t> whole(m, m + 64 * 40);
+  std::memset(compose_self().glyph_mask, 7, 64 * 40);
+  compose_halo_build(pack.state(), Rect{8, 3, 12, 6});
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const bool inside = x >= 8 && x < 12 && y >= 3 && y < 6;
+      ASSERT_EQ(mask_at(m, x, y), inside ? whole[size_t(y) * 64 + x] : 7) << x << "," << y;
+    }
 }
 
 // A glyph's sample is its ink multiplied by the sample's colour, laid over the colour behind at the

@@ -301,6 +301,25 @@ namespace {
 // The first offset of the background search on a pixel inside the frame without a glyph tag (-1
 // when there is none): the tags alone decide it.
 int32_t glyph_search_end(int32_t gx, int32_t gy) {
+  const ComposeRecord& rec = compose_self();
+  const int32_t w = rec.mirror_width;
+  if (rec.mirror_tags != nullptr && gx >= 8 && gy >= 8 && gx < w - 8 && gy < rec.mirror_height - 8) {
+    // Every offset lies inside the frame: the tags are read at their offsets without a check.
+    thread_local int32_t offsets[kGlyphSearchOffsets];
+    thread_local int32_t offsets_w = -1;
+    if (offsets_w != w) {
+      for (int32_t i = 0; i < kGlyphSearchOffsets; ++i) {
+        int32_t dx = 0, dy = 0;
+        glyph_search_offset(i, &dx, &dy);
+        offsets[i] = dy * w + dx;
+      }
+      offsets_w = w;
+    }
+    const uint32_t* const centre = rec.mirror_tags + int64_t{gy} * w + gx;
+    for (int32_t i = 0; i < kGlyphSearchOffsets; ++i)
+      if (!glyph_is(centre[offsets[i]])) return i;
+    return -1;
+  }
   for (int32_t i = 0; i < kGlyphSearchOffsets; ++i) {
     int32_t dx = 0, dy = 0;
     glyph_search_offset(i, &dx, &dy);

@@ -203,6 +203,37 @@ TEST_F(ComposeGlyph, TheBackgroundLiesAtMostEightPixelsOff) {
   EXPECT_EQ(kind, 0) << "nothing within eight pixels";
 }
 
+// The search takes the first pixel without a glyph in its order (left before right, above before
+// below, the nearer first) and passes over offsets outside the frame, not onto the row before.
+TEST_F(ComposeGlyph, TheBackgroundIsTheFirstPixelWithoutAGlyphInTheSearchOrder) {
+  ComposeScene scene(160, 120);
+  const uint8_t left = 5, right = 6, above = 7, below = 8, wide = 10;
+  scene.set_colour(left, 5, 0, 0);
+  scene.set_colour(right, 6, 0, 0);
+  scene.set_colour(above, 7, 0, 0);
+  scene.set_colour(below, 8, 0, 0);
+  scene.set_colour(wide, 10, 0, 0);
+  scene.fill(Rect{0, 0, 160, 120}, wide);
+  scene.fill(Rect{39, 40, 40, 41}, left);  // a pixel alone between two colours
+  scene.fill(Rect{41, 40, 42, 41}, right);
+  scene.glyph(kGlyphFont, 'W', 40, 40, 1, 1, 9);
+  scene.fill(Rect{60, 59, 63, 60}, above);  // a row of three between two colours
+  scene.fill(Rect{60, 61, 63, 62}, below);
+  scene.glyph(kGlyphFont, 'W', 60, 60, 3, 1, 9);
+  scene.fill(Rect{159, 0, 160, 120}, right);  // the end of the row before the left edge's pixels
+  scene.glyph(kGlyphFont, 'W', 0, 10, 15, 15, 9);
+  pack.install();
+  scene.frame();
+  struct Case {
+    int32_t x, y;
+    uint32_t colour;
+  } cases[] = {{40, 40, 0x050000u}, {61, 60, 0x070000u}, {7, 17, 0x0A0000u}, {8, 17, 0x0A0000u}};
+  for (const Case& c : cases) {
+    int32_t kind = -1;
+    EXPECT_EQ(compose_glyph_background(pack.state(), px(c.x, c.y), 0xABCDEFu, &kind), c.colour) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(ComposeGlyph, AGlyphCoveringAnAnimatedPictureWhollyStaysReusable) {
   ComposeScene scene(160, 120);
   scene.picture(4, Rect{0, 0, 40, 40}, 50);

@@ -628,8 +628,11 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
     }
     const uint32_t s = sample >> 24;
     if (s == 0) continue;
-    const uint32_t colour = g.own != 0 ? sample & 0xFFFFFFu : glyph_multiply(sample, m.ink[at]);
-    a = glyph_over(a, colour, s);
+    // A white sample takes the ink as it is and a whole coverage the colour as it is: both are what
+    // the rounded sums give there, and most of a glyph's samples are one or the other.
+    const uint32_t rgb = sample & 0xFFFFFFu;
+    const uint32_t colour = g.own != 0 ? rgb : rgb == 0xFFFFFFu ? m.ink[at] & 0xFFFFFFu : glyph_multiply(sample, m.ink[at]);
+    a = s == 255 ? colour : glyph_over(a, colour, s);
     drew = 1;
   }
   *out = a;

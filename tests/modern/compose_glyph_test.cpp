@@ -604,3 +604,26 @@ TEST_F(ComposeGlyph, AGlyphSampleIsItsInkLaidOverAtItsCoverageRoundedAsEverywher
     }
   pack.glyph_shape = nullptr;
 }
+
+// A white sample gives the ink itself and a whole coverage the sample's colour itself, and a sample
+// a step off white in any channel is multiplied: the samples of a font's glyphs are white.
+TEST_F(ComposeGlyph, AWhiteOrWhollyCoveringSampleIsTheInkOrColourAsTheSumsRoundIt) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 0xFF, 0x80, 0x01);
+  scene.glyph(kGlyphFont, 'G', 20, 20, 1, 1, 200);
+  pack.add_glyph(kGlyphFont, 'G', 0xFFFFFFFFu);
+  uint32_t sample = 0;
+  pack.glyph_shape = [&sample](uint32_t, double, double, double) { return sample; };
+  pack.install();
+  scene.frame();
+  for (const uint32_t rgb : {0xFFFFFFu, 0xFFFFFEu, 0xFFFEFFu, 0xFEFFFFu, 0x7FFFFFu, 0x000000u})
+    for (const uint32_t coverage : {255u, 254u, 128u, 1u}) {
+      sample = coverage << 24 | rgb;
+      uint32_t out = 0;
+      ASSERT_EQ(compose_glyph_effects(pack.state(), px(20, 20), 0x10E080u, 1, &out), 1);
+      const uint32_t ink = compose_colour_multiply(rgb, 0xFF8001u);
+      EXPECT_EQ(out, mix(0x10E080u, ink, static_cast<int32_t>(coverage)))
+          << std::hex << "sample " << rgb << " coverage " << coverage;
+    }
+  pack.glyph_shape = nullptr;
+}

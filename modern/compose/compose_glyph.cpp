@@ -106,6 +106,25 @@ uint32_t glyph_same_mask(const uint32_t* ids, uint32_t id) {
 #endif
 }
 
+// A bit for each of the 32 words of the same font and character as `id` (an identity's low 14 bits).
+uint32_t glyph_character_mask(const uint32_t* ids, uint32_t id) {
+  constexpr uint32_t kCharacter = 0x3FFF;
+#ifdef QOR_GLYPH_X86
+  const __m128i low = _mm_set1_epi32(static_cast<int32_t>(kCharacter));
+  const __m128i want = _mm_set1_epi32(static_cast<int32_t>(id & kCharacter));
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i v = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(ids + k)), low);
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want)))) << k;
+  }
+  return mask;
+#else
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < 32; ++k) mask |= static_cast<uint32_t>((ids[k] & kCharacter) == (id & kCharacter)) << k;
+  return mask;
+#endif
+}
+
 // The neighbourhood's offsets in a frame of width w, in the table's order: a thread's frames keep
 // their width from one pixel to the next.
 const int32_t* glyph_near_offsets(int32_t w) {
@@ -242,7 +261,11 @@ int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
   return panel ? 1 : 0;
 }
 
-int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out) {
+namespace {
+
+// The candidates, with the glyph each pixel of the neighbourhood shows left in ids (32 words, in the
+// table's order), read where a candidate's shadow test would read them again.
+int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out, uint32_t* ids) {
   const ComposeRecord& rec = compose_self();
   if (rec.mirror_tags == nullptr) return 0;
   // A panel lies only within a shown city window; the neighbourhood's tags are read without a bounds
@@ -255,7 +278,6 @@ int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, G
   // (font, character and origin in one word, kGlyphNobody where none is), so that the loop below
   // visits each glyph once, at its first pixel in the table's order.
   uint32_t tags[25];
-  alignas(16) uint32_t ids[32];
   if (centre != nullptr) {
     const int32_t* const offsets = glyph_near_offsets(w);
     for (int32_t i = 0; i < 25; ++i) tags[i] = centre[offsets[i]];
@@ -294,6 +316,19 @@ int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, G
     out[n++] = GlyphCandidate{t, ox, oy, x, y, own, 0, 0};
   }
   return n;
+}
+
+// Whether the neighbourhood holds a pixel of the glyph `id` shows drawn from another origin.
+bool glyph_other_origin(const uint32_t* ids, uint32_t id) {
+  const uint32_t character = glyph_character_mask(ids, id);
+  return (character & ~glyph_same_mask(ids, id) & ~glyph_same_mask(ids, kGlyphNobody)) != 0;
+}
+
+}  // namespace
+
+int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out) {
+  alignas(16) uint32_t ids[32];
+  return glyph_candidates(pack, c, out, ids);
 }
 
 namespace {
@@ -468,7 +503,8 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
   st.pixel_palette_entry = -1;
   st.pixel_palette_groups = 0;
   GlyphCandidate list[kGlyphCandidatesMax];
-  const int32_t n = compose_glyph_candidates(pack, c, list);
+  alignas(16) uint32_t ids[32];
+  const int32_t n = glyph_candidates(pack, c, list, ids);
   m->count = n;
   for (int32_t i = 0; i < n; ++i) {
     GlyphCandidate& g = list[i];
@@ -490,7 +526,10 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
     uint32_t nation = 0;
     if (compose_label_colour_at_screen(g.source_x, g.source_y, p, &nation) != 0) g.colour = nation;
     o.colour = g.colour;
-    o.shadow = compose_glyph_is_shadow(&g) != 0 ? 1 : 0;
+    // The pixel's own glyph is a shadow only of a copy from another origin in the square around
+    // the pixel, which the candidates read already: without one the test would find nothing.
+    const bool alone = self && !glyph_other_origin(ids, ids[0]);
+    o.shadow = !alone && compose_glyph_is_shadow(&g) != 0 ? 1 : 0;
   }
   m->notes_dep = st.pixel_palette_dep;
   m->notes_entry = st.pixel_palette_entry;

@@ -84,6 +84,33 @@ TEST_F(ComposeGlyph, ADarkCopyUnderABrightOneIsDrawnFirstAndGreyUnderTheInk) {
   }
 }
 
+// The dark copy is grey under the ink wherever it is drawn: at a pixel of its own, with the bright
+// copy beside it, and at a pixel of another glyph beside it that has no copy of its own.
+TEST_F(ComposeGlyph, TheDarkCopyIsGreyAtItsOwnPixelsAndBesideThem) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 250, 250, 250);
+  scene.set_colour(20, 0x60, 0, 0);
+  scene.fill(Rect{0, 0, 160, 120}, 5);
+  scene.glyph(kGlyphFont, 'B', 21, 21, 3, 5, 20);
+  scene.glyph(kGlyphFont, 'B', 20, 20, 3, 5, 200);
+  scene.glyph(kGlyphFont, 'C', 24, 22, 1, 1, 200);  // a glyph that covers nothing, alone
+  pack.add_glyph(kGlyphFont, 'B', 0x80FFFFFFu);
+  pack.add_glyph(kGlyphFont, 'C', 0x00FFFFFFu);
+  pack.set_ink(128, 0x101010u);
+  pack.install();
+  scene.frame();
+  const uint32_t a = 0x102030u, grey = 0x1C1C1Cu;
+  struct Case {
+    int32_t x, y;
+    uint32_t out;
+  } cases[] = {{23, 22, mix(mix(a, grey, 128), 0xFAFAFAu, 128)}, {24, 22, mix(a, grey, 128)}};
+  for (const Case& c : cases) {
+    uint32_t out = 0;
+    ASSERT_EQ(compose_glyph_effects(pack.state(), px(c.x, c.y), a, 4, &out), 1) << c.x;
+    EXPECT_EQ(out, c.out) << c.x;
+  }
+}
+
 TEST_F(ComposeGlyph, AnOwnGlyphIsDrawnLastInItsColoursWithATwoPixelHalo) {
   ComposeScene scene(160, 120);
   scene.set_colour(90, 200, 100, 50);

@@ -24,6 +24,11 @@
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_GLYPH_X86 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kGlyphPanelTag = 0x8000001Fu;  // the city window's panel colour 31 as a fill
@@ -75,6 +80,63 @@ uint32_t glyph_palette(uint8_t index) {
 
 bool glyph_is(uint32_t t) { return compose_tag_kind(t) == 3; }
 
+// A glyph's font, character and origin in one word, from one of its pixels dx, dy off the pixel
+// asked about: the origin's offset from that pixel takes 6 and 7 bits, biased to lie above 0.
+constexpr uint32_t kGlyphNobody = 0xFFFFFFFFu;
+uint32_t glyph_identity(uint32_t t, int32_t dx, int32_t dy) {
+  const uint32_t ox = static_cast<uint32_t>(dx - compose_tag_glyph_x(t) + 40),
+                 oy = static_cast<uint32_t>(dy - compose_tag_glyph_y(t) + 70);
+  return (t & kGlyphSameGlyph) >> 11 | ox << 14 | oy << 20;
+}
+
+// A bit for each of the 32 words equal to `id`.
+uint32_t glyph_same_mask(const uint32_t* ids, uint32_t id) {
+#ifdef QOR_GLYPH_X86
+  const __m128i want = _mm_set1_epi32(static_cast<int32_t>(id));
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(ids + k));
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want)))) << k;
+  }
+  return mask;
+#else
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < 32; ++k) mask |= static_cast<uint32_t>(ids[k] == id) << k;
+  return mask;
+#endif
+}
+
+// A bit for each of the 32 words of the same font and character as `id` (an identity's low 14 bits).
+uint32_t glyph_character_mask(const uint32_t* ids, uint32_t id) {
+  constexpr uint32_t kCharacter = 0x3FFF;
+#ifdef QOR_GLYPH_X86
+  const __m128i low = _mm_set1_epi32(static_cast<int32_t>(kCharacter));
+  const __m128i want = _mm_set1_epi32(static_cast<int32_t>(id & kCharacter));
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i v = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(ids + k)), low);
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want)))) << k;
+  }
+  return mask;
+#else
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < 32; ++k) mask |= static_cast<uint32_t>((ids[k] & kCharacter) == (id & kCharacter)) << k;
+  return mask;
+#endif
+}
+
+// The neighbourhood's offsets in a frame of width w, in the table's order: a thread's frames keep
+// their width from one pixel to the next.
+const int32_t* glyph_near_offsets(int32_t w) {
+  thread_local int32_t offsets[25];
+  thread_local int32_t offsets_w = -1;
+  if (offsets_w != w) {
+    for (int32_t i = 0; i < 25; ++i) offsets[i] = kGlyphNear[i][1] * w + kGlyphNear[i][0];
+    offsets_w = w;
+  }
+  return offsets;
+}
+
 int32_t glyph_own(const PackState* pack, uint32_t tag) {
   return pack != nullptr && pack_routines.glyph_bind_fonts(pack, tag) != 0 ? 1 : 0;
 }
@@ -93,21 +155,42 @@ void compose_halo_build(const PackState* pack, Rect r) {
   if (rec.mirror_tags == nullptr) return;
   Rect grown{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
   host_rect_clip(&grown, rec.mirror_width, rec.mirror_height);
-  for (int32_t y = grown.y0; y < grown.y1; ++y)
-    for (int32_t x = grown.x0; x < grown.x1; ++x) {
-      const uint32_t t = rec.mirror_tags[int64_t{y} * rec.mirror_width + x];
-      if (!glyph_is(t)) continue;
-      const int32_t radius = glyph_own(pack, t) != 0 ? 2 : 1;
-      // The square is marked whole and the glyph pixel's own byte put back as it was: a glyph pixel
-      // marks its neighbours alone, without a test at every byte.
-      const bool self = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
-      uint8_t* const own = self ? rec.glyph_mask + int64_t{y} * w + x : nullptr;
+  // A glyph's pixels lie side by side: the pack is asked again only where the font or character
+  // changes, whether a glyph is drawn in its own colours being the same at every pixel of it.
+  uint32_t last_glyph = 0xFFFFFFFFu;
+  int32_t last_radius = 1;
+  auto radius_of = [&](uint32_t t) {
+    if ((t & kGlyphSameGlyph) != last_glyph) {
+      last_glyph = t & kGlyphSameGlyph;
+      last_radius = glyph_own(pack, t) != 0 ? 2 : 1;
+    }
+    return last_radius;
+  };
+  for (int32_t y = grown.y0; y < grown.y1; ++y) {
+    const uint32_t* const tags = rec.mirror_tags + int64_t{y} * rec.mirror_width;
+    for (int32_t x = grown.x0; x < grown.x1;) {
+      if (!glyph_is(tags[x])) {
+        ++x;
+        continue;
+      }
+      // A run of glyph pixels of one radius marks the union of their squares at once. Within a run
+      // of two or more every pixel is its neighbour's neighbour; a pixel alone marks its neighbours
+      // alone, its own byte put back as it was.
+      const int32_t radius = radius_of(tags[x]);
+      const int32_t start = x;
+      for (++x; x < grown.x1 && glyph_is(tags[x]) && radius_of(tags[x]) == radius; ++x) {
+      }
+      const bool alone = x - start == 1;
+      const bool self = alone && start >= r.x0 && start < r.x1 && y >= r.y0 && y < r.y1;
+      uint8_t* const own = self ? rec.glyph_mask + int64_t{y} * w + start : nullptr;
       const uint8_t kept = self ? *own : 0;
-      const int32_t x0 = std::max(x - radius, r.x0), x1 = std::min(x + radius, r.x1 - 1);
-      for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
-        for (int32_t mx = x0; mx <= x1; ++mx) rec.glyph_mask[int64_t{my} * w + mx] = 1;
+      const int32_t x0 = std::max(start - radius, r.x0), x1 = std::min(x - 1 + radius, r.x1 - 1);
+      if (x0 <= x1)
+        for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
+          std::memset(rec.glyph_mask + int64_t{my} * w + x0, 1, size_t(x1 - x0 + 1));
       if (self) *own = kept;
     }
+  }
 }
 
 const uint8_t* compose_text_mask(const PackState* pack) {
@@ -178,7 +261,11 @@ int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
   return panel ? 1 : 0;
 }
 
-int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out) {
+namespace {
+
+// The candidates, with the glyph each pixel of the neighbourhood shows left in ids (32 words, in the
+// table's order), read where a candidate's shadow test would read them again.
+int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out, uint32_t* ids) {
   const ComposeRecord& rec = compose_self();
   if (rec.mirror_tags == nullptr) return 0;
   // A panel lies only within a shown city window; the neighbourhood's tags are read without a bounds
@@ -187,28 +274,43 @@ int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, G
   const int32_t w = rec.mirror_width;
   const bool within = c->game_x >= 2 && c->game_y >= 2 && c->game_x < w - 2 && c->game_y < rec.mirror_height - 2;
   const uint32_t* centre = within ? rec.mirror_tags + int64_t{c->game_y} * w + c->game_x : nullptr;
-  // The neighbourhood's tags first, with a bit for each glyph among them: the loop below then visits
-  // the glyphs alone, in the table's order.
+  // The neighbourhood's tags first, with a bit for each glyph among them and the glyph each shows
+  // (font, character and origin in one word, kGlyphNobody where none is), so that the loop below
+  // visits each glyph once, at its first pixel in the table's order.
   uint32_t tags[25];
-  uint32_t glyphs = 0;
-  for (int32_t i = 0; i < 25; ++i) {
-    const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
-    tags[i] = centre != nullptr ? centre[int64_t{kGlyphNear[i][1]} * w + kGlyphNear[i][0]]
-              : glyph_inside(x, y) ? glyph_tag0(x, y)
-                                   : 0;
-    glyphs |= static_cast<uint32_t>(glyph_is(tags[i])) << i;
+  if (centre != nullptr) {
+    const int32_t* const offsets = glyph_near_offsets(w);
+    for (int32_t i = 0; i < 25; ++i) tags[i] = centre[offsets[i]];
+  } else {
+    for (int32_t i = 0; i < 25; ++i) {
+      const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
+      tags[i] = glyph_inside(x, y) ? glyph_tag0(x, y) : 0;
+    }
   }
+  for (int32_t i = 0; i < 25; ++i)
+    ids[i] = glyph_is(tags[i]) ? glyph_identity(tags[i], kGlyphNear[i][0], kGlyphNear[i][1]) : kGlyphNobody;
+  for (int32_t i = 25; i < 32; ++i) ids[i] = kGlyphNobody;
+  uint32_t glyphs = ~glyph_same_mask(ids, kGlyphNobody);
   int32_t n = 0;
   for (; glyphs != 0 && n < kGlyphCandidatesMax; glyphs &= glyphs - 1) {
     const int32_t i = std::countr_zero(glyphs);
     const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
     const uint32_t t = tags[i];
-    if (panels && compose_glyph_on_panel(x, y) != 0) continue;
     const int32_t ox = x - compose_tag_glyph_x(t), oy = y - compose_tag_glyph_y(t);
-    bool seen = false;
-    for (int32_t k = 0; k < n && !seen; ++k)
-      seen = out[k].origin_x == ox && out[k].origin_y == oy && (out[k].tag & kGlyphSameGlyph) == (t & kGlyphSameGlyph);
-    if (seen) continue;
+    if (panels) {
+      // A pixel on a panel is passed over by itself, so the same glyph may still be taken further
+      // out: each pixel is looked at.
+      if (compose_glyph_on_panel(x, y) != 0) continue;
+      bool seen = false;
+      for (int32_t k = 0; k < n && !seen; ++k)
+        seen = out[k].origin_x == ox && out[k].origin_y == oy &&
+               (out[k].tag & kGlyphSameGlyph) == (t & kGlyphSameGlyph);
+      if (seen) continue;
+    } else {
+      // The glyph's later pixels are seen already: whether it is drawn in its own colours is the same
+      // at every pixel of it, so one passed over in the outer ring stays passed over there too.
+      glyphs &= ~glyph_same_mask(ids, ids[i]) | (uint32_t{1} << i);
+    }
     const int32_t own = glyph_own(pack, t);
     if (i >= 9 && own == 0) continue;
     out[n++] = GlyphCandidate{t, ox, oy, x, y, own, 0, 0};
@@ -216,11 +318,43 @@ int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, G
   return n;
 }
 
+// Whether the neighbourhood holds a pixel of the glyph `id` shows drawn from another origin.
+bool glyph_other_origin(const uint32_t* ids, uint32_t id) {
+  const uint32_t character = glyph_character_mask(ids, id);
+  return (character & ~glyph_same_mask(ids, id) & ~glyph_same_mask(ids, kGlyphNobody)) != 0;
+}
+
+}  // namespace
+
+int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out) {
+  alignas(16) uint32_t ids[32];
+  return glyph_candidates(pack, c, out, ids);
+}
+
 namespace {
 
 // The first offset of the background search on a pixel inside the frame without a glyph tag (-1
 // when there is none): the tags alone decide it.
 int32_t glyph_search_end(int32_t gx, int32_t gy) {
+  const ComposeRecord& rec = compose_self();
+  const int32_t w = rec.mirror_width;
+  if (rec.mirror_tags != nullptr && gx >= 8 && gy >= 8 && gx < w - 8 && gy < rec.mirror_height - 8) {
+    // Every offset lies inside the frame: the tags are read at their offsets without a check.
+    thread_local int32_t offsets[kGlyphSearchOffsets];
+    thread_local int32_t offsets_w = -1;
+    if (offsets_w != w) {
+      for (int32_t i = 0; i < kGlyphSearchOffsets; ++i) {
+        int32_t dx = 0, dy = 0;
+        glyph_search_offset(i, &dx, &dy);
+        offsets[i] = dy * w + dx;
+      }
+      offsets_w = w;
+    }
+    const uint32_t* const centre = rec.mirror_tags + int64_t{gy} * w + gx;
+    for (int32_t i = 0; i < kGlyphSearchOffsets; ++i)
+      if (!glyph_is(centre[offsets[i]])) return i;
+    return -1;
+  }
   for (int32_t i = 0; i < kGlyphSearchOffsets; ++i) {
     int32_t dx = 0, dy = 0;
     glyph_search_offset(i, &dx, &dy);
@@ -292,14 +426,18 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
   if (centre != nullptr) {
     // Only a pixel of the same glyph drawn from another origin can be the brighter copy: where the
     // square holds none, nothing below notes a palette entry or answers.
-    bool other = false;
-    for (int32_t dy = -2; dy <= 2; ++dy)
+    // Without a branch per pixel: the origin's offset from the source is compared whole.
+    const int32_t rx = g->origin_x - g->source_x, ry = g->origin_y - g->source_y;
+    uint32_t other = 0;
+    for (int32_t dy = -2; dy <= 2; ++dy) {
+      const uint32_t* line = centre + int64_t{dy} * w;
       for (int32_t dx = -2; dx <= 2; ++dx) {
-        const uint32_t t = centre[int64_t{dy} * w + dx];
-        other |= (t & same_mask) == same && (g->source_x + dx - compose_tag_glyph_x(t) != g->origin_x ||
-                                             g->source_y + dy - compose_tag_glyph_y(t) != g->origin_y);
+        const uint32_t t = line[dx];
+        other |= static_cast<uint32_t>((t & same_mask) == same) &
+                 (static_cast<uint32_t>(dx - compose_tag_glyph_x(t) != rx) | static_cast<uint32_t>(dy - compose_tag_glyph_y(t) != ry));
       }
-    if (!other) return 0;
+    }
+    if (other == 0) return 0;
   }
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {
@@ -365,7 +503,8 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
   st.pixel_palette_entry = -1;
   st.pixel_palette_groups = 0;
   GlyphCandidate list[kGlyphCandidatesMax];
-  const int32_t n = compose_glyph_candidates(pack, c, list);
+  alignas(16) uint32_t ids[32];
+  const int32_t n = glyph_candidates(pack, c, list, ids);
   m->count = n;
   for (int32_t i = 0; i < n; ++i) {
     GlyphCandidate& g = list[i];
@@ -387,7 +526,10 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
     uint32_t nation = 0;
     if (compose_label_colour_at_screen(g.source_x, g.source_y, p, &nation) != 0) g.colour = nation;
     o.colour = g.colour;
-    o.shadow = compose_glyph_is_shadow(&g) != 0 ? 1 : 0;
+    // The pixel's own glyph is a shadow only of a copy from another origin in the square around
+    // the pixel, which the candidates read already: without one the test would find nothing.
+    const bool alone = self && !glyph_other_origin(ids, ids[0]);
+    o.shadow = !alone && compose_glyph_is_shadow(&g) != 0 ? 1 : 0;
   }
   m->notes_dep = st.pixel_palette_dep;
   m->notes_entry = st.pixel_palette_entry;
@@ -525,8 +667,11 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
     }
     const uint32_t s = sample >> 24;
     if (s == 0) continue;
-    const uint32_t colour = g.own != 0 ? sample & 0xFFFFFFu : glyph_multiply(sample, m.ink[at]);
-    a = glyph_over(a, colour, s);
+    // A white sample takes the ink as it is and a whole coverage the colour as it is: both are what
+    // the rounded sums give there, and most of a glyph's samples are one or the other.
+    const uint32_t rgb = sample & 0xFFFFFFu;
+    const uint32_t colour = g.own != 0 ? rgb : rgb == 0xFFFFFFu ? m.ink[at] & 0xFFFFFFu : glyph_multiply(sample, m.ink[at]);
+    a = s == 255 ? colour : glyph_over(a, colour, s);
     drew = 1;
   }
   *out = a;

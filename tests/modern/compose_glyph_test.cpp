@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -79,6 +81,33 @@ TEST_F(ComposeGlyph, ADarkCopyUnderABrightOneIsDrawnFirstAndGreyUnderTheInk) {
     const uint32_t dark = ink != 0 ? 0x1C1C1Cu : 0x600000u;  // luminance 28 in all three channels
     EXPECT_EQ(out, mix(mix(a, dark, 128), 0xFAFAFAu, 128)) << "ink " << ink;
     EXPECT_NE(out, mix(mix(a, 0xFAFAFAu, 128), dark, 128));
+  }
+}
+
+// The dark copy is grey under the ink wherever it is drawn: at a pixel of its own, with the bright
+// copy beside it, and at a pixel of another glyph beside it that has no copy of its own.
+TEST_F(ComposeGlyph, TheDarkCopyIsGreyAtItsOwnPixelsAndBesideThem) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 250, 250, 250);
+  scene.set_colour(20, 0x60, 0, 0);
+  scene.fill(Rect{0, 0, 160, 120}, 5);
+  scene.glyph(kGlyphFont, 'B', 21, 21, 3, 5, 20);
+  scene.glyph(kGlyphFont, 'B', 20, 20, 3, 5, 200);
+  scene.glyph(kGlyphFont, 'C', 24, 22, 1, 1, 200);  // a glyph that covers nothing, alone
+  pack.add_glyph(kGlyphFont, 'B', 0x80FFFFFFu);
+  pack.add_glyph(kGlyphFont, 'C', 0x00FFFFFFu);
+  pack.set_ink(128, 0x101010u);
+  pack.install();
+  scene.frame();
+  const uint32_t a = 0x102030u, grey = 0x1C1C1Cu;
+  struct Case {
+    int32_t x, y;
+    uint32_t out;
+  } cases[] = {{23, 22, mix(mix(a, grey, 128), 0xFAFAFAu, 128)}, {24, 22, mix(a, grey, 128)}};
+  for (const Case& c : cases) {
+    uint32_t out = 0;
+    ASSERT_EQ(compose_glyph_effects(pack.state(), px(c.x, c.y), a, 4, &out), 1) << c.x;
+    EXPECT_EQ(out, c.out) << c.x;
   }
 }
 
@@ -199,6 +228,37 @@ TEST_F(ComposeGlyph, TheBackgroundLiesAtMostEightPixelsOff) {
   kind = -1;
   EXPECT_EQ(compose_glyph_background(pack.state(), px(58, 18), 0xABCDEFu, &kind), 0xABCDEFu);
   EXPECT_EQ(kind, 0) << "nothing within eight pixels";
+}
+
+// The search takes the first pixel without a glyph in its order (left before right, above before
+// below, the nearer first) and passes over offsets outside the frame, not onto the row before.
+TEST_F(ComposeGlyph, TheBackgroundIsTheFirstPixelWithoutAGlyphInTheSearchOrder) {
+  ComposeScene scene(160, 120);
+  const uint8_t left = 5, right = 6, above = 7, below = 8, wide = 10;
+  scene.set_colour(left, 5, 0, 0);
+  scene.set_colour(right, 6, 0, 0);
+  scene.set_colour(above, 7, 0, 0);
+  scene.set_colour(below, 8, 0, 0);
+  scene.set_colour(wide, 10, 0, 0);
+  scene.fill(Rect{0, 0, 160, 120}, wide);
+  scene.fill(Rect{39, 40, 40, 41}, left);  // a pixel alone between two colours
+  scene.fill(Rect{41, 40, 42, 41}, right);
+  scene.glyph(kGlyphFont, 'W', 40, 40, 1, 1, 9);
+  scene.fill(Rect{60, 59, 63, 60}, above);  // a row of three between two colours
+  scene.fill(Rect{60, 61, 63, 62}, below);
+  scene.glyph(kGlyphFont, 'W', 60, 60, 3, 1, 9);
+  scene.fill(Rect{159, 0, 160, 120}, right);  // the end of the row before the left edge's pixels
+  scene.glyph(kGlyphFont, 'W', 0, 10, 15, 15, 9);
+  pack.install();
+  scene.frame();
+  struct Case {
+    int32_t x, y;
+    uint32_t colour;
+  } cases[] = {{40, 40, 0x050000u}, {61, 60, 0x070000u}, {7, 17, 0x0A0000u}, {8, 17, 0x0A0000u}};
+  for (const Case& c : cases) {
+    int32_t kind = -1;
+    EXPECT_EQ(compose_glyph_background(pack.state(), px(c.x, c.y), 0xABCDEFu, &kind), c.colour) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(ComposeGlyph, AGlyphCoveringAnAnimatedPictureWhollyStaysReusable) {
@@ -461,6 +521,94 @@ TEST_F(ComposeGlyph, TheCandidatesNeighbourhoodEndsAtTheFrameEdges) {
   }
 }
 
+// Glyphs of several pixels are told apart by font, character and origin: two copies of one character
+// a pixel apart are two candidates, each taken at its first pixel in the neighbourhood's order, a
+// glyph in the outer ring only when it is drawn in its own colours, and a glyph passed over there is
+// not taken at a later pixel of it either.
+TEST_F(ComposeGlyph, ACandidateIsAGlyphsFirstPixelAndItsOriginTellsCopiesApart) {
+  ComposeScene scene(160, 120);
+  // The second 'A' covers the first but for its left column, which lies two pixels off alone.
+  scene.glyph(kGlyphFont, 'A', 40, 40, 4, 4, 9);
+  scene.glyph(kGlyphFont, 'A', 41, 40, 4, 4, 9);
+  scene.glyph(kGlyphFont, 'C', 43, 42, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'B', 44, 43, 2, 2, 9);
+  for (int32_t ch : {'A', 'B', 'C'}) pack.add_glyph(kGlyphFont, static_cast<uint32_t>(ch), 0xFFFFFFFFu);
+  pack.install();
+  scene.frame();
+  struct Case {
+    int32_t own;  // the character made to draw in its own colours first, 0 none
+    std::vector<std::vector<int32_t>> found;  // origin x, y and source x, y of each candidate in order
+  } cases[] = {
+      {0, {{41, 40, 42, 41}, {43, 42, 43, 42}}},
+      {'B', {{41, 40, 42, 41}, {43, 42, 43, 42}, {44, 43, 44, 43}}},
+      {'A', {{41, 40, 42, 41}, {43, 42, 43, 42}, {40, 40, 40, 41}, {44, 43, 44, 43}}},
+  };
+  for (const Case& c : cases) {
+    if (c.own != 0) {
+      pack.set_glyph_own(kGlyphFont, static_cast<uint32_t>(c.own));
+      pack.install();
+    }
+    GlyphCandidate list[kGlyphCandidatesMax];
+    const int32_t n = compose_glyph_candidates(pack.state(), px(42, 41), list);
+    ASSERT_EQ(n, static_cast<int32_t>(c.found.size())) << "own from " << char(c.own);
+    for (int32_t i = 0; i < n; ++i) {
+      const std::vector<int32_t> got{list[i].origin_x, list[i].origin_y, list[i].source_x, list[i].source_y};
+      EXPECT_EQ(got, c.found[size_t(i)]) << "own from " << char(c.own) << ", candidate " << i;
+    }
+  }
+}
+
+// The mask holds a 1 where a glyph pixel other than the pixel itself lies within its reach (one
+// pixel, two for a glyph drawn in its own colours): runs of glyph pixels, pixels alone, glyphs of
+// both reaches side by side and at the frame's edges, filled whole and again over a rectangle.
+TEST_F(ComposeGlyph, TheHaloMaskMarksThePixelsWithinAnotherGlyphPixelsReach) {
+  ComposeScene scene(64, 40);
+  scene.glyph(kGlyphFont, 'A', 4, 4, 6, 1, 9);    // a run on a row
+  scene.glyph(kGlyphFont, 'B', 10, 4, 3, 1, 9);   // an own glyph right after it
+  scene.glyph(kGlyphFont, 'A', 20, 10, 1, 1, 9);  // a pixel alone
+  scene.glyph(kGlyphFont, 'B', 30, 10, 1, 1, 9);  // an own pixel alone
+  scene.glyph(kGlyphFont, 'A', 40, 20, 1, 3, 9);  // a column
+  scene.glyph(kGlyphFont, 'A', 0, 0, 2, 1, 9);    // at the corner
+  scene.glyph(kGlyphFont, 'B', 63, 39, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'A', 50, 30, 1, 1, 9);  // two pixels alone, one apart
+  scene.glyph(kGlyphFont, 'C', 51, 31, 1, 1, 9);
+  pack.add_glyph(kGlyphFont, 'A', 0xFFFFFFFFu);
+  pack.add_glyph(kGlyphFont, 'B', 0xFFFFFFFFu);
+  pack.add_glyph(kGlyphFont, 'C', 0xFFFFFFFFu);
+  pack.set_glyph_own(kGlyphFont, 'B');
+  pack.install();
+  scene.frame();
+  const std::vector<uint32_t> tags(scene.tags(), scene.tags() + 64 * 40);
+  auto expected = [&](int32_t x, int32_t y) {
+    for (int32_t qy = std::max(y - 2, 0); qy <= std::min(y + 2, 39); ++qy)
+      for (int32_t qx = std::max(x - 2, 0); qx <= std::min(x + 2, 63); ++qx) {
+        const uint32_t t = tags[size_t(qy) * 64 + qx];
+        if (t >> 29 != 3 || (qx == x && qy == y)) continue;
+        const int32_t reach = (t >> 11 & 0xFF) == 'B' ? 2 : 1;
+        if (std::abs(qx - x) <= reach && std::abs(qy - y) <= reach) return 1;
+      }
+    return 0;
+  };
+  const uint8_t* m = compose_text_mask(pack.state());
+  int32_t marked = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      ASSERT_EQ(mask_at(m, x, y), expected(x, y)) << x << "," << y;
+      marked += mask_at(m, x, y);
+    }
+  EXPECT_GT(marked, 60);
+  // Over a rectangle cutting through the run and the own glyph: the bytes within are made again
+  // alike, those outside are left.
+  std::vector<uint8_t> whole(m, m + 64 * 40);
+  std::memset(compose_self().glyph_mask, 7, 64 * 40);
+  compose_halo_build(pack.state(), Rect{8, 3, 12, 6});
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const bool inside = x >= 8 && x < 12 && y >= 3 && y < 6;
+      ASSERT_EQ(mask_at(m, x, y), inside ? whole[size_t(y) * 64 + x] : 7) << x << "," << y;
+    }
+}
+
 // A glyph's sample is its ink multiplied by the sample's colour, laid over the colour behind at the
 // sample's coverage, both rounded as the compositor's colour routines round: every coverage, over
 // colours and inks whose channels reach both ends.
@@ -480,6 +628,29 @@ TEST_F(ComposeGlyph, AGlyphSampleIsItsInkLaidOverAtItsCoverageRoundedAsEverywher
       const uint32_t ink = compose_colour_multiply(0x40FE7Fu, 0xFF8001u);  // two channels a half off
       ASSERT_EQ(out, mix(behind, ink, static_cast<int32_t>(coverage)))
           << std::hex << "behind " << behind << " coverage " << coverage;
+    }
+  pack.glyph_shape = nullptr;
+}
+
+// A white sample gives the ink itself and a whole coverage the sample's colour itself, and a sample
+// a step off white in any channel is multiplied: the samples of a font's glyphs are white.
+TEST_F(ComposeGlyph, AWhiteOrWhollyCoveringSampleIsTheInkOrColourAsTheSumsRoundIt) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 0xFF, 0x80, 0x01);
+  scene.glyph(kGlyphFont, 'G', 20, 20, 1, 1, 200);
+  pack.add_glyph(kGlyphFont, 'G', 0xFFFFFFFFu);
+  uint32_t sample = 0;
+  pack.glyph_shape = [&sample](uint32_t, double, double, double) { return sample; };
+  pack.install();
+  scene.frame();
+  for (const uint32_t rgb : {0xFFFFFFu, 0xFFFFFEu, 0xFFFEFFu, 0xFEFFFFu, 0x7FFFFFu, 0x000000u})
+    for (const uint32_t coverage : {255u, 254u, 128u, 1u}) {
+      sample = coverage << 24 | rgb;
+      uint32_t out = 0;
+      ASSERT_EQ(compose_glyph_effects(pack.state(), px(20, 20), 0x10E080u, 1, &out), 1);
+      const uint32_t ink = compose_colour_multiply(rgb, 0xFF8001u);
+      EXPECT_EQ(out, mix(0x10E080u, ink, static_cast<int32_t>(coverage)))
+          << std::hex << "sample " << rgb << " coverage " << coverage;
     }
   pack.glyph_shape = nullptr;
 }

@@ -135,7 +135,14 @@ void project_piece(ProjectContext* c, int32_t p) {
           const bool near = marks[mark_base + sx] != 0;
           const bool slot = slots != nullptr && (slots[px] & 0xFFFF) != 0;
           if (cls == 1 || cls == 2) {
+            // No layer drew here, so the game's own colour shows: stale once its entry (or one of its groups)
+            // changed after it was composed, also when a compose took the change in before this plan and
+            // left no mark of it.
             stale = t < full_tick || near;
+            if (!stale && (w & kReusePalette) != 0) {
+              stale = (w & kReuseGroups) != 0 ? compose_groups_stale(groups[px], t, c->groups) != 0
+                                              : t < entry_ticks[(w >> 5) & 0xFF];
+            }
           } else if (cls == 3) {
             if (t < full_tick) {
               stale = true;

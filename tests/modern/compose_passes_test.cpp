@@ -121,15 +121,16 @@ class ComposePasses : public ComposeSceneTest {
   std::vector<uint32_t> tags_, tags1_;
 };
 
-::testing::AssertionResult passes_same(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& full) {
+::testing::AssertionResult passes_same(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& full,
+                                       int32_t width = kPassesOutW) {
   int32_t differ = 0, at = -1;
   for (size_t i = 0; i < frame.size(); ++i)
     if (frame[i] != full[i] && differ++ == 0) at = static_cast<int32_t>(i);
   if (differ == 0) return ::testing::AssertionSuccess();
   char colours[48];
   std::snprintf(colours, sizeof colours, "full %06X, composed %06X", full[at], frame[at]);
-  return ::testing::AssertionFailure() << differ << " pixels differ, the first at " << at % kPassesOutW << ","
-                                       << at / kPassesOutW << ": " << colours;
+  return ::testing::AssertionFailure() << differ << " pixels differ, the first at " << at % width << ","
+                                       << at / width << ": " << colours;
 }
 
 }  // namespace
@@ -162,6 +163,93 @@ TEST_F(ComposePasses, EveryPassOfAPlayedSequenceGivesTheFrameOfACompositionFromS
       ComposeSceneTarget plain(scene, v, kPassesOutW, kPassesOutH);
       ASSERT_GE(compose_scene_jobs(plain, frame, v, jobs), 0) << "the passes must decide";
       EXPECT_TRUE(passes_same(frame, full[size_t(k)]));
+    }
+  }
+}
+
+// The controller composes a pass's jobs over several advances, and the game's frames keep coming between them: a
+// palette step that reaches the mirror while a pass is half done is taken in by the pass's next job, so the jobs
+// composed before it showed the colours before it. The next pass must compose those again, at every step of a fade,
+// wherever no layer draws and the game's own pixel shows: a palette fill, pixels without a tag, a picture the pack
+// has no art for. The window's own size, as the played road has it: there these pixels are the game's.
+struct PassesFaded {
+  const char* name;
+  uint8_t entry;  // the stepped entry
+  void (*draw)(ComposeScene&, uint8_t entry);
+};
+const PassesFaded kPassesFaded[] = {
+    {"a palette fill", kPassesPanel, [](ComposeScene&, uint8_t) {}},
+    {"untagged pixels", 86, [](ComposeScene& s, uint8_t e) {
+       for (int32_t y = 400; y < 480; ++y)
+         for (int32_t x = 0; x < 160; ++x) s.put(x, y, e, 0);
+     }},
+    {"a picture without art", 87, [](ComposeScene& s, uint8_t e) {
+       for (int32_t y = 400; y < 480; ++y)
+         for (int32_t x = 160; x < 320; ++x) s.put(x, y, e, scene_picture_tag(9, x - 160, y - 400));
+     }},
+};
+
+TEST_F(ComposePasses, APaletteStepBetweenThePassesJobsIsComposedByTheNextPass) {
+  const ViewMapping v = compose_test_view(kPassesW, kPassesH, kPassesW, kPassesH);
+  ComposeScene& scene = *scene_;
+  const uint8_t greys[] = {120, 150, 180};
+  for (const PassesFaded& c : kPassesFaded) {
+    SCOPED_TRACE(c.name);
+    const auto faded = [this, &c](uint8_t grey) {
+      return [this, &c, grey](ComposeScene& s) {
+        draw(s, 0);
+        c.draw(s, c.entry);
+        s.set_colour(c.entry, grey, grey, grey);
+      };
+    };
+    parallel_set_cap(1);
+    std::vector<std::vector<uint32_t>> full;
+    for (const uint8_t grey : greys) full.push_back(from_scratch(scene, faded(grey), v, kPassesW, kPassesH));
+
+    for (const int32_t size : kPoolSizesUnderTest) {
+      parallel_set_cap(size);
+      SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+      restart();
+      faded(0x40)(scene);
+      scene.frame();
+      ComposeSceneTarget start(scene, v, kPassesW, kPassesH);
+      compose_scene_whole(start, v);
+      std::vector<uint32_t> frame = start.frame;
+      std::vector<Rect> jobs(512);
+      const Rect none{0, 0, 0, 0};
+      for (size_t k = 0; k < std::size(greys); ++k) {
+        SCOPED_TRACE(testing::Message() << "grey " << int(greys[k]));
+        // The step before: a pass planned over it and the upper half of its jobs composed.
+        const uint8_t before = uint8_t(greys[k] - 10);
+        scene.set_colour(c.entry, before, before, before);
+        scene.frame(&none);
+        ComposeSceneTarget planned(scene, v, kPassesW, kPassesH);
+        const int32_t n = compose_projection_jobs(&planned.surface, kPassesW, kPassesH, &v, 1, jobs.data(),
+                                                  int32_t(jobs.size()));
+        ASSERT_GE(n, 1) << "the step must name a job";
+        // The runner cuts the jobs a few rows at a time: the rows above the middle of what they name go first.
+        Rect named{0, 0, 0, 0};
+        for (int32_t i = 0; i < n; ++i) host_rect_union(&named, jobs[size_t(i)]);
+        const int32_t middle = (named.y0 + named.y1) / 2;
+        std::vector<Rect> upper, lower;
+        for (int32_t i = 0; i < n; ++i) {
+          const Rect& j = jobs[size_t(i)];
+          if (j.y0 < middle) upper.push_back(Rect{j.x0, j.y0, j.x1, std::min(j.y1, middle)});
+          if (j.y1 > middle) lower.push_back(Rect{j.x0, std::max(j.y0, middle), j.x1, j.y1});
+        }
+        compose_scene_run(planned, frame, v, upper, 0, int32_t(upper.size()));
+        // This step lands; the pass's lower half composes over it.
+        scene.set_colour(c.entry, greys[k], greys[k], greys[k]);
+        scene.frame(&none);
+        ComposeSceneTarget stepped(scene, v, kPassesW, kPassesH);
+        compose_scene_run(stepped, frame, v, lower, 0, int32_t(lower.size()));
+        // The next pass, planned as the controller plans a pass.
+        const int32_t m = compose_projection_jobs(&stepped.surface, kPassesW, kPassesH, &v, 1, jobs.data(),
+                                                  int32_t(jobs.size()));
+        ASSERT_GE(m, 0) << "the passes must decide";
+        compose_scene_run(stepped, frame, v, jobs, 0, m);
+        EXPECT_TRUE(passes_same(frame, full[k], kPassesW));
+      }
     }
   }
 }

@@ -20,15 +20,10 @@ inline void compose_scene_whole(ComposeSceneTarget& target, const ViewMapping& v
   compose_frame_entry(&target.surface, target.frame.data(), target.width, target.height, &view, &whole);
 }
 
-// Composes into frame what the palette pass, the projection and the long-range jobs name after the
-// frame's intake, in the controller's order, each rectangle's output first given the plain picture
-// of the new frame (as the controller scales it); how many rectangles, -1 when a pass could not
-// decide. jobs holds the rectangles (half of it for each of the two passes of jobs); area, when
-// given, gains the output pixels composed; covered, when given, gets 1 at every source pixel of a
-// rectangle.
-inline int32_t compose_scene_jobs(const ComposeSceneTarget& plain, std::vector<uint32_t>& frame,
-                                  const ViewMapping& view, std::vector<Rect>& jobs, int64_t* area = nullptr,
-                                  std::vector<uint8_t>* covered = nullptr) {
+// The rectangles the palette pass, the projection and the long-range jobs name after the frame's
+// intake, in the controller's order, each inside none named before it: how many, -1 when a pass could
+// not decide. jobs holds them (half of it for each of the two passes of jobs).
+inline int32_t compose_scene_plan(const ComposeSceneTarget& plain, const ViewMapping& view, std::vector<Rect>& jobs) {
   const int32_t half = static_cast<int32_t>(jobs.size() / 2);
   Rect palette{};
   const int32_t stepped =
@@ -48,10 +43,16 @@ inline int32_t compose_scene_jobs(const ComposeSceneTarget& plain, std::vector<u
     for (int32_t j = 0; j < kept && !inside; ++j) inside = compose_rect_within(jobs[i], jobs[j], 0) != 0;
     if (!inside) jobs[kept++] = jobs[i];
   }
-  n = kept;
+  return kept;
+}
+
+// Composes into frame the planned rectangles from first to end, each rectangle's output first given
+// the plain picture of the frame (as the controller scales it); area and covered as below.
+inline void compose_scene_run(const ComposeSceneTarget& plain, std::vector<uint32_t>& frame, const ViewMapping& view,
+                              const std::vector<Rect>& jobs, int32_t first, int32_t end, int64_t* area = nullptr,
+                              std::vector<uint8_t>* covered = nullptr) {
   const int32_t sw = plain.surface.width, sh = plain.surface.height;
-  if (covered != nullptr) covered->assign(size_t(sw) * sh, 0);
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = first; i < end; ++i) {
     if (covered != nullptr) {
       Rect c = jobs[i];
       host_rect_clip(&c, sw, sh);
@@ -68,5 +69,18 @@ inline int32_t compose_scene_jobs(const ComposeSceneTarget& plain, std::vector<u
                   size_t(out.x1 - out.x0) * 4);
     compose_frame_entry(&plain.surface, frame.data(), plain.width, plain.height, &view, &out);
   }
+}
+
+// Composes into frame what the palette pass, the projection and the long-range jobs name after the
+// frame's intake (compose_scene_plan, then compose_scene_run over all of it); how many rectangles, -1
+// when a pass could not decide. area, when given, gains the output pixels composed; covered, when
+// given, gets 1 at every source pixel of a rectangle.
+inline int32_t compose_scene_jobs(const ComposeSceneTarget& plain, std::vector<uint32_t>& frame,
+                                  const ViewMapping& view, std::vector<Rect>& jobs, int64_t* area = nullptr,
+                                  std::vector<uint8_t>* covered = nullptr) {
+  const int32_t n = compose_scene_plan(plain, view, jobs);
+  if (n < 0) return -1;
+  if (covered != nullptr) covered->assign(size_t(plain.surface.width) * plain.surface.height, 0);
+  compose_scene_run(plain, frame, view, jobs, 0, n, area, covered);
   return n;
 }

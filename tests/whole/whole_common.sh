@@ -37,7 +37,9 @@
 #                                                    then whole_wait_end (its answer)
 #   window_equals <X window> <golden file> <label>   the window as X shows it, read back until it equals the
 #                                                    golden (a caret blinks) or 30 seconds pass, or fail;
-#                                                    with QOR_WRITE_GOLDEN a missing golden is taken from it
+#                                                    with QOR_WRITE_GOLDEN a missing golden is taken from it;
+#                                                    with looks_kept set, every look that differed is kept in
+#                                                    $run-looks-<golden> until one equals (a failure keeps all)
 #   native_window <title>                            the X window of a mirrored game window (QOR64_NATIVE_WINDOWS)
 #                                                    by its title, other than main; in nw, or fail
 #   native_window_equals <X window> <golden> <label> window_equals leaving out the golden's magenta pixels
@@ -245,13 +247,28 @@ window_equals() {
     echo "written: $want"
     return 0
   fi
+  # A rare difference is seen once in hundreds of runs: its every look is kept, each with the moment it was taken
+  # and the game's frames dumped by then, so that the failing run shows how the window went on while it waited.
+  local kept="" n
+  if [ -n "${looks_kept:-}" ]; then
+    kept=$run-looks-$(basename "$want" .png)
+    rm -rf "$kept"
+  fi
   for i in $(seq 120); do
     import -window "$window" "$shot" 2>/dev/null
     differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
-    [ "$differ" = 0 ] && { echo "the screen equals $label"; return 0; }
+    [ "$differ" = 0 ] && { [ -z "$kept" ] || rm -rf "$kept"; echo "the screen equals $label"; return 0; }
+    if [ -n "$kept" ]; then
+      mkdir -p "$kept"
+      printf -v n '%03d' "$i"
+      cp "$shot" "$kept/look-$n.png"
+      [ "$i" -eq 1 ] && compare "$shot" "$want" "$kept/look-$n-difference.png" 2>/dev/null
+      echo "look $n at $EPOCHREALTIME s: $differ pixels differ; pictures dumped: $(declare -F dumped_pictures \
+        >/dev/null && dumped_pictures)" >>"$kept/looks.txt"
+    fi
     qor_nap 0.25
   done
-  fail "the screen differs from $label: $differ pixels (the last look: $shot)"
+  fail "the screen differs from $label: $differ pixels (the last look: $shot${kept:+; every look: $kept})"
   window_difference_told "$shot" "$want"
 }
 

@@ -19,6 +19,8 @@
 # and the redraw after a clip change) reports 0 differing pixels over a compared count above 0.
 #   whole_zoom.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
 #                 <level: +1, +2, -1 or -2> [modern <whole_modern_pack.exe>]
+# A look that never equals its golden leaves every look of its wait (whole_common.sh's looks_kept) and the present
+# trace beside the run, with the game's frames: a rare difference then shows where it came from.
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
 set -uo pipefail
 exe=$1 edition=$2 quit=$3 frames=$4 level=$6 style=${7:-windows} pack_writer=${8:-}
@@ -32,6 +34,8 @@ done
 . "$(dirname "$0")/whole_checked.sh"
 whole_prepare "$5" "$edition" bare
 export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2
+export QOR64_PRESENT_TRACE=$(winpath "$run-trace.txt")
+looks_kept=1
 golden=$root/tests/whole/golden
 failed=0
 seen=0

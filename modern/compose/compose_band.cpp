@@ -194,6 +194,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   uint32_t answered_tag = 0;
   int32_t answered_first = -1;
   ComposePrepared* answered_record = nullptr;
+  ComposePictureSampler* answered_sampler = nullptr;  // where the slot's first asset has no record
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
@@ -265,9 +266,15 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     };
     auto ask_prepared = [&](int32_t x) {
       run->prepared_asked = 1;
-      run->prepared = compose_prepared_next(pack, run->tag, run->game_x, run->game_y, answered_tag, answered_first,
-                                           answered_record, &run->prepared_offset, &run->prepared_mode);
-      if (run->prepared != nullptr) return;
+      if (answered_sampler != nullptr) {
+        run->sampled = compose_prepared_next_sampler(pack, run->tag, run->game_x, run->game_y, answered_tag,
+                                                     answered_first, answered_sampler, &run->prepared_mode);
+        if (run->sampled != nullptr) return;
+      } else {
+        run->prepared = compose_prepared_next(pack, run->tag, run->game_x, run->game_y, answered_tag, answered_first,
+                                             answered_record, &run->prepared_offset, &run->prepared_mode);
+        if (run->prepared != nullptr) return;
+      }
       const ComposePixel px = layer_pixel(x);
       int32_t first = -1;
       run->prepared = compose_prepared_at_band(pack, run->tag, &px, &prepared_last, &run->prepared_offset,
@@ -276,6 +283,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         answered_tag = run->tag;
         answered_first = first;
         answered_record = run->prepared;
+        answered_sampler = run->prepared == nullptr ? run->sampled : nullptr;
       }
     };
     // Pixels taken from their runs' prepared pictures, from x on, until one needs more than its cell

@@ -266,14 +266,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     };
     auto ask_prepared = [&](int32_t x) {
       run->prepared_asked = 1;
+      run->prepared = compose_prepared_next(pack, run->tag, run->game_x, run->game_y, answered_tag, answered_first,
+                                           answered_record, &run->prepared_offset, &run->prepared_mode);
+      if (run->prepared != nullptr) return;
       if (answered_sampler != nullptr) {
         run->sampled = compose_prepared_next_sampler(pack, run->tag, run->game_x, run->game_y, answered_tag,
                                                      answered_first, answered_sampler, &run->prepared_mode);
         if (run->sampled != nullptr) return;
-      } else {
-        run->prepared = compose_prepared_next(pack, run->tag, run->game_x, run->game_y, answered_tag, answered_first,
-                                             answered_record, &run->prepared_offset, &run->prepared_mode);
-        if (run->prepared != nullptr) return;
       }
       const ComposePixel px = layer_pixel(x);
       int32_t first = -1;

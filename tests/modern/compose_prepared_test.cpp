@@ -286,7 +286,12 @@ TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups
     }
   // A glyph of the pack amid a picture: the pixels of its halo take the glyph layer's way.
   pack.add_glyph(2, 'H', 0xFFFFFFFFu);
+  // The first asset's animation would start at its first draw: an answer taken from the last run
+  // marks it as the full lookup does.
+  pack.asset(0).starts_at_first_draw = 1;
   pack.install();
+  compose_asset_first_use_resize(pack.state()->asset_count);
+  compose_self().anim_clock = 1234;
   scene.glyph(2, 'H', 225, 100, 1, 1, 90);
   scene.frame();
   ASSERT_NE(compose_text_mask(pack.state()), nullptr);
@@ -318,16 +323,20 @@ TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups
         if (compose_tag_kind(tag) != 1) continue;
         ComposePixel at = compose_scene_pixel(gx, gy);
         at.scale_x = at.scale_y = v.scale;
-        int32_t offset = -1, mode = -1, first = -2;
-        ComposePictureSampler* sampler = nullptr;
-        ComposePrepared* full =
-            compose_prepared_at_band(pack.state(), tag, &at, &last, &offset, &mode, &sampler, &first);
+        // The answers from the last run first, from an unmarked first draw.
+        if (answered_first >= 0) rec.asset_first_use[answered_first].store(0);
         int32_t next_offset = -1, next_mode = -1, sampler_mode = -1;
         ComposePrepared* next = compose_prepared_next(pack.state(), tag, gx, gy, answered_tag, answered_first, answered,
                                                       &next_offset, &next_mode);
         ComposePictureSampler* next_sampler = compose_prepared_next_sampler(
             pack.state(), tag, gx, gy, answered_tag, answered_first, answered_sampler, &sampler_mode);
         ASSERT_TRUE(next == nullptr || next_sampler == nullptr);
+        if (next != nullptr || next_sampler != nullptr)
+          EXPECT_EQ(rec.asset_first_use[answered_first].load(), answered_first == 0 ? 1235u : 0u) << gx << ", " << gy;
+        int32_t offset = -1, mode = -1, first = -2;
+        ComposePictureSampler* sampler = nullptr;
+        ComposePrepared* full =
+            compose_prepared_at_band(pack.state(), tag, &at, &last, &offset, &mode, &sampler, &first);
         const bool split = static_cast<int32_t>(tag >> 21 & 255) == kPreparedSampledCount + 1;
         if (next != nullptr || next_sampler != nullptr) {
           taken += 1;

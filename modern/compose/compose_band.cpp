@@ -165,9 +165,10 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const uint32_t* const sample_colour = sampled ? rec.sample_colour : nullptr;
   const uint32_t* const reuse_word = rec.reuse_word;
   const int32_t full_tick = rec.full_tick;
-  // Prepared pictures are taken a span at a time where nothing but the picture makes the pixel.
+  // Prepared pictures, and the pictures the band samples itself, are taken a span at a time where
+  // nothing but the picture makes the pixel.
   const bool spans = !reuse_row && rec.labels_active == 0 && c->layers_on == 0 && pack != nullptr &&
-                     rec.city_count <= 0 && rec.phase_x > 0;
+                     rec.city_count <= 0;
   const bool steady = rec.steady_on != 0;
   // Where the run of equal source columns holding each destination column ends: the same for
   // every row of the band.
@@ -193,6 +194,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   uint32_t answered_tag = 0;
   int32_t answered_first = -1;
   ComposePrepared* answered_record = nullptr;
+  ComposePictureSampler* answered_sampler = nullptr;  // where the slot's first asset has no record
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
@@ -267,6 +269,11 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       run->prepared = compose_prepared_next(pack, run->tag, run->game_x, run->game_y, answered_tag, answered_first,
                                            answered_record, &run->prepared_offset, &run->prepared_mode);
       if (run->prepared != nullptr) return;
+      if (answered_sampler != nullptr) {
+        run->sampled = compose_prepared_next_sampler(pack, run->tag, run->game_x, run->game_y, answered_tag,
+                                                     answered_first, answered_sampler, &run->prepared_mode);
+        if (run->sampled != nullptr) return;
+      }
       const ComposePixel px = layer_pixel(x);
       int32_t first = -1;
       run->prepared = compose_prepared_at_band(pack, run->tag, &px, &prepared_last, &run->prepared_offset,
@@ -275,6 +282,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         answered_tag = run->tag;
         answered_first = first;
         answered_record = run->prepared;
+        answered_sampler = run->prepared == nullptr ? run->sampled : nullptr;
       }
     };
     // Pixels taken from their runs' prepared pictures, from x on, until one needs more than its cell
@@ -325,6 +333,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (run->composable == 0 || run->tag >> 29 != 1) break;
         const int32_t end = run_end[static_cast<size_t>(x)];
         uint32_t* cell_colours = nullptr;
+        ComposePictureSampler* sampler = nullptr;  // the run's picture where no record holds it
+        bool run_ready = false;
         int32_t mode = 0;
         int32_t stored_end = x;  // the run's pixels before it have their cells stored
         bool stop = false;
@@ -339,7 +349,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             stop = true;
             break;
           }
-          if (cell_colours == nullptr) {
+          if (!run_ready) {
             // What the run's first composed pixel asks, as the general path asks it.
             if (pristine) {
               st.pixel_source_x = run->game_x;
@@ -362,22 +372,33 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             }
             const ComposePrepared* p = run->prepared;
             mode = run->prepared_mode;
-            if (p == nullptr || p->colours == nullptr ||
-                (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
-                 mode != kComposeBlendMultiply)) {
+            if (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
+                mode != kComposeBlendMultiply) {
               stop = true;
               break;
             }
-            const int64_t row_base = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
-            cell_colours = p->colours + row_base;
-            // The run's cells looked at before any is read, and one acquire for them all: each
-            // flag taken on its own forced every field read after it to be loaded again.
-            uint8_t* const cell_flags = p->flags + row_base;
-            stored_end = x;
-            while (stored_end < end &&
-                   std::atomic_ref<uint8_t>(cell_flags[col_phase[stored_end]]).load(std::memory_order_relaxed) != 0)
-              ++stored_end;
-            std::atomic_thread_fence(std::memory_order_acquire);
+            if (p != nullptr && p->colours != nullptr) {
+              const int64_t row_base = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
+              cell_colours = p->colours + row_base;
+              // The run's cells looked at before any is read, and one acquire for them all: each
+              // flag taken on its own forced every field read after it to be loaded again.
+              uint8_t* const cell_flags = p->flags + row_base;
+              stored_end = x;
+              while (stored_end < end &&
+                     std::atomic_ref<uint8_t>(cell_flags[col_phase[stored_end]]).load(std::memory_order_relaxed) != 0)
+                ++stored_end;
+              std::atomic_thread_fence(std::memory_order_acquire);
+            } else if (run->sampled != nullptr && run->sampled->pixels != nullptr &&
+                       run->sampled->generation == pack_routines.image_generation()) {
+              // A sampler whose image is to be taken again is left to the pixel's own path, which
+              // asks for the image once.
+              sampler = run->sampled;
+              stored_end = end;
+            } else {
+              stop = true;
+              break;
+            }
+            run_ready = true;
             const int32_t tint_key = run->tint != 0 ? run->index : -1;
             if (n > 0 && tint_key != batch_tint) {
               flush();
@@ -391,7 +412,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             stop = true;
             break;
           }
-          uint32_t colour = std::atomic_ref<uint32_t>(cell_colours[col_phase[x]]).load(std::memory_order_relaxed);
+          uint32_t colour = 0;
+          if (sampler == nullptr) {
+            colour = std::atomic_ref<uint32_t>(cell_colours[col_phase[x]]).load(std::memory_order_relaxed);
+          } else if (compose_picture_sample(sampler, run->tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) ==
+                     0) {
+            stop = true;
+            break;
+          }
           if (run->tint != 0) colour = compose_tag_tint(colour, run->tint, run->colour, run->index);
           const uint32_t alpha = colour >> 24;
           // A translucent normal colour: the layers below are looked for pixel by pixel.

@@ -301,6 +301,7 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
   }
   *mode = asset->blend;
   *sampler = prepared_sampler_of(last, asset, index, slot, pixel);
+  if (first != nullptr && *sampler != nullptr && index == last->first) *first = index;
   return nullptr;
 }
 
@@ -406,11 +407,15 @@ void compose_asset_mask_free() {
   rec.prepared_mask.valid.store(0);
 }
 
-ComposePrepared* compose_prepared_next(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy, uint32_t before_tag,
-                                       int32_t first_index, ComposePrepared* record, int32_t* offset, int32_t* mode) {
+namespace {
+
+// The first asset of the slot of before_tag, where it answers the picture tag at game pixel (gx,
+// gy) as it answered before_tag: the slot's picture stands for the band, so only what depends on
+// the pixel itself is looked at. Null where the full lookup is to be asked.
+[[gnu::always_inline]] inline const PackAsset* prepared_next_asset(const PackState* pack, uint32_t tag, int32_t gx,
+                                                                   int32_t gy, uint32_t before_tag, int32_t first_index) {
   ComposeRecord& rec = compose_self();
-  if (first_index < 0 || record == nullptr || compose_tag_kind(tag) != 1 || tag >> 21 != before_tag >> 21)
-    return nullptr;
+  if (first_index < 0 || compose_tag_kind(tag) != 1 || tag >> 21 != before_tag >> 21) return nullptr;
   if (rec.caches_off != 0 || rec.places.cover_count > 0) return nullptr;
   if (pack->glyph_font_count > 0 && compose_text_mask_at(gx, gy) != 0) return nullptr;
   const int32_t x = compose_tag_picture_x(tag), y = compose_tag_picture_y(tag);
@@ -425,5 +430,31 @@ ComposePrepared* compose_prepared_next(const PackState* pack, uint32_t tag, int3
   const bool next_y = y < 1023 && gy + 1 < rec.mirror_height && gx < rec.mirror_width && gx >= 0 && gy >= -1 &&
                       plane[int64_t{gy + 1} * rec.mirror_width + gx] == tag + 1u;
   if (!next_x || !next_y) return nullptr;
+  return asset;
+}
+
+}  // namespace
+
+ComposePrepared* compose_prepared_next(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy, uint32_t before_tag,
+                                       int32_t first_index, ComposePrepared* record, int32_t* offset, int32_t* mode) {
+  if (record == nullptr) return nullptr;
+  const PackAsset* asset = prepared_next_asset(pack, tag, gx, gy, before_tag, first_index);
+  if (asset == nullptr) return nullptr;
   return prepared_cell(asset, first_index, record, tag, offset, mode);
+}
+
+ComposePictureSampler* compose_prepared_next_sampler(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy,
+                                                     uint32_t before_tag, int32_t first_index,
+                                                     ComposePictureSampler* sampler, int32_t* mode) {
+  if (sampler == nullptr) return nullptr;
+  const PackAsset* asset = prepared_next_asset(pack, tag, gx, gy, before_tag, first_index);
+  if (asset == nullptr) return nullptr;
+  ComposeRecord& rec = compose_self();
+  // As the full lookup marks the asset's first draw where it hands on its sampler.
+  if (asset->starts_at_first_draw != 0 && first_index < rec.asset_first_use_count) {
+    uint64_t zero = 0;
+    rec.asset_first_use[first_index].compare_exchange_strong(zero, static_cast<uint64_t>(rec.anim_clock) + 1);
+  }
+  *mode = asset->blend;
+  return sampler;
 }

@@ -113,8 +113,9 @@ struct ComposePreparedLast {
 // the asset's record are kept in last from one run of the band to the next. Where the asset would
 // have a record but the view's phases or the budget give it none, *sampler is the band's sampler
 // of it (else null).
-// *first is the asset's index where a record answered and the asset is the picture's first (-1
-// otherwise): what compose_prepared_next needs to answer the next pixel.
+// *first is the asset's index where a record or the band's sampler answered and the asset is the
+// picture's first (-1 otherwise): what compose_prepared_next and compose_prepared_next_sampler
+// need to answer the next pixel.
 ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
                                           ComposePreparedLast* last, int32_t* offset, int32_t* mode,
                                           ComposePictureSampler** sampler, int32_t* first = nullptr);
@@ -124,6 +125,11 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
 // again. Null where the full lookup is to be asked (never an answer of its own).
 ComposePrepared* compose_prepared_next(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy, uint32_t before_tag,
                                        int32_t first_index, ComposePrepared* record, int32_t* offset, int32_t* mode);
+// The same where the band's sampler of the slot's first asset answered before_tag: that sampler
+// with the asset's blend mode, or null where the full lookup is to be asked.
+ComposePictureSampler* compose_prepared_next_sampler(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy,
+                                                     uint32_t before_tag, int32_t first_index,
+                                                     ComposePictureSampler* sampler, int32_t* mode);
 // The colour (untinted, as a prepared cell holds it) that the tag's asset gives at the fractions
 // of its picture pixel, drawn at destination column x (-1: none); 0 when its image is not there,
 // and the pixel takes the general path.

@@ -334,3 +334,59 @@ TEST_F(ComposeBandSpansParallel, SpansGiveThePixelByPixelFramePlanesAndCellsAtEv
     }
   }
 }
+
+namespace {
+
+// Views whose phases no prepared record keeps, so that the band samples every picture itself: a
+// sharp fit (9 a side), an odd fit (25 across, 3 down) and a reduction wide enough for several taps.
+struct BandSampledView {
+  const char* name;
+  int32_t out_w, out_h;
+  uint64_t planes;  // the hash of every plane the pixel-by-pixel compose left
+};
+constexpr BandSampledView kBandSampledViews[] = {
+    {"sharp fit", 360, 270, 0x198cb60c762dcd0full},
+    {"odd fit", 250, 180, 0x3dd3b42113e71140ull},
+    {"wide footprint", 61, 45, 0xbe2dd82aeed92fb3ull}};
+
+uint64_t band_sampled_hash(const BandSpanComposed& c) {
+  uint64_t h = 14695981039346656037ull;
+  const auto add = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  add(c.planes.frame.data(), c.planes.frame.size() * 4);
+  add(c.planes.words.data(), c.planes.words.size() * 4);
+  add(c.planes.colours.data(), c.planes.colours.size() * 4);
+  add(c.planes.reach.data(), c.planes.reach.size());
+  add(c.planes.text_run.data(), c.planes.text_run.size());
+  add(c.groups.data(), c.groups.size() * 4);
+  add(c.grid.data(), c.grid.size());
+  return h;
+}
+
+}  // namespace
+
+// The pictures the band samples itself, taken a span at a time: the frame, every reuse plane and
+// the grid's cells are those the pixel-by-pixel compose left (its planes' hash), at every pool
+// size, composed once and again.
+TEST_F(ComposeBandSpansParallel, SampledSpansGiveThePixelByPixelPlanesAtEveryPoolSize) {
+  add_span_assets();
+  for (const BandSampledView& v : kBandSampledViews) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
+    for (int32_t threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(threads);
+      restart();
+      parallel_set_cap(threads);
+      ComposeScene scene(kSw, kSh);
+      draw_spans(scene);
+      compose(scene, view);
+      const BandSpanComposed first = compose_span(scene, view);
+      const BandSpanComposed again = compose_span(scene, view);
+      EXPECT_EQ(compose_self().prepared_bytes, 0u);
+      EXPECT_EQ(band_sampled_hash(first), v.planes) << std::hex << band_sampled_hash(first);
+      EXPECT_TRUE(again == first);
+    }
+  }
+}

@@ -257,8 +257,8 @@ TEST_F(ComposePreparedSampled, RecordsCachesOffAndAnimatedAssetsTakeNoSampler) {
 }
 
 // A run of a span takes its prepared answer from the last run of its picture slot that a record of
-// the slot's first asset answered: wherever it takes one, the full lookup gives the same record,
-// cell offset, blend mode and first asset, over pictures of one asset, a picture whose first asset
+// the slot's first asset, or the band's sampler of it, answered: wherever it takes one, the full
+// lookup gives the same record or sampler, cell offset, blend mode and first asset, over pictures of one asset, a picture whose first asset
 // holds only its left part beside a second asset, pictures cut at their edges and the screen's,
 // the halo of a glyph and the city walls in the city window.
 TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups) {
@@ -286,7 +286,12 @@ TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups
     }
   // A glyph of the pack amid a picture: the pixels of its halo take the glyph layer's way.
   pack.add_glyph(2, 'H', 0xFFFFFFFFu);
+  // The first asset's animation would start at its first draw: an answer taken from the last run
+  // marks it as the full lookup does.
+  pack.asset(0).starts_at_first_draw = 1;
   pack.install();
+  compose_asset_first_use_resize(pack.state()->asset_count);
+  compose_self().anim_clock = 1234;
   scene.glyph(2, 'H', 225, 100, 1, 1, 90);
   scene.frame();
   ASSERT_NE(compose_text_mask(pack.state()), nullptr);
@@ -296,48 +301,66 @@ TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups
   compose_self().city_window.shown = 1;
   compose_self().city_window.region.count = 1;
   compose_self().city_window.region.rects[0] = W16Rect{kW / 2, 0, kW / 2 + 70, kH};
-  const ViewMapping twice = compose_test_view(kW, kH, 2 * kW, 2 * kH);
-  compose_phase_tables(pack.state(), &twice, 0.5, 0.5);
-  const ComposeRecord& rec = compose_self();
-  ComposePreparedLast last;
-  uint32_t answered_tag = 0;
-  int32_t answered_first = -1;
-  ComposePrepared* answered = nullptr;
-  int32_t taken = 0, taken_left = 0, refused_right = 0;
-  for (int32_t gy = 0; gy < kH; ++gy)
-    for (int32_t gx = 0; gx < kW; ++gx) {
-      const uint32_t tag = rec.mirror_tags[int64_t{gy} * rec.mirror_width + gx];
-      if (compose_tag_kind(tag) != 1) continue;
-      ComposePixel at = compose_scene_pixel(gx, gy);
-      at.scale_x = at.scale_y = 0.5;
-      int32_t offset = -1, mode = -1, first = -2;
-      ComposePictureSampler* sampler = nullptr;
-      ComposePrepared* full =
-          compose_prepared_at_band(pack.state(), tag, &at, &last, &offset, &mode, &sampler, &first);
-      int32_t next_offset = -1, next_mode = -1;
-      ComposePrepared* next = compose_prepared_next(pack.state(), tag, gx, gy, answered_tag, answered_first, answered,
-                                                    &next_offset, &next_mode);
-      const bool split = static_cast<int32_t>(tag >> 21 & 255) == kPreparedSampledCount + 1;
-      if (next != nullptr) {
-        taken += 1;
-        if (split) taken_left += 1;
-        ASSERT_EQ(next, full) << gx << ", " << gy;
-        EXPECT_EQ(next_offset, offset) << gx << ", " << gy;
-        EXPECT_EQ(next_mode, mode) << gx << ", " << gy;
-        EXPECT_EQ(first, answered_first) << gx << ", " << gy;
-      } else if (split && compose_tag_picture_x(tag) >= kSplit && full != nullptr) {
-        refused_right += 1;
-        EXPECT_LT(first, 0) << "the second asset is not the picture's first";
+  // At twice the size records answer; at the sharp fit the band's samplers.
+  const struct {
+    const char* name;
+    ViewMapping view;
+    double scale;
+  } views[] = {{"twice", compose_test_view(kW, kH, 2 * kW, 2 * kH), 0.5}, {"sharp fit", kPreparedSharpFit, 640.0 / 1440}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    compose_phase_tables(pack.state(), &v.view, v.scale, v.scale);
+    const ComposeRecord& rec = compose_self();
+    ComposePreparedLast last;
+    uint32_t answered_tag = 0;
+    int32_t answered_first = -1;
+    ComposePrepared* answered = nullptr;
+    ComposePictureSampler* answered_sampler = nullptr;
+    int32_t taken = 0, taken_left = 0, refused_right = 0;
+    for (int32_t gy = 0; gy < kH; ++gy)
+      for (int32_t gx = 0; gx < kW; ++gx) {
+        const uint32_t tag = rec.mirror_tags[int64_t{gy} * rec.mirror_width + gx];
+        if (compose_tag_kind(tag) != 1) continue;
+        ComposePixel at = compose_scene_pixel(gx, gy);
+        at.scale_x = at.scale_y = v.scale;
+        // The answers from the last run first, from an unmarked first draw.
+        if (answered_first >= 0) rec.asset_first_use[answered_first].store(0);
+        int32_t next_offset = -1, next_mode = -1, sampler_mode = -1;
+        ComposePrepared* next = compose_prepared_next(pack.state(), tag, gx, gy, answered_tag, answered_first, answered,
+                                                      &next_offset, &next_mode);
+        ComposePictureSampler* next_sampler = compose_prepared_next_sampler(
+            pack.state(), tag, gx, gy, answered_tag, answered_first, answered_sampler, &sampler_mode);
+        ASSERT_TRUE(next == nullptr || next_sampler == nullptr);
+        if (next != nullptr || next_sampler != nullptr)
+          EXPECT_EQ(rec.asset_first_use[answered_first].load(), answered_first == 0 ? 1235u : 0u) << gx << ", " << gy;
+        int32_t offset = -1, mode = -1, first = -2;
+        ComposePictureSampler* sampler = nullptr;
+        ComposePrepared* full =
+            compose_prepared_at_band(pack.state(), tag, &at, &last, &offset, &mode, &sampler, &first);
+        const bool split = static_cast<int32_t>(tag >> 21 & 255) == kPreparedSampledCount + 1;
+        if (next != nullptr || next_sampler != nullptr) {
+          taken += 1;
+          if (split) taken_left += 1;
+          ASSERT_EQ(next, full) << gx << ", " << gy;
+          ASSERT_EQ(next_sampler, next != nullptr ? nullptr : sampler) << gx << ", " << gy;
+          if (next != nullptr) EXPECT_EQ(next_offset, offset) << gx << ", " << gy;
+          EXPECT_EQ(next != nullptr ? next_mode : sampler_mode, mode) << gx << ", " << gy;
+          EXPECT_EQ(first, answered_first) << gx << ", " << gy;
+        } else if (split && compose_tag_picture_x(tag) >= kSplit && (full != nullptr || sampler != nullptr)) {
+          refused_right += 1;
+          EXPECT_LT(first, 0) << "the second asset is not the picture's first";
+        }
+        if (first >= 0) {
+          answered_tag = tag;
+          answered_first = first;
+          answered = full;
+          answered_sampler = full == nullptr ? sampler : nullptr;
+        }
       }
-      if (first >= 0) {
-        answered_tag = tag;
-        answered_first = first;
-        answered = full;
-      }
-    }
-  EXPECT_GT(taken, kW * kH / 2) << "most picture pixels follow the one before";
-  EXPECT_GT(taken_left, 0);
-  EXPECT_GT(refused_right, 0);
+    EXPECT_GT(taken, kW * kH / 2) << "most picture pixels follow the one before";
+    EXPECT_GT(taken_left, 0);
+    EXPECT_GT(refused_right, 0);
+  }
   EXPECT_EQ(pack.state()->asset_index[pack.state()->pic_runs[41].start], left);
 }
 

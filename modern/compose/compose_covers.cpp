@@ -249,10 +249,14 @@ int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, Placemen
   return covers_hit_reach(pack, x, y, hit, &reach);
 }
 
-void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
+namespace {
+
+// The placement a hit belongs to, added when none near its origin is known; previous is the last
+// hit's on its row.
+int32_t covers_place_of_hit(const PackState* pack, const PlacementHit* hit, int32_t previous) {
   ComposeRecord& rec = compose_self();
   ComposePlaceTable& t = rec.places;
-  int32_t p = *previous;
+  int32_t p = previous;
   if (p >= 0 && !(t.items[p].asset == hit->asset && std::abs(t.items[p].origin_x - hit->origin_x) <= 1 &&
                   std::abs(t.items[p].origin_y - hit->origin_y) <= 1)) {
     p = -1;
@@ -285,21 +289,38 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
     p = compose_place_add(&r);
     if (a.cover != 0) t.cover_count += 1;
   }
+  return p;
+}
+
+uint32_t covers_brightness(uint32_t v) { return ((v >> 16 & 255) * 77 + (v >> 8 & 255) * 150 + (v & 255) * 29) >> 8; }
+
+uint32_t covers_mirror_colour(int64_t at) {
+  const ComposeRecord& rec = compose_self();
+  const uint8_t* rgb = &rec.mirror_palette[3 * rec.mirror_pixels[at]];
+  return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+}
+
+// The brightest recolour seen so far stays, the first of equals.
+void covers_recolour(AssetPlacement& q, uint32_t colour, int32_t second) {
+  if (q.recolour_set == 0 || covers_brightness(q.recolour_colour) < covers_brightness(colour)) {
+    q.recolour_colour = colour;
+    q.recolour_set = 1;
+  }
+  if (second != 0) q.second_recolour = 1;
+}
+
+}  // namespace
+
+void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
+  ComposeRecord& rec = compose_self();
+  const int32_t p = covers_place_of_hit(pack, hit, *previous);
   const int64_t at = int64_t{hit->y} * rec.mirror_width + hit->x;
   if (keep_pixel_map != 0 && rec.place_pixels != nullptr) rec.place_pixels[at] = p;
   if (hit->colour_mode != 0) {
     const uint8_t c = rec.mirror_pixels[at];
     rec.palette_unsafe[c] = 1;
     rec.place_palette_mask |= 1u << (c / 8);
-    const uint8_t* rgb = &rec.mirror_palette[3 * c];
-    const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-    auto brightness = [](uint32_t v) { return ((v >> 16 & 255) * 77 + (v >> 8 & 255) * 150 + (v & 255) * 29) >> 8; };
-    AssetPlacement& q = t.items[p];
-    if (q.recolour_set == 0 || brightness(q.recolour_colour) < brightness(colour)) {
-      q.recolour_colour = colour;
-      q.recolour_set = 1;
-    }
-    if (hit->colour_mode == 2) q.second_recolour = 1;
+    covers_recolour(rec.places.items[p], covers_mirror_colour(at), hit->colour_mode == 2 ? 1 : 0);
   }
   *previous = p;
 }
@@ -683,6 +704,76 @@ void compose_covers_changes(const PackState* pack) {
   }
 }
 
+namespace {
+
+// The bands' hits as runs along a row of one asset and origin: the placement of a run's first hit
+// is every other's (its origin is within one of theirs), so only the first is looked up, on the
+// calling thread in band order; the pixel map and the palette marks come from each band's own
+// thread. A run's recolour is its first brightest hit's, which the placement takes as the hits in
+// turn would.
+void covers_note_runs_item(void*, int32_t band) {
+  ComposeRecord& rec = compose_self();
+  const CoversHitList& l = rec.covers_bands[band];
+  CoversNoteBand& out = rec.covers_note[band];
+  out.runs.clear();
+  std::memset(out.unsafe, 0, sizeof out.unsafe);
+  for (int32_t i = 0; i < l.count;) {
+    const PlacementHit& head = l.items[i];
+    CoversNoteRun run{i, 0, -1, 0, 0, 0};
+    uint32_t best = 0;
+    for (; i < l.count; ++i) {
+      const PlacementHit& h = l.items[i];
+      if (h.y != head.y || h.asset != head.asset || h.origin_x != head.origin_x || h.origin_y != head.origin_y) break;
+      if (h.colour_mode == 0) continue;
+      const int64_t at = int64_t{h.y} * rec.mirror_width + h.x;
+      out.unsafe[rec.mirror_pixels[at]] = 1;
+      const uint32_t colour = covers_mirror_colour(at);
+      if (run.recolour < 0 || covers_brightness(colour) > best) {
+        run.recolour = i;
+        run.colour = colour;
+        best = covers_brightness(colour);
+      }
+      if (h.colour_mode == 2) run.second = 1;
+    }
+    run.end = i;
+    out.runs.push_back(run);
+  }
+}
+
+void covers_note_pixels_item(void*, int32_t band) {
+  ComposeRecord& rec = compose_self();
+  const CoversHitList& l = rec.covers_bands[band];
+  for (const CoversNoteRun& run : rec.covers_note[band].runs)
+    for (int32_t i = run.first; i < run.end; ++i)
+      rec.place_pixels[int64_t{l.items[i].y} * rec.mirror_width + l.items[i].x] = run.placement;
+}
+
+void covers_note_bands(const PackState* pack, int32_t keep, int32_t bands) {
+  ComposeRecord& self = compose_self();
+  parallel_for(bands, covers_note_runs_item, nullptr);
+  for (int32_t b = 0; b < bands; ++b) {
+    const CoversHitList& l = self.covers_bands[b];
+    CoversNoteBand& note = self.covers_note[b];
+    int32_t previous = -1, last_y = -1;
+    for (CoversNoteRun& run : note.runs) {
+      const PlacementHit& head = l.items[run.first];
+      if (head.y != last_y) previous = -1;
+      last_y = head.y;
+      previous = run.placement = covers_place_of_hit(pack, &head, previous);
+      if (run.recolour >= 0) covers_recolour(self.places.items[run.placement], run.colour, run.second);
+    }
+    for (int32_t c = 0; c < 256; ++c) {
+      if (note.unsafe[c] == 0) continue;
+      self.palette_unsafe[c] = 1;
+      self.place_palette_mask |= 1u << (c / 8);
+    }
+  }
+  if (keep == 0 || self.place_pixels == nullptr) return;
+  parallel_for(bands, covers_note_pixels_item, nullptr);
+}
+
+}  // namespace
+
 void compose_covers_build(const PackState* pack) {
   ComposeRecord& self = compose_self();
   // 1. The request.
@@ -799,15 +890,7 @@ void compose_covers_build(const PackState* pack) {
     rec.valid = 1;
     rec.dirty_lo = rec.dirty_hi = 0;
     rec.range_count = 0;
-    for (int32_t b = 0; b < bands; ++b) {
-      int32_t previous = -1, last_y = -1;
-      for (int32_t i = 0; i < self.covers_bands[b].count; ++i) {
-        const PlacementHit& hit = self.covers_bands[b].items[i];
-        if (hit.y != last_y) previous = -1;
-        last_y = hit.y;
-        compose_place_note(pack, keep, &hit, &previous);
-      }
-    }
+    covers_note_bands(pack, keep, bands);
   }
 
   // 7. The composed squares' placements.
@@ -868,6 +951,7 @@ void compose_covers_free() {
   ComposeRecord& rec = compose_self();
   for (CoversHitList& l : rec.covers_bands) hit_list_free(l);
   for (CoversHitList& l : rec.covers_spare) hit_list_free(l);
+  for (CoversNoteBand& n : rec.covers_note) n.runs = std::vector<CoversNoteRun>{};
   rec.covers_band_count = 0;
   rec.covers_band_pack = nullptr;
   host_free(rec.covers_previous);

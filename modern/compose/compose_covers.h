@@ -5,6 +5,7 @@
 // areas of covers that appeared, moved or vanished.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/host_rect.h"
 #include "modern/compose/compose_terrain.h"
@@ -124,8 +125,24 @@ struct CoversHitList {
   int32_t count, capacity;
 };
 
+// A run of a band's hits [first, end) of one placement, with its first brightest recolour
+// (recolour: the hit, -1 none) and whether a hit asked for the second table.
+struct CoversNoteRun {
+  int32_t first, end;
+  int32_t recolour;
+  uint32_t colour;
+  int32_t second;
+  int32_t placement;
+};
+// A band's runs and the palette entries under its recoloured hits.
+struct CoversNoteBand {
+  std::vector<CoversNoteRun> runs;
+  uint8_t unsafe[256];
+};
+
 // compose_covers's own variables in the compositor's record (compose_record.h).
 struct ComposeCoversOwn {
+  CoversNoteBand covers_note[kCoversBandsMax]{};
   const PackState* covers_band_pack{};  // what the band items read
   CoversHitList covers_bands[kCoversBandsMax]{};
   CoversHitList covers_spare[kCoversBandsMax]{};  // a band's next list while the last one is read

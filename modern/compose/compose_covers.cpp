@@ -495,13 +495,22 @@ struct CoversShiftJob {
   std::vector<int32_t> row_first, row_end;
 };
 
+// A list is in row order, so each row's hits are found by halving rather than by reading every hit,
+// which would pass over the whole list once more before its copy.
 void covers_shift_index(void* context, int32_t item) {
   auto* job = static_cast<CoversShiftJob*>(context);
-  const CoversHitList& l = compose_self().covers_bands[job->b0 + item];
-  for (int32_t i = 0; i < l.count; ++i) {
-    const size_t r = static_cast<size_t>(l.items[i].y - job->ya);
-    if (job->row_end[r] == 0) job->row_first[r] = i;
-    job->row_end[r] = i + 1;
+  const ComposeRecord& rec = compose_self();
+  const int32_t band = job->b0 + item;
+  const CoversHitList& l = rec.covers_bands[band];
+  const PlacementHit* const end = l.items + l.count;
+  const PlacementHit* at = l.items;
+  const int32_t y1 = band_first_row(rec.mirror_height, band + 1, rec.covers_band_count);
+  for (int32_t y = band_first_row(rec.mirror_height, band, rec.covers_band_count); y < y1; ++y) {
+    const PlacementHit* next = std::partition_point(at, end, [y](const PlacementHit& h) { return h.y <= y; });
+    const size_t r = static_cast<size_t>(y - job->ya);
+    job->row_first[r] = static_cast<int32_t>(at - l.items);
+    job->row_end[r] = static_cast<int32_t>(next - l.items);
+    at = next;
   }
 }
 

@@ -124,6 +124,57 @@ void under_lists_verify(uint8_t* marks) {
                    rec.mirror_height, first_x, first_y, 7);
 }
 
+// A piece of the grid's cell rows: the cells' counts, then (once the starts are known) their runs.
+// Each cell's run is filled from the placements in index order whichever piece holds it, so the
+// pieces may run side by side.
+struct BucketGridJob {
+  int32_t pieces;
+  bool fill;
+};
+
+// The grid cells a placement's bounds meet, visited within cell rows [row0, row1).
+template <class Visit>
+void bucket_cells_of(const ComposeBucketGrid& g, const Rect& b, int32_t row0, int32_t row1, Visit&& visit) {
+  if (host_rect_empty(&b)) return;
+  const int32_t cy0 = std::max(b.y0 / 16, row0), cy1 = std::min({(b.y1 - 1) / 16 + 1, g.rows, row1});
+  const int32_t cx1 = std::min((b.x1 - 1) / 16 + 1, g.columns);
+  for (int32_t cy = cy0; cy < cy1; ++cy)
+    for (int32_t cx = b.x0 / 16; cx < cx1; ++cx) visit(int64_t{cy} * g.columns + cx);
+}
+
+void bucket_grid_piece(void* context, int32_t piece) {
+  const auto* job = static_cast<const BucketGridJob*>(context);
+  ComposeRecord& rec = compose_self();
+  ComposeBucketGrid& g = rec.buckets;
+  const ComposePlaceTable& t = rec.places;
+  const int32_t row0 = static_cast<int32_t>(int64_t{g.rows} * piece / job->pieces);
+  const int32_t row1 = static_cast<int32_t>(int64_t{g.rows} * (piece + 1) / job->pieces);
+  if (!job->fill) {
+    for (int32_t i = 0; i < t.count; ++i) bucket_cells_of(g, t.items[i].bounds, row0, row1, [&](int64_t c) { g.count[c] += 1; });
+    return;
+  }
+  const PackState* pack = rec.covers_band_pack;
+  auto layer_of = [&](int32_t p) { return pack->assets[t.items[p].asset].layer; };
+  for (int32_t i = 0; i < t.count; ++i) {
+    const int32_t layer = layer_of(i), asset = t.items[i].asset;
+    bucket_cells_of(g, t.items[i].bounds, row0, row1, [&](int64_t c) {
+      int32_t* run = g.entries + g.start[c];
+      int32_t k = g.count[c]++;
+      while (k > 0) {
+        const int32_t e = run[k - 1];
+        const int32_t el = layer_of(e);
+        if (!(el > layer || (el == layer && t.items[e].asset > asset))) break;
+        run[k] = e;
+        --k;
+      }
+      run[k] = i;
+    });
+  }
+}
+
+// Below this many entries the grid is built on the calling thread.
+constexpr int64_t kBucketPoolEntries = 16384;
+
 void bucket_grid_build() {
   ComposeRecord& rec = compose_self();
   ComposeBucketGrid& g = rec.buckets;
@@ -140,16 +191,25 @@ void bucket_grid_build() {
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   std::memset(g.count, 0, 4 * std::max<size_t>(cells, 1));
   const ComposePlaceTable& t = rec.places;
-  auto cells_of = [&](const Rect& b, auto&& visit) {
-    if (host_rect_empty(&b)) return;
-    for (int32_t cy = b.y0 / 16; cy <= (b.y1 - 1) / 16 && cy < rows; ++cy)
-      for (int32_t cx = b.x0 / 16; cx <= (b.x1 - 1) / 16 && cx < columns; ++cx) visit(int64_t{cy} * columns + cx);
-  };
   int64_t total = 0;
-  for (int32_t i = 0; i < t.count; ++i) cells_of(t.items[i].bounds, [&](int64_t c) {
-      g.count[c] += 1;
-      total += 1;
-    });
+  for (int32_t i = 0; i < t.count; ++i) {
+    const Rect& b = t.items[i].bounds;
+    if (host_rect_empty(&b)) continue;
+    const int64_t across = std::min((b.x1 - 1) / 16 + 1, columns) - b.x0 / 16;
+    const int64_t down = std::min((b.y1 - 1) / 16 + 1, rows) - b.y0 / 16;
+    if (across > 0 && down > 0) total += across * down;
+  }
+  BucketGridJob job{1, false};
+  const bool pooled = worker_count() >= 2 && rows >= 2 && total >= kBucketPoolEntries;
+  if (pooled) job.pieces = std::min(rows, 2 * worker_count());
+  auto run = [&] {
+    if (pooled) {
+      parallel_for(job.pieces, bucket_grid_piece, &job);
+    } else {
+      bucket_grid_piece(&job, 0);
+    }
+  };
+  run();
   if (total > g.entries_capacity) {
     host_free(g.entries);
     g.entries = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(total)));
@@ -161,23 +221,8 @@ void bucket_grid_build() {
     running += g.count[c];
     g.count[c] = 0;
   }
-  const PackState* pack = rec.covers_band_pack;
-  auto layer_of = [&](int32_t p) { return pack->assets[t.items[p].asset].layer; };
-  for (int32_t i = 0; i < t.count; ++i) {
-    cells_of(t.items[i].bounds, [&](int64_t c) {
-      int32_t* run = g.entries + g.start[c];
-      int32_t k = g.count[c]++;
-      const int32_t layer = layer_of(i), asset = t.items[i].asset;
-      while (k > 0) {
-        const int32_t e = run[k - 1];
-        const int32_t el = layer_of(e);
-        if (!(el > layer || (el == layer && t.items[e].asset > asset))) break;
-        run[k] = e;
-        --k;
-      }
-      run[k] = i;
-    });
-  }
+  job.fill = true;
+  run();
 }
 
 }  // namespace

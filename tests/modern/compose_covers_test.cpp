@@ -392,3 +392,54 @@ TEST_F(ComposeCovers, RowsThatOnlyMovePictureTagsRepeatTheirBands) {
     }
   }
 }
+
+// The bucket grid is filled side by side on the pool when it holds many entries: every cell's run
+// must still be the placements in (layer, asset) order, those of one asset in index order. Squares of
+// a large picture down the left side reach across the place scene's own placements of other layers.
+TEST_F(ComposeCovers, BucketGridOnThePoolEqualsTheOneThreadGrid) {
+  ComposeScene scene(640, 480);
+  compose_place_scene(pack, scene);
+  constexpr int32_t kWideSlot = 9, kWidePic = 21;
+  const int32_t wide = pack.add_asset(kWidePic, pack.add_solid(16, 16, 0xFF204060u), 0, 0, 320, 240);
+  pack.asset(wide).layer = 2;
+  pack.set_prov_picture(kWideSlot, kWidePic, 320, 240);
+  pack.install();
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 160; ++x) scene.put(x, y, uint8_t(40 + x % 5), scene_picture_tag(kWideSlot, x % 32, y % 32));
+  scene.frame();
+  struct Grid {
+    std::vector<std::vector<int32_t>> runs;
+    bool operator==(const Grid&) const = default;
+  };
+  auto grid_taken = [] {
+    const ComposeBucketGrid& g = compose_self().buckets;
+    Grid out;
+    for (int64_t c = 0; c < int64_t{g.columns} * g.rows; ++c)
+      out.runs.emplace_back(g.entries + g.start[c], g.entries + g.start[c] + g.count[c]);
+    return out;
+  };
+  parallel_set_cap(1);
+  build();
+  const Grid one = grid_taken();
+  size_t entries = 0;
+  for (const auto& run : one.runs) entries += run.size();
+  ASSERT_GT(entries, 16384u) << "too few entries for the pool";
+  // Where the wide squares reach over block (160, 0) the cell holds placements of both layers.
+  const auto& mixed = one.runs[size_t{1} * compose_self().buckets.columns + 12];
+  ASSERT_GT(mixed.size(), 2u);
+  EXPECT_NE(compose_self().places.items[mixed.front()].asset, compose_self().places.items[mixed.back()].asset);
+  for (size_t k = 1; k < mixed.size(); ++k) {
+    const AssetPlacement& a = compose_self().places.items[mixed[k - 1]];
+    const AssetPlacement& b = compose_self().places.items[mixed[k]];
+    const int32_t la = pack.state()->assets[a.asset].layer, lb = pack.state()->assets[b.asset].layer;
+    EXPECT_TRUE(la < lb || (la == lb && (a.asset < b.asset || (a.asset == b.asset && mixed[k - 1] < mixed[k]))))
+        << "entry " << k;
+  }
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    compose_covers_invalidate();
+    build();
+    EXPECT_TRUE(grid_taken() == one);
+  }
+}

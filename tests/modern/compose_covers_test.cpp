@@ -443,3 +443,55 @@ TEST_F(ComposeCovers, BucketGridOnThePoolEqualsTheOneThreadGrid) {
     EXPECT_TRUE(grid_taken() == one);
   }
 }
+
+// Recoloured hits on a banded scan: each placement keeps the first of its brightest colours and the
+// second table's mark, and the palette entries under them are marked, as the one-thread scan leaves
+// them. Entries 20 and 23 of picture A are equally bright in two colours, brighter than the rest.
+// Picture A drawn again four rows lower over part of block 0 puts hits of one asset and one origin x
+// but two origins y side by side on a row: two placements.
+TEST_F(ComposeCovers, BandedScanNotesRecolouredAndStackedHitsAsTheSequentialOne) {
+  ComposeScene scene(640, 480);
+  const ComposePlaceSceneAssets a = compose_place_scene(pack, scene);
+  scene.picture(kPlaceSceneSlotA, Rect{20, 10, 36, 28}, 20, 16, 2);
+  pack.resolve_modes[kPlaceSceneSlotA] = 1;
+  pack.resolve_modes[kPlaceSceneSlotB] = 2;
+  for (int32_t e = 0; e < 256; ++e) scene.set_colour(e, uint8_t(e % 50), uint8_t(e % 40), uint8_t(e % 30));
+  scene.set_colour(20, 255, 0, 0);
+  scene.set_colour(23, 0, 130, 0);
+  scene.frame();
+  struct Recoloured {
+    CoversScan scan;
+    std::vector<uint8_t> unsafe;
+    uint32_t mask;
+    bool operator==(const Recoloured& o) const { return scan == o.scan && unsafe == o.unsafe && mask == o.mask; }
+  };
+  auto taken = [] {
+    const ComposeRecord& rec = compose_self();
+    return Recoloured{covers_taken(), std::vector<uint8_t>(rec.palette_unsafe, rec.palette_unsafe + 256),
+                      rec.place_palette_mask};
+  };
+  parallel_set_cap(1);
+  build();
+  const Recoloured one = taken();
+  int32_t red = 0, green = 0, second = 0;
+  for (const AssetPlacement& p : one.scan.places) {
+    red += p.recolour_set != 0 && p.recolour_colour == 0xFF0000u ? 1 : 0;
+    green += p.recolour_set != 0 && p.recolour_colour == 0x008200u ? 1 : 0;
+    second += p.second_recolour;
+  }
+  // Which of the two comes first along a placement's row depends on where the picture starts.
+  EXPECT_GT(red, 0);
+  EXPECT_GT(green, 0);
+  EXPECT_GT(second, 0);
+  EXPECT_EQ(one.unsafe[20], 1);
+  EXPECT_EQ(one.unsafe[kPlaceSceneFill], 0) << "a fill is not recoloured";
+  EXPECT_GE(find(a.margin, 4, 4), 0);
+  EXPECT_GE(find(a.margin, 4, 8), 0);
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    compose_covers_invalidate();
+    build();
+    EXPECT_TRUE(taken() == one);
+  }
+}

@@ -405,6 +405,104 @@ bool hit_holds(const ComposeCoversRecord& c, const PlacementHit& h, const Covers
   return moved || apart;
 }
 
+// A list is in row order, so each row's hits are found by halving rather than by reading every hit,
+// which would pass over the whole list once more before its copy.
+void covers_shift_index(CoversShiftMove& m, int32_t band) {
+  const ComposeRecord& rec = compose_self();
+  const CoversHitList& l = rec.covers_bands[band];
+  m.items[band] = l.items;
+  m.reach[band] = l.reach;
+  const PlacementHit* const end = l.items + l.count;
+  const PlacementHit* at = l.items;
+  const int32_t y1 = band_first_row(rec.mirror_height, band + 1, rec.covers_band_count);
+  for (int32_t y = band_first_row(rec.mirror_height, band, rec.covers_band_count); y < y1; ++y) {
+    const PlacementHit* next = std::partition_point(at, end, [y](const PlacementHit& h) { return h.y <= y; });
+    const size_t r = static_cast<size_t>(y - m.ya);
+    m.row_first[r] = static_cast<int32_t>(at - l.items);
+    m.row_end[r] = static_cast<int32_t>(next - l.items);
+    at = next;
+  }
+}
+
+// One piece of a moved row: hits [first, end) of a band's list as the shift found it, moved by (dx, dy).
+struct CoversMovedRun {
+  const PlacementHit* items;
+  const CoversHitReach* reach;
+  int32_t first, end, dx, dy;
+};
+
+// Row y of a band after the move, as at most three pieces in column order; their count.
+int32_t covers_moved_row(const CoversShiftMove& m, int32_t y, CoversMovedRun out[3]) {
+  const ComposeRecord& rec = compose_self();
+  const int32_t h = rec.mirror_height, bands = rec.covers_band_count;
+  constexpr int32_t kAll = 1 << 30;
+  int32_t n = 0;
+  // The hits of row from column x0 to x1, moved by (dx, dy).
+  auto piece = [&](int32_t row, int32_t x0, int32_t x1, int32_t dx, int32_t dy) {
+    const size_t r = static_cast<size_t>(row - m.ya);
+    int32_t source = m.b0;
+    while (band_first_row(h, source + 1, bands) <= row) ++source;
+    const PlacementHit* items = m.items[source];
+    int32_t i = m.row_first[r], e = m.row_end[r];
+    while (i < e && items[i].x < x0) ++i;
+    int32_t j = i;
+    while (j < e && items[j].x < x1) ++j;
+    if (j > i) out[n++] = CoversMovedRun{items, m.reach[source], i, j, dx, dy};
+  };
+  if (y < m.window.y0 || y >= m.window.y1) {
+    piece(y, -kAll, kAll, 0, 0);
+    return n;
+  }
+  piece(y, -kAll, m.window.x0, 0, 0);
+  if (y >= m.kept.y0 && y < m.kept.y1) piece(y - m.sy, m.kept.x0 - m.sx, m.kept.x1 - m.sx, m.sx, m.sy);
+  piece(y, m.window.x1, kAll, 0, 0);
+  return n;
+}
+
+PlacementHit covers_moved_hit(const CoversMovedRun& run, int32_t i) {
+  PlacementHit hit = run.items[i];
+  hit.x += run.dx;
+  hit.y += run.dy;
+  hit.origin_x += run.dx;
+  hit.origin_y += run.dy;
+  return hit;
+}
+
+void covers_shift_band(void* context, int32_t item) {
+  ComposeRecord& rec = compose_self();
+  const auto* m = static_cast<const CoversShiftMove*>(context);
+  const int32_t h = rec.mirror_height, bands = rec.covers_band_count, band = m->b0 + item;
+  CoversHitList out = rec.covers_spare[band];
+  out.count = 0;
+  hit_reserve(out, rec.covers_bands[band].count);
+  for (int32_t y = band_first_row(h, band, bands); y < band_first_row(h, band + 1, bands); ++y) {
+    CoversMovedRun runs[3];
+    const int32_t n = covers_moved_row(*m, y, runs);
+    for (int32_t k = 0; k < n; ++k) {
+      const CoversMovedRun& run = runs[k];
+      const int32_t count = run.end - run.first;
+      hit_reserve(out, count);
+      std::memcpy(out.reach + out.count, run.reach + run.first, sizeof(CoversHitReach) * static_cast<size_t>(count));
+      for (int32_t i = run.first; i < run.end; ++i) out.items[out.count++] = covers_moved_hit(run, i);
+    }
+  }
+  rec.covers_spare[band] = out;
+}
+
+// The move made now, for whatever reads the lists before a repeat would.
+void covers_move_now() {
+  ComposeRecord& rec = compose_self();
+  CoversShiftMove& m = rec.covers_moving;
+  if (m.on == 0) return;
+  m.on = 0;
+  if (m.b1 - m.b0 > 1 && parallel_busy() == 0) {
+    parallel_for(m.b1 - m.b0, covers_shift_band, &m);
+  } else {
+    for (int32_t b = 0; b < m.b1 - m.b0; ++b) covers_shift_band(&m, b);
+  }
+  for (int32_t b = m.b0; b < m.b1; ++b) std::swap(rec.covers_bands[b], rec.covers_spare[b]);
+}
+
 // A repeated band from its last list: the changed areas scanned again, every other hit kept while
 // it holds and found again where it does not. The same list as a scan of the whole band.
 void covers_band_again(int32_t band) {
@@ -415,6 +513,8 @@ void covers_band_again(int32_t band) {
   l.count = 0;
   const int32_t h = rec.mirror_height, w = rec.mirror_width;
   const int32_t y1 = band_first_row(h, band + 1, rec.covers_band_count);
+  // A band a scroll shift moved reads its rows where the shift found them.
+  const bool moved = rec.covers_moving.on != 0 && band >= rec.covers_moving.b0 && band < rec.covers_moving.b1;
   int32_t i = 0;
   for (int32_t y = band_first_row(h, band, rec.covers_band_count); y < y1; ++y) {
     // The row's changed spans, in order and joined.
@@ -444,20 +544,27 @@ void covers_band_again(int32_t band) {
         ++m;
       }
     }
-    while (i < old.count && old.items[i].y < y) ++i;
     int32_t s = 0;
-    for (; i < old.count && old.items[i].y == y; ++i) {
-      const PlacementHit& hit = old.items[i];
+    auto take = [&](const PlacementHit& hit, const CoversHitReach& reach) {
       while (s < m && spans[s][1] <= hit.x) {
         scan_span(l, y, spans[s][0], spans[s][1]);
         ++s;
       }
-      if (s < m && spans[s][0] <= hit.x) continue;
-      if (hit_holds(c, hit, old.reach[i])) {
-        hit_append(l, hit, old.reach[i]);
+      if (s < m && spans[s][0] <= hit.x) return;
+      if (hit_holds(c, hit, reach)) {
+        hit_append(l, hit, reach);
       } else {
         scan_span(l, y, hit.x, hit.x + 1);
       }
+    };
+    if (moved) {
+      CoversMovedRun runs[3];
+      const int32_t pieces = covers_moved_row(rec.covers_moving, y, runs);
+      for (int32_t k = 0; k < pieces; ++k)
+        for (int32_t j = runs[k].first; j < runs[k].end; ++j) take(covers_moved_hit(runs[k], j), runs[k].reach[j]);
+    } else {
+      while (i < old.count && old.items[i].y < y) ++i;
+      for (; i < old.count && old.items[i].y == y; ++i) take(old.items[i], old.reach[i]);
     }
     for (; s < m; ++s) scan_span(l, y, spans[s][0], spans[s][1]);
   }
@@ -467,6 +574,23 @@ void covers_band_again(int32_t band) {
 // A band whose last list may not hold is scanned whole.
 bool band_kept_whole(const ComposeCoversRecord& c, int32_t band) {
   return c.change_count >= 0 && c.exact[band] != 0 && c.box_shown == 0 && compose_self().city_box.shown == 0;
+}
+
+// A moved band is read by the repeat only when the repeat takes every moved band from its list: a
+// band left out would keep its list unmoved, and one scanned whole would write over rows its
+// neighbours read.
+void covers_move_unless_repeated() {
+  ComposeRecord& rec = compose_self();
+  const CoversShiftMove& m = rec.covers_moving;
+  if (m.on == 0) return;
+  const ComposeCoversRecord& c = rec.covers_record;
+  for (int32_t b = m.b0; b < m.b1; ++b) {
+    const bool listed = std::find(c.listed, c.listed + c.listed_count, b) != c.listed + c.listed_count;
+    if (!listed || !band_kept_whole(c, b)) {
+      covers_move_now();
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -530,80 +654,6 @@ void note_change(const Rect& r) {
   c.changes[c.change_count++] = r;
 }
 
-// A scroll shift's moving of the band lists: the window, what still shows, the move, the first
-// band that holds the window's rows and its first row, and where each of those rows' hits lie in
-// its band's list.
-struct CoversShiftJob {
-  Rect window, kept;
-  int32_t sx, sy;
-  int32_t b0, ya;
-  std::vector<int32_t> row_first, row_end;
-};
-
-// A list is in row order, so each row's hits are found by halving rather than by reading every hit,
-// which would pass over the whole list once more before its copy.
-void covers_shift_index(void* context, int32_t item) {
-  auto* job = static_cast<CoversShiftJob*>(context);
-  const ComposeRecord& rec = compose_self();
-  const int32_t band = job->b0 + item;
-  const CoversHitList& l = rec.covers_bands[band];
-  const PlacementHit* const end = l.items + l.count;
-  const PlacementHit* at = l.items;
-  const int32_t y1 = band_first_row(rec.mirror_height, band + 1, rec.covers_band_count);
-  for (int32_t y = band_first_row(rec.mirror_height, band, rec.covers_band_count); y < y1; ++y) {
-    const PlacementHit* next = std::partition_point(at, end, [y](const PlacementHit& h) { return h.y <= y; });
-    const size_t r = static_cast<size_t>(y - job->ya);
-    job->row_first[r] = static_cast<int32_t>(at - l.items);
-    job->row_end[r] = static_cast<int32_t>(next - l.items);
-    at = next;
-  }
-}
-
-void covers_shift_band(void* context, int32_t item) {
-  ComposeRecord& rec = compose_self();
-  const auto* job = static_cast<const CoversShiftJob*>(context);
-  const int32_t h = rec.mirror_height, bands = rec.covers_band_count, band = job->b0 + item;
-  const Rect& window = job->window;
-  const Rect& kept = job->kept;
-  // The hits of row y from column x0 to x1, moved by (dx, dy).
-  auto copy_row = [&](CoversHitList& out, int32_t y, int32_t x0, int32_t x1, int32_t dx, int32_t dy) {
-    const size_t r = static_cast<size_t>(y - job->ya);
-    int32_t source = job->b0;
-    while (band_first_row(h, source + 1, bands) <= y) ++source;
-    const CoversHitList& l = rec.covers_bands[source];
-    int32_t i = job->row_first[r], e = job->row_end[r];
-    while (i < e && l.items[i].x < x0) ++i;
-    int32_t j = i;
-    while (j < e && l.items[j].x < x1) ++j;
-    if (j == i) return;
-    hit_reserve(out, j - i);
-    std::memcpy(out.items + out.count, l.items + i, sizeof(PlacementHit) * static_cast<size_t>(j - i));
-    std::memcpy(out.reach + out.count, l.reach + i, sizeof(CoversHitReach) * static_cast<size_t>(j - i));
-    if (dx != 0 || dy != 0) {
-      for (PlacementHit* hit = out.items + out.count; hit != out.items + out.count + (j - i); ++hit) {
-        hit->x += dx;
-        hit->y += dy;
-        hit->origin_x += dx;
-        hit->origin_y += dy;
-      }
-    }
-    out.count += j - i;
-  };
-  constexpr int32_t kAll = 1 << 30;
-  CoversHitList out = rec.covers_spare[band];
-  out.count = 0;
-  hit_reserve(out, rec.covers_bands[band].count);
-  for (int32_t y = band_first_row(h, band, bands); y < band_first_row(h, band + 1, bands); ++y) {
-    if (y < window.y0 || y >= window.y1) {
-      copy_row(out, y, -kAll, kAll, 0, 0);
-      continue;
-    }
-    copy_row(out, y, -kAll, window.x0, 0, 0);
-    if (y >= kept.y0 && y < kept.y1) copy_row(out, y - job->sy, kept.x0 - job->sx, kept.x1 - job->sx, job->sx, job->sy);
-    copy_row(out, y, window.x1, kAll, 0, 0);
-  }
-  rec.covers_spare[band] = out;
-}
 
 }  // namespace
 
@@ -620,6 +670,7 @@ void compose_covers_shift(const Rect& window, const Rect& kept, const Rect expos
                           int32_t wrap) {
   ComposeRecord& rec = compose_self();
   ComposeCoversRecord& c = rec.covers_record;
+  covers_move_now();
   mark_rows_only(window.y0, window.y1);
   const int32_t bands = rec.covers_band_count, h = rec.mirror_height;
   bool moves = c.valid != 0 && c.change_count == 0 && c.seam_on == 0 && wrap == 0 && c.box_shown == 0 &&
@@ -637,18 +688,20 @@ void compose_covers_shift(const Rect& window, const Rect& kept, const Rect expos
     c.change_count = -1;
     return;
   }
-  CoversShiftJob job{window, kept, sx, sy, b0, band_first_row(h, b0, bands), {}, {}};
-  job.row_first.assign(static_cast<size_t>(band_first_row(h, b1, bands) - job.ya), 0);
-  job.row_end.assign(job.row_first.size(), 0);
-  // Each band indexes its rows, then makes its next list from the rows that move into it.
-  if (b1 - b0 > 1 && parallel_busy() == 0) {
-    parallel_for(b1 - b0, covers_shift_index, &job);
-    parallel_for(b1 - b0, covers_shift_band, &job);
-  } else {
-    for (int32_t b = 0; b < b1 - b0; ++b) covers_shift_index(&job, b);
-    for (int32_t b = 0; b < b1 - b0; ++b) covers_shift_band(&job, b);
-  }
-  for (int32_t b = b0; b < b1; ++b) std::swap(rec.covers_bands[b], rec.covers_spare[b]);
+  // The lists move when the repeat reads them, each band taking the rows that move into it: a copy
+  // of every hit now would be read once more by the repeat's own copy.
+  CoversShiftMove& m = rec.covers_moving;
+  m.window = window;
+  m.kept = kept;
+  m.sx = sx;
+  m.sy = sy;
+  m.b0 = b0;
+  m.b1 = b1;
+  m.ya = band_first_row(h, b0, bands);
+  m.row_first.assign(static_cast<size_t>(band_first_row(h, b1, bands) - m.ya), 0);
+  m.row_end.assign(m.row_first.size(), 0);
+  for (int32_t b = b0; b < b1; ++b) covers_shift_index(m, b);
+  m.on = 1;
   c.seam_on = 1;
   c.seam_window = window;
   c.seam_kept = kept;
@@ -859,6 +912,7 @@ void compose_covers_build(const PackState* pack) {
   ComposeCoversRecord& rec = self.covers_record;
   if (self.mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
     rec.valid = 0;
+    self.covers_moving.on = 0;
     for (int32_t i = 0; i < self.covers_previous_count; ++i)
       queue_bounds(self.covers_previous[i].bounds);
     return;
@@ -886,6 +940,7 @@ void compose_covers_build(const PackState* pack) {
   if (worker_count() < 2 || int64_t{w} * h < kCoversBandedPixels) {
     // 5. Sequential.
     rec.valid = 0;
+    self.covers_moving.on = 0;
     for (int32_t y = 0; y < h; ++y) {
       int32_t previous = -1;
       for (int32_t x = 0; x < w; ++x) {
@@ -908,11 +963,13 @@ void compose_covers_build(const PackState* pack) {
         if (compose_covers_rows_dirty(band_first_row(h, b, bands), band_first_row(h, b + 1, bands)) != 0)
           rec.listed[rec.listed_count++] = b;
       rec.incremental_scans += 1;
+      covers_move_unless_repeated();
       if (rec.listed_count == 1) {
         compose_covers_band_item(nullptr, 0);
       } else {
         parallel_for(rec.listed_count, compose_covers_band_item, nullptr);
       }
+      self.covers_moving.on = 0;
       // A band not repeated keeps its list, which no longer holds where its probes could read a change.
       for (int32_t b = 0; b < bands; ++b) {
         const int32_t y0 = band_first_row(h, b, bands) - kCoversProbeReach;
@@ -930,6 +987,7 @@ void compose_covers_build(const PackState* pack) {
         std::memset(rec.exact, 1, sizeof rec.exact);
       }
     } else {
+      self.covers_moving.on = 0;
       parallel_for(bands, compose_covers_band, nullptr);
       std::memset(rec.exact, 1, sizeof rec.exact);
     }
@@ -999,13 +1057,17 @@ void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
   *listed = rec.covers_record.listed_count;
 }
 
-void compose_covers_invalidate() { compose_self().covers_record.valid = 0; }
+void compose_covers_invalidate() {
+  compose_self().covers_record.valid = 0;
+  compose_self().covers_moving.on = 0;
+}
 
 void compose_covers_free() {
   ComposeRecord& rec = compose_self();
   for (CoversHitList& l : rec.covers_bands) hit_list_free(l);
   for (CoversHitList& l : rec.covers_spare) hit_list_free(l);
   for (CoversNoteBand& n : rec.covers_note) n.runs = std::vector<CoversNoteRun>{};
+  rec.covers_moving = CoversShiftMove{};
   rec.covers_band_count = 0;
   rec.covers_band_pack = nullptr;
   host_free(rec.covers_previous);

@@ -140,8 +140,23 @@ struct CoversNoteBand {
   uint8_t unsafe[256];
 };
 
+// A scroll shift's move of the band lists, made by the repeat that reads them next (on), or at once
+// where anything else would read them first: the window, what still shows, the move, the bands
+// [b0, b1) that hold the window's rows with the first one's first row, where each of those rows'
+// hits lie in its band's list, and the lists as the shift found them.
+struct CoversShiftMove {
+  int32_t on;
+  Rect window, kept;
+  int32_t sx, sy;
+  int32_t b0, b1, ya;
+  std::vector<int32_t> row_first, row_end;
+  const PlacementHit* items[kCoversBandsMax];
+  const CoversHitReach* reach[kCoversBandsMax];
+};
+
 // compose_covers's own variables in the compositor's record (compose_record.h).
 struct ComposeCoversOwn {
+  CoversShiftMove covers_moving{};
   CoversNoteBand covers_note[kCoversBandsMax]{};
   const PackState* covers_band_pack{};  // what the band items read
   CoversHitList covers_bands[kCoversBandsMax]{};

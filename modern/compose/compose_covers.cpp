@@ -124,6 +124,57 @@ void under_lists_verify(uint8_t* marks) {
                    rec.mirror_height, first_x, first_y, 7);
 }
 
+// A piece of the grid's cell rows: the cells' counts, then (once the starts are known) their runs.
+// Each cell's run is filled from the placements in index order whichever piece holds it, so the
+// pieces may run side by side.
+struct BucketGridJob {
+  int32_t pieces;
+  bool fill;
+};
+
+// The grid cells a placement's bounds meet, visited within cell rows [row0, row1).
+template <class Visit>
+void bucket_cells_of(const ComposeBucketGrid& g, const Rect& b, int32_t row0, int32_t row1, Visit&& visit) {
+  if (host_rect_empty(&b)) return;
+  const int32_t cy0 = std::max(b.y0 / 16, row0), cy1 = std::min({(b.y1 - 1) / 16 + 1, g.rows, row1});
+  const int32_t cx1 = std::min((b.x1 - 1) / 16 + 1, g.columns);
+  for (int32_t cy = cy0; cy < cy1; ++cy)
+    for (int32_t cx = b.x0 / 16; cx < cx1; ++cx) visit(int64_t{cy} * g.columns + cx);
+}
+
+void bucket_grid_piece(void* context, int32_t piece) {
+  const auto* job = static_cast<const BucketGridJob*>(context);
+  ComposeRecord& rec = compose_self();
+  ComposeBucketGrid& g = rec.buckets;
+  const ComposePlaceTable& t = rec.places;
+  const int32_t row0 = static_cast<int32_t>(int64_t{g.rows} * piece / job->pieces);
+  const int32_t row1 = static_cast<int32_t>(int64_t{g.rows} * (piece + 1) / job->pieces);
+  if (!job->fill) {
+    for (int32_t i = 0; i < t.count; ++i) bucket_cells_of(g, t.items[i].bounds, row0, row1, [&](int64_t c) { g.count[c] += 1; });
+    return;
+  }
+  const PackState* pack = rec.covers_band_pack;
+  auto layer_of = [&](int32_t p) { return pack->assets[t.items[p].asset].layer; };
+  for (int32_t i = 0; i < t.count; ++i) {
+    const int32_t layer = layer_of(i), asset = t.items[i].asset;
+    bucket_cells_of(g, t.items[i].bounds, row0, row1, [&](int64_t c) {
+      int32_t* run = g.entries + g.start[c];
+      int32_t k = g.count[c]++;
+      while (k > 0) {
+        const int32_t e = run[k - 1];
+        const int32_t el = layer_of(e);
+        if (!(el > layer || (el == layer && t.items[e].asset > asset))) break;
+        run[k] = e;
+        --k;
+      }
+      run[k] = i;
+    });
+  }
+}
+
+// Below this many entries the grid is built on the calling thread.
+constexpr int64_t kBucketPoolEntries = 16384;
+
 void bucket_grid_build() {
   ComposeRecord& rec = compose_self();
   ComposeBucketGrid& g = rec.buckets;
@@ -140,16 +191,25 @@ void bucket_grid_build() {
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   std::memset(g.count, 0, 4 * std::max<size_t>(cells, 1));
   const ComposePlaceTable& t = rec.places;
-  auto cells_of = [&](const Rect& b, auto&& visit) {
-    if (host_rect_empty(&b)) return;
-    for (int32_t cy = b.y0 / 16; cy <= (b.y1 - 1) / 16 && cy < rows; ++cy)
-      for (int32_t cx = b.x0 / 16; cx <= (b.x1 - 1) / 16 && cx < columns; ++cx) visit(int64_t{cy} * columns + cx);
-  };
   int64_t total = 0;
-  for (int32_t i = 0; i < t.count; ++i) cells_of(t.items[i].bounds, [&](int64_t c) {
-      g.count[c] += 1;
-      total += 1;
-    });
+  for (int32_t i = 0; i < t.count; ++i) {
+    const Rect& b = t.items[i].bounds;
+    if (host_rect_empty(&b)) continue;
+    const int64_t across = std::min((b.x1 - 1) / 16 + 1, columns) - b.x0 / 16;
+    const int64_t down = std::min((b.y1 - 1) / 16 + 1, rows) - b.y0 / 16;
+    if (across > 0 && down > 0) total += across * down;
+  }
+  BucketGridJob job{1, false};
+  const bool pooled = worker_count() >= 2 && rows >= 2 && total >= kBucketPoolEntries;
+  if (pooled) job.pieces = std::min(rows, 2 * worker_count());
+  auto run = [&] {
+    if (pooled) {
+      parallel_for(job.pieces, bucket_grid_piece, &job);
+    } else {
+      bucket_grid_piece(&job, 0);
+    }
+  };
+  run();
   if (total > g.entries_capacity) {
     host_free(g.entries);
     g.entries = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(total)));
@@ -161,23 +221,8 @@ void bucket_grid_build() {
     running += g.count[c];
     g.count[c] = 0;
   }
-  const PackState* pack = rec.covers_band_pack;
-  auto layer_of = [&](int32_t p) { return pack->assets[t.items[p].asset].layer; };
-  for (int32_t i = 0; i < t.count; ++i) {
-    cells_of(t.items[i].bounds, [&](int64_t c) {
-      int32_t* run = g.entries + g.start[c];
-      int32_t k = g.count[c]++;
-      const int32_t layer = layer_of(i), asset = t.items[i].asset;
-      while (k > 0) {
-        const int32_t e = run[k - 1];
-        const int32_t el = layer_of(e);
-        if (!(el > layer || (el == layer && t.items[e].asset > asset))) break;
-        run[k] = e;
-        --k;
-      }
-      run[k] = i;
-    });
-  }
+  job.fill = true;
+  run();
 }
 
 }  // namespace
@@ -249,10 +294,14 @@ int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, Placemen
   return covers_hit_reach(pack, x, y, hit, &reach);
 }
 
-void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
+namespace {
+
+// The placement a hit belongs to, added when none near its origin is known; previous is the last
+// hit's on its row.
+int32_t covers_place_of_hit(const PackState* pack, const PlacementHit* hit, int32_t previous) {
   ComposeRecord& rec = compose_self();
   ComposePlaceTable& t = rec.places;
-  int32_t p = *previous;
+  int32_t p = previous;
   if (p >= 0 && !(t.items[p].asset == hit->asset && std::abs(t.items[p].origin_x - hit->origin_x) <= 1 &&
                   std::abs(t.items[p].origin_y - hit->origin_y) <= 1)) {
     p = -1;
@@ -285,21 +334,38 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
     p = compose_place_add(&r);
     if (a.cover != 0) t.cover_count += 1;
   }
+  return p;
+}
+
+uint32_t covers_brightness(uint32_t v) { return ((v >> 16 & 255) * 77 + (v >> 8 & 255) * 150 + (v & 255) * 29) >> 8; }
+
+uint32_t covers_mirror_colour(int64_t at) {
+  const ComposeRecord& rec = compose_self();
+  const uint8_t* rgb = &rec.mirror_palette[3 * rec.mirror_pixels[at]];
+  return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+}
+
+// The brightest recolour seen so far stays, the first of equals.
+void covers_recolour(AssetPlacement& q, uint32_t colour, int32_t second) {
+  if (q.recolour_set == 0 || covers_brightness(q.recolour_colour) < covers_brightness(colour)) {
+    q.recolour_colour = colour;
+    q.recolour_set = 1;
+  }
+  if (second != 0) q.second_recolour = 1;
+}
+
+}  // namespace
+
+void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
+  ComposeRecord& rec = compose_self();
+  const int32_t p = covers_place_of_hit(pack, hit, *previous);
   const int64_t at = int64_t{hit->y} * rec.mirror_width + hit->x;
   if (keep_pixel_map != 0 && rec.place_pixels != nullptr) rec.place_pixels[at] = p;
   if (hit->colour_mode != 0) {
     const uint8_t c = rec.mirror_pixels[at];
     rec.palette_unsafe[c] = 1;
     rec.place_palette_mask |= 1u << (c / 8);
-    const uint8_t* rgb = &rec.mirror_palette[3 * c];
-    const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-    auto brightness = [](uint32_t v) { return ((v >> 16 & 255) * 77 + (v >> 8 & 255) * 150 + (v & 255) * 29) >> 8; };
-    AssetPlacement& q = t.items[p];
-    if (q.recolour_set == 0 || brightness(q.recolour_colour) < brightness(colour)) {
-      q.recolour_colour = colour;
-      q.recolour_set = 1;
-    }
-    if (hit->colour_mode == 2) q.second_recolour = 1;
+    covers_recolour(rec.places.items[p], covers_mirror_colour(at), hit->colour_mode == 2 ? 1 : 0);
   }
   *previous = p;
 }
@@ -339,6 +405,104 @@ bool hit_holds(const ComposeCoversRecord& c, const PlacementHit& h, const Covers
   return moved || apart;
 }
 
+// A list is in row order, so each row's hits are found by halving rather than by reading every hit,
+// which would pass over the whole list once more before its copy.
+void covers_shift_index(CoversShiftMove& m, int32_t band) {
+  const ComposeRecord& rec = compose_self();
+  const CoversHitList& l = rec.covers_bands[band];
+  m.items[band] = l.items;
+  m.reach[band] = l.reach;
+  const PlacementHit* const end = l.items + l.count;
+  const PlacementHit* at = l.items;
+  const int32_t y1 = band_first_row(rec.mirror_height, band + 1, rec.covers_band_count);
+  for (int32_t y = band_first_row(rec.mirror_height, band, rec.covers_band_count); y < y1; ++y) {
+    const PlacementHit* next = std::partition_point(at, end, [y](const PlacementHit& h) { return h.y <= y; });
+    const size_t r = static_cast<size_t>(y - m.ya);
+    m.row_first[r] = static_cast<int32_t>(at - l.items);
+    m.row_end[r] = static_cast<int32_t>(next - l.items);
+    at = next;
+  }
+}
+
+// One piece of a moved row: hits [first, end) of a band's list as the shift found it, moved by (dx, dy).
+struct CoversMovedRun {
+  const PlacementHit* items;
+  const CoversHitReach* reach;
+  int32_t first, end, dx, dy;
+};
+
+// Row y of a band after the move, as at most three pieces in column order; their count.
+int32_t covers_moved_row(const CoversShiftMove& m, int32_t y, CoversMovedRun out[3]) {
+  const ComposeRecord& rec = compose_self();
+  const int32_t h = rec.mirror_height, bands = rec.covers_band_count;
+  constexpr int32_t kAll = 1 << 30;
+  int32_t n = 0;
+  // The hits of row from column x0 to x1, moved by (dx, dy).
+  auto piece = [&](int32_t row, int32_t x0, int32_t x1, int32_t dx, int32_t dy) {
+    const size_t r = static_cast<size_t>(row - m.ya);
+    int32_t source = m.b0;
+    while (band_first_row(h, source + 1, bands) <= row) ++source;
+    const PlacementHit* items = m.items[source];
+    int32_t i = m.row_first[r], e = m.row_end[r];
+    while (i < e && items[i].x < x0) ++i;
+    int32_t j = i;
+    while (j < e && items[j].x < x1) ++j;
+    if (j > i) out[n++] = CoversMovedRun{items, m.reach[source], i, j, dx, dy};
+  };
+  if (y < m.window.y0 || y >= m.window.y1) {
+    piece(y, -kAll, kAll, 0, 0);
+    return n;
+  }
+  piece(y, -kAll, m.window.x0, 0, 0);
+  if (y >= m.kept.y0 && y < m.kept.y1) piece(y - m.sy, m.kept.x0 - m.sx, m.kept.x1 - m.sx, m.sx, m.sy);
+  piece(y, m.window.x1, kAll, 0, 0);
+  return n;
+}
+
+PlacementHit covers_moved_hit(const CoversMovedRun& run, int32_t i) {
+  PlacementHit hit = run.items[i];
+  hit.x += run.dx;
+  hit.y += run.dy;
+  hit.origin_x += run.dx;
+  hit.origin_y += run.dy;
+  return hit;
+}
+
+void covers_shift_band(void* context, int32_t item) {
+  ComposeRecord& rec = compose_self();
+  const auto* m = static_cast<const CoversShiftMove*>(context);
+  const int32_t h = rec.mirror_height, bands = rec.covers_band_count, band = m->b0 + item;
+  CoversHitList out = rec.covers_spare[band];
+  out.count = 0;
+  hit_reserve(out, rec.covers_bands[band].count);
+  for (int32_t y = band_first_row(h, band, bands); y < band_first_row(h, band + 1, bands); ++y) {
+    CoversMovedRun runs[3];
+    const int32_t n = covers_moved_row(*m, y, runs);
+    for (int32_t k = 0; k < n; ++k) {
+      const CoversMovedRun& run = runs[k];
+      const int32_t count = run.end - run.first;
+      hit_reserve(out, count);
+      std::memcpy(out.reach + out.count, run.reach + run.first, sizeof(CoversHitReach) * static_cast<size_t>(count));
+      for (int32_t i = run.first; i < run.end; ++i) out.items[out.count++] = covers_moved_hit(run, i);
+    }
+  }
+  rec.covers_spare[band] = out;
+}
+
+// The move made now, for whatever reads the lists before a repeat would.
+void covers_move_now() {
+  ComposeRecord& rec = compose_self();
+  CoversShiftMove& m = rec.covers_moving;
+  if (m.on == 0) return;
+  m.on = 0;
+  if (m.b1 - m.b0 > 1 && parallel_busy() == 0) {
+    parallel_for(m.b1 - m.b0, covers_shift_band, &m);
+  } else {
+    for (int32_t b = 0; b < m.b1 - m.b0; ++b) covers_shift_band(&m, b);
+  }
+  for (int32_t b = m.b0; b < m.b1; ++b) std::swap(rec.covers_bands[b], rec.covers_spare[b]);
+}
+
 // A repeated band from its last list: the changed areas scanned again, every other hit kept while
 // it holds and found again where it does not. The same list as a scan of the whole band.
 void covers_band_again(int32_t band) {
@@ -349,6 +513,8 @@ void covers_band_again(int32_t band) {
   l.count = 0;
   const int32_t h = rec.mirror_height, w = rec.mirror_width;
   const int32_t y1 = band_first_row(h, band + 1, rec.covers_band_count);
+  // A band a scroll shift moved reads its rows where the shift found them.
+  const bool moved = rec.covers_moving.on != 0 && band >= rec.covers_moving.b0 && band < rec.covers_moving.b1;
   int32_t i = 0;
   for (int32_t y = band_first_row(h, band, rec.covers_band_count); y < y1; ++y) {
     // The row's changed spans, in order and joined.
@@ -378,20 +544,27 @@ void covers_band_again(int32_t band) {
         ++m;
       }
     }
-    while (i < old.count && old.items[i].y < y) ++i;
     int32_t s = 0;
-    for (; i < old.count && old.items[i].y == y; ++i) {
-      const PlacementHit& hit = old.items[i];
+    auto take = [&](const PlacementHit& hit, const CoversHitReach& reach) {
       while (s < m && spans[s][1] <= hit.x) {
         scan_span(l, y, spans[s][0], spans[s][1]);
         ++s;
       }
-      if (s < m && spans[s][0] <= hit.x) continue;
-      if (hit_holds(c, hit, old.reach[i])) {
-        hit_append(l, hit, old.reach[i]);
+      if (s < m && spans[s][0] <= hit.x) return;
+      if (hit_holds(c, hit, reach)) {
+        hit_append(l, hit, reach);
       } else {
         scan_span(l, y, hit.x, hit.x + 1);
       }
+    };
+    if (moved) {
+      CoversMovedRun runs[3];
+      const int32_t pieces = covers_moved_row(rec.covers_moving, y, runs);
+      for (int32_t k = 0; k < pieces; ++k)
+        for (int32_t j = runs[k].first; j < runs[k].end; ++j) take(covers_moved_hit(runs[k], j), runs[k].reach[j]);
+    } else {
+      while (i < old.count && old.items[i].y < y) ++i;
+      for (; i < old.count && old.items[i].y == y; ++i) take(old.items[i], old.reach[i]);
     }
     for (; s < m; ++s) scan_span(l, y, spans[s][0], spans[s][1]);
   }
@@ -401,6 +574,23 @@ void covers_band_again(int32_t band) {
 // A band whose last list may not hold is scanned whole.
 bool band_kept_whole(const ComposeCoversRecord& c, int32_t band) {
   return c.change_count >= 0 && c.exact[band] != 0 && c.box_shown == 0 && compose_self().city_box.shown == 0;
+}
+
+// A moved band is read by the repeat only when the repeat takes every moved band from its list: a
+// band left out would keep its list unmoved, and one scanned whole would write over rows its
+// neighbours read.
+void covers_move_unless_repeated() {
+  ComposeRecord& rec = compose_self();
+  const CoversShiftMove& m = rec.covers_moving;
+  if (m.on == 0) return;
+  const ComposeCoversRecord& c = rec.covers_record;
+  for (int32_t b = m.b0; b < m.b1; ++b) {
+    const bool listed = std::find(c.listed, c.listed + c.listed_count, b) != c.listed + c.listed_count;
+    if (!listed || !band_kept_whole(c, b)) {
+      covers_move_now();
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -464,71 +654,6 @@ void note_change(const Rect& r) {
   c.changes[c.change_count++] = r;
 }
 
-// A scroll shift's moving of the band lists: the window, what still shows, the move, the first
-// band that holds the window's rows and its first row, and where each of those rows' hits lie in
-// its band's list.
-struct CoversShiftJob {
-  Rect window, kept;
-  int32_t sx, sy;
-  int32_t b0, ya;
-  std::vector<int32_t> row_first, row_end;
-};
-
-void covers_shift_index(void* context, int32_t item) {
-  auto* job = static_cast<CoversShiftJob*>(context);
-  const CoversHitList& l = compose_self().covers_bands[job->b0 + item];
-  for (int32_t i = 0; i < l.count; ++i) {
-    const size_t r = static_cast<size_t>(l.items[i].y - job->ya);
-    if (job->row_end[r] == 0) job->row_first[r] = i;
-    job->row_end[r] = i + 1;
-  }
-}
-
-void covers_shift_band(void* context, int32_t item) {
-  ComposeRecord& rec = compose_self();
-  const auto* job = static_cast<const CoversShiftJob*>(context);
-  const int32_t h = rec.mirror_height, bands = rec.covers_band_count, band = job->b0 + item;
-  const Rect& window = job->window;
-  const Rect& kept = job->kept;
-  // The hits of row y from column x0 to x1, moved by (dx, dy).
-  auto copy_row = [&](CoversHitList& out, int32_t y, int32_t x0, int32_t x1, int32_t dx, int32_t dy) {
-    const size_t r = static_cast<size_t>(y - job->ya);
-    int32_t source = job->b0;
-    while (band_first_row(h, source + 1, bands) <= y) ++source;
-    const CoversHitList& l = rec.covers_bands[source];
-    int32_t i = job->row_first[r], e = job->row_end[r];
-    while (i < e && l.items[i].x < x0) ++i;
-    int32_t j = i;
-    while (j < e && l.items[j].x < x1) ++j;
-    if (j == i) return;
-    hit_reserve(out, j - i);
-    std::memcpy(out.items + out.count, l.items + i, sizeof(PlacementHit) * static_cast<size_t>(j - i));
-    std::memcpy(out.reach + out.count, l.reach + i, sizeof(CoversHitReach) * static_cast<size_t>(j - i));
-    if (dx != 0 || dy != 0) {
-      for (PlacementHit* hit = out.items + out.count; hit != out.items + out.count + (j - i); ++hit) {
-        hit->x += dx;
-        hit->y += dy;
-        hit->origin_x += dx;
-        hit->origin_y += dy;
-      }
-    }
-    out.count += j - i;
-  };
-  constexpr int32_t kAll = 1 << 30;
-  CoversHitList out = rec.covers_spare[band];
-  out.count = 0;
-  hit_reserve(out, rec.covers_bands[band].count);
-  for (int32_t y = band_first_row(h, band, bands); y < band_first_row(h, band + 1, bands); ++y) {
-    if (y < window.y0 || y >= window.y1) {
-      copy_row(out, y, -kAll, kAll, 0, 0);
-      continue;
-    }
-    copy_row(out, y, -kAll, window.x0, 0, 0);
-    if (y >= kept.y0 && y < kept.y1) copy_row(out, y - job->sy, kept.x0 - job->sx, kept.x1 - job->sx, job->sx, job->sy);
-    copy_row(out, y, window.x1, kAll, 0, 0);
-  }
-  rec.covers_spare[band] = out;
-}
 
 }  // namespace
 
@@ -545,6 +670,7 @@ void compose_covers_shift(const Rect& window, const Rect& kept, const Rect expos
                           int32_t wrap) {
   ComposeRecord& rec = compose_self();
   ComposeCoversRecord& c = rec.covers_record;
+  covers_move_now();
   mark_rows_only(window.y0, window.y1);
   const int32_t bands = rec.covers_band_count, h = rec.mirror_height;
   bool moves = c.valid != 0 && c.change_count == 0 && c.seam_on == 0 && wrap == 0 && c.box_shown == 0 &&
@@ -562,18 +688,20 @@ void compose_covers_shift(const Rect& window, const Rect& kept, const Rect expos
     c.change_count = -1;
     return;
   }
-  CoversShiftJob job{window, kept, sx, sy, b0, band_first_row(h, b0, bands), {}, {}};
-  job.row_first.assign(static_cast<size_t>(band_first_row(h, b1, bands) - job.ya), 0);
-  job.row_end.assign(job.row_first.size(), 0);
-  // Each band indexes its rows, then makes its next list from the rows that move into it.
-  if (b1 - b0 > 1 && parallel_busy() == 0) {
-    parallel_for(b1 - b0, covers_shift_index, &job);
-    parallel_for(b1 - b0, covers_shift_band, &job);
-  } else {
-    for (int32_t b = 0; b < b1 - b0; ++b) covers_shift_index(&job, b);
-    for (int32_t b = 0; b < b1 - b0; ++b) covers_shift_band(&job, b);
-  }
-  for (int32_t b = b0; b < b1; ++b) std::swap(rec.covers_bands[b], rec.covers_spare[b]);
+  // The lists move when the repeat reads them, each band taking the rows that move into it: a copy
+  // of every hit now would be read once more by the repeat's own copy.
+  CoversShiftMove& m = rec.covers_moving;
+  m.window = window;
+  m.kept = kept;
+  m.sx = sx;
+  m.sy = sy;
+  m.b0 = b0;
+  m.b1 = b1;
+  m.ya = band_first_row(h, b0, bands);
+  m.row_first.assign(static_cast<size_t>(band_first_row(h, b1, bands) - m.ya), 0);
+  m.row_end.assign(m.row_first.size(), 0);
+  for (int32_t b = b0; b < b1; ++b) covers_shift_index(m, b);
+  m.on = 1;
   c.seam_on = 1;
   c.seam_window = window;
   c.seam_kept = kept;
@@ -683,6 +811,76 @@ void compose_covers_changes(const PackState* pack) {
   }
 }
 
+namespace {
+
+// The bands' hits as runs along a row of one asset and origin: the placement of a run's first hit
+// is every other's (its origin is within one of theirs), so only the first is looked up, on the
+// calling thread in band order; the pixel map and the palette marks come from each band's own
+// thread. A run's recolour is its first brightest hit's, which the placement takes as the hits in
+// turn would.
+void covers_note_runs_item(void*, int32_t band) {
+  ComposeRecord& rec = compose_self();
+  const CoversHitList& l = rec.covers_bands[band];
+  CoversNoteBand& out = rec.covers_note[band];
+  out.runs.clear();
+  std::memset(out.unsafe, 0, sizeof out.unsafe);
+  for (int32_t i = 0; i < l.count;) {
+    const PlacementHit& head = l.items[i];
+    CoversNoteRun run{i, 0, -1, 0, 0, 0};
+    uint32_t best = 0;
+    for (; i < l.count; ++i) {
+      const PlacementHit& h = l.items[i];
+      if (h.y != head.y || h.asset != head.asset || h.origin_x != head.origin_x || h.origin_y != head.origin_y) break;
+      if (h.colour_mode == 0) continue;
+      const int64_t at = int64_t{h.y} * rec.mirror_width + h.x;
+      out.unsafe[rec.mirror_pixels[at]] = 1;
+      const uint32_t colour = covers_mirror_colour(at);
+      if (run.recolour < 0 || covers_brightness(colour) > best) {
+        run.recolour = i;
+        run.colour = colour;
+        best = covers_brightness(colour);
+      }
+      if (h.colour_mode == 2) run.second = 1;
+    }
+    run.end = i;
+    out.runs.push_back(run);
+  }
+}
+
+void covers_note_pixels_item(void*, int32_t band) {
+  ComposeRecord& rec = compose_self();
+  const CoversHitList& l = rec.covers_bands[band];
+  for (const CoversNoteRun& run : rec.covers_note[band].runs)
+    for (int32_t i = run.first; i < run.end; ++i)
+      rec.place_pixels[int64_t{l.items[i].y} * rec.mirror_width + l.items[i].x] = run.placement;
+}
+
+void covers_note_bands(const PackState* pack, int32_t keep, int32_t bands) {
+  ComposeRecord& self = compose_self();
+  parallel_for(bands, covers_note_runs_item, nullptr);
+  for (int32_t b = 0; b < bands; ++b) {
+    const CoversHitList& l = self.covers_bands[b];
+    CoversNoteBand& note = self.covers_note[b];
+    int32_t previous = -1, last_y = -1;
+    for (CoversNoteRun& run : note.runs) {
+      const PlacementHit& head = l.items[run.first];
+      if (head.y != last_y) previous = -1;
+      last_y = head.y;
+      previous = run.placement = covers_place_of_hit(pack, &head, previous);
+      if (run.recolour >= 0) covers_recolour(self.places.items[run.placement], run.colour, run.second);
+    }
+    for (int32_t c = 0; c < 256; ++c) {
+      if (note.unsafe[c] == 0) continue;
+      self.palette_unsafe[c] = 1;
+      self.place_palette_mask |= 1u << (c / 8);
+    }
+  }
+  if (keep == 0 || self.place_pixels == nullptr) return;
+  parallel_for(bands, covers_note_pixels_item, nullptr);
+}
+
+}  // namespace
+
 void compose_covers_build(const PackState* pack) {
   ComposeRecord& self = compose_self();
   // 1. The request.
@@ -714,6 +912,7 @@ void compose_covers_build(const PackState* pack) {
   ComposeCoversRecord& rec = self.covers_record;
   if (self.mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
     rec.valid = 0;
+    self.covers_moving.on = 0;
     for (int32_t i = 0; i < self.covers_previous_count; ++i)
       queue_bounds(self.covers_previous[i].bounds);
     return;
@@ -741,6 +940,7 @@ void compose_covers_build(const PackState* pack) {
   if (worker_count() < 2 || int64_t{w} * h < kCoversBandedPixels) {
     // 5. Sequential.
     rec.valid = 0;
+    self.covers_moving.on = 0;
     for (int32_t y = 0; y < h; ++y) {
       int32_t previous = -1;
       for (int32_t x = 0; x < w; ++x) {
@@ -763,11 +963,13 @@ void compose_covers_build(const PackState* pack) {
         if (compose_covers_rows_dirty(band_first_row(h, b, bands), band_first_row(h, b + 1, bands)) != 0)
           rec.listed[rec.listed_count++] = b;
       rec.incremental_scans += 1;
+      covers_move_unless_repeated();
       if (rec.listed_count == 1) {
         compose_covers_band_item(nullptr, 0);
       } else {
         parallel_for(rec.listed_count, compose_covers_band_item, nullptr);
       }
+      self.covers_moving.on = 0;
       // A band not repeated keeps its list, which no longer holds where its probes could read a change.
       for (int32_t b = 0; b < bands; ++b) {
         const int32_t y0 = band_first_row(h, b, bands) - kCoversProbeReach;
@@ -785,6 +987,7 @@ void compose_covers_build(const PackState* pack) {
         std::memset(rec.exact, 1, sizeof rec.exact);
       }
     } else {
+      self.covers_moving.on = 0;
       parallel_for(bands, compose_covers_band, nullptr);
       std::memset(rec.exact, 1, sizeof rec.exact);
     }
@@ -799,15 +1002,7 @@ void compose_covers_build(const PackState* pack) {
     rec.valid = 1;
     rec.dirty_lo = rec.dirty_hi = 0;
     rec.range_count = 0;
-    for (int32_t b = 0; b < bands; ++b) {
-      int32_t previous = -1, last_y = -1;
-      for (int32_t i = 0; i < self.covers_bands[b].count; ++i) {
-        const PlacementHit& hit = self.covers_bands[b].items[i];
-        if (hit.y != last_y) previous = -1;
-        last_y = hit.y;
-        compose_place_note(pack, keep, &hit, &previous);
-      }
-    }
+    covers_note_bands(pack, keep, bands);
   }
 
   // 7. The composed squares' placements.
@@ -862,12 +1057,17 @@ void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
   *listed = rec.covers_record.listed_count;
 }
 
-void compose_covers_invalidate() { compose_self().covers_record.valid = 0; }
+void compose_covers_invalidate() {
+  compose_self().covers_record.valid = 0;
+  compose_self().covers_moving.on = 0;
+}
 
 void compose_covers_free() {
   ComposeRecord& rec = compose_self();
   for (CoversHitList& l : rec.covers_bands) hit_list_free(l);
   for (CoversHitList& l : rec.covers_spare) hit_list_free(l);
+  for (CoversNoteBand& n : rec.covers_note) n.runs = std::vector<CoversNoteRun>{};
+  rec.covers_moving = CoversShiftMove{};
   rec.covers_band_count = 0;
   rec.covers_band_pack = nullptr;
   host_free(rec.covers_previous);

@@ -5,6 +5,7 @@
 // areas of covers that appeared, moved or vanished.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/host_rect.h"
 #include "modern/compose/compose_terrain.h"
@@ -124,8 +125,39 @@ struct CoversHitList {
   int32_t count, capacity;
 };
 
+// A run of a band's hits [first, end) of one placement, with its first brightest recolour
+// (recolour: the hit, -1 none) and whether a hit asked for the second table.
+struct CoversNoteRun {
+  int32_t first, end;
+  int32_t recolour;
+  uint32_t colour;
+  int32_t second;
+  int32_t placement;
+};
+// A band's runs and the palette entries under its recoloured hits.
+struct CoversNoteBand {
+  std::vector<CoversNoteRun> runs;
+  uint8_t unsafe[256];
+};
+
+// A scroll shift's move of the band lists, made by the repeat that reads them next (on), or at once
+// where anything else would read them first: the window, what still shows, the move, the bands
+// [b0, b1) that hold the window's rows with the first one's first row, where each of those rows'
+// hits lie in its band's list, and the lists as the shift found them.
+struct CoversShiftMove {
+  int32_t on;
+  Rect window, kept;
+  int32_t sx, sy;
+  int32_t b0, b1, ya;
+  std::vector<int32_t> row_first, row_end;
+  const PlacementHit* items[kCoversBandsMax];
+  const CoversHitReach* reach[kCoversBandsMax];
+};
+
 // compose_covers's own variables in the compositor's record (compose_record.h).
 struct ComposeCoversOwn {
+  CoversShiftMove covers_moving{};
+  CoversNoteBand covers_note[kCoversBandsMax]{};
   const PackState* covers_band_pack{};  // what the band items read
   CoversHitList covers_bands[kCoversBandsMax]{};
   CoversHitList covers_spare[kCoversBandsMax]{};  // a band's next list while the last one is read

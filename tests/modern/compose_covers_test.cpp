@@ -392,3 +392,106 @@ TEST_F(ComposeCovers, RowsThatOnlyMovePictureTagsRepeatTheirBands) {
     }
   }
 }
+
+// The bucket grid is filled side by side on the pool when it holds many entries: every cell's run
+// must still be the placements in (layer, asset) order, those of one asset in index order. Squares of
+// a large picture down the left side reach across the place scene's own placements of other layers.
+TEST_F(ComposeCovers, BucketGridOnThePoolEqualsTheOneThreadGrid) {
+  ComposeScene scene(640, 480);
+  compose_place_scene(pack, scene);
+  constexpr int32_t kWideSlot = 9, kWidePic = 21;
+  const int32_t wide = pack.add_asset(kWidePic, pack.add_solid(16, 16, 0xFF204060u), 0, 0, 320, 240);
+  pack.asset(wide).layer = 2;
+  pack.set_prov_picture(kWideSlot, kWidePic, 320, 240);
+  pack.install();
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 160; ++x) scene.put(x, y, uint8_t(40 + x % 5), scene_picture_tag(kWideSlot, x % 32, y % 32));
+  scene.frame();
+  struct Grid {
+    std::vector<std::vector<int32_t>> runs;
+    bool operator==(const Grid&) const = default;
+  };
+  auto grid_taken = [] {
+    const ComposeBucketGrid& g = compose_self().buckets;
+    Grid out;
+    for (int64_t c = 0; c < int64_t{g.columns} * g.rows; ++c)
+      out.runs.emplace_back(g.entries + g.start[c], g.entries + g.start[c] + g.count[c]);
+    return out;
+  };
+  parallel_set_cap(1);
+  build();
+  const Grid one = grid_taken();
+  size_t entries = 0;
+  for (const auto& run : one.runs) entries += run.size();
+  ASSERT_GT(entries, 16384u) << "too few entries for the pool";
+  // Where the wide squares reach over block (160, 0) the cell holds placements of both layers.
+  const auto& mixed = one.runs[size_t{1} * compose_self().buckets.columns + 12];
+  ASSERT_GT(mixed.size(), 2u);
+  EXPECT_NE(compose_self().places.items[mixed.front()].asset, compose_self().places.items[mixed.back()].asset);
+  for (size_t k = 1; k < mixed.size(); ++k) {
+    const AssetPlacement& a = compose_self().places.items[mixed[k - 1]];
+    const AssetPlacement& b = compose_self().places.items[mixed[k]];
+    const int32_t la = pack.state()->assets[a.asset].layer, lb = pack.state()->assets[b.asset].layer;
+    EXPECT_TRUE(la < lb || (la == lb && (a.asset < b.asset || (a.asset == b.asset && mixed[k - 1] < mixed[k]))))
+        << "entry " << k;
+  }
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    compose_covers_invalidate();
+    build();
+    EXPECT_TRUE(grid_taken() == one);
+  }
+}
+
+// Recoloured hits on a banded scan: each placement keeps the first of its brightest colours and the
+// second table's mark, and the palette entries under them are marked, as the one-thread scan leaves
+// them. Entries 20 and 23 of picture A are equally bright in two colours, brighter than the rest.
+// Picture A drawn again four rows lower over part of block 0 puts hits of one asset and one origin x
+// but two origins y side by side on a row: two placements.
+TEST_F(ComposeCovers, BandedScanNotesRecolouredAndStackedHitsAsTheSequentialOne) {
+  ComposeScene scene(640, 480);
+  const ComposePlaceSceneAssets a = compose_place_scene(pack, scene);
+  scene.picture(kPlaceSceneSlotA, Rect{20, 10, 36, 28}, 20, 16, 2);
+  pack.resolve_modes[kPlaceSceneSlotA] = 1;
+  pack.resolve_modes[kPlaceSceneSlotB] = 2;
+  for (int32_t e = 0; e < 256; ++e) scene.set_colour(e, uint8_t(e % 50), uint8_t(e % 40), uint8_t(e % 30));
+  scene.set_colour(20, 255, 0, 0);
+  scene.set_colour(23, 0, 130, 0);
+  scene.frame();
+  struct Recoloured {
+    CoversScan scan;
+    std::vector<uint8_t> unsafe;
+    uint32_t mask;
+    bool operator==(const Recoloured& o) const { return scan == o.scan && unsafe == o.unsafe && mask == o.mask; }
+  };
+  auto taken = [] {
+    const ComposeRecord& rec = compose_self();
+    return Recoloured{covers_taken(), std::vector<uint8_t>(rec.palette_unsafe, rec.palette_unsafe + 256),
+                      rec.place_palette_mask};
+  };
+  parallel_set_cap(1);
+  build();
+  const Recoloured one = taken();
+  int32_t red = 0, green = 0, second = 0;
+  for (const AssetPlacement& p : one.scan.places) {
+    red += p.recolour_set != 0 && p.recolour_colour == 0xFF0000u ? 1 : 0;
+    green += p.recolour_set != 0 && p.recolour_colour == 0x008200u ? 1 : 0;
+    second += p.second_recolour;
+  }
+  // Which of the two comes first along a placement's row depends on where the picture starts.
+  EXPECT_GT(red, 0);
+  EXPECT_GT(green, 0);
+  EXPECT_GT(second, 0);
+  EXPECT_EQ(one.unsafe[20], 1);
+  EXPECT_EQ(one.unsafe[kPlaceSceneFill], 0) << "a fill is not recoloured";
+  EXPECT_GE(find(a.margin, 4, 4), 0);
+  EXPECT_GE(find(a.margin, 4, 8), 0);
+  for (const int32_t size : kPoolSizesUnderTest) {
+    parallel_set_cap(size);
+    SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+    compose_covers_invalidate();
+    build();
+    EXPECT_TRUE(taken() == one);
+  }
+}

@@ -750,3 +750,51 @@ TEST_F(ComposeShiftState, TheMovedTextRunsAndPixelsComposedAheadAreForgotten) {
 }
 
 }  // namespace
+
+// A placement that moves up with the map, above the rows the intake changed, keeps its hits through
+// the repeat, moved: they are the whole scan's, origins and all, and so is the frame.
+TEST_F(ComposeShiftCovers, APlacementThatScrollsUpWithTheMapKeepsItsMovedHits) {
+  const ViewMapping v = compose_test_view(640, 480, 640, 480);
+  for (const int32_t size : {2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << "pool " << size);
+    restart();
+    parallel_set_cap(size);
+    ComposeScene scene(640, 480);
+    window(Rect{16, 16, 624, 464}, 320, 64);
+    unit_x_ = 300;
+    unit_y_ = 60;
+    draw_all(scene);
+    scene.frame();
+    ComposeSceneTarget before(scene, v, 640, 480);
+    compose_all(before, v);
+    scene.frame();
+    std::vector<uint32_t> frame = before.frame;
+    compose_jobs(before, frame, v);
+    scroll_to(320, 64 + 5);
+    unit_y_ = 55;
+    far_ = 1;
+    draw_all(scene);
+    scene.frame();
+    ASSERT_EQ(compose_self().covers_record.seam_on, 1);
+    // The unit's rows are outside every change the intake noted, so its hits are the moved ones.
+    const ComposeCoversRecord& c = compose_self().covers_record;
+    for (int32_t k = 0; k < c.change_count; ++k)
+      EXPECT_FALSE(c.changes[k].y0 < 55 + 12 + 10 && 55 - 10 < c.changes[k].y1) << "change " << k;
+    Rect moved{};
+    int32_t mdx = 0, mdy = 0;
+    if (compose_scroll_take(&moved, &mdx, &mdy) != 0) compose_scroll_blit(frame.data(), 640, &moved, mdx, mdy);
+    ComposeSceneTarget plain(scene, v, 640, 480);
+    compose_jobs(plain, frame, v);
+    bool unit_placed = false;
+    for (int32_t i = 0; i < compose_self().places.count; ++i) {
+      const AssetPlacement& a = compose_self().places.items[i];
+      unit_placed = unit_placed || (a.origin_x == 300 && a.origin_y == 55);
+    }
+    EXPECT_TRUE(unit_placed) << "the unit's placement at its moved origin";
+    expect_repeated_bands_whole();
+    const std::vector<uint32_t> full =
+        ComposeSceneTest::from_scratch(scene, [this](ComposeScene& d) { draw_all(d); }, v, 640, 480);
+    EXPECT_TRUE(full == frame);
+  }
+  parallel_set_cap(0);
+}

@@ -366,20 +366,22 @@ TEST_F(GrDitherTest, WholePicturesDitherToTheirKnownPixels) {
 int32_t g_rewritten_table_weight = -1;
 bool g_rewritten_at_pump = false;
 uint32_t g_rewritten_at_search = 0, g_searches_seen = 0;
+bool g_rewritten_keeps_zero = false;  // the rewritten table still gives an error of 0 a share of 0
 void rewrite_weight_table() {
   const FarPtr table = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(g_rewritten_table_weight));
-  for (uint32_t e = 0; e < 512; ++e) vm_write16(table + 2 * e, static_cast<uint16_t>((e * 5 % 97) - 48));
+  for (uint32_t e = 0; e < 512; ++e)
+    vm_write16(table + 2 * e, static_cast<uint16_t>(g_rewritten_keeps_zero && e == 256 ? 0 : (e * 5 % 97) - 48));
 }
 
-// Whether the game makes the first candidate of every cell's list of several colour 20 at the third
+// Whether the game makes the first candidate of every cell's list of several colour 16 at the third
 // pump: a colour past the 16, whose match only the call answers, with its error from the bytes past
-// the 16 colours.
+// the 16 colours (the dithering's settings, {1, 0, 1}: near black).
 bool g_far_candidates_at_pump = false;
 void list_far_candidates() {
   const FarPtr cache = gg_read32(gg::g_colorCandidateCache, 0);
   for (uint32_t at = 0; at < gg_word(gg::g_colorCacheUsed);) {
     const uint32_t count = vm_read8(vm_far_add(cache, at));
-    if (count >= 2) vm_write8(vm_far_add(cache, at + 1), 20);
+    if (count >= 2) vm_write8(vm_far_add(cache, at + 1), 16);
     at += 1 + count;
   }
 }
@@ -437,7 +439,8 @@ struct HostRowCase {
   bool table_rewritten = false;  // the game rewrites the first tap's weight table at the third pump
   bool splits = true;            // cells are split
   uint32_t table_rewritten_at_search = 0;  // a probe on the range search rewrites it at this call
-  bool far_candidates = false;             // the game lists colour 20 in cells at the third pump
+  bool far_candidates = false;             // the game lists colour 16 in cells at the third pump
+  bool rewrite_keeps_zero = false;         // the rewritten table gives an error of 0 a share of 0
 };
 
 // A picture dithered twice from the same machine, without a probe on FindNearestPaletteColor and
@@ -488,6 +491,7 @@ void GrDitherTest::expect_host_rows_as_calls(const std::vector<HostRowCase>& cas
       g_rewritten_at_pump = c.table_rewritten;
       g_rewritten_at_search = c.table_rewritten_at_search;
       g_far_candidates_at_pump = c.far_candidates;
+      g_rewritten_keeps_zero = c.rewrite_keeps_zero;
       g_pumps_seen = g_searches_seen = 0;
       dither(picture, c.picture);
       vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
@@ -652,27 +656,43 @@ TEST_F(GrDitherTest, RowsOfFiveAndOfTwelveTapsLeaveTheMachineAsTheCallsDo) {
        kVariedPixels, false}});
 }
 
+// A weight table the game rewrites between rows, its share of an error of 0 still 0, reaches the
+// next pixel's shares by colour as the other taps' shares: the same machine as the calls leave, the
+// rewritten table the next pixel's tap's or another tap's.
+TEST_F(GrDitherTest, ATableRewrittenBetweenRowsReachesEveryTapsShares) {
+  HostRowCase next{"the next pixel's tap's table", 90, 12, 2, 16, 4, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+                   kVariedColours, kVariedPixels, false};
+  next.table_rewritten = true;
+  next.rewrite_keeps_zero = true;
+  HostRowCase other = next;
+  other.name = "another tap's table";
+  other.taps = {{5, -1, 1}, {7, 1, 0}, {3, 0, 1}, {1, 1, 1}};
+  expect_host_rows_as_calls({next, other});
+}
+
+// Entry 0 (the key, as the first pixel's) fills rows 2 and 5 and ends every row both ways; entries
+// 1-8 are grey 128, silver 192, black, white and pure colours, matched exactly, in runs; the rest
+// varied.
+uint8_t exact_colours(uint32_t i, uint32_t k) {
+  constexpr uint8_t kExact[9][3] = {{40, 50, 60}, {128, 128, 128}, {192, 192, 192}, {0, 0, 0},  {255, 255, 255},
+                                    {128, 0, 0},  {0, 128, 128},   {255, 0, 255},   {0, 255, 0}};
+  return i < 9 ? kExact[i][k] : static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28);
+}
+uint8_t exact_pixels(uint32_t x, uint32_t y) {
+  if (y == 2 || y == 5 || x == 0 || x == 69) return 0;
+  return static_cast<uint8_t>(((x / 7 + y) % 5 == 4) ? 9 + (x * y) % 40 : 1 + (x / 7 + y) % 8);
+}
+
 // The same machine as the calls leave with colours halfway between two of the 16 (ties, which the
 // first listed wins) and sums past both ends; with colours matched exactly while the game's table
-// gives an error of 0 a share, in a picture with whole rows of the key colour; and with colours
-// past the 16 in the cells' lists, which only the calls answer.
+// gives an error of 0 a share, in a picture with whole rows of the key colour and the key at both
+// ends of the others; and with colours past the 16 in the cells' lists, which only the calls answer.
 TEST_F(GrDitherTest, TiesExactColoursAndColoursPastTheSixteenLeaveTheMachineAsTheCallsDo) {
   // Every component one of the 16 colours' 128 and 192 or a midpoint between two of theirs, inside 0
   // to 255, so that a query at 0 or 255 is a clamped one.
   const auto halfway = [](uint32_t i, uint32_t k) {
     constexpr uint8_t kLevels[8] = {20, 64, 96, 128, 160, 192, 64, 236};
     return kLevels[(i >> (3 * k)) & 7];
-  };
-  // Entry 0 (the key, as the first pixel's) fills rows 2 and 5; entries 1-8 are grey 128, silver
-  // 192 and pure colours, matched exactly, in runs; the rest varied.
-  const auto exact = [](uint32_t i, uint32_t k) {
-    constexpr uint8_t kExact[9][3] = {{40, 50, 60}, {128, 128, 128}, {192, 192, 192}, {0, 0, 0},  {255, 255, 255},
-                                      {128, 0, 0},  {0, 128, 128},   {255, 0, 255},   {0, 255, 0}};
-    return i < 9 ? kExact[i][k] : static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28);
-  };
-  const auto exact_pixel = [](uint32_t x, uint32_t y) {
-    if (y == 2 || y == 5 || (x == 0 && y == 0)) return uint8_t{0};
-    return static_cast<uint8_t>(((x / 7 + y) % 5 == 4) ? 9 + (x * y) % 40 : 1 + (x / 7 + y) % 8);
   };
   expect_host_rows_as_calls({
       {"halfway colours, sums past both ends", 64, 12, 2, 8, 6, {{6, 1, 0}, {3, -1, 1}, {5, 0, 1}}, halfway,
@@ -684,14 +704,14 @@ TEST_F(GrDitherTest, TiesExactColoursAndColoursPastTheSixteenLeaveTheMachineAsTh
        16,
        6,
        {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
-       exact,
-       exact_pixel,
+       exact_colours,
+       exact_pixels,
        false,
        1,
        true,
        false},
-      {"colours past the 16 in the lists", 90, 10, 2, 16, 3, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
-       kVariedColours, kVariedPixels, false, 128, false, true, 0, true}});
+      {"colours past the 16 in the lists", 70, 10, 2, 16, 3, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+       exact_colours, exact_pixels, false, 128, false, false, 0, true}});
 }
 
 // A probe on a function a match's call enters (the range search, or the copy of a cell's list into

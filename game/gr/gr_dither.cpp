@@ -280,12 +280,20 @@ VM_INLINE void dither_add_shares(const int16_t* shares, uint8_t* const* entry, p
     const __m128i of1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shares + 4 * e1));
     const __m128i of2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shares + 4 * e2));
     const __m128i of01 = _mm_unpacklo_epi16(of0, of1), of2_ = _mm_unpacklo_epi16(of2, zero);
-    // Taps 0 and 1 of the group, then 2 and 3: each tap's three shares and a 0.
+    // Taps 0 and 1 of the group, then 2 and 3: each tap's three shares and a 0. Two taps' entries
+    // are taken in one register (the caller's taps land on entries apart).
     const __m128i pairs[2] = {_mm_unpacklo_epi32(of01, of2_), _mm_unpackhi_epi32(of01, of2_)};
-    for (int32_t j = 0; j < 4 && 4 * group + j < kTaps; ++j) {
-      const __m128i add = j % 2 == 0 ? pairs[j / 2] : _mm_unpackhi_epi64(pairs[j / 2], pairs[j / 2]);
+    for (int32_t j = 0; j < 4 && 4 * group + j < kTaps; j += 2) {
       auto* to = reinterpret_cast<__m128i*>(entry[4 * group + j] + at);
-      _mm_storel_epi64(to, _mm_add_epi16(_mm_loadl_epi64(to), add));
+      if (4 * group + j + 1 == kTaps) {
+        _mm_storel_epi64(to, _mm_add_epi16(_mm_loadl_epi64(to), pairs[j / 2]));
+        break;
+      }
+      auto* to_next = reinterpret_cast<__m64*>(entry[4 * group + j + 1] + at);
+      __m128i both = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(to)), to_next));
+      both = _mm_add_epi16(both, pairs[j / 2]);
+      _mm_storel_epi64(to, both);
+      _mm_storeh_pi(to_next, _mm_castsi128_ps(both));
     }
   }
 #else
@@ -464,6 +472,9 @@ bool dither_host_row(uint32_t from, DitherCache& cache, const DitherRow& r, cons
     int32_t landing = 0;
     for (int32_t t = 0; t < taps; ++t) {
       const Tap& tp = cache.taps[r.set][t];
+      // Two taps' entries are added to in one register, which needs them apart.
+      for (int32_t u = 0; u < t; ++u)
+        carried = carried && (cache.taps[r.set][u].dx != tp.dx || cache.taps[r.set][u].dy != tp.dy);
       if (tp.dy == 0 && tp.dx == (r.left_to_right ? 1 : -1)) row_taps.next = t, ++landing;
       if (tp.dy != 0)
         carried = carried && apart(cache.row_bytes[tp.dy], kErrorRowBytes, cache.row_bytes[0], kErrorRowBytes);

@@ -628,7 +628,7 @@ const auto kVariedPixels = [](uint32_t x, uint32_t y) {
 
 // Rows of any tap count hand each tap its share: the same machine as the calls leave with kernels
 // of five taps and of twelve reaching four rows down, with taps behind the pixel and two ahead of it
-// in its own row.
+// in its own row, and with two taps on one entry.
 TEST_F(GrDitherTest, RowsOfFiveAndOfTwelveTapsLeaveTheMachineAsTheCallsDo) {
   expect_host_rows_as_calls({
       {"twelve taps four rows down",
@@ -653,6 +653,8 @@ TEST_F(GrDitherTest, RowsOfFiveAndOfTwelveTapsLeaveTheMachineAsTheCallsDo) {
        kVariedPixels,
        false},
       {"five taps", 120, 16, 3, 30, 4, {{11, 1, 0}, {5, -1, 1}, {7, 0, 1}, {3, 1, 1}, {4, 0, 2}}, kVariedColours,
+       kVariedPixels, false},
+      {"two taps on one entry", 120, 16, 2, 16, 4, {{7, 1, 0}, {1, 1, 1}, {3, 0, 1}, {5, 0, 1}}, kVariedColours,
        kVariedPixels, false}});
 }
 

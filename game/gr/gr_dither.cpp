@@ -93,9 +93,10 @@ struct DitherCache {
   // Whether every tap's share of an error of 0 is 0, by set: a pixel matched exactly then spreads
   // what leaves every entry as it was, so that the row need not tell it apart.
   bool zero_shares[2] = {false, false};
-  // The next pixel's tap's share of the error c - vga[n][k], as [c][k][n] for every clamped
-  // component c and each of the 16 colours n, by set: one load once the match is known, where the
-  // error's subtraction and the share's load stood after it. With what it was made from.
+  // The next pixel's tap's share of the error c - vga[n][k], as [n][k][c] for each of the 16 colours
+  // n and every clamped component c (k padded to 4, so that a colour's shares start at a shift of
+  // it), by set: one load once the match is known, where the error's subtraction and the share's
+  // load stood after it. With what it was made from.
   std::vector<int16_t> next_by_colour[2];
   int32_t next_by_colour_tap[2] = {-1, -1};
   uint32_t next_by_colour_makings[2] = {0, 0};
@@ -162,11 +163,11 @@ const int16_t* dither_next_by_colour(DitherCache* c, uint32_t set, int32_t t) {
   std::vector<int16_t>& table = c->next_by_colour[set];
   if (table.empty() || c->next_by_colour_tap[set] != t || c->next_by_colour_makings[set] != c->shares_makings[set] ||
       std::memcmp(c->next_by_colour_vga[set], c->vga, sizeof c->vga) != 0) {
-    table.resize(256 * 3 * 16);
+    table.resize(256 * 4 * 16);
     const int16_t* share = c->shares[set].data() + (t / 4) * 512 * 4 + 256 * 4 + t % 4;
     for (int32_t v = 0; v < 256; ++v)
       for (uint32_t k = 0; k < 3; ++k)
-        for (uint32_t n = 0; n < 16; ++n) table[(n * 3 + k) * 256 + static_cast<uint32_t>(v)] = share[4 * (v - c->vga[n][k])];
+        for (uint32_t n = 0; n < 16; ++n) table[(n * 4 + k) * 256 + static_cast<uint32_t>(v)] = share[4 * (v - c->vga[n][k])];
     c->next_by_colour_tap[set] = t;
     c->next_by_colour_makings[set] = c->shares_makings[set];
     std::memcpy(c->next_by_colour_vga[set], c->vga, sizeof c->vga);
@@ -331,8 +332,11 @@ template <int32_t kTaps, bool kLeftToRight>
     return v;
   };
   const auto clamped = [](int16_t colour, ptrdiff_t error) -> uint32_t {
+    // Without a branch, both bounds taken from the sum itself so that neither waits on the other:
+    // a negative sum's sign bits clear what the upper bound leaves.
     const int32_t sum = static_cast<int16_t>(colour + error);
-    return static_cast<uint32_t>(std::min(std::max(sum, 0), 255));
+    const int32_t high = sum > 255 ? 255 : sum;
+    return static_cast<uint32_t>(high & ~(sum >> 31));
   };
   const int32_t key = r.key != kNoKey ? r.key : -1;
   const ptrdiff_t w = r.w;
@@ -372,7 +376,7 @@ template <int32_t kTaps, bool kLeftToRight>
     if (n < 16) {
       const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - cache.vga[n][0], e1 = static_cast<ptrdiff_t>(c1) - cache.vga[n][1],
                       e2 = static_cast<ptrdiff_t>(c2) - cache.vga[n][2];
-      const int16_t* const of = by_colour + n * 3 * 256;
+      const int16_t* const of = by_colour + n * 4 * 256;
       error0 = static_cast<int16_t>(word(next, 0) + of[c0]);
       error1 = static_cast<int16_t>(word(next, 1) + of[256 + c1]);
       error2 = static_cast<int16_t>(word(next, 2) + of[512 + c2]);

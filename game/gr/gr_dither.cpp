@@ -331,10 +331,11 @@ template <int32_t kTaps, bool kLeftToRight>
     std::memcpy(&v, entry + 2 * k, 2);
     return v;
   };
-  const auto clamped = [](int16_t colour, ptrdiff_t error) -> uint32_t {
-    // Without a branch, both bounds taken from the sum itself so that neither waits on the other:
-    // a negative sum's sign bits clear what the upper bound leaves.
-    const int32_t sum = static_cast<int16_t>(colour + error);
+  // A component of a sum of 16-bit words, as the words' 16-bit sums leave it, clamped without a
+  // branch: both bounds taken from the sum itself so that neither waits on the other, a negative
+  // sum's sign bits clearing what the upper bound leaves.
+  const auto clamped = [](ptrdiff_t sum_words) -> uint32_t {
+    const int32_t sum = static_cast<int16_t>(sum_words);
     const int32_t high = sum > 255 ? 255 : sum;
     return static_cast<uint32_t>(high & ~(sum >> 31));
   };
@@ -347,18 +348,30 @@ template <int32_t kTaps, bool kLeftToRight>
   // Read from the taps at every pixel: a register each would crowd out the chain's.
   uint8_t* const* const entry = taps.entry;
   const ptrdiff_t first = kLeftToRight ? 0 : w - 1;
-  ptrdiff_t error0 = word(error_row + first * kErrorEntryBytes, 0), error1 = word(error_row + first * kErrorEntryBytes, 1),
-            error2 = word(error_row + first * kErrorEntryBytes, 2);
+  const ptrdiff_t end = first + kStep * w;
+  // The pixel's entry and, in ahead, its colour plus its error entry before the last pixel's share:
+  // the 16-bit sums of colour, entry and share are those of colour and error, so that the share is
+  // the one addition left between a match and the next pixel's clamp.
+  uint8_t src = src_bytes[first];
+  const uint8_t* const first_entry = error_row + first * static_cast<ptrdiff_t>(kErrorEntryBytes);
+  ptrdiff_t ahead0 = cache.picture[src][0] + word(first_entry, 0), ahead1 = cache.picture[src][1] + word(first_entry, 1),
+            ahead2 = cache.picture[src][2] + word(first_entry, 2);
   // The pixel at x, its colour's components left in c when it is matched; whether the cells
   // answered its match.
   uint32_t c0 = 0, c1 = 0, c2 = 0;
   const auto pixel = [&](ptrdiff_t x) __attribute__((always_inline)) -> bool {
-    const uint8_t src = src_bytes[x];
-    const int16_t* colour = cache.picture[src];
-    c0 = clamped(colour[0], error0), c1 = clamped(colour[1], error1), c2 = clamped(colour[2], error2);
-    const uint8_t* const next = error_row + (x + kStep) * static_cast<ptrdiff_t>(kErrorEntryBytes);
-    if (src == key) {
-      error0 = word(next, 0), error1 = word(next, 1), error2 = word(next, 2);
+    const uint8_t own = src;
+    c0 = clamped(ahead0), c1 = clamped(ahead1), c2 = clamped(ahead2);
+    // The next pixel's colour and entry, read while this pixel is matched (the row's end reads its
+    // own colour again, unused).
+    const ptrdiff_t x_next = x + kStep;
+    src = src_bytes[x_next != end ? x_next : x];
+    const int16_t* const colour = cache.picture[src];
+    const uint8_t* const next = error_row + x_next * static_cast<ptrdiff_t>(kErrorEntryBytes);
+    const ptrdiff_t base0 = colour[0] + word(next, 0), base1 = colour[1] + word(next, 1),
+                    base2 = colour[2] + word(next, 2);
+    if (own == key) {
+      ahead0 = base0, ahead1 = base1, ahead2 = base2;
       out_bytes[x] = kKeyOutput;
       return false;
     }
@@ -377,25 +390,20 @@ template <int32_t kTaps, bool kLeftToRight>
       const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - cache.vga[n][0], e1 = static_cast<ptrdiff_t>(c1) - cache.vga[n][1],
                       e2 = static_cast<ptrdiff_t>(c2) - cache.vga[n][2];
       const int16_t* const of = by_colour + n * 4 * 256;
-      error0 = static_cast<int16_t>(word(next, 0) + of[c0]);
-      error1 = static_cast<int16_t>(word(next, 1) + of[256 + c1]);
-      error2 = static_cast<int16_t>(word(next, 2) + of[512 + c2]);
+      ahead0 = base0 + of[c0], ahead1 = base1 + of[256 + c1], ahead2 = base2 + of[512 + c2];
       dither_add_shares<kTaps>(shares, entry, at, e0, e1, e2);
       return answered;
     }
     const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - vm_read8(match.vga + 4u * n),
                     e1 = static_cast<ptrdiff_t>(c1) - vm_read8(match.vga + 4u * n + 1),
                     e2 = static_cast<ptrdiff_t>(c2) - vm_read8(match.vga + 4u * n + 2);
-    error0 = static_cast<int16_t>(word(next, 0) + next_shares[4 * e0]);
-    error1 = static_cast<int16_t>(word(next, 1) + next_shares[4 * e1]);
-    error2 = static_cast<int16_t>(word(next, 2) + next_shares[4 * e2]);
+    ahead0 = base0 + next_shares[4 * e0], ahead1 = base1 + next_shares[4 * e1], ahead2 = base2 + next_shares[4 * e2];
     dither_add_shares<kTaps>(shares, entry, at, e0, e1, e2);
     return answered;
   };
   // The row's last match, whose colour the row's owed call takes, is done apart from the others.
   ptrdiff_t last = kLeftToRight ? w - 1 : 0;
   while (last != first - kStep && src_bytes[last] == key) last -= kStep;
-  const ptrdiff_t end = first + kStep * w;
   if (last == first - kStep) last = end;  // all of the key colour: no match owed
   ptrdiff_t x = first;
   for (; x != last; x += kStep) pixel(x);

@@ -154,7 +154,8 @@ void dither_cache_load(DitherCache* c, uint16_t kernel, FarPtr vga, FarPtr rows)
   }
   for (uint32_t set = 0; set < 2; ++set) {
     c->zero_shares[set] = true;
-    for (uint32_t t = 0; t < taps; ++t) c->zero_shares[set] = c->zero_shares[set] && c->shares[set][((t / 4) * 512 + 256) * 4 + t % 4] == 0;
+    for (uint32_t t = 0; t < taps; ++t)
+      c->zero_shares[set] = c->zero_shares[set] && c->shares[set][((t / 4) * 512 + 256) * 4 + t % 4] == 0;
   }
 }
 
@@ -167,7 +168,8 @@ const int16_t* dither_next_by_colour(DitherCache* c, uint32_t set, int32_t t) {
     const int16_t* share = c->shares[set].data() + (t / 4) * 512 * 4 + 256 * 4 + t % 4;
     for (int32_t v = 0; v < 256; ++v)
       for (uint32_t k = 0; k < 3; ++k)
-        for (uint32_t n = 0; n < 16; ++n) table[(n * 4 + k) * 256 + static_cast<uint32_t>(v)] = share[4 * (v - c->vga[n][k])];
+        for (uint32_t n = 0; n < 16; ++n)
+          table[(n * 4 + k) * 256 + static_cast<uint32_t>(v)] = share[4 * (v - c->vga[n][k])];
     c->next_by_colour_tap[set] = t;
     c->next_by_colour_makings[set] = c->shares_makings[set];
     std::memcpy(c->next_by_colour_vga[set], c->vga, sizeof c->vga);
@@ -354,8 +356,9 @@ template <int32_t kTaps, bool kLeftToRight>
   // the one addition left between a match and the next pixel's clamp.
   uint8_t src = src_bytes[first];
   const uint8_t* const first_entry = error_row + first * static_cast<ptrdiff_t>(kErrorEntryBytes);
-  ptrdiff_t ahead0 = cache.picture[src][0] + word(first_entry, 0), ahead1 = cache.picture[src][1] + word(first_entry, 1),
-            ahead2 = cache.picture[src][2] + word(first_entry, 2);
+  ptrdiff_t ahead0 = cache.picture[src][0] + word(first_entry, 0);
+  ptrdiff_t ahead1 = cache.picture[src][1] + word(first_entry, 1);
+  ptrdiff_t ahead2 = cache.picture[src][2] + word(first_entry, 2);
   // The pixel at x, its colour's components left in c when it is matched; whether the cells
   // answered its match.
   uint32_t c0 = 0, c1 = 0, c2 = 0;
@@ -387,8 +390,9 @@ template <int32_t kTaps, bool kLeftToRight>
     const ptrdiff_t at = x * static_cast<ptrdiff_t>(kErrorEntryBytes);
     // The clamped colour less a colour's bytes: an error the tables hold.
     if (n < 16) {
-      const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - cache.vga[n][0], e1 = static_cast<ptrdiff_t>(c1) - cache.vga[n][1],
-                      e2 = static_cast<ptrdiff_t>(c2) - cache.vga[n][2];
+      const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - cache.vga[n][0];
+      const ptrdiff_t e1 = static_cast<ptrdiff_t>(c1) - cache.vga[n][1];
+      const ptrdiff_t e2 = static_cast<ptrdiff_t>(c2) - cache.vga[n][2];
       const int16_t* const of = by_colour + n * 4 * 256;
       ahead0 = base0 + of[c0], ahead1 = base1 + of[256 + c1], ahead2 = base2 + of[512 + c2];
       dither_add_shares<kTaps>(shares, entry, at, e0, e1, e2);

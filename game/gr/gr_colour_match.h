@@ -51,15 +51,26 @@ class GrColourMatcher {
       // A small cube of colours whose cell's nearest is one colour all over it answers at once.
       const uint32_t fine = fine_[fine_index(red, green, blue)];
       if (fine - 1u < kMatchColours) return static_cast<int32_t>(fine - 1u);
-      const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
-      if (info & kOne) return static_cast<int32_t>(info & 0xFF);
-      // A top cell's list of several of the 16 colours, its cube not of one colour: the first of the
-      // nearest, every candidate measured and kept without a branch. A cube not yet worked out is
-      // worked out first.
-      if ((info & kListed) && plain_squares_ && fine == kMixed) {
-        const int32_t nearest = nearest_listed(info, red, green, blue);
-        if (nearest >= 0) return nearest;
-      }
+      return find_past_cube(fine, red, green, blue);
+    }
+    return find_missed(red, green, blue);
+  }
+  // The small cubes' entries by cube_index, for a caller that reads a colour's entry itself: the
+  // answer + 1 where one of the 16 colours answers all over the cube. Valid once load has been.
+  const uint8_t* cubes() const { return fine_.get(); }
+  VM_INLINE static uint32_t cube_index(uint32_t red, uint32_t green, uint32_t blue) {
+    return fine_index(red, green, blue);
+  }
+  // find's answer for components of at most 255 whose cube's entry fine is not an answer.
+  VM_INLINE int32_t find_past_cube(uint32_t fine, uint32_t red, uint32_t green, uint32_t blue) {
+    const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
+    if (info & kOne) return static_cast<int32_t>(info & 0xFF);
+    // A top cell's list of several of the 16 colours, its cube not of one colour: the first of the
+    // nearest, every candidate measured and kept without a branch. A cube not yet worked out is
+    // worked out first.
+    if ((info & kListed) && plain_squares_ && fine == kMixed) {
+      const int32_t nearest = nearest_listed(info, red, green, blue);
+      if (nearest >= 0) return nearest;
     }
     return find_missed(red, green, blue);
   }

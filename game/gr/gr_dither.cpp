@@ -1,9 +1,15 @@
 // Code segment 10C8: error-diffusion dithering to the 16 colours of a 16-colour display.
 #include "game/gr/gr_dither.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/game_globals.h"
 #include "game/gr/gr_artwork.h"
@@ -83,6 +89,18 @@ struct DitherCache {
   bool shares_made = false;
   std::vector<int16_t> shares[2];
   std::vector<uint8_t> shares_from[2];
+  uint32_t shares_makings[2] = {0, 0};
+  // Whether every tap's share of an error of 0 is 0, by set: a pixel matched exactly then spreads
+  // what leaves every entry as it was, so that the row need not tell it apart.
+  bool zero_shares[2] = {false, false};
+  // The next pixel's tap's share of the error c - vga[n][k], as [n][k][c] for each of the 16 colours
+  // n and every clamped component c (k padded to 4, so that a colour's shares start at a shift of
+  // it), by set: one load once the match is known, where the error's subtraction and the share's
+  // load stood after it. With what it was made from.
+  std::vector<int16_t> next_by_colour[2];
+  int32_t next_by_colour_tap[2] = {-1, -1};
+  uint32_t next_by_colour_makings[2] = {0, 0};
+  uint8_t next_by_colour_vga[2][16][3] = {};
 };
 
 constexpr uint32_t kTableBytes = 1024;
@@ -125,6 +143,7 @@ void dither_cache_load(DitherCache* c, uint16_t kernel, FarPtr vga, FarPtr rows)
     for (uint32_t t = 0; t < taps && same; ++t)
       same = std::memcmp(from.data() + t * kTableBytes, c->table_bytes[set][t], kTableBytes) == 0;
     if (same) continue;
+    ++c->shares_makings[set];
     from.resize(taps * kTableBytes);
     c->shares[set].assign((taps + 3) / 4 * 512 * 4, 0);
     for (uint32_t t = 0; t < taps; ++t) {
@@ -133,6 +152,29 @@ void dither_cache_load(DitherCache* c, uint16_t kernel, FarPtr vga, FarPtr rows)
         std::memcpy(&c->shares[set][((t / 4) * 512 + e) * 4 + t % 4], c->table_bytes[set][t] + 2 * e, 2);
     }
   }
+  for (uint32_t set = 0; set < 2; ++set) {
+    c->zero_shares[set] = true;
+    for (uint32_t t = 0; t < taps; ++t)
+      c->zero_shares[set] = c->zero_shares[set] && c->shares[set][((t / 4) * 512 + 256) * 4 + t % 4] == 0;
+  }
+}
+
+// The set's next_by_colour for its tap t, made again where its shares or the 16 colours changed.
+const int16_t* dither_next_by_colour(DitherCache* c, uint32_t set, int32_t t) {
+  std::vector<int16_t>& table = c->next_by_colour[set];
+  if (table.empty() || c->next_by_colour_tap[set] != t || c->next_by_colour_makings[set] != c->shares_makings[set] ||
+      std::memcmp(c->next_by_colour_vga[set], c->vga, sizeof c->vga) != 0) {
+    table.resize(256 * 4 * 16);
+    const int16_t* share = c->shares[set].data() + (t / 4) * 512 * 4 + 256 * 4 + t % 4;
+    for (int32_t v = 0; v < 256; ++v)
+      for (uint32_t k = 0; k < 3; ++k)
+        for (uint32_t n = 0; n < 16; ++n)
+          table[(n * 4 + k) * 256 + static_cast<uint32_t>(v)] = share[4 * (v - c->vga[n][k])];
+    c->next_by_colour_tap[set] = t;
+    c->next_by_colour_makings[set] = c->shares_makings[set];
+    std::memcpy(c->next_by_colour_vga[set], c->vga, sizeof c->vga);
+  }
+  return table.data();
 }
 
 // Adds the shares of the error e to the kernel's taps around column x (the row's set of taps). A
@@ -228,77 +270,163 @@ struct DitherRowTaps {
   int32_t next;
 };
 
-// Adds an error's shares to every tap's entry at offset at, four taps' shares of a component from
-// one entry of the shares (those of an error of 0 given).
-VM_INLINE void dither_add_shares(const int16_t* shares, const DitherRowTaps& taps, ptrdiff_t at, const ptrdiff_t e[3]) {
-  for (int32_t group = 0; 4 * group < taps.count; ++group, shares += 512 * 4) {
-    const int16_t* of[3] = {shares + 4 * e[0], shares + 4 * e[1], shares + 4 * e[2]};
-    for (int32_t j = 0; j < 4 && 4 * group + j < taps.count; ++j) {
-      uint8_t* entry = taps.entry[4 * group + j] + at;
+// Adds an error's shares to the kTaps taps' entries at offset at, four taps' shares of a component
+// from one entry of the shares (those of an error of 0 given). With SSE2 an entry's three words take
+// their shares in one add, its spare word a share of 0.
+template <int32_t kTaps>
+VM_INLINE void dither_add_shares(const int16_t* shares, uint8_t* const* entry, ptrdiff_t at, ptrdiff_t e0,
+                                 ptrdiff_t e1, ptrdiff_t e2) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t group = 0; 4 * group < kTaps; ++group, shares += 512 * 4) {
+    const __m128i of0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shares + 4 * e0));
+    const __m128i of1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shares + 4 * e1));
+    const __m128i of2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shares + 4 * e2));
+    const __m128i of01 = _mm_unpacklo_epi16(of0, of1), of2_ = _mm_unpacklo_epi16(of2, zero);
+    // Taps 0 and 1 of the group, then 2 and 3: each tap's three shares and a 0. Two taps' entries
+    // are taken in one register (the caller's taps land on entries apart).
+    const __m128i pairs[2] = {_mm_unpacklo_epi32(of01, of2_), _mm_unpackhi_epi32(of01, of2_)};
+    for (int32_t j = 0; j < 4 && 4 * group + j < kTaps; j += 2) {
+      auto* to = reinterpret_cast<__m128i*>(entry[4 * group + j] + at);
+      if (4 * group + j + 1 == kTaps) {
+        _mm_storel_epi64(to, _mm_add_epi16(_mm_loadl_epi64(to), pairs[j / 2]));
+        break;
+      }
+      auto* to_next = reinterpret_cast<__m64*>(entry[4 * group + j + 1] + at);
+      __m128i both = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(to)), to_next));
+      both = _mm_add_epi16(both, pairs[j / 2]);
+      _mm_storel_epi64(to, both);
+      _mm_storeh_pi(to_next, _mm_castsi128_ps(both));
+    }
+  }
+#else
+  for (int32_t group = 0; 4 * group < kTaps; ++group, shares += 512 * 4) {
+    const int16_t* of[3] = {shares + 4 * e0, shares + 4 * e1, shares + 4 * e2};
+    for (int32_t j = 0; j < 4 && 4 * group + j < kTaps; ++j) {
+      uint8_t* to = entry[4 * group + j] + at;
       for (uint32_t k = 0; k < 3; ++k) {
         int16_t value;
-        std::memcpy(&value, entry + 2 * k, 2);
+        std::memcpy(&value, to + 2 * k, 2);
         value = static_cast<int16_t>(value + of[k][j]);
-        std::memcpy(entry + 2 * k, &value, 2);
+        std::memcpy(to + 2 * k, &value, 2);
       }
     }
   }
+#endif
 }
 
-// A host row whose every pixel takes its error from the first error row and hands it on through taps
-// of which exactly one lands on the next pixel, in a row of no exceptions but the key colour. The next
-// pixel's error is the sum its entry holds before this pixel's shares and that tap's share, kept in
-// locals, so that its read does not wait for the stores: exact where no other store of the pixel
-// reaches the entry (the caller's condition).
+// A host row of kTaps taps, visited left to right or not, whose every pixel takes its error from the
+// first error row and hands it on through taps of which exactly one lands on the next pixel, in a row
+// of no exceptions but the key colour, with every share of an error of 0 being 0. The next pixel's
+// error is the sum its entry holds before this pixel's shares and that tap's share, kept in locals,
+// so that its read does not wait for the stores: exact where no other store of the pixel reaches the
+// entry (the caller's condition). From one pixel to the next the work waits only on the clamp, the
+// cube's entry and the share by colour; the other taps' shares are off that path. A pixel matched
+// exactly spreads shares of 0, which leave the entries as they were.
+template <int32_t kTaps, bool kLeftToRight>
 [[gnu::noinline]] void dither_carried_row(const DitherCache& cache, const DitherRow& r, const uint8_t* src_bytes,
                                           uint8_t* out_bytes, const uint8_t* error_row, const DitherRowTaps& taps,
-                                          DitherRowMatch& match) {
-  const ptrdiff_t step = r.left_to_right ? 1 : -1;
-  // A component of an entry of the first error row.
-  const auto error_at = [error_row](ptrdiff_t x, uint32_t k) -> ptrdiff_t {
+                                          const int16_t* by_colour, DitherRowMatch& match) {
+  constexpr ptrdiff_t kStep = kLeftToRight ? 1 : -1;
+  const auto word = [](const uint8_t* entry, uint32_t k) -> ptrdiff_t {
     int16_t v;
-    std::memcpy(&v, error_row + x * static_cast<ptrdiff_t>(kErrorEntryBytes) + 2 * k, 2);
+    std::memcpy(&v, entry + 2 * k, 2);
     return v;
   };
-  const auto clamped = [](int16_t colour, ptrdiff_t error) -> ptrdiff_t {
-    const ptrdiff_t sum = static_cast<int16_t>(colour + error);
-    return sum < 0 ? 0 : sum > 255 ? 255 : sum;
+  // A component of a sum of 16-bit words, as the words' 16-bit sums leave it, clamped without a
+  // branch: both bounds taken from the sum itself so that neither waits on the other, a negative
+  // sum's sign bits clearing what the upper bound leaves.
+  const auto clamped = [](ptrdiff_t sum_words) -> uint32_t {
+    const int32_t sum = static_cast<int16_t>(sum_words);
+    const int32_t high = sum > 255 ? 255 : sum;
+    return static_cast<uint32_t>(high & ~(sum >> 31));
   };
   const int32_t key = r.key != kNoKey ? r.key : -1;
+  const ptrdiff_t w = r.w;
   // The shares of an error of 0, so that an error indexes them as it is.
   const int16_t* const shares = cache.shares[r.set].data() + 256 * 4;
   const int16_t* const next_shares = shares + (taps.next / 4) * 512 * 4 + taps.next % 4;
-  ptrdiff_t x = r.left_to_right ? 0 : r.w - 1;
-  // Locals, not an array: the compiler keeps them in registers.
-  ptrdiff_t error0 = error_at(x, 0), error1 = error_at(x, 1), error2 = error_at(x, 2);
-  for (int32_t i = 0; i < r.w; ++i, x += step) {
-    const uint8_t src = src_bytes[x];
-    const int16_t* colour = cache.picture[src];
-    const ptrdiff_t c0 = clamped(colour[0], error0), c1 = clamped(colour[1], error1), c2 = clamped(colour[2], error2);
-    // The next pixel's entry as this pixel's match leaves it, before the pixel's shares.
-    if (src == key) {
-      error0 = error_at(x + step, 0), error1 = error_at(x + step, 1), error2 = error_at(x + step, 2);
+  const uint8_t* const cubes = match.matcher.cubes();
+  // Read from the taps at every pixel: a register each would crowd out the chain's.
+  uint8_t* const* const entry = taps.entry;
+  const ptrdiff_t first = kLeftToRight ? 0 : w - 1;
+  const ptrdiff_t end = first + kStep * w;
+  // The pixel's entry and, in ahead, its colour plus its error entry before the last pixel's share:
+  // the 16-bit sums of colour, entry and share are those of colour and error, so that the share is
+  // the one addition left between a match and the next pixel's clamp.
+  uint8_t src = src_bytes[first];
+  const uint8_t* const first_entry = error_row + first * static_cast<ptrdiff_t>(kErrorEntryBytes);
+  ptrdiff_t ahead0 = cache.picture[src][0] + word(first_entry, 0);
+  ptrdiff_t ahead1 = cache.picture[src][1] + word(first_entry, 1);
+  ptrdiff_t ahead2 = cache.picture[src][2] + word(first_entry, 2);
+  // The pixel at x, its colour's components left in c when it is matched; whether the cells
+  // answered its match.
+  uint32_t c0 = 0, c1 = 0, c2 = 0;
+  const auto pixel = [&](ptrdiff_t x) __attribute__((always_inline)) -> bool {
+    const uint8_t own = src;
+    c0 = clamped(ahead0), c1 = clamped(ahead1), c2 = clamped(ahead2);
+    // The next pixel's colour and entry, read while this pixel is matched (the row's end reads its
+    // own colour again, unused).
+    const ptrdiff_t x_next = x + kStep;
+    src = src_bytes[x_next != end ? x_next : x];
+    const int16_t* const colour = cache.picture[src];
+    const uint8_t* const next = error_row + x_next * static_cast<ptrdiff_t>(kErrorEntryBytes);
+    const ptrdiff_t base0 = colour[0] + word(next, 0), base1 = colour[1] + word(next, 1),
+                    base2 = colour[2] + word(next, 2);
+    if (own == key) {
+      ahead0 = base0, ahead1 = base1, ahead2 = base2;
       out_bytes[x] = kKeyOutput;
-      continue;
+      return false;
     }
-    const uint16_t n = match(static_cast<uint16_t>(c0), static_cast<uint16_t>(c1), static_cast<uint16_t>(c2));
-    error0 = error_at(x + step, 0), error1 = error_at(x + step, 1), error2 = error_at(x + step, 2);
+    uint32_t n = cubes[GrColourMatcher::cube_index(c0, c1, c2)] - 1u;
+    bool answered = true;
+    if (n >= 16) {
+      const int32_t found = match.matcher.find_past_cube(n + 1, c0, c1, c2);
+      answered = found >= 0;
+      n = answered ? static_cast<uint32_t>(found)
+                   : match.call(static_cast<uint16_t>(c0), static_cast<uint16_t>(c1), static_cast<uint16_t>(c2));
+    }
     out_bytes[x] = static_cast<uint8_t>(n);
+    const ptrdiff_t at = x * static_cast<ptrdiff_t>(kErrorEntryBytes);
     // The clamped colour less a colour's bytes: an error the tables hold.
-    ptrdiff_t e[3];
     if (n < 16) {
-      e[0] = c0 - cache.vga[n][0], e[1] = c1 - cache.vga[n][1], e[2] = c2 - cache.vga[n][2];
-    } else {
-      e[0] = c0 - vm_read8(match.vga + 4u * n), e[1] = c1 - vm_read8(match.vga + 4u * n + 1);
-      e[2] = c2 - vm_read8(match.vga + 4u * n + 2);
+      const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - cache.vga[n][0];
+      const ptrdiff_t e1 = static_cast<ptrdiff_t>(c1) - cache.vga[n][1];
+      const ptrdiff_t e2 = static_cast<ptrdiff_t>(c2) - cache.vga[n][2];
+      const int16_t* const of = by_colour + n * 4 * 256;
+      ahead0 = base0 + of[c0], ahead1 = base1 + of[256 + c1], ahead2 = base2 + of[512 + c2];
+      dither_add_shares<kTaps>(shares, entry, at, e0, e1, e2);
+      return answered;
     }
-    if ((e[0] | e[1] | e[2]) == 0) continue;
-    error0 = static_cast<int16_t>(error0 + next_shares[4 * e[0]]);
-    error1 = static_cast<int16_t>(error1 + next_shares[4 * e[1]]);
-    error2 = static_cast<int16_t>(error2 + next_shares[4 * e[2]]);
-    dither_add_shares(shares, taps, x * static_cast<ptrdiff_t>(kErrorEntryBytes), e);
-  }
+    const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - vm_read8(match.vga + 4u * n),
+                    e1 = static_cast<ptrdiff_t>(c1) - vm_read8(match.vga + 4u * n + 1),
+                    e2 = static_cast<ptrdiff_t>(c2) - vm_read8(match.vga + 4u * n + 2);
+    ahead0 = base0 + next_shares[4 * e0], ahead1 = base1 + next_shares[4 * e1], ahead2 = base2 + next_shares[4 * e2];
+    dither_add_shares<kTaps>(shares, entry, at, e0, e1, e2);
+    return answered;
+  };
+  // The row's last match, whose colour the row's owed call takes, is done apart from the others.
+  ptrdiff_t last = kLeftToRight ? w - 1 : 0;
+  while (last != first - kStep && src_bytes[last] == key) last -= kStep;
+  if (last == first - kStep) last = end;  // all of the key colour: no match owed
+  ptrdiff_t x = first;
+  for (; x != last; x += kStep) pixel(x);
+  if (last == end) return;
+  match.pending = pixel(last);
+  match.last[0] = static_cast<uint16_t>(c0), match.last[1] = static_cast<uint16_t>(c1);
+  match.last[2] = static_cast<uint16_t>(c2);
+  for (x = last + kStep; x != end; x += kStep) pixel(x);
 }
+
+using DitherCarriedRow = void (*)(const DitherCache&, const DitherRow&, const uint8_t*, uint8_t*, const uint8_t*,
+                                  const DitherRowTaps&, const int16_t*, DitherRowMatch&);
+template <size_t... kLess>
+constexpr std::array<DitherCarriedRow, 2 * sizeof...(kLess)> dither_carried_rows(std::index_sequence<kLess...>) {
+  return {dither_carried_row<static_cast<int32_t>(kLess) + 1, true>...,
+          dither_carried_row<static_cast<int32_t>(kLess) + 1, false>...};
+}
+// The row of each tap count, 1 to 12, left to right, then right to left.
+constexpr std::array<DitherCarriedRow, 24> kDitherCarriedRows = dither_carried_rows(std::make_index_sequence<12>());
 
 // A row on the host: the row buffers, the error rows and the weight tables in their host bytes, every
 // tap inside the error rows, and the colours whose cells already hold their candidates matched from
@@ -307,7 +435,7 @@ VM_INLINE void dither_add_shares(const int16_t* shares, const DitherRowTaps& tap
 // the row's last, made for real once the row's pixels are done (nothing in between reads what it
 // writes: the candidate count and the stack below the frame). False, with nothing done, where the
 // row must take the general loop.
-bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r, const uint8_t* src_bytes,
+bool dither_host_row(uint32_t from, DitherCache& cache, const DitherRow& r, const uint8_t* src_bytes,
                      uint8_t* out_bytes, FarPtr vga, GrColourMatcher& matcher, bool& matcher_loaded) {
   if (src_bytes == nullptr || out_bytes == nullptr || !fr_leaves_unwatched(kDitherMatch, 1, 1, kDitherMatchStack))
     return false;
@@ -360,6 +488,9 @@ bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r
     int32_t landing = 0;
     for (int32_t t = 0; t < taps; ++t) {
       const Tap& tp = cache.taps[r.set][t];
+      // Two taps' entries are added to in one register, which needs them apart.
+      for (int32_t u = 0; u < t; ++u)
+        carried = carried && (cache.taps[r.set][u].dx != tp.dx || cache.taps[r.set][u].dy != tp.dy);
       if (tp.dy == 0 && tp.dx == (r.left_to_right ? 1 : -1)) row_taps.next = t, ++landing;
       if (tp.dy != 0)
         carried = carried && apart(cache.row_bytes[tp.dy], kErrorRowBytes, cache.row_bytes[0], kErrorRowBytes);
@@ -368,9 +499,11 @@ bool dither_host_row(uint32_t from, const DitherCache& cache, const DitherRow& r
       for (const uint8_t* row : cache.row_bytes)
         carried = carried && (row == nullptr || apart(table, kTableBytes, row, kErrorRowBytes));
     }
-    if (carried && landing == 1) {
+    if (carried && landing == 1 && cache.zero_shares[r.set]) {
       row_taps.count = taps;
-      dither_carried_row(cache, r, src_bytes, out_bytes, error_row, row_taps, match);
+      const int16_t* by_colour = dither_next_by_colour(&cache, r.set, row_taps.next);
+      kDitherCarriedRows[static_cast<size_t>(taps - 1 + (r.left_to_right ? 0 : 12))](
+          cache, r, src_bytes, out_bytes, error_row, row_taps, by_colour, match);
       if (match.pending)
         rt_call_caller_pops(FindNearestPaletteColor, from, match.last[0], match.last[1], match.last[2], uint16_t{0}, vga);
       return true;

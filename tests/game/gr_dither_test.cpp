@@ -366,9 +366,24 @@ TEST_F(GrDitherTest, WholePicturesDitherToTheirKnownPixels) {
 int32_t g_rewritten_table_weight = -1;
 bool g_rewritten_at_pump = false;
 uint32_t g_rewritten_at_search = 0, g_searches_seen = 0;
+bool g_rewritten_keeps_zero = false;  // the rewritten table still gives an error of 0 a share of 0
 void rewrite_weight_table() {
   const FarPtr table = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(g_rewritten_table_weight));
-  for (uint32_t e = 0; e < 512; ++e) vm_write16(table + 2 * e, static_cast<uint16_t>((e * 5 % 97) - 48));
+  for (uint32_t e = 0; e < 512; ++e)
+    vm_write16(table + 2 * e, static_cast<uint16_t>(g_rewritten_keeps_zero && e == 256 ? 0 : (e * 5 % 97) - 48));
+}
+
+// Whether the game makes the first candidate of every cell's list of several colour 16 at the third
+// pump: a colour past the 16, whose match only the call answers, with its error from the bytes past
+// the 16 colours (the dithering's settings, {1, 0, 1}: near black).
+bool g_far_candidates_at_pump = false;
+void list_far_candidates() {
+  const FarPtr cache = gg_read32(gg::g_colorCandidateCache, 0);
+  for (uint32_t at = 0; at < gg_word(gg::g_colorCacheUsed);) {
+    const uint32_t count = vm_read8(vm_far_add(cache, at));
+    if (count >= 2) vm_write8(vm_far_add(cache, at + 1), 16);
+    at += 1 + count;
+  }
 }
 
 // What the machine holds when the matching's blocks are about to be freed: the data segments of the
@@ -381,7 +396,9 @@ int32_t keep_dither_state(uint16_t, uint8_t, const FunctionRecord* record, uint3
   };
   // After each row: the candidate count and what the row's calls left below the stack pointer.
   if (record == VM_FN(PumpArtworkConversionMessages)) {
-    if (g_rewritten_at_pump && ++g_pumps_seen == 3) rewrite_weight_table();
+    const uint32_t pump = ++g_pumps_seen;
+    if (g_rewritten_at_pump && pump == 3) rewrite_weight_table();
+    if (g_far_candidates_at_pump && pump == 3) list_far_candidates();
     keep_in(g_dither_rows_state, gg_addr(gg::g_candidateCount), 2);
     keep_in(g_dither_rows_state, vm_far(kVmDataSelector, sp - 512u), 512);
   }
@@ -422,6 +439,8 @@ struct HostRowCase {
   bool table_rewritten = false;  // the game rewrites the first tap's weight table at the third pump
   bool splits = true;            // cells are split
   uint32_t table_rewritten_at_search = 0;  // a probe on the range search rewrites it at this call
+  bool far_candidates = false;             // the game lists colour 16 in cells at the third pump
+  bool rewrite_keeps_zero = false;         // the rewritten table gives an error of 0 a share of 0
 };
 
 // A picture dithered twice from the same machine, without a probe on FindNearestPaletteColor and
@@ -471,6 +490,8 @@ void GrDitherTest::expect_host_rows_as_calls(const std::vector<HostRowCase>& cas
       g_rewritten_table_weight = c.taps[0].weight;
       g_rewritten_at_pump = c.table_rewritten;
       g_rewritten_at_search = c.table_rewritten_at_search;
+      g_far_candidates_at_pump = c.far_candidates;
+      g_rewritten_keeps_zero = c.rewrite_keeps_zero;
       g_pumps_seen = g_searches_seen = 0;
       dither(picture, c.picture);
       vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
@@ -594,6 +615,105 @@ TEST_F(GrDitherTest, TheNextPixelsErrorKeptAsideLeavesTheMachineAsTheCallsDo) {
        false,
        false,
        40}});
+}
+
+// Pictures dithered by the rows' own work and by the calls, over several palettes and pictures.
+const auto kVariedColours = [](uint32_t i, uint32_t k) {
+  const uint8_t rgb[3] = {static_cast<uint8_t>(i * 11), static_cast<uint8_t>(180 - i), static_cast<uint8_t>(i * 29)};
+  return rgb[k];
+};
+const auto kVariedPixels = [](uint32_t x, uint32_t y) {
+  return static_cast<uint8_t>((x * 5 + y * 3) / 4 + ((x * y) % 13));
+};
+
+// Rows of any tap count hand each tap its share: the same machine as the calls leave with kernels
+// of five taps and of twelve reaching four rows down, with taps behind the pixel and two ahead of it
+// in its own row, and with two taps on one entry.
+TEST_F(GrDitherTest, RowsOfFiveAndOfTwelveTapsLeaveTheMachineAsTheCallsDo) {
+  expect_host_rows_as_calls({
+      {"twelve taps four rows down",
+       120,
+       16,
+       5,
+       64,
+       4,
+       {{9, 1, 0},
+        {5, 2, 0},
+        {3, -1, 0},
+        {4, -2, 1},
+        {6, 0, 1},
+        {2, 3, 1},
+        {5, -5, 2},
+        {4, 5, 2},
+        {3, 0, 3},
+        {7, -1, 3},
+        {1, 4, 4},
+        {2, 0, 4}},
+       kVariedColours,
+       kVariedPixels,
+       false},
+      {"five taps", 120, 16, 3, 30, 4, {{11, 1, 0}, {5, -1, 1}, {7, 0, 1}, {3, 1, 1}, {4, 0, 2}}, kVariedColours,
+       kVariedPixels, false},
+      {"two taps on one entry", 120, 16, 2, 16, 4, {{7, 1, 0}, {1, 1, 1}, {3, 0, 1}, {5, 0, 1}}, kVariedColours,
+       kVariedPixels, false}});
+}
+
+// A weight table the game rewrites between rows, its share of an error of 0 still 0, reaches the
+// next pixel's shares by colour as the other taps' shares: the same machine as the calls leave, the
+// rewritten table the next pixel's tap's or another tap's.
+TEST_F(GrDitherTest, ATableRewrittenBetweenRowsReachesEveryTapsShares) {
+  HostRowCase next{"the next pixel's tap's table", 90, 12, 2, 16, 4, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+                   kVariedColours, kVariedPixels, false};
+  next.table_rewritten = true;
+  next.rewrite_keeps_zero = true;
+  HostRowCase other = next;
+  other.name = "another tap's table";
+  other.taps = {{5, -1, 1}, {7, 1, 0}, {3, 0, 1}, {1, 1, 1}};
+  expect_host_rows_as_calls({next, other});
+}
+
+// Entry 0 (the key, as the first pixel's) fills rows 2 and 5 and ends every row both ways; entries
+// 1-8 are grey 128, silver 192, black, white and pure colours, matched exactly, in runs; the rest
+// varied.
+uint8_t exact_colours(uint32_t i, uint32_t k) {
+  constexpr uint8_t kExact[9][3] = {{40, 50, 60}, {128, 128, 128}, {192, 192, 192}, {0, 0, 0},  {255, 255, 255},
+                                    {128, 0, 0},  {0, 128, 128},   {255, 0, 255},   {0, 255, 0}};
+  return i < 9 ? kExact[i][k] : static_cast<uint8_t>((i * 37 + k * 91) % 200 + 28);
+}
+uint8_t exact_pixels(uint32_t x, uint32_t y) {
+  if (y == 2 || y == 5 || x == 0 || x == 69) return 0;
+  return static_cast<uint8_t>(((x / 7 + y) % 5 == 4) ? 9 + (x * y) % 40 : 1 + (x / 7 + y) % 8);
+}
+
+// The same machine as the calls leave with colours halfway between two of the 16 (ties, which the
+// first listed wins) and sums past both ends; with colours matched exactly while the game's table
+// gives an error of 0 a share, in a picture with whole rows of the key colour and the key at both
+// ends of the others; and with colours past the 16 in the cells' lists, which only the calls answer.
+TEST_F(GrDitherTest, TiesExactColoursAndColoursPastTheSixteenLeaveTheMachineAsTheCallsDo) {
+  // Every component one of the 16 colours' 128 and 192 or a midpoint between two of theirs, inside 0
+  // to 255, so that a query at 0 or 255 is a clamped one.
+  const auto halfway = [](uint32_t i, uint32_t k) {
+    constexpr uint8_t kLevels[8] = {20, 64, 96, 128, 160, 192, 64, 236};
+    return kLevels[(i >> (3 * k)) & 7];
+  };
+  expect_host_rows_as_calls({
+      {"halfway colours, sums past both ends", 64, 12, 2, 8, 6, {{6, 1, 0}, {3, -1, 1}, {5, 0, 1}}, halfway,
+       [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 9 + y * 17) % 256); }, true},
+      {"exact colours, a share of an error of 0, rows of the key",
+       70,
+       8,
+       2,
+       16,
+       6,
+       {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+       exact_colours,
+       exact_pixels,
+       false,
+       1,
+       true,
+       false},
+      {"colours past the 16 in the lists", 70, 10, 2, 16, 3, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+       exact_colours, exact_pixels, false, 128, false, false, 0, true}});
 }
 
 // A probe on a function a match's call enters (the range search, or the copy of a cell's list into

@@ -1,0 +1,215 @@
+// Terrain spans: the recorded squares of a band's row composed from their pictures at the view's
+// phases. A square's record, cell pictures and drawing steps are found once per game pixel, not per
+// destination pixel; each destination pixel then takes its place in the picture and is written,
+// sampled and recorded in the order the general path keeps.
+#include "modern/compose/compose_terrain_span.h"
+
+#include <atomic>
+
+#include "modern/compose/compose_cells.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_labels.h"
+#include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
+#include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_terrain_kept.h"
+#include "modern/compose/compose_thread.h"
+#include "modern/pack/pack_routines.h"
+#include "present/pres_surface.h"
+
+namespace {
+
+std::atomic<int32_t> terrain_spans_on{1};
+
+// The game pixel a span stands on, with what its square gives every destination pixel over it.
+struct TerrainSpanPixel {
+  int32_t sx = -1;
+  uint32_t tag = 0;
+  uint8_t index = 0;
+  uint32_t game_colour = 0;
+  int32_t cx = 0, cy = 0, ux = 1;
+  int32_t picture_row_index = 0;
+  double y = 0, step_x = 0, step_y = 0;
+  uint32_t record_id = 0;
+  const PackProvRecord* record = nullptr;
+  const ComposeTerrainSlot* slot = nullptr;
+  ComposeTerrainPicture* picture = nullptr;
+  ComposeTerrainPictureRow* picture_row = nullptr;
+};
+
+bool terrain_span_overridden(const PackState* pack, const PackProvRecord* record) {
+  for (int32_t i = 0; i < pack->override_count; ++i) {
+    const PackRecordOverride& o = pack->overrides[i];
+    if (o.key == record->first_key && (o.variant == -1 || o.variant == record->second_key)) return true;
+  }
+  return false;
+}
+
+// The pixel state the band composer starts every pixel from, for a pixel outside window layers.
+void terrain_span_reset(ComposeThreadState& st, int32_t gx, int32_t gy) {
+  st.pixel_animated = 0;
+  st.pixel_palette_dep = 0;
+  st.pixel_palette_groups = 0;
+  st.pixel_has_draw_item = 0;
+  st.pixel_reach_on = 0;
+  st.pixel_text_run = 0;
+  st.pixel_anim_cached = 0;
+  st.pixel_time_varying = 0;
+  st.pixel_overlay_pending = 0;
+  st.pixel_sample_request.flag = 0;
+  st.pixel_recolour = ComposeRecolour{};
+  st.pixel_reach = 0;
+  st.pixel_source_x = gx;
+  st.pixel_source_y = gy;
+}
+
+// Takes the game pixel at source column sx of the row: false where its pixels are not terrain of a
+// drawn recorded square the span composes.
+bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, TerrainSpanPixel* p) {
+  const ComposeContext* c = r.context;
+  ComposeRecord& rec = compose_self();
+  const Surface* src = c->source;
+  const int32_t gx = sx, gy = r.sy;
+  if (gx >= rec.mirror_width || gy >= rec.mirror_height || rec.mirror_tags == nullptr) return false;
+  const int64_t at = int64_t{gy} * rec.mirror_width + gx;
+  const uint32_t tag = rec.mirror_tags[at];
+  if (compose_tag_kind(tag) != 2) return false;
+  const uint8_t index = rec.mirror_pixels[at];
+  const uint8_t* rgb = &rec.mirror_palette[index * 3];
+  const uint32_t game_colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  if ((src->pixels[int64_t{gy} * src->width + sx] & 0xFFFFFF) != game_colour) return false;
+  int32_t tint = 0;
+  if (pack_routines.prov_resolve(tag, index, &tint) == 0) return false;
+  const uint32_t id = compose_tag_record(tag);
+  if (p->record == nullptr || id != p->record_id) {
+    p->record = pack_routines.prov_record(id);
+    p->record_id = id;
+    p->slot = nullptr;
+    if (p->record == nullptr || terrain_span_overridden(c->pack, p->record)) {
+      p->record = nullptr;
+      return false;
+    }
+  }
+  const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
+  if (p->record->mask[cy * 32 + cx] == 0) return false;
+  int32_t ux = 1, uy = 1;
+  compose_neighbour_steps(tag, gx, gy, &ux, &uy);
+  const double step_x = ux * c->scale_x, step_y = uy * c->scale_y;
+  const double y = r.fraction_y / 65536.0 * uy + cy;
+  if (p->slot == nullptr || step_x != p->step_x || step_y != p->step_y) {
+    int32_t refilled = 0;
+    p->slot = compose_terrain_slot(p->record->value, p->record->second_key, step_x, step_y, &refilled);
+    if (p->slot == nullptr) {
+      p->record = nullptr;
+      return false;
+    }
+    p->picture = compose_terrain_picture(*p->slot, refilled, step_x, step_y, rec.phase_x, rec.phase_y);
+    p->picture_row = nullptr;
+  }
+  const int32_t picture_row = cy * rec.phase_y + r.row_phase;
+  if (p->picture_row == nullptr || p->picture_row_index != picture_row || p->y != y) {
+    p->picture_row = compose_terrain_picture_row(p->picture, picture_row, y);
+    p->picture_row_index = picture_row;
+  }
+  p->sx = sx;
+  p->tag = tag;
+  p->index = index;
+  p->game_colour = game_colour;
+  p->cx = cx;
+  p->cy = cy;
+  p->ux = ux;
+  p->y = y;
+  p->step_x = step_x;
+  p->step_y = step_y;
+  compose_thread().pixel_grid_cell = r.cell_row + sx / 16;
+  return true;
+}
+
+}  // namespace
+
+void compose_terrain_spans_set(int32_t on) { terrain_spans_on.store(on != 0 ? 1 : 0, std::memory_order_relaxed); }
+
+int32_t compose_terrain_spans_allowed(const ComposeContext* c, int32_t reuse_row) {
+  const ComposeRecord& rec = compose_self();
+  const PackState* pack = c->pack;
+  return terrain_spans_on.load(std::memory_order_relaxed) != 0 && reuse_row == 0 && c->layers_on == 0 && pack != nullptr && pack->text_run_font_count <= 0 &&
+                 pack->glyph_font_count <= 0 && rec.labels_active == 0 && rec.city_count <= 0 &&
+                 rec.places.count <= 0 && rec.places.cover_count <= 0 && rec.phase_x >= 1 &&
+                 rec.phase_x <= kComposeTerrainPhaseMax && rec.phase_y >= 1 && rec.phase_y <= kComposeTerrainPhaseMax
+             ? 1
+             : 0;
+}
+
+int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
+  const ComposeContext* c = r.context;
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  ComposeBand* band = r.band;
+  const int32_t* const col_source = rec.col_source;
+  const int32_t* const col_fraction = rec.col_fraction;
+  const uint8_t* const col_phase = rec.col_phase;
+  uint64_t* const sample_slots =
+      r.clear_row != 0 ? std::atomic_ref<uint64_t*>(rec.sample_slots).load(std::memory_order_acquire) : nullptr;
+  const uint32_t* const reuse_word = rec.reuse_word;
+  const int32_t full_tick = rec.full_tick;
+  const bool recording = r.recording != 0;
+  const bool sample_records = rec.isolated == 0;
+  const int32_t src_w = c->source->width;
+  uint32_t* const row = r.row;
+  TerrainSpanPixel p;
+  ComposePixel px{};
+  px.dest_y = r.y;
+  for (; x < c->right; ++x) {
+    const int32_t sx = col_source[x];
+    if (sx < 0 || sx >= src_w) break;
+    const int64_t pixel = r.row_pixel + x;
+    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) {
+      // A record the general path would take there is left to it.
+      const uint32_t w = reuse_word[pixel];
+      if (recording && c->reuse_allowed != 0 && (w & (kReuseSampled | 3u)) == kReuseSampled &&
+          static_cast<int32_t>(w >> kReuseTickShift) >= full_tick)
+        break;
+      sample_slots[pixel] = 0;
+    }
+    if (recording && (reuse_word[pixel] & 3u) != 0 &&
+        static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick)
+      break;
+    if (sx != p.sx && !terrain_span_enter(r, sx, &p)) break;
+    const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * p.ux + p.cx;
+    int32_t still = 0;
+    const uint32_t colour = compose_terrain_picture_at(p.picture, p.picture_row, p.cx * rec.phase_x + col_phase[x],
+                                                       p.picture_row_index, *p.slot, sample_x, p.y, p.step_x, p.step_y, &still);
+    // Beneath a translucent colour the layers below are looked for: the general path's.
+    if (colour >> 24 != 255) break;
+    terrain_span_reset(st, sx, r.sy);
+    const uint64_t change = still != 0 ? kComposeNever : p.slot->next_change;
+    if (change != kComposeNever && st.pixel_no_draw_list == 0)
+      st.pixel_sample_request = ComposeSampleRequest{1,       static_cast<int32_t>(p.record->value),
+                                                     p.record->second_key, sample_x, p.y, p.step_x, p.step_y, change};
+    const uint32_t earlier = row[x];
+    const uint32_t result = colour & 0xFFFFFF;
+    if (result != earlier) {
+      row[x] = result;
+      if (*r.first < 0) *r.first = x;
+      *r.last = x;
+    }
+    const bool requested = st.pixel_sample_request.flag != 0;
+    if (requested && sample_records) {
+      px.dest_x = x;
+      compose_sample_record(&px, 0, -1, c->dest_w, c->dest_h, 0, 0, result);
+    }
+    if (recording) compose_reuse_record(pixel, 3, result, requested ? 0 : 1, 0, earlier, p.index, p.game_colour);
+    band->composed += 1;
+  }
+  if (x < c->right) {
+    // The general path goes on from the grid cell of its pixel's column.
+    const int32_t sx = col_source[x];
+    if (sx >= 0) st.pixel_grid_cell = r.cell_row + sx / 16;
+  }
+  return x;
+}

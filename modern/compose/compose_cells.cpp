@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "host/host_api.h"
 #include "host/host_pool.h"
@@ -504,6 +505,21 @@ int32_t compose_terrain_step(int32_t cell, double step_x, double step_y) {
   return step;
 }
 
+namespace {
+
+// Squares of a few terrains take turns along a row: a thread keeps the slots of the last four, so
+// that a square of the terrain met two squares back finds its cell pictures still at hand.
+constexpr int32_t kTerrainSlots = 4;
+struct TerrainSlots {
+  ComposeTerrainSlot slots[kTerrainSlots]{};
+  int32_t last = 0;  // the slot answered last
+  int32_t next = 0;  // the slot filled next
+};
+// On the heap: the thread-locals of a pool thread stay small.
+thread_local std::unique_ptr<TerrainSlots> terrain_slots;
+
+}  // namespace
+
 ComposeTerrainSlot* compose_terrain_slot(uint32_t key, int32_t code, double step_x, double step_y, int32_t* refilled) {
   ComposeRecord& rec = compose_self();
   *refilled = 0;
@@ -511,11 +527,30 @@ ComposeTerrainSlot* compose_terrain_slot(uint32_t key, int32_t code, double step
   if (pack == nullptr || pack->terrain_sheet < 0) return nullptr;
   const int32_t step = compose_terrain_step(pack->terrain_cell, step_x, step_y);
   ComposeThreadState& st = compose_thread();
-  ComposeTerrainSlot& s = st.terrain_slot;
-  const bool current = s.valid != 0 && s.key == key && s.code == code && s.step == step && s.clock == rec.anim_clock &&
-                       s.composer_generation == rec.terrain_cell_generation && s.pack == pack &&
-                       s.change_generation == change_generation() && s.record_serial == rec.serial;
-  if (!current) {
+  if (terrain_slots == nullptr) terrain_slots = std::make_unique<TerrainSlots>();
+  TerrainSlots& all = *terrain_slots;
+  const int32_t generation = change_generation();
+  auto current = [&](const ComposeTerrainSlot& s) {
+    return s.valid != 0 && s.key == key && s.code == code && s.step == step && s.clock == rec.anim_clock &&
+           s.composer_generation == rec.terrain_cell_generation && s.pack == pack &&
+           s.change_generation == generation && s.record_serial == rec.serial;
+  };
+  int32_t at = all.last;
+  if (!current(all.slots[at])) {
+    at = -1;
+    for (int32_t i = 0; i < kTerrainSlots && at < 0; ++i)
+      if (current(all.slots[i])) at = i;
+  }
+  // Another slot than the last answer holds other pictures than the last sample named.
+  if (at >= 0 && at != all.last) *refilled = 1;
+  const bool found = at >= 0;
+  if (!found) {
+    at = all.next;
+    all.next = (all.next + 1) % kTerrainSlots;
+  }
+  all.last = at;
+  ComposeTerrainSlot& s = all.slots[at];
+  if (!found) {
     *refilled = 1;
     s.valid = 0;
     // The composer lists the images it had to do without; they are the slot's, added to the thread's below.

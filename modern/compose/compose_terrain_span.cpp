@@ -97,8 +97,10 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, TerrainSpanPixel
   }
   const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
   if (p->record->mask[cy * 32 + cx] == 0) return false;
-  int32_t ux = 1, uy = 1;
-  compose_neighbour_steps(tag, gx, gy, &ux, &uy);
+  // The steps of the game's drawing, measured here: the memo of the general path costs more to ask.
+  const uint32_t* plane = compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags;
+  const int32_t ux = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 1, 0);
+  const int32_t uy = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 0, 1);
   const double step_x = ux * c->scale_x, step_y = uy * c->scale_y;
   const double y = r.fraction_y / 65536.0 * uy + cy;
   if (p->slot == nullptr || step_x != p->step_x || step_y != p->step_y) {
@@ -145,6 +147,58 @@ int32_t compose_terrain_spans_allowed(const ComposeContext* c, int32_t reuse_row
              : 0;
 }
 
+namespace {
+
+// Pixels written and waiting for their records: one grid cell, one pixel state and, for pixels
+// left for the sample cache, one request (all but its x) stand for them all.
+constexpr int32_t kTerrainSpanBatch = 256;
+struct TerrainSpanBatch {
+  int32_t n = 0, x = 0;
+  int32_t game_x = 0;  // of the last pixel
+  bool requested = false;
+  int64_t cell = 0;
+  ComposeSampleRequest request{};
+  double xs[kTerrainSpanBatch];
+  uint32_t results[kTerrainSpanBatch], earlier[kTerrainSpanBatch], games[kTerrainSpanBatch];
+  uint8_t indices[kTerrainSpanBatch];
+};
+
+void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
+  if (b.n == 0) return;
+  const ComposeContext* c = r.context;
+  ComposeThreadState& st = compose_thread();
+  const int64_t first = r.row_pixel + b.x;
+  st.pixel_grid_cell = b.cell;
+  terrain_span_reset(st, b.game_x, r.sy);
+  const bool recording = r.recording != 0;
+  if (!b.requested) {
+    if (recording) compose_reuse_record_span(first, b.n, b.results, 0, b.earlier, b.indices, b.games);
+    b.n = 0;
+    return;
+  }
+  st.pixel_sample_request = b.request;
+  st.pixel_sample_request.x = b.xs[0];
+  if (compose_self().isolated != 0 || compose_sample_record_span(b.x, r.y, b.n, b.xs, b.results, c->dest_w, c->dest_h)) {
+    if (recording) compose_reuse_record_unkept_span(first, b.n);
+    b.n = 0;
+    return;
+  }
+  // Pixels the sample cache cannot take go on the draw list, each with a state of its own.
+  ComposePixel px{};
+  px.dest_y = r.y;
+  for (int32_t i = 0; i < b.n; ++i) {
+    terrain_span_reset(st, b.game_x, r.sy);
+    st.pixel_sample_request = b.request;
+    st.pixel_sample_request.x = b.xs[i];
+    px.dest_x = b.x + i;
+    compose_sample_record(&px, 0, -1, c->dest_w, c->dest_h, 0, 0, b.results[i]);
+    if (recording) compose_reuse_record(first + i, 3, b.results[i], 0, 0, b.earlier[i], b.indices[i], b.games[i]);
+  }
+  b.n = 0;
+}
+
+}  // namespace
+
 int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
@@ -158,12 +212,14 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   const uint32_t* const reuse_word = rec.reuse_word;
   const int32_t full_tick = rec.full_tick;
   const bool recording = r.recording != 0;
-  const bool sample_records = rec.isolated == 0;
+  const bool draw_list = st.pixel_no_draw_list == 0;
   const int32_t src_w = c->source->width;
   uint32_t* const row = r.row;
   TerrainSpanPixel p;
-  ComposePixel px{};
-  px.dest_y = r.y;
+  thread_local TerrainSpanBatch batch;
+  TerrainSpanBatch& b = batch;
+  b.n = 0;
+  int32_t composed = 0;
   for (; x < c->right; ++x) {
     const int32_t sx = col_source[x];
     if (sx < 0 || sx >= src_w) break;
@@ -179,18 +235,39 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     if (recording && (reuse_word[pixel] & 3u) != 0 &&
         static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick)
       break;
-    if (sx != p.sx && !terrain_span_enter(r, sx, &p)) break;
+    if (sx != p.sx) {
+      if (b.n > 0 && b.cell != r.cell_row + sx / 16) terrain_span_flush(r, b);
+      if (!terrain_span_enter(r, sx, &p)) break;
+    }
     const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * p.ux + p.cx;
     int32_t still = 0;
     const uint32_t colour = compose_terrain_picture_at(p.picture, p.picture_row, p.cx * rec.phase_x + col_phase[x],
-                                                       p.picture_row_index, *p.slot, sample_x, p.y, p.step_x, p.step_y, &still);
+                                                       p.picture_row_index, *p.slot, sample_x, p.y, p.step_x,
+                                                       p.step_y, &still);
     // Beneath a translucent colour the layers below are looked for: the general path's.
     if (colour >> 24 != 255) break;
-    terrain_span_reset(st, sx, r.sy);
     const uint64_t change = still != 0 ? kComposeNever : p.slot->next_change;
-    if (change != kComposeNever && st.pixel_no_draw_list == 0)
-      st.pixel_sample_request = ComposeSampleRequest{1,       static_cast<int32_t>(p.record->value),
-                                                     p.record->second_key, sample_x, p.y, p.step_x, p.step_y, change};
+    const bool requested = change != kComposeNever && draw_list;
+    const ComposeSampleRequest request{requested ? 1 : 0,
+                                       static_cast<int32_t>(p.record->value),
+                                       p.record->second_key,
+                                       0,
+                                       p.y,
+                                       p.step_x,
+                                       p.step_y,
+                                       change};
+    if (b.n > 0 &&
+        (requested != b.requested || b.n == kTerrainSpanBatch ||
+         (requested && (request.image != b.request.image || request.variant != b.request.variant ||
+                        request.y != b.request.y || request.footprint_x != b.request.footprint_x ||
+                        request.footprint_y != b.request.footprint_y || request.due != b.request.due))))
+      terrain_span_flush(r, b);
+    if (b.n == 0) {
+      b.x = x;
+      b.requested = requested;
+      b.cell = r.cell_row + sx / 16;
+      b.request = request;
+    }
     const uint32_t earlier = row[x];
     const uint32_t result = colour & 0xFFFFFF;
     if (result != earlier) {
@@ -198,14 +275,17 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
       if (*r.first < 0) *r.first = x;
       *r.last = x;
     }
-    const bool requested = st.pixel_sample_request.flag != 0;
-    if (requested && sample_records) {
-      px.dest_x = x;
-      compose_sample_record(&px, 0, -1, c->dest_w, c->dest_h, 0, 0, result);
-    }
-    if (recording) compose_reuse_record(pixel, 3, result, requested ? 0 : 1, 0, earlier, p.index, p.game_colour);
-    band->composed += 1;
+    b.game_x = sx;
+    b.xs[b.n] = sample_x;
+    b.results[b.n] = result;
+    b.earlier[b.n] = earlier;
+    b.games[b.n] = p.game_colour;
+    b.indices[b.n] = p.index;
+    b.n += 1;
+    composed += 1;
   }
+  terrain_span_flush(r, b);
+  band->composed += static_cast<uint64_t>(composed);
   if (x < c->right) {
     // The general path goes on from the grid cell of its pixel's column.
     const int32_t sx = col_source[x];

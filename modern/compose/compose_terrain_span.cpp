@@ -5,6 +5,7 @@
 #include "modern/compose/compose_terrain_span.h"
 
 #include <atomic>
+#include <vector>
 
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_cities.h"
@@ -18,6 +19,7 @@
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain_kept.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
 #include "present/pres_surface.h"
@@ -32,10 +34,12 @@ struct TerrainSpanPixel {
   uint32_t tag = 0;
   uint8_t index = 0;
   uint32_t game_colour = 0;
-  int32_t cx = 0, cy = 0, ux = 1;
+  int32_t cx = 0, cy = 0, ux = 1, uy = 1;
   int32_t picture_row_index = 0;
   double y = 0, step_x = 0, step_y = 0;
-  uint32_t record_id = 0;
+  // Counts the changes of the record, footprint or point down the square: pixels of one count ask
+  // the sample cache alike.
+  uint32_t signature = 0;
   const PackProvRecord* record = nullptr;
   const ComposeTerrainSlot* slot = nullptr;
   ComposeTerrainPicture* picture = nullptr;
@@ -68,9 +72,22 @@ void terrain_span_reset(ComposeThreadState& st, int32_t gx, int32_t gy) {
   st.pixel_source_y = gy;
 }
 
-// Takes the game pixel at source column sx of the row: false where its pixels are not terrain of a
-// drawn recorded square the span composes.
-bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, TerrainSpanPixel* p) {
+// What a game pixel gives every destination pixel over it, whatever the destination row: it depends
+// on the game pixel alone, fixed while a compose pass runs, so a thread keeps it per source column
+// for the band's other destination rows over the same source row.
+struct TerrainSpanColumn {
+  uint64_t pass;  // 0: none
+  const uint32_t* source;
+  int32_t sy;
+  int32_t ok;  // terrain of a drawn recorded square
+  uint32_t tag;
+  uint8_t index;
+  uint32_t game_colour;
+  const PackProvRecord* record;
+  int32_t ux, uy;
+};
+
+bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColumn* k) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   const Surface* src = c->source;
@@ -85,24 +102,42 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, TerrainSpanPixel
   if ((src->pixels[int64_t{gy} * src->width + sx] & 0xFFFFFF) != game_colour) return false;
   int32_t tint = 0;
   if (pack_routines.prov_resolve(tag, index, &tint) == 0) return false;
-  const uint32_t id = compose_tag_record(tag);
-  if (p->record == nullptr || id != p->record_id) {
-    p->record = pack_routines.prov_record(id);
-    p->record_id = id;
-    p->slot = nullptr;
-    if (p->record == nullptr || terrain_span_overridden(c->pack, p->record)) {
-      p->record = nullptr;
-      return false;
-    }
-  }
-  const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
-  if (p->record->mask[cy * 32 + cx] == 0) return false;
+  const PackProvRecord* record = pack_routines.prov_record(compose_tag_record(tag));
+  if (record == nullptr || terrain_span_overridden(c->pack, record)) return false;
+  if (record->mask[compose_tag_square_y(tag) * 32 + compose_tag_square_x(tag)] == 0) return false;
   // The steps of the game's drawing, measured here: the memo of the general path costs more to ask.
   const uint32_t* plane = compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags;
-  const int32_t ux = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 1, 0);
-  const int32_t uy = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 0, 1);
-  const double step_x = ux * c->scale_x, step_y = uy * c->scale_y;
-  const double y = r.fraction_y / 65536.0 * uy + cy;
+  k->ux = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 1, 0);
+  k->uy = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 0, 1);
+  k->tag = tag;
+  k->index = index;
+  k->game_colour = game_colour;
+  k->record = record;
+  return true;
+}
+
+// Takes the game pixel at source column sx of the row: false where its pixels are not terrain of a
+// drawn recorded square the span composes.
+bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* columns,
+                        TerrainSpanPixel* p) {
+  const ComposeContext* c = r.context;
+  ComposeRecord& rec = compose_self();
+  TerrainSpanColumn here{};
+  TerrainSpanColumn* k = columns != nullptr ? &columns[sx] : &here;
+  if (columns == nullptr || k->pass != pass || k->sy != r.sy || k->source != c->source->pixels) {
+    k->ok = terrain_span_column(r, sx, k) ? 1 : 0;
+    k->pass = pass;
+    k->sy = r.sy;
+    k->source = c->source->pixels;
+  }
+  if (k->ok == 0) return false;
+  const uint32_t tag = k->tag;
+  if (k->record != p->record) {
+    p->record = k->record;
+    p->slot = nullptr;
+  }
+  const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
+  const double step_x = k->ux * c->scale_x, step_y = k->uy * c->scale_y;
   if (p->slot == nullptr || step_x != p->step_x || step_y != p->step_y) {
     int32_t refilled = 0;
     p->slot = compose_terrain_slot(p->record->value, p->record->second_key, step_x, step_y, &refilled);
@@ -112,22 +147,26 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, TerrainSpanPixel
     }
     p->picture = compose_terrain_picture(*p->slot, refilled, step_x, step_y, rec.phase_x, rec.phase_y);
     p->picture_row = nullptr;
+    p->step_x = step_x;
+    p->step_y = step_y;
+    p->signature += 1;
   }
-  const int32_t picture_row = cy * rec.phase_y + r.row_phase;
-  if (p->picture_row == nullptr || p->picture_row_index != picture_row || p->y != y) {
+  if (p->picture_row == nullptr || cy != p->cy || k->uy != p->uy) {
+    const double y = r.fraction_y / 65536.0 * k->uy + cy;
+    const int32_t picture_row = cy * rec.phase_y + r.row_phase;
     p->picture_row = compose_terrain_picture_row(p->picture, picture_row, y);
     p->picture_row_index = picture_row;
+    p->y = y;
+    p->cy = cy;
+    p->uy = k->uy;
+    p->signature += 1;
   }
   p->sx = sx;
   p->tag = tag;
-  p->index = index;
-  p->game_colour = game_colour;
+  p->index = k->index;
+  p->game_colour = k->game_colour;
   p->cx = cx;
-  p->cy = cy;
-  p->ux = ux;
-  p->y = y;
-  p->step_x = step_x;
-  p->step_y = step_y;
+  p->ux = k->ux;
   compose_thread().pixel_grid_cell = r.cell_row + sx / 16;
   return true;
 }
@@ -156,6 +195,7 @@ struct TerrainSpanBatch {
   int32_t n = 0, x = 0;
   int32_t game_x = 0;  // of the last pixel
   bool requested = false;
+  uint32_t signature = 0;
   int64_t cell = 0;
   ComposeSampleRequest request{};
   double xs[kTerrainSpanBatch];
@@ -164,7 +204,7 @@ struct TerrainSpanBatch {
 };
 
 void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
-  if (b.n == 0) return;
+  if (b.n <= 0) return;
   const ComposeContext* c = r.context;
   ComposeThreadState& st = compose_thread();
   const int64_t first = r.row_pixel + b.x;
@@ -216,10 +256,35 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   const int32_t src_w = c->source->width;
   uint32_t* const row = r.row;
   TerrainSpanPixel p;
+  const uint64_t pass = compose_layer_pass();
+  thread_local std::vector<TerrainSpanColumn> column_facts;
+  TerrainSpanColumn* columns = nullptr;
+  if (pass != 0) {
+    if (column_facts.size() < static_cast<size_t>(src_w)) column_facts.resize(static_cast<size_t>(src_w));
+    columns = column_facts.data();
+  }
   thread_local TerrainSpanBatch batch;
   TerrainSpanBatch& b = batch;
-  b.n = 0;
+  // The pixels' stores may alias the batch's and the game pixel's fields: what the loop reads at every
+  // pixel is held apart.
+  int32_t n = 0;
+  bool batch_requested = false;
+  uint32_t batch_signature = 0;
+  uint64_t batch_due = 0;
+  int64_t batch_cell = 0;
+  int32_t ux = 1, cx = 0, picture_row = 0, column0 = 0;
+  const ComposeTerrainPictureRow* row_mark = nullptr;
+  ComposeTerrainPicture* picture = nullptr;
+  uint64_t next_change = kComposeNever;
+  uint32_t game_colour = 0;
+  uint8_t index = 0;
+  auto flush = [&] {
+    b.n = n;
+    terrain_span_flush(r, b);
+    n = 0;
+  };
   int32_t composed = 0;
+  int32_t first_changed = *r.first, last_changed = *r.last;
   for (; x < c->right; ++x) {
     const int32_t sx = col_source[x];
     if (sx < 0 || sx >= src_w) break;
@@ -236,55 +301,57 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
         static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick)
       break;
     if (sx != p.sx) {
-      if (b.n > 0 && b.cell != r.cell_row + sx / 16) terrain_span_flush(r, b);
-      if (!terrain_span_enter(r, sx, &p)) break;
+      if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
+      if (!terrain_span_enter(r, sx, pass, columns, &p)) break;
+      ux = p.ux;
+      cx = p.cx;
+      column0 = p.cx * rec.phase_x;
+      picture_row = p.picture_row_index;
+      row_mark = p.picture_row;
+      picture = p.picture;
+      next_change = p.slot->next_change;
+      game_colour = p.game_colour;
+      index = p.index;
     }
-    const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * p.ux + p.cx;
+    const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
     int32_t still = 0;
-    const uint32_t colour = compose_terrain_picture_at(p.picture, p.picture_row, p.cx * rec.phase_x + col_phase[x],
-                                                       p.picture_row_index, *p.slot, sample_x, p.y, p.step_x,
-                                                       p.step_y, &still);
+    const uint32_t colour = compose_terrain_picture_at(picture, row_mark, column0 + col_phase[x], picture_row,
+                                                       *p.slot, sample_x, p.y, p.step_x, p.step_y, &still);
     // Beneath a translucent colour the layers below are looked for: the general path's.
     if (colour >> 24 != 255) break;
-    const uint64_t change = still != 0 ? kComposeNever : p.slot->next_change;
+    const uint64_t change = still != 0 ? kComposeNever : next_change;
     const bool requested = change != kComposeNever && draw_list;
-    const ComposeSampleRequest request{requested ? 1 : 0,
-                                       static_cast<int32_t>(p.record->value),
-                                       p.record->second_key,
-                                       0,
-                                       p.y,
-                                       p.step_x,
-                                       p.step_y,
-                                       change};
-    if (b.n > 0 &&
-        (requested != b.requested || b.n == kTerrainSpanBatch ||
-         (requested && (request.image != b.request.image || request.variant != b.request.variant ||
-                        request.y != b.request.y || request.footprint_x != b.request.footprint_x ||
-                        request.footprint_y != b.request.footprint_y || request.due != b.request.due))))
-      terrain_span_flush(r, b);
-    if (b.n == 0) {
+    if (n > 0 && (requested != batch_requested || n == kTerrainSpanBatch ||
+                  (requested && (p.signature != batch_signature || change != batch_due))))
+      flush();
+    if (n == 0) {
       b.x = x;
-      b.requested = requested;
-      b.cell = r.cell_row + sx / 16;
-      b.request = request;
+      b.requested = batch_requested = requested;
+      batch_signature = p.signature;
+      batch_due = change;
+      b.cell = batch_cell = r.cell_row + sx / 16;
+      b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(p.record->value),
+                                       p.record->second_key, 0, p.y, p.step_x, p.step_y, change};
     }
     const uint32_t earlier = row[x];
     const uint32_t result = colour & 0xFFFFFF;
     if (result != earlier) {
       row[x] = result;
-      if (*r.first < 0) *r.first = x;
-      *r.last = x;
+      if (first_changed < 0) first_changed = x;
+      last_changed = x;
     }
     b.game_x = sx;
-    b.xs[b.n] = sample_x;
-    b.results[b.n] = result;
-    b.earlier[b.n] = earlier;
-    b.games[b.n] = p.game_colour;
-    b.indices[b.n] = p.index;
-    b.n += 1;
+    b.xs[n] = sample_x;
+    b.results[n] = result;
+    b.earlier[n] = earlier;
+    b.games[n] = game_colour;
+    b.indices[n] = index;
+    n += 1;
     composed += 1;
   }
-  terrain_span_flush(r, b);
+  flush();
+  *r.first = first_changed;
+  *r.last = last_changed;
   band->composed += static_cast<uint64_t>(composed);
   if (x < c->right) {
     // The general path goes on from the grid cell of its pixel's column.

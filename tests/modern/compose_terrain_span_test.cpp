@@ -2,7 +2,7 @@
 // frame, every reuse plane, the grid's cells and the sample cache's records are the same after a
 // whole compose, an incremental one and the replay at the animation's next frame, at every phase
 // count and pool size, where spans meet holes in a square's mask, squares drawn at half size,
-// untagged pixels and pictures.
+// untagged pixels and terrain without colour.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +63,10 @@ TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame) {
   return out;
 }
 
-// A whole compose, an incremental one and the replay at the next frame, in that order.
+// A whole compose, an incremental one, an isolated one into a frame of its own (which leaves the
+// records alone) and the replay at the next frame, in that order.
 struct TerrainSpanRun {
-  TerrainSpanComposed whole, again, replayed;
+  TerrainSpanComposed whole, again, isolated, replayed;
 };
 
 class ComposeTerrainSpans : public ComposeSceneTest {
@@ -78,9 +79,9 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     ComposeSceneTest::TearDown();
   }
 
-  // The animated and still squares of the terrain scene, with a square whose mask has holes, the
-  // still square drawn at half size (two square pixels a game pixel), an untagged column and a
-  // row of another record's tags that its square does not start.
+  // The animated and still squares of the terrain scene, with a square whose mask has holes, a
+  // square of a cell without colour, the still square drawn at half size (two square pixels a game
+  // pixel) and an untagged column.
   void draw(ComposeScene& scene) {
     const ComposeTerrainSceneRecords records = compose_terrain_scene(pack, scene);
     PackProvRecord holed{};
@@ -89,11 +90,19 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     holed.value = kTerrainSceneAnimated;
     for (int32_t i = 0; i < 32 * 32; ++i) holed.mask[i] = (i % 32) % 5 == 2 || (i / 32) % 7 == 3 ? 0 : 1;
     const uint32_t holed_id = pack.add_prov_record(holed);
+    // An overlay code whose key has no overlay: a cell of no colour, which lets the layers below show.
+    PackProvRecord clear{};
+    clear.first_key = kTerrainSceneStill | 1u;
+    clear.second_key = 64;
+    clear.width = clear.height = 32;
+    clear.value = kTerrainSceneStill;
+    for (uint8_t& m : clear.mask) m = 1;
+    const uint32_t clear_id = pack.add_prov_record(clear);
     pack.install();
     scene.record(holed_id, 64, 32, 41);
-    const uint32_t still = records.still;
+    scene.record(clear_id, 0, 64, 43);
     for (int32_t y = 0; y < 32; ++y)
-      for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(still, 2 * x, y));
+      for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(records.animated, 2 * x, y));
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
     scene.frame();
   }
@@ -110,9 +119,14 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     compose_request_full("test");
     compose_scene_whole(t, view);
     out.whole = terrain_span_capture(t.frame);
+    ComposeRecord& rec = compose_self();
     compose_scene_whole(t, view);
     out.again = terrain_span_capture(t.frame);
-    compose_self().anim_clock = 100;
+    std::vector<uint32_t> aside(t.frame.size(), 0x00654321u);
+    Rect all{0, 0, view.out_w, view.out_h};
+    compose_isolated_frame(&t.surface, aside.data(), view.out_w, view.out_h, &view, &all, 0);
+    out.isolated = terrain_span_capture(aside);
+    rec.anim_clock = 100;
     Rect changed{};
     compose_replay(t.frame.data(), view.out_w, view.out_h, 100'000, &changed);
     out.replayed = terrain_span_capture(t.frame);
@@ -149,11 +163,13 @@ TEST_F(ComposeTerrainSpans, SpansGiveThePixelByPixelFramePlanesAndSamplesAtEvery
     const TerrainSpanRun one = run(view, 1, false);
     ASSERT_EQ(one.whole.pending, 1) << "the animated squares were recorded for the replay";
     ASSERT_NE(one.whole.frame, one.replayed.frame) << "the replay drew the next frame";
+    ASSERT_EQ(one.isolated.words, one.again.words) << "the isolated compose left the records";
     for (int32_t threads : {1, 2, 0}) {
       SCOPED_TRACE(threads);
       const TerrainSpanRun spans = run(view, threads, true);
       terrain_span_expect_same(spans.whole, one.whole, v.out_w, "whole");
       terrain_span_expect_same(spans.again, one.again, v.out_w, "again");
+      terrain_span_expect_same(spans.isolated, one.isolated, v.out_w, "isolated");
       terrain_span_expect_same(spans.replayed, one.replayed, v.out_w, "replayed");
     }
   }

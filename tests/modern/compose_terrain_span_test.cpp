@@ -1,8 +1,8 @@
 // Recorded squares taken a span at a time against the same squares composed pixel by pixel: the
 // frame, every reuse plane, the grid's cells and the sample cache's records are the same after a
-// whole compose, an incremental one and the replay at the animation's next frame, at every phase
-// count and pool size, where spans meet holes in a square's mask, squares drawn at half size,
-// untagged pixels and terrain without colour.
+// whole compose, an incremental one, an isolated one and the replay at the animation's next frame,
+// at every phase count and pool size, where spans meet holes in a square's mask, squares drawn at
+// half size or off the rows of their neighbours, untagged pixels and terrain without colour.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +79,9 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     ComposeSceneTest::TearDown();
   }
 
-  // The animated and still squares of the terrain scene, with a square whose mask has holes, a
-  // square of a cell without colour, the still square drawn at half size (two square pixels a game
-  // pixel) and an untagged column.
+  // The animated and still squares of the terrain scene, with a square whose mask has holes twice
+  // (the two off each other's rows), a square of a cell without colour, the animated square drawn
+  // at half size (two square pixels a game pixel each way) and an untagged column.
   void draw(ComposeScene& scene) {
     const ComposeTerrainSceneRecords records = compose_terrain_scene(pack, scene);
     PackProvRecord holed{};
@@ -99,10 +99,12 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     for (uint8_t& m : clear.mask) m = 1;
     const uint32_t clear_id = pack.add_prov_record(clear);
     pack.install();
-    scene.record(holed_id, 64, 32, 41);
+    // Beside itself off the rows of the others: two points down one square's pictures on a row.
+    scene.record(holed_id, 64, 40, 41);
+    scene.record(holed_id, 96, 32, 41);
     scene.record(clear_id, 0, 64, 43);
-    for (int32_t y = 0; y < 32; ++y)
-      for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(records.animated, 2 * x, y));
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(records.animated, 2 * x, 2 * y));
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
     scene.frame();
   }

@@ -2,7 +2,8 @@
 // frame, every reuse plane, the grid's cells and the sample cache's records are the same after a
 // whole compose, an incremental one, an isolated one and the replay at the animation's next frame,
 // at every phase count and pool size, where spans meet holes in a square's mask, squares drawn at
-// half size or off the rows of their neighbours, untagged pixels and terrain without colour.
+// half size or off the rows of their neighbours, untagged pixels and terrain without colour; and the
+// span forms of the reuse and sample records against their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_thread.h"
+#include "present/pres_surface.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_terrain_scene.h"
 #include "support/compose_view.h"
@@ -175,4 +178,102 @@ TEST_F(ComposeTerrainSpans, SpansGiveThePixelByPixelFramePlanesAndSamplesAtEvery
       terrain_span_expect_same(spans.replayed, one.replayed, v.out_w, "replayed");
     }
   }
+}
+
+namespace {
+
+struct TerrainSpanStateCase {
+  const char* name;
+  int32_t anim_cached, draw_item, palette_dep, reach_on, text_run, reuse_recorded;
+};
+
+class ComposeTerrainSpanRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    compose_fresh();
+    compose_frame_begin(&frame_, 128, 96, &view_);
+  }
+  void TearDown() override { compose_fresh(); }
+  Surface frame_{64, 48, nullptr, {}};
+  ViewMapping view_ = compose_test_view(64, 48, 128, 96);
+};
+
+}  // namespace
+
+// The span forms of the two records against as many calls of the one-pixel forms, from every pixel
+// state they read: the same words, bytes, groups, grid bits, sample slots and pending rectangle.
+TEST_F(ComposeTerrainSpanRecords, SpanRecordsAreTheOnePixelRecordsOfEveryPixel) {
+  const TerrainSpanStateCase cases[] = {
+      {"fresh", 0, 0, 0, 0, 0, 0},          {"sampled and replayed", 1, 0, 0, 0, 0, 1},
+      {"sampled", 1, 0, 0, 0, 0, 0},        {"on the draw list", 0, 1, 0, 0, 0, 1},
+      {"one palette entry", 1, 0, 1, 0, 0, 1}, {"palette groups", 0, 0, 2, 0, 0, 0},
+      {"a reach past a byte", 0, 0, 0, 1, 1, 0},
+  };
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  constexpr int32_t kCount = 5;
+  for (const TerrainSpanStateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec.reuse_recorded = c.reuse_recorded;
+    auto state = [&](int64_t cell) {
+      st = ComposeThreadState{};
+      st.pixel_anim_cached = c.anim_cached;
+      st.pixel_has_draw_item = c.draw_item;
+      st.pixel_palette_dep = c.palette_dep;
+      st.pixel_palette_groups = 0x30000005u;
+      st.pixel_reach_on = c.reach_on;
+      st.pixel_reach = 300;
+      st.pixel_text_run = c.text_run;
+      st.pixel_grid_cell = cell;
+    };
+    std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
+    const int64_t one = 128 * 10 + 3, span = 128 * 20 + 3;
+    for (int32_t i = 0; i < kCount; ++i) {
+      state(1);
+      compose_reuse_record(one + i, 3, 0x123456, 0, 0, 0x10, 7, 0x10);
+    }
+    state(2);
+    compose_reuse_record_unkept_span(span, kCount);
+    EXPECT_EQ(rec.grid[2], rec.grid[1]);
+    for (int32_t i = 0; i < kCount; ++i) {
+      EXPECT_EQ(rec.reuse_word[span + i], rec.reuse_word[one + i]) << i;
+      EXPECT_EQ(rec.reuse_reach[span + i], rec.reuse_reach[one + i]) << i;
+      EXPECT_EQ(rec.reuse_text_run[span + i], rec.reuse_text_run[one + i]) << i;
+      EXPECT_EQ(rec.reuse_groups[span + i], rec.reuse_groups[one + i]) << i;
+    }
+  }
+
+  // The sample records: one row pixel by pixel, the next as a span, each from its own pending state.
+  const double xs[kCount] = {0.25, 0.75, 1.25, 1.75, 30.9};
+  const uint32_t colours[kCount] = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F};
+  auto request = [&] {
+    st = ComposeThreadState{};
+    st.pixel_sample_request = ComposeSampleRequest{1, 0x02000000, 0, 0, 7.5, 0.5, 0.5, 4242};
+  };
+  for (int32_t i = 0; i < kCount; ++i) {
+    request();
+    st.pixel_sample_request.x = xs[i];
+    ComposePixel px{};
+    px.dest_x = 40 + i;
+    px.dest_y = 30;
+    compose_sample_record(&px, 0, -1, 128, 96, 0, 0, colours[i]);
+  }
+  const Rect one_rect = rec.redraw_rect;
+  const uint64_t one_due = rec.redraw_due;
+  rec.redraw_rect = Rect{0, 0, 0, 0};
+  rec.redraw_pending = 0;
+  request();
+  ASSERT_EQ(compose_sample_record_span(40, 31, kCount, xs, colours, 128, 96), 1);
+  EXPECT_EQ(st.pixel_anim_cached, 1);
+  EXPECT_EQ(rec.redraw_due, one_due);
+  EXPECT_EQ(rec.redraw_rect.x0, one_rect.x0);
+  EXPECT_EQ(rec.redraw_rect.x1, one_rect.x1);
+  EXPECT_EQ(rec.redraw_rect.y0, one_rect.y0 + 1);
+  EXPECT_EQ(rec.redraw_rect.y1, one_rect.y1 + 1);
+  for (int32_t i = 0; i < kCount; ++i) {
+    const int64_t above = 128 * 30 + 40 + i, below = above + 128;
+    EXPECT_EQ(rec.sample_slots[below], rec.sample_slots[above]) << i;
+    EXPECT_EQ(rec.sample_colour[below], rec.sample_colour[above]) << i;
+  }
+  EXPECT_EQ(compose_sample_record_span(125, 31, kCount, xs, colours, 128, 96), 0) << "past the frame's right edge";
 }

@@ -23,6 +23,7 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_steady.h"
 #include "modern/compose/compose_terrain_pixel.h"
+#include "modern/compose/compose_terrain_span.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
@@ -170,6 +171,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const bool spans = !reuse_row && rec.labels_active == 0 && c->layers_on == 0 && pack != nullptr &&
                      rec.city_count <= 0;
   const bool steady = rec.steady_on != 0;
+  const bool terrain_spans = compose_terrain_spans_allowed(c, reuse_row ? 1 : 0) != 0;
   // Where the run of equal source columns holding each destination column ends: the same for
   // every row of the band.
   thread_local std::vector<int32_t> run_end;
@@ -215,6 +217,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     const int64_t row_pixel = int64_t{y} * c->dest_w;
     const int64_t cell_row = int64_t{sy / 8} * rec.grid_width;
     auto cell_of = [&](int32_t sx) { return cell_row + sx / 16; };
+    const ComposeTerrainRow terrain_row{c, band, row, row_pixel, cell_row, y, sy, fy, row_phase,
+                                        recording ? 1 : 0, clear_row ? 1 : 0, &first, &last};
     auto enter_run = [&](int32_t sx) {
       st.pixel_grid_cell = cell_of(sx);
       BandRunSlot& kept = run_slots[static_cast<size_t>(sx)];
@@ -486,6 +490,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           l.x = x;
           l.fraction_x = static_cast<uint32_t>(col_fraction[x]);
           labelled_count += 1;
+        }
+      }
+      if (terrain_spans && run->tag >> 29 == 2) {
+        const int32_t to = compose_terrain_span(terrain_row, x);
+        if (to > x) {
+          x = to - 1;
+          continue;
         }
       }
 

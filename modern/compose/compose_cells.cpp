@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "host/host_api.h"
 #include "host/host_pool.h"
@@ -504,18 +505,53 @@ int32_t compose_terrain_step(int32_t cell, double step_x, double step_y) {
   return step;
 }
 
-int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,
-                               uint32_t* colour, uint64_t* next_change) {
+namespace {
+
+// Squares of a few terrains take turns along a row: a thread keeps the slots of the last four, so
+// that a square of the terrain met two squares back finds its cell pictures still at hand.
+constexpr int32_t kTerrainSlots = 4;
+struct TerrainSlots {
+  ComposeTerrainSlot slots[kTerrainSlots]{};
+  int32_t last = 0;  // the slot answered last
+  int32_t next = 0;  // the slot filled next
+};
+// On the heap: the thread-locals of a pool thread stay small.
+thread_local std::unique_ptr<TerrainSlots> terrain_slots;
+
+}  // namespace
+
+ComposeTerrainSlot* compose_terrain_slot(uint32_t key, int32_t code, double step_x, double step_y, int32_t* refilled) {
   ComposeRecord& rec = compose_self();
+  *refilled = 0;
   const PackState* pack = pack_routines.get();
-  if (pack == nullptr || pack->terrain_sheet < 0) return 0;
+  if (pack == nullptr || pack->terrain_sheet < 0) return nullptr;
   const int32_t step = compose_terrain_step(pack->terrain_cell, step_x, step_y);
   ComposeThreadState& st = compose_thread();
-  ComposeTerrainSlot& s = st.terrain_slot;
-  const bool current = s.valid != 0 && s.key == key && s.code == code && s.step == step && s.clock == rec.anim_clock &&
-                       s.composer_generation == rec.terrain_cell_generation && s.pack == pack &&
-                       s.change_generation == change_generation() && s.record_serial == rec.serial;
-  if (!current) {
+  if (terrain_slots == nullptr) terrain_slots = std::make_unique<TerrainSlots>();
+  TerrainSlots& all = *terrain_slots;
+  const int32_t generation = change_generation();
+  auto current = [&](const ComposeTerrainSlot& s) {
+    return s.valid != 0 && s.key == key && s.code == code && s.step == step && s.clock == rec.anim_clock &&
+           s.composer_generation == rec.terrain_cell_generation && s.pack == pack &&
+           s.change_generation == generation && s.record_serial == rec.serial;
+  };
+  int32_t at = all.last;
+  if (!current(all.slots[at])) {
+    at = -1;
+    for (int32_t i = 0; i < kTerrainSlots && at < 0; ++i)
+      if (current(all.slots[i])) at = i;
+  }
+  // Another slot than the last answer holds other pictures than the last sample named.
+  if (at >= 0 && at != all.last) *refilled = 1;
+  const bool found = at >= 0;
+  if (!found) {
+    at = all.next;
+    all.next = (all.next + 1) % kTerrainSlots;
+  }
+  all.last = at;
+  ComposeTerrainSlot& s = all.slots[at];
+  if (!found) {
+    *refilled = 1;
     s.valid = 0;
     // The composer lists the images it had to do without; they are the slot's, added to the thread's below.
     int32_t saved[4];
@@ -541,7 +577,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     std::copy(st.wait_images, st.wait_images + 4, s.waiting);
     st.wait_image_count = saved_count;
     std::copy(saved, saved + 4, st.wait_images);
-    if (first == nullptr) return 0;
+    if (first == nullptr) return nullptr;
     if (second == nullptr) weight = 0;
     s.key = key;
     s.code = code;
@@ -560,22 +596,36 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     s.valid = 1;
   }
   for (int32_t i = 0; i < s.waiting_count; ++i) compose_wait_image_add(s.waiting[i]);
+  return &s;
+}
+
+uint32_t compose_terrain_slot_sample(const ComposeTerrainSlot& s, double x, double y, double step_x, double step_y,
+                                     int32_t* still) {
+  const double scale = s.size / 32.0;
+  uint32_t c = compose_sample_area(s.frames[0], s.size, s.size, x * scale, y * scale, step_x * scale, step_y * scale);
+  if (s.weight != 0) {
+    const uint32_t c2 =
+        compose_sample_area(s.frames[1], s.size, s.size, x * scale, y * scale, step_x * scale, step_y * scale);
+    if (c2 != c) c = compose_frame_blend(c, c2, s.weight);
+  }
+  *still = s.has_cells != 0 &&
+           compose_anim_cell_static(&s.cells, s.size, x * scale, y * scale, step_x * scale, step_y * scale) != 0;
+  return c;
+}
+
+int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,
+                               uint32_t* colour, uint64_t* next_change) {
+  int32_t refilled = 0;
+  const ComposeTerrainSlot* s = compose_terrain_slot(key, code, step_x, step_y, &refilled);
+  if (s == nullptr) return 0;
   uint32_t c = 0;
   int32_t still = 0;
   ComposeTerrainKeptPlace place{};
-  if (compose_terrain_kept(s, current ? 0 : 1, x, y, step_x, step_y, &c, &still, &place) == 0) {
-    const double scale = s.size / 32.0;
-    c = compose_sample_area(s.frames[0], s.size, s.size, x * scale, y * scale, step_x * scale, step_y * scale);
-    if (s.weight != 0) {
-      const uint32_t c2 =
-          compose_sample_area(s.frames[1], s.size, s.size, x * scale, y * scale, step_x * scale, step_y * scale);
-      if (c2 != c) c = compose_frame_blend(c, c2, s.weight);
-    }
-    still = s.has_cells != 0 &&
-            compose_anim_cell_static(&s.cells, s.size, x * scale, y * scale, step_x * scale, step_y * scale) != 0;
+  if (compose_terrain_kept(*s, refilled, x, y, step_x, step_y, &c, &still, &place) == 0) {
+    c = compose_terrain_slot_sample(*s, x, y, step_x, step_y, &still);
     compose_terrain_keep(place, c, still);
   }
   *colour = c;
-  *next_change = still != 0 ? kComposeNever : s.next_change;
+  *next_change = still != 0 ? kComposeNever : s->next_change;
   return 1;
 }

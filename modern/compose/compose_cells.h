@@ -82,6 +82,12 @@ void compose_cell_cache_restore(const ComposeCellKey* keys, int32_t count);
 // step_x by step_y game pixels; 0 without a pack, a terrain sheet or the cell.
 int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,
                                uint32_t* colour, uint64_t* next_change);
+// The calling thread's slot made ready for the square's cell at the footprint (its waited images
+// added to the thread's), null where compose_terrain_sample answers 0; refilled: made anew.
+ComposeTerrainSlot* compose_terrain_slot(uint32_t key, int32_t code, double step_x, double step_y, int32_t* refilled);
+// The slot's colour at (x, y) of the square for the footprint, with whether no pixel under it changes.
+uint32_t compose_terrain_slot_sample(const ComposeTerrainSlot& slot, double x, double y, double step_x, double step_y,
+                                     int32_t* still);
 // The reduced-variant step of a footprint of game pixels for the pack's cells.
 int32_t compose_terrain_step(int32_t cell, double step_x, double step_y);
 

@@ -225,6 +225,28 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
   rec.reuse_colour[pixel] = static_cast<int32_t>(colour);
 }
 
+void compose_reuse_record_unkept_span(int64_t pixel, int32_t count) {
+  if (count <= 0) return;
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  const uint8_t reach = st.pixel_reach_on == 0 ? 0
+                                                : static_cast<uint8_t>(st.pixel_reach < 1     ? 1
+                                                                       : st.pixel_reach > 255 ? 255
+                                                                                              : st.pixel_reach);
+  std::memset(rec.reuse_reach + pixel, reach, static_cast<size_t>(count));
+  std::memset(rec.reuse_text_run + pixel, st.pixel_text_run != 0 ? 1 : 0, static_cast<size_t>(count));
+  mark_cell(st, static_cast<uint8_t>(kGridStale | (st.pixel_reach_on != 0 ? kGridReach : 0)));
+  uint32_t w = static_cast<uint32_t>(rec.tick) << kReuseTickShift;
+  if (st.pixel_has_draw_item != 0) w |= kReuseAnimated;
+  if (st.pixel_palette_dep != 0) {
+    w |= kReuseGroupsNoted;
+    std::fill_n(rec.reuse_groups + pixel, count, st.pixel_palette_groups);
+  } else if (rec.reuse_recorded != 0 && st.pixel_anim_cached != 0) {
+    w |= kReuseSampled;
+  }
+  std::fill_n(rec.reuse_word + pixel, count, w);
+}
+
 void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
                                const uint32_t* scaled_base, const uint8_t* palette_index,
                                const uint32_t* game_colour) {

@@ -63,6 +63,10 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
 void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
                                const uint32_t* scaled_base, const uint8_t* palette_index,
                                const uint32_t* game_colour);
+// The class-3 records of count pixels from pixel on that are not storable and not base-dependent
+// (a sample request stands for them), as many calls of compose_reuse_record would write them from
+// the thread's pixel state, which the caller vouches stands for them all, in one grid cell.
+void compose_reuse_record_unkept_span(int64_t pixel, int32_t count);
 // The class of the record taken for pixel, or 0 when it must be composed; out holds the scaled
 // game pixel and gets a class-3 pixel's stored colour.
 int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour);

@@ -95,30 +95,36 @@ int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, d
   return 0;
 }
 
+namespace {
+
+// The sampler of the thread's request (the planes made on the first), 0 when the table is full.
+int32_t samples_request_sampler(const ComposeSampleRequest& q, int32_t frame_w, int32_t frame_h) {
+  ComposeRecord& rec = compose_self();
+  SamplesLastFound& last = samples_last_found;
+  const uint64_t pass = compose_layer_pass();
+  if (pass != 0 && last.pass == pass && last.record == rec.serial && last.cleared == rec.samplers_cleared &&
+      last.image == q.image && last.variant == q.variant && last.footprint_x == q.footprint_x &&
+      last.footprint_y == q.footprint_y && rec.sample_slots != nullptr)
+    return last.sampler;
+  const bool pool = rec.on_pool != 0;
+  if (pool) host_stripe_lock(kSampleStripe);
+  if (rec.sample_slots == nullptr) allocate_planes(frame_w, frame_h);
+  const int32_t sampler = compose_sampler_find(q.image, q.variant, q.footprint_x, q.footprint_y);
+  const uint32_t cleared = rec.samplers_cleared;
+  if (pool) host_stripe_unlock(kSampleStripe);
+  last = SamplesLastFound{rec.serial, pass, cleared, q.image, q.variant, q.footprint_x, q.footprint_y, sampler};
+  return sampler;
+}
+
+}  // namespace
+
 void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, int64_t due, int32_t frame_w,
                            int32_t frame_h, int32_t recolour, uint32_t recolour_colour, uint32_t final_colour) {
   ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
   const ComposeSampleRequest& q = st.pixel_sample_request;
   const uint64_t when = due == -1 ? q.due : static_cast<uint64_t>(due);
-  int32_t sampler = 0;
-  if (not_reproducible == 0) {
-    SamplesLastFound& last = samples_last_found;
-    const uint64_t pass = compose_layer_pass();
-    if (pass != 0 && last.pass == pass && last.record == rec.serial && last.cleared == rec.samplers_cleared &&
-        last.image == q.image && last.variant == q.variant && last.footprint_x == q.footprint_x &&
-        last.footprint_y == q.footprint_y && rec.sample_slots != nullptr) {
-      sampler = last.sampler;
-    } else {
-      const bool pool = rec.on_pool != 0;
-      if (pool) host_stripe_lock(kSampleStripe);
-      if (rec.sample_slots == nullptr) allocate_planes(frame_w, frame_h);
-      sampler = compose_sampler_find(q.image, q.variant, q.footprint_x, q.footprint_y);
-      const uint32_t cleared = rec.samplers_cleared;
-      if (pool) host_stripe_unlock(kSampleStripe);
-      last = SamplesLastFound{rec.serial, pass, cleared, q.image, q.variant, q.footprint_x, q.footprint_y, sampler};
-    }
-  }
+  const int32_t sampler = not_reproducible == 0 ? samples_request_sampler(q, frame_w, frame_h) : 0;
   const int32_t x = pixel->dest_x, y = pixel->dest_y;
   if (not_reproducible != 0 || sampler == 0 || rec.sample_width != frame_w || rec.sample_height != frame_h || x < 0 ||
       y < 0 || x >= frame_w || y >= frame_h) {
@@ -132,6 +138,27 @@ void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, 
   rec.sample_colour[p] = final_colour;
   st.pixel_anim_cached = 1;
   compose_pending_point(x, y, when);
+}
+
+int32_t compose_sample_record_span(int32_t x, int32_t y, int32_t count, const double* xs, const uint32_t* colours,
+                                   int32_t frame_w, int32_t frame_h) {
+  if (count <= 0) return 1;
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  const ComposeSampleRequest& q = st.pixel_sample_request;
+  const int32_t sampler = samples_request_sampler(q, frame_w, frame_h);
+  if (sampler == 0 || rec.sample_width != frame_w || rec.sample_height != frame_h || x < 0 || y < 0 ||
+      x + count > frame_w || y >= frame_h)
+    return 0;
+  const int64_t p = int64_t{y} * frame_w + x;
+  const uint64_t head = static_cast<uint64_t>(sampler) | uint64_t{compose_fixed_11(q.y)} << 32;
+  for (int32_t i = 0; i < count; ++i) rec.sample_slots[p + i] = head | uint64_t{compose_fixed_11(xs[i])} << 16;
+  std::memcpy(rec.sample_colour + p, colours, static_cast<size_t>(count) * 4);
+  st.pixel_anim_cached = 1;
+  // The row's first and last pixels span what every one of them would add.
+  compose_pending_point(x, y, q.due);
+  compose_pending_point(x + count - 1, y, q.due);
+  return 1;
 }
 
 void compose_sample_clear(int64_t pixel) {

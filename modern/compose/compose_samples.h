@@ -38,6 +38,12 @@ int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, d
 // Records the thread's sample request for the pixel; due -1 takes the request's own.
 void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, int64_t due, int32_t frame_w,
                            int32_t frame_h, int32_t recolour, uint32_t recolour_colour, uint32_t final_colour);
+// The thread's sample request recorded for count pixels of row y from x on (reproducible, no
+// recolour, its own due time) as as many calls of compose_sample_record would record them, the
+// request's x at each pixel from xs and the final colours from colours; 0 and nothing recorded
+// where those calls would put the pixels on the draw list instead.
+int32_t compose_sample_record_span(int32_t x, int32_t y, int32_t count, const double* xs, const uint32_t* colours,
+                                   int32_t frame_w, int32_t frame_h);
 // Forgets the pixel's record (it was composed again without a request).
 void compose_sample_clear(int64_t pixel);
 void compose_sample_reset();

@@ -27,18 +27,6 @@ uint32_t plane_tag(const uint32_t* plane, int32_t x, int32_t y) {
   return plane[static_cast<int64_t>(y) * rec.mirror_width + x];
 }
 
-// The coordinate a step is measured in: the picture's x or y for picture tags, the square's for others.
-int32_t along(uint32_t t, int32_t dx) {
-  if (compose_tag_kind(t) == 1) return dx != 0 ? compose_tag_picture_x(t) : compose_tag_picture_y(t);
-  return dx != 0 ? compose_tag_square_x(t) : compose_tag_square_y(t);
-}
-
-bool same_source(uint32_t a, uint32_t b) {
-  if (compose_tag_kind(a) != compose_tag_kind(b)) return false;
-  if (compose_tag_kind(a) == 1) return compose_tag_picture(a) == compose_tag_picture(b);
-  return (a >> 10 & 0x7FFFF) == (b >> 10 & 0x7FFFF);
-}
-
 }  // namespace
 
 uint32_t compose_tag_here(int32_t x, int32_t y) {
@@ -67,17 +55,8 @@ int32_t compose_map_square_at(int32_t x, int32_t y, int32_t* square, int32_t* sq
 namespace {
 
 int32_t neighbour_step_measured(const uint32_t* plane, uint32_t tag, int32_t x, int32_t y, int32_t dx, int32_t dy) {
-  const uint32_t next = plane_tag(plane, x + dx, y + dy);
-  if (same_source(next, tag)) {
-    const int32_t step = along(next, dx) - along(tag, dx);
-    if (step >= 1 && step <= 16) return step;
-  }
-  const uint32_t prev = plane_tag(plane, x - dx, y - dy);
-  if (same_source(prev, tag)) {
-    const int32_t step = along(tag, dx) - along(prev, dx);
-    if (step >= 1 && step <= 16) return step;
-  }
-  return 1;
+  const ComposeRecord& rec = compose_self();
+  return compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, x, y, dx, dy);
 }
 
 // Both steps at a game pixel depend on the tags around it alone, which stand while a compose pass runs:
@@ -144,7 +123,7 @@ int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const Pac
     }
   }
   const int32_t picture = compose_tag_picture(tag);
-  const int32_t c0 = along(tag, dx);
+  const int32_t c0 = compose_tag_along(tag, dx);
   bool doubted = false;
   int32_t confirmations = 0;
   int32_t far_distance[2] = {0, 0}, far_c[2] = {c0, c0};

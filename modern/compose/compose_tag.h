@@ -29,6 +29,37 @@ inline uint32_t compose_make_picture_tag(int32_t id, int32_t x, int32_t y) {
 }
 inline uint32_t compose_make_palette_tag(int32_t index) { return (static_cast<uint32_t>(index) & 0xFF) | 0x80000000u; }
 
+// The coordinate a step is measured in: the picture's x or y for picture tags, the square's for others.
+inline int32_t compose_tag_along(uint32_t t, int32_t dx) {
+  if (compose_tag_kind(t) == 1) return dx != 0 ? compose_tag_picture_x(t) : compose_tag_picture_y(t);
+  return dx != 0 ? compose_tag_square_x(t) : compose_tag_square_y(t);
+}
+inline bool compose_tag_same_source(uint32_t a, uint32_t b) {
+  if (compose_tag_kind(a) != compose_tag_kind(b)) return false;
+  if (compose_tag_kind(a) == 1) return compose_tag_picture(a) == compose_tag_picture(b);
+  return (a >> 10 & 0x7FFFF) == (b >> 10 & 0x7FFFF);
+}
+// The step of the game's drawing at (x, y) along (dx, dy) measured on a plane of width x height tags
+// (null: none), as compose_neighbour_step measures it: read at every game pixel of a span, inline.
+inline int32_t compose_neighbour_step_on(const uint32_t* plane, int32_t width, int32_t height, uint32_t tag,
+                                         int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  auto at = [&](int32_t px, int32_t py) -> uint32_t {
+    if (plane == nullptr || px < 0 || py < 0 || px >= width || py >= height) return 0;
+    return plane[static_cast<int64_t>(py) * width + px];
+  };
+  const uint32_t next = at(x + dx, y + dy);
+  if (compose_tag_same_source(next, tag)) {
+    const int32_t step = compose_tag_along(next, dx) - compose_tag_along(tag, dx);
+    if (step >= 1 && step <= 16) return step;
+  }
+  const uint32_t prev = at(x - dx, y - dy);
+  if (compose_tag_same_source(prev, tag)) {
+    const int32_t step = compose_tag_along(tag, dx) - compose_tag_along(prev, dx);
+    if (step >= 1 && step <= 16) return step;
+  }
+  return 1;
+}
+
 // The game screen's two tag planes as the Win16 layer keeps them (null while tagging is off).
 uint32_t* compose_screen_tags();
 uint32_t* compose_screen_tags_plane1();

@@ -140,7 +140,6 @@ struct ComposeThreadState {
   uint32_t* square_tags;          // 1,024 tags the square painter writes beside its pixels, or null
   int32_t wait_images[4];         // pack images still loading that a cell was painted without
   int32_t wait_image_count;
-  ComposeTerrainSlot terrain_slot;
   ComposeRecolourEntry recolour_cache[kComposeRecolourSlots];
   ComposeTagCache tag_cache[kComposeTagColumns];  // by game column
   int32_t tag_last;                                // the column of the last lookup

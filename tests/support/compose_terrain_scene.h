@@ -17,8 +17,13 @@ inline uint32_t compose_terrain_scene_gradient(int32_t x, int32_t, int32_t frame
   return 0xFF000000u | uint32_t(x + 40 * frame) << 16 | uint32_t(60 + 20 * frame + x) << 8 | uint32_t(20 + x);
 }
 
+// The records of the scene's two squares.
+struct ComposeTerrainSceneRecords {
+  uint32_t animated, still;
+};
+
 // Fills the pack (then installs it) and draws the squares; the scene still has to be framed.
-inline void compose_terrain_scene(PackFake& pack, ComposeScene& scene) {
+inline ComposeTerrainSceneRecords compose_terrain_scene(PackFake& pack, ComposeScene& scene) {
   pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
     return PackFake::terrain_cell_colour(c, r);
   });
@@ -45,4 +50,5 @@ inline void compose_terrain_scene(PackFake& pack, ComposeScene& scene) {
   pack.install();
   for (int32_t y = 0; y < scene.height(); y += 32)
     for (int32_t x = 0; x < scene.width(); x += 32) scene.record(ids[(x / 32 + y / 32) % 2], x, y, 40);
+  return ComposeTerrainSceneRecords{ids[0], ids[1]};
 }

@@ -1,0 +1,362 @@
+// Terrain spans: the recorded squares of a band's row composed from their pictures at the view's
+// phases. A square's record, cell pictures and drawing steps are found once per game pixel, not per
+// destination pixel; each destination pixel then takes its place in the picture and is written,
+// sampled and recorded in the order the general path keeps.
+#include "modern/compose/compose_terrain_span.h"
+
+#include <atomic>
+#include <vector>
+
+#include "modern/compose/compose_cells.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_labels.h"
+#include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_record.h"
+#include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_terrain_kept.h"
+#include "modern/compose/compose_terrain_pixel.h"
+#include "modern/compose/compose_thread.h"
+#include "modern/pack/pack_routines.h"
+#include "present/pres_surface.h"
+
+namespace {
+
+std::atomic<int32_t> terrain_spans_on{1};
+
+// The game pixel a span stands on, with what its square gives every destination pixel over it.
+struct TerrainSpanPixel {
+  int32_t sx = -1;
+  uint32_t tag = 0;
+  uint8_t index = 0;
+  uint32_t game_colour = 0;
+  int32_t cx = 0, cy = 0, ux = 1, uy = 1;
+  int32_t picture_row_index = 0;
+  double y = 0, step_x = 0, step_y = 0;
+  // Counts the changes of the record, footprint or point down the square: pixels of one count ask
+  // the sample cache alike.
+  uint32_t signature = 0;
+  const PackProvRecord* record = nullptr;
+  const ComposeTerrainSlot* slot = nullptr;
+  ComposeTerrainPicture* picture = nullptr;
+  ComposeTerrainPictureRow* picture_row = nullptr;
+};
+
+bool terrain_span_overridden(const PackState* pack, const PackProvRecord* record) {
+  for (int32_t i = 0; i < pack->override_count; ++i) {
+    const PackRecordOverride& o = pack->overrides[i];
+    if (o.key == record->first_key && (o.variant == -1 || o.variant == record->second_key)) return true;
+  }
+  return false;
+}
+
+// The pixel state the band composer starts every pixel from, for a pixel outside window layers.
+void terrain_span_reset(ComposeThreadState& st, int32_t gx, int32_t gy) {
+  st.pixel_animated = 0;
+  st.pixel_palette_dep = 0;
+  st.pixel_palette_groups = 0;
+  st.pixel_has_draw_item = 0;
+  st.pixel_reach_on = 0;
+  st.pixel_text_run = 0;
+  st.pixel_anim_cached = 0;
+  st.pixel_time_varying = 0;
+  st.pixel_overlay_pending = 0;
+  st.pixel_sample_request.flag = 0;
+  st.pixel_recolour = ComposeRecolour{};
+  st.pixel_reach = 0;
+  st.pixel_source_x = gx;
+  st.pixel_source_y = gy;
+}
+
+// What a game pixel gives every destination pixel over it, whatever the destination row: it depends
+// on the game pixel alone, fixed while a compose pass runs, so a thread keeps it per source column
+// for the band's other destination rows over the same source row.
+struct TerrainSpanColumn {
+  uint64_t pass;  // 0: none
+  const uint32_t* source;
+  int32_t sy;
+  int32_t ok;  // terrain of a drawn recorded square
+  uint32_t tag;
+  uint8_t index;
+  uint32_t game_colour;
+  const PackProvRecord* record;
+  int32_t ux, uy;
+};
+
+bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColumn* k) {
+  const ComposeContext* c = r.context;
+  ComposeRecord& rec = compose_self();
+  const Surface* src = c->source;
+  const int32_t gx = sx, gy = r.sy;
+  if (gx >= rec.mirror_width || gy >= rec.mirror_height || rec.mirror_tags == nullptr) return false;
+  const int64_t at = int64_t{gy} * rec.mirror_width + gx;
+  const uint32_t tag = rec.mirror_tags[at];
+  if (compose_tag_kind(tag) != 2) return false;
+  const uint8_t index = rec.mirror_pixels[at];
+  const uint8_t* rgb = &rec.mirror_palette[index * 3];
+  const uint32_t game_colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  if ((src->pixels[int64_t{gy} * src->width + sx] & 0xFFFFFF) != game_colour) return false;
+  int32_t tint = 0;
+  if (pack_routines.prov_resolve(tag, index, &tint) == 0) return false;
+  const PackProvRecord* record = pack_routines.prov_record(compose_tag_record(tag));
+  if (record == nullptr || terrain_span_overridden(c->pack, record)) return false;
+  if (record->mask[compose_tag_square_y(tag) * 32 + compose_tag_square_x(tag)] == 0) return false;
+  // The steps of the game's drawing, measured here: the memo of the general path costs more to ask.
+  const uint32_t* plane = compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags;
+  k->ux = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 1, 0);
+  k->uy = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 0, 1);
+  k->tag = tag;
+  k->index = index;
+  k->game_colour = game_colour;
+  k->record = record;
+  return true;
+}
+
+// Takes the game pixel at source column sx of the row: false where its pixels are not terrain of a
+// drawn recorded square the span composes.
+bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* columns,
+                        TerrainSpanPixel* p) {
+  const ComposeContext* c = r.context;
+  ComposeRecord& rec = compose_self();
+  TerrainSpanColumn here{};
+  TerrainSpanColumn* k = columns != nullptr ? &columns[sx] : &here;
+  if (columns == nullptr || k->pass != pass || k->sy != r.sy || k->source != c->source->pixels) {
+    k->ok = terrain_span_column(r, sx, k) ? 1 : 0;
+    k->pass = pass;
+    k->sy = r.sy;
+    k->source = c->source->pixels;
+  }
+  if (k->ok == 0) return false;
+  const uint32_t tag = k->tag;
+  if (k->record != p->record) {
+    p->record = k->record;
+    p->slot = nullptr;
+  }
+  const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
+  const double step_x = k->ux * c->scale_x, step_y = k->uy * c->scale_y;
+  if (p->slot == nullptr || step_x != p->step_x || step_y != p->step_y) {
+    int32_t refilled = 0;
+    p->slot = compose_terrain_slot(p->record->value, p->record->second_key, step_x, step_y, &refilled);
+    if (p->slot == nullptr) {
+      p->record = nullptr;
+      return false;
+    }
+    p->picture = compose_terrain_picture(*p->slot, refilled, step_x, step_y, rec.phase_x, rec.phase_y);
+    p->picture_row = nullptr;
+    p->step_x = step_x;
+    p->step_y = step_y;
+    p->signature += 1;
+  }
+  if (p->picture_row == nullptr || cy != p->cy || k->uy != p->uy) {
+    const double y = r.fraction_y / 65536.0 * k->uy + cy;
+    const int32_t picture_row = cy * rec.phase_y + r.row_phase;
+    p->picture_row = compose_terrain_picture_row(p->picture, picture_row, y);
+    p->picture_row_index = picture_row;
+    p->y = y;
+    p->cy = cy;
+    p->uy = k->uy;
+    p->signature += 1;
+  }
+  p->sx = sx;
+  p->tag = tag;
+  p->index = k->index;
+  p->game_colour = k->game_colour;
+  p->cx = cx;
+  p->ux = k->ux;
+  compose_thread().pixel_grid_cell = r.cell_row + sx / 16;
+  return true;
+}
+
+}  // namespace
+
+void compose_terrain_spans_set(int32_t on) { terrain_spans_on.store(on != 0 ? 1 : 0, std::memory_order_relaxed); }
+
+int32_t compose_terrain_spans_allowed(const ComposeContext* c, int32_t reuse_row) {
+  const ComposeRecord& rec = compose_self();
+  const PackState* pack = c->pack;
+  return terrain_spans_on.load(std::memory_order_relaxed) != 0 && reuse_row == 0 && c->layers_on == 0 && pack != nullptr && pack->text_run_font_count <= 0 &&
+                 pack->glyph_font_count <= 0 && rec.labels_active == 0 && rec.city_count <= 0 &&
+                 rec.places.count <= 0 && rec.places.cover_count <= 0 && rec.phase_x >= 1 &&
+                 rec.phase_x <= kComposeTerrainPhaseMax && rec.phase_y >= 1 && rec.phase_y <= kComposeTerrainPhaseMax
+             ? 1
+             : 0;
+}
+
+namespace {
+
+// Pixels written and waiting for their records: one grid cell, one pixel state and, for pixels
+// left for the sample cache, one request (all but its x) stand for them all.
+constexpr int32_t kTerrainSpanBatch = 256;
+struct TerrainSpanBatch {
+  int32_t n = 0, x = 0;
+  int32_t game_x = 0;  // of the last pixel
+  bool requested = false;
+  uint32_t signature = 0;
+  int64_t cell = 0;
+  ComposeSampleRequest request{};
+  double xs[kTerrainSpanBatch];
+  uint32_t results[kTerrainSpanBatch], earlier[kTerrainSpanBatch], games[kTerrainSpanBatch];
+  uint8_t indices[kTerrainSpanBatch];
+};
+
+void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
+  if (b.n <= 0) return;
+  const ComposeContext* c = r.context;
+  ComposeThreadState& st = compose_thread();
+  const int64_t first = r.row_pixel + b.x;
+  st.pixel_grid_cell = b.cell;
+  terrain_span_reset(st, b.game_x, r.sy);
+  const bool recording = r.recording != 0;
+  if (!b.requested) {
+    if (recording) compose_reuse_record_span(first, b.n, b.results, 0, b.earlier, b.indices, b.games);
+    b.n = 0;
+    return;
+  }
+  st.pixel_sample_request = b.request;
+  st.pixel_sample_request.x = b.xs[0];
+  if (compose_self().isolated != 0 || compose_sample_record_span(b.x, r.y, b.n, b.xs, b.results, c->dest_w, c->dest_h)) {
+    if (recording) compose_reuse_record_unkept_span(first, b.n);
+    b.n = 0;
+    return;
+  }
+  // Pixels the sample cache cannot take go on the draw list, each with a state of its own.
+  ComposePixel px{};
+  px.dest_y = r.y;
+  for (int32_t i = 0; i < b.n; ++i) {
+    terrain_span_reset(st, b.game_x, r.sy);
+    st.pixel_sample_request = b.request;
+    st.pixel_sample_request.x = b.xs[i];
+    px.dest_x = b.x + i;
+    compose_sample_record(&px, 0, -1, c->dest_w, c->dest_h, 0, 0, b.results[i]);
+    if (recording) compose_reuse_record(first + i, 3, b.results[i], 0, 0, b.earlier[i], b.indices[i], b.games[i]);
+  }
+  b.n = 0;
+}
+
+}  // namespace
+
+int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
+  const ComposeContext* c = r.context;
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  ComposeBand* band = r.band;
+  const int32_t* const col_source = rec.col_source;
+  const int32_t* const col_fraction = rec.col_fraction;
+  const uint8_t* const col_phase = rec.col_phase;
+  uint64_t* const sample_slots =
+      r.clear_row != 0 ? std::atomic_ref<uint64_t*>(rec.sample_slots).load(std::memory_order_acquire) : nullptr;
+  const uint32_t* const reuse_word = rec.reuse_word;
+  const int32_t full_tick = rec.full_tick;
+  const bool recording = r.recording != 0;
+  const bool draw_list = st.pixel_no_draw_list == 0;
+  const int32_t src_w = c->source->width;
+  uint32_t* const row = r.row;
+  TerrainSpanPixel p;
+  const uint64_t pass = compose_layer_pass();
+  thread_local std::vector<TerrainSpanColumn> column_facts;
+  TerrainSpanColumn* columns = nullptr;
+  if (pass != 0) {
+    if (column_facts.size() < static_cast<size_t>(src_w)) column_facts.resize(static_cast<size_t>(src_w));
+    columns = column_facts.data();
+  }
+  thread_local TerrainSpanBatch batch;
+  TerrainSpanBatch& b = batch;
+  // The pixels' stores may alias the batch's and the game pixel's fields: what the loop reads at every
+  // pixel is held apart.
+  int32_t n = 0;
+  bool batch_requested = false;
+  uint32_t batch_signature = 0;
+  uint64_t batch_due = 0;
+  int64_t batch_cell = 0;
+  int32_t ux = 1, cx = 0, picture_row = 0, column0 = 0;
+  const ComposeTerrainPictureRow* row_mark = nullptr;
+  ComposeTerrainPicture* picture = nullptr;
+  uint64_t next_change = kComposeNever;
+  uint32_t game_colour = 0;
+  uint8_t index = 0;
+  auto flush = [&] {
+    b.n = n;
+    terrain_span_flush(r, b);
+    n = 0;
+  };
+  int32_t composed = 0;
+  int32_t first_changed = *r.first, last_changed = *r.last;
+  for (; x < c->right; ++x) {
+    const int32_t sx = col_source[x];
+    if (sx < 0 || sx >= src_w) break;
+    const int64_t pixel = r.row_pixel + x;
+    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) {
+      // A record the general path would take there is left to it.
+      const uint32_t w = reuse_word[pixel];
+      if (recording && c->reuse_allowed != 0 && (w & (kReuseSampled | 3u)) == kReuseSampled &&
+          static_cast<int32_t>(w >> kReuseTickShift) >= full_tick)
+        break;
+      sample_slots[pixel] = 0;
+    }
+    if (recording && (reuse_word[pixel] & 3u) != 0 &&
+        static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick)
+      break;
+    if (sx != p.sx) {
+      if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
+      if (!terrain_span_enter(r, sx, pass, columns, &p)) break;
+      ux = p.ux;
+      cx = p.cx;
+      column0 = p.cx * rec.phase_x;
+      picture_row = p.picture_row_index;
+      row_mark = p.picture_row;
+      picture = p.picture;
+      next_change = p.slot->next_change;
+      game_colour = p.game_colour;
+      index = p.index;
+    }
+    const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
+    int32_t still = 0;
+    const uint32_t colour = compose_terrain_picture_at(picture, row_mark, column0 + col_phase[x], picture_row,
+                                                       *p.slot, sample_x, p.y, p.step_x, p.step_y, &still);
+    // Beneath a translucent colour the layers below are looked for: the general path's.
+    if (colour >> 24 != 255) break;
+    const uint64_t change = still != 0 ? kComposeNever : next_change;
+    const bool requested = change != kComposeNever && draw_list;
+    if (n > 0 && (requested != batch_requested || n == kTerrainSpanBatch ||
+                  (requested && (p.signature != batch_signature || change != batch_due))))
+      flush();
+    if (n == 0) {
+      b.x = x;
+      b.requested = batch_requested = requested;
+      batch_signature = p.signature;
+      batch_due = change;
+      b.cell = batch_cell = r.cell_row + sx / 16;
+      b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(p.record->value),
+                                       p.record->second_key, 0, p.y, p.step_x, p.step_y, change};
+    }
+    const uint32_t earlier = row[x];
+    const uint32_t result = colour & 0xFFFFFF;
+    if (result != earlier) {
+      row[x] = result;
+      if (first_changed < 0) first_changed = x;
+      last_changed = x;
+    }
+    b.game_x = sx;
+    b.xs[n] = sample_x;
+    b.results[n] = result;
+    b.earlier[n] = earlier;
+    b.games[n] = game_colour;
+    b.indices[n] = index;
+    n += 1;
+    composed += 1;
+  }
+  flush();
+  *r.first = first_changed;
+  *r.last = last_changed;
+  band->composed += static_cast<uint64_t>(composed);
+  if (x < c->right) {
+    // The general path goes on from the grid cell of its pixel's column.
+    const int32_t sx = col_source[x];
+    if (sx >= 0) st.pixel_grid_cell = r.cell_row + sx / 16;
+  }
+  return x;
+}

@@ -1,0 +1,279 @@
+// Recorded squares taken a span at a time against the same squares composed pixel by pixel: the
+// frame, every reuse plane, the grid's cells and the sample cache's records are the same after a
+// whole compose, an incremental one, an isolated one and the replay at the animation's next frame,
+// at every phase count and pool size, where spans meet holes in a square's mask, squares drawn at
+// half size or off the rows of their neighbours, untagged pixels and terrain without colour; and the
+// span forms of the reuse and sample records against their one-pixel forms.
+#include "modern/compose/compose_terrain_span.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "host/host_pool.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_record.h"
+#include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_thread.h"
+#include "present/pres_surface.h"
+#include "support/compose_scene_fixture.h"
+#include "support/compose_terrain_scene.h"
+#include "support/compose_view.h"
+
+namespace {
+
+// What a compose leaves behind, the ticks left out of the reuse words.
+struct TerrainSpanComposed {
+  std::vector<uint32_t> frame, words, groups, sample_colour;
+  std::vector<int32_t> colours;
+  std::vector<uint8_t> reach, text_run, grid;
+  std::vector<uint64_t> sample_slots;
+  int32_t redraw[4]{};  // the replay's pending rectangle
+  int32_t pending = 0;
+  uint64_t due = 0;
+  bool operator==(const TerrainSpanComposed&) const = default;
+};
+
+TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame) {
+  const ComposeRecord& rec = compose_self();
+  TerrainSpanComposed out;
+  out.frame = frame;
+  const size_t n = frame.size();
+  if (rec.reuse_word != nullptr) {
+    for (size_t i = 0; i < n; ++i) out.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
+    out.colours.assign(rec.reuse_colour, rec.reuse_colour + n);
+    out.reach.assign(rec.reuse_reach, rec.reuse_reach + n);
+    out.text_run.assign(rec.reuse_text_run, rec.reuse_text_run + n);
+    out.groups.assign(rec.reuse_groups, rec.reuse_groups + n);
+  }
+  if (rec.grid != nullptr) out.grid.assign(rec.grid, rec.grid + size_t(rec.grid_width) * rec.grid_height);
+  if (rec.sample_slots != nullptr) {
+    const size_t s = size_t(rec.sample_width) * rec.sample_height;
+    out.sample_slots.assign(rec.sample_slots, rec.sample_slots + s);
+    out.sample_colour.assign(rec.sample_colour, rec.sample_colour + s);
+  }
+  const Rect& r = rec.redraw_rect;
+  out.redraw[0] = r.x0;
+  out.redraw[1] = r.y0;
+  out.redraw[2] = r.x1;
+  out.redraw[3] = r.y1;
+  out.pending = rec.redraw_pending;
+  out.due = rec.redraw_due;
+  return out;
+}
+
+// A whole compose, an incremental one, an isolated one into a frame of its own (which leaves the
+// records alone) and the replay at the next frame, in that order.
+struct TerrainSpanRun {
+  TerrainSpanComposed whole, again, isolated, replayed;
+};
+
+class ComposeTerrainSpans : public ComposeSceneTest {
+ protected:
+  static constexpr int32_t kW = 128, kH = 96;
+
+  void TearDown() override {
+    compose_terrain_spans_set(1);
+    parallel_set_cap(0);
+    ComposeSceneTest::TearDown();
+  }
+
+  // The animated and still squares of the terrain scene, with a square whose mask has holes twice
+  // (the two off each other's rows), a square of a cell without colour, the animated square drawn
+  // at half size (two square pixels a game pixel each way) and an untagged column.
+  void draw(ComposeScene& scene) {
+    const ComposeTerrainSceneRecords records = compose_terrain_scene(pack, scene);
+    PackProvRecord holed{};
+    holed.first_key = kTerrainSceneAnimated | 1u;
+    holed.width = holed.height = 32;
+    holed.value = kTerrainSceneAnimated;
+    for (int32_t i = 0; i < 32 * 32; ++i) holed.mask[i] = (i % 32) % 5 == 2 || (i / 32) % 7 == 3 ? 0 : 1;
+    const uint32_t holed_id = pack.add_prov_record(holed);
+    // An overlay code whose key has no overlay: a cell of no colour, which lets the layers below show.
+    PackProvRecord clear{};
+    clear.first_key = kTerrainSceneStill | 1u;
+    clear.second_key = 64;
+    clear.width = clear.height = 32;
+    clear.value = kTerrainSceneStill;
+    for (uint8_t& m : clear.mask) m = 1;
+    const uint32_t clear_id = pack.add_prov_record(clear);
+    pack.install();
+    // Beside itself off the rows of the others: two points down one square's pictures on a row.
+    scene.record(holed_id, 64, 40, 41);
+    scene.record(holed_id, 96, 32, 41);
+    scene.record(clear_id, 0, 64, 43);
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(records.animated, 2 * x, 2 * y));
+    for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
+    scene.frame();
+  }
+
+  TerrainSpanRun run(const ViewMapping& view, int32_t threads, bool spans) {
+    restart();
+    parallel_set_cap(threads);
+    compose_terrain_spans_set(spans ? 1 : 0);
+    compose_self().anim_clock = 0;
+    ComposeScene scene(kW, kH);
+    draw(scene);
+    ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    TerrainSpanRun out;
+    compose_request_full("test");
+    compose_scene_whole(t, view);
+    out.whole = terrain_span_capture(t.frame);
+    ComposeRecord& rec = compose_self();
+    compose_scene_whole(t, view);
+    out.again = terrain_span_capture(t.frame);
+    std::vector<uint32_t> aside(t.frame.size(), 0x00654321u);
+    Rect all{0, 0, view.out_w, view.out_h};
+    compose_isolated_frame(&t.surface, aside.data(), view.out_w, view.out_h, &view, &all, 0);
+    out.isolated = terrain_span_capture(aside);
+    rec.anim_clock = 100;
+    Rect changed{};
+    compose_replay(t.frame.data(), view.out_w, view.out_h, 100'000, &changed);
+    out.replayed = terrain_span_capture(t.frame);
+    return out;
+  }
+};
+
+struct TerrainSpanView {
+  const char* name;
+  int32_t out_w, out_h;
+};
+constexpr TerrainSpanView kTerrainSpanViews[] = {
+    {"x2", 2 * 128, 2 * 96}, {"x3", 3 * 128, 3 * 96}, {"x1.5", 192, 144}, {"x4 by x2.5", 4 * 128, 240}};
+
+void terrain_span_expect_same(const TerrainSpanComposed& spans, const TerrainSpanComposed& pixels, int32_t width,
+                              const char* what) {
+  SCOPED_TRACE(what);
+  ASSERT_EQ(spans.frame.size(), pixels.frame.size());
+  for (size_t at = 0; at < spans.frame.size(); ++at) {
+    ASSERT_EQ(spans.frame[at], pixels.frame[at]) << at % width << "," << at / width;
+    if (!pixels.words.empty()) ASSERT_EQ(spans.words[at], pixels.words[at]) << at % width << "," << at / width;
+    if (!pixels.sample_slots.empty())
+      ASSERT_EQ(spans.sample_slots[at], pixels.sample_slots[at]) << at % width << "," << at / width;
+  }
+  EXPECT_TRUE(spans == pixels);
+}
+
+}  // namespace
+
+TEST_F(ComposeTerrainSpans, SpansGiveThePixelByPixelFramePlanesAndSamplesAtEveryPhaseAndPoolSize) {
+  for (const TerrainSpanView& v : kTerrainSpanViews) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kW, kH, v.out_w, v.out_h);
+    const TerrainSpanRun one = run(view, 1, false);
+    ASSERT_EQ(one.whole.pending, 1) << "the animated squares were recorded for the replay";
+    ASSERT_NE(one.whole.frame, one.replayed.frame) << "the replay drew the next frame";
+    ASSERT_EQ(one.isolated.words, one.again.words) << "the isolated compose left the records";
+    for (int32_t threads : {1, 2, 0}) {
+      SCOPED_TRACE(threads);
+      const TerrainSpanRun spans = run(view, threads, true);
+      terrain_span_expect_same(spans.whole, one.whole, v.out_w, "whole");
+      terrain_span_expect_same(spans.again, one.again, v.out_w, "again");
+      terrain_span_expect_same(spans.isolated, one.isolated, v.out_w, "isolated");
+      terrain_span_expect_same(spans.replayed, one.replayed, v.out_w, "replayed");
+    }
+  }
+}
+
+namespace {
+
+struct TerrainSpanStateCase {
+  const char* name;
+  int32_t anim_cached, draw_item, palette_dep, reach_on, text_run, reuse_recorded;
+};
+
+class ComposeTerrainSpanRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    compose_fresh();
+    compose_frame_begin(&frame_, 128, 96, &view_);
+  }
+  void TearDown() override { compose_fresh(); }
+  Surface frame_{64, 48, nullptr, {}};
+  ViewMapping view_ = compose_test_view(64, 48, 128, 96);
+};
+
+}  // namespace
+
+// The span forms of the two records against as many calls of the one-pixel forms, from every pixel
+// state they read: the same words, bytes, groups, grid bits, sample slots and pending rectangle.
+TEST_F(ComposeTerrainSpanRecords, SpanRecordsAreTheOnePixelRecordsOfEveryPixel) {
+  const TerrainSpanStateCase cases[] = {
+      {"fresh", 0, 0, 0, 0, 0, 0},          {"sampled and replayed", 1, 0, 0, 0, 0, 1},
+      {"sampled", 1, 0, 0, 0, 0, 0},        {"on the draw list", 0, 1, 0, 0, 0, 1},
+      {"one palette entry", 1, 0, 1, 0, 0, 1}, {"palette groups", 0, 0, 2, 0, 0, 0},
+      {"a reach past a byte", 0, 0, 0, 1, 1, 0},
+  };
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  constexpr int32_t kCount = 5;
+  for (const TerrainSpanStateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec.reuse_recorded = c.reuse_recorded;
+    auto state = [&](int64_t cell) {
+      st = ComposeThreadState{};
+      st.pixel_anim_cached = c.anim_cached;
+      st.pixel_has_draw_item = c.draw_item;
+      st.pixel_palette_dep = c.palette_dep;
+      st.pixel_palette_groups = 0x30000005u;
+      st.pixel_reach_on = c.reach_on;
+      st.pixel_reach = 300;
+      st.pixel_text_run = c.text_run;
+      st.pixel_grid_cell = cell;
+    };
+    std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
+    const int64_t one = 128 * 10 + 3, span = 128 * 20 + 3;
+    for (int32_t i = 0; i < kCount; ++i) {
+      state(1);
+      compose_reuse_record(one + i, 3, 0x123456, 0, 0, 0x10, 7, 0x10);
+    }
+    state(2);
+    compose_reuse_record_unkept_span(span, kCount);
+    EXPECT_EQ(rec.grid[2], rec.grid[1]);
+    for (int32_t i = 0; i < kCount; ++i) {
+      EXPECT_EQ(rec.reuse_word[span + i], rec.reuse_word[one + i]) << i;
+      EXPECT_EQ(rec.reuse_reach[span + i], rec.reuse_reach[one + i]) << i;
+      EXPECT_EQ(rec.reuse_text_run[span + i], rec.reuse_text_run[one + i]) << i;
+      EXPECT_EQ(rec.reuse_groups[span + i], rec.reuse_groups[one + i]) << i;
+    }
+  }
+
+  // The sample records: one row pixel by pixel, the next as a span, each from its own pending state.
+  const double xs[kCount] = {0.25, 0.75, 1.25, 1.75, 30.9};
+  const uint32_t colours[kCount] = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F};
+  auto request = [&] {
+    st = ComposeThreadState{};
+    st.pixel_sample_request = ComposeSampleRequest{1, 0x02000000, 0, 0, 7.5, 0.5, 0.5, 4242};
+  };
+  for (int32_t i = 0; i < kCount; ++i) {
+    request();
+    st.pixel_sample_request.x = xs[i];
+    ComposePixel px{};
+    px.dest_x = 40 + i;
+    px.dest_y = 30;
+    compose_sample_record(&px, 0, -1, 128, 96, 0, 0, colours[i]);
+  }
+  const Rect one_rect = rec.redraw_rect;
+  const uint64_t one_due = rec.redraw_due;
+  rec.redraw_rect = Rect{0, 0, 0, 0};
+  rec.redraw_pending = 0;
+  request();
+  ASSERT_EQ(compose_sample_record_span(40, 31, kCount, xs, colours, 128, 96), 1);
+  EXPECT_EQ(st.pixel_anim_cached, 1);
+  EXPECT_EQ(rec.redraw_due, one_due);
+  EXPECT_EQ(rec.redraw_rect.x0, one_rect.x0);
+  EXPECT_EQ(rec.redraw_rect.x1, one_rect.x1);
+  EXPECT_EQ(rec.redraw_rect.y0, one_rect.y0 + 1);
+  EXPECT_EQ(rec.redraw_rect.y1, one_rect.y1 + 1);
+  for (int32_t i = 0; i < kCount; ++i) {
+    const int64_t above = 128 * 30 + 40 + i, below = above + 128;
+    EXPECT_EQ(rec.sample_slots[below], rec.sample_slots[above]) << i;
+    EXPECT_EQ(rec.sample_colour[below], rec.sample_colour[above]) << i;
+  }
+  EXPECT_EQ(compose_sample_record_span(125, 31, kCount, xs, colours, 128, 96), 0) << "past the frame's right edge";
+}

@@ -605,3 +605,55 @@ TEST_F(ComputerGameTest, FastPathsSquareQueriesOnTheHostAnswerAsTheirCalls) {
   EXPECT_TRUE(host.second.second == called.second.second);
   fast_paths_put_game_bytes(game);
 }
+
+// FindPathDirection's window search on the host against the same search with every query a call,
+// over every unit of a game under way: targets at the window's far corners and edges, across the
+// seam, on and off the map's rows, on the unit's own square, with limits that end the search at
+// once, stop it short or leave it the whole window. The result, the machine the search leaves (the
+// last call of each square query below SP), the cost grid, the queue and every other game byte.
+TEST_F(ComputerGameTest, FastPathsWindowSearchAsksWhatItsCallsAsk) {
+  new_game(9);
+  for (int turn = 0; turn < 120; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  struct Target {
+    int16_t dx, dy;
+    uint16_t limit;
+  };
+  const std::vector<Target> targets = {{7, 7, 99},   {-7, -7, 99}, {7, -7, 99}, {-7, 6, 99}, {0, 0, 99},
+                                       {5, -60, 99}, {-3, 40, 99}, {-75, 1, 99}, {75, -2, 99}, {2, 1, 0},
+                                       {4, 3, 1},    {6, 0, 9},    {-6, 2, 127}, {1, 7, 200}};
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  const auto run = [&](uint16_t n, uint16_t s, const Target& t, uint32_t stop) {
+    fast_paths_start_run(game, start, 11, 5);
+    const UnitRecord u = unit_record(n, s);
+    gg_write16(gg::g_pathTargetX, 0, static_cast<uint16_t>(u.x() + t.dx));
+    gg_write16(gg::g_pathTargetY, 0, static_cast<uint16_t>(u.y() + t.dy));
+    vm_stop_entry = stop;
+    const uint32_t result = rt_call_caller_pops(FindPathDirection, from, n, s, t.limit);
+    vm_stop_entry = 0;
+    std::pair r{fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  uint32_t compared = 0, found = 0;
+  for (uint16_t n = 0; n < kGgNations; ++n)
+    for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
+      if (unit_record(n, s).type() == kGgFreeSlot) continue;
+      for (const Target& t : targets) {
+        const auto host = run(n, s, t, 0), called = run(n, s, t, kFastPathsNoFunction);
+        EXPECT_TRUE(host.first == called.first) << "unit " << n << ":" << s << " to " << t.dx << ", " << t.dy
+                                                << " within " << t.limit << fast_paths_difference(host.first, called.first);
+        EXPECT_TRUE(host.second == called.second) << "unit " << n << ":" << s << " to " << t.dx << ", " << t.dy;
+        found += (host.first.result & 0xFFFFu) != 0xFFFFu;
+        ++compared;
+      }
+      if (::testing::Test::HasFailure()) break;
+    }
+  EXPECT_GT(compared, 400u);
+  EXPECT_GT(found, compared / 8) << "few searches found a step";
+  EXPECT_LT(found, compared) << "every search found a step";
+  fast_paths_put_game_bytes(game);
+}

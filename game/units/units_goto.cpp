@@ -230,18 +230,24 @@ class HostWindowSearch final : public WindowAnswers {
     int16_t step[kHostCells];
     int16_t costs[16];
     uint16_t costs_known = 0;
+    std::fill(step, step + kHostCells, int16_t{3});
+    if (!answer(kTargetCell).on_map && (q_.improvements_on_host(u16(wrap_of(8)), u16(ty_)) & kRoadBit) != 0)
+      flags[kTargetCell] = kCellRoad;
+    // The window's rows on the map: those of its cells off it stay unenterable.
+    uint32_t first_row = 16, end_row = 1;
+    for (uint32_t row = 1; row < 16; ++row)
+      if (u16(y_of(row)) < kGgMapHeight) {
+        first_row = std::min(first_row, row);
+        end_row = row + 1;
+      }
     for (uint32_t col = 1; col < 16; ++col) {
       const int16_t wx = wrap_of(col);
-      for (uint32_t row = 1; row < 16; ++row) {
+      if (u16(wx) >= kGgMapWidth) continue;
+      for (uint32_t row = first_row; row < end_row; ++row) {
         const uint32_t c = col * 16 + row;
         const int16_t y = y_of(c);
-        step[c] = 3;
-        if (u16(wx) >= kGgMapWidth || u16(y) >= kGgMapHeight) {
-          if (c == kTargetCell && (q_.improvements_on_host(u16(wx), u16(y)) & kRoadBit) != 0) flags[c] = kCellRoad;
-          continue;
-        }
-        const uint16_t terrain = q_.terrain_on_host(u16(wx), u16(y));
-        const uint16_t improvements = q_.improvements_on_host(u16(wx), u16(y));
+        uint16_t terrain, improvements;
+        q_.map_square_on_host(u16(wx), u16(y), terrain, improvements);
         const bool fits = (terrain == kGgTerrainOcean) == sea_;
         const bool enterable = fits || (improvements & kCityBit) != 0;
         flags[c] = static_cast<uint8_t>(kCellOnMap | (enterable ? kCellEnterable : 0) | (fits ? 0 : kCellUnfit) |

@@ -122,6 +122,12 @@ class UnitsSquareCalls {
                                    pixel(x, static_cast<uint16_t>(y + kLayerImprovementsHighRow)));
   }
   void noted(Callee c, uint16_t a, uint16_t b, uint16_t ax) { note(c, a, b, ax); }
+  // The square's terrain and improvements at once, for a square on the map.
+  void map_square_on_host(uint16_t x, uint16_t y, uint16_t& terrain, uint16_t& improvements) const {
+    const uint8_t* p = buffer_ + uint32_t{y} * kBufferWidth + x;
+    std::memcpy(&terrain, terrains_ + 2u * p[0], 2);
+    improvements = improvements_of_nibbles(p[kLayerImprovementsLowRow * kBufferWidth], p[kLayerImprovementsHighRow * kBufferWidth]);
+  }
 
  private:
   enum State : uint8_t { kUnknown, kWatched, kQuiet };
@@ -131,6 +137,7 @@ class UnitsSquareCalls {
   };
   static constexpr uint16_t kNone = 0xFFFF;
   static constexpr uint16_t kBufferWidth = 320, kBufferHeight = 200;
+  static_assert(kGgMapWidth <= kBufferWidth && kGgMapHeight + kLayerImprovementsHighRow <= kBufferHeight);
   // FindUnitAtTile's frame and the two below it (GetTileUnitQor, GetScreenBufferPixel) with their
   // arguments: the deepest of the queries.
   static constexpr uint32_t kLevels = 3, kStackBytes = 64;

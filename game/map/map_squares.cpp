@@ -4,6 +4,7 @@
 // table lookups indexed by such bytes stay on the game's own 16-bit address arithmetic.
 #include "game/map/map_squares.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -278,6 +279,21 @@ uint32_t RemoveUnitFromTile(uint32_t ret, uint16_t nation, uint16_t unit, uint16
   });
 }
 
+#if defined(__SSE2__)
+namespace {
+// A block's mask bit b stands for group 2 * (b / 8) + b % 2, row {0, 3, 2, 1}[b / 2 % 4] of it; each
+// byte of the mask is put back into the order of its eight slots.
+constexpr std::array<uint8_t, 256> kMapUnitRowOrder = [] {
+  std::array<uint8_t, 256> order{};
+  constexpr uint32_t kRowOfWord[4] = {0, 3, 2, 1};
+  for (uint32_t m = 0; m < 256; ++m)
+    for (uint32_t b = 0; b < 8; ++b)
+      if (m >> b & 1u) order[m] = static_cast<uint8_t>(order[m] | 1u << (4 * (b & 1u) + kRowOfWord[b >> 1]));
+  return order;
+}();
+}  // namespace
+#endif
+
 uint16_t map_unit_slot_at(const uint8_t* rows, uint16_t x, uint16_t y) {
   constexpr uint32_t kRow = gg::g_units.element_bytes;
   static_assert(kRow == 12 && UnitRecord::k_y == UnitRecord::k_x + 1);
@@ -286,24 +302,31 @@ uint16_t map_unit_slot_at(const uint8_t* rows, uint16_t x, uint16_t y) {
   uint16_t slot = 0;
 #if defined(__SSE2__)
   // Four rows are 48 bytes. Loaded from the first row's x, the four squares fall on whole words:
-  // word 0 and word 6 of the first 16 bytes, word 4 of the second, word 2 of the third. Eight such
-  // groups are matched before a branch; a square matched there is still checked for a free slot's
-  // leftover coordinates, lowest slot first. The last four rows are left to the plain loop, so that
-  // no load reaches past the table.
+  // word 0 and word 6 of the first 16 bytes, word 4 of the second, word 2 of the third. A group's
+  // matches are kept on those words only, two groups share a vector a word apart, and four groups
+  // pack into one mask of sixteen rows before a branch; a square matched there is still checked for
+  // a free slot's leftover coordinates, lowest slot first. The last four rows are left to the plain
+  // loop, so that no load reaches past the table.
   constexpr uint16_t kWide = kSlots - 4;
   const __m128i want = _mm_set1_epi16(static_cast<short>(square));
-  const auto words = [&](const uint8_t* p) {
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), want)));
+  const __m128i first_words = _mm_setr_epi16(-1, 0, 0, 0, 0, 0, -1, 0);
+  const __m128i second_words = _mm_setr_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i third_words = _mm_setr_epi16(0, 0, -1, 0, 0, 0, 0, 0);
+  const auto group = [&](uint32_t at) {
+    if (at >= kWide) return _mm_setzero_si128();
+    const uint8_t* p = rows + at * kRow + UnitRecord::k_x;
+    const auto match = [&](const uint8_t* q, __m128i words) {
+      return _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), want), words);
+    };
+    return _mm_or_si128(_mm_or_si128(match(p, first_words), match(p + 16, second_words)), match(p + 32, third_words));
   };
-  for (; slot < kWide; slot = static_cast<uint16_t>(slot + 32)) {
-    uint32_t hits = 0;
-    for (uint32_t g = 0; g < 8 && slot + 4 * g < kWide; ++g) {
-      const uint8_t* p = rows + (slot + 4 * g) * kRow + UnitRecord::k_x;
-      const uint32_t first = words(p), second = words(p + 16), third = words(p + 32);
-      hits |= ((first & 1u) | (first >> 11 & 2u) | (second >> 6 & 4u) | (third >> 1 & 8u)) << 4 * g;
-    }
-    for (; hits != 0; hits &= hits - 1) {
+  for (; slot < kWide; slot = static_cast<uint16_t>(slot + 16)) {
+    const __m128i low = _mm_or_si128(group(slot), _mm_slli_si128(group(slot + 4u), 2));
+    const __m128i high = _mm_or_si128(group(slot + 8u), _mm_slli_si128(group(slot + 12u), 2));
+    const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    if (mask == 0) continue;
+    for (uint32_t hits = kMapUnitRowOrder[mask & 0xFFu] | uint32_t{kMapUnitRowOrder[mask >> 8]} << 8; hits != 0;
+         hits &= hits - 1) {
       const uint16_t at = static_cast<uint16_t>(slot + std::countr_zero(hits));
       if (rows[at * kRow + UnitRecord::k_type] != kFreeSlot) return at;
     }

@@ -79,11 +79,31 @@ struct Squares {
 // The squares of one search's window as the search asks for them, each asked of the game once: nothing
 // the search does changes a square, so a later question of the same square has the same answer. A
 // square is named by its place in the window (its column before the seam's wrap).
+struct WindowSquare {
+  uint8_t known = 0;
+  bool on_map = false, enterable = false;
+  int16_t wx = 0;
+  uint16_t terrain = 0, improvements = 0;
+};
+// What a search made on the host asked of each square of its window: a square is taken from it the
+// first time the window's caller asks for it after the search.
+class WindowAnswers {
+ public:
+  virtual WindowSquare square(uint32_t c) const = 0;
+
+ protected:
+  ~WindowAnswers() = default;
+};
+
 class WindowSquares {
  public:
-  struct Square;
+  using Square = WindowSquare;
   WindowSquares(UnitsSquareCalls& q, int16_t tx, int16_t ty) : q_(q), tx_(tx), ty_(ty) {}
-  Square& at(int16_t x, int16_t y) { return squares_[cell_of(x, y, tx_, ty_) & 0xFFu]; }
+  Square& at(int16_t x, int16_t y) {
+    const uint32_t c = cell_of(x, y, tx_, ty_) & 0xFFu;
+    if (answers_ != nullptr && !(squares_[c].known & kKnownTaken)) squares_[c] = answers_->square(c);
+    return squares_[c];
+  }
   int16_t wrap(int16_t x, int16_t y) { return wrap(at(x, y), x); }
   int16_t wrap(Square& s, int16_t x) {
     return once(s, kKnownWrap, &Square::wx, [&] { return s16(q_.wrap(u16(x))); });
@@ -116,16 +136,12 @@ class WindowSquares {
     return (s.improvements & kRoadBit) != 0;
   }
 
-  struct Square {
-    uint8_t known = 0;
-    bool on_map = false, enterable = false;
-    int16_t wx = 0;
-    uint16_t terrain = 0, improvements = 0;
-  };
+  static constexpr uint8_t kKnownWrap = 1, kKnownOnMap = 2, kKnownTerrain = 4, kKnownImprovements = 8,
+                           kKnownEnterable = 16, kKnownTaken = 32;
+  // The squares are taken from `answers` from now on (which outlives the window's use).
+  void take(const WindowAnswers& answers) { answers_ = &answers; }
 
  private:
-  static constexpr uint8_t kKnownWrap = 1, kKnownOnMap = 2, kKnownTerrain = 4, kKnownImprovements = 8,
-                           kKnownEnterable = 16;
   [[gnu::noinline]] void learn_enterable(Square& s, int16_t x, int16_t y, bool sea) {
     s.enterable = on_map(s, x, y) && fits_or_city(s, x, y, sea);
     s.known |= kKnownEnterable;
@@ -142,6 +158,7 @@ class WindowSquares {
   }
   UnitsSquareCalls& q_;
   int16_t tx_, ty_;
+  const WindowAnswers* answers_ = nullptr;
   Square squares_[256];
 };
 
@@ -183,11 +200,194 @@ struct GameWindowBytes {
   }
 };
 
+// The window's search on the host: each square's answers are looked up once at the start into
+// tables by cell, and the relaxation reads them without a branch on a square's answers. A query the
+// search asks is the first time it needs that answer of a square; the last of each callee is kept as
+// it goes (its event's time and its cell) and noted at the end, in their order, and a square's
+// answers and what the search asked of it are taken by the window when its caller asks for it.
+// A cell's neighbours are at fixed offsets, so the tables carry a border of cells outside the
+// window. False, with nothing written or noted, where it cannot stand for the search: a direction
+// step longer than one, a window whose columns or rows pass the word's end, a terrain past the
+// sixteen whose costs it keeps.
+constexpr uint32_t kHostCells = 18 * 16;  // the window's cells with a column of border either side
+constexpr uint32_t kTargetCell = 8 * 16 + 8;
+constexpr uint8_t kCellEnterable = 1, kCellRoad = 2, kCellUnfit = 4, kCellOnMap = 8, kCellUnit = 16;
+
+class HostWindowSearch final : public WindowAnswers {
+ public:
+  HostWindowSearch(UnitsSquareCalls& q, int16_t tx, int16_t ty, bool sea) : q_(q), tx_(tx), ty_(ty), sea_(sea) {}
+
+  bool run(WindowSquares& window, const HostWindowBytes& host, int16_t ux, int16_t uy, bool single_move,
+           const int16_t* ddx, const int16_t* ddy, int16_t limit) {
+    constexpr int16_t kFar = 0x7FFF - kWindowReach;
+    if (tx_ > kFar || tx_ < -kFar || ty_ > kFar || ty_ < -kFar) return false;
+    int32_t offset[9] = {};
+    for (uint32_t d = 1; d <= 8; ++d) {
+      if (std::abs(ddx[d]) > 1 || std::abs(ddy[d]) > 1) return false;
+      offset[d] = ddx[d] * 16 + ddy[d];
+    }
+    uint8_t flags[kHostCells] = {};
+    int16_t step[kHostCells];
+    int16_t costs[16];
+    uint16_t costs_known = 0;
+    std::fill(step, step + kHostCells, int16_t{3});
+    if (!answer(kTargetCell).on_map && (q_.improvements_on_host(u16(wrap_of(8)), u16(ty_)) & kRoadBit) != 0)
+      flags[kTargetCell] = kCellRoad;
+    // The window's rows on the map: those of its cells off it stay unenterable.
+    uint32_t first_row = 16, end_row = 1;
+    for (uint32_t row = 1; row < 16; ++row)
+      if (u16(y_of(row)) < kGgMapHeight) {
+        first_row = std::min(first_row, row);
+        end_row = row + 1;
+      }
+    for (uint32_t col = 1; col < 16; ++col) {
+      const int16_t wx = wrap_of(col);
+      if (u16(wx) >= kGgMapWidth) continue;
+      for (uint32_t row = first_row; row < end_row; ++row) {
+        const uint32_t c = col * 16 + row;
+        const int16_t y = y_of(c);
+        uint16_t terrain, improvements;
+        q_.map_square_on_host(u16(wx), u16(y), terrain, improvements);
+        const bool fits = (terrain == kGgTerrainOcean) == sea_;
+        const bool enterable = fits || (improvements & kCityBit) != 0;
+        flags[c] = static_cast<uint8_t>(kCellOnMap | (enterable ? kCellEnterable : 0) | (fits ? 0 : kCellUnfit) |
+                                        ((improvements & kRoadBit) != 0 ? kCellRoad : 0) |
+                                        (wx == ux && y == uy ? kCellUnit : 0));
+        if (enterable && !single_move) {
+          if (terrain >= 16) return false;
+          if (!(costs_known & (1u << terrain))) {
+            costs[terrain] = terrain_cost(terrain);
+            costs_known = static_cast<uint16_t>(costs_known | 1u << terrain);
+          }
+          step[c] = s16(3 * costs[terrain]);
+        }
+      }
+    }
+    // The border's cells count as checked already: a check of one asks nothing.
+    std::fill(checked_, checked_ + kHostCells, uint8_t{1});
+    for (uint32_t col = 1; col < 16; ++col) std::fill(checked_ + col * 16 + 1, checked_ + col * 16 + 16, uint8_t{0});
+    // Each callee's last question as (time << 2 | callee) << 9 | cell, a time an event's number
+    // times four: a check asks wrap, on-map, terrain and improvements in that order, a queued square
+    // its wrap then its improvements.
+    uint32_t last_wrap = 0, last_on_map = 0, last_terrain = 0, last_improvements = 0;
+    uint8_t grid[kHostCells] = {};
+    uint8_t ring[kRing];
+    grid[kTargetCell] = 1;
+    ring[0] = kTargetCell;
+    host.put(0, static_cast<uint8_t>(tx_), static_cast<uint8_t>(ty_));
+    int16_t path_cost = limit;
+    uint32_t tail = 1;
+    for (uint32_t head = 0; head != tail && head < kWindowCells; ++head) {
+      const uint32_t c = ring[head];
+      const int16_t h = static_cast<int8_t>(grid[c]);
+      if (h > path_cost) continue;
+      const uint32_t event = head * 9 + 1;
+      // Only the target is queued before a check has asked its wrap.
+      if (head == 0) {
+        target_asked_ = true;
+        last_wrap = event * 4 << 11 | c;
+      }
+      if (flags[c] & kCellUnit) {
+        path_cost = h;
+        continue;
+      }
+      if (!improvements_known_[c]) {
+        improvements_known_[c] = 1;
+        last_improvements = ((event * 4 + 1) << 2 | 3) << 9 | c;
+      }
+      const bool from_road = (flags[c] & kCellRoad) != 0;
+      for (uint32_t d = 1; d <= 8; ++d) {
+        const auto n = static_cast<uint32_t>(static_cast<int32_t>(c) + offset[d]);
+        const uint32_t at = (event + d) * 4 << 11 | n;
+        const uint8_t f = flags[n];
+        const bool first = checked_[n] == 0;
+        checked_[n] = 1;
+        const bool ok = (f & kCellEnterable) != 0;
+        const bool asks_improvements =
+            !improvements_known_[n] && ((first && (f & kCellUnfit) != 0) || (from_road && ok));
+        improvements_known_[n] = static_cast<uint8_t>(improvements_known_[n] | asks_improvements);
+        last_wrap = first && n != kTargetCell ? at : last_wrap;
+        last_on_map = first ? at + (5 << 9) : last_on_map;
+        last_terrain = first && (f & kCellOnMap) != 0 ? at + (10 << 9) : last_terrain;
+        last_improvements = asks_improvements ? at + (15 << 9) : last_improvements;
+        const int16_t k = s16(h + (from_road && (f & kCellRoad) != 0 ? int16_t{1} : step[n]));
+        const int16_t was = static_cast<int8_t>(grid[n]);
+        const bool better = ok & (k <= kCellMax) & ((was == 0) | (was > k));
+        grid[n] = better ? static_cast<uint8_t>(k) : grid[n];
+        ring[tail] = better ? static_cast<uint8_t>(n) : ring[tail];
+        host.qx[tail] = better ? static_cast<uint8_t>(tx_ + static_cast<int32_t>(n >> 4) - kWindowReach) : host.qx[tail];
+        host.qy[tail] = better ? static_cast<uint8_t>(y_of(n)) : host.qy[tail];
+        tail = (tail + better) % kRing;
+      }
+    }
+    std::copy(grid, grid + kWindowGridBytes, host.grid);
+    gg_write16(gg::g_pathCost, 0, u16(path_cost));
+    uint32_t last[4] = {last_wrap, last_on_map, last_terrain, last_improvements};
+    std::sort(last, last + 4);
+    for (const uint32_t l : last) {
+      if (l == 0) continue;
+      const uint32_t c = l & 0x1FFu;
+      const WindowSquare a = answer(c);
+      switch (l >> 9 & 3) {
+        case 0: q_.noted(UnitsSquareCalls::kWrap, u16(x_of(c)), 0, u16(a.wx)); break;
+        case 1: q_.noted(UnitsSquareCalls::kOnMap, u16(a.wx), u16(y_of(c)), a.on_map ? 1 : 0); break;
+        case 2: q_.noted(UnitsSquareCalls::kTerrain, u16(a.wx), u16(y_of(c)), a.terrain); break;
+        default: q_.noted(UnitsSquareCalls::kImprovements, u16(a.wx), u16(y_of(c)), a.improvements); break;
+      }
+    }
+    window.take(*this);
+    return true;
+  }
+
+  WindowSquare square(uint32_t c) const override {
+    WindowSquare a = answer(c);
+    a.known = WindowSquares::kKnownTaken;
+    if (!checked_[c]) {
+      a.known |= c == kTargetCell && target_asked_ ? WindowSquares::kKnownWrap : 0;
+    } else {
+      a.known |= WindowSquares::kKnownWrap | WindowSquares::kKnownOnMap | WindowSquares::kKnownEnterable;
+      if (a.on_map) a.known |= WindowSquares::kKnownTerrain;
+    }
+    if (improvements_known_[c]) a.known |= WindowSquares::kKnownImprovements;
+    return a;
+  }
+
+ private:
+  int16_t x_of(uint32_t c) const { return s16(tx_ + static_cast<int32_t>(c >> 4) - kWindowReach); }
+  int16_t y_of(uint32_t c) const { return s16(ty_ + static_cast<int32_t>(c & 15u) - kWindowReach); }
+  int16_t wrap_of(uint32_t col) const {
+    const int16_t x = x_of(col * 16);
+    constexpr auto kWidth = static_cast<int16_t>(kGgMapWidth);
+    return x < 0 ? s16(x + kWidth) : x >= kWidth ? s16(x - kWidth) : x;
+  }
+  // The square's answers as the host gives them.
+  WindowSquare answer(uint32_t c) const {
+    WindowSquare a;
+    a.wx = wrap_of(c >> 4);
+    const int16_t y = y_of(c);
+    a.on_map = u16(a.wx) < kGgMapWidth && u16(y) < kGgMapHeight;
+    a.improvements = q_.improvements_on_host(u16(a.wx), u16(y));
+    if (a.on_map) {
+      a.terrain = q_.terrain_on_host(u16(a.wx), u16(y));
+      a.enterable = (a.terrain == kGgTerrainOcean) == sea_ || (a.improvements & kCityBit) != 0;
+    }
+    return a;
+  }
+
+  UnitsSquareCalls& q_;
+  int16_t tx_, ty_;
+  bool sea_;
+  bool target_asked_ = false;
+  uint8_t checked_[kHostCells];
+  uint8_t improvements_known_[kHostCells] = {};
+};
+
 // Set by FindAccessibleZone: its last call made a probe that failed, so the path target holds what
 // that probe left there, not a zone.
 bool zone_probe_failed = false;
 
 }  // namespace
+
 
 uint32_t WrapMapX(uint32_t ret, uint16_t x) {
   return fr_framed_leaf(VM_FN(WrapMapX), ret, [&](uint16_t) {
@@ -217,6 +417,7 @@ uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
     vm_fill_far(gg_addr(gg::g_pathCostGrid), 0, gg::g_pathCostGrid.bytes());
     const HostWindowBytes host = q.on_host() ? HostWindowBytes::find() : HostWindowBytes{};
     WindowSquares window(q, tx, ty);
+    HostWindowSearch on_host(q, tx, ty, sea);
     // Each terrain's move cost read once, the first time the search needs it.
     int16_t costs[16];
     uint16_t costs_known = 0;
@@ -268,8 +469,8 @@ uint32_t FindPathDirection(uint32_t ret, uint16_t nation, uint16_t unit, uint16_
         }
       }
     };
-    if (host.grid != nullptr) search(host);
-    else search(GameWindowBytes{});
+    if (host.grid == nullptr) search(GameWindowBytes{});
+    else if (!on_host.run(window, host, ux, uy, single_move, ddx, ddy, s16(limit))) search(host);
     int16_t best_dir = -1;
     if (sword(gg::g_pathCost) < s16(limit)) {
       int16_t best_cost = kNoStep, best_score = 0;

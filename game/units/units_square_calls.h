@@ -50,15 +50,11 @@ class UnitsSquareCalls {
   }
   uint16_t terrain(uint16_t x, uint16_t y) {
     if (!ready()) return call(kTerrain, x, y);
-    uint16_t w;
-    std::memcpy(&w, terrains_ + 2u * pixel(x, y), 2);
-    return note(kTerrain, x, y, w);
+    return note(kTerrain, x, y, terrain_on_host(x, y));
   }
   uint16_t improvements(uint16_t x, uint16_t y) {
     if (!ready()) return call(kImprovements, x, y);
-    const uint16_t low = pixel(x, static_cast<uint16_t>(y + kLayerImprovementsLowRow));
-    const uint16_t high = pixel(x, static_cast<uint16_t>(y + kLayerImprovementsHighRow));
-    return note(kImprovements, x, y, improvements_of_nibbles(low, high));
+    return note(kImprovements, x, y, improvements_on_host(x, y));
   }
   uint16_t body(uint16_t x, uint16_t y) {
     if (!ready()) return call(kBody, x, y);
@@ -112,8 +108,28 @@ class UnitsSquareCalls {
   // Whether the next query is answered on the host (for the tests).
   bool on_host() { return ready(); }
 
- private:
   enum Callee : uint8_t { kWrap, kOnMap, kTerrain, kImprovements, kBody, kOwner, kUnitNation, kUnitAt, kCallees };
+  // A square's terrain and improvements as the host answers them, no call noted: only while
+  // on_host(), for a caller that works out afterwards which queries it made and notes the calls they
+  // stand for with noted(), in the order it made them.
+  uint16_t terrain_on_host(uint16_t x, uint16_t y) const {
+    uint16_t w;
+    std::memcpy(&w, terrains_ + 2u * pixel(x, y), 2);
+    return w;
+  }
+  uint16_t improvements_on_host(uint16_t x, uint16_t y) const {
+    return improvements_of_nibbles(pixel(x, static_cast<uint16_t>(y + kLayerImprovementsLowRow)),
+                                   pixel(x, static_cast<uint16_t>(y + kLayerImprovementsHighRow)));
+  }
+  void noted(Callee c, uint16_t a, uint16_t b, uint16_t ax) { note(c, a, b, ax); }
+  // The square's terrain and improvements at once, for a square on the map.
+  void map_square_on_host(uint16_t x, uint16_t y, uint16_t& terrain, uint16_t& improvements) const {
+    const uint8_t* p = buffer_ + uint32_t{y} * kBufferWidth + x;
+    std::memcpy(&terrain, terrains_ + 2u * p[0], 2);
+    improvements = improvements_of_nibbles(p[kLayerImprovementsLowRow * kBufferWidth], p[kLayerImprovementsHighRow * kBufferWidth]);
+  }
+
+ private:
   enum State : uint8_t { kUnknown, kWatched, kQuiet };
   struct Pending {
     uint32_t order;  // 0: no call since the last flush
@@ -121,6 +137,7 @@ class UnitsSquareCalls {
   };
   static constexpr uint16_t kNone = 0xFFFF;
   static constexpr uint16_t kBufferWidth = 320, kBufferHeight = 200;
+  static_assert(kGgMapWidth <= kBufferWidth && kGgMapHeight + kLayerImprovementsHighRow <= kBufferHeight);
   // FindUnitAtTile's frame and the two below it (GetTileUnitQor, GetScreenBufferPixel) with their
   // arguments: the deepest of the queries.
   static constexpr uint32_t kLevels = 3, kStackBytes = 64;

@@ -27,6 +27,7 @@
 #include "game_computer_game_fixture.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
+#include "support/game_rules.h"
 
 namespace {
 
@@ -603,5 +604,121 @@ TEST_F(ComputerGameTest, FastPathsSquareQueriesOnTheHostAnswerAsTheirCalls) {
   EXPECT_EQ(host.first, called.first);
   EXPECT_TRUE(host.second.first == called.second.first) << fast_paths_difference(host.second.first, called.second.first);
   EXPECT_TRUE(host.second.second == called.second.second);
+  fast_paths_put_game_bytes(game);
+}
+
+// FindPathDirection's window search on the host against the same search with every query a call,
+// over every unit of a game under way: targets at the window's far corners and edges, across the
+// seam, on and off the map's rows, on the unit's own square, with limits that end the search at
+// once, stop it short or leave it the whole window. Then round a target on a painted islet of two
+// squares, the second in each of the eight directions, the limit its step's cost: the search's
+// last check is the target's own (from the second square, the direction last asked) or another's.
+// The result, the machine the search leaves (the last call of each square query below SP), the
+// cost grid, the queue and every other game byte.
+TEST_F(ComputerGameTest, FastPathsWindowSearchAsksWhatItsCallsAsk) {
+  new_game(9);
+  for (int turn = 0; turn < 120; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  struct Target {
+    int16_t dx, dy;
+    uint16_t limit;
+  };
+  const std::vector<Target> targets = {{7, 7, 99},   {-7, -7, 99}, {7, -7, 99}, {-7, 6, 99}, {0, 0, 99},
+                                       {5, -60, 99}, {-3, 40, 99}, {-75, 1, 99}, {75, -2, 99}, {2, 1, 0},
+                                       {4, 3, 1},    {6, 0, 9},    {-6, 2, 127}, {1, 7, 200}};
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  const auto run = [&](const std::vector<uint8_t>& from_game, uint16_t n, uint16_t s, const Target& t, uint32_t stop) {
+    fast_paths_start_run(from_game, start, 11, 5);
+    const UnitRecord u = unit_record(n, s);
+    gg_write16(gg::g_pathTargetX, 0, static_cast<uint16_t>(u.x() + t.dx));
+    gg_write16(gg::g_pathTargetY, 0, static_cast<uint16_t>(u.y() + t.dy));
+    vm_stop_entry = stop;
+    const uint32_t result = rt_call_caller_pops(FindPathDirection, from, n, s, t.limit);
+    vm_stop_entry = 0;
+    std::pair r{fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  uint32_t compared = 0, found = 0;
+  for (uint16_t n = 0; n < kGgNations; ++n)
+    for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
+      if (unit_record(n, s).type() == kGgFreeSlot) continue;
+      for (const Target& t : targets) {
+        const auto host = run(game, n, s, t, 0), called = run(game, n, s, t, kFastPathsNoFunction);
+        EXPECT_TRUE(host.first == called.first) << "unit " << n << ":" << s << " to " << t.dx << ", " << t.dy
+                                                << " within " << t.limit << fast_paths_difference(host.first, called.first);
+        EXPECT_TRUE(host.second == called.second) << "unit " << n << ":" << s << " to " << t.dx << ", " << t.dy;
+        found += (host.first.result & 0xFFFFu) != 0xFFFFu;
+        ++compared;
+      }
+      if (::testing::Test::HasFailure()) break;
+    }
+  EXPECT_GT(compared, 400u);
+  EXPECT_GT(found, compared / 8) << "few searches found a step";
+  EXPECT_LT(found, compared) << "every search found a step";
+
+  // The islet four columns east of a land unit: ocean round it, no improvements, its two squares of
+  // a terrain that costs one move.
+  uint16_t n = 0, s = 0;
+  while (unit_record(n, s).type() == kGgFreeSlot || GameRules::kUnitTypes[unit_record(n, s).type()].domain != 0 ||
+         unit_record(n, s).x() < 3 || unit_record(n, s).x() > 70 || unit_record(n, s).y() < 3 ||
+         unit_record(n, s).y() > 44)
+    if (++s == kGgUnitSlots) {
+      s = 0;
+      ASSERT_LT(++n, kGgNations) << "no land unit away from the map's edges";
+    }
+  uint8_t plain = 0;
+  while (plain == kGgTerrainOcean || GameRules::kTerrain[plain].move_cost != 1) ++plain;
+  const auto paint = [&](int x, int y, uint8_t terrain) {
+    rt_call_caller_pops(SetScreenBufferPixel, from, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                        uint16_t{GameRules::kTerrainColor[terrain]});
+    for (const uint16_t row : {kLayerImprovementsLowRow, kLayerImprovementsHighRow})
+      rt_call_caller_pops(SetScreenBufferPixel, from, static_cast<uint16_t>(x), static_cast<uint16_t>(y + row), uint16_t{0});
+  };
+  const int tx = unit_record(n, s).x() + 4, ty = unit_record(n, s).y();
+  for (uint32_t d = 1; d <= 8; ++d) {
+    fast_paths_put_game_bytes(game);
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int dy = -2; dy <= 2; ++dy) paint(tx + dx, ty + dy, kGgTerrainOcean);
+    paint(tx, ty, plain);
+    paint(tx + GameRules::kDirDX[d], ty + GameRules::kDirDY[d], plain);
+    const std::vector<uint8_t> islet = fast_paths_game_bytes();
+    for (const uint16_t limit : {uint16_t{4}, uint16_t{7}}) {
+      const Target t{4, 0, limit};
+      const auto host = run(islet, n, s, t, 0), called = run(islet, n, s, t, kFastPathsNoFunction);
+      EXPECT_TRUE(host.first == called.first)
+          << "islet's second square " << d << " within " << limit << fast_paths_difference(host.first, called.first);
+      EXPECT_TRUE(host.second == called.second) << "islet's second square " << d << " within " << limit;
+    }
+  }
+
+  // A window of ocean with one winding path of the costliest land through it, far from the unit:
+  // along it the costs climb to the last a signed byte holds, and past it.
+  uint8_t steep = 0;
+  while (steep == kGgTerrainOcean || GameRules::kTerrain[steep].move_cost != 3) ++steep;
+  fast_paths_put_game_bytes(game);
+  const int wx = std::clamp((unit_record(n, s).x() + 40) % 80, 8, 71), wy = 25;
+  for (int dx = -7; dx <= 7; ++dx)
+    for (int dy = -7; dy <= 7; ++dy) {
+      // Rows two apart, joined at alternate ends.
+      const bool row = (dy + 7) % 2 == 0 && std::abs(dx) <= 6;
+      const bool join = (dy + 7) % 2 == 1 && dx == ((dy + 7) % 4 == 1 ? 6 : -6);
+      paint(wx + dx, wy + dy, row || join ? steep : kGgTerrainOcean);
+    }
+  const std::vector<uint8_t> winding = fast_paths_game_bytes();
+  const Target far{static_cast<int16_t>(wx - unit_record(n, s).x()), static_cast<int16_t>(wy - unit_record(n, s).y()), 200};
+  const auto host = run(winding, n, s, far, 0), called = run(winding, n, s, far, kFastPathsNoFunction);
+  EXPECT_TRUE(host.first == called.first) << "winding path" << fast_paths_difference(host.first, called.first);
+  EXPECT_TRUE(host.second == called.second) << "winding path";
+  // The cost grid as the second run left it.
+  const std::vector<uint8_t> grid = [] {
+    std::vector<uint8_t> g(256);
+    vm_read_bytes(gg_addr(gg::g_pathCostGrid), g.data(), 256);
+    return g;
+  }();
+  EXPECT_NE(std::find(grid.begin(), grid.end(), uint8_t{127}), grid.end()) << "no square cost the last signed byte";
   fast_paths_put_game_bytes(game);
 }

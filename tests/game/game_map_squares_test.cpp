@@ -157,7 +157,7 @@ TEST_F(GameMapTest, UnitsLayerKeepsTheNationWhenTheSquareEmpties) {
 }
 
 // The row search on the host against a plain walk of the records, over rows whose other bytes spell
-// the square one byte early or late, free slots that kept the square, and every slot's place in a
+// the square one byte early or late or on every other word, free slots that kept the square, and every slot's place in a
 // group of four rows, the last four included.
 TEST(GameMapUnitRows, TheLowestStandingSlotOnTheSquareWhereverItLies) {
   constexpr uint32_t kRow = 12, kRows = 128;
@@ -176,20 +176,31 @@ TEST(GameMapUnitRows, TheLowestStandingSlotOnTheSquareWhereverItLies) {
     r[0] = 5, r[1] = 7, r[2] = 5, r[3] = 7;
     r[kRow - 1] = 5, r[kRow] = 7;
   }
-  EXPECT_EQ(map_unit_slot_at(decoys.data(), 5, 7), 0xFFFFu) << "no record stands on the square";
-  for (uint16_t slot = 0; slot < kRows; ++slot) {
-    std::vector<uint8_t> rows = decoys;
-    // A free slot earlier in the same group of four keeps the square it left.
-    if (slot % 4 != 0) rows[(slot - 1) * kRow + 1] = 5, rows[(slot - 1) * kRow + 2] = 7, rows[(slot - 1) * kRow + 3] = 0xFF;
-    uint8_t* r = rows.data() + slot * kRow;
-    r[1] = 5, r[2] = 7, r[3] = 4;
-    // A later unit on the same square never wins.
-    if (slot + 1 < kRows) rows[(slot + 1) * kRow + 1] = 5, rows[(slot + 1) * kRow + 2] = 7, rows[(slot + 1) * kRow + 3] = 0;
-    ASSERT_EQ(map_unit_slot_at(rows.data(), 5, 7), slot);
-    ASSERT_EQ(map_unit_slot_at(rows.data(), 5, 7), plain(rows, 5, 7));
-    EXPECT_EQ(map_unit_slot_at(rows.data(), 7, 5), plain(rows, 7, 5)) << slot;
-    EXPECT_EQ(map_unit_slot_at(rows.data(), 5 + 256, 7), 0xFFFFu) << "past a byte is no record's square";
-    EXPECT_EQ(map_unit_slot_at(rows.data(), 5, 7 + 256), 0xFFFFu);
+  // Decoys in every row that spell (5, 7) on every word a load sees but the square's own; they stand
+  // on (7, 5), so a match kept on a word that is no row's square is caught.
+  std::vector<uint8_t> words(kRows * kRow, 0xFF);
+  for (uint32_t s = 0; s < kRows; ++s) {
+    uint8_t* r = words.data() + s * kRow;
+    r[1] = 7, r[2] = 5;
+    for (uint32_t b = 3; b + 1 < kRow; b += 2) r[b] = 5, r[b + 1] = 7;
+    if (s + 1 < kRows) r[kRow - 1] = 5, r[kRow] = 7;
+  }
+  for (const std::vector<uint8_t>* kind : {&decoys, &words}) {
+    EXPECT_EQ(map_unit_slot_at(kind->data(), 5, 7), 0xFFFFu) << "no record stands on the square";
+    for (uint16_t slot = 0; slot < kRows; ++slot) {
+      std::vector<uint8_t> rows = *kind;
+      // A free slot earlier in the same group of four keeps the square it left.
+      if (slot % 4 != 0) rows[(slot - 1) * kRow + 1] = 5, rows[(slot - 1) * kRow + 2] = 7, rows[(slot - 1) * kRow + 3] = 0xFF;
+      uint8_t* r = rows.data() + slot * kRow;
+      r[1] = 5, r[2] = 7, r[3] = 4;
+      // A later unit on the same square never wins.
+      if (slot + 1 < kRows) rows[(slot + 1) * kRow + 1] = 5, rows[(slot + 1) * kRow + 2] = 7, rows[(slot + 1) * kRow + 3] = 0;
+      ASSERT_EQ(map_unit_slot_at(rows.data(), 5, 7), slot) << (kind == &words ? "every word a decoy" : "decoys");
+      ASSERT_EQ(map_unit_slot_at(rows.data(), 5, 7), plain(rows, 5, 7));
+      EXPECT_EQ(map_unit_slot_at(rows.data(), 7, 5), plain(rows, 7, 5)) << slot;
+      EXPECT_EQ(map_unit_slot_at(rows.data(), 5 + 256, 7), 0xFFFFu) << "past a byte is no record's square";
+      EXPECT_EQ(map_unit_slot_at(rows.data(), 5, 7 + 256), 0xFFFFu);
+    }
   }
 }
 

@@ -348,6 +348,7 @@ TEST_F(ComposePasses, APaletteStepBetweenTheBandJobsIsComposedByTheNextPassFromI
         scene.frame(&damage);
         ComposeSceneTarget stepped(scene, v, kSmallW, kSmallH);
         compose_scene_run(stepped, frame, v, lower, 0, int32_t(lower.size()));
+        ASSERT_FALSE(passes_same(frame, full[k], kSmallW)) << "the upper half must show the step before";
         // The next pass, over the damage the step handed.
         const std::vector<Rect> next = passes_band_jobs(stepped, v, damage);
         compose_scene_run(stepped, frame, v, next, 0, int32_t(next.size()));

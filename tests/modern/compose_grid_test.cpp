@@ -185,6 +185,9 @@ TEST_F(ComposePalettePass, EachCellIsReportedByItsFirstStalePixelOrSettled) {
       {"its entry changed", kPaletteTick2 | 3 | kReusePalette | 41u << 5, 0, 0, 0, kGridStale, 4, 0},
       {"another entry", kPaletteTick2 | 3 | kReusePalette | 42u << 5, 0, 0, 0, kGridStale, 0, kGridStale},
       {"scaled game picture", kPaletteTick2 | 1, 0, 0, 0, kGridStale, 0, kGridBase},
+      // The frames' damage brings the pixels that show a changed entry to the pass's caller.
+      {"the game's own colour of the changed entry", kPaletteTick2 | 2 | kReusePalette | 41u << 5, 0, 0, 0,
+       kGridStale, 0, kGridStale},
       {"base-dependent colour", kPaletteTick2 | 3 | kReuseBase, 0, 0, 0, kGridStale, 0, kGridBase},
       {"a reach", kPaletteTick2 | 3, 0, 3, 0, kGridStale, 0, kGridReach},
       {"a layout cell not windowless", kPaletteTick2, 0, 0, 0, kGridLayout, 1, 0},
@@ -218,6 +221,30 @@ TEST_F(ComposePalettePass, EachCellIsReportedByItsFirstStalePixelOrSettled) {
     } else {
       EXPECT_TRUE(host_rect_empty(&out_));
       EXPECT_EQ(compose_self().grid[3 * 4 + 2], c.settled);
+    }
+  }
+}
+
+// A compose between the step and this pass took the change in: the entry's tick, not its mark, tells.
+TEST_F(ComposePalettePass, AStoredColourIsStaleOnceItsEntryChangedAfterItWithNoMarkLeft) {
+  const struct {
+    const char* name;
+    int32_t entry_tick;
+    int32_t reason;
+  } cases[] = {{"changed after it", 3, 4}, {"changed at its tick", 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(compose_self().grid, 0, 24);
+    compose_self().palette_changed[41] = 1;
+    compose_self().entry_ticks[42] = c.entry_tick;
+    compose_self().reuse_word[cell_pixel(2, 3) + 5 * 128 + 7] = kPaletteTick2 | 3 | kReusePalette | 42u << 5;
+    compose_self().grid[3 * 4 + 2] = kGridStale;
+    ASSERT_EQ(pass(0), 1);
+    if (c.reason != 0) {
+      EXPECT_EQ(grid_r(out_), (std::vector<int32_t>{32, 24, 48, 32}));
+    } else {
+      EXPECT_TRUE(host_rect_empty(&out_));
+      EXPECT_EQ(compose_self().grid[3 * 4 + 2], kGridStale);
     }
   }
 }

@@ -253,3 +253,107 @@ TEST_F(ComposePasses, APaletteStepBetweenThePassesJobsIsComposedByTheNextPass) {
     }
   }
 }
+
+// Where the projection cannot plan (a window smaller than the game's screen), a pass composes what the frames handed
+// as damage since the pass before, grown and joined by what the palette pass names while palette marks are pending.
+// The palette pass settles a pixel where the game's own colour shows without looking at its entry: a step that lands
+// while the pass is half done is taken in by the pass's next job and leaves no mark for the next pass. What repairs
+// the rows composed before it is the step's damage, the box of the pixels showing the stepped entry, which the next
+// pass composes.
+namespace {
+
+// The controller's pass when the projection cannot plan: the bands of the pending damage, grown and joined by what
+// the palette pass names; the whole frame when the palette pass cannot decide.
+std::vector<Rect> passes_band_jobs(const ComposeSceneTarget& plain, const ViewMapping& v, Rect pending) {
+  Rect affected{};
+  const int32_t r =
+      compose_windowless_pass(&plain.surface, plain.width, plain.height, &v, 1, nullptr, &affected);
+  const int32_t sw = plain.surface.width, sh = plain.surface.height;
+  Rect d = pending;
+  host_rect_clip(&d, sw, sh);
+  if (r < 0) {
+    d = Rect{0, 0, sw, sh};
+  } else if (r > 0) {
+    d = Rect{d.x0 - 1, d.y0 - 1, d.x1 + 1, d.y1 + 1};
+    host_rect_clip(&d, sw, sh);
+    host_rect_clip(&affected, sw, sh);
+    if (!host_rect_empty(&affected)) host_rect_union(&d, affected);
+  }
+  std::vector<Rect> bands;
+  for (int32_t y = d.y0; y < d.y1; y += 8) bands.push_back(Rect{d.x0, y, d.x1, std::min(y + 8, d.y1)});
+  return bands;
+}
+
+// The box of the pixels showing the entry: the damage the game's screen hands with a step of that entry.
+Rect passes_entry_box(ComposeScene& s, uint8_t entry) {
+  Rect box{0, 0, 0, 0};
+  for (int32_t y = 0; y < s.height(); ++y)
+    for (int32_t x = 0; x < s.width(); ++x)
+      if (s.pixels()[size_t(y) * s.width() + x] == entry) host_rect_extend(&box, x, y, x + 1, y + 1);
+  return box;
+}
+
+}  // namespace
+
+TEST_F(ComposePasses, APaletteStepBetweenTheBandJobsIsComposedByTheNextPassFromItsDamage) {
+  constexpr int32_t kSmallW = 480, kSmallH = 360;
+  const ViewMapping v = compose_test_view(kPassesW, kPassesH, kSmallW, kSmallH);
+  ComposeScene& scene = *scene_;
+  const uint8_t greys[] = {120, 150, 180};
+  for (const PassesFaded& c : kPassesFaded) {
+    SCOPED_TRACE(c.name);
+    const auto faded = [this, &c](uint8_t grey) {
+      return [this, &c, grey](ComposeScene& s) {
+        draw(s, 0);
+        c.draw(s, c.entry);
+        s.set_colour(c.entry, grey, grey, grey);
+      };
+    };
+    parallel_set_cap(1);
+    std::vector<std::vector<uint32_t>> full;
+    for (const uint8_t grey : greys) full.push_back(from_scratch(scene, faded(grey), v, kSmallW, kSmallH));
+
+    for (const int32_t size : kPoolSizesUnderTest) {
+      parallel_set_cap(size);
+      SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+      restart();
+      faded(0x40)(scene);
+      scene.frame();
+      ComposeSceneTarget start(scene, v, kSmallW, kSmallH);
+      compose_scene_whole(start, v);
+      std::vector<uint32_t> frame = start.frame;
+      const Rect damage = passes_entry_box(scene, c.entry);
+      ASSERT_FALSE(host_rect_empty(&damage));
+      std::vector<Rect> none(4);
+      for (size_t k = 0; k < std::size(greys); ++k) {
+        SCOPED_TRACE(testing::Message() << "grey " << int(greys[k]));
+        // The step before: a pass over its damage, the upper half of its bands composed.
+        const uint8_t before = uint8_t(greys[k] - 10);
+        scene.set_colour(c.entry, before, before, before);
+        scene.frame(&damage);
+        ComposeSceneTarget planned(scene, v, kSmallW, kSmallH);
+        ASSERT_EQ(compose_projection_jobs(&planned.surface, kSmallW, kSmallH, &v, 1, none.data(),
+                                          int32_t(none.size())),
+                  -1)
+            << "the projection must leave this view to the bands";
+        const std::vector<Rect> bands = passes_band_jobs(planned, v, damage);
+        // The bands go from the top: those above the middle of the stepped pixels go first.
+        const auto half = std::find_if(bands.begin(), bands.end(),
+                                       [&damage](const Rect& b) { return b.y0 >= (damage.y0 + damage.y1) / 2; });
+        ASSERT_TRUE(half != bands.begin() && half != bands.end()) << "the step must fall inside the pass";
+        const std::vector<Rect> upper(bands.begin(), half), lower(half, bands.end());
+        compose_scene_run(planned, frame, v, upper, 0, int32_t(upper.size()));
+        // This step lands; the pass's lower half composes over it.
+        scene.set_colour(c.entry, greys[k], greys[k], greys[k]);
+        scene.frame(&damage);
+        ComposeSceneTarget stepped(scene, v, kSmallW, kSmallH);
+        compose_scene_run(stepped, frame, v, lower, 0, int32_t(lower.size()));
+        ASSERT_FALSE(passes_same(frame, full[k], kSmallW)) << "the upper half must show the step before";
+        // The next pass, over the damage the step handed.
+        const std::vector<Rect> next = passes_band_jobs(stepped, v, damage);
+        compose_scene_run(stepped, frame, v, next, 0, int32_t(next.size()));
+        EXPECT_TRUE(passes_same(frame, full[k], kSmallW));
+      }
+    }
+  }
+}

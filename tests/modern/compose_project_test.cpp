@@ -193,6 +193,46 @@ TEST_F(ComposeProjection, AScaledGamePixelIsStaleWhenItOrOneBesideItShowsAChange
   ASSERT_EQ(project(), 0);
 }
 
+// A pixel where the game's own colour shows is stale once its entry, or a group it follows, changed after it
+// was composed, also with no changed-entry mark left: a compose between took the change in and cleared them.
+TEST_F(ComposeProjection, AGamePixelIsStaleOnceItsEntryOrGroupChangedAfterIt) {
+  start(64, 48);
+  ComposeRecord& rec = compose_self();
+  const int32_t t = rec.full_tick;
+  const uint32_t then = static_cast<uint32_t>(t) << kReuseTickShift;
+  struct Case {
+    const char* name;
+    uint32_t word;    // the pixel's word less its tick
+    uint32_t groups;  // its groups, for a word that follows them
+    int32_t entry_tick, group_tick, palette_tick;  // entry 7's, group 0's, the palette's, from t
+    int32_t jobs;
+  };
+  const uint32_t by_entry = kReusePalette | 7u << 5, by_groups = kReusePalette | kReuseGroups;
+  const Case cases[] = {
+      {"no pack record, its entry changed", 1 | by_entry, 0, 1, 1, 1, 1},
+      {"nothing drawn, its entry changed", 2 | by_entry, 0, 1, 1, 1, 1},
+      {"its entry changed before it", 2 | by_entry, 0, 0, 0, 0, 0},
+      {"another entry of its group changed", 2 | by_entry, 0, 0, 1, 1, 0},
+      {"a group it follows changed", 2 | by_groups, 1u << 0 | 1u << 5, 0, 1, 1, 1},
+      {"only groups it does not follow changed", 2 | by_groups, 1u << 5, 1, 1, 1, 0},
+      {"every group, the palette changed", 2 | by_groups, 0xFFFFFFFFu, 0, 0, 1, 1},
+      {"no palette dependency", 2, 0, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cell(1, 1) = kGridStale;
+    const int64_t at = pixel(1, 1) + 2 * 2 * w_ + 6;
+    rec.reuse_word[at] = then | c.word;
+    rec.reuse_groups[at] = c.groups;
+    rec.entry_ticks[7] = t + c.entry_tick;
+    rec.group_ticks[0] = t + c.group_tick;
+    rec.palette_tick = t + c.palette_tick;
+    ASSERT_EQ(project(), c.jobs);
+    if (c.jobs == 1) EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{16, 8, 32, 16}));
+    rec.reuse_word[at] = now_ | 3;
+  }
+}
+
 TEST_F(ComposeProjection, ARegionMakesItsNearCellsJobsWithoutLookingAtThem) {
   start(64, 48);
   compose_region_add(&compose_self().regions, Rect{20, 10, 21, 11}, 0);

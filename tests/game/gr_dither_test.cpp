@@ -659,12 +659,12 @@ TEST_F(GrDitherTest, RowsOfFiveAndOfTwelveTapsLeaveTheMachineAsTheCallsDo) {
 }
 
 // Rows of four taps, three of them side by side on one row that is not the next, listed in any
-// order, or one of them on another row: the same machine as the calls leave.
+// order, or the one ahead on another row: the same machine as the calls leave.
 TEST_F(GrDitherTest, RowsOfFourTapsLeaveTheMachineAsTheCallsDo) {
   expect_host_rows_as_calls({
       {"three side by side two rows down, the next pixel's last", 120, 16, 3, 16, 4,
        {{1, 1, 2}, {5, 0, 2}, {3, -1, 2}, {7, 1, 0}}, kVariedColours, kVariedPixels, false},
-      {"one a row further down than the others", 120, 16, 3, 16, 4, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 0, 2}},
+      {"the one ahead a row further down", 120, 16, 3, 16, 4, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 2}},
        kVariedColours, kVariedPixels, false}});
 }
 

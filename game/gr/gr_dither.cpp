@@ -101,6 +101,11 @@ struct DitherCache {
   int32_t next_by_colour_tap[2] = {-1, -1};
   uint32_t next_by_colour_makings[2] = {0, 0};
   uint8_t next_by_colour_vga[2][16][3] = {};
+  // A row of four taps, the next pixel's and three side by side on one later row, takes its shares
+  // from a copy ordered by where the taps land (behind, under, ahead, the next pixel), by set.
+  std::vector<int16_t> window_shares[2];
+  uint32_t window_order[2] = {0, 0};
+  uint32_t window_makings[2] = {0, 0};
 };
 
 constexpr uint32_t kTableBytes = 1024;
@@ -175,6 +180,19 @@ const int16_t* dither_next_by_colour(DitherCache* c, uint32_t set, int32_t t) {
     std::memcpy(c->next_by_colour_vga[set], c->vga, sizeof c->vga);
   }
   return table.data();
+}
+
+// The set's window_shares for its taps in order (two bits a tap), made again where its shares changed.
+const int16_t* dither_window_shares(DitherCache* c, uint32_t set, uint32_t order) {
+  std::vector<int16_t>& table = c->window_shares[set];
+  if (table.empty() || c->window_order[set] != order || c->window_makings[set] != c->shares_makings[set]) {
+    table.resize(512 * 4);
+    for (uint32_t e = 0; e < 512; ++e)
+      for (uint32_t i = 0; i < 4; ++i) table[e * 4 + i] = c->shares[set][e * 4 + (order >> (2 * i) & 3)];
+    c->window_order[set] = order;
+    c->window_makings[set] = c->shares_makings[set];
+  }
+  return table.data() + 256 * 4;
 }
 
 // Adds the shares of the error e to the kernel's taps around column x (the row's set of taps). A
@@ -268,6 +286,9 @@ struct DitherRowTaps {
   uint8_t* entry[12];
   int32_t count;
   int32_t next;
+  // For a window row: the shares in its order and the entry of column 0 of the tap under the pixel.
+  const int16_t* window;
+  uint8_t* under;
 };
 
 // Adds an error's shares to the kTaps taps' entries at offset at, four taps' shares of a component
@@ -323,7 +344,11 @@ VM_INLINE void dither_add_shares(const int16_t* shares, uint8_t* const* entry, p
 // entry (the caller's condition). From one pixel to the next the work waits only on the clamp, the
 // cube's entry and the share by colour; the other taps' shares are off that path. A pixel matched
 // exactly spreads shares of 0, which leave the entries as they were.
-template <int32_t kTaps, bool kLeftToRight>
+//
+// A window row (kWindow) holds the shares owed to the later row's entry under the pixel and to the
+// one behind it in registers and adds them once, when the entry has had all three: the entries end
+// as the three additions leave them, and nothing reads them until the row is done (no probe runs).
+template <int32_t kTaps, bool kLeftToRight, bool kWindow = false>
 [[gnu::noinline]] void dither_carried_row(const DitherCache& cache, const DitherRow& r, const uint8_t* src_bytes,
                                           uint8_t* out_bytes, const uint8_t* error_row, const DitherRowTaps& taps,
                                           const int16_t* by_colour, DitherRowMatch& match) {
@@ -362,6 +387,37 @@ template <int32_t kTaps, bool kLeftToRight>
   // The pixel at x, its colour's components left in c when it is matched; whether the cells
   // answered its match.
   uint32_t c0 = 0, c1 = 0, c2 = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // What the entries behind and under the pixel are still owed.
+  __m128i owed_behind = zero, owed_under = zero;
+  uint8_t* const under = taps.under;
+  uint8_t* const next_entry = entry[taps.next];
+  const int16_t* const window = taps.window;
+  const auto slide = [&](ptrdiff_t at, __m128i behind_under, __m128i ahead) __attribute__((always_inline)) {
+    auto* const behind = reinterpret_cast<__m128i*>(under + at - kStep * static_cast<ptrdiff_t>(kErrorEntryBytes));
+    _mm_storel_epi64(behind, _mm_add_epi16(_mm_loadl_epi64(behind), _mm_add_epi16(owed_behind, behind_under)));
+    owed_behind = _mm_add_epi16(owed_under, _mm_srli_si128(behind_under, 8));
+    owed_under = ahead;
+  };
+#endif
+  const auto spread = [&](ptrdiff_t at, ptrdiff_t e0, ptrdiff_t e1, ptrdiff_t e2) __attribute__((always_inline)) {
+#if defined(__SSE2__)
+    if constexpr (kWindow) {
+      const __m128i of0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(window + 4 * e0));
+      const __m128i of1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(window + 4 * e1));
+      const __m128i of2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(window + 4 * e2));
+      const __m128i of01 = _mm_unpacklo_epi16(of0, of1), of2_ = _mm_unpacklo_epi16(of2, zero);
+      // Behind and under, then ahead and the next pixel: each tap's three shares and a 0.
+      const __m128i behind_under = _mm_unpacklo_epi32(of01, of2_), ahead_next = _mm_unpackhi_epi32(of01, of2_);
+      auto* const to = reinterpret_cast<__m128i*>(next_entry + at);
+      _mm_storel_epi64(to, _mm_add_epi16(_mm_loadl_epi64(to), _mm_srli_si128(ahead_next, 8)));
+      slide(at, behind_under, ahead_next);
+      return;
+    }
+#endif
+    dither_add_shares<kTaps>(shares, entry, at, e0, e1, e2);
+  };
   const auto pixel = [&](ptrdiff_t x) __attribute__((always_inline)) -> bool {
     const uint8_t own = src;
     c0 = clamped(ahead0), c1 = clamped(ahead1), c2 = clamped(ahead2);
@@ -376,6 +432,9 @@ template <int32_t kTaps, bool kLeftToRight>
     if (own == key) {
       ahead0 = base0, ahead1 = base1, ahead2 = base2;
       out_bytes[x] = kKeyOutput;
+#if defined(__SSE2__)
+      if constexpr (kWindow) slide(x * static_cast<ptrdiff_t>(kErrorEntryBytes), zero, zero);
+#endif
       return false;
     }
     uint32_t n = cubes[GrColourMatcher::cube_index(c0, c1, c2)] - 1u;
@@ -395,14 +454,14 @@ template <int32_t kTaps, bool kLeftToRight>
       const ptrdiff_t e2 = static_cast<ptrdiff_t>(c2) - cache.vga[n][2];
       const int16_t* const of = by_colour + n * 4 * 256;
       ahead0 = base0 + of[c0], ahead1 = base1 + of[256 + c1], ahead2 = base2 + of[512 + c2];
-      dither_add_shares<kTaps>(shares, entry, at, e0, e1, e2);
+      spread(at, e0, e1, e2);
       return answered;
     }
     const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - vm_read8(match.vga + 4u * n),
                     e1 = static_cast<ptrdiff_t>(c1) - vm_read8(match.vga + 4u * n + 1),
                     e2 = static_cast<ptrdiff_t>(c2) - vm_read8(match.vga + 4u * n + 2);
     ahead0 = base0 + next_shares[4 * e0], ahead1 = base1 + next_shares[4 * e1], ahead2 = base2 + next_shares[4 * e2];
-    dither_add_shares<kTaps>(shares, entry, at, e0, e1, e2);
+    spread(at, e0, e1, e2);
     return answered;
   };
   // The row's last match, whose colour the row's owed call takes, is done apart from the others.
@@ -411,11 +470,19 @@ template <int32_t kTaps, bool kLeftToRight>
   if (last == first - kStep) last = end;  // all of the key colour: no match owed
   ptrdiff_t x = first;
   for (; x != last; x += kStep) pixel(x);
-  if (last == end) return;
-  match.pending = pixel(last);
-  match.last[0] = static_cast<uint16_t>(c0), match.last[1] = static_cast<uint16_t>(c1);
-  match.last[2] = static_cast<uint16_t>(c2);
-  for (x = last + kStep; x != end; x += kStep) pixel(x);
+  if (last != end) {
+    match.pending = pixel(last);
+    match.last[0] = static_cast<uint16_t>(c0), match.last[1] = static_cast<uint16_t>(c1);
+    match.last[2] = static_cast<uint16_t>(c2);
+    for (x = last + kStep; x != end; x += kStep) pixel(x);
+  }
+#if defined(__SSE2__)
+  if constexpr (kWindow) {
+    // The row's last entries under and ahead of its last pixel take what they are owed.
+    slide(end * static_cast<ptrdiff_t>(kErrorEntryBytes), zero, zero);
+    slide((end + kStep) * static_cast<ptrdiff_t>(kErrorEntryBytes), zero, zero);
+  }
+#endif
 }
 
 using DitherCarriedRow = void (*)(const DitherCache&, const DitherRow&, const uint8_t*, uint8_t*, const uint8_t*,
@@ -502,8 +569,30 @@ bool dither_host_row(uint32_t from, DitherCache& cache, const DitherRow& r, cons
     if (carried && landing == 1 && cache.zero_shares[r.set]) {
       row_taps.count = taps;
       const int16_t* by_colour = dither_next_by_colour(&cache, r.set, row_taps.next);
-      kDitherCarriedRows[static_cast<size_t>(taps - 1 + (r.left_to_right ? 0 : 12))](
-          cache, r, src_bytes, out_bytes, error_row, row_taps, by_colour, match);
+      // A window row: besides the next pixel's, three taps on one later row, behind, under and ahead.
+      uint32_t order = 0, placed = 0;
+      int16_t window_dy = 0;
+      for (int32_t t = 0; t < taps && taps == 4; ++t) {
+        const Tap& tp = cache.taps[r.set][t];
+        const int32_t ahead = r.left_to_right ? tp.dx : -tp.dx;
+        if (t == row_taps.next) {
+          order |= 3u << 6, placed |= 8;
+          continue;
+        }
+        window_dy = window_dy == 0 ? tp.dy : window_dy;
+        if (tp.dy == 0 || tp.dy != window_dy || ahead < -1 || ahead > 1) break;
+        order |= static_cast<uint32_t>(t) << (2 * (ahead + 1)), placed |= 1u << (ahead + 1);
+        if (ahead == 0) row_taps.under = tap_entry[t];
+      }
+#if defined(__SSE2__)
+      if (placed == 15) {
+        row_taps.window = dither_window_shares(&cache, r.set, order);
+        (r.left_to_right ? dither_carried_row<4, true, true> : dither_carried_row<4, false, true>)(
+            cache, r, src_bytes, out_bytes, error_row, row_taps, by_colour, match);
+      } else
+#endif
+        kDitherCarriedRows[static_cast<size_t>(taps - 1 + (r.left_to_right ? 0 : 12))](
+            cache, r, src_bytes, out_bytes, error_row, row_taps, by_colour, match);
       if (match.pending)
         rt_call_caller_pops(FindNearestPaletteColor, from, match.last[0], match.last[1], match.last[2], uint16_t{0}, vga);
       return true;

@@ -658,6 +658,16 @@ TEST_F(GrDitherTest, RowsOfFiveAndOfTwelveTapsLeaveTheMachineAsTheCallsDo) {
        kVariedPixels, false}});
 }
 
+// Rows of four taps, three of them side by side on one row that is not the next, listed in any
+// order, or the one ahead on another row: the same machine as the calls leave.
+TEST_F(GrDitherTest, RowsOfFourTapsLeaveTheMachineAsTheCallsDo) {
+  expect_host_rows_as_calls({
+      {"three side by side two rows down, the next pixel's last", 120, 16, 3, 16, 4,
+       {{1, 1, 2}, {5, 0, 2}, {3, -1, 2}, {7, 1, 0}}, kVariedColours, kVariedPixels, false},
+      {"the one ahead a row further down", 120, 16, 3, 16, 4, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 2}},
+       kVariedColours, kVariedPixels, false}});
+}
+
 // A weight table the game rewrites between rows, its share of an error of 0 still 0, reaches the
 // next pixel's shares by colour as the other taps' shares: the same machine as the calls leave, the
 // rewritten table the next pixel's tap's or another tap's.

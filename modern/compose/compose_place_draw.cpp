@@ -57,9 +57,11 @@ bool cell_of(int32_t x, int32_t y, const int32_t** entries, int32_t* count) {
 
 // The placement of asset index around the tag's origin at the pixel: the nine positions, first
 // found wins; with want_recolour only placements whose recolour is set count.
-// A thread's last picture steps of a compose pass. The destination pixels of one game pixel ask for
-// the same steps one after another, and within a pass the tag planes, the city box and the pack
-// that the steps read stay as they are, so the steps found stay the answer for the same question.
+// A thread's last picture steps of a compose pass, per game column and tag plane. The destination
+// pixels of one game pixel ask for the same steps, on the rows below it as well as along it, and a
+// cover's pixel asks for its own tag's and the lower plane's tag's in turn; within a pass the tag
+// planes, the city box and the pack that the steps read stay as they are, so the steps found stay
+// the answer for the same question.
 struct PlaceDrawLastSteps {
   uint64_t record = 0, pass = 0;
   uint32_t tag = 0;
@@ -67,14 +69,16 @@ struct PlaceDrawLastSteps {
   const PackAsset* asset = nullptr;
   int32_t units_x = 0, units_y = 0, screen_x = 0, screen_y = 0;
 };
-thread_local PlaceDrawLastSteps place_draw_last_steps;
+constexpr int32_t kPlaceDrawStepColumns = 1024;
+thread_local PlaceDrawLastSteps place_draw_last_steps[2][kPlaceDrawStepColumns];
 
 int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const ComposePixel* pixel, bool want_recolour) {
   int32_t screen_x = 1, screen_y = 1, units_x = 1, units_y = 1;
-  PlaceDrawLastSteps& last = place_draw_last_steps;
   const uint64_t pass = compose_layer_pass();
   const uint64_t record = compose_self().serial;
   const int32_t plane1 = compose_thread().pixel_plane1;
+  PlaceDrawLastSteps& last =
+      place_draw_last_steps[plane1 != 0 ? 1 : 0][static_cast<uint32_t>(pixel->game_x) & (kPlaceDrawStepColumns - 1)];
   if (pass != 0 && last.pass == pass && last.record == record && last.tag == tag && last.x == pixel->game_x &&
       last.y == pixel->game_y && last.plane1 == plane1 && last.asset == a) {
     units_x = last.units_x;

@@ -122,6 +122,19 @@ uint32_t sample_image(int32_t image, const PackImage& im, double x, double y, do
   return compose_sample_area(im.pixels, im.width, im.height, x, y, fx, fy);
 }
 
+// A thread's drawing list of covers per game column for the compose pass. The list at a game pixel
+// follows from its tag, its cell, its text region and the placement table, which all stand while a
+// pass runs, so the other destination pixels over the same game pixel take it as it was found.
+struct CoversDrawLastList {
+  uint64_t record = 0, pass = 0;
+  uint32_t tag = 0;
+  int32_t x = 0, y = 0, plane1 = 0;
+  int32_t count = 0;
+  bool own_covered = false;
+  int32_t list[kCoversAtPixel] = {};
+};
+thread_local CoversDrawLastList covers_draw_last_list[kPlaceDrawStepColumns];
+
 }  // namespace
 
 int32_t compose_place_sample(const PackState* pack, int32_t placement, const ComposePixel* pixel, uint32_t* out) {
@@ -354,46 +367,68 @@ int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePi
   const int32_t x = pixel->game_x, y = pixel->game_y;
   if (!cell_of(x, y, &entries, &count)) return 0;
   const AssetPlacement* items = rec.places.items;
-  // 2. The covers holding the pixel, in the cell's order.
-  int32_t found[kCoversAtPixel];
-  int32_t n = 0;
-  for (int32_t e = 0; e < count && n < kCoversAtPixel; ++e) {
-    const int32_t p = entries[e];
-    if (pack->assets[items[p].asset].cover != 0 && in_rect(items[p].bounds, x, y)) found[n++] = p;
-  }
-  if (n == 0) return 0;
-  // 3. The pixel's own placement, and whether one of the covers is it.
-  const int32_t region = pack_routines.text_region_at(x, y);
-  const int32_t own = kind == 1 ? compose_place_of_tag(tag, pixel) : -1;
-  bool own_covered = false;
-  for (int32_t i = 0; i < n; ++i)
-    if (found[i] == own && items[own].text_region == region) own_covered = true;
-  // 4. The drawing list, bottom to top.
   const int64_t at = int64_t{y} * rec.mirror_width + x;
   const uint32_t under_tag = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux[at] : 0;
-  int32_t under = -2;  // not looked up yet
-  int32_t list[kCoversAtPixel];
-  int32_t m = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t c = found[i];
-    if (items[c].text_region != region) continue;
-    if (c != own && !own_covered) {
-      if (own < 0) {
-        if (under == -2)
-          under = rec.mirror_tags_aux != nullptr ? compose_place_of_under_tag(under_tag, pixel) : -1;
-        if (c == under) continue;
-      } else if (compose_place_above(pack, own, c) != 0) {
-        continue;
+  const uint64_t pass = compose_layer_pass();
+  const int32_t plane1 = compose_thread().pixel_plane1;
+  CoversDrawLastList& last = covers_draw_last_list[static_cast<uint32_t>(x) & (kPlaceDrawStepColumns - 1)];
+  if (pass == 0 || last.pass != pass || last.record != rec.serial || last.tag != tag || last.x != x || last.y != y ||
+      last.plane1 != plane1) {
+    CoversDrawLastList found_list{};
+    found_list.record = rec.serial;
+    found_list.pass = pass;
+    found_list.tag = tag;
+    found_list.x = x;
+    found_list.y = y;
+    found_list.plane1 = plane1;
+    // 2. The covers holding the pixel, in the cell's order.
+    int32_t found[kCoversAtPixel];
+    int32_t n = 0;
+    for (int32_t e = 0; e < count && n < kCoversAtPixel; ++e) {
+      const int32_t p = entries[e];
+      if (pack->assets[items[p].asset].cover != 0 && in_rect(items[p].bounds, x, y)) found[n++] = p;
+    }
+    if (n > 0) {
+      // 3. The pixel's own placement, and whether one of the covers is it.
+      const int32_t region = pack_routines.text_region_at(x, y);
+      const int32_t own = kind == 1 ? compose_place_of_tag(tag, pixel) : -1;
+      bool own_covered = false;
+      for (int32_t i = 0; i < n; ++i)
+        if (found[i] == own && items[own].text_region == region) own_covered = true;
+      // 4. The drawing list, bottom to top.
+      int32_t under = -2;  // not looked up yet
+      int32_t* list = found_list.list;
+      int32_t m = 0;
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t c = found[i];
+        if (items[c].text_region != region) continue;
+        if (c != own && !own_covered) {
+          if (own < 0) {
+            if (under == -2)
+              under = rec.mirror_tags_aux != nullptr ? compose_place_of_under_tag(under_tag, pixel) : -1;
+            if (c == under) continue;
+          } else if (compose_place_above(pack, own, c) != 0) {
+            continue;
+          }
+        }
+        int32_t k = m++;
+        while (k > 0 && compose_place_above(pack, list[k - 1], c) != 0) {
+          list[k] = list[k - 1];
+          --k;
+        }
+        list[k] = c;
       }
+      found_list.count = m;
+      found_list.own_covered = own_covered;
     }
-    int32_t k = m++;
-    while (k > 0 && compose_place_above(pack, list[k - 1], c) != 0) {
-      list[k] = list[k - 1];
-      --k;
-    }
-    list[k] = c;
+    last = found_list;
   }
+  const int32_t m = last.count;
   if (m == 0) return 0;
+  const bool own_covered = last.own_covered;
+  // A copy: the colour beneath may be composed through this routine again on this thread.
+  int32_t list[kCoversAtPixel];
+  std::copy(last.list, last.list + m, list);
   auto listed = [&](int32_t p) { return std::find(list, list + m, p) != list + m; };
   // 6. The colour beneath the covers.
   uint32_t colour = current;

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int32_t kCoversAtPixel = 16;
+constexpr int32_t kPlaceDrawNotSought = -2;
 
 bool in_frame(int32_t x, int32_t y) {
   ComposeRecord& rec = compose_self();
@@ -57,50 +58,60 @@ bool cell_of(int32_t x, int32_t y, const int32_t** entries, int32_t* count) {
 
 // The placement of asset index around the tag's origin at the pixel: the nine positions, first
 // found wins; with want_recolour only placements whose recolour is set count.
-// A thread's last picture steps of a compose pass, per game column and tag plane. The destination
-// pixels of one game pixel ask for the same steps, on the rows below it as well as along it, and a
-// cover's pixel asks for its own tag's and the lower plane's tag's in turn; within a pass the tag
-// planes, the city box and the pack that the steps read stay as they are, so the steps found stay
-// the answer for the same question.
+// A thread's last picture steps of a compose pass, per game column and tag plane, with the placements
+// they led to. The destination pixels of one game pixel ask for the same steps, on the rows below it
+// as well as along it, and a cover's pixel asks for its own tag's and the lower plane's tag's in
+// turn; within a pass the tag planes, the city box, the pack and the placement table that the steps
+// and the search read stay as they are, so what was found stays the answer for the same question.
 struct PlaceDrawLastSteps {
   uint64_t record = 0, pass = 0;
   uint32_t tag = 0;
-  int32_t x = 0, y = 0, plane1 = 0;
+  int32_t x = 0, y = 0, plane1 = 0, index = 0;
   const PackAsset* asset = nullptr;
-  int32_t units_x = 0, units_y = 0, screen_x = 0, screen_y = 0;
+  int32_t origin_x = 0, origin_y = 0;
+  int32_t placement[2] = {kPlaceDrawNotSought, kPlaceDrawNotSought};  // without, with a recolour wanted
 };
 constexpr int32_t kPlaceDrawStepColumns = 1024;
 thread_local PlaceDrawLastSteps place_draw_last_steps[2][kPlaceDrawStepColumns];
 
+int32_t place_around_sought(const PlaceDrawLastSteps& s, bool want_recolour) {
+  for (int32_t j = -1; j <= 1; ++j) {
+    for (int32_t k = -1; k <= 1; ++k) {
+      const int32_t p = compose_place_find(s.index, s.origin_x + k, s.origin_y + j);
+      if (p >= 0 && (!want_recolour || compose_self().places.items[p].recolour_set != 0)) return p;
+    }
+  }
+  return -1;
+}
+
 int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const ComposePixel* pixel, bool want_recolour) {
-  int32_t screen_x = 1, screen_y = 1, units_x = 1, units_y = 1;
   const uint64_t pass = compose_layer_pass();
   const uint64_t record = compose_self().serial;
   const int32_t plane1 = compose_thread().pixel_plane1;
   PlaceDrawLastSteps& last =
       place_draw_last_steps[plane1 != 0 ? 1 : 0][static_cast<uint32_t>(pixel->game_x) & (kPlaceDrawStepColumns - 1)];
-  if (pass != 0 && last.pass == pass && last.record == record && last.tag == tag && last.x == pixel->game_x &&
-      last.y == pixel->game_y && last.plane1 == plane1 && last.asset == a) {
-    units_x = last.units_x;
-    units_y = last.units_y;
-    screen_x = last.screen_x;
-    screen_y = last.screen_y;
-  } else {
-    units_x = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 1, 0, &screen_x);
-    units_y = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 0, 1, &screen_y);
-    if (pass != 0)
-      last = PlaceDrawLastSteps{record, pass, tag, pixel->game_x, pixel->game_y, plane1, a,
-                                units_x, units_y, screen_x, screen_y};
+  if (pass == 0 || last.pass != pass || last.record != record || last.tag != tag || last.x != pixel->game_x ||
+      last.y != pixel->game_y || last.plane1 != plane1 || last.asset != a || last.index != index) {
+    int32_t screen_x = 1, screen_y = 1;
+    const int32_t units_x = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 1, 0, &screen_x);
+    const int32_t units_y = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 0, 1, &screen_y);
+    PlaceDrawLastSteps found{};
+    found.record = record;
+    found.pass = pass;
+    found.tag = tag;
+    found.x = pixel->game_x;
+    found.y = pixel->game_y;
+    found.plane1 = plane1;
+    found.index = index;
+    found.asset = a;
+    found.origin_x = compose_ceil_sub(pixel->game_x, compose_tag_picture_x(tag), a->x, units_x, screen_x);
+    found.origin_y = compose_ceil_sub(pixel->game_y, compose_tag_picture_y(tag), a->y, units_y, screen_y);
+    if (pass == 0) return place_around_sought(found, want_recolour);
+    last = found;
   }
-  const int32_t ox = compose_ceil_sub(pixel->game_x, compose_tag_picture_x(tag), a->x, units_x, screen_x);
-  const int32_t oy = compose_ceil_sub(pixel->game_y, compose_tag_picture_y(tag), a->y, units_y, screen_y);
-  for (int32_t j = -1; j <= 1; ++j) {
-    for (int32_t k = -1; k <= 1; ++k) {
-      const int32_t p = compose_place_find(index, ox + k, oy + j);
-      if (p >= 0 && (!want_recolour || compose_self().places.items[p].recolour_set != 0)) return p;
-    }
-  }
-  return -1;
+  int32_t& p = last.placement[want_recolour ? 1 : 0];
+  if (p == kPlaceDrawNotSought) p = place_around_sought(last, want_recolour);
+  return p;
 }
 
 // The area sample of an image, on a reduced variant when asked and the footprint is large.

@@ -450,3 +450,23 @@ TEST_F(ComposePlaceDraw, WithinAPassThePlacementOfATagAndItsRecolourSourceAnswer
     }
   }
 }
+
+TEST_F(ComposePlaceDraw, EachPassFindsTheCoversOverAPixelAfresh) {
+  // Between two passes a text region comes to lie over the cover and the pixel, which keep their tags.
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(24, 24, 0xFFFF0000u), 0, 0, 24, 24);
+  pack.asset(cover).cover = 1;
+  scene->fill(Rect{0, 0, 64, 48}, 30);
+  scene->picture(kPlaceSceneSlotB, Rect{10, 10, 34, 34}, 90);
+  scan();
+  const uint32_t tag = scene->tags()[20 * 64 + 25];
+  ComposePixel p = pixel(25, 20);
+  uint32_t out = 0;
+  compose_layer_pass_begin();
+  ASSERT_EQ(compose_covers_draw(pack.state(), tag, &p, 0, &out), 1);
+  compose_layer_pass_end();
+  pack.add_text_rect(Rect{20, 15, 40, 30}, "Rome");
+  scan();
+  compose_layer_pass_begin();
+  EXPECT_EQ(compose_covers_draw(pack.state(), tag, &p, 0, &out), 0);
+  compose_layer_pass_end();
+}

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int32_t kCoversAtPixel = 16;
+constexpr int32_t kPlaceDrawNotSought = -2;
 
 bool in_frame(int32_t x, int32_t y) {
   ComposeRecord& rec = compose_self();
@@ -57,46 +58,60 @@ bool cell_of(int32_t x, int32_t y, const int32_t** entries, int32_t* count) {
 
 // The placement of asset index around the tag's origin at the pixel: the nine positions, first
 // found wins; with want_recolour only placements whose recolour is set count.
-// A thread's last picture steps of a compose pass. The destination pixels of one game pixel ask for
-// the same steps one after another, and within a pass the tag planes, the city box and the pack
-// that the steps read stay as they are, so the steps found stay the answer for the same question.
+// A thread's last picture steps of a compose pass, per game column and tag plane, with the placements
+// they led to. The destination pixels of one game pixel ask for the same steps, on the rows below it
+// as well as along it, and a cover's pixel asks for its own tag's and the lower plane's tag's in
+// turn; within a pass the tag planes, the city box, the pack and the placement table that the steps
+// and the search read stay as they are, so what was found stays the answer for the same question.
 struct PlaceDrawLastSteps {
   uint64_t record = 0, pass = 0;
   uint32_t tag = 0;
-  int32_t x = 0, y = 0, plane1 = 0;
+  int32_t x = 0, y = 0, plane1 = 0, index = 0;
   const PackAsset* asset = nullptr;
-  int32_t units_x = 0, units_y = 0, screen_x = 0, screen_y = 0;
+  int32_t origin_x = 0, origin_y = 0;
+  int32_t placement[2] = {kPlaceDrawNotSought, kPlaceDrawNotSought};  // without, with a recolour wanted
 };
-thread_local PlaceDrawLastSteps place_draw_last_steps;
+constexpr int32_t kPlaceDrawStepColumns = 1024;
+thread_local PlaceDrawLastSteps place_draw_last_steps[2][kPlaceDrawStepColumns];
 
-int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const ComposePixel* pixel, bool want_recolour) {
-  int32_t screen_x = 1, screen_y = 1, units_x = 1, units_y = 1;
-  PlaceDrawLastSteps& last = place_draw_last_steps;
-  const uint64_t pass = compose_layer_pass();
-  const uint64_t record = compose_self().serial;
-  const int32_t plane1 = compose_thread().pixel_plane1;
-  if (pass != 0 && last.pass == pass && last.record == record && last.tag == tag && last.x == pixel->game_x &&
-      last.y == pixel->game_y && last.plane1 == plane1 && last.asset == a) {
-    units_x = last.units_x;
-    units_y = last.units_y;
-    screen_x = last.screen_x;
-    screen_y = last.screen_y;
-  } else {
-    units_x = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 1, 0, &screen_x);
-    units_y = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 0, 1, &screen_y);
-    if (pass != 0)
-      last = PlaceDrawLastSteps{record, pass, tag, pixel->game_x, pixel->game_y, plane1, a,
-                                units_x, units_y, screen_x, screen_y};
-  }
-  const int32_t ox = compose_ceil_sub(pixel->game_x, compose_tag_picture_x(tag), a->x, units_x, screen_x);
-  const int32_t oy = compose_ceil_sub(pixel->game_y, compose_tag_picture_y(tag), a->y, units_y, screen_y);
+int32_t place_around_sought(const PlaceDrawLastSteps& s, bool want_recolour) {
   for (int32_t j = -1; j <= 1; ++j) {
     for (int32_t k = -1; k <= 1; ++k) {
-      const int32_t p = compose_place_find(index, ox + k, oy + j);
+      const int32_t p = compose_place_find(s.index, s.origin_x + k, s.origin_y + j);
       if (p >= 0 && (!want_recolour || compose_self().places.items[p].recolour_set != 0)) return p;
     }
   }
   return -1;
+}
+
+int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const ComposePixel* pixel, bool want_recolour) {
+  const uint64_t pass = compose_layer_pass();
+  const uint64_t record = compose_self().serial;
+  const int32_t plane1 = compose_thread().pixel_plane1;
+  PlaceDrawLastSteps& last =
+      place_draw_last_steps[plane1 != 0 ? 1 : 0][static_cast<uint32_t>(pixel->game_x) & (kPlaceDrawStepColumns - 1)];
+  if (pass == 0 || last.pass != pass || last.record != record || last.tag != tag || last.x != pixel->game_x ||
+      last.y != pixel->game_y || last.plane1 != plane1 || last.asset != a || last.index != index) {
+    int32_t screen_x = 1, screen_y = 1;
+    const int32_t units_x = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 1, 0, &screen_x);
+    const int32_t units_y = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 0, 1, &screen_y);
+    PlaceDrawLastSteps found{};
+    found.record = record;
+    found.pass = pass;
+    found.tag = tag;
+    found.x = pixel->game_x;
+    found.y = pixel->game_y;
+    found.plane1 = plane1;
+    found.index = index;
+    found.asset = a;
+    found.origin_x = compose_ceil_sub(pixel->game_x, compose_tag_picture_x(tag), a->x, units_x, screen_x);
+    found.origin_y = compose_ceil_sub(pixel->game_y, compose_tag_picture_y(tag), a->y, units_y, screen_y);
+    if (pass == 0) return place_around_sought(found, want_recolour);
+    last = found;
+  }
+  int32_t& p = last.placement[want_recolour ? 1 : 0];
+  if (p == kPlaceDrawNotSought) p = place_around_sought(last, want_recolour);
+  return p;
 }
 
 // The area sample of an image, on a reduced variant when asked and the footprint is large.
@@ -117,6 +132,19 @@ uint32_t sample_image(int32_t image, const PackImage& im, double x, double y, do
   }
   return compose_sample_area(im.pixels, im.width, im.height, x, y, fx, fy);
 }
+
+// A thread's drawing list of covers per game column for the compose pass. The list at a game pixel
+// follows from its tag, its cell, its text region and the placement table, which all stand while a
+// pass runs, so the other destination pixels over the same game pixel take it as it was found.
+struct CoversDrawLastList {
+  uint64_t record = 0, pass = 0;
+  uint32_t tag = 0;
+  int32_t x = 0, y = 0, plane1 = 0;
+  int32_t count = 0;
+  bool own_covered = false;
+  int32_t list[kCoversAtPixel] = {};
+};
+thread_local CoversDrawLastList covers_draw_last_list[kPlaceDrawStepColumns];
 
 }  // namespace
 
@@ -350,46 +378,68 @@ int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePi
   const int32_t x = pixel->game_x, y = pixel->game_y;
   if (!cell_of(x, y, &entries, &count)) return 0;
   const AssetPlacement* items = rec.places.items;
-  // 2. The covers holding the pixel, in the cell's order.
-  int32_t found[kCoversAtPixel];
-  int32_t n = 0;
-  for (int32_t e = 0; e < count && n < kCoversAtPixel; ++e) {
-    const int32_t p = entries[e];
-    if (pack->assets[items[p].asset].cover != 0 && in_rect(items[p].bounds, x, y)) found[n++] = p;
-  }
-  if (n == 0) return 0;
-  // 3. The pixel's own placement, and whether one of the covers is it.
-  const int32_t region = pack_routines.text_region_at(x, y);
-  const int32_t own = kind == 1 ? compose_place_of_tag(tag, pixel) : -1;
-  bool own_covered = false;
-  for (int32_t i = 0; i < n; ++i)
-    if (found[i] == own && items[own].text_region == region) own_covered = true;
-  // 4. The drawing list, bottom to top.
   const int64_t at = int64_t{y} * rec.mirror_width + x;
   const uint32_t under_tag = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux[at] : 0;
-  int32_t under = -2;  // not looked up yet
-  int32_t list[kCoversAtPixel];
-  int32_t m = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t c = found[i];
-    if (items[c].text_region != region) continue;
-    if (c != own && !own_covered) {
-      if (own < 0) {
-        if (under == -2)
-          under = rec.mirror_tags_aux != nullptr ? compose_place_of_under_tag(under_tag, pixel) : -1;
-        if (c == under) continue;
-      } else if (compose_place_above(pack, own, c) != 0) {
-        continue;
+  const uint64_t pass = compose_layer_pass();
+  const int32_t plane1 = compose_thread().pixel_plane1;
+  CoversDrawLastList& last = covers_draw_last_list[static_cast<uint32_t>(x) & (kPlaceDrawStepColumns - 1)];
+  if (pass == 0 || last.pass != pass || last.record != rec.serial || last.tag != tag || last.x != x || last.y != y ||
+      last.plane1 != plane1) {
+    CoversDrawLastList found_list{};
+    found_list.record = rec.serial;
+    found_list.pass = pass;
+    found_list.tag = tag;
+    found_list.x = x;
+    found_list.y = y;
+    found_list.plane1 = plane1;
+    // 2. The covers holding the pixel, in the cell's order.
+    int32_t found[kCoversAtPixel];
+    int32_t n = 0;
+    for (int32_t e = 0; e < count && n < kCoversAtPixel; ++e) {
+      const int32_t p = entries[e];
+      if (pack->assets[items[p].asset].cover != 0 && in_rect(items[p].bounds, x, y)) found[n++] = p;
+    }
+    if (n > 0) {
+      // 3. The pixel's own placement, and whether one of the covers is it.
+      const int32_t region = pack_routines.text_region_at(x, y);
+      const int32_t own = kind == 1 ? compose_place_of_tag(tag, pixel) : -1;
+      bool own_covered = false;
+      for (int32_t i = 0; i < n; ++i)
+        if (found[i] == own && items[own].text_region == region) own_covered = true;
+      // 4. The drawing list, bottom to top.
+      int32_t under = -2;  // not looked up yet
+      int32_t* list = found_list.list;
+      int32_t m = 0;
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t c = found[i];
+        if (items[c].text_region != region) continue;
+        if (c != own && !own_covered) {
+          if (own < 0) {
+            if (under == -2)
+              under = rec.mirror_tags_aux != nullptr ? compose_place_of_under_tag(under_tag, pixel) : -1;
+            if (c == under) continue;
+          } else if (compose_place_above(pack, own, c) != 0) {
+            continue;
+          }
+        }
+        int32_t k = m++;
+        while (k > 0 && compose_place_above(pack, list[k - 1], c) != 0) {
+          list[k] = list[k - 1];
+          --k;
+        }
+        list[k] = c;
       }
+      found_list.count = m;
+      found_list.own_covered = own_covered;
     }
-    int32_t k = m++;
-    while (k > 0 && compose_place_above(pack, list[k - 1], c) != 0) {
-      list[k] = list[k - 1];
-      --k;
-    }
-    list[k] = c;
+    last = found_list;
   }
+  const int32_t m = last.count;
   if (m == 0) return 0;
+  const bool own_covered = last.own_covered;
+  // A copy: the colour beneath may be composed through this routine again on this thread.
+  int32_t list[kCoversAtPixel];
+  std::copy(last.list, last.list + m, list);
   auto listed = [&](int32_t p) { return std::find(list, list + m, p) != list + m; };
   // 6. The colour beneath the covers.
   uint32_t colour = current;

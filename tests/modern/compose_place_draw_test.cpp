@@ -407,3 +407,66 @@ TEST_F(ComposePlaceDraw, TheSameTagInTwoCopiesOfOneRowFindsEachItsOwnPlacementWi
     if (in_pass) compose_layer_pass_end();
   }
 }
+
+TEST_F(ComposePlaceDraw, WithinAPassThePlacementOfATagAndItsRecolourSourceAnswerAsOutsideInEitherOrder) {
+  const int32_t a = pack.add_asset(kPlaceScenePicA, pack.add_solid(8, 8, 0xFF4080C0u), 0, 0, 8, 8);
+  pack.set_tint(a, pack.add_solid(8, 8, 0xFFFF0000u));
+  scene->picture(kPlaceSceneSlotA, Rect{10, 10, 18, 18}, 20);
+  for (const int32_t mode : {0, 2}) {  // no recolour noted, the second table's
+    pack.resolve_mode = mode;
+    scan();
+    const int32_t q = compose_place_find(a, 10, 10);
+    ASSERT_GE(q, 0);
+    ASSERT_EQ(compose_self().places.items[q].recolour_set, mode != 0 ? 1 : 0);
+    for (const bool placement_first : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << (placement_first ? ", placement first" : ", recolour first"));
+      // Each order at its own pixel, asked outside a pass and then twice within one.
+      const int32_t x = placement_first ? 12 : 15;
+      const uint32_t tag = scene->tags()[13 * 64 + x];
+      ComposePixel p = pixel(x, 13);
+      p.tint = 0;
+      auto ask = [&](int32_t* place, int32_t* applies, uint32_t* towards) {
+        int32_t second = 0;
+        *towards = 0;
+        if (placement_first) *place = compose_place_of_tag(tag, &p);
+        *applies = compose_under_applies(&pack.asset(a), a, tag, &p, towards, &second);
+        if (!placement_first) *place = compose_place_of_tag(tag, &p);
+      };
+      int32_t place = 0, applies = 0;
+      uint32_t towards = 0;
+      ask(&place, &applies, &towards);
+      EXPECT_EQ(place, q);
+      EXPECT_EQ(applies, mode != 0 ? 1 : 0);
+      compose_layer_pass_begin();
+      for (int32_t round = 0; round < 2; ++round) {
+        int32_t in_place = 0, in_applies = 0;
+        uint32_t in_towards = 0;
+        ask(&in_place, &in_applies, &in_towards);
+        EXPECT_EQ(in_place, place) << round;
+        EXPECT_EQ(in_applies, applies) << round;
+        EXPECT_EQ(in_towards, towards) << round;
+      }
+      compose_layer_pass_end();
+    }
+  }
+}
+
+TEST_F(ComposePlaceDraw, EachPassFindsTheCoversOverAPixelAfresh) {
+  // Between two passes a text region comes to lie over the cover and the pixel, which keep their tags.
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(24, 24, 0xFFFF0000u), 0, 0, 24, 24);
+  pack.asset(cover).cover = 1;
+  scene->fill(Rect{0, 0, 64, 48}, 30);
+  scene->picture(kPlaceSceneSlotB, Rect{10, 10, 34, 34}, 90);
+  scan();
+  const uint32_t tag = scene->tags()[20 * 64 + 25];
+  ComposePixel p = pixel(25, 20);
+  uint32_t out = 0;
+  compose_layer_pass_begin();
+  ASSERT_EQ(compose_covers_draw(pack.state(), tag, &p, 0, &out), 1);
+  compose_layer_pass_end();
+  pack.add_text_rect(Rect{20, 15, 40, 30}, "Rome");
+  scan();
+  compose_layer_pass_begin();
+  EXPECT_EQ(compose_covers_draw(pack.state(), tag, &p, 0, &out), 0);
+  compose_layer_pass_end();
+}

@@ -113,8 +113,8 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
     if (placed) {
       // Each picture's margin lies over the squares around it, the translucent one over animated land,
-      // the opaque one's last column and row in the bucket grid's cells before the empty ones.
-      scene.picture(kSpanOpaqueSlot, Rect{37, 53, 45, 61}, 50);
+      // the opaque one's last painted column and row next to the bucket grid's empty cells.
+      scene.picture(kSpanOpaqueSlot, Rect{36, 52, 44, 60}, 50);
       scene.picture(kSpanGlassSlot, Rect{70, 10, 78, 18}, 60);
       scene.picture(kSpanCoverSlot, Rect{100, 70, 108, 78}, 70);
     }
@@ -312,8 +312,8 @@ TEST_F(ComposeTerrainSpans, SpansBesidePlacementsGiveThePixelByPixelFramePlanesA
     const TerrainSpanRun one = run(view, 1, false);
     ASSERT_GE(compose_self().places.count, 3);
     ASSERT_EQ(compose_self().places.cover_count, 1);
-    // The opaque picture's margin over a square, at its corner game pixel (47, 63).
-    const int32_t sx = 47 * v.out_w / kW + 1, sy = 63 * v.out_h / kH + 1;
+    // The opaque picture's margin over a square, at its corner game pixel (46, 62).
+    const int32_t sx = 46 * v.out_w / kW, sy = 62 * v.out_h / kH;
     ASSERT_EQ(one.whole.frame[size_t(sy) * v.out_w + sx], 0x2040A0u) << "the margin painted the square";
     for (int32_t threads : {1, 2, 0}) {
       SCOPED_TRACE(threads);

@@ -3,7 +3,8 @@
 // cell caches emptied first (cold), a full compose over filled caches (warm), and the sample
 // cache's replay at the next frame. Each iteration also copies the frame (memcpy) and composes it
 // whole over warm caches: x_memcpy and x_full are the measured step's time over theirs. Every full
-// compose is checked against the frame one thread composes.
+// compose is checked against the frame one thread composes. The placed rows compose the same map
+// with small pictures over some of its squares, warm.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,8 +31,20 @@ double terrain_bench_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Small opaque pictures with assets whose margins reach over the squares, one every 64 game pixels
+// each way, as a game's units stand on its map.
+void terrain_bench_place(PackFake& pack, ComposeScene& scene) {
+  constexpr int32_t kSlot = 5, kPic = 11;
+  pack.set_prov_picture(kSlot, kPic, 8, 8);
+  const int32_t a = pack.add_asset(kPic, pack.add_solid(14, 14, 0xFF2040A0u), 0, 0, 8, 8);
+  pack.asset(a).overflow = 3;
+  pack.install();
+  for (int32_t y = 20; y + 8 <= scene.height(); y += 64)
+    for (int32_t x = 20; x + 8 <= scene.width(); x += 64) scene.picture(kSlot, Rect{x, y, x + 8, y + 8}, 50);
+}
+
 // Arguments: frame (0: 1920 x 1080, 1: 3840 x 2160), threads (0: all), mode (0 cold, 1 warm, 2 replay).
-void BM_ComposeTerrain(benchmark::State& state) {
+void terrain_bench_run(benchmark::State& state, bool placed) {
   const int32_t fw = state.range(0) == 0 ? 1920 : 3840, fh = state.range(0) == 0 ? 1080 : 2160;
   const ViewMapping view = bench_compose_view(fw, fh);
   const int32_t threads = static_cast<int32_t>(state.range(1));
@@ -43,6 +56,7 @@ void BM_ComposeTerrain(benchmark::State& state) {
   {
     ComposeScene scene(640, 480);
     compose_terrain_scene(pack, scene);
+    if (placed) terrain_bench_place(pack, scene);
     scene.frame();
     ComposeSceneTarget target(scene, view, fw, fh);
     std::vector<uint32_t> copy(target.frame.size()), full(target.frame.size());
@@ -108,6 +122,11 @@ void BM_ComposeTerrain(benchmark::State& state) {
   compose_fresh();
 }
 
+void BM_ComposeTerrain(benchmark::State& state) { terrain_bench_run(state, false); }
+// The same map with pictures over some squares: the squares' pixels they may reach take the
+// general path, the others are still composed a span at a time.
+void BM_ComposeTerrainPlaced(benchmark::State& state) { terrain_bench_run(state, true); }
+
 void terrain_bench_args(benchmark::internal::Benchmark* b) {
   for (int64_t frame : {0, 1})
     for (int64_t threads : {1, 2, 0})
@@ -117,3 +136,8 @@ void terrain_bench_args(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_ComposeTerrain)->Apply(terrain_bench_args)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeTerrainPlaced)
+    ->Args({0, 1, 1})
+    ->Args({0, 0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

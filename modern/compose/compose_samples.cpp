@@ -166,11 +166,39 @@ void compose_sample_clear(int64_t pixel) {
   if (rec.sample_slots != nullptr) rec.sample_slots[pixel] = 0;
 }
 
+namespace {
+
+// Pieces of the slot plane cleared at once on the pool: a whole frame's plane is many megabytes,
+// which one thread took in full before the bands could start.
+constexpr int32_t kSampleResetPieces = 32;
+constexpr uint64_t kSampleResetParallelBytes = uint64_t{1} << 21;
+
+struct SampleResetJob {
+  uint64_t* slots;
+  uint64_t count;
+};
+
+void sample_reset_piece(void* context, int32_t i) {
+  const SampleResetJob& job = *static_cast<const SampleResetJob*>(context);
+  const uint64_t from = job.count * static_cast<uint64_t>(i) / kSampleResetPieces;
+  const uint64_t to = job.count * static_cast<uint64_t>(i + 1) / kSampleResetPieces;
+  std::memset(job.slots + from, 0, static_cast<size_t>(to - from) * 8);
+}
+
+}  // namespace
+
 void compose_sample_reset() {
   ComposeRecord& rec = compose_self();
-  if (rec.sample_slots != nullptr)
-    std::memset(rec.sample_slots, 0,
-                static_cast<size_t>(rec.sample_width) * static_cast<size_t>(rec.sample_height) * 8);
+  if (rec.sample_slots != nullptr) {
+    const uint64_t count = static_cast<uint64_t>(rec.sample_width) * static_cast<uint64_t>(rec.sample_height);
+    // A loop of the pool's own items, or one started and still running, takes no loop of its own.
+    if (count * 8 >= kSampleResetParallelBytes && rec.on_pool == 0 && worker_count() > 1 && parallel_busy() == 0) {
+      SampleResetJob job{rec.sample_slots, count};
+      parallel_for(kSampleResetPieces, sample_reset_piece, &job);
+    } else {
+      std::memset(rec.sample_slots, 0, static_cast<size_t>(count) * 8);
+    }
+  }
   compose_grid_mark_all(kGridStale);
   if (rec.samplers != nullptr) std::memset(rec.samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
   rec.sampler_count = 0;

@@ -9,6 +9,7 @@
 
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_memo.h"
@@ -70,6 +71,24 @@ void terrain_span_reset(ComposeThreadState& st, int32_t gx, int32_t gy) {
   st.pixel_reach = 0;
   st.pixel_source_x = gx;
   st.pixel_source_y = gy;
+  // The placements' drawing forgets what it drew at the last pixel even where none lies.
+  if (compose_self().places.count > 0) {
+    st.pixel_places_drawn = 0;
+    st.pixel_place_animated = 0;
+  }
+}
+
+// Whether a placement may paint the game pixel: its cell of the covers scan's bucket grid lists one.
+// The placements' drawing looks at no pixel outside a listed cell, so a pixel of an empty cell is
+// composed as though the frame had no placements; the others go the general path.
+bool terrain_span_placed(int32_t gx, int32_t gy) {
+  const ComposeRecord& rec = compose_self();
+  if (rec.places.count <= 0) return false;
+  const ComposeBucketGrid& g = rec.buckets;
+  if (g.start == nullptr || g.entries == nullptr || gx < 0 || gy < 0) return false;
+  const int32_t cx = gx / 16, cy = gy / 16;
+  if (cx >= g.columns || cy >= g.rows) return false;
+  return g.count[int64_t{cy} * g.columns + cx] > 0;
 }
 
 // What a game pixel gives every destination pixel over it, whatever the destination row: it depends
@@ -105,6 +124,7 @@ bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColu
   const PackProvRecord* record = pack_routines.prov_record(compose_tag_record(tag));
   if (record == nullptr || terrain_span_overridden(c->pack, record)) return false;
   if (record->mask[compose_tag_square_y(tag) * 32 + compose_tag_square_x(tag)] == 0) return false;
+  if (terrain_span_placed(gx, gy)) return false;
   // The steps of the game's drawing, measured here: the memo of the general path costs more to ask.
   const uint32_t* plane = compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags;
   k->ux = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 1, 0);
@@ -179,8 +199,7 @@ int32_t compose_terrain_spans_allowed(const ComposeContext* c, int32_t reuse_row
   const ComposeRecord& rec = compose_self();
   const PackState* pack = c->pack;
   return terrain_spans_on.load(std::memory_order_relaxed) != 0 && reuse_row == 0 && c->layers_on == 0 && pack != nullptr && pack->text_run_font_count <= 0 &&
-                 pack->glyph_font_count <= 0 && rec.labels_active == 0 && rec.city_count <= 0 &&
-                 rec.places.count <= 0 && rec.places.cover_count <= 0 && rec.phase_x >= 1 &&
+                 pack->glyph_font_count <= 0 && rec.labels_active == 0 && rec.city_count <= 0 && rec.phase_x >= 1 &&
                  rec.phase_x <= kComposeTerrainPhaseMax && rec.phase_y >= 1 && rec.phase_y <= kComposeTerrainPhaseMax
              ? 1
              : 0;

@@ -27,8 +27,9 @@ struct ComposeTerrainRow {
 // Off, every pixel goes the general path (for comparing the two).
 void compose_terrain_spans_set(int32_t on);
 // 1 when the band's rows may take terrain squares a span at a time: no layer other than the
-// square's terrain can draw over a recorded square (no window layers, labels, cities, placements,
-// covers or the pack's text), the recorded colours are not being replayed, and the view has phases.
+// square's terrain and the placements can draw over a recorded square (no window layers, labels,
+// cities or the pack's text), the recorded colours are not being replayed, and the view has phases.
+// Game pixels that a placement may paint are left to the general path, span by span.
 int32_t compose_terrain_spans_allowed(const ComposeContext* context, int32_t reuse_row);
 // Composes the row's pixels from x on while they are opaque terrain of recorded squares that the
 // general path would compose anew; the first pixel not composed is returned (x when none was).

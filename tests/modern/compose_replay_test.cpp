@@ -420,3 +420,37 @@ TEST_F(ComposeReplay, RowsTakenWholeAroundTheSampleCacheGiveThePixelWalksFrames)
   ASSERT_EQ(runs[0].size(), runs[1].size());
   for (size_t k = 0; k < runs[0].size(); ++k) EXPECT_TRUE(runs[0][k] == runs[1][k]) << "compose " << k;
 }
+
+// A reset of planes of several megabytes, cleared in pieces on the pool, leaves no slot of the
+// plane's last piece or of a piece's edges recorded at any pool size, nor touches the colours.
+TEST(ComposeSampleReset, EverySlotOfALargePlaneIsForgottenAtEveryPoolSize) {
+  constexpr int32_t kW = 721, kH = 401;  // 2.3 MB of slots, not a multiple of the pieces
+  constexpr size_t kN = size_t(kW) * kH;
+  for (int32_t threads : {1, 2, 0}) {
+    SCOPED_TRACE(threads);
+    compose_fresh();
+    parallel_set_cap(threads);
+    ComposeRecord& rec = compose_self();
+    rec.sample_slots = static_cast<uint64_t*>(host_calloc(8 * kN));
+    rec.sample_base = static_cast<uint32_t*>(host_calloc(4 * kN));
+    rec.sample_colour = static_cast<uint32_t*>(host_calloc(4 * kN));
+    rec.sample_width = kW;
+    rec.sample_height = kH;
+    for (size_t i = 0; i < kN; ++i) {
+      rec.sample_slots[i] = 0x0001000200030000ull | (i % 4095 + 1);
+      rec.sample_colour[i] = static_cast<uint32_t>(i);
+    }
+    rec.redraw_pending = 1;
+    compose_sample_reset();
+    size_t kept = 0, colours = 0;
+    for (size_t i = 0; i < kN; ++i) {
+      kept += rec.sample_slots[i] != 0 ? 1 : 0;
+      colours += rec.sample_colour[i] == static_cast<uint32_t>(i) ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 0u);
+    EXPECT_EQ(colours, kN);
+    EXPECT_EQ(rec.redraw_pending, 0);
+    parallel_set_cap(0);
+    compose_fresh();
+  }
+}

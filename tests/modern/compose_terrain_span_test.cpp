@@ -2,8 +2,9 @@
 // frame, every reuse plane, the grid's cells and the sample cache's records are the same after a
 // whole compose, an incremental one, an isolated one and the replay at the animation's next frame,
 // at every phase count and pool size, where spans meet holes in a square's mask, squares drawn at
-// half size or off the rows of their neighbours, untagged pixels and terrain without colour; and the
-// span forms of the reuse and sample records against their one-pixel forms.
+// half size or off the rows of their neighbours, untagged pixels, terrain without colour and
+// placements painting over some squares; and the span forms of the reuse and sample records against
+// their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,7 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     clear.value = kTerrainSceneStill;
     for (uint8_t& m : clear.mask) m = 1;
     const uint32_t clear_id = pack.add_prov_record(clear);
+    if (placed) place_pictures();
     pack.install();
     // Beside itself off the rows of the others: two points down one square's pictures on a row.
     scene.record(holed_id, 64, 40, 41);
@@ -109,8 +111,30 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(records.animated, 2 * x, 2 * y));
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
+    if (placed) {
+      // Each picture's margin lies over the squares around it, the translucent one over animated land,
+      // the opaque one's last painted column and row next to the bucket grid's empty cells.
+      scene.picture(kSpanOpaqueSlot, Rect{36, 52, 44, 60}, 50);
+      scene.picture(kSpanGlassSlot, Rect{70, 10, 78, 18}, 60);
+      scene.picture(kSpanCoverSlot, Rect{100, 70, 108, 78}, 70);
+    }
     scene.frame();
   }
+
+  static constexpr int32_t kSpanOpaqueSlot = 5, kSpanGlassSlot = 6, kSpanCoverSlot = 7;
+  // Three 8 x 8 pictures with assets whose images reach three picture pixels past them: an opaque
+  // one, a translucent one and a cover.
+  void place_pictures() {
+    const int32_t slots[3] = {kSpanOpaqueSlot, kSpanGlassSlot, kSpanCoverSlot};
+    const uint32_t colours[3] = {0xFF2040A0u, 0x80C04010u, 0xFF10A050u};
+    for (int32_t i = 0; i < 3; ++i) {
+      pack.set_prov_picture(slots[i], 11 + i, 8, 8);
+      const int32_t a = pack.add_asset(11 + i, pack.add_solid(14, 14, colours[i]), 0, 0, 8, 8);
+      pack.asset(a).overflow = 3;
+      if (slots[i] == kSpanCoverSlot) pack.asset(a).cover = 1;
+    }
+  }
+  bool placed = false;
 
   TerrainSpanRun run(const ViewMapping& view, int32_t threads, bool spans) {
     restart();
@@ -276,4 +300,28 @@ TEST_F(ComposeTerrainSpanRecords, SpanRecordsAreTheOnePixelRecordsOfEveryPixel) 
     EXPECT_EQ(rec.sample_colour[below], rec.sample_colour[above]) << i;
   }
   EXPECT_EQ(compose_sample_record_span(125, 31, kCount, xs, colours, 128, 96), 0) << "past the frame's right edge";
+}
+
+// Placements in the frame: the squares' pixels they may paint go the general path, the others are
+// still taken a span at a time, and the two give the same frame, planes and records.
+TEST_F(ComposeTerrainSpans, SpansBesidePlacementsGiveThePixelByPixelFramePlanesAndSamples) {
+  placed = true;
+  for (const TerrainSpanView& v : {kTerrainSpanViews[0], kTerrainSpanViews[2]}) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kW, kH, v.out_w, v.out_h);
+    const TerrainSpanRun one = run(view, 1, false);
+    ASSERT_GE(compose_self().places.count, 3);
+    ASSERT_EQ(compose_self().places.cover_count, 1);
+    // The opaque picture's margin over a square, at its corner game pixel (46, 62).
+    const int32_t sx = 46 * v.out_w / kW, sy = 62 * v.out_h / kH;
+    ASSERT_EQ(one.whole.frame[size_t(sy) * v.out_w + sx], 0x2040A0u) << "the margin painted the square";
+    for (int32_t threads : {1, 2, 0}) {
+      SCOPED_TRACE(threads);
+      const TerrainSpanRun spans = run(view, threads, true);
+      terrain_span_expect_same(spans.whole, one.whole, v.out_w, "whole");
+      terrain_span_expect_same(spans.again, one.again, v.out_w, "again");
+      terrain_span_expect_same(spans.isolated, one.isolated, v.out_w, "isolated");
+      terrain_span_expect_same(spans.replayed, one.replayed, v.out_w, "replayed");
+    }
+  }
 }

@@ -399,22 +399,25 @@ struct BandFillView {
   const char* name;
   int32_t out_w, out_h;
   int32_t resolved;  // what the pack answers for a fill's (and a picture's) record
+  int32_t text_fonts;  // the pack's text-run fonts: every pixel asks its text run
   uint64_t planes;
 };
 constexpr BandFillView kBandFillViews[] = {
-    {"x2", 320, 240, 1, 0xce2034041b9946feull},
-    {"x3", 480, 360, 1, 0x09dd61b8f06bfb3eull},
-    {"x1.5", 240, 180, 1, 0xac24864811b0a603ull},
-    {"sharp fit", 360, 270, 1, 0x38a50ac9c44b8344ull},
-    {"x2 unresolved", 320, 240, 0, 0xa64b66b79c7d14feull}};
+    {"x2", 320, 240, 1, 0, 0xce2034041b9946feull},
+    {"x3", 480, 360, 1, 0, 0x09dd61b8f06bfb3eull},
+    {"x1.5", 240, 180, 1, 0, 0xac24864811b0a603ull},
+    {"sharp fit", 360, 270, 1, 0, 0x38a50ac9c44b8344ull},
+    {"x2 unresolved", 320, 240, 0, 0, 0xa64b66b79c7d14feull},
+    {"x2 text runs", 320, 240, 1, 1, 0x3830e7676e43d6beull}};
 
 }  // namespace
 
 class ComposeBandFills : public ComposeBandSpans {
  protected:
-  void add_fill_assets(int32_t resolved) {
+  void add_fill_assets(int32_t resolved, int32_t text_fonts) {
     for (int32_t ch = 'A'; ch <= 'H'; ++ch) pack.add_glyph(1, static_cast<uint32_t>(ch), 0xFFFFFFFFu);
     pack.resolve_answer = resolved;
+    pack.set_text_run_fonts(text_fonts);
     add_span_assets();
   }
   // Two fills meeting inside a grid cell over the empty screen, a line of glyphs on each, pictures
@@ -444,7 +447,7 @@ TEST_F(ComposeBandFills, FillSpansGiveThePixelByPixelPlanesAtEveryPoolSize) {
     for (int32_t threads : {1, 2, 3, 0}) {
       SCOPED_TRACE(threads);
       restart();
-      add_fill_assets(v.resolved);
+      add_fill_assets(v.resolved, v.text_fonts);
       parallel_set_cap(threads);
       ComposeScene scene(kSw, kSh);
       draw_fills(scene);

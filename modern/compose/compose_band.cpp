@@ -170,6 +170,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   // nothing but the picture makes the pixel.
   const bool spans = !reuse_row && rec.labels_active == 0 && c->layers_on == 0 && pack != nullptr &&
                      rec.city_count <= 0;
+  // Fill and empty pixels likewise, where no text run, cover or glyph could draw over them.
+  const bool fills = spans && !text_fonts && rec.places.cover_count == 0;
   const bool steady = rec.steady_on != 0;
   const bool terrain_spans = compose_terrain_spans_allowed(c, reuse_row ? 1 : 0) != 0;
   // Where the run of equal source columns holding each destination column ends: the same for
@@ -454,6 +456,66 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       flush();
       return x;
     };
+    // Fill and empty pixels no glyph reaches, from x on, until one needs more than its record (the
+    // first pixel not taken is returned and goes the general way): nothing is drawn over them, so
+    // they are counted and recorded a batch at a time, a batch ending where the record's class or
+    // the grid cell would change.
+    auto fill_span = [&](int32_t x) -> int32_t {
+      constexpr int32_t kBatch = 256;
+      uint32_t earlier[kBatch], games[kBatch];
+      uint8_t indices[kBatch];
+      int32_t n = 0, batch_x = 0, batch_cls = 0, last_gx = 0, last_gy = 0;
+      auto flush = [&] {
+        if (n == 0) return;
+        if (batch_cls == 1) {
+          band->no_asset += static_cast<uint64_t>(n);
+        } else {
+          band->nothing_drawn += static_cast<uint64_t>(n);
+        }
+        reset_pixel_state(st, c->layers_on, last_gx, last_gy);
+        if (recording) compose_reuse_record_empty_span(row_pixel + batch_x, n, batch_cls, earlier, indices, games);
+        n = 0;
+      };
+      const int32_t right = c->right;
+      while (x < right) {
+        const int32_t sx = col_source[x];
+        if (sx < 0 || sx >= src->width) break;
+        if (sx != run->sx) {
+          if (n > 0 && cell_of(sx) != st.pixel_grid_cell) flush();
+          enter_run(sx);
+        }
+        const uint32_t kind = run->tag >> 29;
+        if (run->composable == 0 || (kind != 0 && kind != 4)) break;
+        if (glyph_fonts && compose_glyph_clear(run->game_x, run->game_y) == 0) break;
+        if (needs_resolve(run->tag) && run->resolved < 0) resolve();
+        const int32_t cls = needs_resolve(run->tag) && run->resolved == 0 ? 1 : 2;
+        const int32_t end = run_end[static_cast<size_t>(x)];
+        bool stop = false;
+        for (; x < end; ++x) {
+          const int64_t pixel = row_pixel + x;
+          if ((clear_row && (sample_slots[pixel] & 0xFFFF) != 0) ||
+              (recording && (reuse_word[pixel] & 3u) != 0 &&
+               static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick)) {
+            stop = true;
+            break;
+          }
+          if (n > 0 && (cls != batch_cls || n == kBatch)) flush();
+          if (n == 0) {
+            batch_x = x;
+            batch_cls = cls;
+          }
+          earlier[n] = row[x];
+          indices[n] = run->index;
+          games[n] = run->colour;
+          n += 1;
+          last_gx = run->game_x;
+          last_gy = run->game_y;
+        }
+        if (stop) break;
+      }
+      flush();
+      return x;
+    };
     for (int32_t x = c->left; x < c->right; ++x) {
       if (spans) {
         // A span starts only on a composable picture pixel: elsewhere it would stop at once.
@@ -461,6 +523,10 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (sx >= 0 && sx < src->width && sx != run->sx) enter_run(sx);
         if (run->sx == sx && run->composable != 0 && run->tag >> 29 == 1) {
           x = prepared_span(x);
+          if (x >= c->right) break;
+        }
+        if (fills && run->sx == col_source[x] && run->composable != 0 && (run->tag >> 29 == 0 || run->tag >> 29 == 4)) {
+          x = fill_span(x);
           if (x >= c->right) break;
         }
       }

@@ -245,6 +245,16 @@ int32_t compose_glyph_step(const PackState* pack, const ComposePixel* c, uint32_
                                out);
 }
 
+int32_t compose_glyph_clear(int32_t x, int32_t y) {
+  const ComposeRecord& rec = compose_self();
+  if (!glyph_inside(x, y)) return 1;
+  if (rec.caches_off != 0) return 0;
+  return rec.glyph_mask == nullptr || rec.glyph_mask_w != rec.mirror_width ||
+                 rec.glyph_mask[int64_t{y} * rec.glyph_mask_w + x] == 0
+             ? 1
+             : 0;
+}
+
 int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
   if (compose_self().mirror_tags == nullptr || compose_citywin_contains(x, y) == 0) return 0;
   bool panel = false;

@@ -30,6 +30,8 @@ void compose_text_mask_free();
 uint8_t compose_text_mask_at(int32_t x, int32_t y);
 
 int32_t compose_glyph_step(const PackState* pack, const ComposePixel* pixel, uint32_t colour, uint32_t* out);
+// 1 where compose_glyph_step answers 0 at game pixel (x, y) whatever it is asked: no glyph reaches it.
+int32_t compose_glyph_clear(int32_t x, int32_t y);
 int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* pixel, GlyphCandidate* out);
 int32_t compose_glyph_on_panel(int32_t x, int32_t y);
 uint32_t compose_glyph_background(const PackState* pack, const ComposePixel* pixel, uint32_t colour, int32_t* kind);

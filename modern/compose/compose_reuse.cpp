@@ -342,6 +342,33 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
   }
 }
 
+void compose_reuse_record_empty_span(int64_t pixel, int32_t count, int32_t cls, const uint32_t* scaled_base,
+                                     const uint8_t* palette_index, const uint32_t* game_colour) {
+  if (count <= 0) return;
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  std::memset(rec.reuse_reach + pixel, 0, static_cast<size_t>(count));
+  std::memset(rec.reuse_text_run + pixel, 0, static_cast<size_t>(count));
+  const uint32_t tick = static_cast<uint32_t>(rec.tick) << kReuseTickShift;
+  const uint32_t kept_word = static_cast<uint32_t>(cls & 3) | kReuseBase | kReusePalette | tick;
+  uint32_t* const words = rec.reuse_word + pixel;
+  int32_t* const stored = rec.reuse_colour + pixel;
+  bool any_kept = false, any_lost = false, last_kept = false;
+  for (int32_t i = 0; i < count; ++i) {
+    last_kept = (scaled_base[i] & 0xFFFFFF) == (game_colour[i] & 0xFFFFFF);
+    if (!last_kept) {
+      any_lost = true;
+      words[i] = tick;
+      continue;
+    }
+    any_kept = true;
+    words[i] = kept_word | static_cast<uint32_t>(palette_index[i]) << 5;
+    stored[i] = 0;
+  }
+  mark_cell(st, static_cast<uint8_t>((any_kept ? kGridBase : 0) | (any_lost ? kGridStale : 0)));
+  if (last_kept) compose_note_palette_use(palette_index[count - 1]);
+}
+
 int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour) {
   ComposeRecord& rec = compose_self();
   const uint32_t w = rec.reuse_word[pixel];

@@ -67,6 +67,13 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
 // (a sample request stands for them), as many calls of compose_reuse_record would write them from
 // the thread's pixel state, which the caller vouches stands for them all, in one grid cell.
 void compose_reuse_record_unkept_span(int64_t pixel, int32_t count);
+// The records of count pixels from pixel on where no pack record (cls 1) or no layer drew (cls 2), as
+// many calls of compose_reuse_record (storable, base-dependent) would write them, each from the
+// reset pixel state, with each pixel's scaled base, palette index and game colour; the caller vouches
+// that one grid cell stands for them all and that the thread's state is the reset state. The state
+// is left as the last call would leave it.
+void compose_reuse_record_empty_span(int64_t pixel, int32_t count, int32_t cls, const uint32_t* scaled_base,
+                                     const uint8_t* palette_index, const uint32_t* game_colour);
 // The class of the record taken for pixel, or 0 when it must be composed; out holds the scaled
 // game pixel and gets a class-3 pixel's stored colour.
 int32_t compose_reuse_take(int64_t pixel, uint32_t* out, uint32_t game_colour);

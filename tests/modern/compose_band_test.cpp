@@ -78,8 +78,8 @@ class ComposeBandPaths : public ComposeSceneTest {
     scene.frame();
   }
 
-  static BandComposed compose(ComposeScene& scene, const ViewMapping& view) {
-    compose_request_full("test");
+  static BandComposed compose(ComposeScene& scene, const ViewMapping& view, bool whole = true) {
+    if (whole) compose_request_full("test");
     const int32_t fw = view.out_w, fh = view.out_h;
     ComposeSceneTarget t(scene, view, fw, fh);
     compose_scene_whole(t, view);
@@ -273,11 +273,11 @@ class ComposeBandSpans : public ComposeBandPaths {
     }
     scene.frame();
   }
-  static BandSpanComposed compose_span(ComposeScene& scene, const ViewMapping& view) {
+  static BandSpanComposed compose_span(ComposeScene& scene, const ViewMapping& view, bool whole = true) {
     ComposeRecord& rec = compose_self();
     if (rec.grid != nullptr) std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
     BandSpanComposed out;
-    out.planes = compose(scene, view);
+    out.planes = compose(scene, view, whole);
     const size_t n = size_t(view.out_w) * view.out_h;
     out.groups.assign(rec.reuse_groups, rec.reuse_groups + n);
     out.grid.assign(rec.grid, rec.grid + size_t(rec.grid_width) * rec.grid_height);
@@ -387,6 +387,79 @@ TEST_F(ComposeBandSpansParallel, SampledSpansGiveThePixelByPixelPlanesAtEveryPoo
       EXPECT_EQ(compose_self().prepared_bytes, 0u);
       EXPECT_EQ(band_sampled_hash(first), v.planes) << std::hex << band_sampled_hash(first);
       EXPECT_TRUE(again == first);
+    }
+  }
+}
+
+namespace {
+
+// Fills and empty pixels between pictures and glyphs: the planes' hash the pixel-by-pixel compose
+// left, a whole compose and an incremental one after it (which takes most pixels from their records).
+struct BandFillView {
+  const char* name;
+  int32_t out_w, out_h;
+  int32_t resolved;  // what the pack answers for a fill's (and a picture's) record
+  int32_t text_fonts;  // the pack's text-run fonts: every pixel asks its text run
+  uint64_t planes;
+};
+constexpr BandFillView kBandFillViews[] = {
+    {"x2", 320, 240, 1, 0, 0xce2034041b9946feull},
+    {"x3", 480, 360, 1, 0, 0x09dd61b8f06bfb3eull},
+    {"x1.5", 240, 180, 1, 0, 0xac24864811b0a603ull},
+    {"sharp fit", 360, 270, 1, 0, 0x38a50ac9c44b8344ull},
+    {"x2 unresolved", 320, 240, 0, 0, 0xa64b66b79c7d14feull},
+    {"x2 text runs", 320, 240, 1, 1, 0x3830e7676e43d6beull}};
+
+}  // namespace
+
+class ComposeBandFills : public ComposeBandSpans {
+ protected:
+  void add_fill_assets(int32_t resolved, int32_t text_fonts) {
+    for (int32_t ch = 'A'; ch <= 'H'; ++ch) pack.add_glyph(1, static_cast<uint32_t>(ch), 0xFFFFFFFFu);
+    pack.resolve_answer = resolved;
+    pack.set_text_run_fonts(text_fonts);
+    add_span_assets();
+  }
+  // Two fills meeting inside a grid cell over the empty screen, a line of glyphs on each, pictures
+  // standing in a third fill, and untagged pixels of another colour on the empty rows.
+  static void draw_fills(ComposeScene& scene) {
+    scene.fill(Rect{5, 3, 77, 50}, 7);
+    scene.fill(Rect{77, 3, 150, 50}, 9);
+    scene.fill(Rect{0, 60, kSw, kSh}, 12);
+    for (int32_t c = 0; c < 16; ++c) scene.glyph(1, 'A' + c % 8, 9 + 8 * c, 8 + (c / 8) * 20, 7, 9, 200);
+    for (int32_t i = 0; i < 5; ++i) {
+      scene.glyph(1, 'A' + i, 4 + 30 * i, 104, 7, 9, 200);
+      scene.picture(i + 1, Rect{17 + 30 * i, 70 + 3 * i, 26 + 30 * i, 100}, uint8_t(20 + 11 * (i + 1)), 0, 0);
+    }
+    for (int32_t x = 3; x < kSw; x += 13) scene.put(x, 55, 3, 0);
+    scene.frame();
+  }
+};
+
+// Fill and empty pixels taken a span at a time: the frame, every reuse plane and the grid's cells are
+// those the pixel-by-pixel compose left (its planes' hash), at every pool size, where spans are cut by
+// fill edges, glyphs' reach, pictures, untagged pixels, grid cells and pixels whose scaled base is
+// not the game colour.
+TEST_F(ComposeBandFills, FillSpansGiveThePixelByPixelPlanesAtEveryPoolSize) {
+  for (const BandFillView& v : kBandFillViews) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
+    for (int32_t threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(threads);
+      restart();
+      add_fill_assets(v.resolved, v.text_fonts);
+      parallel_set_cap(threads);
+      ComposeScene scene(kSw, kSh);
+      draw_fills(scene);
+      const BandSpanComposed whole = compose_span(scene, view);
+      const BandSpanComposed after = compose_span(scene, view, false);
+      const uint64_t h = band_sampled_hash(whole) * 31 + band_sampled_hash(after);
+      EXPECT_EQ(h, v.planes) << std::hex << h;
+      // The fills' records are of the class the pack's answer gives them.
+      const uint32_t fill_class = v.resolved != 0 ? 2u : 1u;
+      EXPECT_GT(std::count_if(whole.planes.words.begin(), whole.planes.words.end(),
+                              [&](uint32_t w) { return (w & 3u) == fill_class; }),
+                v.out_w * v.out_h / 4);
     }
   }
 }

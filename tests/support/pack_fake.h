@@ -86,6 +86,8 @@ class PackFake {
     overrides_.push_back(PackRecordOverride{key, variant, image, blend, PackFrames{}});
   }
   void set_material(int32_t palette_index, int32_t asset_index) { state_.materials[palette_index] = asset_index; }
+  // How many fonts the pack says its text runs have (the pixels' text-run path is asked where any is).
+  void set_text_run_fonts(int32_t count) { state_.text_run_font_count = count; }
   // A window picture for windows of a kind and number (-1 any) and text ("" any) drawn from image,
   // with the scales it is tiled at (0 unscaled); its index.
   int32_t add_window_picture(int32_t kind, int32_t number, std::string text, int32_t image, double scale_x = 0,

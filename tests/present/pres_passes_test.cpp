@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modern/modern_routines.h"
+#include "pres_fixture.h"
 #include "present/compose/pres_passes.h"
 #include "present/pres_controller.h"
 #include "present/pres_surface.h"
@@ -381,6 +382,59 @@ TEST_F(PresPassesTest, TheWholeStartIsAFullPassThatBeginsAsBandsAndShowsTheHostF
   EXPECT_EQ(pres_pass.count, 0);
   EXPECT_EQ(pres_pass_full(), 0);
   EXPECT_EQ(pres_pass_has_new_damage(), 0);
+}
+
+int32_t& pp_frame_plans() {
+  static int32_t asked = 0;
+  return asked;
+}
+
+// The controller's own frames in pass mode, over the recording compositor whose projection cannot plan.
+class PresPassesFrameTest : public PresFixture {
+ protected:
+  void SetUp() override {
+    modern_routines.compose_plan_jobs = [](const Surface*, int32_t, int32_t, const ViewMapping*, int32_t, Rect*,
+                                           int32_t) {
+      ++pp_frame_plans();
+      return -1;
+    };
+    pp_frame_plans() = 0;
+    comp_.palette = 0;  // the palette pass found nothing: an unfilled table would compose the whole surface
+    pres_ctl.registry[kKindWindows] = &pres_windows_ops;
+    pres_ctl.own_clock = 1;
+    host_frame(640, 480);
+    pres_pass = PresPass{};
+  }
+  void TearDown() override { pres_pass = PresPass{}; }
+
+  FakeCompositor comp_;
+};
+
+// A palette step that lands while a pass runs leaves no mark the projection could name, and when it cannot plan
+// the next pass has only the damage the step's frame handed: that pass must compose those rows as bands.
+TEST_F(PresPassesFrameTest, APaletteStepMidPassIsComposedByTheNextPassWhenTheProjectionCannotPlan) {
+  core_frame(Rect{0, 0, 640, 480});
+  ASSERT_EQ(pres_pass_mode(), 1);
+  const Surface* s = pres_presented_surface();
+  ASSERT_GT(pres_pass_begin(s), 0) << "the whole start";
+  pres_pass.next = 1;  // a job of the pass composed, the rest to come
+  const Rect step{100, 200, 300, 236};
+  palette_[3 * 7] = 0x40;
+  core_frame(step);
+  ASSERT_TRUE(pp_rect_is(pres_pass.pending, step)) << "the step's damage waits for the next pass";
+  pres_pass.next = pres_pass.count;
+  pres_pass.running = 0;
+  pp_frame_plans() = 0;
+  ASSERT_GT(pres_pass_begin(s), 0);
+  EXPECT_EQ(pp_frame_plans(), 1) << "the next pass asked the projection";
+  EXPECT_TRUE(pp_rect_is(pres_pass.jobs[0], Rect{step.x0, step.y0, step.x1, step.y0 + 8}))
+      << "the step's bands, not the whole surface";
+  for (int32_t y = step.y0; y < step.y1; ++y) {
+    bool met = false;
+    for (const Rect& j : std::vector<Rect>(pres_pass.jobs, pres_pass.jobs + pres_pass.count))
+      met = met || (j.y0 <= y && y < j.y1 && j.x0 <= step.x0 && j.x1 >= step.x1);
+    EXPECT_TRUE(met) << "row " << y << " of the step is in a job of the next pass";
+  }
 }
 
 }  // namespace

@@ -330,7 +330,9 @@ class PackFake {
     };
   }
 
-  // A still image of the fake, or its reduced variant (every 2^step-th pixel), made once.
+  // A still image of the fake, or its reduced variant (every 2^step-th pixel), made once. Bands on the
+  // pool ask for variants at once, so the first one to ask makes it under the lock and the rest wait for
+  // it; a made variant's node and pixels never move, so its pointer stays good after the lock is let go.
   int32_t image(int32_t i, int32_t step, PackImage* out) {
     if (!valid_image(i) || decoding_image(i)) {
       *out = PackImage{0, 0, nullptr};
@@ -341,6 +343,7 @@ class PackFake {
       *out = PackImage{full.w, full.h, full.pixels.data()};
       return 0;
     }
+    const std::lock_guard<std::mutex> hold(reduced_mutex_);
     Image& reduced = reduced_[uint64_t(i) << 8 | uint32_t(step)];
     if (reduced.pixels.empty()) {
       reduced.w = std::max(full.w >> step, 1);
@@ -472,6 +475,7 @@ class PackFake {
   PackState state_{};
   std::vector<Image> images_;
   std::map<uint64_t, Image> reduced_;
+  std::mutex reduced_mutex_;
   std::vector<PackAsset> assets_;
   std::vector<Frames> frames_;
   std::vector<PackWindowPicture> windows_;

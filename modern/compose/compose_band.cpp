@@ -115,20 +115,7 @@ bool needs_resolve(uint32_t tag) {
 }
 
 void reset_pixel_state(ComposeThreadState& st, int32_t layers_on, int32_t gx, int32_t gy) {
-  st.pixel_animated = 0;
-  st.pixel_palette_dep = 0;
-  st.pixel_palette_groups = 0;
-  st.pixel_has_draw_item = 0;
-  st.pixel_reach_on = 0;
-  st.pixel_text_run = 0;
-  st.pixel_anim_cached = 0;
-  st.pixel_time_varying = 0;
-  st.pixel_overlay_pending = 0;
-  st.pixel_sample_request.flag = 0;
-  st.pixel_recolour = ComposeRecolour{};
-  st.pixel_reach = layers_on != 0 ? 255 : 0;
-  st.pixel_source_x = gx;
-  st.pixel_source_y = gy;
+  compose_pixel_state_reset(st, layers_on != 0 ? 255 : 0, gx, gy);
 }
 
 }  // namespace

@@ -57,20 +57,7 @@ bool terrain_span_overridden(const PackState* pack, const PackProvRecord* record
 
 // The pixel state the band composer starts every pixel from, for a pixel outside window layers.
 void terrain_span_reset(ComposeThreadState& st, int32_t gx, int32_t gy) {
-  st.pixel_animated = 0;
-  st.pixel_palette_dep = 0;
-  st.pixel_palette_groups = 0;
-  st.pixel_has_draw_item = 0;
-  st.pixel_reach_on = 0;
-  st.pixel_text_run = 0;
-  st.pixel_anim_cached = 0;
-  st.pixel_time_varying = 0;
-  st.pixel_overlay_pending = 0;
-  st.pixel_sample_request.flag = 0;
-  st.pixel_recolour = ComposeRecolour{};
-  st.pixel_reach = 0;
-  st.pixel_source_x = gx;
-  st.pixel_source_y = gy;
+  compose_pixel_state_reset(st, 0, gx, gy);
   // The placements' drawing forgets what it drew at the last pixel even where none lies.
   if (compose_self().places.count > 0) {
     st.pixel_places_drawn = 0;

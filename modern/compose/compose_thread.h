@@ -156,4 +156,22 @@ inline ComposeThreadState& compose_thread() {
   thread_local ComposeThreadState state{};
   return state;
 }
+// The state the band composer starts every pixel from; reach is 255 under window layers, else 0.
+// Every path that composes a pixel starts it from here, so a field added to the state is reset alike.
+inline void compose_pixel_state_reset(ComposeThreadState& st, int32_t reach, int32_t gx, int32_t gy) {
+  st.pixel_animated = 0;
+  st.pixel_palette_dep = 0;
+  st.pixel_palette_groups = 0;
+  st.pixel_has_draw_item = 0;
+  st.pixel_reach_on = 0;
+  st.pixel_text_run = 0;
+  st.pixel_anim_cached = 0;
+  st.pixel_time_varying = 0;
+  st.pixel_overlay_pending = 0;
+  st.pixel_sample_request.flag = 0;
+  st.pixel_recolour = ComposeRecolour{};
+  st.pixel_reach = reach;
+  st.pixel_source_x = gx;
+  st.pixel_source_y = gy;
+}
 inline ComposeTagCache& compose_tag_cache_last() { return compose_thread().tag_cache[compose_thread().tag_last]; }

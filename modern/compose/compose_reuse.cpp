@@ -55,6 +55,12 @@ void make_planes(int32_t w, int32_t h) {
   std::memset(rec.reuse_text_run, 1, n);
 }
 
+// A pixel's reach as its plane keeps it: 0 where nothing reached, else clamped to 1..255.
+uint8_t reuse_reach_byte(const ComposeThreadState& st) {
+  if (st.pixel_reach_on == 0) return 0;
+  return static_cast<uint8_t>(st.pixel_reach < 1 ? 1 : st.pixel_reach > 255 ? 255 : st.pixel_reach);
+}
+
 // The grid bits a recorded pixel leaves in its cell: into the band's slice of grid rows when the
 // cell lies in it, else into the grid itself.
 void mark_cell(const ComposeThreadState& st, uint8_t bits) {
@@ -182,10 +188,7 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
   const bool base = base_dependent != 0;
   const bool keep = storable != 0 && st.pixel_animated == 0 && st.pixel_time_varying == 0 &&
                     !(base && (scaled_base & 0xFFFFFF) != (game_colour & 0xFFFFFF));
-  rec.reuse_reach[pixel] = st.pixel_reach_on == 0 ? 0
-                                                  : static_cast<uint8_t>(st.pixel_reach < 1     ? 1
-                                                                         : st.pixel_reach > 255 ? 255
-                                                                                                : st.pixel_reach);
+  rec.reuse_reach[pixel] = reuse_reach_byte(st);
   rec.reuse_text_run[pixel] = st.pixel_text_run != 0 ? 1 : 0;
   const uint32_t tick = static_cast<uint32_t>(rec.tick) << kReuseTickShift;
   if (!(keep && cls == 3 && !base && st.pixel_palette_dep == 0 && st.pixel_reach_on == 0)) {
@@ -229,10 +232,7 @@ void compose_reuse_record_unkept_span(int64_t pixel, int32_t count) {
   if (count <= 0) return;
   ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
-  const uint8_t reach = st.pixel_reach_on == 0 ? 0
-                                                : static_cast<uint8_t>(st.pixel_reach < 1     ? 1
-                                                                       : st.pixel_reach > 255 ? 255
-                                                                                              : st.pixel_reach);
+  const uint8_t reach = reuse_reach_byte(st);
   std::memset(rec.reuse_reach + pixel, reach, static_cast<size_t>(count));
   std::memset(rec.reuse_text_run + pixel, st.pixel_text_run != 0 ? 1 : 0, static_cast<size_t>(count));
   mark_cell(st, static_cast<uint8_t>(kGridStale | (st.pixel_reach_on != 0 ? kGridReach : 0)));
@@ -255,10 +255,7 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
   ComposeThreadState& st = compose_thread();
   const bool base = base_dependent != 0;
   const bool steady = st.pixel_animated == 0 && st.pixel_time_varying == 0;
-  const uint8_t reach = st.pixel_reach_on == 0 ? 0
-                                                : static_cast<uint8_t>(st.pixel_reach < 1     ? 1
-                                                                       : st.pixel_reach > 255 ? 255
-                                                                                              : st.pixel_reach);
+  const uint8_t reach = reuse_reach_byte(st);
   std::memset(rec.reuse_reach + pixel, reach, static_cast<size_t>(count));
   std::memset(rec.reuse_text_run + pixel, st.pixel_text_run != 0 ? 1 : 0, static_cast<size_t>(count));
   const uint32_t tick = static_cast<uint32_t>(rec.tick) << kReuseTickShift;

@@ -83,6 +83,25 @@ const PassesStep kPassesSteps[] = {
 };
 constexpr int32_t kPassesStepCount = static_cast<int32_t>(sizeof kPassesSteps / sizeof kPassesSteps[0]);
 
+// A fade's cases: where no layer draws and the game's own pixel shows, in the entry a palette step changes.
+struct PassesFaded {
+  const char* name;
+  uint8_t entry;  // the stepped entry
+  void (*draw)(ComposeScene&, uint8_t entry);
+};
+const PassesFaded kPassesFaded[] = {
+    {"a palette fill", kPassesPanel, [](ComposeScene&, uint8_t) {}},
+    {"untagged pixels", 86, [](ComposeScene& s, uint8_t e) {
+       for (int32_t y = 400; y < 480; ++y)
+         for (int32_t x = 0; x < 160; ++x) s.put(x, y, e, 0);
+     }},
+    {"a picture without art", 87, [](ComposeScene& s, uint8_t e) {
+       for (int32_t y = 400; y < 480; ++y)
+         for (int32_t x = 160; x < 320; ++x) s.put(x, y, e, scene_picture_tag(9, x - 160, y - 400));
+     }},
+};
+const uint8_t kPassesGreys[] = {120, 150, 180};
+
 class ComposePasses : public ComposeSceneTest {
  protected:
   void SetUp() override {
@@ -115,6 +134,30 @@ class ComposePasses : public ComposeSceneTest {
     std::copy(tags1_.begin(), tags1_.end(), s.tags1());
     for (int32_t e = 0; e < 256; ++e) s.set_colour(e, palette_[3 * e], palette_[3 * e + 1], palette_[3 * e + 2]);
     for (int32_t k = 0; k < steps; ++k) kPassesSteps[k].apply(s);
+  }
+  // A faded case's scene: the first frame, the case's pixels and its entry at grey.
+  std::function<void(ComposeScene&)> faded(const PassesFaded& c, uint8_t grey) const {
+    return [this, &c, grey](ComposeScene& s) {
+      draw(s, 0);
+      c.draw(s, c.entry);
+      s.set_colour(c.entry, grey, grey, grey);
+    };
+  }
+  // The case's frames composed from scratch on one thread, one for each of the fade's greys.
+  std::vector<std::vector<uint32_t>> faded_frames(const PassesFaded& c, const ViewMapping& v, int32_t w, int32_t h) {
+    parallel_set_cap(1);
+    std::vector<std::vector<uint32_t>> full;
+    for (const uint8_t grey : kPassesGreys) full.push_back(from_scratch(*scene_, faded(c, grey), v, w, h));
+    return full;
+  }
+  // A restarted compositor's whole compose of the case before the fade.
+  ComposeSceneTarget faded_start(const PassesFaded& c, const ViewMapping& v, int32_t w, int32_t h) {
+    restart();
+    faded(c, 0x40)(*scene_);
+    scene_->frame();
+    ComposeSceneTarget start(*scene_, v, w, h);
+    compose_scene_whole(start, v);
+    return start;
   }
   std::unique_ptr<ComposeScene> scene_;
   std::vector<uint8_t> pixels_, palette_;
@@ -172,48 +215,18 @@ TEST_F(ComposePasses, EveryPassOfAPlayedSequenceGivesTheFrameOfACompositionFromS
 // composed before it showed the colours before it. The next pass must compose those again, at every step of a fade,
 // wherever no layer draws and the game's own pixel shows: a palette fill, pixels without a tag, a picture the pack
 // has no art for. The window's own size, as the played road has it: there these pixels are the game's.
-struct PassesFaded {
-  const char* name;
-  uint8_t entry;  // the stepped entry
-  void (*draw)(ComposeScene&, uint8_t entry);
-};
-const PassesFaded kPassesFaded[] = {
-    {"a palette fill", kPassesPanel, [](ComposeScene&, uint8_t) {}},
-    {"untagged pixels", 86, [](ComposeScene& s, uint8_t e) {
-       for (int32_t y = 400; y < 480; ++y)
-         for (int32_t x = 0; x < 160; ++x) s.put(x, y, e, 0);
-     }},
-    {"a picture without art", 87, [](ComposeScene& s, uint8_t e) {
-       for (int32_t y = 400; y < 480; ++y)
-         for (int32_t x = 160; x < 320; ++x) s.put(x, y, e, scene_picture_tag(9, x - 160, y - 400));
-     }},
-};
 
 TEST_F(ComposePasses, APaletteStepBetweenThePassesJobsIsComposedByTheNextPass) {
   const ViewMapping v = compose_test_view(kPassesW, kPassesH, kPassesW, kPassesH);
   ComposeScene& scene = *scene_;
-  const uint8_t greys[] = {120, 150, 180};
+  const auto& greys = kPassesGreys;
   for (const PassesFaded& c : kPassesFaded) {
     SCOPED_TRACE(c.name);
-    const auto faded = [this, &c](uint8_t grey) {
-      return [this, &c, grey](ComposeScene& s) {
-        draw(s, 0);
-        c.draw(s, c.entry);
-        s.set_colour(c.entry, grey, grey, grey);
-      };
-    };
-    parallel_set_cap(1);
-    std::vector<std::vector<uint32_t>> full;
-    for (const uint8_t grey : greys) full.push_back(from_scratch(scene, faded(grey), v, kPassesW, kPassesH));
-
+    const std::vector<std::vector<uint32_t>> full = faded_frames(c, v, kPassesW, kPassesH);
     for (const int32_t size : kPoolSizesUnderTest) {
       parallel_set_cap(size);
       SCOPED_TRACE(testing::Message() << "pool " << worker_count());
-      restart();
-      faded(0x40)(scene);
-      scene.frame();
-      ComposeSceneTarget start(scene, v, kPassesW, kPassesH);
-      compose_scene_whole(start, v);
+      const ComposeSceneTarget start = faded_start(c, v, kPassesW, kPassesH);
       std::vector<uint32_t> frame = start.frame;
       std::vector<Rect> jobs(512);
       const Rect none{0, 0, 0, 0};
@@ -299,28 +312,14 @@ TEST_F(ComposePasses, APaletteStepBetweenTheBandJobsIsComposedByTheNextPassFromI
   constexpr int32_t kSmallW = 480, kSmallH = 360;
   const ViewMapping v = compose_test_view(kPassesW, kPassesH, kSmallW, kSmallH);
   ComposeScene& scene = *scene_;
-  const uint8_t greys[] = {120, 150, 180};
+  const auto& greys = kPassesGreys;
   for (const PassesFaded& c : kPassesFaded) {
     SCOPED_TRACE(c.name);
-    const auto faded = [this, &c](uint8_t grey) {
-      return [this, &c, grey](ComposeScene& s) {
-        draw(s, 0);
-        c.draw(s, c.entry);
-        s.set_colour(c.entry, grey, grey, grey);
-      };
-    };
-    parallel_set_cap(1);
-    std::vector<std::vector<uint32_t>> full;
-    for (const uint8_t grey : greys) full.push_back(from_scratch(scene, faded(grey), v, kSmallW, kSmallH));
-
+    const std::vector<std::vector<uint32_t>> full = faded_frames(c, v, kSmallW, kSmallH);
     for (const int32_t size : kPoolSizesUnderTest) {
       parallel_set_cap(size);
       SCOPED_TRACE(testing::Message() << "pool " << worker_count());
-      restart();
-      faded(0x40)(scene);
-      scene.frame();
-      ComposeSceneTarget start(scene, v, kSmallW, kSmallH);
-      compose_scene_whole(start, v);
+      const ComposeSceneTarget start = faded_start(c, v, kSmallW, kSmallH);
       std::vector<uint32_t> frame = start.frame;
       const Rect damage = passes_entry_box(scene, c.entry);
       ASSERT_FALSE(host_rect_empty(&damage));

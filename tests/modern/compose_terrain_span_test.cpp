@@ -183,6 +183,14 @@ void terrain_span_expect_same(const TerrainSpanComposed& spans, const TerrainSpa
   EXPECT_TRUE(spans == pixels);
 }
 
+// Every compose of a run (whole, again, isolated, replayed) against the pixel-by-pixel run's.
+void terrain_span_expect_run_same(const TerrainSpanRun& spans, const TerrainSpanRun& pixels, int32_t width) {
+  terrain_span_expect_same(spans.whole, pixels.whole, width, "whole");
+  terrain_span_expect_same(spans.again, pixels.again, width, "again");
+  terrain_span_expect_same(spans.isolated, pixels.isolated, width, "isolated");
+  terrain_span_expect_same(spans.replayed, pixels.replayed, width, "replayed");
+}
+
 }  // namespace
 
 TEST_F(ComposeTerrainSpans, SpansGiveThePixelByPixelFramePlanesAndSamplesAtEveryPhaseAndPoolSize) {
@@ -196,10 +204,7 @@ TEST_F(ComposeTerrainSpans, SpansGiveThePixelByPixelFramePlanesAndSamplesAtEvery
     for (int32_t threads : {1, 2, 0}) {
       SCOPED_TRACE(threads);
       const TerrainSpanRun spans = run(view, threads, true);
-      terrain_span_expect_same(spans.whole, one.whole, v.out_w, "whole");
-      terrain_span_expect_same(spans.again, one.again, v.out_w, "again");
-      terrain_span_expect_same(spans.isolated, one.isolated, v.out_w, "isolated");
-      terrain_span_expect_same(spans.replayed, one.replayed, v.out_w, "replayed");
+      terrain_span_expect_run_same(spans, one, v.out_w);
     }
   }
 }
@@ -318,10 +323,7 @@ TEST_F(ComposeTerrainSpans, SpansBesidePlacementsGiveThePixelByPixelFramePlanesA
     for (int32_t threads : {1, 2, 0}) {
       SCOPED_TRACE(threads);
       const TerrainSpanRun spans = run(view, threads, true);
-      terrain_span_expect_same(spans.whole, one.whole, v.out_w, "whole");
-      terrain_span_expect_same(spans.again, one.again, v.out_w, "again");
-      terrain_span_expect_same(spans.isolated, one.isolated, v.out_w, "isolated");
-      terrain_span_expect_same(spans.replayed, one.replayed, v.out_w, "replayed");
+      terrain_span_expect_run_same(spans, one, v.out_w);
     }
   }
 }

@@ -283,7 +283,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     // records wait in a batch and are written together while one pixel state and one grid cell
     // stand for them all: a batch ends where a run's tint, a base dependency or the grid cell would
     // change what is recorded.
-    auto prepared_span = [&](int32_t x) -> int32_t {
+    // Kept inline by force: with the fill span beside it the compiler took it out of line, and the
+    // full compose at x2 lost a sixth of its speed to the call and the state it reloads.
+    auto prepared_span = [&](int32_t x) __attribute__((always_inline)) -> int32_t {
       constexpr int32_t kBatch = 256;
       uint32_t samples[kBatch], earlier[kBatch], results[kBatch], games[kBatch];
       uint8_t indices[kBatch];

@@ -339,8 +339,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             stop = true;
             break;
           }
-          if (recording && (reuse_word[pixel] & 3u) != 0 &&
-              static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick) {
+          if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) {
             stop = true;
             break;
           }
@@ -483,8 +482,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         for (; x < end; ++x) {
           const int64_t pixel = row_pixel + x;
           if ((clear_row && (sample_slots[pixel] & 0xFFFF) != 0) ||
-              (recording && (reuse_word[pixel] & 3u) != 0 &&
-               static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick)) {
+              (recording && compose_reuse_word_current(reuse_word[pixel], full_tick))) {
             stop = true;
             break;
           }
@@ -560,8 +558,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         // The recorded colour stands while the pixel was composed from its sample alone since the
         // last whole compose; the replay has kept it up with the animation.
         const uint32_t w = reuse_word[pixel];
-        if (recording && c->reuse_allowed != 0 && (w & (kReuseSampled | 3u)) == kReuseSampled &&
-            static_cast<int32_t>(w >> kReuseTickShift) >= full_tick) {
+        if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick)) {
           const uint32_t recorded = sample_colour[pixel];
           if (recorded != current) {
             row[x] = recorded;
@@ -575,8 +572,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         compose_sample_clear(pixel);
       }
       // A word of no class or from before the last whole compose is never taken: not asked.
-      if (recording && (reuse_word[pixel] & 3u) != 0 &&
-          static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick) {
+      if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) {
         uint32_t taken = current;
         const int32_t cls = compose_reuse_take(pixel, &taken, run->colour);
         if (cls != 0) {

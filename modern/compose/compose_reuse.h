@@ -22,6 +22,15 @@ inline constexpr uint32_t kReuseSampled = 1u << 7;
 inline constexpr int32_t kReuseTickShift = 13;
 inline constexpr int32_t kReuseTickLimit = 1 << 19;  // 524,288: the tick restarts before it
 
+// A word of a class made since the last whole compose: the band may ask to take it.
+inline bool compose_reuse_word_current(uint32_t w, int32_t full_tick) {
+  return (w & 3u) != 0 && static_cast<int32_t>(w >> kReuseTickShift) >= full_tick;
+}
+// A pixel composed from its sample alone since the last whole compose: its recorded colour stands.
+inline bool compose_reuse_sample_stands(uint32_t w, int32_t full_tick) {
+  return (w & (kReuseSampled | 3u)) == kReuseSampled && static_cast<int32_t>(w >> kReuseTickShift) >= full_tick;
+}
+
 // This part's variables in the compositor's record (compose_record.h).
 struct ComposeReusePart {
   // ---- the five planes of the output frame

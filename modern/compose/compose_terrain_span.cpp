@@ -298,13 +298,11 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) {
       // A record the general path would take there is left to it.
       const uint32_t w = reuse_word[pixel];
-      if (recording && c->reuse_allowed != 0 && (w & (kReuseSampled | 3u)) == kReuseSampled &&
-          static_cast<int32_t>(w >> kReuseTickShift) >= full_tick)
+      if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick))
         break;
       sample_slots[pixel] = 0;
     }
-    if (recording && (reuse_word[pixel] & 3u) != 0 &&
-        static_cast<int32_t>(reuse_word[pixel] >> kReuseTickShift) >= full_tick)
+    if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick))
       break;
     if (sx != p.sx) {
       if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();

@@ -364,6 +364,12 @@ int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uin
   return drawn;
 }
 
+int32_t compose_place_cell_listed(int32_t x, int32_t y) {
+  const int32_t* entries = nullptr;
+  int32_t count = 0;
+  return cell_of(x, y, &entries, &count) ? 1 : 0;
+}
+
 int32_t compose_place_draw_all(const PackState* pack, const ComposePixel* pixel, uint32_t* colour) {
   return compose_place_draw(pack, pixel, colour, -1, -1, nullptr);
 }

@@ -22,6 +22,8 @@ int32_t compose_place_above(const PackState* pack, int32_t a, int32_t b);
 int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uint32_t* colour, int32_t excluded,
                            int32_t watched, int32_t* watched_drawn);
 int32_t compose_place_draw_all(const PackState* pack, const ComposePixel* pixel, uint32_t* colour);
+// 1 when the bucket cell of game pixel (x, y) lists a placement: outside such a cell none paints.
+int32_t compose_place_cell_listed(int32_t x, int32_t y);
 int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
                             uint32_t* out);
 // The alpha-weighted mix of two ARGB colours, weight 0..256 towards b.

@@ -9,12 +9,12 @@
 
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_cities.h"
-#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
@@ -69,13 +69,7 @@ void terrain_span_reset(ComposeThreadState& st, int32_t gx, int32_t gy) {
 // The placements' drawing looks at no pixel outside a listed cell, so a pixel of an empty cell is
 // composed as though the frame had no placements; the others go the general path.
 bool terrain_span_placed(int32_t gx, int32_t gy) {
-  const ComposeRecord& rec = compose_self();
-  if (rec.places.count <= 0) return false;
-  const ComposeBucketGrid& g = rec.buckets;
-  if (g.start == nullptr || g.entries == nullptr || gx < 0 || gy < 0) return false;
-  const int32_t cx = gx / 16, cy = gy / 16;
-  if (cx >= g.columns || cy >= g.rows) return false;
-  return g.count[int64_t{cy} * g.columns + cx] > 0;
+  return compose_self().places.count > 0 && compose_place_cell_listed(gx, gy) != 0;
 }
 
 // What a game pixel gives every destination pixel over it, whatever the destination row: it depends

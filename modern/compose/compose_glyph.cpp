@@ -236,11 +236,7 @@ void compose_text_mask_free() {
 }
 
 int32_t compose_glyph_step(const PackState* pack, const ComposePixel* c, uint32_t colour, uint32_t* out) {
-  ComposeRecord& rec = compose_self();
-  if (!glyph_inside(c->game_x, c->game_y)) return 0;
-  if (rec.caches_off == 0 && (rec.glyph_mask == nullptr || rec.glyph_mask_w != rec.mirror_width ||
-                              rec.glyph_mask[int64_t{c->game_y} * rec.glyph_mask_w + c->game_x] == 0))
-    return 0;
+  if (compose_glyph_clear(c->game_x, c->game_y) != 0) return 0;
   return compose_glyph_effects(pack, c, colour, static_cast<int32_t>(compose_tag_kind(glyph_tag0(c->game_x, c->game_y))),
                                out);
 }

@@ -85,12 +85,14 @@ uint64_t zip_name_key();
 
 // The hash the duplicate-name and lookup tables place names by. An archive comes from anyone,
 // and names that share a slot of a fixed hash are cheap to find, which would make every
-// table quadratic; so the folded name is read as a polynomial evaluated at this process's
-// secret key modulo 2^61 - 1. Two different names then meet in any given slot bits about as
-// rarely as random values, whatever their author knew.
-inline uint64_t zip_keyed_hash(const char* name) {
+// table quadratic; so the folded name is read as a polynomial evaluated at a secret key modulo
+// 2^61 - 1. Two different names then meet about as rarely as random values, whatever their
+// author knew. The tables take the low bits, where the polynomial stays additive: names built
+// from interchangeable pieces hash to the sums of a few values, which crowd into runs that
+// linear probing walks. A fixed mix of all 64 bits, one-to-one so no two hashes newly meet,
+// spreads those sums before a table cuts them.
+inline uint64_t zip_keyed_hash_at(const char* name, uint64_t key) {
   constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
-  const uint64_t key = zip_name_key();
   uint64_t h = 0;
   for (; *name != 0; ++name) {
     // The folded byte plus one, so that names of different lengths are different polynomials.
@@ -98,5 +100,12 @@ inline uint64_t zip_keyed_hash(const char* name) {
     h = static_cast<uint64_t>(product & kPrime) + static_cast<uint64_t>(product >> 61);
     if (h >= kPrime) h -= kPrime;
   }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDu;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53u;
+  h ^= h >> 33;
   return h;
 }
+
+inline uint64_t zip_keyed_hash(const char* name) { return zip_keyed_hash_at(name, zip_name_key()); }

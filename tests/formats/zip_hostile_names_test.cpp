@@ -155,4 +155,45 @@ TEST(ZipHostileNames, ArchiveInMemoryOpensAsFastAsWithPlainNames) {
   EXPECT_LT(ratio, kMostSlowdown);
 }
 
+// The slots linear probing looks at to place every name, the table at most a quarter full as
+// the readers' tables are.
+uint64_t keyed_slot_probes(const std::vector<std::string>& names, uint64_t key) {
+  uint64_t size = 16;
+  while (size < 2 * names.size() + 2) size *= 2;
+  std::vector<uint8_t> used(size);
+  uint64_t probes = 0;
+  for (const std::string& name : names) {
+    uint64_t slot = zip_keyed_hash_at(name.c_str(), key) & (size - 1);
+    for (; used[slot] != 0; slot = (slot + 1) & (size - 1)) ++probes;
+    used[slot] = 1;
+  }
+  return probes;
+}
+
+// Names built from interchangeable pieces have polynomial hashes that are sums of a few values
+// at any key; the table must still spread them as it spreads names drawn at random. Fixed keys,
+// so that a key under which they crowd cannot come and go between runs.
+TEST(ZipHostileNames, KeyedSlotsSpreadNamesOfInterchangeablePiecesAsRandomNames) {
+  const std::vector<std::string> pieces = colliding_names(kMemoryTableStart, 14);
+  std::vector<std::string> random_names;
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::string name = "m/";
+    while (name.size() < pieces[0].size()) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      name += "abcdefghijklmnopqrstuvwxyz0123456789"[x % 36];
+    }
+    random_names.push_back(name);
+  }
+  uint64_t key = 0x2545F4914F6CDD1Du;
+  for (int k = 0; k < 24; ++k) {
+    key = 2 + (key * 6364136223846793005u + 1442695040888963407u) % ((uint64_t{1} << 61) - 4);
+    const uint64_t crowded = keyed_slot_probes(pieces, key);
+    const uint64_t spread = keyed_slot_probes(random_names, key);
+    EXPECT_LT(crowded * 4, spread * 5) << "key " << key << ": " << crowded << " probes against " << spread;
+  }
+}
+
 }  // namespace

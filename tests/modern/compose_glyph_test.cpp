@@ -669,10 +669,10 @@ struct GlyphPlanesView {
   uint64_t planes;
 };
 constexpr GlyphPlanesView kGlyphPlanesViews[] = {
-    {"x2", 320, 240, 0xfeda5f2025a9da40ull},
-    {"x3", 480, 360, 0xdcf3b90de3a48020ull},
-    {"x1.5", 240, 180, 0xbea791318e4f8cc0ull},
-    {"x2.25", 360, 270, 0x540c7ea15c737aa0ull}};
+    {"x2", 320, 240, 0x76f7306c1dc64fc0ull},
+    {"x3", 480, 360, 0xa230f4745b51f900ull},
+    {"x1.5", 240, 180, 0xf07bbd6f71e9a180ull},
+    {"x2.25", 360, 270, 0xa5208731e5945ee0ull}};
 
 class ComposeGlyphPlanesParallel : public ComposeSceneTest {
  protected:
@@ -707,7 +707,8 @@ class ComposeGlyphPlanesParallel : public ComposeSceneTest {
     pack.install();
   }
   // Lines over two fills and a picture, a dark copy one pixel under a bright one, glyphs touching and
-  // overlapping, own-colour glyphs, glyphs cut by the frame's edges and lines across band edges.
+  // overlapping, own-colour glyphs, glyphs cut by the frame's edges, lines across band edges, a font
+  // the pack lacks and a large glyph.
   static void draw_glyphs(ComposeScene& scene) {
     scene.set_colour(200, 250, 240, 230);
     scene.set_colour(20, 0x60, 0x10, 0);
@@ -727,7 +728,19 @@ class ComposeGlyphPlanesParallel : public ComposeSceneTest {
     scene.glyph(1, 'C', 100, 70, 5, 7, 200);
     scene.glyph(1, 'D', 155, 113, 7, 9, 200);  // cut at the right and bottom edges
     scene.glyph(2, 'E', 60, 117, 7, 9, 90);
+    scene.glyph(3, 'A', 70, 92, 7, 9, 200);    // a font the pack does not cover
+    scene.glyph(1, 'F', 10, 95, 17, 15, 90);   // larger than most glyphs a side
     scene.frame();
+  }
+  static uint32_t shifted_shape(uint32_t tag, double x, double y, double scale) {
+    const int32_t a = (static_cast<int32_t>(x * 23 + y * 11) ^ static_cast<int32_t>(scale * 70)) & 255;
+    return static_cast<uint32_t>(a) << 24 | (0xFFE0C0u ^ (tag >> 11 & 255));
+  }
+  static std::vector<uint32_t> compose_frame(ComposeScene& scene, const ViewMapping& view) {
+    compose_request_full("test");
+    ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    compose_scene_whole(t, view);
+    return t.frame;
   }
   uint64_t compose_hash(ComposeScene& scene, const ViewMapping& view, bool whole) {
     if (whole) compose_request_full("test");
@@ -777,5 +790,32 @@ TEST_F(ComposeGlyphPlanesParallel, GlyphsGiveTheSampledPlanesAtEveryScalePhaseAn
       if (threads == 1) first = h;
       EXPECT_EQ(h, first);
     }
+  }
+}
+
+// The pack's glyphs drawn anew between two composes (a pack reloaded in place): the second compose
+// shows the new samples, as a fresh compositor composes them.
+TEST_F(ComposeGlyphPlanesParallel, GlyphsThePackRedrawsBetweenComposesAreSampledAfresh) {
+  const ViewMapping view = compose_test_view(kW, kH, 320, 240);
+  for (int32_t threads : {1, 0}) {
+    SCOPED_TRACE(threads);
+    restart();
+    add_glyph_assets();
+    parallel_set_cap(threads);
+    ComposeScene scene(kW, kH);
+    draw_glyphs(scene);
+    const std::vector<uint32_t> before = compose_frame(scene, view);
+    pack.glyph_shape = shifted_shape;
+    const std::vector<uint32_t> redrawn = compose_frame(scene, view);
+    restart();
+    add_glyph_assets();
+    pack.glyph_shape = shifted_shape;
+    parallel_set_cap(threads);
+    ComposeScene fresh(kW, kH);
+    draw_glyphs(fresh);
+    const std::vector<uint32_t> expected = compose_frame(fresh, view);
+    EXPECT_NE(before, expected);
+    for (size_t at = 0; at < expected.size(); ++at)
+      ASSERT_EQ(redrawn[at], expected[at]) << at % 320 << "," << at / 320;
   }
 }

@@ -641,10 +641,130 @@ uint32_t glyph_multiply(uint32_t a, uint32_t b) {
   return out;
 }
 
+// A glyph's samples at the phases of the destination grid: the pack answers a sample by the glyph's
+// font and character, the position in it and the scale alone, and every destination pixel of one
+// phase over a copy of the glyph asks the positions every other copy's pixels of that phase ask, so
+// within a pass a thread asks each once and keeps the answers in a small picture per glyph and phase
+// (the glyph and the pixels around it), filled as they are asked. Positions beyond the picture, and
+// phases beyond the first few of an axis, are asked afresh.
+constexpr int32_t kGlyphPictureReach = 2;   // the picture's positions start this far before the glyph
+constexpr int32_t kGlyphPictureSide = 16;   // positions a side
+constexpr int32_t kGlyphPhasesMax = 4;      // fractions of an axis kept
+constexpr int32_t kGlyphPhases = kGlyphPhasesMax * kGlyphPhasesMax;
+constexpr int32_t kGlyphBlocksMax = 1024;   // a thread's pictures at most
+constexpr int32_t kGlyphKeys = 1 << 14;     // font and character
+struct GlyphBlock {
+  uint64_t known[kGlyphPictureSide * kGlyphPictureSide / 64];
+  uint64_t served[kGlyphPictureSide * kGlyphPictureSide / 64];
+  uint32_t sample[kGlyphPictureSide * kGlyphPictureSide];
+};
+struct GlyphPictures {
+  // What the pictures were asked under: a new pass, record, pack or scale starts a new epoch, which
+  // no kept picture answers for.
+  uint64_t pass = 0, record = 0;
+  const PackState* pack = nullptr;
+  double scale = 0;
+  uint32_t epoch = 0;
+  uint32_t fractions_x[kGlyphPhasesMax]{}, fractions_y[kGlyphPhasesMax]{};
+  int32_t count_x = 0, count_y = 0;
+  std::vector<uint32_t> glyph_epoch, glyph_first;  // by glyph key: the epoch and its first block's slot
+  std::vector<int32_t> slots;                      // kGlyphPhases a glyph: its block + 1, 0 none yet
+  std::vector<GlyphBlock> blocks;
+  int32_t block_count = 0;
+};
+thread_local GlyphPictures glyph_pictures;
+
+// The phase of a pixel's destination grid, fixed for the pixel's asks.
+struct GlyphPhase {
+  int32_t index;  // -1: nothing is kept (outside a compose's pass, or a phase beyond those kept)
+  uint32_t epoch;
+  const PackState* pack;
+  const ComposePixel* pixel;
+};
+
+int32_t glyph_phase_of(uint32_t* fractions, int32_t* count, uint32_t f) {
+  for (int32_t i = 0; i < *count; ++i)
+    if (fractions[i] == f) return i;
+  if (*count == kGlyphPhasesMax) return -1;
+  fractions[*count] = f;
+  return (*count)++;
+}
+
+GlyphPhase glyph_phase(const PackState* pack, const ComposePixel* c) {
+  const uint64_t pass = compose_layer_pass();
+  if (pass == 0) return GlyphPhase{-1, 0, pack, c};
+  GlyphPictures& g = glyph_pictures;
+  const uint64_t record = compose_self().serial;
+  if (g.pass != pass || g.record != record || g.pack != pack || g.scale != c->scale_x || g.epoch == 0) {
+    g.pass = pass;
+    g.record = record;
+    g.pack = pack;
+    g.scale = c->scale_x;
+    if (++g.epoch == 0) {
+      // The epochs wrapped: the glyphs' marks of the oldest ones might be taken for the new one.
+      std::fill(g.glyph_epoch.begin(), g.glyph_epoch.end(), 0u);
+      g.epoch = 1;
+    }
+    g.count_x = g.count_y = 0;
+    g.slots.clear();
+    g.block_count = 0;
+  }
+  const int32_t jx = glyph_phase_of(g.fractions_x, &g.count_x, c->fraction_x);
+  const int32_t jy = glyph_phase_of(g.fractions_y, &g.count_y, c->fraction_y);
+  return GlyphPhase{jx >= 0 && jy >= 0 ? jy * kGlyphPhasesMax + jx : -1, g.epoch, pack, c};
+}
+
+int32_t glyph_ask(const GlyphPhase& p, uint32_t tag, int32_t ix, int32_t iy, uint32_t* out) {
+  const ComposePixel* c = p.pixel;
+  return pack_routines.text_runs(p.pack, tag, ix + c->fraction_x / 65536.0, iy + c->fraction_y / 65536.0, c->scale_x,
+                                 out);
+}
+
+// The pack's sample of glyph tag `tag` at (ix, iy) + the phase's fractions: 0 where it serves none.
+int32_t glyph_sample(const GlyphPhase& p, uint32_t tag, int32_t ix, int32_t iy, uint32_t* out) {
+  const int32_t px = ix + kGlyphPictureReach, py = iy + kGlyphPictureReach;
+  GlyphPictures& g = glyph_pictures;
+  // A phase found before another pass, record, pack or scale took the pictures names none of theirs.
+  if (p.index < 0 || p.epoch != g.epoch || static_cast<uint32_t>(px) >= uint32_t{kGlyphPictureSide} ||
+      static_cast<uint32_t>(py) >= uint32_t{kGlyphPictureSide})
+    return glyph_ask(p, tag, ix, iy, out);
+  if (g.glyph_epoch.empty()) {
+    g.glyph_epoch.assign(kGlyphKeys, 0u);
+    g.glyph_first.assign(kGlyphKeys, 0u);
+  }
+  const uint32_t key = (tag & kGlyphSameGlyph) >> 11;
+  if (g.glyph_epoch[key] != g.epoch) {
+    g.glyph_epoch[key] = g.epoch;
+    g.glyph_first[key] = static_cast<uint32_t>(g.slots.size());
+    g.slots.resize(g.slots.size() + kGlyphPhases, 0);
+  }
+  int32_t& slot = g.slots[g.glyph_first[key] + static_cast<uint32_t>(p.index)];
+  if (slot == 0) {
+    if (g.block_count == kGlyphBlocksMax) return glyph_ask(p, tag, ix, iy, out);
+    if (g.block_count == static_cast<int32_t>(g.blocks.size())) g.blocks.resize(g.blocks.size() + 64);
+    GlyphBlock& fresh = g.blocks[static_cast<size_t>(g.block_count)];
+    std::memset(fresh.known, 0, sizeof fresh.known);
+    slot = ++g.block_count;
+  }
+  GlyphBlock& b = g.blocks[static_cast<size_t>(slot - 1)];
+  const int32_t at = py * kGlyphPictureSide + px;
+  const uint64_t bit = uint64_t{1} << (at & 63);
+  if ((b.known[at >> 6] & bit) == 0) {
+    uint32_t sample = 0;
+    const int32_t served = glyph_ask(p, tag, ix, iy, &sample);
+    b.sample[at] = sample;
+    b.served[at >> 6] = served != 0 ? b.served[at >> 6] | bit : b.served[at >> 6] & ~bit;
+    b.known[at >> 6] |= bit;
+  }
+  *out = b.sample[at];
+  return (b.served[at >> 6] & bit) != 0 ? 1 : 0;
+}
+
 // `known` is the sample the pixel's own glyph tag gave at the pixel, asked for already (0 when none
-// was): the same question is not asked twice.
+// was): the same question is not asked twice. The pixel's phase, found for that ask, is found once.
 struct GlyphKnown {
   uint32_t tag = 0, sample = 0;
+  GlyphPhase phase{-2, 0, nullptr, nullptr};  // index -2: not found yet
 };
 
 int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m, uint32_t a, int32_t k,
@@ -657,7 +777,7 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
   }
   glyph_memo_notes(m);
   if (m.ordered == 0 || m.ordered_behind != a || m.ordered_kind != k) glyph_memo_order(pack, m, a, k);
-  const double fx = c->fraction_x / 65536.0, fy = c->fraction_y / 65536.0;
+  GlyphPhase phase = known.phase;
   int32_t drew = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t at = m.order[i];
@@ -667,9 +787,9 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
                        c->game_y - g.origin_y == compose_tag_glyph_y(g.tag);
     if (asked) {
       sample = known.sample;
-    } else if (pack_routines.text_runs(pack, g.tag, c->game_x - g.origin_x + fx, c->game_y - g.origin_y + fy,
-                                       c->scale_x, &sample) == 0) {
-      continue;
+    } else {
+      if (phase.index == -2) phase = glyph_phase(pack, c);
+      if (glyph_sample(phase, g.tag, c->game_x - g.origin_x, c->game_y - g.origin_y, &sample) == 0) continue;
     }
     const uint32_t s = sample >> 24;
     if (s == 0) continue;
@@ -692,12 +812,11 @@ int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint
 }
 
 int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePixel* c, uint32_t* colour) {
+  if (pack == nullptr) return 0;
   uint32_t sample = 0;
-  if (pack == nullptr ||
-      pack_routines.text_runs(pack, tag, compose_tag_glyph_x(tag) + c->fraction_x / 65536.0,
-                              compose_tag_glyph_y(tag) + c->fraction_y / 65536.0, c->scale_x, &sample) == 0)
-    return 0;
-  const GlyphKnown known{tag, sample};
+  const GlyphPhase phase = glyph_phase(pack, c);
+  if (glyph_sample(phase, tag, compose_tag_glyph_x(tag), compose_tag_glyph_y(tag), &sample) == 0) return 0;
+  const GlyphKnown known{tag, sample, phase};
   GlyphMemo here;
   GlyphMemo& m = glyph_memo_at(pack, c, &here);
   if (glyph_memo_panel(m) != 0) {

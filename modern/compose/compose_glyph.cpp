@@ -653,10 +653,16 @@ constexpr int32_t kGlyphPhasesMax = 4;      // fractions of an axis kept
 constexpr int32_t kGlyphPhases = kGlyphPhasesMax * kGlyphPhasesMax;
 constexpr int32_t kGlyphBlocksMax = 1024;   // a thread's pictures at most
 constexpr int32_t kGlyphKeys = 1 << 14;     // font and character
+// An entry not asked yet holds this value; one asked whose sample is this value too is told apart by
+// its known bit, which is read only then.
+constexpr uint32_t kGlyphUnasked = 0x00FACADEu;
 struct GlyphBlock {
+  uint32_t sample[kGlyphPictureSide * kGlyphPictureSide];  // 0 where the pack served none
   uint64_t known[kGlyphPictureSide * kGlyphPictureSide / 64];
   uint64_t served[kGlyphPictureSide * kGlyphPictureSide / 64];
-  uint32_t sample[kGlyphPictureSide * kGlyphPictureSide];
+};
+struct GlyphOfEpoch {
+  uint32_t epoch = 0, first = 0;  // the epoch it was first asked in and its first block's slot
 };
 struct GlyphPictures {
   // What the pictures were asked under: a new pass, record, pack or scale starts a new epoch, which
@@ -667,8 +673,8 @@ struct GlyphPictures {
   uint32_t epoch = 0;
   uint32_t fractions_x[kGlyphPhasesMax]{}, fractions_y[kGlyphPhasesMax]{};
   int32_t count_x = 0, count_y = 0;
-  std::vector<uint32_t> glyph_epoch, glyph_first;  // by glyph key: the epoch and its first block's slot
-  std::vector<int32_t> slots;                      // kGlyphPhases a glyph: its block + 1, 0 none yet
+  std::vector<GlyphOfEpoch> glyphs;  // by glyph key
+  std::vector<int32_t> slots;        // kGlyphPhases a glyph: its block + 1, 0 none yet
   std::vector<GlyphBlock> blocks;
   int32_t block_count = 0;
 };
@@ -702,7 +708,7 @@ GlyphPhase glyph_phase(const PackState* pack, const ComposePixel* c) {
     g.scale = c->scale_x;
     if (++g.epoch == 0) {
       // The epochs wrapped: the glyphs' marks of the oldest ones might be taken for the new one.
-      std::fill(g.glyph_epoch.begin(), g.glyph_epoch.end(), 0u);
+      std::fill(g.glyphs.begin(), g.glyphs.end(), GlyphOfEpoch{});
       g.epoch = 1;
     }
     g.count_x = g.count_y = 0;
@@ -720,44 +726,66 @@ int32_t glyph_ask(const GlyphPhase& p, uint32_t tag, int32_t ix, int32_t iy, uin
                                  out);
 }
 
-// The pack's sample of glyph tag `tag` at (ix, iy) + the phase's fractions: 0 where it serves none.
-int32_t glyph_sample(const GlyphPhase& p, uint32_t tag, int32_t ix, int32_t iy, uint32_t* out) {
+// The picture of tag's glyph at the phase holding (ix, iy) + the phase's fractions, and the
+// position's index in it; null where nothing is kept for it.
+GlyphBlock* glyph_block(const GlyphPhase& p, uint32_t tag, int32_t ix, int32_t iy, int32_t* at) {
   const int32_t px = ix + kGlyphPictureReach, py = iy + kGlyphPictureReach;
   GlyphPictures& g = glyph_pictures;
   // A phase found before another pass, record, pack or scale took the pictures names none of theirs.
   if (p.index < 0 || p.epoch != g.epoch || static_cast<uint32_t>(px) >= uint32_t{kGlyphPictureSide} ||
       static_cast<uint32_t>(py) >= uint32_t{kGlyphPictureSide})
-    return glyph_ask(p, tag, ix, iy, out);
-  if (g.glyph_epoch.empty()) {
-    g.glyph_epoch.assign(kGlyphKeys, 0u);
-    g.glyph_first.assign(kGlyphKeys, 0u);
-  }
-  const uint32_t key = (tag & kGlyphSameGlyph) >> 11;
-  if (g.glyph_epoch[key] != g.epoch) {
-    g.glyph_epoch[key] = g.epoch;
-    g.glyph_first[key] = static_cast<uint32_t>(g.slots.size());
+    return nullptr;
+  if (g.glyphs.empty()) g.glyphs.resize(kGlyphKeys);
+  GlyphOfEpoch& glyph = g.glyphs[(tag & kGlyphSameGlyph) >> 11];
+  if (glyph.epoch != g.epoch) {
+    glyph.epoch = g.epoch;
+    glyph.first = static_cast<uint32_t>(g.slots.size());
     g.slots.resize(g.slots.size() + kGlyphPhases, 0);
   }
-  int32_t& slot = g.slots[g.glyph_first[key] + static_cast<uint32_t>(p.index)];
+  int32_t& slot = g.slots[glyph.first + static_cast<uint32_t>(p.index)];
   if (slot == 0) {
-    if (g.block_count == kGlyphBlocksMax) return glyph_ask(p, tag, ix, iy, out);
+    if (g.block_count == kGlyphBlocksMax) return nullptr;
     if (g.block_count == static_cast<int32_t>(g.blocks.size())) g.blocks.resize(g.blocks.size() + 64);
     GlyphBlock& fresh = g.blocks[static_cast<size_t>(g.block_count)];
+    std::fill(std::begin(fresh.sample), std::end(fresh.sample), kGlyphUnasked);
     std::memset(fresh.known, 0, sizeof fresh.known);
     slot = ++g.block_count;
   }
-  GlyphBlock& b = g.blocks[static_cast<size_t>(slot - 1)];
-  const int32_t at = py * kGlyphPictureSide + px;
+  *at = py * kGlyphPictureSide + px;
+  return &g.blocks[static_cast<size_t>(slot - 1)];
+}
+
+// The block's sample at `at`, asked of the pack the first time.
+uint32_t glyph_block_sample(const GlyphPhase& p, GlyphBlock& b, int32_t at, uint32_t tag, int32_t ix, int32_t iy) {
+  const uint32_t kept = b.sample[at];
   const uint64_t bit = uint64_t{1} << (at & 63);
-  if ((b.known[at >> 6] & bit) == 0) {
-    uint32_t sample = 0;
-    const int32_t served = glyph_ask(p, tag, ix, iy, &sample);
-    b.sample[at] = sample;
-    b.served[at >> 6] = served != 0 ? b.served[at >> 6] | bit : b.served[at >> 6] & ~bit;
-    b.known[at >> 6] |= bit;
-  }
-  *out = b.sample[at];
-  return (b.served[at >> 6] & bit) != 0 ? 1 : 0;
+  if (kept != kGlyphUnasked || (b.known[at >> 6] & bit) != 0) return kept;
+  uint32_t sample = 0;
+  const int32_t served = glyph_ask(p, tag, ix, iy, &sample);
+  if (served == 0) sample = 0;
+  b.sample[at] = sample;
+  b.served[at >> 6] = served != 0 ? b.served[at >> 6] | bit : b.served[at >> 6] & ~bit;
+  b.known[at >> 6] |= bit;
+  return sample;
+}
+
+// The pack's sample of glyph tag `tag` at (ix, iy) + the phase's fractions, 0 where it serves none:
+// what the glyphs over a pixel take, where a sample not served draws as one of no coverage.
+uint32_t glyph_coverage(const GlyphPhase& p, uint32_t tag, int32_t ix, int32_t iy) {
+  int32_t at = 0;
+  GlyphBlock* b = glyph_block(p, tag, ix, iy, &at);
+  if (b != nullptr) return glyph_block_sample(p, *b, at, tag, ix, iy);
+  uint32_t sample = 0;
+  return glyph_ask(p, tag, ix, iy, &sample) != 0 ? sample : 0;
+}
+
+// The same, with whether the pack served it (its answer).
+int32_t glyph_sample(const GlyphPhase& p, uint32_t tag, int32_t ix, int32_t iy, uint32_t* out) {
+  int32_t at = 0;
+  GlyphBlock* b = glyph_block(p, tag, ix, iy, &at);
+  if (b == nullptr) return glyph_ask(p, tag, ix, iy, out);
+  *out = glyph_block_sample(p, *b, at, tag, ix, iy);
+  return (b->served[at >> 6] & uint64_t{1} << (at & 63)) != 0 ? 1 : 0;
 }
 
 // `known` is the sample the pixel's own glyph tag gave at the pixel, asked for already (0 when none
@@ -789,7 +817,7 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
       sample = known.sample;
     } else {
       if (phase.index == -2) phase = glyph_phase(pack, c);
-      if (glyph_sample(phase, g.tag, c->game_x - g.origin_x, c->game_y - g.origin_y, &sample) == 0) continue;
+      sample = glyph_coverage(phase, g.tag, c->game_x - g.origin_x, c->game_y - g.origin_y);
     }
     const uint32_t s = sample >> 24;
     if (s == 0) continue;

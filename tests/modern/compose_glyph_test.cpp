@@ -819,3 +819,36 @@ TEST_F(ComposeGlyphPlanesParallel, GlyphsThePackRedrawsBetweenComposesAreSampled
       ASSERT_EQ(redrawn[at], expected[at]) << at % 320 << "," << at / 320;
   }
 }
+
+// One game pixel asked within a compose with the tags of two glyphs at the same place in them, one
+// the pack draws and one it lacks, each at two phases and in both orders: every answer is the one
+// the same ask gives afresh.
+TEST_F(ComposeGlyph, AGlyphPixelAskedWithAnotherGlyphsTagWithinAComposeAnswersAsAfresh) {
+  ComposeScene scene(160, 120);
+  scene.fill(Rect{0, 0, 160, 120}, 5);
+  scene.glyph(kGlyphFont, 'A', 20, 20, 5, 7, 200);
+  pack.add_glyph(kGlyphFont, 'A', 0xFFFFFFFFu);
+  pack.glyph_shape = [](uint32_t, double x, double y, double) {
+    return static_cast<uint32_t>(static_cast<int32_t>(x * 41 + y * 7) & 255) << 24 | 0xFFFFFFu;
+  };
+  pack.install();
+  scene.frame();
+  const uint32_t tags[] = {scene.tags()[22 * 160 + 21], scene_glyph_tag(kGlyphFont, 'B', 1, 2)};
+  const auto answer = [&](uint32_t tag, uint32_t fx) {
+    uint32_t out = 0;
+    const int32_t drew = compose_glyph_pixel(pack.state(), tag, px(21, 22, fx, 0x4000), &out);
+    return uint64_t{out} << 1 | static_cast<uint32_t>(drew);
+  };
+  uint64_t fresh[2][2];
+  for (int32_t t = 0; t < 2; ++t)
+    for (int32_t f = 0; f < 2; ++f) fresh[t][f] = answer(tags[t], f == 0 ? 0u : 0x8000u);
+  ASSERT_NE(fresh[0][0], fresh[1][0]);
+  for (const int32_t first : {0, 1}) {
+    compose_layer_pass_begin();
+    for (const int32_t t : {first, 1 - first, first})
+      for (int32_t f = 0; f < 2; ++f)
+        EXPECT_EQ(answer(tags[t], f == 0 ? 0u : 0x8000u), fresh[t][f]) << "tag " << t << " fraction " << f;
+    compose_layer_pass_end();
+  }
+  pack.glyph_shape = nullptr;
+}

@@ -667,7 +667,7 @@ struct GlyphBlock {
   uint64_t served[kGlyphPictureSide * kGlyphPictureSide / 64];
 };
 struct GlyphOfEpoch {
-  uint32_t epoch = 0, first = 0;  // the epoch it was first asked in and its first block's slot
+  uint32_t epoch = 0, first = 0;  // the epoch it was last listed in and where its slots start
 };
 struct GlyphPictures {
   // What the pictures were asked under: a new pass, record, pack or scale starts a new epoch, which

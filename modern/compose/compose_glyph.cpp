@@ -478,6 +478,7 @@ struct GlyphMemoCandidate {
   int32_t origin_x, origin_y, source_x, source_y;
   uint32_t colour;
   uint8_t own, shadow;
+  uint32_t pictures;  // where the glyph's pictures are listed in the thread's pictures (glyph_pictures)
 };
 struct GlyphMemo {
   uint64_t pass, record;
@@ -496,6 +497,8 @@ struct GlyphMemo {
   int32_t ordered_kind;
   uint8_t order[kGlyphCandidatesMax];
   uint32_t ink[kGlyphCandidatesMax];
+  uint32_t pictures_epoch;  // the epoch of the thread's pictures the list's `pictures` name (0: none)
+  uint32_t own_tag, own_epoch, own_pictures;  // the same for the glyph tag the pixel itself shows
 };
 // Indexed by game column: a thread's bands cover whole rows, so a column's entry is asked again by
 // the row's next destination pixel and the next destination row before another game row takes it.
@@ -515,7 +518,7 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
   for (int32_t i = 0; i < n; ++i) {
     GlyphCandidate& g = list[i];
     GlyphMemoCandidate& o = m->list[i];
-    o = GlyphMemoCandidate{g.tag, g.origin_x, g.origin_y, g.source_x, g.source_y, 0, static_cast<uint8_t>(g.own), 0};
+    o = GlyphMemoCandidate{g.tag, g.origin_x, g.origin_y, g.source_x, g.source_y, 0, static_cast<uint8_t>(g.own), 0, 0};
     if (g.own != 0) continue;
     const bool self = g.source_x == c->game_x && g.source_y == c->game_y;
     uint8_t p = 0;
@@ -544,6 +547,7 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
   st.pixel_palette_entry = entry;
   st.pixel_palette_groups = groups;
   m->listed = 1;
+  m->pictures_epoch = 0;
   m->ordered = 0;
 }
 
@@ -571,6 +575,7 @@ void glyph_memo_start(const PackState* pack, const ComposePixel* c, uint64_t pas
   m->palette_index1 = c->palette_index1;
   m->listed = m->searched = 0;
   m->panel = -1;
+  m->own_epoch = 0;
 }
 
 // The thread's entry for the game pixel, or `here` made empty outside a compose's pass.
@@ -641,10 +646,209 @@ uint32_t glyph_multiply(uint32_t a, uint32_t b) {
   return out;
 }
 
+// A glyph's samples at the phases of the destination grid: the pack answers a sample by the glyph's
+// font and character, the position in it and the scale alone, and every destination pixel of one
+// phase over a copy of the glyph asks the positions every other copy's pixels of that phase ask, so
+// within a pass a thread asks each once and keeps the answers in a small picture per glyph and phase
+// (the glyph and the pixels around it), filled as they are asked. Positions beyond the picture, and
+// phases beyond the first few of an axis, are asked afresh.
+constexpr int32_t kGlyphPictureReach = 2;   // the picture's positions start this far before the glyph
+constexpr int32_t kGlyphPictureSide = 16;   // positions a side
+constexpr int32_t kGlyphPhasesMax = 4;      // fractions of an axis kept
+constexpr int32_t kGlyphPhases = kGlyphPhasesMax * kGlyphPhasesMax;
+constexpr int32_t kGlyphBlocksMax = 1024;   // a thread's pictures at most
+constexpr int32_t kGlyphKeys = 1 << 14;     // font and character
+// An entry not asked yet holds this value; one asked whose sample is this value too is told apart by
+// its known bit, which is read only then.
+constexpr uint32_t kGlyphUnasked = 0x00FACADEu;
+struct GlyphBlock {
+  uint32_t sample[kGlyphPictureSide * kGlyphPictureSide];  // 0 where the pack served none
+  uint64_t known[kGlyphPictureSide * kGlyphPictureSide / 64];
+  uint64_t served[kGlyphPictureSide * kGlyphPictureSide / 64];
+};
+struct GlyphOfEpoch {
+  uint32_t epoch = 0, first = 0;  // the epoch it was last listed in and where its slots start
+};
+struct GlyphPictures {
+  // What the pictures were asked under: a new pass, record, pack or scale starts a new epoch, which
+  // no kept picture answers for.
+  uint64_t pass = 0, record = 0;
+  const PackState* pack = nullptr;
+  double scale = 0;
+  uint32_t epoch = 0;
+  uint32_t fractions_x[kGlyphPhasesMax]{}, fractions_y[kGlyphPhasesMax]{};
+  int32_t count_x = 0, count_y = 0;
+  std::vector<GlyphOfEpoch> glyphs;  // by glyph key
+  std::vector<int32_t> slots;        // kGlyphPhases a glyph: its block + 1, 0 none yet
+  std::vector<GlyphBlock> blocks;
+  int32_t block_count = 0;
+};
+thread_local GlyphPictures glyph_pictures;
+
+// The phase of a pixel's destination grid, fixed for the pixel's asks.
+struct GlyphPhase {
+  int32_t index;  // -1: nothing is kept (outside a compose's pass, or a phase beyond those kept)
+  uint32_t epoch;
+  const PackState* pack;
+  const ComposePixel* pixel;
+};
+
+int32_t glyph_phase_of(uint32_t* fractions, int32_t* count, uint32_t f) {
+  for (int32_t i = 0; i < *count; ++i)
+    if (fractions[i] == f) return i;
+  if (*count == kGlyphPhasesMax) return -1;
+  fractions[*count] = f;
+  return (*count)++;
+}
+
+GlyphPhase glyph_phase_new(const PackState* pack, const ComposePixel* c, uint64_t pass, uint64_t record) {
+  GlyphPictures& g = glyph_pictures;
+  if (g.pass != pass || g.record != record || g.pack != pack || g.scale != c->scale_x || g.epoch == 0) {
+    g.pass = pass;
+    g.record = record;
+    g.pack = pack;
+    g.scale = c->scale_x;
+    if (++g.epoch == 0) {
+      // The epochs wrapped: the glyphs' marks of the oldest ones might be taken for the new one.
+      std::fill(g.glyphs.begin(), g.glyphs.end(), GlyphOfEpoch{});
+      g.epoch = 1;
+    }
+    g.count_x = g.count_y = 0;
+    g.slots.clear();
+    g.block_count = 0;
+  }
+  const int32_t jx = glyph_phase_of(g.fractions_x, &g.count_x, c->fraction_x);
+  const int32_t jy = glyph_phase_of(g.fractions_y, &g.count_y, c->fraction_y);
+  return GlyphPhase{jx >= 0 && jy >= 0 ? jy * kGlyphPhasesMax + jx : -1, g.epoch, pack, c};
+}
+
+// Mostly a phase of the epoch in force, found among the few fractions of each axis.
+inline GlyphPhase glyph_phase(const PackState* pack, const ComposePixel* c) {
+  const uint64_t pass = compose_layer_pass();
+  if (pass == 0) return GlyphPhase{-1, 0, pack, c};
+  const GlyphPictures& g = glyph_pictures;
+  const uint64_t record = compose_self().serial;
+  if (g.pass == pass && g.record == record && g.pack == pack && g.scale == c->scale_x && g.epoch != 0) {
+    int32_t jx = 0, jy = 0;
+    while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
+    while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
+    if (jx < g.count_x && jy < g.count_y) return GlyphPhase{jy * kGlyphPhasesMax + jx, g.epoch, pack, c};
+  }
+  return glyph_phase_new(pack, c, pass, record);
+}
+
+int32_t glyph_ask(const GlyphPhase& p, uint32_t tag, int32_t ix, int32_t iy, uint32_t* out) {
+  const ComposePixel* c = p.pixel;
+  return pack_routines.text_runs(p.pack, tag, ix + c->fraction_x / 65536.0, iy + c->fraction_y / 65536.0, c->scale_x,
+                                 out);
+}
+
+// Where the glyph of `tag` lists its pictures in the epoch in force, listed now if it is new to it.
+uint32_t glyph_pictures_of(uint32_t tag) {
+  GlyphPictures& g = glyph_pictures;
+  if (g.glyphs.empty()) g.glyphs.resize(kGlyphKeys);
+  GlyphOfEpoch& glyph = g.glyphs[(tag & kGlyphSameGlyph) >> 11];
+  if (glyph.epoch != g.epoch) {
+    glyph.epoch = g.epoch;
+    glyph.first = static_cast<uint32_t>(g.slots.size());
+    g.slots.resize(g.slots.size() + kGlyphPhases, 0);
+  }
+  return glyph.first;
+}
+
+// A new picture in the slot, null where no more are kept.
+GlyphBlock* glyph_block_new(int32_t& slot) {
+  GlyphPictures& g = glyph_pictures;
+  if (g.block_count == kGlyphBlocksMax) return nullptr;
+  if (g.block_count == static_cast<int32_t>(g.blocks.size())) g.blocks.resize(g.blocks.size() + 64);
+  GlyphBlock& fresh = g.blocks[static_cast<size_t>(g.block_count)];
+  std::fill(std::begin(fresh.sample), std::end(fresh.sample), kGlyphUnasked);
+  std::memset(fresh.known, 0, sizeof fresh.known);
+  slot = ++g.block_count;
+  return &fresh;
+}
+
+// The glyph's picture at the phase from where the glyph lists its pictures, made now if it is new;
+// null where no more are kept.
+inline GlyphBlock* glyph_block_at(const GlyphPhase& p, uint32_t pictures) {
+  GlyphPictures& g = glyph_pictures;
+  int32_t& slot = g.slots[pictures + static_cast<uint32_t>(p.index)];
+  return slot != 0 ? &g.blocks[static_cast<size_t>(slot - 1)] : glyph_block_new(slot);
+}
+
+// Whether (ix, iy) lies within the pictures kept for the phase, and its index there.
+bool glyph_kept_at(const GlyphPhase& p, int32_t ix, int32_t iy, int32_t* at) {
+  const int32_t px = ix + kGlyphPictureReach, py = iy + kGlyphPictureReach;
+  // A phase found before another pass, record, pack or scale took the pictures names none of theirs.
+  if (p.index < 0 || p.epoch != glyph_pictures.epoch || static_cast<uint32_t>(px) >= uint32_t{kGlyphPictureSide} ||
+      static_cast<uint32_t>(py) >= uint32_t{kGlyphPictureSide})
+    return false;
+  *at = py * kGlyphPictureSide + px;
+  return true;
+}
+
+// The block's sample at `at` asked of the pack, or found asked already.
+uint32_t glyph_block_ask(const GlyphPhase& p, GlyphBlock& b, int32_t at, uint32_t tag, int32_t ix, int32_t iy) {
+  const uint64_t bit = uint64_t{1} << (at & 63);
+  if ((b.known[at >> 6] & bit) != 0) return b.sample[at];
+  uint32_t sample = 0;
+  const int32_t served = glyph_ask(p, tag, ix, iy, &sample);
+  if (served == 0) sample = 0;
+  b.sample[at] = sample;
+  b.served[at >> 6] = served != 0 ? b.served[at >> 6] | bit : b.served[at >> 6] & ~bit;
+  b.known[at >> 6] |= bit;
+  return sample;
+}
+
+// The block's sample at `at`, asked of the pack the first time.
+inline uint32_t glyph_block_sample(const GlyphPhase& p, GlyphBlock& b, int32_t at, uint32_t tag, int32_t ix,
+                                   int32_t iy) {
+  const uint32_t kept = b.sample[at];
+  return kept != kGlyphUnasked ? kept : glyph_block_ask(p, b, at, tag, ix, iy);
+}
+
+// The pack's sample of the memo's glyph `at` at (ix, iy) + the phase's fractions, 0 where it serves
+// none: what the glyphs over a pixel take, where a sample not served draws as one of no coverage.
+uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate, int32_t ix, int32_t iy) {
+  const uint32_t tag = m.list[candidate].tag;
+  int32_t at = 0;
+  if (glyph_kept_at(p, ix, iy, &at)) {
+    if (m.pictures_epoch != p.epoch) {
+      for (int32_t i = 0; i < m.count; ++i) m.list[i].pictures = glyph_pictures_of(m.list[i].tag);
+      m.pictures_epoch = p.epoch;
+    }
+    GlyphBlock* b = glyph_block_at(p, m.list[candidate].pictures);
+    if (b != nullptr) return glyph_block_sample(p, *b, at, tag, ix, iy);
+  }
+  uint32_t sample = 0;
+  return glyph_ask(p, tag, ix, iy, &sample) != 0 ? sample : 0;
+}
+
+// The pack's sample of the glyph tag the memo's pixel shows, at its place in the glyph + the phase's
+// fractions, and whether the pack served it (its answer).
+int32_t glyph_own_sample(const GlyphPhase& p, GlyphMemo& m, uint32_t tag, uint32_t* out) {
+  const int32_t ix = compose_tag_glyph_x(tag), iy = compose_tag_glyph_y(tag);
+  int32_t at = 0;
+  if (glyph_kept_at(p, ix, iy, &at)) {
+    if (m.own_epoch != p.epoch || m.own_tag != tag) {
+      m.own_pictures = glyph_pictures_of(tag);
+      m.own_tag = tag;
+      m.own_epoch = p.epoch;
+    }
+    GlyphBlock* b = glyph_block_at(p, m.own_pictures);
+    if (b != nullptr) {
+      *out = glyph_block_sample(p, *b, at, tag, ix, iy);
+      return (b->served[at >> 6] & uint64_t{1} << (at & 63)) != 0 ? 1 : 0;
+    }
+  }
+  return glyph_ask(p, tag, ix, iy, out);
+}
+
 // `known` is the sample the pixel's own glyph tag gave at the pixel, asked for already (0 when none
-// was): the same question is not asked twice.
+// was): the same question is not asked twice. The pixel's phase, found for that ask, is found once.
 struct GlyphKnown {
   uint32_t tag = 0, sample = 0;
+  GlyphPhase phase{-2, 0, nullptr, nullptr};  // index -2: not found yet
 };
 
 int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m, uint32_t a, int32_t k,
@@ -657,7 +861,7 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
   }
   glyph_memo_notes(m);
   if (m.ordered == 0 || m.ordered_behind != a || m.ordered_kind != k) glyph_memo_order(pack, m, a, k);
-  const double fx = c->fraction_x / 65536.0, fy = c->fraction_y / 65536.0;
+  GlyphPhase phase = known.phase;
   int32_t drew = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t at = m.order[i];
@@ -667,9 +871,9 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
                        c->game_y - g.origin_y == compose_tag_glyph_y(g.tag);
     if (asked) {
       sample = known.sample;
-    } else if (pack_routines.text_runs(pack, g.tag, c->game_x - g.origin_x + fx, c->game_y - g.origin_y + fy,
-                                       c->scale_x, &sample) == 0) {
-      continue;
+    } else {
+      if (phase.index == -2) phase = glyph_phase(pack, c);
+      sample = glyph_coverage(phase, m, at, c->game_x - g.origin_x, c->game_y - g.origin_y);
     }
     const uint32_t s = sample >> 24;
     if (s == 0) continue;
@@ -692,14 +896,13 @@ int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint
 }
 
 int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePixel* c, uint32_t* colour) {
-  uint32_t sample = 0;
-  if (pack == nullptr ||
-      pack_routines.text_runs(pack, tag, compose_tag_glyph_x(tag) + c->fraction_x / 65536.0,
-                              compose_tag_glyph_y(tag) + c->fraction_y / 65536.0, c->scale_x, &sample) == 0)
-    return 0;
-  const GlyphKnown known{tag, sample};
+  if (pack == nullptr) return 0;
   GlyphMemo here;
   GlyphMemo& m = glyph_memo_at(pack, c, &here);
+  uint32_t sample = 0;
+  const GlyphPhase phase = glyph_phase(pack, c);
+  if (glyph_own_sample(phase, m, tag, &sample) == 0) return 0;
+  const GlyphKnown known{tag, sample, phase};
   if (glyph_memo_panel(m) != 0) {
     ComposePixel copy = *c;
     copy.tint = 0;

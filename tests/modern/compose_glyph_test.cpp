@@ -11,14 +11,17 @@
 #include <cstring>
 #include <vector>
 
+#include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_record.h"
+#include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "support/compose_scene_fixture.h"
+#include "support/compose_view.h"
 
 namespace {
 
@@ -652,5 +655,200 @@ TEST_F(ComposeGlyph, AWhiteOrWhollyCoveringSampleIsTheInkOrColourAsTheSumsRoundI
       EXPECT_EQ(out, mix(0x10E080u, ink, static_cast<int32_t>(coverage)))
           << std::hex << "sample " << rgb << " coverage " << coverage;
     }
+  pack.glyph_shape = nullptr;
+}
+
+namespace {
+
+// Glyph scenes composed whole and then again (which takes most pixels from their records): the
+// frame and every reuse plane, hashed. The hashes are those of the compose that sampled the pack
+// for every glyph of every destination pixel.
+struct GlyphPlanesView {
+  const char* name;
+  int32_t out_w, out_h;
+  uint64_t planes;
+};
+constexpr GlyphPlanesView kGlyphPlanesViews[] = {
+    {"x2", 320, 240, 0x76f7306c1dc64fc0ull},
+    {"x3", 480, 360, 0xa230f4745b51f900ull},
+    {"x1.5", 240, 180, 0xf07bbd6f71e9a180ull},
+    {"x2.25", 360, 270, 0xa5208731e5945ee0ull}};
+
+class ComposeGlyphPlanesParallel : public ComposeSceneTest {
+ protected:
+  static constexpr int32_t kW = 160, kH = 120;
+  void TearDown() override {
+    parallel_set_cap(0);
+    pack.glyph_shape = nullptr;
+    ComposeSceneTest::TearDown();
+  }
+  // Font 1 in the game's inks, font 2 in the atlas's own colours; samples that differ with the
+  // character, the position and the scale, some wholly covering, some empty, some not white.
+  void add_glyph_assets() {
+    for (int32_t ch = 'A'; ch <= 'H'; ++ch) {
+      pack.add_glyph(1, static_cast<uint32_t>(ch), 0xFFFFFFFFu);
+      pack.add_glyph(2, static_cast<uint32_t>(ch), 0xFFFFFFFFu);
+      pack.set_glyph_own(2, static_cast<uint32_t>(ch));
+    }
+    pack.glyph_shape = [](uint32_t tag, double x, double y, double scale) {
+      const int32_t ch = static_cast<int32_t>(tag >> 11 & 255);
+      const int32_t a = (static_cast<int32_t>(x * 29) ^ static_cast<int32_t>(y * 13) ^ ch * 7 ^
+                         static_cast<int32_t>(scale * 100)) & 511;
+      const uint32_t coverage = a >= 384 ? 255u : a >= 256 ? 0u : static_cast<uint32_t>(a);
+      const uint32_t rgb = ch % 3 == 0 ? 0xFFFFFFu : 0xC08040u + static_cast<uint32_t>(ch);
+      return coverage << 24 | rgb;
+    };
+    pack.set_ink(128, 0x101010u);
+    const int32_t im = pack.add_image(64, 64, [](int32_t x, int32_t y) {
+      return 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) & 0xFF);
+    });
+    pack.add_asset(40, im);
+    pack.set_prov_picture(1, 40, 64, 64);
+    pack.install();
+  }
+  // Lines over two fills and a picture, a dark copy one pixel under a bright one, glyphs touching and
+  // overlapping, own-colour glyphs, glyphs cut by the frame's edges, lines across band edges, a font
+  // the pack lacks and a large glyph.
+  static void draw_glyphs(ComposeScene& scene) {
+    scene.set_colour(200, 250, 240, 230);
+    scene.set_colour(20, 0x60, 0x10, 0);
+    scene.set_colour(90, 0x20, 0x90, 0x40);
+    scene.fill(Rect{0, 0, 90, kH}, 7);
+    scene.fill(Rect{90, 0, kW, 60}, 9);
+    scene.picture(1, Rect{90, 60, kW, kH}, 30, 0, 0);
+    for (int32_t l = 0; l < 9; ++l)
+      for (int32_t c = 0; c < 20; ++c) {
+        const int32_t font = (l + c) % 5 == 0 ? 2 : 1;
+        const uint8_t ink = l % 3 == 0 ? 200 : l % 3 == 1 ? 90 : 20;
+        scene.glyph(font, 'A' + (l + c) % 8, -3 + 8 * c + l % 2, 2 + 13 * l, 7, 9, ink);
+      }
+    scene.glyph(1, 'B', 41, 31, 7, 9, 20);  // a shadow under its bright copy
+    scene.glyph(1, 'B', 40, 30, 7, 9, 200);
+    scene.glyph(1, 'C', 101, 71, 5, 7, 20);
+    scene.glyph(1, 'C', 100, 70, 5, 7, 200);
+    scene.glyph(1, 'D', 155, 113, 7, 9, 200);  // cut at the right and bottom edges
+    scene.glyph(2, 'E', 60, 117, 7, 9, 90);
+    scene.glyph(3, 'A', 70, 92, 7, 9, 200);    // a font the pack does not cover
+    scene.glyph(1, 'F', 10, 95, 17, 15, 90);   // larger than most glyphs a side
+    scene.frame();
+  }
+  static uint32_t shifted_shape(uint32_t tag, double x, double y, double scale) {
+    const int32_t a = (static_cast<int32_t>(x * 23 + y * 11) ^ static_cast<int32_t>(scale * 70)) & 255;
+    return static_cast<uint32_t>(a) << 24 | (0xFFE0C0u ^ (tag >> 11 & 255));
+  }
+  static std::vector<uint32_t> compose_frame(ComposeScene& scene, const ViewMapping& view) {
+    compose_request_full("test");
+    ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    compose_scene_whole(t, view);
+    return t.frame;
+  }
+  uint64_t compose_hash(ComposeScene& scene, const ViewMapping& view, bool whole) {
+    if (whole) compose_request_full("test");
+    ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    compose_scene_whole(t, view);
+    const ComposeRecord& rec = compose_self();
+    const size_t n = size_t(view.out_w) * view.out_h;
+    uint64_t h = 14695981039346656037ull;
+    const auto add = [&h](const void* data, size_t bytes) {
+      const auto* p = static_cast<const uint8_t*>(data);
+      for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    add(t.frame.data(), n * 4);
+    if (rec.reuse_word != nullptr) {
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t w = rec.reuse_word[i] & ((1u << kReuseTickShift) - 1);
+        add(&w, 4);
+      }
+      add(rec.reuse_colour, n * 4);
+      add(rec.reuse_reach, n);
+      add(rec.reuse_text_run, n);
+      add(rec.reuse_groups, n * 4);
+    }
+    return h;
+  }
+};
+
+}  // namespace
+
+// Glyph pixels and their halos at every scale and phase of the destination grid, at every pool
+// size: the same frame and reuse planes as the compose that asked the pack for each sample.
+TEST_F(ComposeGlyphPlanesParallel, GlyphsGiveTheSampledPlanesAtEveryScalePhaseAndPoolSize) {
+  for (const GlyphPlanesView& v : kGlyphPlanesViews) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kW, kH, v.out_w, v.out_h);
+    uint64_t first = 0;
+    for (int32_t threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(threads);
+      restart();
+      add_glyph_assets();
+      parallel_set_cap(threads);
+      ComposeScene scene(kW, kH);
+      draw_glyphs(scene);
+      const uint64_t whole = compose_hash(scene, view, true);
+      const uint64_t h = whole * 31 + compose_hash(scene, view, false);
+      EXPECT_EQ(h, v.planes) << std::hex << h;
+      if (threads == 1) first = h;
+      EXPECT_EQ(h, first);
+    }
+  }
+}
+
+// The pack's glyphs drawn anew between two composes (a pack reloaded in place): the second compose
+// shows the new samples, as a fresh compositor composes them.
+TEST_F(ComposeGlyphPlanesParallel, GlyphsThePackRedrawsBetweenComposesAreSampledAfresh) {
+  const ViewMapping view = compose_test_view(kW, kH, 320, 240);
+  for (int32_t threads : {1, 0}) {
+    SCOPED_TRACE(threads);
+    restart();
+    add_glyph_assets();
+    parallel_set_cap(threads);
+    ComposeScene scene(kW, kH);
+    draw_glyphs(scene);
+    const std::vector<uint32_t> before = compose_frame(scene, view);
+    pack.glyph_shape = shifted_shape;
+    const std::vector<uint32_t> redrawn = compose_frame(scene, view);
+    restart();
+    add_glyph_assets();
+    pack.glyph_shape = shifted_shape;
+    parallel_set_cap(threads);
+    ComposeScene fresh(kW, kH);
+    draw_glyphs(fresh);
+    const std::vector<uint32_t> expected = compose_frame(fresh, view);
+    EXPECT_NE(before, expected);
+    for (size_t at = 0; at < expected.size(); ++at)
+      ASSERT_EQ(redrawn[at], expected[at]) << at % 320 << "," << at / 320;
+  }
+}
+
+// One game pixel asked within a compose with the tags of two glyphs at the same place in them, one
+// the pack draws and one it lacks, each at two phases and in both orders: every answer is the one
+// the same ask gives afresh.
+TEST_F(ComposeGlyph, AGlyphPixelAskedWithAnotherGlyphsTagWithinAComposeAnswersAsAfresh) {
+  ComposeScene scene(160, 120);
+  scene.fill(Rect{0, 0, 160, 120}, 5);
+  scene.glyph(kGlyphFont, 'A', 20, 20, 5, 7, 200);
+  pack.add_glyph(kGlyphFont, 'A', 0xFFFFFFFFu);
+  pack.glyph_shape = [](uint32_t, double x, double y, double) {
+    return static_cast<uint32_t>(static_cast<int32_t>(x * 41 + y * 7) & 255) << 24 | 0xFFFFFFu;
+  };
+  pack.install();
+  scene.frame();
+  const uint32_t tags[] = {scene.tags()[22 * 160 + 21], scene_glyph_tag(kGlyphFont, 'B', 1, 2)};
+  const auto answer = [&](uint32_t tag, uint32_t fx) {
+    uint32_t out = 0;
+    const int32_t drew = compose_glyph_pixel(pack.state(), tag, px(21, 22, fx, 0x4000), &out);
+    return uint64_t{out} << 1 | static_cast<uint32_t>(drew);
+  };
+  uint64_t fresh[2][2];
+  for (int32_t t = 0; t < 2; ++t)
+    for (int32_t f = 0; f < 2; ++f) fresh[t][f] = answer(tags[t], f == 0 ? 0u : 0x8000u);
+  ASSERT_NE(fresh[0][0], fresh[1][0]);
+  for (const int32_t first : {0, 1}) {
+    compose_layer_pass_begin();
+    for (const int32_t t : {first, 1 - first, first})
+      for (int32_t f = 0; f < 2; ++f)
+        EXPECT_EQ(answer(tags[t], f == 0 ? 0u : 0x8000u), fresh[t][f]) << "tag " << t << " fraction " << f;
+    compose_layer_pass_end();
+  }
   pack.glyph_shape = nullptr;
 }

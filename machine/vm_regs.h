@@ -45,9 +45,9 @@ VM_INLINE const DescriptorEntry& stack_descriptor() { return vm_descriptor_table
 VM_INLINE bool stack_word_fits(const DescriptorEntry& d, uint32_t offset) {
   return static_cast<int32_t>(offset) < static_cast<int32_t>(d.end) - 1;
 }
-// The host address of a word at offset, worked out before its test: the compiler then keeps the
-// segment's base in a register across a run of accesses. In integers, since the base of a segment
-// without host memory is null.
+// The host address of a word at offset, on the fast path alone: the word's load or store then takes
+// the base and offset in its own address, where a pointer shared with the slow path was worked out
+// into a register first. In integers, since the base of a segment without host memory is null.
 VM_INLINE VmStackWord* stack_word_at(const DescriptorEntry& d, uint32_t offset) {
   return reinterpret_cast<VmStackWord*>(reinterpret_cast<uintptr_t>(d.base) + offset);
 }
@@ -71,23 +71,24 @@ VM_INLINE void vm_push(uint32_t value) {
   const uint32_t sp = (vm_regs.sp - 2u) & 0xFFFFu;
   if (!VM_LIKELY(sp >= vm_regs.low_water)) vm_regs.low_water = static_cast<uint16_t>(sp);
   const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
-  VmStackWord* at = vm_regs_detail::stack_word_at(d, sp);
-  if (!VM_LIKELY(vm_regs_detail::stack_word_fits(d, sp))) {
+  if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, sp))) {
+    vm_regs_detail::stack_word_at(d, sp)->value = static_cast<uint16_t>(value);
+  } else {
     vm_regs_detail::store_sp_for_slow_path(sp);
-    at = reinterpret_cast<VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 1));
+    reinterpret_cast<VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 1))->value = static_cast<uint16_t>(value);
   }
-  at->value = static_cast<uint16_t>(value);
   vm_regs.sp = static_cast<uint16_t>(sp);
 }
 VM_INLINE uint16_t vm_pop() {
   const uint32_t sp = vm_regs.sp;
   const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
-  const VmStackWord* at = vm_regs_detail::stack_word_at(d, sp);
-  if (!VM_LIKELY(vm_regs_detail::stack_word_fits(d, sp))) {
+  uint16_t v;
+  if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, sp))) {
+    v = vm_regs_detail::stack_word_at(d, sp)->value;
+  } else {
     vm_regs_detail::store_sp_for_slow_path(sp);
-    at = reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 0));
+    v = reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 0))->value;
   }
-  const uint16_t v = at->value;
   vm_regs.sp = static_cast<uint16_t>(sp + 2);
   return v;
 }
@@ -108,10 +109,8 @@ VM_INLINE uint16_t vm_note_sp() {
 VM_INLINE uint32_t vm_stack_read16(uint32_t k) {
   const uint32_t offset = (vm_regs.sp + k) & 0xFFFFu;
   const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
-  const VmStackWord* at = vm_regs_detail::stack_word_at(d, offset);
-  if (!VM_LIKELY(vm_regs_detail::stack_word_fits(d, offset)))
-    at = reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(offset), 2, 0));
-  return at->value;
+  if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, offset))) return vm_regs_detail::stack_word_at(d, offset)->value;
+  return reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(offset), 2, 0))->value;
 }
 
 // Reads a far pointer, loads ES with its selector word and returns the whole value.

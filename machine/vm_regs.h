@@ -38,45 +38,57 @@ struct [[gnu::packed]] VmStackWord {
 };
 
 namespace vm_regs_detail {
-// The host bytes of a stack word, through the accessors' constant-selector test and slow path.
-VM_INLINE VmStackWord* stack_word(uint32_t offset, int write) {
-  return reinterpret_cast<VmStackWord*>(vm_host(vm_stack_ptr(offset), 2, write));
-}
-// The stack segment's descriptor and the accessors' constant-selector test of a word at offset.
+// The stack segment's descriptor and the accessors' test of a word at offset (at most 0xFFFF): the
+// sealed end, limit + 1 where the segment has host memory and else 0, less one in signed arithmetic,
+// so that an end of 0 refuses every offset.
 VM_INLINE const DescriptorEntry& stack_descriptor() { return vm_descriptor_table[kVmDataSelector >> 3]; }
-VM_INLINE bool stack_word_fits(const DescriptorEntry& d, uint32_t offset) { return offset + 1u < d.end; }
+VM_INLINE bool stack_word_fits(const DescriptorEntry& d, uint32_t offset) {
+  return static_cast<int32_t>(offset) < static_cast<int32_t>(d.end) - 1;
+}
+// The host address of a word at offset, on the fast path alone: the word's load or store then takes
+// the base and offset in its own address, where a pointer shared with the slow path was worked out
+// into a register first. In integers, since the base of a segment without host memory is null.
+VM_INLINE VmStackWord* stack_word_at(const DescriptorEntry& d, uint32_t offset) {
+  return reinterpret_cast<VmStackWord*>(reinterpret_cast<uintptr_t>(d.base) + offset);
+}
+// SP stored for the slow path, which may fault and show it. The compiler is kept from seeing the
+// value it stores: a pop stores the SP it has just loaded, which the compiler would drop as already
+// there, and the store before it (the last access's) would then have to stay on the fast path too.
+// Kept, it makes that earlier store dead on both paths, so a run of pops stores SP once.
+VM_INLINE void store_sp_for_slow_path(uint32_t sp) {
+#if defined(__GNUC__)
+  asm("" : "+r"(sp));
+#endif
+  vm_regs.sp = static_cast<uint16_t>(sp);
+}
 }  // namespace vm_regs_detail
 
-// SP and the low-water mark are stored once the word is stored or loaded, so that a run of pushes
-// and pops stores them once; one that faults stores them first, and the fault sees them as a 16-bit
-// push or pop leaves them.
+// SP is stored once the word is stored or loaded, so that a run of pushes and pops stores it once;
+// one that faults stores it first, and the fault sees it as a 16-bit push or pop leaves it. The
+// low-water mark is stored only where a push goes below it, on a branch rather than a running
+// minimum: SP seldom reaches a new low, and a minimum would chain every push of a run to the last.
 VM_INLINE void vm_push(uint32_t value) {
-  const auto sp = static_cast<uint16_t>(vm_regs.sp - 2);
-  const uint16_t low_water = sp < vm_regs.low_water ? sp : vm_regs.low_water;
+  const uint32_t sp = (vm_regs.sp - 2u) & 0xFFFFu;
+  if (!VM_LIKELY(sp >= vm_regs.low_water)) vm_regs.low_water = static_cast<uint16_t>(sp);
   const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
-  VmStackWord* at;
   if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, sp))) {
-    at = reinterpret_cast<VmStackWord*>(d.base + sp);
+    vm_regs_detail::stack_word_at(d, sp)->value = static_cast<uint16_t>(value);
   } else {
-    vm_regs.sp = sp;
-    vm_regs.low_water = low_water;
-    at = reinterpret_cast<VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 1));
+    vm_regs_detail::store_sp_for_slow_path(sp);
+    reinterpret_cast<VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 1))->value = static_cast<uint16_t>(value);
   }
-  at->value = static_cast<uint16_t>(value);
-  vm_regs.sp = sp;
-  vm_regs.low_water = low_water;
+  vm_regs.sp = static_cast<uint16_t>(sp);
 }
 VM_INLINE uint16_t vm_pop() {
-  const uint16_t sp = vm_regs.sp;
+  const uint32_t sp = vm_regs.sp;
   const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
-  const VmStackWord* at;
+  uint16_t v;
   if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, sp))) {
-    at = reinterpret_cast<const VmStackWord*>(d.base + sp);
+    v = vm_regs_detail::stack_word_at(d, sp)->value;
   } else {
-    vm_regs.sp = sp;
-    at = reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 0));
+    vm_regs_detail::store_sp_for_slow_path(sp);
+    v = reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(sp), 2, 0))->value;
   }
-  const uint16_t v = at->value;
   vm_regs.sp = static_cast<uint16_t>(sp + 2);
   return v;
 }
@@ -94,7 +106,12 @@ VM_INLINE uint16_t vm_note_sp() {
   vm_note_low_water();
   return vm_regs.sp;
 }
-VM_INLINE uint32_t vm_stack_read16(uint32_t k) { return vm_regs_detail::stack_word(vm_regs.sp + k, 0)->value; }
+VM_INLINE uint32_t vm_stack_read16(uint32_t k) {
+  const uint32_t offset = (vm_regs.sp + k) & 0xFFFFu;
+  const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
+  if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, offset))) return vm_regs_detail::stack_word_at(d, offset)->value;
+  return reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(offset), 2, 0))->value;
+}
 
 // Reads a far pointer, loads ES with its selector word and returns the whole value.
 VM_INLINE uint32_t vm_les(FarPtr p) {

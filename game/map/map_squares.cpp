@@ -53,20 +53,24 @@ void set_units_byte(uint32_t from, uint16_t x, uint16_t y, uint16_t value) {
 uint16_t row(uint16_t y, uint16_t dy) { return static_cast<uint16_t>(y + dy); }
 
 
+// Stands for a far pointer without host bytes: it holds 0, never the block kept.
+constexpr uint8_t kSquaresNoPointer[4] = {0, 0, 0, 0};
+
 // The host bytes every one-byte query reads, kept between queries: the screen buffer's far pointer
 // in DGROUP, the 64,000 bytes of the block it held and the 256 words of the terrain table, as the
 // accessors' fast path finds them. They stay its answer while no descriptor changes and the pointer
 // holds the same block; a block or table the fast path does not hold whole is kept as null, and its
-// bytes are then looked up one access at a time.
+// bytes are then looked up one access at a time. The pointer is never null, which spares the queries
+// a test of it: before the first refresh it is the stand-in, and the block kept (1) one the stand-in
+// never holds, so the first query makes the calls, which refresh the record.
 struct SquaresHost {
   uint32_t generation = 0;
-  const uint8_t* pointer = nullptr;  // the far pointer's four bytes
-  FarPtr block = 0;
+  const uint8_t* pointer = kSquaresNoPointer;  // the far pointer's four bytes
+  FarPtr block = 1;
   const uint8_t* buffer = nullptr;
   const uint8_t* terrain = nullptr;
 };
 SquaresHost squares_host;
-constexpr FarPtr kSquaresNoPointer = 0;  // stands for a pointer without host bytes: never the block kept
 
 [[gnu::noinline]] void squares_host_refresh() {
   namespace buffer = map_screen_buffer_inline;
@@ -76,7 +80,7 @@ constexpr FarPtr kSquaresNoPointer = 0;  // stands for a pointer without host by
   h.block = 1;
   h.buffer = nullptr;
   if (h.pointer == nullptr) {
-    h.pointer = reinterpret_cast<const uint8_t*>(&kSquaresNoPointer);
+    h.pointer = kSquaresNoPointer;
   } else {
     std::memcpy(&h.block, h.pointer, 4);
     h.buffer = vm_host_fast(h.block, uint32_t{buffer::kBufferWidth} * buffer::kBufferHeight);
@@ -88,7 +92,7 @@ constexpr FarPtr kSquaresNoPointer = 0;  // stands for a pointer without host by
 // null, and the query makes the calls, which work the record out again first (squares_host_renew).
 VM_INLINE const SquaresHost* squares_host_kept() {
   const SquaresHost& h = squares_host;
-  if (h.generation != vm_descriptor_generation || h.pointer == nullptr) return nullptr;
+  if (h.generation != vm_descriptor_generation) return nullptr;
   FarPtr block;
   std::memcpy(&block, h.pointer, 4);
   return block == h.block ? &h : nullptr;

@@ -91,6 +91,55 @@ TEST_F(MachineStack, ARunOfPushesOrPopsThatFaultsPartwaySeesWhatTheEarlierOnesLe
   EXPECT_EQ(vm_regs.low_water, 0x0000);
 }
 
+// Each accessor at the segment's last whole word and at the word that straddles its limit, and on
+// a stack segment without host memory (a code segment), where every word is refused.
+TEST_F(MachineStack, StackWordsFitUpToTheLimitsLastWholeWord) {
+  struct Case {
+    const char* what;
+    uint16_t type;
+    uint16_t sp;
+    void (*access)();
+    uint32_t fault_address;  // 0: the access fits
+    uint16_t sp_seen;        // SP at the fault, or after the access
+    uint16_t low_water_seen;  // from 0xFFFF
+  };
+  const Case cases[] = {
+      {"push to the last word", kDescData, 0xD000,
+       [] {
+         vm_push(0xBEEF);
+         EXPECT_EQ(vm_stack_read16(0), 0xBEEFu);
+       },
+       0, 0xCFFE, 0xCFFE},
+      {"push across the limit", kDescData, 0xD001, [] { vm_push(0xBEEF); }, 0x1420CFFF, 0xCFFF, 0xCFFF},
+      {"pop of the last word", kDescData, 0xCFFE, [] { EXPECT_EQ(vm_pop(), 0x0201); }, 0, 0xD000, 0xFFFF},
+      {"pop across the limit", kDescData, 0xCFFF, [] { vm_pop(); }, 0x1420CFFF, 0xCFFF, 0xFFFF},
+      {"read of the last word", kDescData, 0xCFF0, [] { EXPECT_EQ(vm_stack_read16(0xE), 0x0201u); }, 0, 0xCFF0, 0xFFFF},
+      {"read across the limit", kDescData, 0xCFF0, [] { vm_stack_read16(0xF); }, 0x1420CFFF, 0xCFF0, 0xFFFF},
+      {"read wrapping to the bottom", kDescData, 0xFFFE, [] { EXPECT_EQ(vm_stack_read16(4), 0x0403u); }, 0, 0xFFFE,
+       0xFFFF},
+      {"push without host memory", kDescCode, 0x0100, [] { vm_push(1); }, 0x142000FE, 0x00FE, 0x00FE},
+      {"pop without host memory", kDescCode, 0x0100, [] { vm_pop(); }, 0x14200100, 0x0100, 0xFFFF},
+      {"read without host memory", kDescCode, 0x0100, [] { vm_stack_read16(0); }, 0x14200100, 0x0100, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    vm_reset();
+    ASSERT_EQ(vm_define_selector(kVmDataSelector, c.type, nullptr, 0, 0xD000), 0);  // limit 0xCFFF
+    if (c.type == kDescData) {
+      std::memcpy(dgroup() + 0xCFFE, "\x01\x02", 2);
+      std::memcpy(dgroup() + 0x0002, "\x03\x04", 2);
+    }
+    vm_regs.sp = c.sp;
+    vm_regs.low_water = 0xFFFF;
+    if (c.fault_address == 0) {
+      c.access();
+    } else {
+      EXPECT_EQ(capture_fault(c.access).address, c.fault_address) << c.what;
+    }
+    EXPECT_EQ(vm_regs.sp, c.sp_seen) << c.what;
+    EXPECT_EQ(vm_regs.low_water, c.low_water_seen) << c.what;
+  }
+}
+
 TEST_F(MachineStack, PushStructCopiesWordsThenTheOddByte) {
   const uint16_t blk = vm_alloc_block(0x100, 0, nullptr);
   std::memcpy(vm_descriptor(blk)->base + 0x40, "ABCDE", 5);

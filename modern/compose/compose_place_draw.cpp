@@ -379,18 +379,21 @@ int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePi
   ComposeRecord& rec = compose_self();
   const uint32_t kind = compose_tag_kind(tag);
   if (rec.places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
-  const int32_t* entries = nullptr;
-  int32_t count = 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
-  if (!cell_of(x, y, &entries, &count)) return 0;
   const AssetPlacement* items = rec.places.items;
-  const int64_t at = int64_t{y} * rec.mirror_width + x;
-  const uint32_t under_tag = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux[at] : 0;
   const uint64_t pass = compose_layer_pass();
   const int32_t plane1 = compose_thread().pixel_plane1;
   CoversDrawLastList& last = covers_draw_last_list[static_cast<uint32_t>(x) & (kPlaceDrawStepColumns - 1)];
-  if (pass == 0 || last.pass != pass || last.record != rec.serial || last.tag != tag || last.x != x || last.y != y ||
-      last.plane1 != plane1) {
+  // A list kept for this pixel was found in a cell that listed placements, which stands for the pass.
+  const bool kept = pass != 0 && last.pass == pass && last.record == rec.serial && last.tag == tag && last.x == x &&
+                    last.y == y && last.plane1 == plane1;
+  if (kept && last.count == 0) return 0;
+  const int32_t* entries = nullptr;
+  int32_t count = 0;
+  if (!kept && !cell_of(x, y, &entries, &count)) return 0;
+  const int64_t at = int64_t{y} * rec.mirror_width + x;
+  const uint32_t under_tag = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux[at] : 0;
+  if (!kept) {
     CoversDrawLastList found_list{};
     found_list.record = rec.serial;
     found_list.pass = pass;

@@ -249,6 +249,16 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
 
 int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel) {
   if (compose_tag_kind(tag) != 1 || compose_self().places.count == 0) return -1;
+  // Only this routine seeks the placement without a recolour, and always with the asset the tag's
+  // rectangle gives, which stands for the pass: a step kept with that answer needs no asset lookup.
+  const uint64_t pass = compose_layer_pass();
+  const int32_t plane1 = compose_thread().pixel_plane1;
+  const PlaceDrawLastSteps& last =
+      place_draw_last_steps[plane1 != 0 ? 1 : 0][static_cast<uint32_t>(pixel->game_x) & (kPlaceDrawStepColumns - 1)];
+  if (pass != 0 && last.pass == pass && last.record == compose_self().serial && last.tag == tag &&
+      last.x == pixel->game_x && last.y == pixel->game_y && last.plane1 == plane1 &&
+      last.placement[0] != kPlaceDrawNotSought)
+    return last.placement[0];
   int32_t index = -1;
   const PackAsset* a = compose_rect_asset_of(pack_routines.get(), tag, &index);
   return a != nullptr ? place_around(a, index, tag, pixel, false) : -1;

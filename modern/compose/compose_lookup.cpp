@@ -477,19 +477,24 @@ int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixe
   if (rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
   const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
+  // The search reads the frame alone; the reach it took is noted once, before the colour is asked.
+  const int32_t width = rec.mirror_width, height = rec.mirror_height;
+  const uint32_t* tags = rec.mirror_tags;
+  const uint8_t* pixels = rec.mirror_pixels;
   for (int32_t d = 1; d <= 64; ++d) {
-    st.pixel_reach = std::max(st.pixel_reach, d + 1 + from_source);
     const int32_t nx[4] = {x - d, x + d, x, x}, ny[4] = {y, y, y - d, y + d};
     for (int32_t i = 0; i < 4; ++i) {
-      if (nx[i] < 0 || ny[i] < 0 || nx[i] >= rec.mirror_width || ny[i] >= rec.mirror_height) continue;
-      const int64_t at = int64_t{ny[i]} * rec.mirror_width + nx[i];
-      const uint32_t t = rec.mirror_tags[at];
+      if (nx[i] < 0 || ny[i] < 0 || nx[i] >= width || ny[i] >= height) continue;
+      const int64_t at = int64_t{ny[i]} * width + nx[i];
+      const uint32_t t = tags[at];
       if (tag_kind(t) == 3 || tag_kind(t) == 5) continue;
-      const uint8_t index = rec.mirror_pixels[at];
-      int32_t resolve_mode = 0;
-      if (pack_routines.prov_resolve(t, index, &resolve_mode) == 0) continue;
+      // A pixel of the covers themselves is passed over before its tag is resolved, the dearer test.
       const int32_t p = compose_place_at_pixel(nx[i], ny[i]);
       if (p >= 0 && std::find(placements, placements + count, p) != placements + count) continue;
+      const uint8_t index = pixels[at];
+      int32_t resolve_mode = 0;
+      if (pack_routines.prov_resolve(t, index, &resolve_mode) == 0) continue;
+      st.pixel_reach = std::max(st.pixel_reach, d + 1 + from_source);
       compose_note_palette_use(index);
       const uint32_t base = palette_rgb(index);
       ComposePixel at_neighbour = *pixel;
@@ -503,6 +508,7 @@ int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixe
       return 1;
     }
   }
+  st.pixel_reach = std::max(st.pixel_reach, 64 + 1 + from_source);
   return 0;
 }
 

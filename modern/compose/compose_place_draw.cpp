@@ -45,10 +45,16 @@ uint32_t palette_rgb(int32_t index) {
 }
 
 // The pixel's bucket cell as a run of entries; false when the grid has none there.
-bool cell_of(int32_t x, int32_t y, const int32_t** entries, int32_t* count) {
-  const ComposeBucketGrid& g = compose_self().buckets;
-  if (g.start == nullptr || g.entries == nullptr || !in_frame(x, y)) return false;
-  const int32_t cx = x / 16, cy = y / 16;
+// Asked at every destination pixel the covers may reach: the frame test as two unsigned comparisons.
+[[gnu::always_inline]] inline bool cell_of(int32_t x, int32_t y, const int32_t** entries, int32_t* count) {
+  const ComposeRecord& rec = compose_self();
+  const ComposeBucketGrid& g = rec.buckets;
+  if (g.start == nullptr || g.entries == nullptr) return false;
+  if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(rec.mirror_width) ||
+      static_cast<uint32_t>(y) >= static_cast<uint32_t>(rec.mirror_height))
+    return false;
+  const int32_t cx = static_cast<int32_t>(static_cast<uint32_t>(x) / 16),
+                cy = static_cast<int32_t>(static_cast<uint32_t>(y) / 16);
   if (cx >= g.columns || cy >= g.rows) return false;
   const int64_t c = int64_t{cy} * g.columns + cx;
   *count = g.count[c];
@@ -243,6 +249,16 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
 
 int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel) {
   if (compose_tag_kind(tag) != 1 || compose_self().places.count == 0) return -1;
+  // Only this routine seeks the placement without a recolour, and always with the asset the tag's
+  // rectangle gives, which stands for the pass: a step kept with that answer needs no asset lookup.
+  const uint64_t pass = compose_layer_pass();
+  const int32_t plane1 = compose_thread().pixel_plane1;
+  const PlaceDrawLastSteps& last =
+      place_draw_last_steps[plane1 != 0 ? 1 : 0][static_cast<uint32_t>(pixel->game_x) & (kPlaceDrawStepColumns - 1)];
+  if (pass != 0 && last.pass == pass && last.record == compose_self().serial && last.tag == tag &&
+      last.x == pixel->game_x && last.y == pixel->game_y && last.plane1 == plane1 &&
+      last.placement[0] != kPlaceDrawNotSought)
+    return last.placement[0];
   int32_t index = -1;
   const PackAsset* a = compose_rect_asset_of(pack_routines.get(), tag, &index);
   return a != nullptr ? place_around(a, index, tag, pixel, false) : -1;
@@ -374,23 +390,25 @@ int32_t compose_place_draw_all(const PackState* pack, const ComposePixel* pixel,
   return compose_place_draw(pack, pixel, colour, -1, -1, nullptr);
 }
 
-int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
-                            uint32_t* out) {
+namespace {
+
+// The covers over a pixel whose bucket cell lists placements: out of line, so that the many pixels in
+// cells that list none leave compose_covers_draw without its set-up.
+[[gnu::noinline]] int32_t covers_draw_listed(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
+                                             uint32_t current, uint32_t* out, const int32_t* entries, int32_t count) {
   ComposeRecord& rec = compose_self();
   const uint32_t kind = compose_tag_kind(tag);
-  if (rec.places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
-  const int32_t* entries = nullptr;
-  int32_t count = 0;
   const int32_t x = pixel->game_x, y = pixel->game_y;
-  if (!cell_of(x, y, &entries, &count)) return 0;
   const AssetPlacement* items = rec.places.items;
-  const int64_t at = int64_t{y} * rec.mirror_width + x;
-  const uint32_t under_tag = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux[at] : 0;
   const uint64_t pass = compose_layer_pass();
   const int32_t plane1 = compose_thread().pixel_plane1;
   CoversDrawLastList& last = covers_draw_last_list[static_cast<uint32_t>(x) & (kPlaceDrawStepColumns - 1)];
-  if (pass == 0 || last.pass != pass || last.record != rec.serial || last.tag != tag || last.x != x || last.y != y ||
-      last.plane1 != plane1) {
+  const bool kept = pass != 0 && last.pass == pass && last.record == rec.serial && last.tag == tag && last.x == x &&
+                    last.y == y && last.plane1 == plane1;
+  if (kept && last.count == 0) return 0;
+  const int64_t at = int64_t{y} * rec.mirror_width + x;
+  const uint32_t under_tag = rec.mirror_tags_aux != nullptr ? rec.mirror_tags_aux[at] : 0;
+  if (!kept) {
     CoversDrawLastList found_list{};
     found_list.record = rec.serial;
     found_list.pass = pass;
@@ -493,6 +511,18 @@ int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePi
   if (!any) return 0;
   *out = colour;
   return 1;
+}
+
+}  // namespace
+
+int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
+                            uint32_t* out) {
+  const uint32_t kind = compose_tag_kind(tag);
+  if (compose_self().places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
+  const int32_t* entries = nullptr;
+  int32_t count = 0;
+  if (!cell_of(pixel->game_x, pixel->game_y, &entries, &count)) return 0;
+  return covers_draw_listed(pack, tag, pixel, current, out, entries, count);
 }
 
 uint32_t compose_mix(uint32_t a, uint32_t b, int32_t weight) {

@@ -107,12 +107,36 @@ void compose_neighbour_steps(uint32_t tag, int32_t x, int32_t y, int32_t* along_
   *along_y = m.along_y;
 }
 
+namespace {
+
+// Narrows lo..hi to the steps k for which c + k * s lies in 0..limit - 1. Steps of more than one pixel
+// are tested one k at a time.
+void picture_step_on_plane(int32_t c, int32_t s, int32_t limit, int32_t* lo, int32_t* hi) {
+  if (s == 0) {
+    if (c < 0 || c >= limit) *hi = 0;
+  } else if (s == 1) {
+    *lo = std::max(*lo, -c);
+    *hi = std::min(*hi, limit - 1 - c);
+  } else if (s == -1) {
+    *lo = std::max(*lo, c - (limit - 1));
+    *hi = std::min(*hi, c);
+  } else {
+    while (*lo <= *hi && (c + *lo * s < 0 || c + *lo * s >= limit)) ++*lo;
+    while (*hi >= *lo && (c + *hi * s < 0 || c + *hi * s >= limit)) --*hi;
+  }
+}
+
+}  // namespace
+
 int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx,
                                    int32_t dy, int32_t* denominator, int32_t* back, int32_t* ahead) {
   // The neighbour estimate may look one pixel either way.
   *back = 1;
   *ahead = 1;
-  const int32_t e = compose_neighbour_step(tag, x, y, dx, dy);
+  const ComposeRecord& rec = compose_self();
+  const uint32_t* plane = compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags;
+  const int32_t width = rec.mirror_width, height = rec.mirror_height;
+  const int32_t e = compose_neighbour_step_on(plane, width, height, tag, x, y, dx, dy);
   *denominator = 1;
   if (asset == nullptr || asset->w == 0) return e;
   if (compose_citybox_has(x, y) != 0) {
@@ -122,28 +146,44 @@ int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const Pac
       return 4;
     }
   }
-  const int32_t picture = compose_tag_picture(tag);
+  // Read into locals: the walk stores nothing the plane, its size or the asset could alias.
+  const uint32_t picture_bits = static_cast<uint32_t>(compose_tag_picture(tag)) | 256u;
+  const int32_t ax0 = asset->x, ax1 = asset->x + asset->w, ay0 = asset->y, ay1 = asset->y + asset->h;
   const int32_t c0 = compose_tag_along(tag, dx);
   bool doubted = false;
   int32_t confirmations = 0;
   int32_t far_distance[2] = {0, 0}, far_c[2] = {c0, c0};
   for (int32_t side = 0; side < 2; ++side) {
     const int32_t dir = side == 0 ? -1 : 1;
+    const int32_t sx = dir * dx, sy = dir * dy;
     int32_t* read = side == 0 ? back : ahead;
-    int32_t last_c = c0, skipped = 0;
-    for (int32_t k = 1; k <= 48; ++k) {
-      if (k > *read) *read = k;
-      const uint32_t t = compose_tag_here(x + dir * k * dx, y + dir * k * dy);
-      if (compose_tag_kind(t) == 1 && compose_tag_picture(t) == picture) {
+    int32_t last_c = c0, skipped = 0, k = 1;
+    // The steps k that stay on the plane, lo..hi, worked out once rather than tested at every step.
+    int32_t lo = 1, hi = plane != nullptr ? 48 : 0;
+    picture_step_on_plane(x, sx, width, &lo, &hi);
+    picture_step_on_plane(y, sy, height, &lo, &hi);
+    const int64_t stride = static_cast<int64_t>(sy) * width + sx;
+    int64_t at = static_cast<int64_t>(y + sy) * width + (x + sx);
+    bool settled = false;
+    for (; k <= 48; ++k, at += stride) {
+      const uint32_t t = k >= lo && k <= hi ? plane[at] : 0;
+      // Kind 1 and the same picture in one comparison of the tag's top eleven bits.
+      if (t >> 21 == picture_bits) {
         const int32_t px = compose_tag_picture_x(t), py = compose_tag_picture_y(t);
-        if (px < asset->x || px >= asset->x + asset->w || py < asset->y || py >= asset->y + asset->h) break;
+        if (px < ax0 || px >= ax1 || py < ay0 || py >= ay1) break;
         const int32_t c = dx != 0 ? px : py;
         const int32_t g = (c - last_c) * dir;
         if (g < 0 || g > 16 * (skipped + 1)) break;
-        if (g == 0) return e;
+        if (g == 0) {
+          settled = true;
+          break;
+        }
         if (skipped == 0) {
           if (g != e) doubted = true;
-          if (!doubted && ++confirmations == 6) return e;
+          if (!doubted && ++confirmations == 6) {
+            settled = true;
+            break;
+          }
         }
         far_distance[side] = k;
         far_c[side] = c;
@@ -153,6 +193,8 @@ int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const Pac
         break;
       }
     }
+    *read = std::min(k, 48);
+    if (settled) return e;
   }
   if (!doubted) return e;
   const int32_t m = far_distance[0] + far_distance[1];

@@ -504,7 +504,9 @@ TEST_F(ComposeLookup, NeighbourColourSkipsTextChromeAndUnresolvedTags) {
   EXPECT_EQ(compose_thread().pixel_reach, 4) << "d + 1 + the distance from the source pixel";
   EXPECT_EQ(compose_thread().pixel_palette_entry, 4);
   pack.resolve_answer = 0;
+  compose_thread().pixel_reach = 0;
   EXPECT_EQ(compose_covers_neighbour_colour(pack.state(), &p, nullptr, 0, &out), 0) << "nothing resolves";
+  EXPECT_EQ(compose_thread().pixel_reach, 67) << "all 64 steps searched, + 1 + the distance from the source pixel";
 }
 
 TEST_F(ComposeLookup, AnimatedPixelsAskForTheirNextChangeUnlessStatic) {

@@ -470,3 +470,31 @@ TEST_F(ComposePlaceDraw, EachPassFindsTheCoversOverAPixelAfresh) {
   EXPECT_EQ(compose_covers_draw(pack.state(), tag, &p, 0, &out), 0);
   compose_layer_pass_end();
 }
+
+// A frame whose size is no multiple of the bucket cells': the cells along its right and bottom edges
+// reach past it, and a pixel there, or left of or above the frame, lies in no cell.
+TEST_F(ComposePlaceDraw, PixelsOffTheFrameLieInNoBucketCellThoughTheEdgeCellsReachThem) {
+  scene = std::make_unique<ComposeScene>(70, 45);
+  pack.set_prov_picture(kPlaceSceneSlotB, kPlaceScenePicB, 70, 45);
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(70, 45, 0xFF00FF00u), 0, 0, 70, 45);
+  pack.asset(cover).cover = 1;
+  scene->picture(kPlaceSceneSlotB, Rect{0, 0, 70, 45}, 90);
+  scan();
+  ASSERT_GE(compose_place_find(cover, 0, 0), 0);
+  const struct {
+    int32_t x, y, listed;
+  } cases[] = {{0, 0, 1},  {69, 44, 1}, {69, 0, 1},  {0, 44, 1},  {70, 0, 0},
+               {70, 44, 0}, {0, 45, 0},  {69, 45, 0}, {-1, 0, 0}, {0, -1, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(compose_place_cell_listed(c.x, c.y), c.listed) << c.x << "," << c.y;
+    ComposePixel p{};
+    p.game_x = c.x;
+    p.game_y = c.y;
+    p.scale_x = p.scale_y = 1;
+    uint32_t out = 0;
+    compose_layer_pass_begin();
+    EXPECT_EQ(compose_covers_draw(pack.state(), scene_picture_tag(kPlaceSceneSlotB, 5, 5), &p, 0, &out), c.listed)
+        << c.x << "," << c.y;
+    compose_layer_pass_end();
+  }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
@@ -130,6 +132,122 @@ TEST_F(ComposeTag, BothStepsAreMeasuredAgainWhereTheirNeighboursMayDiffer) {
   compose_layer_pass_begin();
   check(Case{t, 3, 1, 0, 4, 1}, "in the next pass");
   compose_layer_pass_end();
+}
+
+// The walk read one pixel at a time through the plane's bounds, as the routine first did: the answer
+// the faster walk must give at every pixel, the plane's edges and the pixels beyond them included.
+int32_t tag_step_reach_reference(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx, int32_t dy,
+                                 int32_t* denominator, int32_t* back, int32_t* ahead) {
+  *back = 1;
+  *ahead = 1;
+  const int32_t e = compose_neighbour_step(tag, x, y, dx, dy);
+  *denominator = 1;
+  if (asset == nullptr || asset->w == 0) return e;
+  const int32_t picture = compose_tag_picture(tag);
+  const int32_t c0 = compose_tag_along(tag, dx);
+  bool doubted = false;
+  int32_t confirmations = 0;
+  int32_t far_distance[2] = {0, 0}, far_c[2] = {c0, c0};
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t dir = side == 0 ? -1 : 1;
+    int32_t* read = side == 0 ? back : ahead;
+    int32_t last_c = c0, skipped = 0;
+    for (int32_t k = 1; k <= 48; ++k) {
+      if (k > *read) *read = k;
+      const uint32_t t = compose_tag_here(x + dir * k * dx, y + dir * k * dy);
+      if (compose_tag_kind(t) == 1 && compose_tag_picture(t) == picture) {
+        const int32_t px = compose_tag_picture_x(t), py = compose_tag_picture_y(t);
+        if (px < asset->x || px >= asset->x + asset->w || py < asset->y || py >= asset->y + asset->h) break;
+        const int32_t c = dx != 0 ? px : py;
+        const int32_t g = (c - last_c) * dir;
+        if (g < 0 || g > 16 * (skipped + 1)) break;
+        if (g == 0) return e;
+        if (skipped == 0) {
+          if (g != e) doubted = true;
+          if (!doubted && ++confirmations == 6) return e;
+        }
+        far_distance[side] = k;
+        far_c[side] = c;
+        last_c = c;
+        skipped = 0;
+      } else if (++skipped > 8) {
+        break;
+      }
+    }
+  }
+  if (!doubted) return e;
+  const int32_t m = far_distance[0] + far_distance[1];
+  const int32_t d = far_c[1] - far_c[0];
+  if (m <= 3 || d <= 0) return e;
+  for (int32_t u = 1; u <= 4; ++u) {
+    const int32_t r = (m + 2 * u * d) / (2 * m);
+    if (r >= u + 1 && std::abs(m * r - u * d) <= u - 1) {
+      *denominator = u;
+      return r;
+    }
+  }
+  return e;
+}
+
+// Pictures enlarged and reduced by several ratios, each running off one edge of the frame, with gaps,
+// a foreign picture's pixels inside them and a different drawing on the lower plane: every pixel's
+// steps along both axes, on both planes and from just beyond the frame, against the walk above.
+TEST_F(ComposeTag, PictureStepsAndTheirReachMatchAWalkReadPixelByPixel) {
+  constexpr int32_t kW = 121, kH = 47;
+  ComposeScene scene(kW, kH);
+  struct Drawn {
+    int32_t slot, x0, y0, x1, y1, num_x, den_x, num_y, den_y;
+  };
+  // Origins beyond the frame on each side; ratios of 1, 2/1, 1/2, 53/40, 3/4, 5/2 and 7/16; one picture
+  // wider than the walk's 48 pixels either way.
+  const Drawn drawn[] = {{3, -9, -5, 20, 14, 1, 1, 2, 1},   {4, 100, -3, 121 + 7, 12, 1, 2, 1, 1},
+                         {5, 22, 9, 104, 30, 53, 40, 3, 4},  {6, -4, 26, 25, 47 + 6, 5, 2, 1, 2},
+                         {7, 70, 30, 121 + 3, 47 + 9, 7, 16, 1, 1}};
+  for (const Drawn& d : drawn) {
+    for (int32_t y = d.y0; y < d.y1; ++y) {
+      for (int32_t x = d.x0; x < d.x1; ++x) {
+        const int32_t px = 30 + (x - d.x0) * d.num_x / d.den_x, py = 20 + (y - d.y0) * d.num_y / d.den_y;
+        uint32_t t = scene_picture_tag(d.slot, px, py);
+        if ((x * 7 + y * 3) % 23 == 0) t = scene_picture_tag(d.slot == 3 ? 4 : 3, px, py);  // a foreign pixel
+        if ((x + 2 * y) % 17 == 0) t = scene_fill_tag(9);                                  // a gap
+        scene.put(x, y, 1, t, (x + y) % 5 == 0 ? scene_picture_tag(d.slot, py, px) : 0);
+      }
+    }
+  }
+  scene.frame();
+  // Rectangles of the picture that hold all of it, part of it, or too little for a confirmed walk.
+  PackAsset whole{}, part{}, none{};
+  whole.x = 0, whole.y = 0, whole.w = 2047, whole.h = 1023;
+  part.x = 34, part.y = 24, part.w = 60, part.h = 14;
+  int32_t compared = 0, doubted = 0, full_walks = 0;
+  for (int32_t plane1 = 0; plane1 < 2; ++plane1) {
+    compose_thread().pixel_plane1 = plane1;
+    for (int32_t y = -2; y < kH + 2; ++y) {
+      for (int32_t x = -2; x < kW + 2; ++x) {
+        const uint32_t here = compose_tag_here(x, y);
+        const uint32_t tag = here != 0 ? here : scene_picture_tag(3 + (x + y) % 5, 40, 30);
+        for (const PackAsset* asset : {&whole, &part, &none}) {
+          for (int32_t axis = 0; axis < 2; ++axis) {
+            const int32_t dx = axis == 0 ? 1 : 0, dy = 1 - dx;
+            int32_t den = -1, back = -1, ahead = -1, want_den = -1, want_back = -1, want_ahead = -1;
+            const int32_t got = compose_picture_step_reach(tag, x, y, asset, dx, dy, &den, &back, &ahead);
+            const int32_t want = tag_step_reach_reference(tag, x, y, asset, dx, dy, &want_den, &want_back, &want_ahead);
+            ASSERT_EQ(got, want) << "at " << x << "," << y << " plane " << plane1 << " axis " << axis;
+            ASSERT_EQ(den, want_den) << "at " << x << "," << y << " plane " << plane1 << " axis " << axis;
+            ASSERT_EQ(back, want_back) << "at " << x << "," << y << " plane " << plane1 << " axis " << axis;
+            ASSERT_EQ(ahead, want_ahead) << "at " << x << "," << y << " plane " << plane1 << " axis " << axis;
+            ++compared;
+            if (want_den > 1 || want != 1) ++doubted;
+            if (want_back == 48 || want_ahead == 48) ++full_walks;
+          }
+        }
+      }
+    }
+  }
+  compose_thread().pixel_plane1 = 0;
+  EXPECT_EQ(compared, 2 * (kW + 4) * (kH + 4) * 3 * 2);
+  EXPECT_GT(doubted, 500) << "enough steps other than one to see the walk's answer";
+  EXPECT_GT(full_walks, 50) << "walks that read all 48 pixels of a side";
 }
 
 TEST_F(ComposeTag, SmallRoutines) {

@@ -300,8 +300,13 @@ TEST_F(ComposeShiftState, ARightScrollMovesThePictureLeftAndExposesTheRightStrip
   for (int32_t y = 8; y < 88; y += 7) {
     for (int32_t x = 16; x < 144; x += 5)
       ASSERT_EQ(compose_self().mirror_pixels[y * 192 + x], mirror[y * 192 + x + 32]) << x << "," << y;
-    for (int32_t x = 144; x < 176; x += 3)
-      ASSERT_EQ(compose_self().mirror_pixels[y * 192 + x], scene_->pixels()[y * 192 + x] ^ 1) << "exposed, flipped";
+    for (int32_t x = 144; x < 176; x += 3) {
+      const int32_t i = y * 192 + x;
+      ASSERT_EQ(compose_self().mirror_pixels[i], scene_->pixels()[i] ^ 1) << "exposed, flipped";
+      // Each tag plane from its own plane of the screen (the second one holds nothing here).
+      ASSERT_EQ(compose_self().mirror_tags[i], scene_->tags()[i]) << x << "," << y;
+      ASSERT_EQ(compose_self().mirror_tags_aux[i], scene_->tags1() != nullptr ? scene_->tags1()[i] : 0u);
+    }
     EXPECT_EQ(compose_self().mirror_pixels[y * 192 + 8], mirror[y * 192 + 8]) << "outside the window";
   }
   EXPECT_EQ(compose_self().reuse_word[20 * 384 + 40], words[20 * 384 + 40 + 64]);

@@ -34,9 +34,15 @@
 namespace {
 
 constexpr int64_t kInlineAsync = 4096;
-constexpr int64_t kInlinePlain = 65536;
+// A synchronous compose as small as a cell row of a map border still goes to the pool: the passes
+// after a scroll name a hundred such strips, and composed inline one after another they left the
+// pool idle for half the pass.
+constexpr int64_t kInlinePlain = 1024;
 constexpr int64_t kBandAsync = 12288;
 constexpr int64_t kBandPlain = 49152;
+// Below this area a synchronous compose is cut as finely as an asynchronous one: in groups of eight
+// source rows a strip of a cell row or two would make one band.
+constexpr int64_t kCoarsePlain = 65536;
 
 void bands_reserve(int32_t n) {
   ComposeRecord& rec = compose_self();
@@ -142,11 +148,12 @@ void fill_phases(const ViewMapping* v, int32_t left, int32_t right) {
 
 int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped) {
   ComposeRecord& rec = compose_self();
-  const bool fine = rec.async_allowed != 0 || rec.banded_isolated != 0;
-  const int64_t base = fine ? kBandAsync : kBandPlain;
-  const int32_t unit = fine ? 1 : 8;
   const int32_t w = clipped->x1 - clipped->x0;
   const int32_t top = clipped->y0, bottom = clipped->y1;
+  const bool fine =
+      rec.async_allowed != 0 || rec.banded_isolated != 0 || int64_t{w} * (bottom - top) < kCoarsePlain;
+  const int64_t base = fine ? kBandAsync : kBandPlain;
+  const int32_t unit = fine ? 1 : 8;
   const int64_t share = int64_t{w} * (bottom - top) / (2 * int64_t{std::max(1, worker_count())});
   const int64_t threshold = std::max<int64_t>(1, std::min(base, share));
   bands_reserve(std::max(1, bottom - top) + 1);

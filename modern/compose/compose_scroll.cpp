@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/host_pool.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
@@ -25,10 +26,29 @@ int32_t compose_scroll_take(Rect* rect, int32_t* dx, int32_t* dy) {
 }
 
 namespace {
+// Below this many bytes moved, handing the rows to the pool costs more than it saves.
+constexpr int64_t kScrollBlitPoolBytes = 65536;
+
 bool scroll_is_blit(const Rect& r, int32_t dx, int32_t dy) {
   const ComposeBlitRecord& b = compose_self().blit_record;
   return b.wrap > 0 && b.rect.x0 == r.x0 && b.rect.y0 == r.y0 && b.rect.x1 == r.x1 && b.rect.y1 == r.y1 &&
          b.dx == dx && b.dy == dy;
+}
+
+struct ScrollBlitRows {
+  uint32_t* pixels;
+  int32_t stride;
+  Rect r;
+  int32_t dx, pieces;
+};
+
+void scroll_blit_rows(void* context, int32_t k) {
+  const ScrollBlitRows& b = *static_cast<const ScrollBlitRows*>(context);
+  const int32_t h = b.r.y1 - b.r.y0;
+  const int32_t y0 = static_cast<int32_t>(int64_t{h} * k / b.pieces);
+  const int32_t y1 = static_cast<int32_t>(int64_t{h} * (k + 1) / b.pieces);
+  const uint32_t zero = 0;
+  compose_region_shift_piece(b.pixels, 4, b.stride, b.r.x0, b.r.y0 + y0, b.r.x1 - b.r.x0, y1 - y0, b.dx, 0, 0, &zero);
 }
 }  // namespace
 
@@ -40,6 +60,16 @@ void compose_scroll_blit(uint32_t* pixels, int32_t stride, const Rect* rect, int
   if (scroll_is_blit(r, dx, dy) && compose_shift_scratch(static_cast<uint64_t>(w) * 4) != 0)
     wrap = compose_self().blit_record.wrap;
   const uint32_t zero = 0;
+  // Without a vertical move every row moves within itself, so the rows can be shared out; the wrap
+  // copy goes through the one scratch row, and bands left running may still write the frame.
+  const int32_t workers = worker_count();
+  const int64_t bytes = int64_t{w} * (r.y1 - r.y0) * 4;
+  if (dy == 0 && wrap == 0 && workers >= 2 && bytes >= kScrollBlitPoolBytes && compose_self().async_in_flight == 0) {
+    compose_region_shift_note(pixels);
+    ScrollBlitRows b{pixels, stride, r, dx, std::max(1, std::min(2 * workers, r.y1 - r.y0))};
+    parallel_for(b.pieces, scroll_blit_rows, &b);
+    return;
+  }
   compose_region_shift(pixels, 4, stride, r.x0, r.y0, w, r.y1 - r.y0, dx, dy, wrap, &zero);
 }
 

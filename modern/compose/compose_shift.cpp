@@ -126,12 +126,17 @@ void shift_take_strip(const uint8_t* pixels, int32_t width, const Rect& s) {
   compose_chrome_mark_cells(s.x0, s.y0, s.x1, s.y1);
   const uint32_t* t0 = compose_screen_tags();
   const uint32_t* t1 = compose_screen_tags_plane1();
+  // The planes in locals: the byte stores would otherwise have them read from the record again at
+  // every pixel.
+  uint8_t* const mirror = rec.mirror_pixels;
+  uint32_t* const tags = rec.mirror_tags;
+  uint32_t* const aux = rec.mirror_tags_aux;
   for (int32_t y = s.y0; y < s.y1; ++y) {
     for (int32_t x = s.x0; x < s.x1; ++x) {
       const int64_t i = int64_t{y} * width + x;
-      rec.mirror_pixels[i] = static_cast<uint8_t>(pixels[i] ^ 1u);
-      if (rec.mirror_tags != nullptr) rec.mirror_tags[i] = t0 != nullptr ? t0[i] : 0;
-      if (rec.mirror_tags_aux != nullptr) rec.mirror_tags_aux[i] = t1 != nullptr ? t1[i] : 0;
+      mirror[i] = static_cast<uint8_t>(pixels[i] ^ 1u);
+      if (tags != nullptr) tags[i] = t0 != nullptr ? t0[i] : 0;
+      if (aux != nullptr) aux[i] = t1 != nullptr ? t1[i] : 0;
     }
   }
 }

@@ -173,9 +173,11 @@ TEST_F(ComposeEntry, BandPlanKeepsSourceRowsWholeAndReachesTheThreshold) {
       const Rect clipped{0, 0, c.width, c.out_h};
       const int32_t n = compose_band_plan(&view, &clipped);
       ASSERT_GE(n, 1);
-      const int32_t unit = c.fine != 0 ? 1 : 8;
+      // A plain compose smaller than 65,536 pixels is cut as finely as an asynchronous one.
+      const bool fine = c.fine != 0 || int64_t(c.width) * c.out_h < 65536;
+      const int32_t unit = fine ? 1 : 8;
       const int64_t threshold =
-          std::max<int64_t>(1, std::min<int64_t>(c.fine != 0 ? 12288 : 49152, int64_t(c.width) * c.out_h / halves));
+          std::max<int64_t>(1, std::min<int64_t>(fine ? 12288 : 49152, int64_t(c.width) * c.out_h / halves));
       int32_t row = 0;
       for (int32_t i = 0; i < n; ++i) {
         const ComposeBand& b = compose_self().bands[i];
@@ -215,7 +217,9 @@ TEST_F(ComposeEntry, ChoiceOfInlineBandedAndThePool) {
   const Case cases[] = {
       {65, 63, 1, 0, 0},    // 4,095 pixels: inline
       {64, 64, 1, 0, 1},    // 4,096: banded
-      {128, 128, 0, 0, 0},  // 16,384 below 65,536 without the finer rule: inline
+      {33, 31, 0, 0, 0},    // 1,023 without the finer rule: inline
+      {32, 32, 0, 0, 1},    // 1,024: banded
+      {128, 128, 0, 0, 1},  // 16,384: banded
       {128, 128, 1, 0, 1},  // the finer rule: banded
       {64, 64, 0, 1, 1},    // async allowed, one band: still to the pool
   };
@@ -600,7 +604,7 @@ TEST_F(ComposeEntry, CostFollowsARiseAtOnceAndAFallByAQuarter) {
   };
   const ViewMapping view = compose_test_view(64, 48, 64, 48);
   const Rect clipped{0, 0, 100, 4};
-  ASSERT_EQ(compose_band_plan(&view, &clipped), 1);
+  ASSERT_GE(compose_band_plan(&view, &clipped), 1);  // the first band record, which collect sets
   collect(400);  // 400 us over 400 pixels: 1,000 ns a pixel
   EXPECT_DOUBLE_EQ(compose_self().ns_per_pixel, 1000.0);
   collect(1200);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "host/host_pool.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_memo.h"
@@ -16,9 +17,11 @@
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
+#include "modern/compose/compose_track.h"
 #include "modern/modern_routines.h"
 #include "present/pres_surface.h"
 #include "support/compose_fresh.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -121,6 +124,30 @@ TEST_F(ComposeScroll, BlitMovesInsideTheRectangleAndWrapsOnlyTheTakenMove) {
   compose_scroll_blit(frame.data(), kW, &empty, -1, 0);
   compose_scroll_blit(nullptr, kW, &r, -1, 0);
   EXPECT_EQ(frame, before);
+}
+
+// A blit large enough to share its rows out over the pool moves what one thread moves, at every
+// pool size; a vertical move (rows read from other rows) stays in order.
+TEST_F(ComposeScroll, ALargeBlitMovesAtEveryPoolSizeWhatOneThreadMoves) {
+  constexpr int32_t kW = 300, kH = 100;
+  const Rect r{7, 5, 290, 95};  // 283 x 90 pixels: 101,880 bytes
+  struct Case {
+    int32_t dx, dy;
+  };
+  std::vector<uint32_t> start(kW * kH);
+  for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint32_t>(i * 2654435761u);
+  for (const Case c : {Case{-37, 0}, Case{53, 0}, Case{-5, 3}, Case{4, -2}}) {
+    std::vector<uint32_t> want = start;
+    const uint32_t zero = 0;
+    compose_array_shift(want.data(), 4, kW, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, c.dx, c.dy, &zero);
+    for (const int32_t size : kPoolSizesUnderTest) {
+      parallel_set_cap(size);
+      std::vector<uint32_t> frame = start;
+      compose_scroll_blit(frame.data(), kW, &r, c.dx, c.dy);
+      EXPECT_TRUE(frame == want) << "move " << c.dx << ", " << c.dy << " on " << worker_count() << " threads";
+    }
+  }
+  parallel_set_cap(0);
 }
 
 TEST_F(ComposeScroll, TheInstalledSlotsAreTheBlitsRoutines) {

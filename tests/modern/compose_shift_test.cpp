@@ -162,6 +162,102 @@ TEST_F(ComposeShift, ComposingWhatTheShiftLeavesGivesTheFrameOfAFullCompose) {
   }
 }
 
+// The frame and every record a scroll's jobs leave, for the comparison across pool sizes.
+struct ShiftRecords {
+  std::vector<uint32_t> frame, colours, words, groups, sample_base, sample_colour;
+  std::vector<uint8_t> reach, text_run, grid;
+  std::vector<uint64_t> slots, stats;
+  std::vector<int64_t> redraw;  // the sample cache's pending rectangle, its flag, due time and the tick
+  uint64_t banded = 0;
+};
+
+template <typename T>
+std::vector<T> shift_plane(const T* plane, size_t n) {
+  return plane != nullptr ? std::vector<T>(plane, plane + n) : std::vector<T>{};
+}
+
+// The passes after a scroll name many strips of a cell row or two, which the pool now composes in
+// bands: at every pool size they give the frame and the records one thread gives.
+TEST_F(ComposeShift, AScrollsJobsLeaveTheBytesAndRecordsOfOneThreadAtEveryPoolSize) {
+  struct Case {
+    const char* name;
+    int32_t scale, to_x, to_y;
+  };
+  const Case cases[] = {{"right 32 at x2", 2, 352, 64}, {"up 32 at x2", 2, 320, 32}, {"left 32 at x3", 3, 288, 64}};
+  const Rect win{16, 8, 176, 88};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t ow = 192 * c.scale, oh = 96 * c.scale;
+    const ViewMapping v = compose_test_view(192, 96, ow, oh);
+    const auto run = [&](int32_t threads) {
+      restart();
+      parallel_set_cap(threads);
+      ComposeScene scene(192, 96);
+      window(win, 320, 64);
+      draw(scene);
+      scene.frame();
+      ComposeSceneTarget before(scene, v, ow, oh);
+      compose_all(before, v);
+      scene.frame();
+      std::vector<uint32_t> frame = before.frame;
+      compose_jobs(before, frame, v);
+      scroll_to(c.to_x, c.to_y);
+      draw(scene);
+      scene.frame(&win);
+      ComposeSceneTarget plain(scene, v, ow, oh);
+      Rect moved{};
+      int32_t dx = 0, dy = 0;
+      EXPECT_EQ(compose_scroll_take(&moved, &dx, &dy), 1);
+      compose_scroll_blit(frame.data(), ow, &moved, dx, dy);
+      const uint64_t banded = compose_self().stats_record.counters[kStatBandedComposes];
+      compose_jobs(plain, frame, v);
+      const ComposeRecord& rec = compose_self();
+      const size_t n = size_t(ow) * oh;
+      ShiftRecords r;
+      r.frame = frame;
+      r.colours = shift_plane(reinterpret_cast<const uint32_t*>(rec.reuse_colour), n);
+      r.words = shift_plane(rec.reuse_word, n);
+      r.groups = shift_plane(rec.reuse_groups, n);
+      r.reach = shift_plane(rec.reuse_reach, n);
+      r.text_run = shift_plane(rec.reuse_text_run, n);
+      r.grid = shift_plane(rec.grid, size_t(rec.grid_width) * rec.grid_height);
+      if (rec.sample_width == ow && rec.sample_height == oh) {
+        r.slots = shift_plane(rec.sample_slots, n);
+        r.sample_base = shift_plane(rec.sample_base, n);
+        r.sample_colour = shift_plane(rec.sample_colour, n);
+      }
+      r.stats.assign(rec.stats_record.counters, rec.stats_record.counters + 4);
+      r.redraw = {rec.redraw_rect.x0, rec.redraw_rect.y0, rec.redraw_rect.x1,
+                  rec.redraw_rect.y1, rec.redraw_pending, static_cast<int64_t>(rec.redraw_due),
+                  rec.tick};
+      r.banded = rec.stats_record.counters[kStatBandedComposes] - banded;
+      return r;
+    };
+    const ShiftRecords one = run(1);
+    ASSERT_FALSE(one.words.empty());
+    ASSERT_GT(one.stats[kStatComposed], 0u);
+    for (const int32_t threads : kPoolSizesUnderTest) {
+      if (threads == 1) continue;
+      const ShiftRecords many = run(threads);
+      SCOPED_TRACE(testing::Message() << "pool " << worker_count());
+      if (worker_count() >= 2) EXPECT_GT(many.banded, 0u) << "the jobs went to the pool";
+      EXPECT_TRUE(many.frame == one.frame);
+      EXPECT_TRUE(many.colours == one.colours);
+      EXPECT_TRUE(many.words == one.words);
+      EXPECT_TRUE(many.groups == one.groups);
+      EXPECT_TRUE(many.reach == one.reach);
+      EXPECT_TRUE(many.text_run == one.text_run);
+      EXPECT_TRUE(many.grid == one.grid);
+      EXPECT_TRUE(many.slots == one.slots);
+      EXPECT_TRUE(many.sample_base == one.sample_base);
+      EXPECT_TRUE(many.sample_colour == one.sample_colour);
+      EXPECT_EQ(many.stats, one.stats);
+      EXPECT_EQ(many.redraw, one.redraw);
+    }
+  }
+  parallel_set_cap(0);
+}
+
 class ComposeShiftState : public ComposeShift {
  protected:
   // A 192 x 96 screen at x2 with the map window (16, 8, 176, 88) at view (320, 64), composed once.
@@ -204,8 +300,13 @@ TEST_F(ComposeShiftState, ARightScrollMovesThePictureLeftAndExposesTheRightStrip
   for (int32_t y = 8; y < 88; y += 7) {
     for (int32_t x = 16; x < 144; x += 5)
       ASSERT_EQ(compose_self().mirror_pixels[y * 192 + x], mirror[y * 192 + x + 32]) << x << "," << y;
-    for (int32_t x = 144; x < 176; x += 3)
-      ASSERT_EQ(compose_self().mirror_pixels[y * 192 + x], scene_->pixels()[y * 192 + x] ^ 1) << "exposed, flipped";
+    for (int32_t x = 144; x < 176; x += 3) {
+      const int32_t i = y * 192 + x;
+      ASSERT_EQ(compose_self().mirror_pixels[i], scene_->pixels()[i] ^ 1) << "exposed, flipped";
+      // Each tag plane from its own plane of the screen (the second one holds nothing here).
+      ASSERT_EQ(compose_self().mirror_tags[i], scene_->tags()[i]) << x << "," << y;
+      ASSERT_EQ(compose_self().mirror_tags_aux[i], scene_->tags1() != nullptr ? scene_->tags1()[i] : 0u);
+    }
     EXPECT_EQ(compose_self().mirror_pixels[y * 192 + 8], mirror[y * 192 + 8]) << "outside the window";
   }
   EXPECT_EQ(compose_self().reuse_word[20 * 384 + 40], words[20 * 384 + 40 + 64]);

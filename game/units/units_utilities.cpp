@@ -175,14 +175,14 @@ uint32_t FindNearestCity(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(FindNearestCity), ret, [&](uint16_t) {
     const bool unwatched = units_distances_unwatched();
     const uint8_t* rows = units_search_rows(unwatched, gg_addr(gg::g_cities), gg::g_cities.element_bytes);
-    return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, unwatched, [rows](uint16_t slot, uint16_t& sx, uint16_t& sy) {
-      if (rows != nullptr) {
+    if (rows != nullptr)
+      return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, unwatched, [rows](uint16_t slot, uint16_t& sx, uint16_t& sy) {
         const uint8_t* r = rows + slot * gg::g_cities.element_bytes;
-        if (r[CityRecord::k_status] == kFreeSlot) return false;
         sx = r[CityRecord::k_x];
         sy = r[CityRecord::k_y];
-        return true;
-      }
+        return r[CityRecord::k_status] != kFreeSlot;
+      }));
+    return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, unwatched, [](uint16_t slot, uint16_t& sx, uint16_t& sy) {
       const CityRecord c = city_record(slot);
       if (c.status() == kFreeSlot) return false;
       sx = c.x();
@@ -199,14 +199,15 @@ uint32_t FindNearestUnitOfQor(uint32_t ret, uint16_t nation, uint16_t excluded_u
     const uint8_t* rows =
         nation < kGgNations ? units_search_rows(unwatched, gg_addr(gg::g_units, nation * kSlots), gg::g_units.element_bytes)
                             : nullptr;
+    if (rows != nullptr)
+      return rt_set_ax(nearest(VM_FROM(FindNearestUnitOfQor), x, y, unwatched,
+                               [rows, excluded_unit](uint16_t slot, uint16_t& sx, uint16_t& sy) {
+                                 const uint8_t* r = rows + slot * gg::g_units.element_bytes;
+                                 sx = r[UnitRecord::k_x];
+                                 sy = r[UnitRecord::k_y];
+                                 return r[UnitRecord::k_type] != kFreeSlot && slot != excluded_unit;
+                               }));
     return rt_set_ax(nearest(VM_FROM(FindNearestUnitOfQor), x, y, unwatched, [&](uint16_t slot, uint16_t& sx, uint16_t& sy) {
-      if (rows != nullptr) {
-        const uint8_t* r = rows + slot * gg::g_units.element_bytes;
-        if (r[UnitRecord::k_type] == kFreeSlot || slot == excluded_unit) return false;
-        sx = r[UnitRecord::k_x];
-        sy = r[UnitRecord::k_y];
-        return true;
-      }
       const UnitRecord u = unit_record(nation, slot);
       if (u.type() == kFreeSlot || slot == excluded_unit) return false;
       sx = u.x();

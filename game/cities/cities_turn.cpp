@@ -68,7 +68,12 @@ int16_t word_of(uint32_t v) { return s16(v); }
 // Whether one of nations 1-7 knows the advance that ends the wonder; the barbarians are not asked.
 bool obsolete(uint32_t from, uint16_t wonder) {
   const uint16_t advance = gg_read16(gg::g_wonderObsoleteAdvance, wonder);
-  for (uint16_t n = 1; n < kGgNations; ++n)
+  uint16_t n = 1;
+  // The questions before the one that ends the run, answered without their calls: a leaf's call
+  // from here leaves what the one after it overwrites.
+  if (player_knows_advance_unwatched())
+    while (n < kGgNations - 1 && !player_knows_advance(n, advance)) ++n;
+  for (; n < kGgNations; ++n)
     if (knows(from, n, advance)) return true;
   return false;
 }

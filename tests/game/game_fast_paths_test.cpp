@@ -16,7 +16,9 @@
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
 #include "game/ai/ai_production.h"
+#include "game/cities/cities_production.h"
 #include "game/cities/cities_research.h"
+#include "game/cities/cities_turn.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
@@ -721,4 +723,117 @@ TEST_F(ComputerGameTest, FastPathsWindowSearchAsksWhatItsCallsAsk) {
   }();
   EXPECT_NE(std::find(grid.begin(), grid.end(), uint8_t{127}), grid.end()) << "no square cost the last signed byte";
   fast_paths_put_game_bytes(game);
+}
+
+// The callers that answer runs of PlayerKnowsAdvance on the host and call only a run's last
+// question: the wonders' obsolescence tests and a city's production listing, each call made twice
+// from the same machine (as it runs, and with a stop address, every question a call), with the
+// wonders' ending advances known as played, by no nation, by the first, a middle and the last nation
+// asked, and by all. Both runs leave the same machine and game and show the same machine to the
+// calls of other functions the listing makes between its questions. With a probe on the leaf its
+// questions are calls again, which the probe hears alike.
+TEST_F(ComputerGameTest, FastPathsAdvanceQuestionsLeaveWhatTheirCallsLeave) {
+  new_game(9);
+  for (int turn = 0; turn < 120; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  constexpr uint16_t kWonders = 21, kAsPlayed = 0xFFFF, kAll = 8;
+  const std::vector<uint8_t> played = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  std::vector<uint16_t> cities;
+  for (uint16_t city = 0; city < gg::g_cities.count; ++city)
+    if (!city_record(city).is_free()) cities.push_back(city);
+  ASSERT_GT(cities.size(), 10u);
+  // Who knows each wonder's ending advance: a nation alone, none (0), or as played; all (8), where
+  // every nation knows every advance and the listings reach every rule. But as played every wonder
+  // stands in a city.
+  const auto knowledge = [&](uint16_t knower) {
+    fast_paths_put_game_bytes(played);
+    if (knower == kAsPlayed) return fast_paths_game_bytes();
+    if (knower == kAll)
+      for (uint32_t i = kKnownAdvanceRowWords; i < kGgNations * kKnownAdvanceRowWords; ++i)
+        gg_write16(gg::g_qorKnownAdvances, i, 0xFFFF);
+    for (uint16_t w = 1; w <= kWonders; ++w) {
+      gg_write16(gg::g_wonderCities, w, cities[(w * 7u) % cities.size()]);
+      const auto a = static_cast<int16_t>(gg_read16(gg::g_wonderObsoleteAdvance, w));
+      if (a < 0 || a >= kRepeatableAdvance) continue;
+      for (uint16_t n = 1; n < kGgNations; ++n) {
+        const uint32_t word = n * kKnownAdvanceRowWords + static_cast<uint32_t>(a) / 16u;
+        const uint16_t b = static_cast<uint16_t>(1u << (a % 16));
+        const bool knows = knower == kAll || knower == n;
+        gg_write16(gg::g_qorKnownAdvances, word, static_cast<uint16_t>(knows ? gg_read16(gg::g_qorKnownAdvances, word) | b
+                                                                            : gg_read16(gg::g_qorKnownAdvances, word) & ~b));
+      }
+    }
+    return fast_paths_game_bytes();
+  };
+  struct Run {
+    std::vector<FastPathsSeen> seen;
+    FastPathsCallState end;
+    std::vector<uint8_t> game;
+  };
+  const auto run = [&](const std::vector<uint8_t>& game, const std::function<uint32_t()>& call, uint32_t stop) {
+    fast_paths_start_run(game, start, 5, 11);
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = call();
+    vm_stop_entry = 0;
+    Run r{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  const std::vector<uint32_t> others = {VM_FROM(QorHasActiveWonder), VM_FROM(GetBodyId), VM_FROM(ProcessCity),
+                                        VM_FROM(CountStackUnitsWithRole), VM_FROM(FindUnitAtTile)};
+  for (const bool leaf_watched : {false, true}) {
+    std::vector<uint32_t> keys = others;
+    if (leaf_watched) keys.push_back(VM_FROM(PlayerKnowsAdvance));
+    const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
+    ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
+    EXPECT_EQ(player_knows_advance_unwatched(), !leaf_watched);
+    uint32_t compared = 0, answered = 0, heard_leaves = 0, heard_others = 0;
+    for (const uint16_t knower : {kAsPlayed, uint16_t{0}, uint16_t{1}, uint16_t{4}, uint16_t{7}, kAll}) {
+      const std::vector<uint8_t> game = knowledge(knower);
+      std::vector<std::pair<std::string, std::function<uint32_t()>>> calls;
+      for (uint16_t w = 1; w <= kWonders; ++w) {
+        calls.emplace_back("GetActiveWonderCity " + std::to_string(w),
+                           [=] { return rt_call_caller_pops(GetActiveWonderCity, from, w); });
+        for (const uint16_t n : {uint16_t{0}, uint16_t{3}, uint16_t{7}})
+          calls.emplace_back("QorHasActiveWonder " + std::to_string(n) + " " + std::to_string(w),
+                             [=] { return rt_call_caller_pops(QorHasActiveWonder, from, n, w); });
+      }
+      for (size_t k = 0; k < cities.size(); k += 3) {
+        const uint16_t city = cities[k], owner = city_record(city).owner();
+        calls.emplace_back("ChooseCityProduction " + std::to_string(city),
+                           [=] { return rt_call_caller_pops(ChooseCityProduction, from, owner, city); });
+
+      }
+      for (const auto& [name, call] : calls) {
+        const Run host = run(game, call, 0);
+        const Run called = run(game, call, kFastPathsNoFunction);
+        const std::string what = name + ", knower " + std::to_string(knower);
+        EXPECT_TRUE(host.end == called.end) << what << fast_paths_difference(host.end, called.end);
+        EXPECT_TRUE(host.game == called.game) << what;
+        ASSERT_EQ(host.seen.size(), called.seen.size()) << what;
+        for (size_t i = 0; i < host.seen.size(); ++i)
+          EXPECT_TRUE(host.seen[i] == called.seen[i])
+              << what << ", call " << i << " of " << computer_game_function_at(called.seen[i].callee)
+              << fast_paths_difference(host.seen[i].at, called.seen[i].at);
+        for (const FastPathsSeen& e : host.seen) {
+          heard_leaves += e.callee == VM_FROM(PlayerKnowsAdvance);
+          heard_others += e.callee != VM_FROM(PlayerKnowsAdvance);
+        }
+        answered += (host.end.result & 0xFFFFu) != 0xFFFFu && (host.end.result & 0xFFFFu) != 0;
+        ++compared;
+      }
+      if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(compared, 500u);
+    EXPECT_GT(answered, 50u) << "the wonders and listings answered little to compare";
+    EXPECT_GT(heard_others, 100u) << "the listings made few calls of other functions";
+    if (leaf_watched) EXPECT_GT(heard_leaves, 1000u) << "a watched leaf is a call";
+    else EXPECT_EQ(heard_leaves, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  fast_paths_put_game_bytes(played);
 }

@@ -25,6 +25,7 @@
 #include "game/map/map_tiles.h"
 #include "game/scenes/scenes_newspaper.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_square_calls.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_unit_panel.h"
 #include "game/units/units_utilities.h"
@@ -275,20 +276,23 @@ void count_support(const CityTurn& t) {
 }
 
 // Which radius squares this city may not work: unknown to its nation, held by another nation's
-// units, or worked by a neighbour. A square off the map is blocked before any lookup.
+// units, or worked by a neighbour. A square off the map is blocked before any lookup. The squares'
+// queries are the only calls, so they are answered on the host while unwatched and their last calls
+// made as the scan ends.
 void scan_squares(const CityTurn& t) {
+  UnitsSquareCalls squares(t.from);
   gg_set_word(gg::g_cityRadiusHasHumanUnit, 0);
   const int16_t owner = t.owner();
   for (uint32_t k = 0; k < kRadiusSquares; ++k) {
     const int16_t dx = s16(gg_read16(gg::g_cityRadiusDX, k)), dy = s16(gg_read16(gg::g_cityRadiusDY, k));
     const int16_t sx = s16(t.x() + dx), sy = s16(t.y() + dy);
     bool blocked = false;
-    if (rt_call_caller_pops(IsOnMap, t.from, u16(sx), u16(sy)) == 0) {
+    if (!squares.on_map(u16(sx), u16(sy))) {
       blocked = true;
     } else {
       if (owner != 0 && (gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(sx * 50 + sy)) >> owner & 1u) == 0)
         blocked = true;
-      const int16_t there = s16(rt_call_caller_pops(GetTileUnitQor, t.from, u16(sx), u16(sy)));
+      const int16_t there = s16(squares.unit_nation(u16(sx), u16(sy)));
       if (there != -1 && there != owner) {
         t.set_taken(grid_cell(dx, dy), 1);
         blocked = true;

@@ -209,7 +209,8 @@ class UnitsDirectionRings {
   uint16_t dy(uint32_t i) const { return step(1, gg::g_dirDY, i); }
 
  private:
-  uint16_t step(uint32_t k, const GameGlobal& g, uint32_t i) const {
+  // Inline by force: a rule's loop steps round a square by it tens of thousands of times a turn.
+  VM_INLINE uint16_t step(uint32_t k, const GameGlobal& g, uint32_t i) const {
     if (!looked_) look();
     if (rings_[k] == nullptr || i >= g.count) return gg_read16(g, i);
     uint16_t v;

@@ -16,6 +16,7 @@
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
 #include "game/ai/ai_production.h"
+#include "game/ai/ai_strategy.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_turn.h"
@@ -836,4 +837,65 @@ TEST_F(ComputerGameTest, FastPathsAdvanceQuestionsLeaveWhatTheirCallsLeave) {
   }
   vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
   fast_paths_put_game_bytes(played);
+}
+
+// The survey's sending of units to objectives asks each objective's body of the map, mostly with
+// no other call between: made twice for every nation on a game under way, as it runs and with a
+// stop address, it leaves the same machine and game and shows the same machine to every distance,
+// contact test and deletion it calls; with a probe on GetBodyId the bodies are calls again.
+TEST_F(ComputerGameTest, FastPathsSurveyAsksTheBodiesItsCallsAsk) {
+  new_game(9);
+  for (int turn = 0; turn < 120; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  // Every advance known, so that the older units are obsolete and some are disbanded.
+  for (uint32_t i = kKnownAdvanceRowWords; i < kGgNations * kKnownAdvanceRowWords; ++i)
+    gg_write16(gg::g_qorKnownAdvances, i, 0xFFFF);
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  const auto run = [&](uint16_t nation, uint16_t turn, uint32_t stop) {
+    fast_paths_start_run(game, start, 3, 5);
+    gg_write16(gg::g_gameTurn, 0, turn);  // which slots may be disbanded
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = rt_call_caller_pops(AIAnalyzeQorStrategy, from, nation);
+    vm_stop_entry = 0;
+    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  const uint16_t played_turn = gg_read16(gg::g_gameTurn);
+  for (const bool bodies_watched : {false, true}) {
+    std::vector<uint32_t> keys = {VM_FROM(MapDistance), VM_FROM(DeleteUnit), VM_FROM(CheckAdjacentForeignUnits)};
+    if (bodies_watched) keys.push_back(VM_FROM(GetBodyId));
+    const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
+    ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
+    uint32_t heard_bodies = 0, heard_deletions = 0, heard = 0;
+    for (uint16_t nation = 1; nation < kGgNations; ++nation)
+      for (uint16_t t = 0; t < 16; ++t) {
+        const uint16_t turn = static_cast<uint16_t>(played_turn + t);
+        const auto [host_seen, host_end, host_game] = run(nation, turn, 0);
+        const auto [called_seen, called_end, called_game] = run(nation, turn, kFastPathsNoFunction);
+        const std::string what = "nation " + std::to_string(nation) + " turn " + std::to_string(turn);
+        EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
+        EXPECT_TRUE(host_game == called_game) << what;
+        ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
+        for (size_t i = 0; i < host_seen.size(); ++i)
+          EXPECT_TRUE(host_seen[i] == called_seen[i])
+              << what << ", call " << i << " of " << computer_game_function_at(called_seen[i].callee)
+              << fast_paths_difference(host_seen[i].at, called_seen[i].at);
+        for (const FastPathsSeen& e : host_seen) {
+          heard_bodies += e.callee == VM_FROM(GetBodyId);
+          heard_deletions += e.callee == VM_FROM(DeleteUnit);
+        }
+        heard += static_cast<uint32_t>(host_seen.size());
+      }
+    EXPECT_GT(heard, 1000u) << "the survey made few calls to compare";
+    EXPECT_GT(heard_deletions, 0u) << "no unit was disbanded";
+    if (bodies_watched) EXPECT_GT(heard_bodies, 1000u) << "a watched body is a call";
+    else EXPECT_EQ(heard_bodies, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  fast_paths_put_game_bytes(game);
 }

@@ -998,6 +998,18 @@ uint32_t NormalizeCityHappiness(uint32_t ret, uint16_t city, uint16_t specialist
     const int16_t size = static_cast<int16_t>(city_record(city).size());
     const auto overflow = [] { return s16(gg_read16(gg::g_unhappyOverflow)); };
     const auto set_overflow = [](int32_t v) { gg_set_word(gg::g_unhappyOverflow, u16(v)); };
+    // ClampInt is the body's only callee, a leaf whose every call from here leaves what the next
+    // overwrites: while it is unwatched the answers are worked out here and the last call is made
+    // as the body ends.
+    const bool unwatched = units_clamp_unwatched();
+    bool pending = false;
+    uint16_t last[3] = {};
+    const auto clamp = [&](uint32_t at, int32_t v, int32_t low, int32_t high) {
+      if (!unwatched) return city_turn_frame::clamp(at, v, low, high);
+      pending = true;
+      last[0] = u16(v), last[1] = u16(low), last[2] = u16(high);
+      return units_clamp(last[0], last[1], last[2]);
+    };
     int16_t happy = clamp(from, s16(gg_read16(gg::g_cityHappyCount)), 0, size);
     int16_t unhappy = s16(gg_read16(gg::g_cityUnhappyCount));
     while (overflow() != 0 && overflow() > unhappy) {
@@ -1011,6 +1023,7 @@ uint32_t NormalizeCityHappiness(uint32_t ret, uint16_t city, uint16_t specialist
       else happy = clamp(from, happy - 1, 0, size);
       unhappy = clamp(from, unhappy - 1, 0, size);
     }
+    if (pending) rt_call_caller_pops(ClampInt, from, last[0], last[1], last[2]);
     gg_set_word(gg::g_cityHappyCount, u16(happy));
     gg_set_word(gg::g_cityUnhappyCount, u16(unhappy));
   });

@@ -145,12 +145,13 @@ uint32_t RandomBelow(uint32_t ret, uint16_t n) {
 }
 
 uint32_t ClampInt(uint32_t ret, uint16_t value, uint16_t low, uint16_t high) {
-  return fr_framed_leaf(VM_FN(ClampInt), ret, [&](uint16_t) {
-    int16_t r = s16(low);
-    if (s16(value) >= s16(low)) r = s16(value);
-    if (r > s16(high)) r = s16(high);
-    return rt_set_ax(u16(r));
-  });
+  return fr_framed_leaf(VM_FN(ClampInt), ret, [&](uint16_t) { return rt_set_ax(u16(units_clamp(value, low, high))); });
+}
+
+bool units_clamp_unwatched() {
+  // The leaf's three argument words, far return and BP, with room to spare.
+  static const FunctionRecord* const kLeaf[] = {VM_FN(ClampInt)};
+  return fr_leaves_unwatched(kLeaf, 1, 1, 32);
 }
 
 uint32_t DrawMapSprite(uint32_t ret, uint16_t index, uint16_t x, uint16_t y) {

@@ -899,3 +899,66 @@ TEST_F(ComputerGameTest, FastPathsSurveyAsksTheBodiesItsCallsAsk) {
   vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
   fast_paths_put_game_bytes(game);
 }
+
+// The happy and unhappy counts held within a city's size and workers, ClampInt's answers worked
+// out on the host but for the last call: the same counts, overflow, machine and game as every
+// clamp a call, over counts below, within and past the size, overflows that raise the unhappy or
+// give way to them, and no workers at all. With a probe on ClampInt every clamp is heard.
+TEST_F(ComputerGameTest, FastPathsHappinessClampsAsItsCallsClamp) {
+  new_game(9);
+  for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());
+  uint16_t city = 0;
+  while (city_record(city).is_free()) ++city;
+  const uint32_t from = 0x10080123;
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  struct Counts {
+    int16_t happy, unhappy, overflow;
+    uint8_t size;
+    uint16_t specialists;
+  };
+  const std::vector<Counts> cases = {
+      {0, 0, 0, 5, 0},    {2, 1, 0, 5, 0},   {7, 2, 0, 5, 1},  {-3, 9, 0, 4, 0},  {3, 3, 4, 6, 2},
+      {1, 0, 6, 8, 3},    {5, 5, 2, 5, 5},   {4, 4, 0, 3, 9},  {9, 9, 9, 12, 0},  {0, 2, 7, 1, 0},
+  };
+  const auto run = [&](const Counts& k, uint32_t stop) {
+    fast_paths_start_run(game, start, 7, 1);
+    city_record(city).set_size(k.size);
+    gg_write16(gg::g_cityHappyCount, 0, static_cast<uint16_t>(k.happy));
+    gg_write16(gg::g_cityUnhappyCount, 0, static_cast<uint16_t>(k.unhappy));
+    gg_write16(gg::g_unhappyOverflow, 0, static_cast<uint16_t>(k.overflow));
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = rt_call_caller_pops(NormalizeCityHappiness, from, city, k.specialists);
+    vm_stop_entry = 0;
+    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  for (const bool watched : {false, true}) {
+    // The caller heard as it is entered and left, and the leaf besides when watched.
+    const uint32_t keys[2] = {VM_FROM(NormalizeCityHappiness), VM_FROM(ClampInt)};
+    const uint8_t flags[2] = {kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry | kVmHookOnLeave};
+    ASSERT_EQ(vm_set_call_hooks(keys, flags, watched ? 2 : 1, &fast_paths_hear), 0);
+    EXPECT_EQ(units_clamp_unwatched(), !watched);
+    uint32_t heard = 0;
+    for (const Counts& k : cases) {
+      const auto [host_seen, host_end, host_game] = run(k, 0);
+      const auto [called_seen, called_end, called_game] = run(k, kFastPathsNoFunction);
+      const std::string what = "counts " + std::to_string(k.happy) + " " + std::to_string(k.unhappy) + " " +
+                               std::to_string(k.overflow) + " size " + std::to_string(k.size);
+      EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
+      EXPECT_TRUE(host_game == called_game) << what;
+      ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
+      for (size_t i = 0; i < host_seen.size(); ++i)
+        EXPECT_TRUE(host_seen[i] == called_seen[i]) << what << ", call " << i;
+      for (const FastPathsSeen& e : host_seen) heard += e.callee == VM_FROM(ClampInt);
+    }
+    if (watched) EXPECT_GT(heard, 40u) << "a watched clamp is a call";
+    else EXPECT_EQ(heard, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  fast_paths_put_game_bytes(game);
+}

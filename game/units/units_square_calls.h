@@ -12,6 +12,7 @@
 // Between its queries and the flush a caller keeps SP, BP and the other registers as they were, and
 // writes no unit's type or square and no map layer: the flush's calls read what the queries read.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -96,10 +97,15 @@ class UnitsSquareCalls {
         for (; i > 0 && pending_[order[i - 1]].order > pending_[c].order; --i) order[i] = order[i - 1];
         order[i] = static_cast<Callee>(c);
       }
+    // WrapMapX and IsOnMap are far leaves of one and two argument words without locals: a later
+    // call of any query but WrapMapX writes again every byte, the shadow level and the registers
+    // they leave, so their last calls are made only where none follows.
     for (uint32_t i = 0; i < n; ++i) {
       const Pending p = pending_[order[i]];
       pending_[order[i]].order = 0;
-      call(order[i], p.a, p.b);
+      const bool covered = (order[i] == kWrap && i + 1 < n) ||
+                           (order[i] == kOnMap && std::any_of(order + i + 1, order + n, [](Callee c) { return c != kWrap; }));
+      if (!covered) call(order[i], p.a, p.b);
     }
     count_ = 0;
     state_ = kUnknown;  // the calls the caller makes next may change what can watch

@@ -962,3 +962,63 @@ TEST_F(ComputerGameTest, FastPathsHappinessClampsAsItsCallsClamp) {
   vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
   fast_paths_put_game_bytes(game);
 }
+
+// Runs of square queries laid down at once, in orders where the last calls of WrapMapX and IsOnMap
+// are followed by other queries' or by each other's: the same machine and game as the queries
+// made as calls, from a stack whose bytes no earlier call wrote.
+TEST_F(ComputerGameTest, FastPathsSquareRunsLeaveWhatTheirCallsLeave) {
+  new_game(9);
+  for (int turn = 0; turn < 30; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  using C = UnitsSquareCalls::Callee;
+  const uint16_t ux = unit_record(1, 0).x(), uy = unit_record(1, 0).y();
+  const auto ask = [&](UnitsSquareCalls& q, C c, uint16_t k) {
+    const auto x = static_cast<uint16_t>(ux + k), y = static_cast<uint16_t>(uy + k % 2);
+    switch (c) {
+      case UnitsSquareCalls::kWrap: return q.wrap(static_cast<uint16_t>(x + 79));
+      case UnitsSquareCalls::kOnMap: return uint16_t{q.on_map(x, y)};
+      case UnitsSquareCalls::kTerrain: return q.terrain(x, y);
+      case UnitsSquareCalls::kImprovements: return q.improvements(x, y);
+      case UnitsSquareCalls::kBody: return q.body(x, y);
+      case UnitsSquareCalls::kOwner: return q.owner(x, y);
+      case UnitsSquareCalls::kUnitNation: return q.unit_nation(x, y);
+      default: return q.unit_at(ux, uy);
+    }
+  };
+  const std::vector<std::vector<C>> runs = {
+      {UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap},
+      {UnitsSquareCalls::kWrap, UnitsSquareCalls::kOnMap},
+      {UnitsSquareCalls::kWrap, UnitsSquareCalls::kTerrain},
+      {UnitsSquareCalls::kOnMap, UnitsSquareCalls::kImprovements},
+      {UnitsSquareCalls::kTerrain, UnitsSquareCalls::kOnMap},
+      {UnitsSquareCalls::kWrap, UnitsSquareCalls::kOnMap, UnitsSquareCalls::kUnitNation},
+      {UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap, UnitsSquareCalls::kBody, UnitsSquareCalls::kWrap},
+      {UnitsSquareCalls::kUnitAt, UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap},
+      {UnitsSquareCalls::kOwner, UnitsSquareCalls::kWrap, UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap},
+  };
+  for (size_t r = 0; r < runs.size(); ++r) {
+    std::pair<FastPathsCallState, std::vector<uint8_t>> ends[2];
+    std::vector<uint16_t> answers[2];
+    for (const uint32_t stop : {uint32_t{0}, kFastPathsNoFunction}) {
+      fast_paths_start_run(game, start, 13, 7);
+      vm_stop_entry = stop;
+      {
+        UnitsSquareCalls q(from);
+        EXPECT_EQ(q.on_host(), stop == 0);
+        for (uint16_t k = 0; k < runs[r].size(); ++k) answers[stop != 0].push_back(ask(q, runs[r][k], k));
+        q.flush();
+      }
+      vm_stop_entry = 0;
+      ends[stop != 0] = {fast_paths_machine(vm_regs.ax), fast_paths_game_bytes(true)};
+      vm_regs = start;
+    }
+    EXPECT_EQ(answers[0], answers[1]) << "run " << r;
+    EXPECT_TRUE(ends[0].first == ends[1].first) << "run " << r << fast_paths_difference(ends[0].first, ends[1].first);
+    EXPECT_TRUE(ends[0].second == ends[1].second) << "run " << r;
+  }
+  fast_paths_put_game_bytes(game);
+}

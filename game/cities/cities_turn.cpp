@@ -133,7 +133,9 @@ void enter_city(CityTurn& t) {
   uint16_t last_other = 0xFFFF;
   if (unwatched)
     for (uint16_t other = 0; other < gg::g_cities.count; ++other)
-      if (other != t.city && !city_record(other).is_free()) last_other = other;
+      if (other != t.city && (rows != nullptr ? rows[other * gg::g_cities.element_bytes + CityRecord::k_status] != kGgFreeSlot
+                                              : !city_record(other).is_free()))
+        last_other = other;
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     if (other == t.city) continue;
     const CityRecord o = city_record(other);

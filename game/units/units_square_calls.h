@@ -97,15 +97,13 @@ class UnitsSquareCalls {
         for (; i > 0 && pending_[order[i - 1]].order > pending_[c].order; --i) order[i] = order[i - 1];
         order[i] = static_cast<Callee>(c);
       }
-    // WrapMapX and IsOnMap are far leaves of one and two argument words without locals: a later
-    // call of any query but WrapMapX writes again every byte, the shadow level and the registers
-    // they leave, so their last calls are made only where none follows.
+    // A last call is made only where no later one writes again every byte, shadow level and
+    // register it leaves.
     for (uint32_t i = 0; i < n; ++i) {
       const Pending p = pending_[order[i]];
       pending_[order[i]].order = 0;
-      const bool covered = (order[i] == kWrap && i + 1 < n) ||
-                           (order[i] == kOnMap && std::any_of(order + i + 1, order + n, [](Callee c) { return c != kWrap; }));
-      if (!covered) call(order[i], p.a, p.b);
+      const Callee c = order[i];
+      if (!std::any_of(order + i + 1, order + n, [c](Callee later) { return covers(later, c); })) call(c, p.a, p.b);
     }
     count_ = 0;
     state_ = kUnknown;  // the calls the caller makes next may change what can watch
@@ -148,6 +146,16 @@ class UnitsSquareCalls {
   // arguments: the deepest of the queries.
   static constexpr uint32_t kLevels = 3, kStackBytes = 64;
 
+  // WrapMapX and IsOnMap are far leaves of one and two argument words without locals, within
+  // what any later query of two words writes; GetTerrainType, GetBodyId, GetTileOwner and
+  // GetTileUnitQor are far leaves of two words without locals that ask one screen-buffer byte,
+  // the same bytes and levels each.
+  static bool covers(Callee later, Callee earlier) {
+    const auto one_byte = [](Callee c) { return c == kTerrain || c == kBody || c == kOwner || c == kUnitNation; };
+    if (earlier == kWrap) return true;
+    if (earlier == kOnMap) return later != kWrap;
+    return one_byte(earlier) && one_byte(later);
+  }
   bool ready() {
     if (state_ == kUnknown) state_ = check() ? kQuiet : kWatched;
     return state_ == kQuiet;

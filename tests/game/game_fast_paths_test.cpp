@@ -964,8 +964,9 @@ TEST_F(ComputerGameTest, FastPathsHappinessClampsAsItsCallsClamp) {
 }
 
 // Runs of square queries laid down at once, in orders where the last calls of WrapMapX and IsOnMap
-// are followed by other queries' or by each other's: the same machine and game as the queries
-// made as calls, from a stack whose bytes no earlier call wrote.
+// are followed by other queries' or by each other's, and those of the queries of one screen-buffer
+// byte by one another's or by wider queries: the same machine and game as the queries made as
+// calls, from a stack whose bytes no earlier call wrote.
 TEST_F(ComputerGameTest, FastPathsSquareRunsLeaveWhatTheirCallsLeave) {
   new_game(9);
   for (int turn = 0; turn < 30; ++turn) ASSERT_TRUE(play_turn());
@@ -999,6 +1000,14 @@ TEST_F(ComputerGameTest, FastPathsSquareRunsLeaveWhatTheirCallsLeave) {
       {UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap, UnitsSquareCalls::kBody, UnitsSquareCalls::kWrap},
       {UnitsSquareCalls::kUnitAt, UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap},
       {UnitsSquareCalls::kOwner, UnitsSquareCalls::kWrap, UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap},
+      // Queries of one screen-buffer byte after one another, and beside those of more.
+      {UnitsSquareCalls::kTerrain, UnitsSquareCalls::kUnitNation},
+      {UnitsSquareCalls::kBody, UnitsSquareCalls::kOwner, UnitsSquareCalls::kTerrain},
+      {UnitsSquareCalls::kTerrain, UnitsSquareCalls::kImprovements},
+      {UnitsSquareCalls::kImprovements, UnitsSquareCalls::kTerrain, UnitsSquareCalls::kWrap},
+      {UnitsSquareCalls::kUnitNation, UnitsSquareCalls::kUnitAt},
+      {UnitsSquareCalls::kUnitAt, UnitsSquareCalls::kBody, UnitsSquareCalls::kOnMap},
+      {UnitsSquareCalls::kTerrain, UnitsSquareCalls::kOwner, UnitsSquareCalls::kImprovements, UnitsSquareCalls::kBody},
   };
   for (size_t r = 0; r < runs.size(); ++r) {
     std::pair<FastPathsCallState, std::vector<uint8_t>> ends[2];

@@ -842,7 +842,14 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
 uint32_t GetSquareYield(uint32_t ret, uint16_t x, uint16_t y, uint16_t kind) {
   return fr_framed(VM_FN(GetSquareYield), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(GetSquareYield);
-    if (rt_call_caller_pops(IsOnMap, from, x, y) == 0) return rt_set_ax(0);
+    // On the map, IsOnMap's call leaves nothing that GetTerrainType's, made next from here, does
+    // not write again (far leaves of two words without locals): while both are unwatched the
+    // answer is taken here.
+    static const FunctionRecord* const kFirstQueries[] = {VM_FN(IsOnMap), VM_FN(GetTerrainType),
+                                                          VM_FN(GetScreenBufferPixel)};
+    const bool on_map = x < kGgMapWidth && y < kGgMapHeight;
+    if (!(on_map && fr_leaves_unwatched(kFirstQueries, 3, 2, 64)) && rt_call_caller_pops(IsOnMap, from, x, y) == 0)
+      return rt_set_ax(0);
     const uint16_t t = static_cast<uint16_t>(rt_call_caller_pops(GetTerrainType, from, x, y));
     const uint16_t record = rt_call_caller_pops(HasSpecialResource, from, t, x, y) != 0 ? t + kSpecialOffset : t;
     int16_t v = static_cast<int8_t>(

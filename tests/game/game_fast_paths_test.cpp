@@ -1031,3 +1031,60 @@ TEST_F(ComputerGameTest, FastPathsSquareRunsLeaveWhatTheirCallsLeave) {
   }
   fast_paths_put_game_bytes(game);
 }
+
+// A square's yield of each kind at squares on the map, on its edges and past them: IsOnMap's call
+// left out on the map while nothing watches it, the same yields, machine and game as with every
+// query a call; with a probe on IsOnMap each call is heard.
+TEST_F(ComputerGameTest, FastPathsSquareYieldsAskWhatTheirCallsAsk) {
+  new_game(9);
+  for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());
+  uint16_t city = 0;
+  while (city_record(city).is_free()) ++city;
+  gg_write16(gg::g_currentCity, 0, city);
+  gg_write16(gg::g_cityOwner, 0, city_record(city).owner());
+  const uint32_t from = 0x10080123;
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  struct Square {
+    uint16_t x, y;
+  };
+  std::vector<Square> squares = {{0, 0}, {79, 49}, {80, 3}, {3, 50}, {0xFFFF, 7}, {city_record(city).x(), city_record(city).y()}};
+  for (uint16_t y = 1; y < kGgMapHeight; y += 6)
+    for (uint16_t x = 2; x < kGgMapWidth; x += 9) squares.push_back({x, y});
+  const auto run = [&](Square s, uint16_t kind, uint32_t stop) {
+    fast_paths_start_run(game, start, 9, 3);
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = rt_call_caller_pops(GetSquareYield, from, s.x, s.y, kind);
+    vm_stop_entry = 0;
+    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  for (const bool watched : {false, true}) {
+    const uint32_t keys[2] = {VM_FROM(HasSpecialResource), VM_FROM(IsOnMap)};
+    const uint8_t flags[2] = {kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry | kVmHookOnLeave};
+    ASSERT_EQ(vm_set_call_hooks(keys, flags, watched ? 2 : 1, &fast_paths_hear), 0);
+    uint32_t heard = 0, yielded = 0;
+    for (const Square s : squares)
+      for (uint16_t kind = 0; kind < 3; ++kind) {
+        const auto [host_seen, host_end, host_game] = run(s, kind, 0);
+        const auto [called_seen, called_end, called_game] = run(s, kind, kFastPathsNoFunction);
+        const std::string what = "kind " + std::to_string(kind) + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
+        EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
+        EXPECT_TRUE(host_game == called_game) << what;
+        ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
+        for (size_t i = 0; i < host_seen.size(); ++i)
+          EXPECT_TRUE(host_seen[i] == called_seen[i]) << what << ", call " << i;
+        for (const FastPathsSeen& e : host_seen) heard += e.callee == VM_FROM(IsOnMap);
+        yielded += (host_end.result & 0xFFFFu) != 0;
+      }
+    EXPECT_GT(yielded, 40u) << "few squares yielded anything";
+    if (watched) EXPECT_EQ(heard, 2u * 3u * squares.size()) << "a watched IsOnMap is a call at every square";
+    else EXPECT_EQ(heard, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  fast_paths_put_game_bytes(game);
+}

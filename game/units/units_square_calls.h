@@ -12,7 +12,6 @@
 // Between its queries and the flush a caller keeps SP, BP and the other registers as they were, and
 // writes no unit's type or square and no map layer: the flush's calls read what the queries read.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -99,11 +98,15 @@ class UnitsSquareCalls {
       }
     // A last call is made only where no later one writes again every byte, shadow level and
     // register it leaves.
+    bool covered[kCallees];
+    for (uint32_t i = n, later = 0; i-- > 0;) {
+      covered[i] = (later & kCoveredBy[order[i]]) != 0;
+      later |= 1u << order[i];
+    }
     for (uint32_t i = 0; i < n; ++i) {
       const Pending p = pending_[order[i]];
       pending_[order[i]].order = 0;
-      const Callee c = order[i];
-      if (!std::any_of(order + i + 1, order + n, [c](Callee later) { return covers(later, c); })) call(c, p.a, p.b);
+      if (!covered[i]) call(order[i], p.a, p.b);
     }
     count_ = 0;
     state_ = kUnknown;  // the calls the caller makes next may change what can watch
@@ -146,16 +149,17 @@ class UnitsSquareCalls {
   // arguments: the deepest of the queries.
   static constexpr uint32_t kLevels = 3, kStackBytes = 64;
 
-  // WrapMapX and IsOnMap are far leaves of one and two argument words without locals, within
-  // what any later query of two words writes; GetTerrainType, GetBodyId, GetTileOwner and
-  // GetTileUnitQor are far leaves of two words without locals that ask one screen-buffer byte,
-  // the same bytes and levels each.
-  static bool covers(Callee later, Callee earlier) {
-    const auto one_byte = [](Callee c) { return c == kTerrain || c == kBody || c == kOwner || c == kUnitNation; };
-    if (earlier == kWrap) return true;
-    if (earlier == kOnMap) return later != kWrap;
-    return one_byte(earlier) && one_byte(later);
-  }
+  // The callees whose later call writes again all a callee's call leaves, by bit. WrapMapX and
+  // IsOnMap are far leaves of one and two argument words without locals, within what any later
+  // query of two words writes; GetTerrainType, GetBodyId, GetTileOwner and GetTileUnitQor are far
+  // leaves of two words without locals that ask one screen-buffer byte, the same bytes and levels
+  // each.
+  static constexpr uint32_t kAllCallees = (1u << kCallees) - 1;
+  static constexpr uint32_t kOneByte = 1u << kTerrain | 1u << kBody | 1u << kOwner | 1u << kUnitNation;
+  static constexpr uint32_t kCoveredBy[kCallees] = {
+      kAllCallees & ~(1u << kWrap), kAllCallees & ~(1u << kWrap | 1u << kOnMap), kOneByte, 0, kOneByte, kOneByte, kOneByte, 0};
+  static_assert(kWrap == 0 && kOnMap == 1 && kTerrain == 2 && kImprovements == 3 && kBody == 4 && kOwner == 5 &&
+                kUnitNation == 6 && kUnitAt == 7);
   bool ready() {
     if (state_ == kUnknown) state_ = check() ? kQuiet : kWatched;
     return state_ == kQuiet;

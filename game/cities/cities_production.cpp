@@ -277,19 +277,41 @@ int16_t recount_units(Choice& c, int16_t body) {
     ++count;
     if (type < static_cast<uint32_t>(kUnitTypes)) set_local_word(c.bp, kBodyUnits, type, c.body_units(s16(type)) + 1);
   };
+  // The records' squares and owners from their host bytes when the tables lie whole there (a stop
+  // address keeps every read on the accessors): the count writes no record.
+  const uint8_t* cities = vm_stop_entry == 0 ? vm_try_host(gg_addr(gg::g_cities), gg::g_cities.bytes()) : nullptr;
+  const uint8_t* units = vm_stop_entry == 0 && c.nation < kGgNations
+                             ? vm_try_host(gg_addr(gg::g_units, c.nation * kGgUnitSlots), kGgUnitSlots * gg::g_units.element_bytes)
+                             : nullptr;
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     const CityRecord o = city_record(other);
-    if (other == c.city || o.is_free() || o.owner() != c.nation || body_of(o.x(), o.y()) != body) continue;
+    if (other == c.city) continue;
+    if (cities != nullptr) {
+      const uint8_t* r = cities + other * gg::g_cities.element_bytes;
+      if (r[CityRecord::k_status] == kGgFreeSlot || r[CityRecord::k_owner] != c.nation ||
+          body_of(r[CityRecord::k_x], r[CityRecord::k_y]) != body)
+        continue;
+    } else if (o.is_free() || o.owner() != c.nation || body_of(o.x(), o.y()) != body) {
+      continue;
+    }
     if (production_is_unit(o.production_code()))
       set_local_word(c.bp, kBuilders, o.production(), c.builders(o.production_code()) + 1);
     for (uint32_t k = 0; k < 2; ++k)
       if (o.stored_unit(k) != kGgFreeSlot) count_type(o.stored_unit(k) & 0x3Fu);
   }
   for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
-    const UnitRecord u = unit_record(c.nation, s);
-    if (u.type() == kGgFreeSlot) continue;
-    if (body_of(u.x(), u.y()) == body) {
-      count_type(u.type());
+    uint8_t type, x, y;
+    if (units != nullptr) {
+      const uint8_t* r = units + s * gg::g_units.element_bytes;
+      type = r[UnitRecord::k_type], x = r[UnitRecord::k_x], y = r[UnitRecord::k_y];
+    } else {
+      const UnitRecord u = unit_record(c.nation, s);
+      type = u.type();
+      if (type != kGgFreeSlot) x = u.x(), y = u.y();
+    }
+    if (type == kGgFreeSlot) continue;
+    if (body_of(x, y) == body) {
+      count_type(type);
     } else {
       ++count;
     }

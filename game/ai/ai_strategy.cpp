@@ -14,6 +14,7 @@
 #include "game/game_words.h"
 #include "game/map/map_squares.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_square_calls.h"
 #include "game/units/units_utilities.h"
 #include "game/world/world_nations.h"
 #include "machine/runtime/rt_call.h"
@@ -201,25 +202,26 @@ struct Survey {
 
   // Outdated units go every sixteenth turn of their slot: never the last of a city, at sea, beside
   // foreigners or where the body must be held.
-  bool disband(const UnitRecord& u, uint16_t slot, uint16_t body) {
+  bool disband(UnitsSquareCalls& q, const UnitRecord& u, uint16_t slot, uint16_t body) {
     const uint8_t type = u.type();
     if (((turn + slot) & 15) != 0) return false;
-    if (!(knows(from, n, rule(type, kObsoleteBy)) ||
+    if (!(other(q, [&] { return uint32_t{knows(from, n, rule(type, kObsoleteBy))}; }) != 0 ||
           ((word(gg::g_government, n) > 1 || ai_body_word(gg::g_aiContinentPolicy, n, body) == AI_POLICY_EMBARK) &&
            type == kMilitia)))
       return false;
-    if (rt_call_caller_pops(CheckAdjacentForeignUnits, from, n, uint16_t{u.x()}, uint16_t{u.y()}) != 0) return false;
-    if ((rt_call_caller_pops(GetTileImprovements, from, uint16_t{u.x()}, uint16_t{u.y()}) & kCitySquare) != 0 &&
-        u.next_in_stack() == kGgFreeSlot)
+    if (other(q, [&] { return rt_call_caller_pops(CheckAdjacentForeignUnits, from, n, uint16_t{u.x()}, uint16_t{u.y()}); }) != 0)
       return false;
-    if (rt_call_caller_pops(GetTerrainType, from, uint16_t{u.x()}, uint16_t{u.y()}) == kGgTerrainOcean) return false;
+    if ((q.improvements(uint16_t{u.x()}, uint16_t{u.y()}) & kCitySquare) != 0 && u.next_in_stack() == kGgFreeSlot)
+      return false;
+    if (q.terrain(uint16_t{u.x()}, uint16_t{u.y()}) == kGgTerrainOcean) return false;
     if (ai_body_word(gg::g_aiContinentPolicy, n, body) == AI_POLICY_DEFEND) return false;
-    rt_call_caller_pops(DeleteUnit, from, n, slot);
+    other(q, [&] { return rt_call_caller_pops(DeleteUnit, from, n, slot); });
     return true;
   }
 
   // The unit's best objective, the nearest with the fewest units already sent, or -1.
-  int32_t choose(const UnitRecord& u, uint16_t body, int16_t l, const std::array<int16_t, kAiObjectiveSlots>& assigned) {
+  int32_t choose(UnitsSquareCalls& q, const UnitRecord& u, uint16_t body, int16_t l,
+                 const std::array<int16_t, kAiObjectiveSlots>& assigned) {
     const uint8_t type = u.type();
     const int16_t role = rule(type, kRole);
     int32_t best = -1;
@@ -230,21 +232,21 @@ struct Survey {
       if (r == kAiEmptySlot) continue;
       const uint16_t ox = gg_read8(gg::g_aiObjectiveX, i), oy = gg_read8(gg::g_aiObjectiveY, i);
       const int16_t p = static_cast<int8_t>(gg_read8(gg::g_aiObjectivePriority, i));
-      const bool eligible = (r == role && u16(rt_call_caller_pops(GetBodyId, from, ox, oy)) == body) ||
+      const bool eligible = (r == role && q.body(ox, oy) == body) ||
                             (type == kBomber && (r == role || r == kNavalRole));
       if (!eligible) continue;
       int16_t v;
       if (type == kBomber) {
         if ((p & 1) == 0 || ((m + turn / 2) & 1) == 0) continue;  // odd priorities, every other turn
-        const int16_t d = s16(rt_call_caller_pops(MapDistance, from, uint16_t{u.x()}, ox, uint16_t{u.y()}, oy));
+        const int16_t d = distance(q, u, ox, oy);
         v = vm_idiv16(s16(u16(rule(type, kMoves) < d ? d * 4 : d * 2)), s16(p + 1));
       } else {
-        const int16_t d = s16(rt_call_caller_pops(MapDistance, from, uint16_t{u.x()}, ox, uint16_t{u.y()}, oy));
+        const int16_t d = distance(q, u, ox, oy);
         v = vm_idiv16(s16(u16(d * assigned[m])), s16(p + 1));
       }
       if ((u.status() & kFortifyingOrFortified) != 0 &&
           !(p >= 2 && (s16(u16(l * p)) >= v || assigned[m] == l) &&
-            (rt_call_caller_pops(GetTileImprovements, from, uint16_t{u.x()}, uint16_t{u.y()}) & kCitySquare) == 0))
+            (q.improvements(uint16_t{u.x()}, uint16_t{u.y()}) & kCitySquare) == 0))
         continue;
       if (v < best_score && vm_idiv16(v, l) <= s16(u16(4 * p))) {
         best = static_cast<int32_t>(m);
@@ -254,15 +256,29 @@ struct Survey {
     return best;
   }
 
+  // Any call but the square queries, which the queries pending before it precede.
+  template <class F>
+  static uint32_t other(UnitsSquareCalls& q, F call) {
+    q.flush();
+    return call();
+  }
+  int16_t distance(UnitsSquareCalls& q, const UnitRecord& u, uint16_t ox, uint16_t oy) const {
+    return s16(other(q, [&] { return rt_call_caller_pops(MapDistance, from, uint16_t{u.x()}, ox, uint16_t{u.y()}, oy); }));
+  }
+
+  // The objectives' bodies are asked of the map once per objective and unit, mostly with no other
+  // call between: the square queries are answered on the host while unwatched, laid down before
+  // any other call and as the units are sent.
   void send_units(int16_t l) {
     std::array<int16_t, kAiObjectiveSlots> assigned;
     assigned.fill(l);
+    UnitsSquareCalls q(from);
     for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
       const UnitRecord u = unit_record(n, s);
       if (u.type() == kGgFreeSlot || (u.status() & kHandled) != 0 || u.type() == kNuclear) continue;
-      const uint16_t body = u16(rt_call_caller_pops(GetBodyId, from, uint16_t{u.x()}, uint16_t{u.y()}));
-      if (disband(u, s, body)) continue;
-      const int32_t best = choose(u, body, l, assigned);
+      const uint16_t body = q.body(uint16_t{u.x()}, uint16_t{u.y()});
+      if (disband(q, u, s, body)) continue;
+      const int32_t best = choose(q, u, body, l, assigned);
       if (best < 0) continue;
       const uint32_t i = n * kAiObjectiveSlots + static_cast<uint32_t>(best);
       u.set_goto_x(gg_read8(gg::g_aiObjectiveX, i));

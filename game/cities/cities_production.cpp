@@ -144,6 +144,33 @@ struct Choice {
   bool has(uint32_t j) const { return rec.has_improvement(j); }
   int16_t size() const { return static_cast<int16_t>(rec.size()); }
   int16_t body_of(uint16_t x, uint16_t y) const { return s16(rt_call_caller_pops(GetBodyId, from, x, y)); }
+  // Without a dialog's lines between them, the listing's questions of PlayerKnowsAdvance are
+  // answered here while the leaf is unwatched, and only the last of a run is called: a call of
+  // the leaf from here leaves what the next one overwrites. The pending call is made before any
+  // other call (around()) and as the listing ends (settle()).
+  bool deferring = false, pending = false;
+  uint16_t asked = 0;
+  bool knows(int16_t advance) {
+    if (!deferring) return production_knows(from, nation, advance);
+    pending = true;
+    asked = u16(advance);
+    return player_knows_advance(nation, u16(advance));
+  }
+  void defer() { deferring = list == 0 && player_knows_advance_unwatched(); }
+  void settle() {
+    deferring = false;
+    if (!pending) return;
+    pending = false;
+    production_knows(from, nation, s16(asked));
+  }
+  template <class F>
+  auto around(F call) {
+    const bool was = deferring;
+    settle();
+    const auto r = call();
+    if (was) defer();  // the call may have changed what watches
+    return r;
+  }
   // Adds the line in g_messageText to the dialog's list.
   void add_line() const {
     if (list != 0) SendMessage(list, kW16LbAddString, 0, gg_addr(gg::g_messageText));
@@ -157,12 +184,11 @@ struct Choice {
 
 // Steps 3 to 5: everything the city may build, with its line in the dialog.
 void list_units(Choice& c) {
+  c.defer();
   for (int16_t j = 0; j < kUnitTypes; ++j) {
-    if (j == kNuclearType && (word_of(gg::g_wonderCities, kNuclearWonder) == kNone ||
-                              !production_knows(c.from, c.nation, kNuclearAdvance)))
+    if (j == kNuclearType && (word_of(gg::g_wonderCities, kNuclearWonder) == kNone || !c.knows(kNuclearAdvance)))
       continue;
-    if (!production_knows(c.from, c.nation, unit_rule(j, kUnitRequired)) || production_knows(c.from, c.nation, unit_rule(j, kUnitObsolete)))
-      continue;
+    if (!c.knows(unit_rule(j, kUnitRequired)) || c.knows(unit_rule(j, kUnitObsolete))) continue;
     if (unit_rule(j, kUnitDomain) == kDomainSea && !c.rec.has_status(CITY_COASTAL)) continue;
     c.add_offer(j);
     if (c.list == 0) continue;
@@ -176,27 +202,28 @@ void list_units(Choice& c) {
     append_message_text(gg_addr(gg::g_strProductionUnitEnd));
     c.add_line();
   }
+  c.settle();
 }
 
-bool building_allowed(const Choice& c, int16_t j) {
+bool building_allowed(Choice& c, int16_t j) {
   constexpr int16_t kPalace = 1, kMarket = 5, kLibrary = 6, kCourt = 7, kBank = 10, kUniversity = 12, kFactory = 15,
                     kPlant = 16, kPowerA = 19, kPowerB = 20, kPowerC = 21, kSpaceFirst = 22, kSpaceLast = 24;
   switch (j) {
     case kCourt: return !c.has(kPalace);
     case kFactory: return !c.has(kPlant);
-    case kBank: return c.has(kMarket) || !production_knows(c.from, c.nation, improvement_rule(kMarket, kImprovementAdvance));
-    case kUniversity: return c.has(kLibrary) || !production_knows(c.from, c.nation, improvement_rule(kLibrary, kImprovementAdvance));
+    case kBank: return c.has(kMarket) || !c.knows(improvement_rule(kMarket, kImprovementAdvance));
+    case kUniversity: return c.has(kLibrary) || !c.knows(improvement_rule(kLibrary, kImprovementAdvance));
     default: break;
   }
   if (j == kPowerB && !c.rec.has_status(CITY_SPECIAL_SITE)) return false;
   if (j == kPowerA && !c.has(kFactory)) return false;
   if (j >= kPowerA && j <= kPowerC) {
     if (c.has(kPowerA) || c.has(kPowerB) || c.has(kPowerC)) return false;
-    if (rt_call_caller_pops(QorHasActiveWonder, c.from, c.nation, u16(kPowerWonder)) != 0) {
+    if (c.around([&] { return rt_call_caller_pops(QorHasActiveWonder, c.from, c.nation, u16(kPowerWonder)); }) != 0) {
       const int16_t at = word_of(gg::g_wonderCities, kPowerWonder);
       if (at >= 0 && at < static_cast<int16_t>(gg::g_cities.count)) {
         const CityRecord w = city_record(u16(at));
-        if (c.body_of(w.x(), w.y()) == c.body_of(c.rec.x(), c.rec.y())) return false;
+        if (c.around([&] { return c.body_of(w.x(), w.y()) == c.body_of(c.rec.x(), c.rec.y()); })) return false;
       }
     }
   }
@@ -206,9 +233,10 @@ bool building_allowed(const Choice& c, int16_t j) {
 }
 
 void list_improvements(Choice& c) {
+  c.defer();
   if ((gg_read16(gg::g_gameRuleFlags) & kRuleImprovements) != 0)
     for (int16_t j = 1; j <= kBuildings; ++j) {
-      if (!production_knows(c.from, c.nation, improvement_rule(j, kImprovementAdvance)) || c.has(u16(j)) || !building_allowed(c, j))
+      if (!c.knows(improvement_rule(j, kImprovementAdvance)) || c.has(u16(j)) || !building_allowed(c, j))
         continue;
       c.add_offer(s16(-j));
       if (c.list == 0) continue;
@@ -218,8 +246,7 @@ void list_improvements(Choice& c) {
     }
   for (int16_t w = 1; w <= kWonders; ++w) {
     const auto j = static_cast<int16_t>(kBuildings + w);
-    if (!production_knows(c.from, c.nation, improvement_rule(j, kImprovementAdvance)) || word_of(gg::g_wonderCities, u16(w)) != kNone)
-      continue;
+    if (!c.knows(improvement_rule(j, kImprovementAdvance)) || word_of(gg::g_wonderCities, u16(w)) != kNone) continue;
     c.add_offer(s16(-j));
     if (c.list == 0) continue;
     const int16_t obsolete = word_of(gg::g_wonderObsoleteAdvance, u16(w));
@@ -231,6 +258,7 @@ void list_improvements(Choice& c) {
     append_message_text(gg_addr(gg::g_strProductionWonderEnd));
     c.add_line();
   }
+  c.settle();
 }
 
 // Step 6: the nation's units recounted, per type on this body and per type in production in the
@@ -249,19 +277,41 @@ int16_t recount_units(Choice& c, int16_t body) {
     ++count;
     if (type < static_cast<uint32_t>(kUnitTypes)) set_local_word(c.bp, kBodyUnits, type, c.body_units(s16(type)) + 1);
   };
+  // The records' squares and owners from their host bytes when the tables lie whole there (a stop
+  // address keeps every read on the accessors): the count writes no record.
+  const uint8_t* cities = vm_stop_entry == 0 ? vm_try_host(gg_addr(gg::g_cities), gg::g_cities.bytes()) : nullptr;
+  const uint8_t* units = vm_stop_entry == 0 && c.nation < kGgNations
+                             ? vm_try_host(gg_addr(gg::g_units, c.nation * kGgUnitSlots), kGgUnitSlots * gg::g_units.element_bytes)
+                             : nullptr;
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     const CityRecord o = city_record(other);
-    if (other == c.city || o.is_free() || o.owner() != c.nation || body_of(o.x(), o.y()) != body) continue;
+    if (other == c.city) continue;
+    if (cities != nullptr) {
+      const uint8_t* r = cities + other * gg::g_cities.element_bytes;
+      if (r[CityRecord::k_status] == kGgFreeSlot || r[CityRecord::k_owner] != c.nation ||
+          body_of(r[CityRecord::k_x], r[CityRecord::k_y]) != body)
+        continue;
+    } else if (o.is_free() || o.owner() != c.nation || body_of(o.x(), o.y()) != body) {
+      continue;
+    }
     if (production_is_unit(o.production_code()))
       set_local_word(c.bp, kBuilders, o.production(), c.builders(o.production_code()) + 1);
     for (uint32_t k = 0; k < 2; ++k)
       if (o.stored_unit(k) != kGgFreeSlot) count_type(o.stored_unit(k) & 0x3Fu);
   }
   for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
-    const UnitRecord u = unit_record(c.nation, s);
-    if (u.type() == kGgFreeSlot) continue;
-    if (body_of(u.x(), u.y()) == body) {
-      count_type(u.type());
+    uint8_t type, x, y;
+    if (units != nullptr) {
+      const uint8_t* r = units + s * gg::g_units.element_bytes;
+      type = r[UnitRecord::k_type], x = r[UnitRecord::k_x], y = r[UnitRecord::k_y];
+    } else {
+      const UnitRecord u = unit_record(c.nation, s);
+      type = u.type();
+      if (type != kGgFreeSlot) x = u.x(), y = u.y();
+    }
+    if (type == kGgFreeSlot) continue;
+    if (body_of(x, y) == body) {
+      count_type(type);
     } else {
       ++count;
     }

@@ -42,7 +42,6 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-constexpr uint16_t kAdvanceWords = 5;  // a nation's row of g_qorKnownAdvances
 constexpr uint16_t kEmbassy = 0x0040;  // the human's diplomacy word toward a nation
 constexpr uint16_t kDiscovererBits = 0x0007;
 constexpr uint16_t kAdvanceNames = 130, kImprovementNames = 131, kUnitNames = 132;
@@ -140,14 +139,15 @@ void boast(uint32_t from, uint16_t nation, int16_t advance, uint16_t human) {
 
 }  // namespace
 
+bool player_knows_advance_unwatched() {
+  // The leaf's two argument words, far return and BP, with room to spare.
+  static const FunctionRecord* const kLeaf[] = {VM_FN(PlayerKnowsAdvance)};
+  return fr_leaves_unwatched(kLeaf, 1, 1, 32);
+}
+
 uint32_t PlayerKnowsAdvance(uint32_t ret, uint16_t nation, uint16_t advance) {
   return fr_framed_leaf(VM_FN(PlayerKnowsAdvance), ret, [&](uint16_t) {
-    const int16_t a = s16(advance);
-    if (a == kNoAdvance) return rt_set_ax(1);
-    // No nation (the human's slot -1 of a game without a human) knows nothing, as the barbarians.
-    if (a >= kRepeatableAdvance || nation == 0 || nation >= kGgNations || a < kNoAdvance) return rt_set_ax(0);
-    const uint16_t word = gg_read16(gg::g_qorKnownAdvances, nation * kAdvanceWords + a / 16u);
-    return rt_set_ax((word >> (a % 16)) & 1u);
+    return rt_set_ax(player_knows_advance(nation, advance) ? 1 : 0);
   });
 }
 
@@ -157,7 +157,7 @@ uint32_t GiveAdvance(uint32_t ret, uint16_t nation, uint16_t advance, uint16_t s
     const int16_t a = s16(advance), src = s16(source);
     if (knows(from, nation, a)) return;
     if (a != kRepeatableAdvance) {
-      const uint32_t word = nation * kAdvanceWords + static_cast<uint32_t>(a) / 16u;
+      const uint32_t word = nation * kKnownAdvanceRowWords + static_cast<uint32_t>(a) / 16u;
       gg_write16(gg::g_qorKnownAdvances, word, gg_read16(gg::g_qorKnownAdvances, word) | 1u << (a % 16));
       gg_write8(gg::g_advanceSource, nation * static_cast<uint32_t>(kAdvanceCount) + static_cast<uint32_t>(a),
                 source & 0xFFu);

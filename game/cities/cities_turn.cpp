@@ -25,6 +25,7 @@
 #include "game/map/map_tiles.h"
 #include "game/scenes/scenes_newspaper.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_square_calls.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_unit_panel.h"
 #include "game/units/units_utilities.h"
@@ -68,7 +69,12 @@ int16_t word_of(uint32_t v) { return s16(v); }
 // Whether one of nations 1-7 knows the advance that ends the wonder; the barbarians are not asked.
 bool obsolete(uint32_t from, uint16_t wonder) {
   const uint16_t advance = gg_read16(gg::g_wonderObsoleteAdvance, wonder);
-  for (uint16_t n = 1; n < kGgNations; ++n)
+  uint16_t n = 1;
+  // The questions before the one that ends the run, answered without their calls: a leaf's call
+  // from here leaves what the one after it overwrites.
+  if (player_knows_advance_unwatched())
+    while (n < kGgNations - 1 && !player_knows_advance(n, advance)) ++n;
+  for (; n < kGgNations; ++n)
     if (knows(from, n, advance)) return true;
   return false;
 }
@@ -127,7 +133,9 @@ void enter_city(CityTurn& t) {
   uint16_t last_other = 0xFFFF;
   if (unwatched)
     for (uint16_t other = 0; other < gg::g_cities.count; ++other)
-      if (other != t.city && !city_record(other).is_free()) last_other = other;
+      if (other != t.city && (rows != nullptr ? rows[other * gg::g_cities.element_bytes + CityRecord::k_status] != kGgFreeSlot
+                                              : !city_record(other).is_free()))
+        last_other = other;
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     if (other == t.city) continue;
     const CityRecord o = city_record(other);
@@ -270,20 +278,23 @@ void count_support(const CityTurn& t) {
 }
 
 // Which radius squares this city may not work: unknown to its nation, held by another nation's
-// units, or worked by a neighbour. A square off the map is blocked before any lookup.
+// units, or worked by a neighbour. A square off the map is blocked before any lookup. The squares'
+// queries are the only calls, so they are answered on the host while unwatched and their last calls
+// made as the scan ends.
 void scan_squares(const CityTurn& t) {
+  UnitsSquareCalls squares(t.from);
   gg_set_word(gg::g_cityRadiusHasHumanUnit, 0);
   const int16_t owner = t.owner();
   for (uint32_t k = 0; k < kRadiusSquares; ++k) {
     const int16_t dx = s16(gg_read16(gg::g_cityRadiusDX, k)), dy = s16(gg_read16(gg::g_cityRadiusDY, k));
     const int16_t sx = s16(t.x() + dx), sy = s16(t.y() + dy);
     bool blocked = false;
-    if (rt_call_caller_pops(IsOnMap, t.from, u16(sx), u16(sy)) == 0) {
+    if (!squares.on_map(u16(sx), u16(sy))) {
       blocked = true;
     } else {
       if (owner != 0 && (gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(sx * 50 + sy)) >> owner & 1u) == 0)
         blocked = true;
-      const int16_t there = s16(rt_call_caller_pops(GetTileUnitQor, t.from, u16(sx), u16(sy)));
+      const int16_t there = s16(squares.unit_nation(u16(sx), u16(sy)));
       if (there != -1 && there != owner) {
         t.set_taken(grid_cell(dx, dy), 1);
         blocked = true;
@@ -831,7 +842,14 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
 uint32_t GetSquareYield(uint32_t ret, uint16_t x, uint16_t y, uint16_t kind) {
   return fr_framed(VM_FN(GetSquareYield), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(GetSquareYield);
-    if (rt_call_caller_pops(IsOnMap, from, x, y) == 0) return rt_set_ax(0);
+    // On the map, IsOnMap's call leaves nothing that GetTerrainType's, made next from here, does
+    // not write again (far leaves of two words without locals): while both are unwatched the
+    // answer is taken here.
+    static const FunctionRecord* const kFirstQueries[] = {VM_FN(IsOnMap), VM_FN(GetTerrainType),
+                                                          VM_FN(GetScreenBufferPixel)};
+    const bool on_map = x < kGgMapWidth && y < kGgMapHeight;
+    if (!(on_map && fr_leaves_unwatched(kFirstQueries, 3, 2, 64)) && rt_call_caller_pops(IsOnMap, from, x, y) == 0)
+      return rt_set_ax(0);
     const uint16_t t = static_cast<uint16_t>(rt_call_caller_pops(GetTerrainType, from, x, y));
     const uint16_t record = rt_call_caller_pops(HasSpecialResource, from, t, x, y) != 0 ? t + kSpecialOffset : t;
     int16_t v = static_cast<int8_t>(
@@ -989,6 +1007,18 @@ uint32_t NormalizeCityHappiness(uint32_t ret, uint16_t city, uint16_t specialist
     const int16_t size = static_cast<int16_t>(city_record(city).size());
     const auto overflow = [] { return s16(gg_read16(gg::g_unhappyOverflow)); };
     const auto set_overflow = [](int32_t v) { gg_set_word(gg::g_unhappyOverflow, u16(v)); };
+    // ClampInt is the body's only callee, a leaf whose every call from here leaves what the next
+    // overwrites: while it is unwatched the answers are worked out here and the last call is made
+    // as the body ends.
+    const bool unwatched = units_clamp_unwatched();
+    bool pending = false;
+    uint16_t last[3] = {};
+    const auto clamp = [&](uint32_t at, int32_t v, int32_t low, int32_t high) {
+      if (!unwatched) return city_turn_frame::clamp(at, v, low, high);
+      pending = true;
+      last[0] = u16(v), last[1] = u16(low), last[2] = u16(high);
+      return units_clamp(last[0], last[1], last[2]);
+    };
     int16_t happy = clamp(from, s16(gg_read16(gg::g_cityHappyCount)), 0, size);
     int16_t unhappy = s16(gg_read16(gg::g_cityUnhappyCount));
     while (overflow() != 0 && overflow() > unhappy) {
@@ -1002,6 +1032,7 @@ uint32_t NormalizeCityHappiness(uint32_t ret, uint16_t city, uint16_t specialist
       else happy = clamp(from, happy - 1, 0, size);
       unhappy = clamp(from, unhappy - 1, 0, size);
     }
+    if (pending) rt_call_caller_pops(ClampInt, from, last[0], last[1], last[2]);
     gg_set_word(gg::g_cityHappyCount, u16(happy));
     gg_set_word(gg::g_cityUnhappyCount, u16(unhappy));
   });

@@ -87,6 +87,9 @@ void see(uint16_t x, uint16_t y, uint16_t mask) {
 }
 bool seen(uint16_t x, uint16_t y, uint16_t mask) { return (vm_read8(visibility(x, y)) & mask) != 0; }
 void mark_seen_by(const UnitRecord& u, uint16_t mask) { u.set_seen_by((u.seen_by() | mask) & 0xFFu); }
+// The nation FindUnitAtTile noted for the unit it found. After a miss the word still holds an
+// earlier search's nation, which the sight rules never look at, so it is read only after a find.
+uint16_t found_nation(uint16_t unit) { return unit != kNone ? word(gg::g_foundUnitQor) : kNone; }
 
 // The calls the segment makes, from one caller's return address. Given `squares`, the square
 // queries are answered by it and every other call lays its pending queries down first.
@@ -270,7 +273,7 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
         }
       }
       const uint16_t v = call.unit_at(nx, ny);
-      const uint16_t f = word(gg::g_foundUnitQor);
+      const uint16_t f = found_nation(v);
       if (v != kNone && f != nation) {
         const UnitRecord them = unit_record(f, v);
         if (!in_city) mark_seen_by(me, bit(f));
@@ -299,7 +302,7 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
       call.neighbour(x, y, i, nx, ny);
       if (!call.on_map(nx, ny)) continue;
       const uint16_t u = call.unit_at(nx, ny);
-      const uint16_t f = word(gg::g_foundUnitQor);
+      const uint16_t f = found_nation(u);
       const uint16_t there = call.improvements(nx, ny);
       const bool city_there = (there & kImprovementCity) != 0;
       const bool foreign = u != kNone && f != nation;

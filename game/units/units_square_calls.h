@@ -96,10 +96,17 @@ class UnitsSquareCalls {
         for (; i > 0 && pending_[order[i - 1]].order > pending_[c].order; --i) order[i] = order[i - 1];
         order[i] = static_cast<Callee>(c);
       }
+    // A last call is made only where no later one writes again every byte, shadow level and
+    // register it leaves.
+    bool covered[kCallees];
+    for (uint32_t i = n, later = 0; i-- > 0;) {
+      covered[i] = (later & kCoveredBy[order[i]]) != 0;
+      later |= 1u << order[i];
+    }
     for (uint32_t i = 0; i < n; ++i) {
       const Pending p = pending_[order[i]];
       pending_[order[i]].order = 0;
-      call(order[i], p.a, p.b);
+      if (!covered[i]) call(order[i], p.a, p.b);
     }
     count_ = 0;
     state_ = kUnknown;  // the calls the caller makes next may change what can watch
@@ -142,6 +149,17 @@ class UnitsSquareCalls {
   // arguments: the deepest of the queries.
   static constexpr uint32_t kLevels = 3, kStackBytes = 64;
 
+  // The callees whose later call writes again all a callee's call leaves, by bit. WrapMapX and
+  // IsOnMap are far leaves of one and two argument words without locals, within what any later
+  // query of two words writes; GetTerrainType, GetBodyId, GetTileOwner and GetTileUnitQor are far
+  // leaves of two words without locals that ask one screen-buffer byte, the same bytes and levels
+  // each.
+  static constexpr uint32_t kAllCallees = (1u << kCallees) - 1;
+  static constexpr uint32_t kOneByte = 1u << kTerrain | 1u << kBody | 1u << kOwner | 1u << kUnitNation;
+  static constexpr uint32_t kCoveredBy[kCallees] = {
+      kAllCallees & ~(1u << kWrap), kAllCallees & ~(1u << kWrap | 1u << kOnMap), kOneByte, 0, kOneByte, kOneByte, kOneByte, 0};
+  static_assert(kWrap == 0 && kOnMap == 1 && kTerrain == 2 && kImprovements == 3 && kBody == 4 && kOwner == 5 &&
+                kUnitNation == 6 && kUnitAt == 7);
   bool ready() {
     if (state_ == kUnknown) state_ = check() ? kQuiet : kWatched;
     return state_ == kQuiet;
@@ -209,7 +227,8 @@ class UnitsDirectionRings {
   uint16_t dy(uint32_t i) const { return step(1, gg::g_dirDY, i); }
 
  private:
-  uint16_t step(uint32_t k, const GameGlobal& g, uint32_t i) const {
+  // Inline by force: a rule's loop steps round a square by it tens of thousands of times a turn.
+  VM_INLINE uint16_t step(uint32_t k, const GameGlobal& g, uint32_t i) const {
     if (!looked_) look();
     if (rings_[k] == nullptr || i >= g.count) return gg_read16(g, i);
     uint16_t v;

@@ -145,12 +145,13 @@ uint32_t RandomBelow(uint32_t ret, uint16_t n) {
 }
 
 uint32_t ClampInt(uint32_t ret, uint16_t value, uint16_t low, uint16_t high) {
-  return fr_framed_leaf(VM_FN(ClampInt), ret, [&](uint16_t) {
-    int16_t r = s16(low);
-    if (s16(value) >= s16(low)) r = s16(value);
-    if (r > s16(high)) r = s16(high);
-    return rt_set_ax(u16(r));
-  });
+  return fr_framed_leaf(VM_FN(ClampInt), ret, [&](uint16_t) { return rt_set_ax(u16(units_clamp(value, low, high))); });
+}
+
+bool units_clamp_unwatched() {
+  // The leaf's three argument words, far return and BP, with room to spare.
+  static const FunctionRecord* const kLeaf[] = {VM_FN(ClampInt)};
+  return fr_leaves_unwatched(kLeaf, 1, 1, 32);
 }
 
 uint32_t DrawMapSprite(uint32_t ret, uint16_t index, uint16_t x, uint16_t y) {
@@ -175,14 +176,14 @@ uint32_t FindNearestCity(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(FindNearestCity), ret, [&](uint16_t) {
     const bool unwatched = units_distances_unwatched();
     const uint8_t* rows = units_search_rows(unwatched, gg_addr(gg::g_cities), gg::g_cities.element_bytes);
-    return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, unwatched, [rows](uint16_t slot, uint16_t& sx, uint16_t& sy) {
-      if (rows != nullptr) {
+    if (rows != nullptr)
+      return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, unwatched, [rows](uint16_t slot, uint16_t& sx, uint16_t& sy) {
         const uint8_t* r = rows + slot * gg::g_cities.element_bytes;
-        if (r[CityRecord::k_status] == kFreeSlot) return false;
         sx = r[CityRecord::k_x];
         sy = r[CityRecord::k_y];
-        return true;
-      }
+        return r[CityRecord::k_status] != kFreeSlot;
+      }));
+    return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, unwatched, [](uint16_t slot, uint16_t& sx, uint16_t& sy) {
       const CityRecord c = city_record(slot);
       if (c.status() == kFreeSlot) return false;
       sx = c.x();
@@ -199,14 +200,15 @@ uint32_t FindNearestUnitOfQor(uint32_t ret, uint16_t nation, uint16_t excluded_u
     const uint8_t* rows =
         nation < kGgNations ? units_search_rows(unwatched, gg_addr(gg::g_units, nation * kSlots), gg::g_units.element_bytes)
                             : nullptr;
+    if (rows != nullptr)
+      return rt_set_ax(nearest(VM_FROM(FindNearestUnitOfQor), x, y, unwatched,
+                               [rows, excluded_unit](uint16_t slot, uint16_t& sx, uint16_t& sy) {
+                                 const uint8_t* r = rows + slot * gg::g_units.element_bytes;
+                                 sx = r[UnitRecord::k_x];
+                                 sy = r[UnitRecord::k_y];
+                                 return r[UnitRecord::k_type] != kFreeSlot && slot != excluded_unit;
+                               }));
     return rt_set_ax(nearest(VM_FROM(FindNearestUnitOfQor), x, y, unwatched, [&](uint16_t slot, uint16_t& sx, uint16_t& sy) {
-      if (rows != nullptr) {
-        const uint8_t* r = rows + slot * gg::g_units.element_bytes;
-        if (r[UnitRecord::k_type] == kFreeSlot || slot == excluded_unit) return false;
-        sx = r[UnitRecord::k_x];
-        sy = r[UnitRecord::k_y];
-        return true;
-      }
       const UnitRecord u = unit_record(nation, slot);
       if (u.type() == kFreeSlot || slot == excluded_unit) return false;
       sx = u.x();

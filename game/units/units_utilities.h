@@ -14,6 +14,16 @@ uint32_t SeedRandomFromClock(uint32_t ret);
 // (n x rand()) >> 15: 0 to n - 1, one draw of the runtime's generator on every call.
 uint32_t RandomBelow(uint32_t ret, uint16_t n);
 uint32_t ClampInt(uint32_t ret, uint16_t value, uint16_t low, uint16_t high);
+// ClampInt's answer on the host, signed: low where the value is below it, then at most high.
+inline int16_t units_clamp(uint16_t value, uint16_t low, uint16_t high) {
+  auto r = static_cast<int16_t>(low);
+  if (static_cast<int16_t>(value) >= static_cast<int16_t>(low)) r = static_cast<int16_t>(value);
+  if (r > static_cast<int16_t>(high)) r = static_cast<int16_t>(high);
+  return r;
+}
+// True when a caller of ClampInt alone may work all its answers but the last out on the host: no
+// probe watches it and its calls from here take the frames' fast path.
+bool units_clamp_unwatched();
 uint32_t DrawMapSprite(uint32_t ret, uint16_t index, uint16_t x, uint16_t y);
 uint32_t FindCityAt(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t FindNearestCity(uint32_t ret, uint16_t x, uint16_t y);

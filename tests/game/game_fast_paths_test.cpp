@@ -16,7 +16,10 @@
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
 #include "game/ai/ai_production.h"
+#include "game/ai/ai_strategy.h"
+#include "game/cities/cities_production.h"
 #include "game/cities/cities_research.h"
+#include "game/cities/cities_turn.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
@@ -720,5 +723,368 @@ TEST_F(ComputerGameTest, FastPathsWindowSearchAsksWhatItsCallsAsk) {
     return g;
   }();
   EXPECT_NE(std::find(grid.begin(), grid.end(), uint8_t{127}), grid.end()) << "no square cost the last signed byte";
+  fast_paths_put_game_bytes(game);
+}
+
+// The callers that answer runs of PlayerKnowsAdvance on the host and call only a run's last
+// question: the wonders' obsolescence tests and a city's production listing, each call made twice
+// from the same machine (as it runs, and with a stop address, every question a call), with the
+// wonders' ending advances known as played, by no nation, by the first, a middle and the last nation
+// asked, and by all. Both runs leave the same machine and game and show the same machine to the
+// calls of other functions the listing makes between its questions. With a probe on the leaf its
+// questions are calls again, which the probe hears alike.
+TEST_F(ComputerGameTest, FastPathsAdvanceQuestionsLeaveWhatTheirCallsLeave) {
+  new_game(9);
+  for (int turn = 0; turn < 120; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  constexpr uint16_t kWonders = 21, kAsPlayed = 0xFFFF, kAll = 8;
+  const std::vector<uint8_t> played = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  std::vector<uint16_t> cities;
+  for (uint16_t city = 0; city < gg::g_cities.count; ++city)
+    if (!city_record(city).is_free()) cities.push_back(city);
+  ASSERT_GT(cities.size(), 10u);
+  // Who knows each wonder's ending advance: a nation alone, none (0), or as played; all (8), where
+  // every nation knows every advance and the listings reach every rule. But as played every wonder
+  // stands in a city.
+  const auto knowledge = [&](uint16_t knower) {
+    fast_paths_put_game_bytes(played);
+    if (knower == kAsPlayed) return fast_paths_game_bytes();
+    if (knower == kAll)
+      for (uint32_t i = kKnownAdvanceRowWords; i < kGgNations * kKnownAdvanceRowWords; ++i)
+        gg_write16(gg::g_qorKnownAdvances, i, 0xFFFF);
+    for (uint16_t w = 1; w <= kWonders; ++w) {
+      gg_write16(gg::g_wonderCities, w, cities[(w * 7u) % cities.size()]);
+      const auto a = static_cast<int16_t>(gg_read16(gg::g_wonderObsoleteAdvance, w));
+      if (a < 0 || a >= kRepeatableAdvance) continue;
+      for (uint16_t n = 1; n < kGgNations; ++n) {
+        const uint32_t word = n * kKnownAdvanceRowWords + static_cast<uint32_t>(a) / 16u;
+        const uint16_t b = static_cast<uint16_t>(1u << (a % 16));
+        const bool knows = knower == kAll || knower == n;
+        gg_write16(gg::g_qorKnownAdvances, word, static_cast<uint16_t>(knows ? gg_read16(gg::g_qorKnownAdvances, word) | b
+                                                                            : gg_read16(gg::g_qorKnownAdvances, word) & ~b));
+      }
+    }
+    return fast_paths_game_bytes();
+  };
+  struct Run {
+    std::vector<FastPathsSeen> seen;
+    FastPathsCallState end;
+    std::vector<uint8_t> game;
+  };
+  const auto run = [&](const std::vector<uint8_t>& game, const std::function<uint32_t()>& call, uint32_t stop) {
+    fast_paths_start_run(game, start, 5, 11);
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = call();
+    vm_stop_entry = 0;
+    Run r{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  const std::vector<uint32_t> others = {VM_FROM(QorHasActiveWonder), VM_FROM(GetBodyId), VM_FROM(ProcessCity),
+                                        VM_FROM(CountStackUnitsWithRole), VM_FROM(FindUnitAtTile)};
+  for (const bool leaf_watched : {false, true}) {
+    std::vector<uint32_t> keys = others;
+    if (leaf_watched) keys.push_back(VM_FROM(PlayerKnowsAdvance));
+    const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
+    ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
+    EXPECT_EQ(player_knows_advance_unwatched(), !leaf_watched);
+    uint32_t compared = 0, answered = 0, heard_leaves = 0, heard_others = 0;
+    for (const uint16_t knower : {kAsPlayed, uint16_t{0}, uint16_t{1}, uint16_t{4}, uint16_t{7}, kAll}) {
+      const std::vector<uint8_t> game = knowledge(knower);
+      std::vector<std::pair<std::string, std::function<uint32_t()>>> calls;
+      for (uint16_t w = 1; w <= kWonders; ++w) {
+        calls.emplace_back("GetActiveWonderCity " + std::to_string(w),
+                           [=] { return rt_call_caller_pops(GetActiveWonderCity, from, w); });
+        for (const uint16_t n : {uint16_t{0}, uint16_t{3}, uint16_t{7}})
+          calls.emplace_back("QorHasActiveWonder " + std::to_string(n) + " " + std::to_string(w),
+                             [=] { return rt_call_caller_pops(QorHasActiveWonder, from, n, w); });
+      }
+      for (size_t k = 0; k < cities.size(); k += 3) {
+        const uint16_t city = cities[k], owner = city_record(city).owner();
+        calls.emplace_back("ChooseCityProduction " + std::to_string(city),
+                           [=] { return rt_call_caller_pops(ChooseCityProduction, from, owner, city); });
+
+      }
+      for (const auto& [name, call] : calls) {
+        const Run host = run(game, call, 0);
+        const Run called = run(game, call, kFastPathsNoFunction);
+        const std::string what = name + ", knower " + std::to_string(knower);
+        EXPECT_TRUE(host.end == called.end) << what << fast_paths_difference(host.end, called.end);
+        EXPECT_TRUE(host.game == called.game) << what;
+        ASSERT_EQ(host.seen.size(), called.seen.size()) << what;
+        for (size_t i = 0; i < host.seen.size(); ++i)
+          EXPECT_TRUE(host.seen[i] == called.seen[i])
+              << what << ", call " << i << " of " << computer_game_function_at(called.seen[i].callee)
+              << fast_paths_difference(host.seen[i].at, called.seen[i].at);
+        for (const FastPathsSeen& e : host.seen) {
+          heard_leaves += e.callee == VM_FROM(PlayerKnowsAdvance);
+          heard_others += e.callee != VM_FROM(PlayerKnowsAdvance);
+        }
+        answered += (host.end.result & 0xFFFFu) != 0xFFFFu && (host.end.result & 0xFFFFu) != 0;
+        ++compared;
+      }
+      if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(compared, 500u);
+    EXPECT_GT(answered, 50u) << "the wonders and listings answered little to compare";
+    EXPECT_GT(heard_others, 100u) << "the listings made few calls of other functions";
+    if (leaf_watched) EXPECT_GT(heard_leaves, 1000u) << "a watched leaf is a call";
+    else EXPECT_EQ(heard_leaves, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  fast_paths_put_game_bytes(played);
+}
+
+// The survey's sending of units to objectives asks each objective's body of the map, mostly with
+// no other call between: made twice for every nation on a game under way, as it runs and with a
+// stop address, it leaves the same machine and game and shows the same machine to every distance,
+// contact test and deletion it calls; with a probe on GetBodyId the bodies are calls again.
+TEST_F(ComputerGameTest, FastPathsSurveyAsksTheBodiesItsCallsAsk) {
+  new_game(9);
+  for (int turn = 0; turn < 120; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  // Every advance known, so that the older units are obsolete and some are disbanded.
+  for (uint32_t i = kKnownAdvanceRowWords; i < kGgNations * kKnownAdvanceRowWords; ++i)
+    gg_write16(gg::g_qorKnownAdvances, i, 0xFFFF);
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  const auto run = [&](uint16_t nation, uint16_t turn, uint32_t stop) {
+    fast_paths_start_run(game, start, 3, 5);
+    gg_write16(gg::g_gameTurn, 0, turn);  // which slots may be disbanded
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = rt_call_caller_pops(AIAnalyzeQorStrategy, from, nation);
+    vm_stop_entry = 0;
+    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  const uint16_t played_turn = gg_read16(gg::g_gameTurn);
+  for (const bool bodies_watched : {false, true}) {
+    std::vector<uint32_t> keys = {VM_FROM(MapDistance), VM_FROM(DeleteUnit), VM_FROM(CheckAdjacentForeignUnits)};
+    if (bodies_watched) keys.push_back(VM_FROM(GetBodyId));
+    const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
+    ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
+    uint32_t heard_bodies = 0, heard_deletions = 0, heard = 0;
+    for (uint16_t nation = 1; nation < kGgNations; ++nation)
+      for (uint16_t t = 0; t < 16; ++t) {
+        const uint16_t turn = static_cast<uint16_t>(played_turn + t);
+        const auto [host_seen, host_end, host_game] = run(nation, turn, 0);
+        const auto [called_seen, called_end, called_game] = run(nation, turn, kFastPathsNoFunction);
+        const std::string what = "nation " + std::to_string(nation) + " turn " + std::to_string(turn);
+        EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
+        EXPECT_TRUE(host_game == called_game) << what;
+        ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
+        for (size_t i = 0; i < host_seen.size(); ++i)
+          EXPECT_TRUE(host_seen[i] == called_seen[i])
+              << what << ", call " << i << " of " << computer_game_function_at(called_seen[i].callee)
+              << fast_paths_difference(host_seen[i].at, called_seen[i].at);
+        for (const FastPathsSeen& e : host_seen) {
+          heard_bodies += e.callee == VM_FROM(GetBodyId);
+          heard_deletions += e.callee == VM_FROM(DeleteUnit);
+        }
+        heard += static_cast<uint32_t>(host_seen.size());
+      }
+    EXPECT_GT(heard, 1000u) << "the survey made few calls to compare";
+    EXPECT_GT(heard_deletions, 0u) << "no unit was disbanded";
+    if (bodies_watched) EXPECT_GT(heard_bodies, 1000u) << "a watched body is a call";
+    else EXPECT_EQ(heard_bodies, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  fast_paths_put_game_bytes(game);
+}
+
+// The happy and unhappy counts held within a city's size and workers, ClampInt's answers worked
+// out on the host but for the last call: the same counts, overflow, machine and game as every
+// clamp a call, over counts below, within and past the size, overflows that raise the unhappy or
+// give way to them, and no workers at all. With a probe on ClampInt every clamp is heard.
+TEST_F(ComputerGameTest, FastPathsHappinessClampsAsItsCallsClamp) {
+  new_game(9);
+  for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());
+  uint16_t city = 0;
+  while (city_record(city).is_free()) ++city;
+  const uint32_t from = 0x10080123;
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  struct Counts {
+    int16_t happy, unhappy, overflow;
+    uint8_t size;
+    uint16_t specialists;
+  };
+  const std::vector<Counts> cases = {
+      {0, 0, 0, 5, 0},    {2, 1, 0, 5, 0},   {7, 2, 0, 5, 1},  {-3, 9, 0, 4, 0},  {3, 3, 4, 6, 2},
+      {1, 0, 6, 8, 3},    {5, 5, 2, 5, 5},   {4, 4, 0, 3, 9},  {9, 9, 9, 12, 0},  {0, 2, 7, 1, 0},
+  };
+  const auto run = [&](const Counts& k, uint32_t stop) {
+    fast_paths_start_run(game, start, 7, 1);
+    city_record(city).set_size(k.size);
+    gg_write16(gg::g_cityHappyCount, 0, static_cast<uint16_t>(k.happy));
+    gg_write16(gg::g_cityUnhappyCount, 0, static_cast<uint16_t>(k.unhappy));
+    gg_write16(gg::g_unhappyOverflow, 0, static_cast<uint16_t>(k.overflow));
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = rt_call_caller_pops(NormalizeCityHappiness, from, city, k.specialists);
+    vm_stop_entry = 0;
+    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  for (const bool watched : {false, true}) {
+    // The caller heard as it is entered and left, and the leaf besides when watched.
+    const uint32_t keys[2] = {VM_FROM(NormalizeCityHappiness), VM_FROM(ClampInt)};
+    const uint8_t flags[2] = {kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry | kVmHookOnLeave};
+    ASSERT_EQ(vm_set_call_hooks(keys, flags, watched ? 2 : 1, &fast_paths_hear), 0);
+    EXPECT_EQ(units_clamp_unwatched(), !watched);
+    uint32_t heard = 0;
+    for (const Counts& k : cases) {
+      const auto [host_seen, host_end, host_game] = run(k, 0);
+      const auto [called_seen, called_end, called_game] = run(k, kFastPathsNoFunction);
+      const std::string what = "counts " + std::to_string(k.happy) + " " + std::to_string(k.unhappy) + " " +
+                               std::to_string(k.overflow) + " size " + std::to_string(k.size);
+      EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
+      EXPECT_TRUE(host_game == called_game) << what;
+      ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
+      for (size_t i = 0; i < host_seen.size(); ++i)
+        EXPECT_TRUE(host_seen[i] == called_seen[i]) << what << ", call " << i;
+      for (const FastPathsSeen& e : host_seen) heard += e.callee == VM_FROM(ClampInt);
+    }
+    if (watched) EXPECT_GT(heard, 40u) << "a watched clamp is a call";
+    else EXPECT_EQ(heard, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  fast_paths_put_game_bytes(game);
+}
+
+// Runs of square queries laid down at once, in orders where the last calls of WrapMapX and IsOnMap
+// are followed by other queries' or by each other's, and those of the queries of one screen-buffer
+// byte by one another's or by wider queries: the same machine and game as the queries made as
+// calls, from a stack whose bytes no earlier call wrote.
+TEST_F(ComputerGameTest, FastPathsSquareRunsLeaveWhatTheirCallsLeave) {
+  new_game(9);
+  for (int turn = 0; turn < 30; ++turn) ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  using C = UnitsSquareCalls::Callee;
+  const uint16_t ux = unit_record(1, 0).x(), uy = unit_record(1, 0).y();
+  const auto ask = [&](UnitsSquareCalls& q, C c, uint16_t k) {
+    const auto x = static_cast<uint16_t>(ux + k), y = static_cast<uint16_t>(uy + k % 2);
+    switch (c) {
+      case UnitsSquareCalls::kWrap: return q.wrap(static_cast<uint16_t>(x + 79));
+      case UnitsSquareCalls::kOnMap: return uint16_t{q.on_map(x, y)};
+      case UnitsSquareCalls::kTerrain: return q.terrain(x, y);
+      case UnitsSquareCalls::kImprovements: return q.improvements(x, y);
+      case UnitsSquareCalls::kBody: return q.body(x, y);
+      case UnitsSquareCalls::kOwner: return q.owner(x, y);
+      case UnitsSquareCalls::kUnitNation: return q.unit_nation(x, y);
+      default: return q.unit_at(ux, uy);
+    }
+  };
+  const std::vector<std::vector<C>> runs = {
+      {UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap},
+      {UnitsSquareCalls::kWrap, UnitsSquareCalls::kOnMap},
+      {UnitsSquareCalls::kWrap, UnitsSquareCalls::kTerrain},
+      {UnitsSquareCalls::kOnMap, UnitsSquareCalls::kImprovements},
+      {UnitsSquareCalls::kTerrain, UnitsSquareCalls::kOnMap},
+      {UnitsSquareCalls::kWrap, UnitsSquareCalls::kOnMap, UnitsSquareCalls::kUnitNation},
+      {UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap, UnitsSquareCalls::kBody, UnitsSquareCalls::kWrap},
+      {UnitsSquareCalls::kUnitAt, UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap},
+      {UnitsSquareCalls::kOwner, UnitsSquareCalls::kWrap, UnitsSquareCalls::kOnMap, UnitsSquareCalls::kWrap},
+      // Queries of one screen-buffer byte after one another, and beside those of more.
+      {UnitsSquareCalls::kTerrain, UnitsSquareCalls::kUnitNation},
+      {UnitsSquareCalls::kBody, UnitsSquareCalls::kOwner, UnitsSquareCalls::kTerrain},
+      {UnitsSquareCalls::kTerrain, UnitsSquareCalls::kImprovements},
+      {UnitsSquareCalls::kImprovements, UnitsSquareCalls::kTerrain, UnitsSquareCalls::kWrap},
+      {UnitsSquareCalls::kUnitNation, UnitsSquareCalls::kUnitAt},
+      {UnitsSquareCalls::kUnitAt, UnitsSquareCalls::kBody, UnitsSquareCalls::kOnMap},
+      {UnitsSquareCalls::kTerrain, UnitsSquareCalls::kOwner, UnitsSquareCalls::kImprovements, UnitsSquareCalls::kBody},
+  };
+  for (size_t r = 0; r < runs.size(); ++r) {
+    std::pair<FastPathsCallState, std::vector<uint8_t>> ends[2];
+    std::vector<uint16_t> answers[2];
+    for (const uint32_t stop : {uint32_t{0}, kFastPathsNoFunction}) {
+      fast_paths_start_run(game, start, 13, 7);
+      vm_stop_entry = stop;
+      {
+        UnitsSquareCalls q(from);
+        EXPECT_EQ(q.on_host(), stop == 0);
+        for (uint16_t k = 0; k < runs[r].size(); ++k) answers[stop != 0].push_back(ask(q, runs[r][k], k));
+        q.flush();
+      }
+      vm_stop_entry = 0;
+      ends[stop != 0] = {fast_paths_machine(vm_regs.ax), fast_paths_game_bytes(true)};
+      vm_regs = start;
+    }
+    EXPECT_EQ(answers[0], answers[1]) << "run " << r;
+    EXPECT_TRUE(ends[0].first == ends[1].first) << "run " << r << fast_paths_difference(ends[0].first, ends[1].first);
+    EXPECT_TRUE(ends[0].second == ends[1].second) << "run " << r;
+  }
+  fast_paths_put_game_bytes(game);
+}
+
+// A square's yield of each kind at squares on the map, on its edges and past them: IsOnMap's call
+// left out on the map while nothing watches it, the same yields, machine and game as with every
+// query a call; with a probe on IsOnMap each call is heard.
+TEST_F(ComputerGameTest, FastPathsSquareYieldsAskWhatTheirCallsAsk) {
+  new_game(9);
+  for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());
+  uint16_t city = 0;
+  while (city_record(city).is_free()) ++city;
+  gg_write16(gg::g_currentCity, 0, city);
+  gg_write16(gg::g_cityOwner, 0, city_record(city).owner());
+  const uint32_t from = 0x10080123;
+  const std::vector<uint8_t> game = fast_paths_game_bytes();
+  const VmRegisters start = vm_regs;
+  fast_paths_base_sp = start.sp;
+  fast_paths_base_depth = vm_shadow_depth;
+  struct Square {
+    uint16_t x, y;
+  };
+  std::vector<Square> squares = {{0, 0}, {79, 49}, {80, 3}, {3, 50}, {0xFFFF, 7}, {city_record(city).x(), city_record(city).y()}};
+  for (uint16_t y = 1; y < kGgMapHeight; y += 6)
+    for (uint16_t x = 2; x < kGgMapWidth; x += 9) squares.push_back({x, y});
+  const auto run = [&](Square s, uint16_t kind, uint32_t stop) {
+    fast_paths_start_run(game, start, 9, 3);
+    fast_paths_seen.clear();
+    vm_stop_entry = stop;
+    const uint32_t result = rt_call_caller_pops(GetSquareYield, from, s.x, s.y, kind);
+    vm_stop_entry = 0;
+    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    vm_regs = start;
+    return r;
+  };
+  for (const bool watched : {false, true}) {
+    const uint32_t keys[2] = {VM_FROM(HasSpecialResource), VM_FROM(IsOnMap)};
+    const uint8_t flags[2] = {kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry | kVmHookOnLeave};
+    ASSERT_EQ(vm_set_call_hooks(keys, flags, watched ? 2 : 1, &fast_paths_hear), 0);
+    uint32_t heard = 0, yielded = 0;
+    for (const Square s : squares)
+      for (uint16_t kind = 0; kind < 3; ++kind) {
+        const auto [host_seen, host_end, host_game] = run(s, kind, 0);
+        const auto [called_seen, called_end, called_game] = run(s, kind, kFastPathsNoFunction);
+        const std::string what = "kind " + std::to_string(kind) + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
+        EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
+        EXPECT_TRUE(host_game == called_game) << what;
+        ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
+        for (size_t i = 0; i < host_seen.size(); ++i)
+          EXPECT_TRUE(host_seen[i] == called_seen[i]) << what << ", call " << i;
+        for (const FastPathsSeen& e : host_seen) heard += e.callee == VM_FROM(IsOnMap);
+        yielded += (host_end.result & 0xFFFFu) != 0;
+      }
+    EXPECT_GT(yielded, 40u) << "few squares yielded anything";
+    if (watched) EXPECT_EQ(heard, 2u * 3u * squares.size()) << "a watched IsOnMap is a call at every square";
+    else EXPECT_EQ(heard, 0u);
+  }
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
   fast_paths_put_game_bytes(game);
 }

@@ -65,7 +65,9 @@ inline uint32_t compose_terrain_picture_at(ComposeTerrainPicturePlace* places, u
                                            double step_y, int32_t* still) {
   ComposeTerrainPicturePlace& p = places[column];
   const uint64_t bx = std::bit_cast<uint64_t>(x);
-  if (p.mark >> 1 == stamp && p.x == bx) {
+  // A place is sampled once per picture row and then taken by every square of the terrain along the
+  // row: the taking is the path kept straight.
+  if (p.mark >> 1 == stamp && p.x == bx) [[likely]] {
     *still = static_cast<int32_t>(p.mark & 1);
     return p.colour;
   }

@@ -140,15 +140,18 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     k->sy = r.sy;
     k->source = c->source->pixels;
   }
-  if (k->ok == 0) return false;
+  if (k->ok == 0) [[unlikely]]
+    return false;
   const uint32_t tag = k->tag;
-  if (k->record != p->record) {
+  // Along a square's row only the square's column changes: its record, footprint and picture row
+  // are taken again where it meets the next square.
+  if (k->record != p->record) [[unlikely]] {
     p->record = k->record;
     p->slot = nullptr;
   }
   const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
   // Neighbours' steps change at a square's edges only: the footprint is worked out again there.
-  if (!p->stepped || k->ux != p->step_ux || k->uy != p->step_uy) {
+  if (!p->stepped || k->ux != p->step_ux || k->uy != p->step_uy) [[unlikely]] {
     p->stepped = true;
     p->step_ux = k->ux;
     p->step_uy = k->uy;
@@ -156,7 +159,7 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     p->footprint_y = k->uy * c->scale_y;
   }
   const double step_x = p->footprint_x, step_y = p->footprint_y;
-  if (p->slot == nullptr || step_x != p->step_x || step_y != p->step_y) {
+  if (p->slot == nullptr || step_x != p->step_x || step_y != p->step_y) [[unlikely]] {
     int32_t refilled = 0;
     p->slot = compose_terrain_slot(p->record->value, p->record->second_key, step_x, step_y, &refilled);
     if (p->slot == nullptr) {
@@ -169,7 +172,7 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     p->step_y = step_y;
     p->signature += 1;
   }
-  if (p->picture_row == nullptr || cy != p->cy || k->uy != p->uy) {
+  if (p->picture_row == nullptr || cy != p->cy || k->uy != p->uy) [[unlikely]] {
     const double y = r.fraction_y / 65536.0 * k->uy + cy;
     const int32_t picture_row = cy * rec.phase_y + r.row_phase;
     p->picture_row = compose_terrain_picture_row(p->picture, picture_row, y);
@@ -317,16 +320,17 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   int32_t composed = 0;
   for (; x < c->right; ++x) {
     const int32_t sx = col_source[x];
-    if (sx < 0 || sx >= src_w) break;
+    if (sx < 0 || sx >= src_w) [[unlikely]]
+      break;
     const int64_t pixel = r.row_pixel + x;
-    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) {
+    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) [[unlikely]] {
       // A record the general path would take there is left to it.
       const uint32_t w = reuse_word[pixel];
       if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick))
         break;
       sample_slots[pixel] = 0;
     }
-    if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick))
+    if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) [[unlikely]]
       break;
     if (sx != p.sx) {
       if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
@@ -352,10 +356,12 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     const uint32_t colour = compose_terrain_picture_at(places, stamp, column0 + col_phase[x], *p.slot, sample_x, p.y,
                                                        p.step_x, p.step_y, &still);
     // Beneath a translucent colour the layers below are looked for: the general path's.
-    if (colour >> 24 != 255) break;
+    if (colour >> 24 != 255) [[unlikely]]
+      break;
     const uint32_t key = still != 0 ? 0 : moving_key;
-    if (n > 0 && (key != batch_key || n == kTerrainSpanBatch)) flush();
-    if (n == 0) {
+    if (n > 0 && (key != batch_key || n == kTerrainSpanBatch)) [[unlikely]]
+      flush();
+    if (n == 0) [[unlikely]] {
       const uint64_t change = still != 0 ? kComposeNever : next_change;
       const bool requested = key != 0;
       b.x = x;

@@ -71,7 +71,10 @@ inline uint32_t compose_terrain_picture_at(ComposeTerrainPicturePlace* places, u
     *still = static_cast<int32_t>(p.mark & 1);
     return p.colour;
   }
-  const uint32_t c = compose_terrain_slot_sample(slot, x, y, step_x, step_y, still);
-  p = ComposeTerrainPicturePlace{bx, c, stamp << 1 | (*still != 0 ? 1u : 0u)};
+  // The sampler's flag is its own: the caller's stays in a register on the taking path.
+  int32_t sampled_still = 0;
+  const uint32_t c = compose_terrain_slot_sample(slot, x, y, step_x, step_y, &sampled_still);
+  *still = sampled_still;
+  p = ComposeTerrainPicturePlace{bx, c, stamp << 1 | (sampled_still != 0 ? 1u : 0u)};
   return c;
 }

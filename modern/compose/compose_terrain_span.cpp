@@ -304,20 +304,21 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   uint64_t key_due = kComposeNever;
   uint32_t key_signature = 0;
   int64_t batch_cell = 0;
-  int32_t column0 = 0, batch_sx = 0;
+  int32_t batch_sx = 0;
   double ux = 1, cx = 0;
   ComposeTerrainPicturePlace* places = nullptr;
   uint32_t stamp = 0;
   uint64_t next_change = kComposeNever;
   uint32_t game_colour = 0;
   uint8_t index = 0;
+  int32_t composed = 0;
   auto flush = [&] {
+    composed += n;
     b.n = n;
     b.game_x = batch_sx;
     terrain_span_flush(r, b);
     n = 0;
   };
-  int32_t composed = 0;
   for (; x < c->right; ++x) {
     const int32_t sx = col_source[x];
     if (sx < 0 || sx >= src_w) [[unlikely]]
@@ -337,8 +338,8 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
       if (!terrain_span_enter(r, sx, pass, columns, &p)) break;
       ux = p.ux;
       cx = p.cx;
-      column0 = p.cx * rec.phase_x;
-      places = compose_terrain_picture_places(p.picture, p.picture_row_index);
+      // The game pixel's places, one for each phase of the view across it.
+      places = compose_terrain_picture_places(p.picture, p.picture_row_index) + p.cx * rec.phase_x;
       stamp = p.picture_row->stamp;
       next_change = p.slot->next_change;
       if (next_change == kComposeNever || !draw_list) {
@@ -353,7 +354,7 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     }
     const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
     int32_t still = 0;
-    const uint32_t colour = compose_terrain_picture_at(places, stamp, column0 + col_phase[x], *p.slot, sample_x, p.y,
+    const uint32_t colour = compose_terrain_picture_at(places, stamp, col_phase[x], *p.slot, sample_x, p.y,
                                                        p.step_x, p.step_y, &still);
     // Beneath a translucent colour the layers below are looked for: the general path's.
     if (colour >> 24 != 255) [[unlikely]]
@@ -381,7 +382,6 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     b.games[n] = game_colour;
     b.indices[n] = index;
     n += 1;
-    composed += 1;
   }
   flush();
   band->composed += static_cast<uint64_t>(composed);

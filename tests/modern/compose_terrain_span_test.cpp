@@ -34,15 +34,23 @@ struct TerrainSpanComposed {
   std::vector<uint8_t> reach, text_run, grid;
   std::vector<uint64_t> sample_slots;
   int32_t redraw[4]{};  // the replay's pending rectangle
+  int32_t changed[4]{};  // the rectangle the compose reported changed
+  uint64_t counted[4]{};  // the compose's pixel counts: composed, without asset, nothing drawn, reused
   int32_t pending = 0;
   uint64_t due = 0;
   bool operator==(const TerrainSpanComposed&) const = default;
 };
 
-TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame) {
+TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame, const Rect& changed,
+                                         const uint64_t (&counted_before)[4]) {
   const ComposeRecord& rec = compose_self();
   TerrainSpanComposed out;
   out.frame = frame;
+  out.changed[0] = changed.x0;
+  out.changed[1] = changed.y0;
+  out.changed[2] = changed.x1;
+  out.changed[3] = changed.y1;
+  for (int32_t k = 0; k < 4; ++k) out.counted[k] = rec.stats_record.counters[k] - counted_before[k];
   const size_t n = frame.size();
   if (rec.reuse_word != nullptr) {
     for (size_t i = 0; i < n; ++i) out.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
@@ -145,20 +153,28 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     draw(scene);
     ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
     TerrainSpanRun out;
-    compose_request_full("test");
-    compose_scene_whole(t, view);
-    out.whole = terrain_span_capture(t.frame);
     ComposeRecord& rec = compose_self();
-    compose_scene_whole(t, view);
-    out.again = terrain_span_capture(t.frame);
+    uint64_t before[4];
+    auto count = [&] { std::copy_n(rec.stats_record.counters, 4, before); };
+    auto whole = [&] {
+      count();
+      Rect r{0, 0, view.out_w, view.out_h};
+      compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &r);
+      return terrain_span_capture(t.frame, r, before);
+    };
+    compose_request_full("test");
+    out.whole = whole();
+    out.again = whole();
     std::vector<uint32_t> aside(t.frame.size(), 0x00654321u);
+    count();
     Rect all{0, 0, view.out_w, view.out_h};
     compose_isolated_frame(&t.surface, aside.data(), view.out_w, view.out_h, &view, &all, 0);
-    out.isolated = terrain_span_capture(aside);
+    out.isolated = terrain_span_capture(aside, all, before);
     rec.anim_clock = 100;
+    count();
     Rect changed{};
     compose_replay(t.frame.data(), view.out_w, view.out_h, 100'000, &changed);
-    out.replayed = terrain_span_capture(t.frame);
+    out.replayed = terrain_span_capture(t.frame, changed, before);
     return out;
   }
 };

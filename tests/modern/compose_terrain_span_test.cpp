@@ -112,6 +112,9 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     const uint32_t clear_id = pack.add_prov_record(clear);
     if (placed) place_pictures();
     pack.install();
+    // Starting inside a grid cell and off the rows of the animated square before it on the cell's
+    // rows: the two ask the sample cache for other points down, with no cell edge between them.
+    scene.record(holed_id, 72, 4, 41);
     // Beside itself off the rows of the others: two points down one square's pictures on a row.
     scene.record(holed_id, 64, 40, 41);
     scene.record(holed_id, 96, 32, 41);

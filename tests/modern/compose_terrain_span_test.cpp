@@ -2,8 +2,8 @@
 // frame, every reuse plane, the grid's cells and the sample cache's records are the same after a
 // whole compose, an incremental one, an isolated one and the replay at the animation's next frame,
 // at every phase count and pool size, where spans meet holes in a square's mask, squares drawn at
-// half size or off the rows of their neighbours, untagged pixels, terrain without colour and
-// placements painting over some squares; and the span forms of the reuse and sample records against
+// half size or off the rows of their neighbours, still places beside changing ones, untagged pixels,
+// terrain without colour and placements painting over some squares; and the span forms of the reuse and sample records against
 // their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
 
@@ -110,6 +110,23 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     clear.value = kTerrainSceneStill;
     for (uint8_t& m : clear.mask) m = 1;
     const uint32_t clear_id = pack.add_prov_record(clear);
+    // A land whose animated cell changes in its left half only: its squares hold still places
+    // beside changing ones along a row.
+    int32_t halves[2];
+    for (int32_t f = 0; f < 2; ++f) {
+      halves[f] = pack.add_image(256, 240, [f](int32_t x, int32_t y) {
+        if (x >= 64 && x < 72 && y < 16) return compose_terrain_scene_gradient(x - 64, y, f);
+        return PackFake::terrain_cell_colour(x / 16, y / 16);
+      });
+    }
+    pack.add_animated({halves[0], halves[1]}, {4, 0});
+    pack.set_animated_timing({100, 100});
+    PackProvRecord half{};
+    half.first_key = kTerrainSpanHalfAnimated | 1u;
+    half.width = half.height = 32;
+    half.value = kTerrainSpanHalfAnimated;
+    for (uint8_t& m : half.mask) m = 1;
+    const uint32_t half_id = pack.add_prov_record(half);
     if (placed) place_pictures();
     pack.install();
     // Starting inside a grid cell and off the rows of the animated square before it on the cell's
@@ -119,6 +136,7 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     scene.record(holed_id, 64, 40, 41);
     scene.record(holed_id, 96, 32, 41);
     scene.record(clear_id, 0, 64, 43);
+    scene.record(half_id, 32, 64, 40);
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(records.animated, 2 * x, 2 * y));
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
@@ -132,6 +150,7 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     scene.frame();
   }
 
+  static constexpr uint32_t kTerrainSpanHalfAnimated = 4u << 24;  // land code 0, variant column 4
   static constexpr int32_t kSpanOpaqueSlot = 5, kSpanGlassSlot = 6, kSpanCoverSlot = 7;
   // Three 8 x 8 pictures with assets whose images reach three picture pixels past them: an opaque
   // one, a translucent one and a cover.

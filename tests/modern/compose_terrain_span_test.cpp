@@ -1,9 +1,10 @@
 // Recorded squares taken a span at a time against the same squares composed pixel by pixel: the
-// frame, every reuse plane, the grid's cells and the sample cache's records are the same after a
-// whole compose, an incremental one, an isolated one and the replay at the animation's next frame,
-// at every phase count and pool size, where spans meet holes in a square's mask, squares drawn at
-// half size or off the rows of their neighbours, still places beside changing ones, untagged pixels,
-// terrain without colour and placements painting over some squares; and the span forms of the reuse and sample records against
+// frame, every reuse plane, the grid's cells, the sample cache's records, the rectangle reported
+// changed and the pixel counts are the same after a whole compose, an incremental one, an isolated
+// one and the replay at the animation's next frame, at every phase count and pool size, where spans
+// meet holes in a square's mask, squares drawn at half size, at half height or off the rows of their
+// neighbours, still places beside changing ones, untagged pixels, terrain without colour and
+// placements painting over some squares; and the span forms of the reuse and sample records against
 // their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
 
@@ -139,6 +140,10 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     scene.record(half_id, 32, 64, 40);
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(records.animated, 2 * x, 2 * y));
+    // The left half of a square drawn at half height: along its rows the footprint's step down
+    // changes and the step across does not.
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) scene.put(x, y, 40, scene_record_tag(records.animated, x, 2 * y));
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
     if (placed) {
       // Each picture's margin lies over the squares around it, the translucent one over animated land,
@@ -187,7 +192,11 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     compose_request_full("test");
     out.whole = whole();
     out.again = whole();
+    // The last columns already hold their colours: only the columns before them are changed.
     std::vector<uint32_t> aside(t.frame.size(), 0x00654321u);
+    for (int32_t y = 0; y < view.out_h; ++y)
+      for (int32_t x = view.out_w - 5; x < view.out_w; ++x)
+        aside[size_t(y) * view.out_w + x] = t.frame[size_t(y) * view.out_w + x];
     count();
     Rect all{0, 0, view.out_w, view.out_h};
     compose_isolated_frame(&t.surface, aside.data(), view.out_w, view.out_h, &view, &all, 0);

@@ -53,18 +53,28 @@ ComposeTerrainPicture* compose_terrain_picture(const ComposeTerrainSlot& slot, i
                                                double step_y, int32_t phases_x, int32_t phases_y);
 // The picture's row for the point y down the square, taken for it when it held another.
 ComposeTerrainPictureRow* compose_terrain_picture_row(ComposeTerrainPicture* picture, int32_t row, double y);
-// The colour and still flag at the place (column, row) for the point (x, y), sampled from the slot
-// when the place holds none for it.
-inline uint32_t compose_terrain_picture_at(ComposeTerrainPicture* picture, const ComposeTerrainPictureRow* row_mark,
-                                           int32_t column, int32_t row, const ComposeTerrainSlot& slot, double x,
-                                           double y, double step_x, double step_y, int32_t* still) {
-  ComposeTerrainPicturePlace& p = picture->places[int64_t{row} * picture->columns + column];
+// The places of the picture's row `row`, which hold the row mark's points while their mark carries
+// its stamp.
+inline ComposeTerrainPicturePlace* compose_terrain_picture_places(ComposeTerrainPicture* picture, int32_t row) {
+  return picture->places + int64_t{row} * picture->columns;
+}
+// The colour and still flag at a place of a row (from compose_terrain_picture_places) for the point
+// (x, y), sampled from the slot when the place holds none for it. `stamp`: the row mark's.
+inline uint32_t compose_terrain_picture_at(ComposeTerrainPicturePlace* places, uint32_t stamp, int32_t column,
+                                           const ComposeTerrainSlot& slot, double x, double y, double step_x,
+                                           double step_y, int32_t* still) {
+  ComposeTerrainPicturePlace& p = places[column];
   const uint64_t bx = std::bit_cast<uint64_t>(x);
-  if (p.mark >> 1 == row_mark->stamp && p.x == bx) {
+  // A place is sampled once per picture row and then taken by every square of the terrain along the
+  // row: the taking is the path kept straight.
+  if (p.mark >> 1 == stamp && p.x == bx) [[likely]] {
     *still = static_cast<int32_t>(p.mark & 1);
     return p.colour;
   }
-  const uint32_t c = compose_terrain_slot_sample(slot, x, y, step_x, step_y, still);
-  p = ComposeTerrainPicturePlace{bx, c, row_mark->stamp << 1 | (*still != 0 ? 1u : 0u)};
+  // The sampler's flag is its own: the caller's stays in a register on the taking path.
+  int32_t sampled_still = 0;
+  const uint32_t c = compose_terrain_slot_sample(slot, x, y, step_x, step_y, &sampled_still);
+  *still = sampled_still;
+  p = ComposeTerrainPicturePlace{bx, c, stamp << 1 | (sampled_still != 0 ? 1u : 0u)};
   return c;
 }

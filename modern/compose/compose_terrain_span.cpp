@@ -38,6 +38,10 @@ struct TerrainSpanPixel {
   int32_t cx = 0, cy = 0, ux = 1, uy = 1;
   int32_t picture_row_index = 0;
   double y = 0, step_x = 0, step_y = 0;
+  // The footprint of the last neighbours' steps taken, which the slot's footprint is compared with.
+  bool stepped = false;
+  int32_t step_ux = 0, step_uy = 0;
+  double footprint_x = 0, footprint_y = 0;
   // Counts the changes of the record, footprint or point down the square: pixels of one count ask
   // the sample cache alike.
   uint32_t signature = 0;
@@ -123,23 +127,39 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
                         TerrainSpanPixel* p) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
-  TerrainSpanColumn here{};
-  TerrainSpanColumn* k = columns != nullptr ? &columns[sx] : &here;
+  TerrainSpanColumn here;
+  TerrainSpanColumn* k = &here;
+  if (columns != nullptr) {
+    k = &columns[sx];
+  } else {
+    here = TerrainSpanColumn{};
+  }
   if (columns == nullptr || k->pass != pass || k->sy != r.sy || k->source != c->source->pixels) {
     k->ok = terrain_span_column(r, sx, k) ? 1 : 0;
     k->pass = pass;
     k->sy = r.sy;
     k->source = c->source->pixels;
   }
-  if (k->ok == 0) return false;
+  if (k->ok == 0) [[unlikely]]
+    return false;
   const uint32_t tag = k->tag;
-  if (k->record != p->record) {
+  // Along a square's row only the square's column changes: its record, footprint and picture row
+  // are taken again where it meets the next square.
+  if (k->record != p->record) [[unlikely]] {
     p->record = k->record;
     p->slot = nullptr;
   }
   const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
-  const double step_x = k->ux * c->scale_x, step_y = k->uy * c->scale_y;
-  if (p->slot == nullptr || step_x != p->step_x || step_y != p->step_y) {
+  // Neighbours' steps change at a square's edges only: the footprint is worked out again there.
+  if (!p->stepped || k->ux != p->step_ux || k->uy != p->step_uy) [[unlikely]] {
+    p->stepped = true;
+    p->step_ux = k->ux;
+    p->step_uy = k->uy;
+    p->footprint_x = k->ux * c->scale_x;
+    p->footprint_y = k->uy * c->scale_y;
+  }
+  const double step_x = p->footprint_x, step_y = p->footprint_y;
+  if (p->slot == nullptr || step_x != p->step_x || step_y != p->step_y) [[unlikely]] {
     int32_t refilled = 0;
     p->slot = compose_terrain_slot(p->record->value, p->record->second_key, step_x, step_y, &refilled);
     if (p->slot == nullptr) {
@@ -152,7 +172,7 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     p->step_y = step_y;
     p->signature += 1;
   }
-  if (p->picture_row == nullptr || cy != p->cy || k->uy != p->uy) {
+  if (p->picture_row == nullptr || cy != p->cy || k->uy != p->uy) [[unlikely]] {
     const double y = r.fraction_y / 65536.0 * k->uy + cy;
     const int32_t picture_row = cy * rec.phase_y + r.row_phase;
     p->picture_row = compose_terrain_picture_row(p->picture, picture_row, y);
@@ -168,7 +188,6 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
   p->game_colour = k->game_colour;
   p->cx = cx;
   p->ux = k->ux;
-  compose_thread().pixel_grid_cell = r.cell_row + sx / 16;
   return true;
 }
 
@@ -205,6 +224,16 @@ struct TerrainSpanBatch {
 
 void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
   if (b.n <= 0) return;
+  // The row's changed pixels are found here, where the batch holds each pixel's colour before and
+  // after, rather than at every pixel as it is written.
+  int32_t i = 0;
+  while (i < b.n && b.results[i] == b.earlier[i]) ++i;
+  if (i < b.n) {
+    if (*r.first < 0) *r.first = b.x + i;
+    int32_t j = b.n - 1;
+    while (b.results[j] == b.earlier[j]) --j;
+    *r.last = b.x + j;
+  }
   const ComposeContext* c = r.context;
   ComposeThreadState& st = compose_thread();
   const int64_t first = r.row_pixel + b.x;
@@ -268,88 +297,93 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   // The pixels' stores may alias the batch's and the game pixel's fields: what the loop reads at every
   // pixel is held apart.
   int32_t n = 0;
-  bool batch_requested = false;
-  uint32_t batch_signature = 0;
-  uint64_t batch_due = 0;
+  // A batch's pixels ask the sample cache alike: each game pixel's due time and signature, where its
+  // pixels are requested, are known by a number that changes with either of them, and a pixel not
+  // requested by 0; a pixel of another number starts another batch.
+  uint32_t batch_key = 0, moving_key = 0, key_count = 0;
+  uint64_t key_due = kComposeNever;
+  uint32_t key_signature = 0;
   int64_t batch_cell = 0;
-  int32_t ux = 1, cx = 0, picture_row = 0, column0 = 0;
-  const ComposeTerrainPictureRow* row_mark = nullptr;
-  ComposeTerrainPicture* picture = nullptr;
+  int32_t batch_sx = 0;
+  double ux = 1, cx = 0;
+  ComposeTerrainPicturePlace* places = nullptr;
+  uint32_t stamp = 0;
   uint64_t next_change = kComposeNever;
   uint32_t game_colour = 0;
   uint8_t index = 0;
+  int32_t composed = 0;
   auto flush = [&] {
+    composed += n;
     b.n = n;
+    b.game_x = batch_sx;
     terrain_span_flush(r, b);
     n = 0;
   };
-  int32_t composed = 0;
-  int32_t first_changed = *r.first, last_changed = *r.last;
   for (; x < c->right; ++x) {
     const int32_t sx = col_source[x];
-    if (sx < 0 || sx >= src_w) break;
+    if (sx < 0 || sx >= src_w) [[unlikely]]
+      break;
     const int64_t pixel = r.row_pixel + x;
-    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) {
+    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) [[unlikely]] {
       // A record the general path would take there is left to it.
       const uint32_t w = reuse_word[pixel];
       if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick))
         break;
       sample_slots[pixel] = 0;
     }
-    if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick))
+    if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) [[unlikely]]
       break;
     if (sx != p.sx) {
       if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
       if (!terrain_span_enter(r, sx, pass, columns, &p)) break;
       ux = p.ux;
       cx = p.cx;
-      column0 = p.cx * rec.phase_x;
-      picture_row = p.picture_row_index;
-      row_mark = p.picture_row;
-      picture = p.picture;
+      // The game pixel's places, one for each phase of the view across it.
+      places = compose_terrain_picture_places(p.picture, p.picture_row_index) + p.cx * rec.phase_x;
+      stamp = p.picture_row->stamp;
       next_change = p.slot->next_change;
+      if (next_change == kComposeNever || !draw_list) {
+        moving_key = 0;
+      } else if (moving_key == 0 || next_change != key_due || p.signature != key_signature) {
+        moving_key = ++key_count;
+        key_due = next_change;
+        key_signature = p.signature;
+      }
       game_colour = p.game_colour;
       index = p.index;
     }
     const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
     int32_t still = 0;
-    const uint32_t colour = compose_terrain_picture_at(picture, row_mark, column0 + col_phase[x], picture_row,
-                                                       *p.slot, sample_x, p.y, p.step_x, p.step_y, &still);
+    const uint32_t colour = compose_terrain_picture_at(places, stamp, col_phase[x], *p.slot, sample_x, p.y,
+                                                       p.step_x, p.step_y, &still);
     // Beneath a translucent colour the layers below are looked for: the general path's.
-    if (colour >> 24 != 255) break;
-    const uint64_t change = still != 0 ? kComposeNever : next_change;
-    const bool requested = change != kComposeNever && draw_list;
-    if (n > 0 && (requested != batch_requested || n == kTerrainSpanBatch ||
-                  (requested && (p.signature != batch_signature || change != batch_due))))
+    if (colour >> 24 != 255) [[unlikely]]
+      break;
+    const uint32_t key = still != 0 ? 0 : moving_key;
+    if (n > 0 && (key != batch_key || n == kTerrainSpanBatch)) [[unlikely]]
       flush();
-    if (n == 0) {
+    if (n == 0) [[unlikely]] {
+      const uint64_t change = still != 0 ? kComposeNever : next_change;
+      const bool requested = key != 0;
       b.x = x;
-      b.requested = batch_requested = requested;
-      batch_signature = p.signature;
-      batch_due = change;
+      b.requested = requested;
+      batch_key = key;
       b.cell = batch_cell = r.cell_row + sx / 16;
       b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(p.record->value),
                                        p.record->second_key, 0, p.y, p.step_x, p.step_y, change};
     }
     const uint32_t earlier = row[x];
     const uint32_t result = colour & 0xFFFFFF;
-    if (result != earlier) {
-      row[x] = result;
-      if (first_changed < 0) first_changed = x;
-      last_changed = x;
-    }
-    b.game_x = sx;
+    row[x] = result;
+    batch_sx = sx;
     b.xs[n] = sample_x;
     b.results[n] = result;
     b.earlier[n] = earlier;
     b.games[n] = game_colour;
     b.indices[n] = index;
     n += 1;
-    composed += 1;
   }
   flush();
-  *r.first = first_changed;
-  *r.last = last_changed;
   band->composed += static_cast<uint64_t>(composed);
   if (x < c->right) {
     // The general path goes on from the grid cell of its pixel's column.

@@ -1,8 +1,9 @@
 // Recorded squares taken a span at a time against the same squares composed pixel by pixel: the
-// frame, every reuse plane, the grid's cells and the sample cache's records are the same after a
-// whole compose, an incremental one, an isolated one and the replay at the animation's next frame,
-// at every phase count and pool size, where spans meet holes in a square's mask, squares drawn at
-// half size or off the rows of their neighbours, untagged pixels, terrain without colour and
+// frame, every reuse plane, the grid's cells, the sample cache's records, the rectangle reported
+// changed and the pixel counts are the same after a whole compose, an incremental one, an isolated
+// one and the replay at the animation's next frame, at every phase count and pool size, where spans
+// meet holes in a square's mask, squares drawn at half size, at half height or off the rows of their
+// neighbours, still places beside changing ones, untagged pixels, terrain without colour and
 // placements painting over some squares; and the span forms of the reuse and sample records against
 // their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
@@ -34,15 +35,23 @@ struct TerrainSpanComposed {
   std::vector<uint8_t> reach, text_run, grid;
   std::vector<uint64_t> sample_slots;
   int32_t redraw[4]{};  // the replay's pending rectangle
+  int32_t changed[4]{};  // the rectangle the compose reported changed
+  uint64_t counted[4]{};  // the compose's pixel counts: composed, without asset, nothing drawn, reused
   int32_t pending = 0;
   uint64_t due = 0;
   bool operator==(const TerrainSpanComposed&) const = default;
 };
 
-TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame) {
+TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame, const Rect& changed,
+                                         const uint64_t (&counted_before)[4]) {
   const ComposeRecord& rec = compose_self();
   TerrainSpanComposed out;
   out.frame = frame;
+  out.changed[0] = changed.x0;
+  out.changed[1] = changed.y0;
+  out.changed[2] = changed.x1;
+  out.changed[3] = changed.y1;
+  for (int32_t k = 0; k < 4; ++k) out.counted[k] = rec.stats_record.counters[k] - counted_before[k];
   const size_t n = frame.size();
   if (rec.reuse_word != nullptr) {
     for (size_t i = 0; i < n; ++i) out.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
@@ -102,14 +111,39 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     clear.value = kTerrainSceneStill;
     for (uint8_t& m : clear.mask) m = 1;
     const uint32_t clear_id = pack.add_prov_record(clear);
+    // A land whose animated cell changes in its left half only: its squares hold still places
+    // beside changing ones along a row.
+    int32_t halves[2];
+    for (int32_t f = 0; f < 2; ++f) {
+      halves[f] = pack.add_image(256, 240, [f](int32_t x, int32_t y) {
+        if (x >= 64 && x < 72 && y < 16) return compose_terrain_scene_gradient(x - 64, y, f);
+        return PackFake::terrain_cell_colour(x / 16, y / 16);
+      });
+    }
+    pack.add_animated({halves[0], halves[1]}, {4, 0});
+    pack.set_animated_timing({100, 100});
+    PackProvRecord half{};
+    half.first_key = kTerrainSpanHalfAnimated | 1u;
+    half.width = half.height = 32;
+    half.value = kTerrainSpanHalfAnimated;
+    for (uint8_t& m : half.mask) m = 1;
+    const uint32_t half_id = pack.add_prov_record(half);
     if (placed) place_pictures();
     pack.install();
+    // Starting inside a grid cell and off the rows of the animated square before it on the cell's
+    // rows: the two ask the sample cache for other points down, with no cell edge between them.
+    scene.record(holed_id, 72, 4, 41);
     // Beside itself off the rows of the others: two points down one square's pictures on a row.
     scene.record(holed_id, 64, 40, 41);
     scene.record(holed_id, 96, 32, 41);
     scene.record(clear_id, 0, 64, 43);
+    scene.record(half_id, 32, 64, 40);
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 0; x < 16; ++x) scene.put(96 + x, 64 + y, 42, scene_record_tag(records.animated, 2 * x, 2 * y));
+    // The left half of a square drawn at half height: along its rows the footprint's step down
+    // changes and the step across does not.
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) scene.put(x, y, 40, scene_record_tag(records.animated, x, 2 * y));
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
     if (placed) {
       // Each picture's margin lies over the squares around it, the translucent one over animated land,
@@ -121,6 +155,7 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     scene.frame();
   }
 
+  static constexpr uint32_t kTerrainSpanHalfAnimated = 4u << 24;  // land code 0, variant column 4
   static constexpr int32_t kSpanOpaqueSlot = 5, kSpanGlassSlot = 6, kSpanCoverSlot = 7;
   // Three 8 x 8 pictures with assets whose images reach three picture pixels past them: an opaque
   // one, a translucent one and a cover.
@@ -145,20 +180,32 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     draw(scene);
     ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
     TerrainSpanRun out;
-    compose_request_full("test");
-    compose_scene_whole(t, view);
-    out.whole = terrain_span_capture(t.frame);
     ComposeRecord& rec = compose_self();
-    compose_scene_whole(t, view);
-    out.again = terrain_span_capture(t.frame);
+    uint64_t before[4];
+    auto count = [&] { std::copy_n(rec.stats_record.counters, 4, before); };
+    auto whole = [&] {
+      count();
+      Rect r{0, 0, view.out_w, view.out_h};
+      compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &r);
+      return terrain_span_capture(t.frame, r, before);
+    };
+    compose_request_full("test");
+    out.whole = whole();
+    out.again = whole();
+    // The last columns already hold their colours: only the columns before them are changed.
     std::vector<uint32_t> aside(t.frame.size(), 0x00654321u);
+    for (int32_t y = 0; y < view.out_h; ++y)
+      for (int32_t x = view.out_w - 5; x < view.out_w; ++x)
+        aside[size_t(y) * view.out_w + x] = t.frame[size_t(y) * view.out_w + x];
+    count();
     Rect all{0, 0, view.out_w, view.out_h};
     compose_isolated_frame(&t.surface, aside.data(), view.out_w, view.out_h, &view, &all, 0);
-    out.isolated = terrain_span_capture(aside);
+    out.isolated = terrain_span_capture(aside, all, before);
     rec.anim_clock = 100;
+    count();
     Rect changed{};
     compose_replay(t.frame.data(), view.out_w, view.out_h, 100'000, &changed);
-    out.replayed = terrain_span_capture(t.frame);
+    out.replayed = terrain_span_capture(t.frame, changed, before);
     return out;
   }
 };

@@ -180,12 +180,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   if (run_slots.size() < static_cast<size_t>(std::max(src->width, 0))) run_slots.resize(static_cast<size_t>(src->width));
   // Stands for the run before a row's first: no source column, never written.
   Run no_run;
-  // The last run a record of its picture's first asset answered: a later run of the same picture
-  // slot takes its answer from it.
-  uint32_t answered_tag = 0;
-  int32_t answered_first = -1;
-  ComposePrepared* answered_record = nullptr;
-  ComposePictureSampler* answered_sampler = nullptr;  // where the slot's first asset has no record
+  // What the last run a record (or the band's sampler) of its picture's first asset answered
+  // leaves for a later run of the same picture slot to take its answer from.
+  ComposePreparedNext answered;
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
@@ -259,24 +256,21 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     };
     auto ask_prepared = [&](int32_t x) {
       run->prepared_asked = 1;
-      run->prepared = compose_prepared_next(pack, run->tag, run->game_x, run->game_y, answered_tag, answered_first,
-                                           answered_record, &run->prepared_offset, &run->prepared_mode);
+      run->prepared = compose_prepared_next_at(answered, run->tag, run->game_x, run->game_y, &run->prepared_offset,
+                                               &run->prepared_mode);
       if (run->prepared != nullptr) return;
-      if (answered_sampler != nullptr) {
-        run->sampled = compose_prepared_next_sampler(pack, run->tag, run->game_x, run->game_y, answered_tag,
-                                                     answered_first, answered_sampler, &run->prepared_mode);
+      if (answered.sampler != nullptr) {
+        run->sampled = compose_prepared_next_sampler_at(answered, run->tag, run->game_x, run->game_y,
+                                                        &run->prepared_mode);
         if (run->sampled != nullptr) return;
       }
       const ComposePixel px = layer_pixel(x);
       int32_t first = -1;
       run->prepared = compose_prepared_at_band(pack, run->tag, &px, &prepared_last, &run->prepared_offset,
                                               &run->prepared_mode, &run->sampled, &first);
-      if (first >= 0) {
-        answered_tag = run->tag;
-        answered_first = first;
-        answered_record = run->prepared;
-        answered_sampler = run->prepared == nullptr ? run->sampled : nullptr;
-      }
+      if (first >= 0)
+        compose_prepared_next_key(pack, run->tag, first, run->prepared, run->prepared == nullptr ? run->sampled : nullptr,
+                                  &answered);
     };
     // Pixels taken from their runs' prepared pictures, from x on, until one needs more than its cell
     // (the first pixel not taken is returned and goes the general way from its start). Their reuse

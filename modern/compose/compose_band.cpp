@@ -3,6 +3,7 @@
 // What depends only on the source pixel is worked out once per run of equal source columns.
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 #include <vector>
 
 #include "modern/compose/compose_cities.h"
@@ -323,117 +324,109 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         const int32_t end = run_end[static_cast<size_t>(x)];
         uint32_t* cell_colours = nullptr;
         ComposePictureSampler* sampler = nullptr;  // the run's picture where no record holds it
-        bool run_ready = false;
-        int32_t mode = 0;
         int32_t stored_end = x;  // the run's pixels before it have their cells stored
-        bool stop = false;
-        for (; x < end; ++x) {
-          const int64_t pixel = row_pixel + x;
-          if (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) {
-            stop = true;
-            break;
-          }
-          if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) {
-            stop = true;
-            break;
-          }
-          if (!run_ready) {
-            // What the run's first composed pixel asks, as the general path asks it.
-            if (pristine) {
-              st.pixel_source_x = run->game_x;
-              st.pixel_source_y = run->game_y;
+        // A pixel with a sample-cache slot or a record to take goes the general way.
+        auto blocked = [&](int32_t at) {
+          const int64_t pixel = row_pixel + at;
+          return (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) ||
+                 (recording && compose_reuse_word_current(reuse_word[pixel], full_tick));
+        };
+        if (blocked(x)) break;
+        // What the run's first composed pixel asks, as the general path asks it.
+        if (pristine) {
+          st.pixel_source_x = run->game_x;
+          st.pixel_source_y = run->game_y;
+        } else {
+          reset_pixel_state(st, c->layers_on, run->game_x, run->game_y);
+          pristine = true;
+        }
+        if (run->resolved < 0) {
+          resolve();
+          pristine = false;
+        }
+        if (run->resolved == 0) break;
+        if (run->prepared_asked == 0) {
+          ask_prepared(x);
+          pristine = false;
+        }
+        const ComposePrepared* p = run->prepared;
+        const int32_t mode = run->prepared_mode;
+        if (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
+            mode != kComposeBlendMultiply)
+          break;
+        if (p != nullptr && p->colours != nullptr) {
+          const int64_t row_base = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
+          cell_colours = p->colours + row_base;
+          // The run's cells looked at before any is read, and one acquire for them all: each
+          // flag taken on its own forced every field read after it to be loaded again.
+          uint8_t* const cell_flags = p->flags + row_base;
+          while (stored_end < end &&
+                 std::atomic_ref<uint8_t>(cell_flags[col_phase[stored_end]]).load(std::memory_order_relaxed) != 0)
+            ++stored_end;
+          std::atomic_thread_fence(std::memory_order_acquire);
+        } else if (run->sampled != nullptr && run->sampled->pixels != nullptr &&
+                   run->sampled->generation == pack_routines.image_generation()) {
+          // A sampler whose image is to be taken again is left to the pixel's own path, which
+          // asks for the image once.
+          sampler = run->sampled;
+          stored_end = end;
+        } else {
+          break;
+        }
+        const int32_t tint = run->tint;
+        const uint8_t index = run->index;
+        const uint32_t game = run->colour;
+        const int32_t tint_key = tint != 0 ? index : -1;
+        if (n > 0 && tint_key != batch_tint) {
+          flush();
+          start_state();
+        } else if (tint != 0) {
+          compose_note_palette_use(index);
+          pristine = false;
+        }
+        // A translucent normal colour stops the span (the layers below are looked for pixel by
+        // pixel); an added or multiplied one below full alpha depends on the pixel beneath.
+        const bool normal = mode == kComposeBlendNormal;
+        const bool blends = mode == kComposeBlendAdd || mode == kComposeBlendMultiply;
+        // The run's pixels from its cells or its sampler, one loop each: the choice is the run's.
+        // True where a pixel stopped the span.
+        auto take = [&](auto from_sampler) __attribute__((always_inline)) -> bool {
+          constexpr bool kSampled = decltype(from_sampler)::value;
+          for (;;) {
+            uint32_t colour = 0;
+            if constexpr (kSampled) {
+              if (compose_picture_sample(sampler, run->tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) ==
+                  0)
+                return true;
             } else {
-              reset_pixel_state(st, c->layers_on, run->game_x, run->game_y);
-              pristine = true;
+              if (x >= stored_end) return true;
+              colour = std::atomic_ref<uint32_t>(cell_colours[col_phase[x]]).load(std::memory_order_relaxed);
             }
-            if (run->resolved < 0) {
-              resolve();
-              pristine = false;
-            }
-            if (run->resolved == 0) {
-              stop = true;
-              break;
-            }
-            if (run->prepared_asked == 0) {
-              ask_prepared(x);
-              pristine = false;
-            }
-            const ComposePrepared* p = run->prepared;
-            mode = run->prepared_mode;
-            if (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
-                mode != kComposeBlendMultiply) {
-              stop = true;
-              break;
-            }
-            if (p != nullptr && p->colours != nullptr) {
-              const int64_t row_base = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
-              cell_colours = p->colours + row_base;
-              // The run's cells looked at before any is read, and one acquire for them all: each
-              // flag taken on its own forced every field read after it to be loaded again.
-              uint8_t* const cell_flags = p->flags + row_base;
-              stored_end = x;
-              while (stored_end < end &&
-                     std::atomic_ref<uint8_t>(cell_flags[col_phase[stored_end]]).load(std::memory_order_relaxed) != 0)
-                ++stored_end;
-              std::atomic_thread_fence(std::memory_order_acquire);
-            } else if (run->sampled != nullptr && run->sampled->pixels != nullptr &&
-                       run->sampled->generation == pack_routines.image_generation()) {
-              // A sampler whose image is to be taken again is left to the pixel's own path, which
-              // asks for the image once.
-              sampler = run->sampled;
-              stored_end = end;
-            } else {
-              stop = true;
-              break;
-            }
-            run_ready = true;
-            const int32_t tint_key = run->tint != 0 ? run->index : -1;
-            if (n > 0 && tint_key != batch_tint) {
+            if (tint != 0) colour = compose_tag_tint(colour, tint, game, index);
+            const uint32_t alpha = colour >> 24;
+            if (normal && alpha != 255) return true;
+            const bool base = blends && alpha < 255;
+            if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
               flush();
               start_state();
-            } else if (run->tint != 0) {
-              compose_note_palette_use(run->index);
-              pristine = false;
             }
+            if (n == 0) {
+              batch_x = x;
+              batch_base = base;
+              batch_mode = mode;
+              batch_tint = tint_key;
+              batch_cell = st.pixel_grid_cell;
+            }
+            samples[n] = colour;
+            earlier[n] = row[x];
+            indices[n] = index;
+            games[n] = game;
+            n += 1;
+            if (++x >= end) return false;
+            if (blocked(x)) return true;
           }
-          if (x >= stored_end) {
-            stop = true;
-            break;
-          }
-          uint32_t colour = 0;
-          if (sampler == nullptr) {
-            colour = std::atomic_ref<uint32_t>(cell_colours[col_phase[x]]).load(std::memory_order_relaxed);
-          } else if (compose_picture_sample(sampler, run->tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) ==
-                     0) {
-            stop = true;
-            break;
-          }
-          if (run->tint != 0) colour = compose_tag_tint(colour, run->tint, run->colour, run->index);
-          const uint32_t alpha = colour >> 24;
-          // A translucent normal colour: the layers below are looked for pixel by pixel.
-          if (mode == kComposeBlendNormal && alpha != 255) {
-            stop = true;
-            break;
-          }
-          const bool base = (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) && alpha < 255;
-          if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
-            flush();
-            start_state();
-          }
-          if (n == 0) {
-            batch_x = x;
-            batch_base = base;
-            batch_mode = mode;
-            batch_tint = run->tint != 0 ? run->index : -1;
-            batch_cell = st.pixel_grid_cell;
-          }
-          samples[n] = colour;
-          earlier[n] = row[x];
-          indices[n] = run->index;
-          games[n] = run->colour;
-          n += 1;
-        }
-        if (stop) break;
+        };
+        if (sampler == nullptr ? take(std::false_type{}) : take(std::true_type{})) break;
       }
       flush();
       return x;

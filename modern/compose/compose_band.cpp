@@ -255,7 +255,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       run->resolved = pack_routines.prov_resolve(run->tag, run->index, &tint) != 0 ? 1 : 0;
       run->tint = tint;
     };
-    auto ask_prepared = [&](int32_t x) {
+    auto ask_prepared = [&](int32_t x) __attribute__((always_inline)) {
       run->prepared_asked = 1;
       run->prepared = compose_prepared_next_at(answered, run->tag, run->game_x, run->game_y, &run->prepared_offset,
                                                &run->prepared_mode);

@@ -189,6 +189,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     const int32_t sy = static_cast<int32_t>(py / 65536);
     const uint32_t fy = static_cast<uint32_t>(py & 0xFFFF);
     const int32_t row_phase = rec.phase_y > 0 ? (y - v.out_y) % rec.phase_y : 0;
+    const int64_t phase_row = int64_t{row_phase} * rec.phase_x;  // a prepared cell's phase row, in cells
     if (sy < 0 || sy >= src->height) {
       if (clear_row)
         for (int32_t x = c->left; x < c->right; ++x) compose_sample_clear(int64_t{y} * c->dest_w + x);
@@ -203,7 +204,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     int32_t labelled_count = 0;
     const int64_t row_pixel = int64_t{y} * c->dest_w;
     const int64_t cell_row = int64_t{sy / 8} * rec.grid_width;
-    auto cell_of = [&](int32_t sx) { return cell_row + sx / 16; };
+    // Source columns asked here are never negative: the division is a shift.
+    auto cell_of = [&](int32_t sx) { return cell_row + static_cast<int32_t>(static_cast<uint32_t>(sx) / 16u); };
     const ComposeTerrainRow terrain_row{c, band, row, row_pixel, cell_row, y, sy, fy, row_phase,
                                         recording ? 1 : 0, clear_row ? 1 : 0, &first, &last};
     auto enter_run = [&](int32_t sx) {
@@ -323,8 +325,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (run->composable == 0 || run->tag >> 29 != 1) break;
         const int32_t end = run_end[static_cast<size_t>(x)];
         uint32_t* cell_colours = nullptr;
+        const uint8_t* cell_flags = nullptr;
         ComposePictureSampler* sampler = nullptr;  // the run's picture where no record holds it
-        int32_t stored_end = x;  // the run's pixels before it have their cells stored
         // A pixel with a sample-cache slot or a record to take goes the general way.
         auto blocked = [&](int32_t at) {
           const int64_t pixel = row_pixel + at;
@@ -355,21 +357,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             mode != kComposeBlendMultiply)
           break;
         if (p != nullptr && p->colours != nullptr) {
-          const int64_t row_base = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
+          const int64_t row_base = run->prepared_offset + phase_row * p->width;
           cell_colours = p->colours + row_base;
-          // The run's cells looked at before any is read, and one acquire for them all: each
-          // flag taken on its own forced every field read after it to be loaded again.
-          uint8_t* const cell_flags = p->flags + row_base;
-          while (stored_end < end &&
-                 std::atomic_ref<uint8_t>(cell_flags[col_phase[stored_end]]).load(std::memory_order_relaxed) != 0)
-            ++stored_end;
-          std::atomic_thread_fence(std::memory_order_acquire);
+          cell_flags = p->flags + row_base;
         } else if (run->sampled != nullptr && run->sampled->pixels != nullptr &&
                    run->sampled->generation == pack_routines.image_generation()) {
           // A sampler whose image is to be taken again is left to the pixel's own path, which
           // asks for the image once.
           sampler = run->sampled;
-          stored_end = end;
         } else {
           break;
         }
@@ -399,8 +394,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
                   0)
                 return true;
             } else {
-              if (x >= stored_end) return true;
-              colour = std::atomic_ref<uint32_t>(cell_colours[col_phase[x]]).load(std::memory_order_relaxed);
+              // A cell another band stores meanwhile may be taken here or left to the general path,
+              // which reads or makes the same colour and record. The acquire orders only the
+              // colour's load after its flag's: the run's own values are held outside memory.
+              const uint8_t phase = col_phase[x];
+              if (std::atomic_ref<const uint8_t>(cell_flags[phase]).load(std::memory_order_relaxed) == 0) return true;
+              std::atomic_thread_fence(std::memory_order_acquire);
+              colour = std::atomic_ref<uint32_t>(cell_colours[phase]).load(std::memory_order_relaxed);
             }
             if (tint != 0) colour = compose_tag_tint(colour, tint, game, index);
             const uint32_t alpha = colour >> 24;

@@ -364,6 +364,42 @@ TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups
   EXPECT_EQ(pack.state()->asset_index[pack.state()->pic_runs[41].start], left);
 }
 
+// A picture pixel in the screen's last column has no neighbour to its right: the pixel that follows
+// it in memory, the next row's first, is not one, even where it holds the picture's next column.
+// Here the last column shows every second picture column, so the full lookup measures a step of
+// two and leaves it to the general path; taken from the slot's last run instead, it would be
+// composed at one picture unit a pixel. Every pixel equals the general path's, at twice the size
+// (records) and at the sharp fit (samplers).
+TEST_F(ComposePreparedSampled, ThePixelAfterTheScreensLastColumnIsNoNeighbourOfIt) {
+  add_assets();
+  const struct {
+    const char* name;
+    ViewMapping view;
+  } views[] = {{"twice", compose_test_view(kW, kH, 2 * kW, 2 * kH)}, {"sharp fit", kPreparedSharpFit}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    restart();
+    ComposeScene scene(kW, kH);
+    pack.install();
+    // A picture of slot 1 on the rows first: its runs answer for the slot.
+    scene.picture(1, Rect{100, 100, 100 + kPicW, 100 + kPicH}, 30);
+    constexpr int32_t kPx = 4, kPy = 5, kRow = 105;
+    scene.put(kW - 2, kRow, 31, scene_picture_tag(1, kPx - 2, kPy));
+    scene.put(kW - 1, kRow, 32, scene_picture_tag(1, kPx, kPy));
+    scene.put(kW - 1, kRow + 1, 33, scene_picture_tag(1, kPx, kPy + 1));
+    scene.put(0, kRow + 1, 34, scene_picture_tag(1, kPx + 1, kPy));
+    scene.frame();
+    parallel_set_cap(1);
+    compose_self().caches_off = 1;
+    const PreparedSampledFrame general = compose(scene, v.view);
+    compose_self().caches_off = 0;
+    const PreparedSampledFrame taken = compose(scene, v.view);
+    ASSERT_EQ(taken.frame.size(), general.frame.size());
+    for (size_t p = 0; p < general.frame.size(); ++p)
+      ASSERT_EQ(taken.frame[p], general.frame[p]) << p % v.view.client_w << "," << p / v.view.client_w;
+  }
+}
+
 // A sampler outlives the pixels it took when the pack gives its image back and decodes it anew:
 // it samples the image the pack holds now. One still loading gives nothing until it is in.
 TEST_F(ComposePreparedSampled, ASamplerTakesTheImageAgainWhenThePackGaveItBack) {

@@ -371,6 +371,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         const int32_t tint = run->tint;
         const uint8_t index = run->index;
         const uint32_t game = run->colour;
+        const uint32_t tag = run->tag;
         const int32_t tint_key = tint != 0 ? index : -1;
         if (n > 0 && tint_key != batch_tint) {
           flush();
@@ -390,8 +391,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           for (;;) {
             uint32_t colour = 0;
             if constexpr (kSampled) {
-              if (compose_picture_sample(sampler, run->tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) ==
-                  0)
+              if (compose_picture_sample(sampler, tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) == 0)
                 return true;
             } else {
               // A cell another band stores meanwhile may be taken here or left to the general path,

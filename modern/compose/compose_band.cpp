@@ -3,6 +3,7 @@
 // What depends only on the source pixel is worked out once per run of equal source columns.
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 #include <vector>
 
 #include "modern/compose/compose_cities.h"
@@ -180,17 +181,15 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   if (run_slots.size() < static_cast<size_t>(std::max(src->width, 0))) run_slots.resize(static_cast<size_t>(src->width));
   // Stands for the run before a row's first: no source column, never written.
   Run no_run;
-  // The last run a record of its picture's first asset answered: a later run of the same picture
-  // slot takes its answer from it.
-  uint32_t answered_tag = 0;
-  int32_t answered_first = -1;
-  ComposePrepared* answered_record = nullptr;
-  ComposePictureSampler* answered_sampler = nullptr;  // where the slot's first asset has no record
+  // What the last run a record (or the band's sampler) of its picture's first asset answered
+  // leaves for a later run of the same picture slot to take its answer from.
+  ComposePreparedNext answered;
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
     const uint32_t fy = static_cast<uint32_t>(py & 0xFFFF);
     const int32_t row_phase = rec.phase_y > 0 ? (y - v.out_y) % rec.phase_y : 0;
+    const int64_t phase_row = int64_t{row_phase} * rec.phase_x;  // a prepared cell's phase row, in cells
     if (sy < 0 || sy >= src->height) {
       if (clear_row)
         for (int32_t x = c->left; x < c->right; ++x) compose_sample_clear(int64_t{y} * c->dest_w + x);
@@ -205,7 +204,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     int32_t labelled_count = 0;
     const int64_t row_pixel = int64_t{y} * c->dest_w;
     const int64_t cell_row = int64_t{sy / 8} * rec.grid_width;
-    auto cell_of = [&](int32_t sx) { return cell_row + sx / 16; };
+    // Source columns asked here are never negative: the division is a shift.
+    auto cell_of = [&](int32_t sx) { return cell_row + static_cast<int32_t>(static_cast<uint32_t>(sx) / 16u); };
     const ComposeTerrainRow terrain_row{c, band, row, row_pixel, cell_row, y, sy, fy, row_phase,
                                         recording ? 1 : 0, clear_row ? 1 : 0, &first, &last};
     auto enter_run = [&](int32_t sx) {
@@ -257,26 +257,23 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       run->resolved = pack_routines.prov_resolve(run->tag, run->index, &tint) != 0 ? 1 : 0;
       run->tint = tint;
     };
-    auto ask_prepared = [&](int32_t x) {
+    auto ask_prepared = [&](int32_t x) __attribute__((always_inline)) {
       run->prepared_asked = 1;
-      run->prepared = compose_prepared_next(pack, run->tag, run->game_x, run->game_y, answered_tag, answered_first,
-                                           answered_record, &run->prepared_offset, &run->prepared_mode);
+      run->prepared = compose_prepared_next_at(answered, run->tag, run->game_x, run->game_y, &run->prepared_offset,
+                                               &run->prepared_mode);
       if (run->prepared != nullptr) return;
-      if (answered_sampler != nullptr) {
-        run->sampled = compose_prepared_next_sampler(pack, run->tag, run->game_x, run->game_y, answered_tag,
-                                                     answered_first, answered_sampler, &run->prepared_mode);
+      if (answered.sampler != nullptr) {
+        run->sampled = compose_prepared_next_sampler_at(answered, run->tag, run->game_x, run->game_y,
+                                                        &run->prepared_mode);
         if (run->sampled != nullptr) return;
       }
       const ComposePixel px = layer_pixel(x);
       int32_t first = -1;
       run->prepared = compose_prepared_at_band(pack, run->tag, &px, &prepared_last, &run->prepared_offset,
                                               &run->prepared_mode, &run->sampled, &first);
-      if (first >= 0) {
-        answered_tag = run->tag;
-        answered_first = first;
-        answered_record = run->prepared;
-        answered_sampler = run->prepared == nullptr ? run->sampled : nullptr;
-      }
+      if (first >= 0)
+        compose_prepared_next_key(pack, run->tag, first, run->prepared, run->prepared == nullptr ? run->sampled : nullptr,
+                                  &answered);
     };
     // Pixels taken from their runs' prepared pictures, from x on, until one needs more than its cell
     // (the first pixel not taken is returned and goes the general way from its start). Their reuse
@@ -328,118 +325,108 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (run->composable == 0 || run->tag >> 29 != 1) break;
         const int32_t end = run_end[static_cast<size_t>(x)];
         uint32_t* cell_colours = nullptr;
+        const uint8_t* cell_flags = nullptr;
         ComposePictureSampler* sampler = nullptr;  // the run's picture where no record holds it
-        bool run_ready = false;
-        int32_t mode = 0;
-        int32_t stored_end = x;  // the run's pixels before it have their cells stored
-        bool stop = false;
-        for (; x < end; ++x) {
-          const int64_t pixel = row_pixel + x;
-          if (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) {
-            stop = true;
-            break;
-          }
-          if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) {
-            stop = true;
-            break;
-          }
-          if (!run_ready) {
-            // What the run's first composed pixel asks, as the general path asks it.
-            if (pristine) {
-              st.pixel_source_x = run->game_x;
-              st.pixel_source_y = run->game_y;
+        // A pixel with a sample-cache slot or a record to take goes the general way.
+        auto blocked = [&](int32_t at) {
+          const int64_t pixel = row_pixel + at;
+          return (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) ||
+                 (recording && compose_reuse_word_current(reuse_word[pixel], full_tick));
+        };
+        if (blocked(x)) break;
+        // What the run's first composed pixel asks, as the general path asks it.
+        if (pristine) {
+          st.pixel_source_x = run->game_x;
+          st.pixel_source_y = run->game_y;
+        } else {
+          reset_pixel_state(st, c->layers_on, run->game_x, run->game_y);
+          pristine = true;
+        }
+        if (run->resolved < 0) {
+          resolve();
+          pristine = false;
+        }
+        if (run->resolved == 0) break;
+        if (run->prepared_asked == 0) {
+          ask_prepared(x);
+          pristine = false;
+        }
+        const ComposePrepared* p = run->prepared;
+        const int32_t mode = run->prepared_mode;
+        if (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
+            mode != kComposeBlendMultiply)
+          break;
+        if (p != nullptr && p->colours != nullptr) {
+          const int64_t row_base = run->prepared_offset + phase_row * p->width;
+          cell_colours = p->colours + row_base;
+          cell_flags = p->flags + row_base;
+        } else if (run->sampled != nullptr && run->sampled->pixels != nullptr &&
+                   run->sampled->generation == pack_routines.image_generation()) {
+          // A sampler whose image is to be taken again is left to the pixel's own path, which
+          // asks for the image once.
+          sampler = run->sampled;
+        } else {
+          break;
+        }
+        const int32_t tint = run->tint;
+        const uint8_t index = run->index;
+        const uint32_t game = run->colour;
+        const uint32_t tag = run->tag;
+        const int32_t tint_key = tint != 0 ? index : -1;
+        if (n > 0 && tint_key != batch_tint) {
+          flush();
+          start_state();
+        } else if (tint != 0) {
+          compose_note_palette_use(index);
+          pristine = false;
+        }
+        // A translucent normal colour stops the span (the layers below are looked for pixel by
+        // pixel); an added or multiplied one below full alpha depends on the pixel beneath.
+        const bool normal = mode == kComposeBlendNormal;
+        const bool blends = mode == kComposeBlendAdd || mode == kComposeBlendMultiply;
+        // The run's pixels from its cells or its sampler, one loop each: the choice is the run's.
+        // True where a pixel stopped the span.
+        auto take = [&](auto from_sampler) __attribute__((always_inline)) -> bool {
+          constexpr bool kSampled = decltype(from_sampler)::value;
+          for (;;) {
+            uint32_t colour = 0;
+            if constexpr (kSampled) {
+              if (compose_picture_sample(sampler, tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) == 0)
+                return true;
             } else {
-              reset_pixel_state(st, c->layers_on, run->game_x, run->game_y);
-              pristine = true;
-            }
-            if (run->resolved < 0) {
-              resolve();
-              pristine = false;
-            }
-            if (run->resolved == 0) {
-              stop = true;
-              break;
-            }
-            if (run->prepared_asked == 0) {
-              ask_prepared(x);
-              pristine = false;
-            }
-            const ComposePrepared* p = run->prepared;
-            mode = run->prepared_mode;
-            if (mode != kComposeBlendNormal && mode != kComposeBlendOpaque && mode != kComposeBlendAdd &&
-                mode != kComposeBlendMultiply) {
-              stop = true;
-              break;
-            }
-            if (p != nullptr && p->colours != nullptr) {
-              const int64_t row_base = run->prepared_offset + int64_t{row_phase} * rec.phase_x * p->width;
-              cell_colours = p->colours + row_base;
-              // The run's cells looked at before any is read, and one acquire for them all: each
-              // flag taken on its own forced every field read after it to be loaded again.
-              uint8_t* const cell_flags = p->flags + row_base;
-              stored_end = x;
-              while (stored_end < end &&
-                     std::atomic_ref<uint8_t>(cell_flags[col_phase[stored_end]]).load(std::memory_order_relaxed) != 0)
-                ++stored_end;
+              // A cell another band stores meanwhile may be taken here or left to the general path,
+              // which reads or makes the same colour and record. The acquire orders only the
+              // colour's load after its flag's: the run's own values are held outside memory.
+              const uint8_t phase = col_phase[x];
+              if (std::atomic_ref<const uint8_t>(cell_flags[phase]).load(std::memory_order_relaxed) == 0) return true;
               std::atomic_thread_fence(std::memory_order_acquire);
-            } else if (run->sampled != nullptr && run->sampled->pixels != nullptr &&
-                       run->sampled->generation == pack_routines.image_generation()) {
-              // A sampler whose image is to be taken again is left to the pixel's own path, which
-              // asks for the image once.
-              sampler = run->sampled;
-              stored_end = end;
-            } else {
-              stop = true;
-              break;
+              colour = std::atomic_ref<uint32_t>(cell_colours[phase]).load(std::memory_order_relaxed);
             }
-            run_ready = true;
-            const int32_t tint_key = run->tint != 0 ? run->index : -1;
-            if (n > 0 && tint_key != batch_tint) {
+            if (tint != 0) colour = compose_tag_tint(colour, tint, game, index);
+            const uint32_t alpha = colour >> 24;
+            if (normal && alpha != 255) return true;
+            const bool base = blends && alpha < 255;
+            if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
               flush();
               start_state();
-            } else if (run->tint != 0) {
-              compose_note_palette_use(run->index);
-              pristine = false;
             }
+            if (n == 0) {
+              batch_x = x;
+              batch_base = base;
+              batch_mode = mode;
+              batch_tint = tint_key;
+              batch_cell = st.pixel_grid_cell;
+            }
+            samples[n] = colour;
+            earlier[n] = row[x];
+            indices[n] = index;
+            games[n] = game;
+            n += 1;
+            if (++x >= end) return false;
+            if (blocked(x)) return true;
           }
-          if (x >= stored_end) {
-            stop = true;
-            break;
-          }
-          uint32_t colour = 0;
-          if (sampler == nullptr) {
-            colour = std::atomic_ref<uint32_t>(cell_colours[col_phase[x]]).load(std::memory_order_relaxed);
-          } else if (compose_picture_sample(sampler, run->tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) ==
-                     0) {
-            stop = true;
-            break;
-          }
-          if (run->tint != 0) colour = compose_tag_tint(colour, run->tint, run->colour, run->index);
-          const uint32_t alpha = colour >> 24;
-          // A translucent normal colour: the layers below are looked for pixel by pixel.
-          if (mode == kComposeBlendNormal && alpha != 255) {
-            stop = true;
-            break;
-          }
-          const bool base = (mode == kComposeBlendAdd || mode == kComposeBlendMultiply) && alpha < 255;
-          if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
-            flush();
-            start_state();
-          }
-          if (n == 0) {
-            batch_x = x;
-            batch_base = base;
-            batch_mode = mode;
-            batch_tint = run->tint != 0 ? run->index : -1;
-            batch_cell = st.pixel_grid_cell;
-          }
-          samples[n] = colour;
-          earlier[n] = row[x];
-          indices[n] = run->index;
-          games[n] = run->colour;
-          n += 1;
-        }
-        if (stop) break;
+        };
+        if (sampler == nullptr ? take(std::false_type{}) : take(std::true_type{})) break;
       }
       flush();
       return x;

@@ -407,54 +407,43 @@ void compose_asset_mask_free() {
   rec.prepared_mask.valid.store(0);
 }
 
-namespace {
-
-// The first asset of the slot of before_tag, where it answers the picture tag at game pixel (gx,
-// gy) as it answered before_tag: the slot's picture stands for the band, so only what depends on
-// the pixel itself is looked at. Null where the full lookup is to be asked.
-[[gnu::always_inline]] inline const PackAsset* prepared_next_asset(const PackState* pack, uint32_t tag, int32_t gx,
-                                                                   int32_t gy, uint32_t before_tag, int32_t first_index) {
+void compose_prepared_next_key(const PackState* pack, uint32_t before_tag, int32_t first_index,
+                               ComposePrepared* record, ComposePictureSampler* sampler, ComposePreparedNext* key) {
   ComposeRecord& rec = compose_self();
-  if (first_index < 0 || compose_tag_kind(tag) != 1 || tag >> 21 != before_tag >> 21) return nullptr;
-  if (rec.caches_off != 0 || rec.places.cover_count > 0) return nullptr;
-  if (pack->glyph_font_count > 0 && compose_text_mask_at(gx, gy) != 0) return nullptr;
-  const int32_t x = compose_tag_picture_x(tag), y = compose_tag_picture_y(tag);
+  *key = ComposePreparedNext{};
+  if (first_index < 0 || rec.caches_off != 0 || rec.places.cover_count > 0) return;
   const PackAsset* asset = &pack->assets[first_index];
-  if (asset->w != 0 && (x < asset->x || y < asset->y || x >= asset->x + asset->w || y >= asset->y + asset->h))
-    return nullptr;
-  if (first_index == rec.walls_asset.load(std::memory_order_relaxed)) return nullptr;
-  const uint32_t* plane = compose_thread().pixel_plane1 == 0 ? rec.mirror_tags : rec.mirror_tags_aux;
-  if (plane == nullptr) return nullptr;
-  const bool next_x = x < 2047 && gx + 1 < rec.mirror_width && gy < rec.mirror_height && gx >= -1 && gy >= 0 &&
-                      plane[int64_t{gy} * rec.mirror_width + gx + 1] == tag + (1u << 10);
-  const bool next_y = y < 1023 && gy + 1 < rec.mirror_height && gx < rec.mirror_width && gx >= 0 && gy >= -1 &&
-                      plane[int64_t{gy + 1} * rec.mirror_width + gx] == tag + 1u;
-  if (!next_x || !next_y) return nullptr;
-  return asset;
+  key->asset = asset;
+  key->record = record;
+  key->sampler = sampler;
+  key->first_index = first_index;
+  key->slot = before_tag >> 21;
+  key->glyphs = pack->glyph_font_count > 0;
+  key->walls = &rec.walls_asset;
+  key->planes[0] = rec.mirror_tags;
+  key->planes[1] = rec.mirror_tags_aux;
+  key->mirror_w = rec.mirror_width;
+  key->mirror_h = rec.mirror_height;
+  key->phase_x = rec.phase_x;
+  key->phase_y = rec.phase_y;
+  if (asset->starts_at_first_draw != 0 && first_index < rec.asset_first_use_count)
+    key->first_use = &rec.asset_first_use[first_index];
+  key->anim_clock = &rec.anim_clock;
 }
-
-}  // namespace
 
 ComposePrepared* compose_prepared_next(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy, uint32_t before_tag,
                                        int32_t first_index, ComposePrepared* record, int32_t* offset, int32_t* mode) {
   if (record == nullptr) return nullptr;
-  const PackAsset* asset = prepared_next_asset(pack, tag, gx, gy, before_tag, first_index);
-  if (asset == nullptr) return nullptr;
-  return prepared_cell(asset, first_index, record, tag, offset, mode);
+  ComposePreparedNext key;
+  compose_prepared_next_key(pack, before_tag, first_index, record, nullptr, &key);
+  return compose_prepared_next_at(key, tag, gx, gy, offset, mode);
 }
 
 ComposePictureSampler* compose_prepared_next_sampler(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy,
                                                      uint32_t before_tag, int32_t first_index,
                                                      ComposePictureSampler* sampler, int32_t* mode) {
   if (sampler == nullptr) return nullptr;
-  const PackAsset* asset = prepared_next_asset(pack, tag, gx, gy, before_tag, first_index);
-  if (asset == nullptr) return nullptr;
-  ComposeRecord& rec = compose_self();
-  // As the full lookup marks the asset's first draw where it hands on its sampler.
-  if (asset->starts_at_first_draw != 0 && first_index < rec.asset_first_use_count) {
-    uint64_t zero = 0;
-    rec.asset_first_use[first_index].compare_exchange_strong(zero, static_cast<uint64_t>(rec.anim_clock) + 1);
-  }
-  *mode = asset->blend;
-  return sampler;
+  ComposePreparedNext key;
+  compose_prepared_next_key(pack, before_tag, first_index, nullptr, sampler, &key);
+  return compose_prepared_next_sampler_at(key, tag, gx, gy, mode);
 }

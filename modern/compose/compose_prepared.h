@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_sample.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
 
 struct PackAsset;
@@ -130,6 +133,90 @@ ComposePrepared* compose_prepared_next(const PackState* pack, uint32_t tag, int3
 ComposePictureSampler* compose_prepared_next_sampler(const PackState* pack, uint32_t tag, int32_t gx, int32_t gy,
                                                      uint32_t before_tag, int32_t first_index,
                                                      ComposePictureSampler* sampler, int32_t* mode);
+// What those two answers read beside the pixel, taken once where the full lookup answered: the
+// band asks the next picture pixels inline, where a call with its arguments per source pixel cost
+// more than the answer. Nothing it holds changes while the bands run but the walls asset, read
+// through its atomic, and the thread's plane, read at each answer.
+struct ComposePreparedNext {
+  const PackAsset* asset = nullptr;  // the slot's first asset; null: every answer is null
+  ComposePrepared* record = nullptr;
+  ComposePictureSampler* sampler = nullptr;
+  int32_t first_index = -1;
+  uint32_t slot = 0;  // before_tag >> 21
+  bool glyphs = false;
+  const std::atomic<int32_t>* walls = nullptr;
+  const uint32_t* planes[2]{};
+  int32_t mirror_w = 0, mirror_h = 0;
+  int32_t phase_x = 0, phase_y = 0;
+  std::atomic<uint64_t>* first_use = nullptr;  // the asset's first draw to mark, or null
+  const int64_t* anim_clock = nullptr;
+};
+void compose_prepared_next_key(const PackState* pack, uint32_t before_tag, int32_t first_index,
+                               ComposePrepared* record, ComposePictureSampler* sampler, ComposePreparedNext* key);
+
+// The slot's first asset where it answers the picture tag at game pixel (gx, gy) as it answered
+// the key's tag (null where the full lookup is to be asked).
+[[gnu::always_inline]] inline const PackAsset* compose_prepared_next_asset(const ComposePreparedNext& k, uint32_t tag,
+                                                                           int32_t gx, int32_t gy) {
+  if (k.asset == nullptr || compose_tag_kind(tag) != 1 || tag >> 21 != k.slot) return nullptr;
+  if (k.glyphs && compose_text_mask_at(gx, gy) != 0) return nullptr;
+  const int32_t x = compose_tag_picture_x(tag), y = compose_tag_picture_y(tag);
+  const PackAsset* asset = k.asset;
+  if (asset->w != 0 && (x < asset->x || y < asset->y || x >= asset->x + asset->w || y >= asset->y + asset->h))
+    return nullptr;
+  if (k.first_index == k.walls->load(std::memory_order_relaxed)) return nullptr;
+  const uint32_t* plane = k.planes[compose_thread().pixel_plane1 == 0 ? 0 : 1];
+  if (plane == nullptr) return nullptr;
+  const int32_t mw = k.mirror_w, mh = k.mirror_h;
+  if (static_cast<uint32_t>(gx) < static_cast<uint32_t>(mw) && static_cast<uint32_t>(gy) < static_cast<uint32_t>(mh)) {
+    // A game pixel of the mirror, as the band's are: only the far edges bound its neighbours.
+    const uint32_t* at = plane + int64_t{gy} * mw + gx;
+    if (x >= 2047 || gx + 1 >= mw || at[1] != tag + (1u << 10)) return nullptr;
+    if (y >= 1023 || gy + 1 >= mh || at[mw] != tag + 1u) return nullptr;
+    return asset;
+  }
+  const bool next_x = x < 2047 && gx + 1 < mw && gy < mh && gx >= -1 && gy >= 0 &&
+                      plane[int64_t{gy} * mw + gx + 1] == tag + (1u << 10);
+  const bool next_y = y < 1023 && gy + 1 < mh && gx < mw && gx >= 0 && gy >= -1 &&
+                      plane[int64_t{gy + 1} * mw + gx] == tag + 1u;
+  if (!next_x || !next_y) return nullptr;
+  return asset;
+}
+
+[[gnu::always_inline]] inline void compose_prepared_next_first_use(const ComposePreparedNext& k) {
+  if (k.first_use == nullptr) return;
+  uint64_t zero = 0;
+  k.first_use->compare_exchange_strong(zero, static_cast<uint64_t>(*k.anim_clock) + 1);
+}
+
+// compose_prepared_next's answer from its key.
+[[gnu::always_inline]] inline ComposePrepared* compose_prepared_next_at(const ComposePreparedNext& k, uint32_t tag,
+                                                                        int32_t gx, int32_t gy, int32_t* offset,
+                                                                        int32_t* mode) {
+  ComposePrepared* r = k.record;
+  if (r == nullptr) return nullptr;
+  const PackAsset* asset = compose_prepared_next_asset(k, tag, gx, gy);
+  if (asset == nullptr) return nullptr;
+  const int32_t x = compose_tag_picture_x(tag), y = compose_tag_picture_y(tag);
+  if (x < r->x0 || y < r->y0 || x >= r->x0 + r->width || y >= r->y0 + r->state.load()) return nullptr;
+  compose_prepared_next_first_use(k);
+  *mode = asset->blend;
+  *offset = ((y - r->y0) * k.phase_y * r->width + (x - r->x0)) * k.phase_x;
+  return r;
+}
+
+// compose_prepared_next_sampler's answer from its key.
+[[gnu::always_inline]] inline ComposePictureSampler* compose_prepared_next_sampler_at(const ComposePreparedNext& k,
+                                                                                     uint32_t tag, int32_t gx,
+                                                                                     int32_t gy, int32_t* mode) {
+  if (k.sampler == nullptr) return nullptr;
+  const PackAsset* asset = compose_prepared_next_asset(k, tag, gx, gy);
+  if (asset == nullptr) return nullptr;
+  // As the full lookup marks the asset's first draw where it hands on its sampler.
+  compose_prepared_next_first_use(k);
+  *mode = asset->blend;
+  return k.sampler;
+}
 // The colour (untinted, as a prepared cell holds it) that the tag's asset gives at the fractions
 // of its picture pixel, drawn at destination column x (-1: none); 0 when its image is not there,
 // and the pixel takes the general path.

@@ -137,6 +137,34 @@ TEST_F(ComposeBandPaths, PreparedPicturesOfEveryBlendModeGiveTheGeneralPathsPixe
   }
 }
 
+// A normal picture whose pixels are opaque but for an alpha of 254 here and there: only the
+// opaque ones are taken from their cells, and the nearly opaque ones are laid over what lies
+// beneath as the general path lays them, with their records.
+TEST_F(ComposeBandPaths, ANearlyOpaqueNormalPixelIsNotTakenAsAnOpaqueOne) {
+  constexpr int32_t fw = 2 * kW, fh = 2 * kH;
+  const ViewMapping view = compose_test_view(kW, kH, fw, fh);
+  const int32_t im = pack.add_image(16, 40, [](int32_t x, int32_t y) {
+    return ((x + y) % 3 == 0 ? 0xFEu : 0xFFu) << 24 | uint32_t(x * 15) << 16 | uint32_t(y * 6) << 8 | 0x40u;
+  });
+  pack.add_asset(10, im);
+  pack.set_prov_picture(1, 10, 8, kH);
+  pack.install();
+  ComposeScene scene(kW, kH);
+  for (int32_t ox = 0; ox + 8 <= kW; ox += 8) scene.picture(1, Rect{ox, 0, ox + 8, kH}, 30);
+  scene.frame();
+  compose_self().caches_off = 1;
+  const BandComposed general = compose(scene, view);
+  compose_self().caches_off = 0;
+  const BandComposed filling = compose(scene, view);
+  const BandComposed prepared = compose(scene, view);
+  ASSERT_EQ(prepared.frame.size(), general.frame.size());
+  for (size_t at = 0; at < general.frame.size(); ++at) {
+    ASSERT_EQ(prepared.frame[at], general.frame[at]) << at % fw << "," << at / fw;
+    ASSERT_EQ(prepared.words[at], filling.words[at]) << at % fw << "," << at / fw;
+  }
+  EXPECT_TRUE(prepared == filling);
+}
+
 // Nine copies of the pictures shown three times as large, so that the compose runs in bands and
 // the bands fill the cells of the same pictures at once.
 TEST_F(ComposeBandPathsParallel, EveryPoolSizeFillsAndTakesTheCellsOfOneThread) {

@@ -364,6 +364,84 @@ TEST_F(ComposePreparedSampled, TheAnswerTakenFromTheSlotsLastRunIsTheFullLookups
   EXPECT_EQ(pack.state()->asset_index[pack.state()->pic_runs[41].start], left);
 }
 
+// The answer taken from the slot's last run is refused wherever the full lookup refuses every
+// answer (caches off, covers on the screen), and marks the first draw of the pack's last asset as
+// of its first.
+TEST_F(ComposePreparedSampled, TheAnswerFromTheLastRunIsRefusedWhereTheFullLookupIs) {
+  add_assets();
+  const int32_t last_asset = kPreparedSampledCount - 1;  // slot kPreparedSampledCount's only asset
+  pack.asset(last_asset).starts_at_first_draw = 1;
+  ComposeScene scene(kW, kH);
+  pack.install();
+  compose_asset_first_use_resize(pack.state()->asset_count);
+  ASSERT_EQ(pack.state()->asset_count, kPreparedSampledCount);
+  compose_self().anim_clock = 77;
+  scene.picture(kPreparedSampledCount, Rect{100, 100, 116, 116}, 30, 5, 3);
+  scene.frame();
+  const ViewMapping view = compose_test_view(kW, kH, 2 * kW, 2 * kH);
+  compose_phase_tables(pack.state(), &view, 0.5, 0.5);
+  const ComposeRecord& rec = compose_self();
+  auto tag_at = [&](int32_t gx, int32_t gy) { return rec.mirror_tags[int64_t{gy} * rec.mirror_width + gx]; };
+  ComposePixel at = compose_scene_pixel(100, 100);
+  at.scale_x = at.scale_y = 0.5;
+  ComposePreparedLast last;
+  int32_t offset = -1, mode = -1, first = -1;
+  ComposePictureSampler* sampler = nullptr;
+  ComposePrepared* full = compose_prepared_at_band(pack.state(), tag_at(100, 100), &at, &last, &offset, &mode, &sampler, &first);
+  ASSERT_NE(full, nullptr);
+  ASSERT_EQ(first, last_asset);
+  rec.asset_first_use[last_asset].store(0);
+  const uint32_t next_tag = tag_at(101, 100);
+  int32_t next_offset = -1, next_mode = -1;
+  ASSERT_EQ(compose_prepared_next(pack.state(), next_tag, 101, 100, tag_at(100, 100), first, full, &next_offset, &next_mode),
+            full);
+  EXPECT_EQ(rec.asset_first_use[last_asset].load(), 78u);
+  compose_self().caches_off = 1;
+  EXPECT_EQ(compose_prepared_next(pack.state(), next_tag, 101, 100, tag_at(100, 100), first, full, &next_offset, &next_mode),
+            nullptr);
+  compose_self().caches_off = 0;
+  compose_self().places.cover_count = 1;
+  EXPECT_EQ(compose_prepared_next(pack.state(), next_tag, 101, 100, tag_at(100, 100), first, full, &next_offset, &next_mode),
+            nullptr);
+  compose_self().places.cover_count = 0;
+}
+
+// A picture pixel in the screen's last column has no neighbour to its right: the pixel that follows
+// it in memory, the next row's first, is not one, even where it holds the picture's next column.
+// Here the last column shows every second picture column, so the full lookup measures a step of
+// two and leaves it to the general path; taken from the slot's last run instead, it would be
+// composed at one picture unit a pixel. Every pixel equals the general path's, at twice the size
+// (records) and at the sharp fit (samplers).
+TEST_F(ComposePreparedSampled, ThePixelAfterTheScreensLastColumnIsNoNeighbourOfIt) {
+  add_assets();
+  const struct {
+    const char* name;
+    ViewMapping view;
+  } views[] = {{"twice", compose_test_view(kW, kH, 2 * kW, 2 * kH)}, {"sharp fit", kPreparedSharpFit}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    restart();
+    ComposeScene scene(kW, kH);
+    pack.install();
+    // A picture of slot 1 on the rows first: its runs answer for the slot.
+    scene.picture(1, Rect{100, 100, 100 + kPicW, 100 + kPicH}, 30);
+    constexpr int32_t kPx = 4, kPy = 5, kRow = 105;
+    scene.put(kW - 2, kRow, 31, scene_picture_tag(1, kPx - 2, kPy));
+    scene.put(kW - 1, kRow, 32, scene_picture_tag(1, kPx, kPy));
+    scene.put(kW - 1, kRow + 1, 33, scene_picture_tag(1, kPx, kPy + 1));
+    scene.put(0, kRow + 1, 34, scene_picture_tag(1, kPx + 1, kPy));
+    scene.frame();
+    parallel_set_cap(1);
+    compose_self().caches_off = 1;
+    const PreparedSampledFrame general = compose(scene, v.view);
+    compose_self().caches_off = 0;
+    const PreparedSampledFrame taken = compose(scene, v.view);
+    ASSERT_EQ(taken.frame.size(), general.frame.size());
+    for (size_t p = 0; p < general.frame.size(); ++p)
+      ASSERT_EQ(taken.frame[p], general.frame[p]) << p % v.view.client_w << "," << p / v.view.client_w;
+  }
+}
+
 // A sampler outlives the pixels it took when the pack gives its image back and decodes it anew:
 // it samples the image the pack holds now. One still loading gives nothing until it is in.
 TEST_F(ComposePreparedSampled, ASamplerTakesTheImageAgainWhenThePackGaveItBack) {

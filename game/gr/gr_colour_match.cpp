@@ -265,12 +265,20 @@ int32_t least_listing_radius() {
     int16_t depth;
     int32_t radius;  // the least at which the search reaches the node
   };
-  Visit pending[2 * kSearchLevels + 2];
+  // Kept as one word each, stored and loaded whole: a visit stored field by field and read back at
+  // once waited for the stores to retire, which was most of this routine's time.
+  const auto pack = [](uint32_t node, int32_t depth, int32_t radius) {
+    return (node & 0xFFFFu) | (static_cast<uint64_t>(static_cast<uint16_t>(depth)) << 16) |
+           static_cast<uint64_t>(static_cast<uint32_t>(radius)) << 32;
+  };
+  uint64_t pending[2 * kSearchLevels + 2];
   uint32_t count = 0;
-  pending[count++] = {0, first_depth, 0};
+  pending[count++] = pack(0, first_depth, 0);
   int32_t least = INT32_MAX;
   while (count != 0) {
-    const Visit v = pending[--count];
+    const uint64_t packed = pending[--count];
+    const Visit v = {static_cast<uint16_t>(packed), static_cast<int16_t>(packed >> 16),
+                     static_cast<int32_t>(packed >> 32)};
     const uint16_t colour = entry(v.node);
     if (colour >= 256) return 0;
     const uint8_t* bytes = colours + 4 * colour;
@@ -283,8 +291,8 @@ int32_t least_listing_radius() {
     const int32_t to_left = std::max(v.radius, centre[axis] - bytes[axis]);
     if (count + 2 > std::size(pending)) return 0;
     const auto below = static_cast<int16_t>(v.depth + 1);
-    if (to_right < least && entry(right) != kEmpty) pending[count++] = {static_cast<uint16_t>(right), below, to_right};
-    if (to_left < least && entry(left) != kEmpty) pending[count++] = {static_cast<uint16_t>(left), below, to_left};
+    if (to_right < least && entry(right) != kEmpty) pending[count++] = pack(right, below, to_right);
+    if (to_left < least && entry(left) != kEmpty) pending[count++] = pack(left, below, to_left);
   }
   return least;
 }

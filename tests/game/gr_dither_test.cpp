@@ -659,9 +659,12 @@ TEST_F(GrDitherTest, RowsOfFiveAndOfTwelveTapsLeaveTheMachineAsTheCallsDo) {
 }
 
 // Rows of four taps, three of them side by side on one row that is not the next, listed in any
-// order, or the one ahead on another row: the same machine as the calls leave.
+// order, or the one ahead on another row, and a next pixel's share past what a byte holds: the same
+// machine as the calls leave.
 TEST_F(GrDitherTest, RowsOfFourTapsLeaveTheMachineAsTheCallsDo) {
   expect_host_rows_as_calls({
+      {"the next pixel's shares past a byte", 120, 16, 2, 16, 4, {{40, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+       kVariedColours, kVariedPixels, false},
       {"three side by side two rows down, the next pixel's last", 120, 16, 3, 16, 4,
        {{1, 1, 2}, {5, 0, 2}, {3, -1, 2}, {7, 1, 0}}, kVariedColours, kVariedPixels, false},
       {"the one ahead a row further down", 120, 16, 3, 16, 4, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 2}},

@@ -265,8 +265,8 @@ int32_t least_listing_radius() {
     int16_t depth;
     int32_t radius;  // the least at which the search reaches the node
   };
-  // Kept as one word each, stored and loaded whole: a visit stored field by field and read back at
-  // once waited for the stores to retire, which was most of this routine's time.
+  // Kept as one word each, stored and loaded whole: a visit stored field by field and loaded at once
+  // cannot be forwarded from its stores and waited for them, which was most of this routine's time.
   const auto pack = [](uint32_t node, int32_t depth, int32_t radius) {
     return (node & 0xFFFFu) | (static_cast<uint64_t>(static_cast<uint16_t>(depth)) << 16) |
            static_cast<uint64_t>(static_cast<uint32_t>(radius)) << 32;

@@ -2,8 +2,8 @@
 #include "game/gr/gr_dither.h"
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <utility>

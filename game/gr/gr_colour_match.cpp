@@ -200,13 +200,18 @@ uint32_t KdTreeRangeSearch(uint32_t ret, uint16_t node) {
     const auto component = [&](uint32_t a) -> int16_t {
       return static_cast<uint8_t>(vm_read8(vm_far_add(palette, 4u * colour + a)));
     };
-    const int16_t v = component(axis);
+    // The first 256 colours' host bytes found from the palette's address alone, so that finding
+    // them overlaps the tree's read instead of following it; where they are not all on host memory,
+    // or the colour lies past them, the checked reads.
+    const uint8_t* const first_colours = vm_host_fast(palette, 4u * 256);
+    const uint8_t* const bytes = first_colours != nullptr && colour < 256 ? first_colours + 4u * colour : nullptr;
+    const int16_t v = bytes != nullptr ? bytes[axis] : component(axis);
     const bool low_side = v >= low[axis];
     const bool high_side = v <= high[axis];
     if (low_side && high_side) {
       bool inside = true;
       for (uint32_t a = 0; a < 3; ++a) {
-        const int16_t c = component(a);
+        const int16_t c = bytes != nullptr ? bytes[a] : component(a);
         inside = inside && low[a] <= c && c <= high[a];
       }
       if (inside) {

@@ -200,13 +200,18 @@ uint32_t KdTreeRangeSearch(uint32_t ret, uint16_t node) {
     const auto component = [&](uint32_t a) -> int16_t {
       return static_cast<uint8_t>(vm_read8(vm_far_add(palette, 4u * colour + a)));
     };
-    const int16_t v = component(axis);
+    // The first 256 colours' host bytes found from the palette's address alone, so that finding
+    // them overlaps the tree's read instead of following it; where they are not all on host memory,
+    // or the colour lies past them, the checked reads.
+    const uint8_t* const first_colours = vm_host_fast(palette, 4u * 256);
+    const uint8_t* const bytes = first_colours != nullptr && colour < 256 ? first_colours + 4u * colour : nullptr;
+    const int16_t v = bytes != nullptr ? bytes[axis] : component(axis);
     const bool low_side = v >= low[axis];
     const bool high_side = v <= high[axis];
     if (low_side && high_side) {
       bool inside = true;
       for (uint32_t a = 0; a < 3; ++a) {
-        const int16_t c = component(a);
+        const int16_t c = bytes != nullptr ? bytes[a] : component(a);
         inside = inside && low[a] <= c && c <= high[a];
       }
       if (inside) {
@@ -265,12 +270,20 @@ int32_t least_listing_radius() {
     int16_t depth;
     int32_t radius;  // the least at which the search reaches the node
   };
-  Visit pending[2 * kSearchLevels + 2];
+  // Kept as one word each, stored and loaded whole: a visit stored field by field and loaded at once
+  // cannot be forwarded from its stores and waited for them, which was most of this routine's time.
+  const auto pack = [](uint32_t node, int32_t depth, int32_t radius) {
+    return (node & 0xFFFFu) | (static_cast<uint64_t>(static_cast<uint16_t>(depth)) << 16) |
+           static_cast<uint64_t>(static_cast<uint32_t>(radius)) << 32;
+  };
+  uint64_t pending[2 * kSearchLevels + 2];
   uint32_t count = 0;
-  pending[count++] = {0, first_depth, 0};
+  pending[count++] = pack(0, first_depth, 0);
   int32_t least = INT32_MAX;
   while (count != 0) {
-    const Visit v = pending[--count];
+    const uint64_t packed = pending[--count];
+    const Visit v = {static_cast<uint16_t>(packed), static_cast<int16_t>(packed >> 16),
+                     static_cast<int32_t>(packed >> 32)};
     const uint16_t colour = entry(v.node);
     if (colour >= 256) return 0;
     const uint8_t* bytes = colours + 4 * colour;
@@ -283,8 +296,8 @@ int32_t least_listing_radius() {
     const int32_t to_left = std::max(v.radius, centre[axis] - bytes[axis]);
     if (count + 2 > std::size(pending)) return 0;
     const auto below = static_cast<int16_t>(v.depth + 1);
-    if (to_right < least && entry(right) != kEmpty) pending[count++] = {static_cast<uint16_t>(right), below, to_right};
-    if (to_left < least && entry(left) != kEmpty) pending[count++] = {static_cast<uint16_t>(left), below, to_left};
+    if (to_right < least && entry(right) != kEmpty) pending[count++] = pack(right, below, to_right);
+    if (to_left < least && entry(left) != kEmpty) pending[count++] = pack(left, below, to_left);
   }
   return least;
 }

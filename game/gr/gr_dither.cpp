@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -98,6 +99,9 @@ struct DitherCache {
   // it), by set: one load once the match is known, where the error's subtraction and the share's
   // load stood after it. With what it was made from.
   std::vector<int16_t> next_by_colour[2];
+  // The same in bytes where every share fits one: half the cache lines, which the pixels' colours
+  // spread over the whole table. Empty where a share does not fit.
+  std::vector<int8_t> next_by_colour_bytes[2];
   int32_t next_by_colour_tap[2] = {-1, -1};
   uint32_t next_by_colour_makings[2] = {0, 0};
   uint8_t next_by_colour_vga[2][16][3] = {};
@@ -175,6 +179,10 @@ const int16_t* dither_next_by_colour(DitherCache* c, uint32_t set, int32_t t) {
       for (uint32_t k = 0; k < 3; ++k)
         for (uint32_t n = 0; n < 16; ++n)
           table[(n * 4 + k) * 256 + static_cast<uint32_t>(v)] = share[4 * (v - c->vga[n][k])];
+    std::vector<int8_t>& bytes = c->next_by_colour_bytes[set];
+    bytes.clear();
+    if (std::all_of(table.begin(), table.end(), [](int16_t v) { return v >= INT8_MIN && v <= INT8_MAX; }))
+      bytes.assign(table.begin(), table.end());
     c->next_by_colour_tap[set] = t;
     c->next_by_colour_makings[set] = c->shares_makings[set];
     std::memcpy(c->next_by_colour_vga[set], c->vga, sizeof c->vga);
@@ -348,10 +356,10 @@ VM_INLINE void dither_add_shares(const int16_t* shares, uint8_t* const* entry, p
 // A window row (kWindow) holds the shares owed to the later row's entry under the pixel and to the
 // one behind it in registers and adds them once, when the entry has had all three: the entries end
 // as the three additions leave them, and nothing reads them until the row is done (no probe runs).
-template <int32_t kTaps, bool kLeftToRight, bool kWindow = false>
+template <int32_t kTaps, bool kLeftToRight, bool kWindow = false, class Share = int16_t>
 [[gnu::noinline]] void dither_carried_row(const DitherCache& cache, const DitherRow& r, const uint8_t* src_bytes,
                                           uint8_t* out_bytes, const uint8_t* error_row, const DitherRowTaps& taps,
-                                          const int16_t* by_colour, DitherRowMatch& match) {
+                                          const Share* by_colour, DitherRowMatch& match) {
   constexpr ptrdiff_t kStep = kLeftToRight ? 1 : -1;
   const auto word = [](const uint8_t* entry, uint32_t k) -> ptrdiff_t {
     int16_t v;
@@ -452,7 +460,7 @@ template <int32_t kTaps, bool kLeftToRight, bool kWindow = false>
       const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - cache.vga[n][0];
       const ptrdiff_t e1 = static_cast<ptrdiff_t>(c1) - cache.vga[n][1];
       const ptrdiff_t e2 = static_cast<ptrdiff_t>(c2) - cache.vga[n][2];
-      const int16_t* const of = by_colour + n * 4 * 256;
+      const Share* const of = by_colour + n * 4 * 256;
       ahead0 = base0 + of[c0], ahead1 = base1 + of[256 + c1], ahead2 = base2 + of[512 + c2];
       spread(at, e0, e1, e2);
       return answered;
@@ -587,8 +595,12 @@ bool dither_host_row(uint32_t from, DitherCache& cache, const DitherRow& r, cons
 #if defined(__SSE2__)
       if (placed == 15) {
         row_taps.window = dither_window_shares(&cache, r.set, order);
-        (r.left_to_right ? dither_carried_row<4, true, true> : dither_carried_row<4, false, true>)(
-            cache, r, src_bytes, out_bytes, error_row, row_taps, by_colour, match);
+        if (const std::vector<int8_t>& bytes = cache.next_by_colour_bytes[r.set]; !bytes.empty())
+          (r.left_to_right ? dither_carried_row<4, true, true, int8_t> : dither_carried_row<4, false, true, int8_t>)(
+              cache, r, src_bytes, out_bytes, error_row, row_taps, bytes.data(), match);
+        else
+          (r.left_to_right ? dither_carried_row<4, true, true> : dither_carried_row<4, false, true>)(
+              cache, r, src_bytes, out_bytes, error_row, row_taps, by_colour, match);
       } else
 #endif
         kDitherCarriedRows[static_cast<size_t>(taps - 1 + (r.left_to_right ? 0 : 12))](

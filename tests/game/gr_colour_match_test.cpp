@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "game/gr/gr_colour_match.h"
@@ -25,15 +26,15 @@ class GrColourMatchTest : public GrTest {
     GrTest::TearDown();
   }
   // The palette's entries at a scratch place, and the tree built over them.
-  void build(const std::vector<Rgb>& colours) {
+  void build(const std::vector<Rgb>& colours, FarPtr palette = kPalette) {
     palette_ = colours;
     for (uint32_t i = 0; i < colours.size(); ++i)
-      for (uint32_t c = 0; c < 4; ++c) vm_write8(vm_far_add(kPalette, 4 * i + c), c < 3 ? colours[i][c] : 0);
-    EXPECT_EQ(call_(BuildPaletteKdTree, VM_FN(BuildPaletteKdTree), Dword{kPalette}, w(colours.size())), 1u);
+      for (uint32_t c = 0; c < 4; ++c) vm_write8(vm_far_add(palette, 4 * i + c), c < 3 ? colours[i][c] : 0);
+    EXPECT_EQ(call_(BuildPaletteKdTree, VM_FN(BuildPaletteKdTree), Dword{palette}, w(colours.size())), 1u);
   }
-  uint16_t nearest(const Rgb& c) {
+  uint16_t nearest(const Rgb& c, FarPtr palette = kPalette) {
     return static_cast<uint16_t>(call_(FindNearestPaletteColor, VM_FN(FindNearestPaletteColor), w(c[0]), w(c[1]),
-                                       w(c[2]), w(0), Dword{kPalette}));
+                                       w(c[2]), w(0), Dword{palette}));
   }
   // The lowest-numbered colour at the least distance.
   uint16_t brute_force(const Rgb& c) const {
@@ -210,6 +211,29 @@ TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSear
       while (first < skipped.size() && skipped[first] == searched[first]) ++first;
       EXPECT_EQ(first, skipped.size()) << "the first byte that differs";
     }
+}
+
+// A palette whose 16 colours end its segment, where 256 colours could not lie after it, is searched
+// as the same colours with room after them: the same answers, cells and lists.
+TEST_F(GrColourMatchTest, APaletteAtItsSegmentsEndIsSearchedAsOneWithRoomAfterIt) {
+  uint32_t seed = 99;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  std::vector<Rgb> queries;
+  for (int i = 0; i < 300; ++i) queries.push_back({next(), next(), next()});
+  const auto run = [&](FarPtr palette) {
+    build(vga16(), palette);
+    std::vector<uint8_t> state;
+    for (const Rgb& q : queries) state.push_back(static_cast<uint8_t>(nearest(q, palette)));
+    for (const auto& [block, bytes] : {std::pair{&gg::g_colorCellTable, 40000u}, {&gg::g_colorCandidateCache, 60000u}})
+      for (uint32_t i = 0; i < bytes; ++i)
+        state.push_back(static_cast<uint8_t>(vm_read8(vm_far_add(gg_read32(*block, 0), i))));
+    return state;
+  };
+  const std::vector<uint8_t> roomy = run(kPalette);
+  EXPECT_EQ(run(vm_far(vm_sel(kPalette), 0x10000 - 4 * 16)), roomy);
 }
 
 TEST_F(GrColourMatchTest, ASecondQueryInTheCellUsesItsList) {

@@ -367,10 +367,13 @@ int32_t g_rewritten_table_weight = -1;
 bool g_rewritten_at_pump = false;
 uint32_t g_rewritten_at_search = 0, g_searches_seen = 0;
 bool g_rewritten_keeps_zero = false;  // the rewritten table still gives an error of 0 a share of 0
+bool g_rewritten_past_a_byte = false;  // every fourth share 128, one past what a signed byte holds
 void rewrite_weight_table() {
   const FarPtr table = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(g_rewritten_table_weight));
   for (uint32_t e = 0; e < 512; ++e)
-    vm_write16(table + 2 * e, static_cast<uint16_t>(g_rewritten_keeps_zero && e == 256 ? 0 : (e * 5 % 97) - 48));
+    vm_write16(table + 2 * e, static_cast<uint16_t>(g_rewritten_keeps_zero && e == 256 ? 0
+                                                    : g_rewritten_past_a_byte && e % 4 == 1 ? 128
+                                                                                           : (e * 5 % 97) - 48));
 }
 
 // Whether the game makes the first candidate of every cell's list of several colour 16 at the third
@@ -441,6 +444,7 @@ struct HostRowCase {
   uint32_t table_rewritten_at_search = 0;  // a probe on the range search rewrites it at this call
   bool far_candidates = false;             // the game lists colour 16 in cells at the third pump
   bool rewrite_keeps_zero = false;         // the rewritten table gives an error of 0 a share of 0
+  bool rewrite_past_a_byte = false;        // and every fourth share 128
 };
 
 // A picture dithered twice from the same machine, without a probe on FindNearestPaletteColor and
@@ -492,6 +496,7 @@ void GrDitherTest::expect_host_rows_as_calls(const std::vector<HostRowCase>& cas
       g_rewritten_at_search = c.table_rewritten_at_search;
       g_far_candidates_at_pump = c.far_candidates;
       g_rewritten_keeps_zero = c.rewrite_keeps_zero;
+      g_rewritten_past_a_byte = c.rewrite_past_a_byte;
       g_pumps_seen = g_searches_seen = 0;
       dither(picture, c.picture);
       vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
@@ -659,9 +664,12 @@ TEST_F(GrDitherTest, RowsOfFiveAndOfTwelveTapsLeaveTheMachineAsTheCallsDo) {
 }
 
 // Rows of four taps, three of them side by side on one row that is not the next, listed in any
-// order, or the one ahead on another row: the same machine as the calls leave.
+// order, or the one ahead on another row, and a next pixel's share past what a byte holds: the same
+// machine as the calls leave.
 TEST_F(GrDitherTest, RowsOfFourTapsLeaveTheMachineAsTheCallsDo) {
   expect_host_rows_as_calls({
+      {"the next pixel's shares past a byte", 120, 16, 2, 16, 4, {{40, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
+       kVariedColours, kVariedPixels, false},
       {"three side by side two rows down, the next pixel's last", 120, 16, 3, 16, 4,
        {{1, 1, 2}, {5, 0, 2}, {3, -1, 2}, {7, 1, 0}}, kVariedColours, kVariedPixels, false},
       {"the one ahead a row further down", 120, 16, 3, 16, 4, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 2}},
@@ -670,7 +678,7 @@ TEST_F(GrDitherTest, RowsOfFourTapsLeaveTheMachineAsTheCallsDo) {
 
 // A weight table the game rewrites between rows, its share of an error of 0 still 0, reaches the
 // next pixel's shares by colour as the other taps' shares: the same machine as the calls leave, the
-// rewritten table the next pixel's tap's or another tap's.
+// rewritten table the next pixel's tap's (also with shares of 128, one past a byte) or another tap's.
 TEST_F(GrDitherTest, ATableRewrittenBetweenRowsReachesEveryTapsShares) {
   HostRowCase next{"the next pixel's tap's table", 90, 12, 2, 16, 4, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}},
                    kVariedColours, kVariedPixels, false};
@@ -679,7 +687,10 @@ TEST_F(GrDitherTest, ATableRewrittenBetweenRowsReachesEveryTapsShares) {
   HostRowCase other = next;
   other.name = "another tap's table";
   other.taps = {{5, -1, 1}, {7, 1, 0}, {3, 0, 1}, {1, 1, 1}};
-  expect_host_rows_as_calls({next, other});
+  HostRowCase past_a_byte = next;
+  past_a_byte.name = "the next pixel's tap's table, shares past a byte";
+  past_a_byte.rewrite_past_a_byte = true;
+  expect_host_rows_as_calls({next, other, past_a_byte});
 }
 
 // Entry 0 (the key, as the first pixel's) fills rows 2 and 5 and ends every row both ways; entries

@@ -107,6 +107,18 @@ void compose_neighbour_steps(uint32_t tag, int32_t x, int32_t y, int32_t* along_
   *along_y = m.along_y;
 }
 
+int32_t compose_picture_step_fit(int32_t e, int32_t m, int32_t d, int32_t* denominator) {
+  if (m <= 3 || d <= 0) return e;
+  for (int32_t u = 1; u <= 4; ++u) {
+    const int32_t r = (m + 2 * u * d) / (2 * m);
+    if (r >= u + 1 && std::abs(m * r - u * d) <= u - 1) {
+      *denominator = u;
+      return r;
+    }
+  }
+  return e;
+}
+
 namespace {
 
 // Narrows lo..hi to the steps k for which c + k * s lies in 0..limit - 1. Steps of more than one pixel
@@ -197,17 +209,7 @@ int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const Pac
     if (settled) return e;
   }
   if (!doubted) return e;
-  const int32_t m = far_distance[0] + far_distance[1];
-  const int32_t d = far_c[1] - far_c[0];
-  if (m <= 3 || d <= 0) return e;
-  for (int32_t u = 1; u <= 4; ++u) {
-    const int32_t r = (m + 2 * u * d) / (2 * m);
-    if (r >= u + 1 && std::abs(m * r - u * d) <= u - 1) {
-      *denominator = u;
-      return r;
-    }
-  }
-  return e;
+  return compose_picture_step_fit(e, far_distance[0] + far_distance[1], far_c[1] - far_c[0], denominator);
 }
 
 int32_t compose_picture_step(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx, int32_t dy,

@@ -81,6 +81,9 @@ int32_t compose_picture_step(uint32_t tag, int32_t x, int32_t y, const PackAsset
 // the same while those pixels, the pixel's own tag and the city box stay as they are.
 int32_t compose_picture_step_reach(uint32_t tag, int32_t x, int32_t y, const PackAsset* asset, int32_t dx,
                                    int32_t dy, int32_t* denominator, int32_t* back, int32_t* ahead);
+// The step r / *denominator (denominator 1 to 4) that picture coordinates d apart over m screen
+// pixels fit to within rounding; e where the span is too short or no small ratio fits.
+int32_t compose_picture_step_fit(int32_t e, int32_t m, int32_t d, int32_t* denominator);
 void compose_track_distance(int32_t x, int32_t y, int32_t extra);
 int32_t compose_ceil_sub(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 // The terrain-carrying record whose square starts at (x, y), found in plane 0 then plane 1; 0 none.

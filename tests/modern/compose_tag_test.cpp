@@ -176,17 +176,24 @@ int32_t tag_step_reach_reference(uint32_t tag, int32_t x, int32_t y, const PackA
     }
   }
   if (!doubted) return e;
-  const int32_t m = far_distance[0] + far_distance[1];
-  const int32_t d = far_c[1] - far_c[0];
-  if (m <= 3 || d <= 0) return e;
-  for (int32_t u = 1; u <= 4; ++u) {
-    const int32_t r = (m + 2 * u * d) / (2 * m);
-    if (r >= u + 1 && std::abs(m * r - u * d) <= u - 1) {
-      *denominator = u;
-      return r;
-    }
+  return compose_picture_step_fit(e, far_distance[0] + far_distance[1], far_c[1] - far_c[0], denominator);
+}
+
+// Picture coordinates d apart over m screen pixels: the small enlargement they fit within rounding,
+// or the neighbour estimate where the run is too short, runs backwards or no ratio of terms up to
+// 4 fits (a reduction included).
+TEST(ComposeTagFit, APicturesRunFitsTheSmallRatioItsEndsGive) {
+  struct Case {
+    int32_t m, d, step, denominator;
+  } cases[] = {
+      {10, 20, 2, 1},  {12, 16, 4, 3}, {16, 20, 5, 4}, {10, 14, 4, 3}, {30, 45, 3, 2},
+      {3, 9, 7, 1},    {10, 0, 7, 1},  {10, -20, 7, 1}, {20, 10, 7, 1}, {40, 41, 7, 1},
+  };
+  for (const Case& c : cases) {
+    int32_t denominator = 1;
+    EXPECT_EQ(compose_picture_step_fit(7, c.m, c.d, &denominator), c.step) << c.m << " " << c.d;
+    EXPECT_EQ(denominator, c.denominator) << c.m << " " << c.d;
   }
-  return e;
 }
 
 // Pictures enlarged and reduced by several ratios, each running off one edge of the frame, with gaps,

@@ -682,6 +682,12 @@ class ComposeGlyphPlanesParallel : public ComposeSceneTest {
     pack.glyph_shape = nullptr;
     ComposeSceneTest::TearDown();
   }
+  // A compositor afresh with the glyph assets, composing on the given count of threads.
+  void start_with_glyphs(int32_t threads) {
+    restart();
+    add_glyph_assets();
+    parallel_set_cap(threads);
+  }
   // Font 1 in the game's inks, font 2 in the atlas's own colours; samples that differ with the
   // character, the position and the scale, some wholly covering, some empty, some not white.
   void add_glyph_assets() {
@@ -779,9 +785,7 @@ TEST_F(ComposeGlyphPlanesParallel, GlyphsGiveTheSampledPlanesAtEveryScalePhaseAn
     uint64_t first = 0;
     for (int32_t threads : {1, 2, 3, 0}) {
       SCOPED_TRACE(threads);
-      restart();
-      add_glyph_assets();
-      parallel_set_cap(threads);
+      start_with_glyphs(threads);
       ComposeScene scene(kW, kH);
       draw_glyphs(scene);
       const uint64_t whole = compose_hash(scene, view, true);
@@ -799,18 +803,14 @@ TEST_F(ComposeGlyphPlanesParallel, GlyphsThePackRedrawsBetweenComposesAreSampled
   const ViewMapping view = compose_test_view(kW, kH, 320, 240);
   for (int32_t threads : {1, 0}) {
     SCOPED_TRACE(threads);
-    restart();
-    add_glyph_assets();
-    parallel_set_cap(threads);
+    start_with_glyphs(threads);
     ComposeScene scene(kW, kH);
     draw_glyphs(scene);
     const std::vector<uint32_t> before = compose_frame(scene, view);
     pack.glyph_shape = shifted_shape;
     const std::vector<uint32_t> redrawn = compose_frame(scene, view);
-    restart();
-    add_glyph_assets();
+    start_with_glyphs(threads);
     pack.glyph_shape = shifted_shape;
-    parallel_set_cap(threads);
     ComposeScene fresh(kW, kH);
     draw_glyphs(fresh);
     const std::vector<uint32_t> expected = compose_frame(fresh, view);

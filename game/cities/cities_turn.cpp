@@ -851,12 +851,26 @@ uint32_t GetSquareYield(uint32_t ret, uint16_t x, uint16_t y, uint16_t kind) {
     if (!(on_map && fr_leaves_unwatched(kFirstQueries, 3, 2, 64)) && rt_call_caller_pops(IsOnMap, from, x, y) == 0)
       return rt_set_ax(0);
     const uint16_t t = static_cast<uint16_t>(rt_call_caller_pops(GetTerrainType, from, x, y));
-    const uint16_t record = rt_call_caller_pops(HasSpecialResource, from, t, x, y) != 0 ? t + kSpecialOffset : t;
-    int16_t v = static_cast<int8_t>(
-        vm_read8(gg_byte_addr(gg::g_terrainTypes, record * gg::g_terrainTypes.element_bytes + kTerrainFoodField + kind)));
+    // GetTileImprovements' call, made next where the map holds improvements, writes again all that
+    // HasSpecialResource's leaves (a far leaf of three words without locals, under a far leaf of two
+    // that calls one level deeper): while the three are unwatched its answer is taken here.
+    static const FunctionRecord* const kNextQueries[] = {VM_FN(HasSpecialResource), VM_FN(GetTileImprovements),
+                                                         VM_FN(GetScreenBufferPixel)};
+    // The terrain's table is read after that call then, so that a fault in the read finds the
+    // machine the calls leave.
+    const bool improvements = (gg_read16(gg::g_gameRuleFlags) & kRuleMapImprovements) != 0;
+    const bool on_host = improvements && fr_leaves_unwatched(kNextQueries, 3, 2, 64);
+    const bool special =
+        on_host ? map_has_special_resource(x, y) : rt_call_caller_pops(HasSpecialResource, from, t, x, y) != 0;
+    const uint16_t record = special ? t + kSpecialOffset : t;
+    const auto base_yield = [&] {
+      return static_cast<int16_t>(static_cast<int8_t>(vm_read8(
+          gg_byte_addr(gg::g_terrainTypes, record * gg::g_terrainTypes.element_bytes + kTerrainFoodField + kind))));
+    };
+    int16_t v = on_host ? 0 : base_yield();
 
     uint16_t m;
-    if ((gg_read16(gg::g_gameRuleFlags) & kRuleMapImprovements) != 0)
+    if (improvements)
       m = static_cast<uint16_t>(rt_call_caller_pops(GetTileImprovements, from, x, y));
     else if (t == 1)
       m = kAssumedPlains;
@@ -864,6 +878,7 @@ uint32_t GetSquareYield(uint32_t ret, uint16_t x, uint16_t y, uint16_t kind) {
       m = kAssumedRoadedLand;
     else
       m = kAssumedHighLand;
+    if (on_host) v = base_yield();
 
     const auto rule = [&](uint32_t field) {
       return s16(vm_read16(gg_byte_addr(gg::g_terrainImprovementRules,

@@ -484,9 +484,11 @@ uint32_t Sign(uint32_t ret, uint16_t value) {
   });
 }
 
+bool map_has_special_resource(uint16_t x, uint16_t y) { return pattern_row(y) && pattern_matches(x, y, 0, 15); }
+
 uint32_t HasSpecialResource(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
   return fr_framed_leaf(VM_FN(HasSpecialResource), ret,
-                   [&](uint16_t) { return rt_set_ax(pattern_row(y) && pattern_matches(x, y, 0, 15)); });
+                        [&](uint16_t) { return rt_set_ax(map_has_special_resource(x, y)); });
 }
 
 uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {

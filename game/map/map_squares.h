@@ -44,6 +44,8 @@ uint32_t ClearTileImprovementBits(uint32_t ret, uint16_t bits, uint16_t x, uint1
 uint32_t CityAt(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t Sign(uint32_t ret, uint16_t value);
 uint32_t HasSpecialResource(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y);
+// HasSpecialResource's answer on the host, for a caller whose next call writes again all its call leaves.
+bool map_has_special_resource(uint16_t x, uint16_t y);
 uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y);
 uint32_t GetBodyId(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t GetBodySize(uint32_t ret, uint16_t x, uint16_t y);

@@ -1033,8 +1033,10 @@ TEST_F(ComputerGameTest, FastPathsSquareRunsLeaveWhatTheirCallsLeave) {
 }
 
 // A square's yield of each kind at squares on the map, on its edges and past them: IsOnMap's call
-// left out on the map while nothing watches it, the same yields, machine and game as with every
-// query a call; with a probe on IsOnMap each call is heard.
+// left out on the map while nothing watches it, and HasSpecialResource's where GetTileImprovements
+// is called next, the same yields, machine and game as with every query a call, heard alike by a
+// probe on a later call; with a probe on either leaf, or on the call that writes again what it
+// leaves, or with the map holding no improvements, that leaf is called at every square it is asked.
 TEST_F(ComputerGameTest, FastPathsSquareYieldsAskWhatTheirCallsAsk) {
   new_game(9);
   for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(play_turn());
@@ -1053,37 +1055,63 @@ TEST_F(ComputerGameTest, FastPathsSquareYieldsAskWhatTheirCallsAsk) {
   std::vector<Square> squares = {{0, 0}, {79, 49}, {80, 3}, {3, 50}, {0xFFFF, 7}, {city_record(city).x(), city_record(city).y()}};
   for (uint16_t y = 1; y < kGgMapHeight; y += 6)
     for (uint16_t x = 2; x < kGgMapWidth; x += 9) squares.push_back({x, y});
-  const auto run = [&](Square s, uint16_t kind, uint32_t stop) {
-    fast_paths_start_run(game, start, 9, 3);
-    fast_paths_seen.clear();
-    vm_stop_entry = stop;
-    const uint32_t result = rt_call_caller_pops(GetSquareYield, from, s.x, s.y, kind);
-    vm_stop_entry = 0;
-    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
-    vm_regs = start;
-    return r;
+  uint32_t on_map = 0;
+  for (const Square s : squares) on_map += s.x < kGgMapWidth && s.y < kGgMapHeight;
+  struct Watch {
+    const char* name;
+    uint32_t probe;   // a second probe besides the one on GetActiveWonderCity, or 0
+    uint16_t rules;   // g_gameRuleFlags for both runs
+    bool on_map_calls, special_calls;  // whether each call is heard at every square it is asked
   };
-  for (const bool watched : {false, true}) {
-    const uint32_t keys[2] = {VM_FROM(HasSpecialResource), VM_FROM(IsOnMap)};
+  const uint16_t rules = gg_read16(gg::g_gameRuleFlags);
+  ASSERT_NE(rules & 2u, 0u) << "the map holds no improvements";
+  const std::vector<Watch> watches = {
+      {"nothing", 0, rules, false, false},
+      {"IsOnMap", VM_FROM(IsOnMap), rules, true, false},
+      {"HasSpecialResource", VM_FROM(HasSpecialResource), rules, false, true},
+      {"GetTileImprovements", VM_FROM(GetTileImprovements), rules, false, false},
+      {"HasSpecialResource, no improvements", VM_FROM(HasSpecialResource), static_cast<uint16_t>(rules & ~2u), false, true},
+      {"no improvements", 0, static_cast<uint16_t>(rules & ~2u), false, false},
+  };
+  for (const Watch& w : watches) {
+    const uint32_t keys[2] = {VM_FROM(GetActiveWonderCity), w.probe};
     const uint8_t flags[2] = {kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry | kVmHookOnLeave};
-    ASSERT_EQ(vm_set_call_hooks(keys, flags, watched ? 2 : 1, &fast_paths_hear), 0);
-    uint32_t heard = 0, yielded = 0;
+    ASSERT_EQ(vm_set_call_hooks(keys, flags, w.probe != 0 ? 2 : 1, &fast_paths_hear), 0);
+    gg_write16(gg::g_gameRuleFlags, 0, w.rules);
+    const std::vector<uint8_t> watched_game = fast_paths_game_bytes();
+    const auto run = [&](Square s, uint16_t kind, uint32_t stop) {
+      fast_paths_start_run(watched_game, start, 9, 3);
+      fast_paths_seen.clear();
+      vm_stop_entry = stop;
+      const uint32_t result = rt_call_caller_pops(GetSquareYield, from, s.x, s.y, kind);
+      vm_stop_entry = 0;
+      const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+      vm_regs = start;
+      return r;
+    };
+    uint32_t heard_on_map = 0, heard_special = 0, heard_wonder = 0, yielded = 0;
     for (const Square s : squares)
       for (uint16_t kind = 0; kind < 3; ++kind) {
         const auto [host_seen, host_end, host_game] = run(s, kind, 0);
         const auto [called_seen, called_end, called_game] = run(s, kind, kFastPathsNoFunction);
-        const std::string what = "kind " + std::to_string(kind) + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
+        const std::string what = std::string(w.name) + ": kind " + std::to_string(kind) + " at (" +
+                                 std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
         EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
         EXPECT_TRUE(host_game == called_game) << what;
         ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
         for (size_t i = 0; i < host_seen.size(); ++i)
           EXPECT_TRUE(host_seen[i] == called_seen[i]) << what << ", call " << i;
-        for (const FastPathsSeen& e : host_seen) heard += e.callee == VM_FROM(IsOnMap);
+        for (const FastPathsSeen& e : host_seen) {
+          heard_on_map += e.callee == VM_FROM(IsOnMap);
+          heard_special += e.callee == VM_FROM(HasSpecialResource);
+          heard_wonder += e.callee == VM_FROM(GetActiveWonderCity);
+        }
         yielded += (host_end.result & 0xFFFFu) != 0;
       }
-    EXPECT_GT(yielded, 40u) << "few squares yielded anything";
-    if (watched) EXPECT_EQ(heard, 2u * 3u * squares.size()) << "a watched IsOnMap is a call at every square";
-    else EXPECT_EQ(heard, 0u);
+    EXPECT_GT(yielded, 40u) << w.name << ": few squares yielded anything";
+    EXPECT_GT(heard_wonder, 20u) << w.name << ": the probe after the queries heard too little";
+    EXPECT_EQ(heard_on_map, w.on_map_calls ? 2u * 3u * squares.size() : 0u) << w.name;
+    EXPECT_EQ(heard_special, w.special_calls ? 2u * 3u * on_map : 0u) << w.name;
   }
   vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
   fast_paths_put_game_bytes(game);

@@ -390,6 +390,30 @@ constexpr FunctionRecord kFastPathsScrub =
 
 // The machine each of a test's two runs starts from: the game's bytes, the registers, the shadow
 // levels below and the 512 bytes below SP as the other run found them (the bytes i * mul + add).
+// What one run left: the calls heard, the machine at its end and the game's bytes.
+struct FastPathsRun {
+  std::vector<FastPathsSeen> seen;
+  FastPathsCallState end;
+  std::vector<uint8_t> game;
+};
+FastPathsRun fast_paths_run_end(uint32_t result) {
+  return FastPathsRun{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+}
+
+// A run with its queries answered on the host against the same run with every query a call: the same
+// end and game, and the same calls heard, each seeing the same machine. False where the counts of
+// calls heard differ.
+bool fast_paths_runs_agree(const std::string& what, const FastPathsRun& host, const FastPathsRun& called) {
+  EXPECT_TRUE(host.end == called.end) << what << fast_paths_difference(host.end, called.end);
+  EXPECT_TRUE(host.game == called.game) << what;
+  EXPECT_EQ(host.seen.size(), called.seen.size()) << what;
+  for (size_t i = 0; i < std::min(host.seen.size(), called.seen.size()); ++i)
+    EXPECT_TRUE(host.seen[i] == called.seen[i])
+        << what << ", call " << i << " of " << computer_game_function_at(called.seen[i].callee)
+        << fast_paths_difference(host.seen[i].at, called.seen[i].at);
+  return host.seen.size() == called.seen.size();
+}
+
 void fast_paths_start_run(const std::vector<uint8_t>& game, const VmRegisters& start, uint32_t mul, uint32_t add) {
   fast_paths_put_game_bytes(game);
   vm_regs = start;
@@ -466,18 +490,13 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
   const VmRegisters start = vm_regs;
   fast_paths_base_sp = start.sp;
   fast_paths_base_depth = vm_shadow_depth;
-  struct Run {
-    std::vector<FastPathsSeen> seen;
-    FastPathsCallState end;
-    std::vector<uint8_t> game;
-  };
   const auto run = [&](const Caller& c, uint16_t n, uint16_t s, uint32_t stop) {
     fast_paths_start_run(game, start, 7, 3);
     fast_paths_seen.clear();
     vm_stop_entry = stop;
     const uint32_t result = c.call(n, s);
     vm_stop_entry = 0;
-    Run r{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    FastPathsRun r = fast_paths_run_end(result);
     vm_regs = start;
     return r;
   };
@@ -504,16 +523,10 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
       for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
         if (unit(n, s).type() == kGgFreeSlot) continue;
         for (const Caller& c : callers) {
-          const Run host = run(c, n, s, 0);
-          const Run called = run(c, n, s, kFastPathsNoFunction);
-          EXPECT_TRUE(host.end == called.end) << c.name << " of unit " << n << ":" << s << fast_paths_difference(host.end, called.end);
-          EXPECT_TRUE(host.game == called.game) << c.name << " of unit " << n << ":" << s;
-          EXPECT_EQ(host.seen.size(), called.seen.size()) << c.name << " of unit " << n << ":" << s;
-          for (size_t i = 0; i < std::min(host.seen.size(), called.seen.size()); ++i)
-            EXPECT_TRUE(host.seen[i] == called.seen[i])
-                << c.name << " of unit " << n << ":" << s << ", call " << i << " of "
-                << computer_game_function_at(called.seen[i].callee)
-                << fast_paths_difference(host.seen[i].at, called.seen[i].at);
+          const FastPathsRun host = run(c, n, s, 0);
+          const FastPathsRun called = run(c, n, s, kFastPathsNoFunction);
+          fast_paths_runs_agree(std::string(c.name) + " of unit " + std::to_string(n) + ":" + std::to_string(s), host,
+                                called);
           heard += static_cast<uint32_t>(called.seen.size());
           for (const FastPathsSeen& e : host.seen) heard_queries += e.callee == VM_FROM(FindUnitAtTile);
           ++compared;
@@ -769,18 +782,13 @@ TEST_F(ComputerGameTest, FastPathsAdvanceQuestionsLeaveWhatTheirCallsLeave) {
     }
     return fast_paths_game_bytes();
   };
-  struct Run {
-    std::vector<FastPathsSeen> seen;
-    FastPathsCallState end;
-    std::vector<uint8_t> game;
-  };
   const auto run = [&](const std::vector<uint8_t>& game, const std::function<uint32_t()>& call, uint32_t stop) {
     fast_paths_start_run(game, start, 5, 11);
     fast_paths_seen.clear();
     vm_stop_entry = stop;
     const uint32_t result = call();
     vm_stop_entry = 0;
-    Run r{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    FastPathsRun r = fast_paths_run_end(result);
     vm_regs = start;
     return r;
   };
@@ -810,16 +818,9 @@ TEST_F(ComputerGameTest, FastPathsAdvanceQuestionsLeaveWhatTheirCallsLeave) {
 
       }
       for (const auto& [name, call] : calls) {
-        const Run host = run(game, call, 0);
-        const Run called = run(game, call, kFastPathsNoFunction);
-        const std::string what = name + ", knower " + std::to_string(knower);
-        EXPECT_TRUE(host.end == called.end) << what << fast_paths_difference(host.end, called.end);
-        EXPECT_TRUE(host.game == called.game) << what;
-        ASSERT_EQ(host.seen.size(), called.seen.size()) << what;
-        for (size_t i = 0; i < host.seen.size(); ++i)
-          EXPECT_TRUE(host.seen[i] == called.seen[i])
-              << what << ", call " << i << " of " << computer_game_function_at(called.seen[i].callee)
-              << fast_paths_difference(host.seen[i].at, called.seen[i].at);
+        const FastPathsRun host = run(game, call, 0);
+        const FastPathsRun called = run(game, call, kFastPathsNoFunction);
+        ASSERT_TRUE(fast_paths_runs_agree(name + ", knower " + std::to_string(knower), host, called));
         for (const FastPathsSeen& e : host.seen) {
           heard_leaves += e.callee == VM_FROM(PlayerKnowsAdvance);
           heard_others += e.callee != VM_FROM(PlayerKnowsAdvance);
@@ -861,7 +862,7 @@ TEST_F(ComputerGameTest, FastPathsSurveyAsksTheBodiesItsCallsAsk) {
     vm_stop_entry = stop;
     const uint32_t result = rt_call_caller_pops(AIAnalyzeQorStrategy, from, nation);
     vm_stop_entry = 0;
-    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    const FastPathsRun r = fast_paths_run_end(result);
     vm_regs = start;
     return r;
   };
@@ -875,21 +876,15 @@ TEST_F(ComputerGameTest, FastPathsSurveyAsksTheBodiesItsCallsAsk) {
     for (uint16_t nation = 1; nation < kGgNations; ++nation)
       for (uint16_t t = 0; t < 16; ++t) {
         const uint16_t turn = static_cast<uint16_t>(played_turn + t);
-        const auto [host_seen, host_end, host_game] = run(nation, turn, 0);
-        const auto [called_seen, called_end, called_game] = run(nation, turn, kFastPathsNoFunction);
-        const std::string what = "nation " + std::to_string(nation) + " turn " + std::to_string(turn);
-        EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
-        EXPECT_TRUE(host_game == called_game) << what;
-        ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
-        for (size_t i = 0; i < host_seen.size(); ++i)
-          EXPECT_TRUE(host_seen[i] == called_seen[i])
-              << what << ", call " << i << " of " << computer_game_function_at(called_seen[i].callee)
-              << fast_paths_difference(host_seen[i].at, called_seen[i].at);
-        for (const FastPathsSeen& e : host_seen) {
+        const FastPathsRun host = run(nation, turn, 0);
+        const FastPathsRun called = run(nation, turn, kFastPathsNoFunction);
+        ASSERT_TRUE(fast_paths_runs_agree("nation " + std::to_string(nation) + " turn " + std::to_string(turn), host,
+                                          called));
+        for (const FastPathsSeen& e : host.seen) {
           heard_bodies += e.callee == VM_FROM(GetBodyId);
           heard_deletions += e.callee == VM_FROM(DeleteUnit);
         }
-        heard += static_cast<uint32_t>(host_seen.size());
+        heard += static_cast<uint32_t>(host.seen.size());
       }
     EXPECT_GT(heard, 1000u) << "the survey made few calls to compare";
     EXPECT_GT(heard_deletions, 0u) << "no unit was disbanded";
@@ -933,7 +928,7 @@ TEST_F(ComputerGameTest, FastPathsHappinessClampsAsItsCallsClamp) {
     vm_stop_entry = stop;
     const uint32_t result = rt_call_caller_pops(NormalizeCityHappiness, from, city, k.specialists);
     vm_stop_entry = 0;
-    const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+    const FastPathsRun r = fast_paths_run_end(result);
     vm_regs = start;
     return r;
   };
@@ -945,16 +940,12 @@ TEST_F(ComputerGameTest, FastPathsHappinessClampsAsItsCallsClamp) {
     EXPECT_EQ(units_clamp_unwatched(), !watched);
     uint32_t heard = 0;
     for (const Counts& k : cases) {
-      const auto [host_seen, host_end, host_game] = run(k, 0);
-      const auto [called_seen, called_end, called_game] = run(k, kFastPathsNoFunction);
+      const FastPathsRun host = run(k, 0);
+      const FastPathsRun called = run(k, kFastPathsNoFunction);
       const std::string what = "counts " + std::to_string(k.happy) + " " + std::to_string(k.unhappy) + " " +
                                std::to_string(k.overflow) + " size " + std::to_string(k.size);
-      EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
-      EXPECT_TRUE(host_game == called_game) << what;
-      ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
-      for (size_t i = 0; i < host_seen.size(); ++i)
-        EXPECT_TRUE(host_seen[i] == called_seen[i]) << what << ", call " << i;
-      for (const FastPathsSeen& e : host_seen) heard += e.callee == VM_FROM(ClampInt);
+      ASSERT_TRUE(fast_paths_runs_agree(what, host, called));
+      for (const FastPathsSeen& e : host.seen) heard += e.callee == VM_FROM(ClampInt);
     }
     if (watched) EXPECT_GT(heard, 40u) << "a watched clamp is a call";
     else EXPECT_EQ(heard, 0u);
@@ -1085,28 +1076,24 @@ TEST_F(ComputerGameTest, FastPathsSquareYieldsAskWhatTheirCallsAsk) {
       vm_stop_entry = stop;
       const uint32_t result = rt_call_caller_pops(GetSquareYield, from, s.x, s.y, kind);
       vm_stop_entry = 0;
-      const auto r = std::tuple{fast_paths_seen, fast_paths_machine(result), fast_paths_game_bytes(true)};
+      const FastPathsRun r = fast_paths_run_end(result);
       vm_regs = start;
       return r;
     };
     uint32_t heard_on_map = 0, heard_special = 0, heard_wonder = 0, yielded = 0;
     for (const Square s : squares)
       for (uint16_t kind = 0; kind < 3; ++kind) {
-        const auto [host_seen, host_end, host_game] = run(s, kind, 0);
-        const auto [called_seen, called_end, called_game] = run(s, kind, kFastPathsNoFunction);
+        const FastPathsRun host = run(s, kind, 0);
+        const FastPathsRun called = run(s, kind, kFastPathsNoFunction);
         const std::string what = std::string(w.name) + ": kind " + std::to_string(kind) + " at (" +
                                  std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
-        EXPECT_TRUE(host_end == called_end) << what << fast_paths_difference(host_end, called_end);
-        EXPECT_TRUE(host_game == called_game) << what;
-        ASSERT_EQ(host_seen.size(), called_seen.size()) << what;
-        for (size_t i = 0; i < host_seen.size(); ++i)
-          EXPECT_TRUE(host_seen[i] == called_seen[i]) << what << ", call " << i;
-        for (const FastPathsSeen& e : host_seen) {
+        ASSERT_TRUE(fast_paths_runs_agree(what, host, called));
+        for (const FastPathsSeen& e : host.seen) {
           heard_on_map += e.callee == VM_FROM(IsOnMap);
           heard_special += e.callee == VM_FROM(HasSpecialResource);
           heard_wonder += e.callee == VM_FROM(GetActiveWonderCity);
         }
-        yielded += (host_end.result & 0xFFFFu) != 0;
+        yielded += (host.end.result & 0xFFFFu) != 0;
       }
     EXPECT_GT(yielded, 40u) << w.name << ": few squares yielded anything";
     EXPECT_GT(heard_wonder, 20u) << w.name << ": the probe after the queries heard too little";

@@ -36,13 +36,15 @@
 #                                                    menu, whose quit choice ("q", then Return) ends the run;
 #                                                    then whole_wait_end (its answer)
 #   window_equals <X window> <golden file> <label>   the window as X shows it, read back until it equals the
-#                                                    golden (a caret blinks) or 30 seconds pass, or fail;
+#                                                    golden (a caret blinks) or $looks looks pass, a look_pause
+#                                                    apart (about 45 seconds), or fail;
 #                                                    with QOR_WRITE_GOLDEN a missing golden is taken from it;
 #                                                    with looks_kept set, every look that differed is kept in
 #                                                    $run-looks-<golden> until one equals (a failure keeps all)
 #   native_window <title>                            the X window of a mirrored game window (QOR64_NATIVE_WINDOWS)
 #                                                    by its title, other than main; in nw, or fail
 #   native_window_equals <X window> <golden> <label> window_equals leaving out the golden's magenta pixels
+#   look_pause                                       the pause before the next look at a window waited for
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/scripts/wine-common"
 
@@ -238,6 +240,13 @@ frame_equals() {
   fail "no frame after $2 equals $1: $out"
 }
 
+# A look at a window waited for is taken at a moment drawn anew each time, 0.05 to 0.35 seconds after the last:
+# the game's animations keep periods of their own, and looks at a steady pace can keep step with two of them at
+# once, so that the pair of their states a golden shows never comes before a look (a run whose lake took its eight
+# steps in the time of nine blinks of the unit, and eleven looks, waited 40 seconds without one).
+looks=160
+look_pause() { qor_nap "$(printf '0.%02d' $((5 + RANDOM % 31)))"; }
+
 window_equals() {
   [ "$failed" -eq 0 ] || return 1
   local window=$1 want=$2 label=$3 shot=$run-screen-$(basename "$2") i differ=""
@@ -254,7 +263,7 @@ window_equals() {
     kept=$run-looks-$(basename "$want" .png)
     rm -rf "$kept"
   fi
-  for i in $(seq 120); do
+  for i in $(seq "$looks"); do
     import -window "$window" "$shot" 2>/dev/null
     differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
     [ "$differ" = 0 ] && { [ -z "$kept" ] || rm -rf "$kept"; echo "the screen equals $label"; return 0; }
@@ -266,7 +275,7 @@ window_equals() {
       echo "look $n at $EPOCHREALTIME s: $differ pixels differ; pictures dumped: $(declare -F dumped_pictures \
         >/dev/null && dumped_pictures)" >>"$kept/looks.txt"
     fi
-    qor_nap 0.25
+    look_pause
   done
   fail "the screen differs from $label: $differ pixels (the last look: $shot${kept:+; every look: $kept})"
   window_difference_told "$shot" "$want"
@@ -360,11 +369,11 @@ native_window_equals() {
   [ -f "$2" ] || { window_equals "$@"; return; }
   local shot=$run-screen-$(basename "$2") keep=$run-keep-$(basename "$2") i differ=""
   convert "$2" -fill white +opaque magenta -fill black -opaque magenta "$keep"
-  for i in $(seq 120); do
+  for i in $(seq "$looks"); do
     import -window "$1" "$shot" 2>/dev/null
     differ=$(convert "$2" "$shot" "$keep" -composite png:- 2>/dev/null | compare -metric AE - "$2" null: 2>&1)
     [ "$differ" = 0 ] && { echo "the screen equals $3"; return 0; }
-    qor_nap 0.25
+    look_pause
   done
   fail "the screen differs from $3: $differ pixels (the last look: $shot)"
   window_difference_told "$shot" "$2"

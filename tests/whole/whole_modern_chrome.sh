@@ -45,12 +45,12 @@ chrome_moment() {
     echo "written: $want"
     return 0
   fi
-  for i in $(seq 120); do
+  for i in $(seq "$looks"); do
     import -window "$main" "$shot" 2>/dev/null
     [ "$#" -gt 0 ] && convert "$shot" -fill magenta "${draw[@]}" "$shot"
     differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
     [ "$differ" = 0 ] && { echo "the screen equals $name"; return 0; }
-    qor_nap 0.25
+    look_pause
   done
   fail "the screen differs from $name: $differ pixels (the last look: $shot)"
 }

@@ -615,19 +615,20 @@ int32_t glyph_memo_search_end(GlyphMemo& m) {
 }
 
 // Whether the colour behind the memo's pixel is the same at each of its destination pixels: where the
-// search ended on a pixel without a tag or on a fill, no city is shown and a fill has no text runs
-// to ask, nothing is drawn there and the colour is that pixel's palette entry whatever the position.
+// search ended on a pixel without a tag or on a fill, with no city square there and no text runs
+// to ask for a fill, nothing is drawn there and the colour is that pixel's palette entry whatever
+// the position.
 void glyph_memo_behind(const PackState* pack, GlyphMemo& m) {
-  const ComposeRecord& rec = compose_self();
   const int32_t end = glyph_memo_search_end(m);
   m.behind_state = 2;
-  if (end < 0 || (rec.city_slots != nullptr && rec.city_count != 0)) return;
+  if (end < 0) return;
   int32_t dx = 0, dy = 0;
   glyph_search_offset(end, &dx, &dy);
   const int32_t x = m.x + dx, y = m.y + dy;
   const uint32_t t = glyph_tag0(x, y);
   const uint32_t k = compose_tag_kind(t);
   if (t != 0 && (k != 4 || (pack != nullptr && pack->text_run_font_count > 0))) return;
+  if (compose_city_square_near(x, y) != 0) return;
   m.behind_entry = glyph_index(x, y);
   m.behind = glyph_palette(m.behind_entry);
   m.behind_kind = static_cast<int32_t>(k);

@@ -482,17 +482,20 @@ TEST_F(ComposeGlyph, AGlyphPixelIsItsGlyphsOverItsBackground) {
 // pass (which keeps what it may for the game pixel's other destination pixels) is at every fraction
 // the one the search and the effects give afresh, colour and palette notes alike. Behind it a fill,
 // an untagged pixel, a fill where the pack draws text runs that follow the destination, an untagged
-// pixel of a city square and a picture.
+// pixel of a city square and one of another square beside cities, and a picture.
 TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsAfresh) {
-  enum Behind { kFill, kUntagged, kFillUnderTextRuns, kCitySquare, kPicture };
+  enum Behind { kFill, kUntagged, kFillUnderTextRuns, kCitySquare, kBesideCities, kPicture };
+  constexpr int32_t kCityX = 2 * 32 + 7, kCityY = 32 + 5;  // inside the city's square (2, 1)
   const struct Case {
     Behind behind;
+    int32_t x, y;
     const char* what;
-  } cases[] = {{kFill, "a fill"},
-               {kUntagged, "an untagged pixel"},
-               {kFillUnderTextRuns, "a fill under the pack's text runs"},
-               {kCitySquare, "an untagged pixel of a city square"},
-               {kPicture, "a picture"}};
+  } cases[] = {{kFill, kCityX, kCityY, "a fill"},
+               {kUntagged, kCityX, kCityY, "an untagged pixel"},
+               {kFillUnderTextRuns, kCityX, kCityY, "a fill under the pack's text runs"},
+               {kCitySquare, kCityX, kCityY, "an untagged pixel of a city square"},
+               {kBesideCities, kCityX + 64, kCityY, "an untagged pixel of another square beside cities"},
+               {kPicture, kCityX, kCityY, "a picture"}};
   const auto text_run = [](const PackState*, uint32_t, int32_t, int32_t, double, double, int32_t dest_x, int32_t,
                            int32_t* drawn, int32_t* mode) {
     *drawn = 1;
@@ -500,15 +503,16 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
     return 0xFF000000u | static_cast<uint32_t>(dest_x * 40503 & 0xFFFFFF);
   };
   const auto text_run_before = pack_routines.text_run_scaled;
-  constexpr int32_t kGx = 2 * 32 + 7, kGy = 32 + 5;  // inside the city's square (2, 1)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const int32_t gx = c.x, gy = c.y;
+    const bool cities = c.behind == kCitySquare || c.behind == kBesideCities;
     restart();
     pack.add_glyph(kGlyphFont, 'E', 0xFFFFFFFFu);
     pack.glyph_shape = [](uint32_t, double x, double y, double) {
       return static_cast<uint32_t>(static_cast<int32_t>(60 + x * 50 + y * 30) & 255) << 24 | 0xFFFFFFu;
     };
-    if (c.behind == kCitySquare) {
+    if (cities) {
       pack.add_terrain_sheet(16, 16, 15, [](int32_t col, int32_t row, int32_t x, int32_t y) {
         return PackFake::terrain_cell_colour(col, row) ^ uint32_t((x * 5 + y * 3) & 31);
       });
@@ -531,10 +535,10 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
     ComposeScene scene(320, 64);
     scene.set_colour(7, 30, 60, 90);
     if (c.behind == kFill || c.behind == kFillUnderTextRuns) scene.fill(Rect{0, 0, 320, 64}, 7);
-    if (c.behind == kPicture) scene.picture(1, Rect{kGx - 20, kGy - 20, kGx + 20, kGy + 20}, 30, 0, 0);
-    scene.glyph(kGlyphFont, 'E', kGx, kGy, 1, 1, 200);
+    if (c.behind == kPicture) scene.picture(1, Rect{gx - 20, gy - 20, gx + 20, gy + 20}, 30, 0, 0);
+    scene.glyph(kGlyphFont, 'E', gx, gy, 1, 1, 200);
     scene.frame();
-    if (c.behind == kCitySquare) ASSERT_GT(compose_self().city_count, 0);
+    if (cities) ASSERT_GT(compose_self().city_count, 0);
     ComposeThreadState& st = compose_thread();
     const auto notes = [&st] {
       return std::vector<uint32_t>{static_cast<uint32_t>(st.pixel_palette_dep),
@@ -545,13 +549,13 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
       st.pixel_palette_entry = -1;
       st.pixel_palette_groups = 0;
     };
-    const uint32_t tag = scene.tags()[kGy * 320 + kGx];
+    const uint32_t tag = scene.tags()[gy * 320 + gx];
     std::vector<uint32_t> behind_seen;
     compose_layer_pass_begin();
     for (const uint32_t fy : {0u, 0xC000u})
       for (const uint32_t fx : {0u, 0x4000u, 0xC000u}) {
-        ComposePixel p = compose_scene_pixel(kGx, kGy, fx, fy, 0.5);
-        p.dest_x = 2 * kGx + (fx >= 0x8000 ? 1 : 0);
+        ComposePixel p = compose_scene_pixel(gx, gy, fx, fy, 0.5);
+        p.dest_x = 2 * gx + (fx >= 0x8000 ? 1 : 0);
         clear_notes();
         uint32_t colour = 0, expected = 0;
         ASSERT_EQ(compose_glyph_pixel(pack.state(), tag, &p, &colour), 1);
@@ -570,7 +574,7 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
                                     [&](uint32_t b) { return b != behind_seen[0]; });
     EXPECT_EQ(varies, c.behind == kFillUnderTextRuns || c.behind == kPicture) << "the colours behind";
     if (c.behind == kCitySquare) {
-      const uint8_t* rgb = &compose_self().mirror_palette[3 * scene.pixels()[kGy * 320 + kGx - 1]];
+      const uint8_t* rgb = &compose_self().mirror_palette[3 * scene.pixels()[gy * 320 + gx - 1]];
       EXPECT_NE(behind_seen[0], uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2])
           << "the city's square, not the game's pixel";
     }

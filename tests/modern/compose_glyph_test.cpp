@@ -482,10 +482,12 @@ TEST_F(ComposeGlyph, AGlyphPixelIsItsGlyphsOverItsBackground) {
 // pass (which keeps what it may for the game pixel's other destination pixels) is at every fraction
 // the one the search and the effects give afresh, colour and palette notes alike. Behind it a fill,
 // an untagged pixel, a fill where the pack draws text runs that follow the destination, an untagged
-// pixel of a city square and one of another square beside cities, and a picture.
+// pixel of a city square on the map and in the city screen's box, one of another square beside
+// cities, and a picture.
 TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsAfresh) {
-  enum Behind { kFill, kUntagged, kFillUnderTextRuns, kCitySquare, kBesideCities, kPicture };
+  enum Behind { kFill, kUntagged, kFillUnderTextRuns, kCitySquare, kCityInTheBox, kBesideCities, kPicture };
   constexpr int32_t kCityX = 2 * 32 + 7, kCityY = 32 + 5;  // inside the city's square (2, 1)
+  constexpr int32_t kBoxX = 100, kBoxY = 70;                // the box shows the squares from (0, 0) on
   const struct Case {
     Behind behind;
     int32_t x, y;
@@ -494,6 +496,7 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
                {kUntagged, kCityX, kCityY, "an untagged pixel"},
                {kFillUnderTextRuns, kCityX, kCityY, "a fill under the pack's text runs"},
                {kCitySquare, kCityX, kCityY, "an untagged pixel of a city square"},
+               {kCityInTheBox, kBoxX + 2 * 24 + 7, kBoxY + 24 + 5, "an untagged pixel of the box's city square"},
                {kBesideCities, kCityX + 64, kCityY, "an untagged pixel of another square beside cities"},
                {kPicture, kCityX, kCityY, "a picture"}};
   const auto text_run = [](const PackState*, uint32_t, int32_t, int32_t, double, double, int32_t dest_x, int32_t,
@@ -506,7 +509,7 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int32_t gx = c.x, gy = c.y;
-    const bool cities = c.behind == kCitySquare || c.behind == kBesideCities;
+    const bool cities = c.behind == kCitySquare || c.behind == kCityInTheBox || c.behind == kBesideCities;
     restart();
     pack.add_glyph(kGlyphFont, 'E', 0xFFFFFFFFu);
     pack.glyph_shape = [](uint32_t, double x, double y, double) {
@@ -521,7 +524,7 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
       zoom.set_label(zoom.add_city(2, 1, "Ankh"), 2, 40, 1);
       compose_cities_build();
       for (int32_t x = 0; x < 10; ++x)
-        for (int32_t y = 0; y < 2; ++y) compose_square_set(x, y, 0, 3);
+        for (int32_t y = 0; y < 5; ++y) compose_square_set(x, y, 0, 3);
     }
     if (c.behind == kPicture) {
       pack.add_asset(40, pack.add_image(64, 64, [](int32_t x, int32_t y) {
@@ -532,13 +535,20 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
     if (c.behind == kFillUnderTextRuns) pack.set_text_run_fonts(1);
     pack.install();
     if (c.behind == kFillUnderTextRuns) pack_routines.text_run_scaled = text_run;
-    ComposeScene scene(320, 64);
+    ComposeScene scene(320, 200);
     scene.set_colour(7, 30, 60, 90);
-    if (c.behind == kFill || c.behind == kFillUnderTextRuns) scene.fill(Rect{0, 0, 320, 64}, 7);
+    if (c.behind == kFill || c.behind == kFillUnderTextRuns) scene.fill(Rect{0, 0, 320, 200}, 7);
     if (c.behind == kPicture) scene.picture(1, Rect{gx - 20, gy - 20, gx + 20, gy + 20}, 30, 0, 0);
     scene.glyph(kGlyphFont, 'E', gx, gy, 1, 1, 200);
     scene.frame();
     if (cities) ASSERT_GT(compose_self().city_count, 0);
+    if (c.behind == kCityInTheBox) {
+      ComposeRecord& rec = compose_self();
+      rec.city_window.shown = 1;
+      rec.city_window.region.count = 1;
+      rec.city_window.region.rects[0] = W16Rect{kBoxX, kBoxY, kBoxX + 120, kBoxY + 120};
+      rec.city_box = ComposeCityBox{1, kBoxX, kBoxY, 0, 0, rec.city_window.region};
+    }
     ComposeThreadState& st = compose_thread();
     const auto notes = [&st] {
       return std::vector<uint32_t>{static_cast<uint32_t>(st.pixel_palette_dep),
@@ -573,7 +583,7 @@ TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsA
     const bool varies = std::any_of(behind_seen.begin(), behind_seen.end(),
                                     [&](uint32_t b) { return b != behind_seen[0]; });
     EXPECT_EQ(varies, c.behind == kFillUnderTextRuns || c.behind == kPicture) << "the colours behind";
-    if (c.behind == kCitySquare) {
+    if (c.behind == kCitySquare || c.behind == kCityInTheBox) {
       const uint8_t* rgb = &compose_self().mirror_palette[3 * scene.pixels()[gy * 320 + gx - 1]];
       EXPECT_NE(behind_seen[0], uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2])
           << "the city's square, not the game's pixel";

@@ -139,6 +139,15 @@ int32_t compose_city_pixel(const PackState* pack, uint32_t tag, const ComposePix
   return 1;
 }
 
+int32_t compose_city_square_near(int32_t x, int32_t y) {
+  const ComposeRecord& rec = compose_self();
+  if (rec.city_slots == nullptr || rec.city_count == 0) return 0;
+  CityWorld w{};
+  if (!city_world_of(x, y, 0x8000, 0x8000, &w)) return 0;
+  int32_t sx = 0, sy = 0, square = 0;
+  return compose_city_slot_at(w.wx, w.wy, &sx, &sy, &square) != nullptr ? 1 : 0;
+}
+
 int32_t compose_city_pixel_at(const PackState* pack, int32_t x, int32_t y, const ComposePixel* c, uint32_t* colour) {
   // Without cities no pixel shows one: where it lies in the world is not worth asking the zoom layer.
   const ComposeRecord& rec = compose_self();

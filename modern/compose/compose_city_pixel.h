@@ -16,6 +16,9 @@ int32_t compose_city_pixel(const PackState* pack, uint32_t tag, const ComposePix
 // The same city art and placements for another game pixel (fractions its own only at the pixel's).
 int32_t compose_city_pixel_at(const PackState* pack, int32_t x, int32_t y, const ComposePixel* pixel,
                               uint32_t* colour);
+// 0 where compose_city_pixel_at answers 0 for game pixel (x, y) asked from any other pixel: no city
+// square lies there.
+int32_t compose_city_square_near(int32_t x, int32_t y);
 uint32_t compose_city_label_glow(const PackState* pack, const ComposePixel* pixel, const CitySlot* slot, int32_t sx,
                                  int32_t sy, uint32_t colour);
 

@@ -488,6 +488,10 @@ struct GlyphMemo {
   int32_t palette_index1;
   int8_t listed, searched, panel;  // panel: -1 not asked yet
   int32_t search_end;
+  int8_t behind_state;  // 0 not asked, 1 the colour behind is `behind` at every destination pixel, 2 it is not
+  uint8_t behind_entry;
+  int32_t behind_kind;
+  uint32_t behind;
   int32_t count;
   int32_t notes_dep, notes_entry;
   uint32_t notes_groups;
@@ -574,6 +578,7 @@ void glyph_memo_start(const PackState* pack, const ComposePixel* c, uint64_t pas
   m->game_colour = c->game_colour;
   m->palette_index1 = c->palette_index1;
   m->listed = m->searched = 0;
+  m->behind_state = 0;
   m->panel = -1;
   m->own_epoch = 0;
 }
@@ -607,6 +612,27 @@ int32_t glyph_memo_search_end(GlyphMemo& m) {
     m.searched = 1;
   }
   return m.search_end;
+}
+
+// Whether the colour behind the memo's pixel is the same at each of its destination pixels: where the
+// search ended on a pixel without a tag or on a fill, with no city square there and no text runs
+// to ask for a fill, nothing is drawn there and the colour is that pixel's palette entry whatever
+// the position.
+void glyph_memo_behind(const PackState* pack, GlyphMemo& m) {
+  const int32_t end = glyph_memo_search_end(m);
+  m.behind_state = 2;
+  if (end < 0) return;
+  int32_t dx = 0, dy = 0;
+  glyph_search_offset(end, &dx, &dy);
+  const int32_t x = m.x + dx, y = m.y + dy;
+  const uint32_t t = glyph_tag0(x, y);
+  const uint32_t k = compose_tag_kind(t);
+  if (t != 0 && (k != 4 || (pack != nullptr && pack->text_run_font_count > 0))) return;
+  if (compose_city_square_near(x, y) != 0) return;
+  m.behind_entry = glyph_index(x, y);
+  m.behind = glyph_palette(m.behind_entry);
+  m.behind_kind = static_cast<int32_t>(k);
+  m.behind_state = 1;
 }
 
 // The inks of the list's glyphs over colour a of tag kind k and the order they are drawn in: darker
@@ -916,7 +942,15 @@ int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePi
   ComposeThreadState& st = compose_thread();
   const int32_t animated = st.pixel_animated, varying = st.pixel_time_varying;
   int32_t kind = 0;
-  const uint32_t behind = glyph_background_at(pack, c, c->game_colour, glyph_memo_search_end(m), &kind);
+  if (m.behind_state == 0) glyph_memo_behind(pack, m);
+  uint32_t behind = 0;
+  if (m.behind_state == 1) {
+    compose_note_palette_use(m.behind_entry);
+    kind = m.behind_kind;
+    behind = m.behind;
+  } else {
+    behind = glyph_background_at(pack, c, c->game_colour, glyph_memo_search_end(m), &kind);
+  }
   const int32_t found_animated = st.pixel_animated, found_varying = st.pixel_time_varying;
   if ((found_animated != animated || found_varying != varying) && kind != 4 && kind != 5) {
     st.pixel_animated = animated;

@@ -478,6 +478,120 @@ TEST_F(ComposeGlyph, AGlyphPixelIsItsGlyphsOverItsBackground) {
   pack.glyph_shape = nullptr;
 }
 
+// A glyph pixel's colour behind, where its search ends on the pixel at its left: the answer within a
+// pass (which keeps what it may for the game pixel's other destination pixels) is at every fraction
+// the one the search and the effects give afresh, colour and palette notes alike. Behind it a fill,
+// an untagged pixel, a fill where the pack draws text runs that follow the destination, an untagged
+// pixel of a city square on the map and in the city screen's box, one of another square beside
+// cities, and a picture.
+TEST_F(ComposeGlyph, AGlyphPixelInAPassTakesTheColourBehindItThatTheSearchFindsAfresh) {
+  enum Behind { kFill, kUntagged, kFillUnderTextRuns, kCitySquare, kCityInTheBox, kBesideCities, kPicture };
+  constexpr int32_t kCityX = 2 * 32 + 7, kCityY = 32 + 5;  // inside the city's square (2, 1)
+  constexpr int32_t kBoxX = 100, kBoxY = 70;                // the box shows the squares from (0, 0) on
+  const struct Case {
+    Behind behind;
+    int32_t x, y;
+    const char* what;
+  } cases[] = {{kFill, kCityX, kCityY, "a fill"},
+               {kUntagged, kCityX, kCityY, "an untagged pixel"},
+               {kFillUnderTextRuns, kCityX, kCityY, "a fill under the pack's text runs"},
+               {kCitySquare, kCityX, kCityY, "an untagged pixel of a city square"},
+               {kCityInTheBox, kBoxX + 2 * 24 + 7, kBoxY + 24 + 5, "an untagged pixel of the box's city square"},
+               {kBesideCities, kCityX + 64, kCityY, "an untagged pixel of another square beside cities"},
+               {kPicture, kCityX, kCityY, "a picture"}};
+  const auto text_run = [](const PackState*, uint32_t, int32_t, int32_t, double, double, int32_t dest_x, int32_t,
+                           int32_t* drawn, int32_t* mode) {
+    *drawn = 1;
+    *mode = 1;
+    return 0xFF000000u | static_cast<uint32_t>(dest_x * 40503 & 0xFFFFFF);
+  };
+  const auto text_run_before = pack_routines.text_run_scaled;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t gx = c.x, gy = c.y;
+    const bool cities = c.behind == kCitySquare || c.behind == kCityInTheBox || c.behind == kBesideCities;
+    restart();
+    pack.add_glyph(kGlyphFont, 'E', 0xFFFFFFFFu);
+    pack.glyph_shape = [](uint32_t, double x, double y, double) {
+      return static_cast<uint32_t>(static_cast<int32_t>(60 + x * 50 + y * 30) & 255) << 24 | 0xFFFFFFu;
+    };
+    if (cities) {
+      pack.add_terrain_sheet(16, 16, 15, [](int32_t col, int32_t row, int32_t x, int32_t y) {
+        return PackFake::terrain_cell_colour(col, row) ^ uint32_t((x * 5 + y * 3) & 31);
+      });
+      zoom.map_window(320, 64);
+      zoom.install_labels();
+      zoom.set_label(zoom.add_city(2, 1, "Ankh"), 2, 40, 1);
+      compose_cities_build();
+      for (int32_t x = 0; x < 10; ++x)
+        for (int32_t y = 0; y < 5; ++y) compose_square_set(x, y, 0, 3);
+    }
+    if (c.behind == kPicture) {
+      pack.add_asset(40, pack.add_image(64, 64, [](int32_t x, int32_t y) {
+        return 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) & 0xFF);
+      }));
+      pack.set_prov_picture(1, 40, 64, 64);
+    }
+    if (c.behind == kFillUnderTextRuns) pack.set_text_run_fonts(1);
+    pack.install();
+    if (c.behind == kFillUnderTextRuns) pack_routines.text_run_scaled = text_run;
+    ComposeScene scene(320, 200);
+    scene.set_colour(7, 30, 60, 90);
+    if (c.behind == kFill || c.behind == kFillUnderTextRuns) scene.fill(Rect{0, 0, 320, 200}, 7);
+    if (c.behind == kPicture) scene.picture(1, Rect{gx - 20, gy - 20, gx + 20, gy + 20}, 30, 0, 0);
+    scene.glyph(kGlyphFont, 'E', gx, gy, 1, 1, 200);
+    scene.frame();
+    if (cities) ASSERT_GT(compose_self().city_count, 0);
+    if (c.behind == kCityInTheBox) {
+      ComposeRecord& rec = compose_self();
+      rec.city_window.shown = 1;
+      rec.city_window.region.count = 1;
+      rec.city_window.region.rects[0] = W16Rect{kBoxX, kBoxY, kBoxX + 120, kBoxY + 120};
+      rec.city_box = ComposeCityBox{1, kBoxX, kBoxY, 0, 0, rec.city_window.region};
+    }
+    ComposeThreadState& st = compose_thread();
+    const auto notes = [&st] {
+      return std::vector<uint32_t>{static_cast<uint32_t>(st.pixel_palette_dep),
+                                   static_cast<uint32_t>(st.pixel_palette_entry), st.pixel_palette_groups};
+    };
+    const auto clear_notes = [&st] {
+      st.pixel_palette_dep = 0;
+      st.pixel_palette_entry = -1;
+      st.pixel_palette_groups = 0;
+    };
+    const uint32_t tag = scene.tags()[gy * 320 + gx];
+    std::vector<uint32_t> behind_seen;
+    compose_layer_pass_begin();
+    for (const uint32_t fy : {0u, 0xC000u})
+      for (const uint32_t fx : {0u, 0x4000u, 0xC000u}) {
+        ComposePixel p = compose_scene_pixel(gx, gy, fx, fy, 0.5);
+        p.dest_x = 2 * gx + (fx >= 0x8000 ? 1 : 0);
+        clear_notes();
+        uint32_t colour = 0, expected = 0;
+        ASSERT_EQ(compose_glyph_pixel(pack.state(), tag, &p, &colour), 1);
+        const std::vector<uint32_t> kept_notes = notes();
+        clear_notes();
+        int32_t kind = -1;
+        const uint32_t behind = compose_glyph_background(pack.state(), &p, 0, &kind);
+        compose_glyph_effects(pack.state(), &p, behind, kind, &expected);
+        EXPECT_EQ(colour, expected) << std::hex << "fractions " << fx << "," << fy;
+        EXPECT_EQ(kept_notes, notes()) << std::hex << "fractions " << fx << "," << fy;
+        behind_seen.push_back(behind);
+      }
+    compose_layer_pass_end();
+    pack_routines.text_run_scaled = text_run_before;
+    const bool varies = std::any_of(behind_seen.begin(), behind_seen.end(),
+                                    [&](uint32_t b) { return b != behind_seen[0]; });
+    EXPECT_EQ(varies, c.behind == kFillUnderTextRuns || c.behind == kPicture) << "the colours behind";
+    if (c.behind == kCitySquare || c.behind == kCityInTheBox) {
+      const uint8_t* rgb = &compose_self().mirror_palette[3 * scene.pixels()[gy * 320 + gx - 1]];
+      EXPECT_NE(behind_seen[0], uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2])
+          << "the city's square, not the game's pixel";
+    }
+  }
+  pack.glyph_shape = nullptr;
+}
+
 // A glyph is a shadow where a brighter copy of it lies drawn from another origin: next to it in any
 // direction, or two pixels off in both directions, but not two pixels off along a row or column.
 TEST_F(ComposeGlyph, AShadowHasABrighterCopyFromAnotherOriginNearIt) {

@@ -225,6 +225,37 @@ void bucket_grid_build() {
   run();
 }
 
+// The cover plane beside the grid, from the same placements and bounds.
+void cover_plane_build() {
+  ComposeRecord& rec = compose_self();
+  rec.cover_plane_on = 0;
+  const ComposePlaceTable& t = rec.places;
+  const PackState* pack = rec.covers_band_pack;
+  if (t.cover_count == 0 || pack == nullptr) return;
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
+  const int64_t n = int64_t{w} * h;
+  if (n <= 0) return;
+  if (n > rec.cover_plane_capacity) {
+    host_free(rec.cover_plane);
+    rec.cover_plane = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(n)));
+    rec.cover_plane_capacity = n;
+  }
+  std::memset(rec.cover_plane, 0, static_cast<size_t>(n));
+  for (int32_t i = 0; i < t.count; ++i) {
+    const AssetPlacement& q = t.items[i];
+    if (pack->assets[q.asset].cover == 0) continue;
+    Rect b = q.bounds;
+    host_rect_clip(&b, w, h);
+    if (host_rect_empty(&b)) continue;
+    for (int32_t y = b.y0; y < b.y1; ++y)
+      std::memset(rec.cover_plane + int64_t{y} * w + b.x0, 1, static_cast<size_t>(b.x1 - b.x0));
+  }
+  rec.cover_plane_width = w;
+  rec.cover_plane_height = h;
+  rec.cover_plane_pack = pack;
+  rec.cover_plane_on = 1;
+}
+
 }  // namespace
 
 // The first rectangle asset of the picture behind a picture tag whose rectangle holds the tag's
@@ -670,6 +701,8 @@ void compose_covers_shift(const Rect& window, const Rect& kept, const Rect expos
                           int32_t wrap) {
   ComposeRecord& rec = compose_self();
   ComposeCoversRecord& c = rec.covers_record;
+  // The placements' bounds moved, the grid's cells did not.
+  rec.cover_plane_on = 0;
   covers_move_now();
   mark_rows_only(window.y0, window.y1);
   const int32_t bands = rec.covers_band_count, h = rec.mirror_height;
@@ -893,6 +926,7 @@ void compose_covers_build(const PackState* pack) {
   self.layout_dirty = 0;
   self.full_reason_code = 0;
   self.layout_built = 1;
+  self.cover_plane_on = 0;
   std::memset(self.palette_unsafe, 0, sizeof self.palette_unsafe);
   self.place_palette_mask = 0;
   self.covers_band_pack = pack;
@@ -1014,6 +1048,7 @@ void compose_covers_build(const PackState* pack) {
   // 8. What the covers changed, 9. the bucket grid.
   if (covers) compose_covers_changes(pack);
   bucket_grid_build();
+  cover_plane_build();
 }
 
 int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* last_placement, int32_t* last_asset,
@@ -1059,6 +1094,7 @@ void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
 
 void compose_covers_invalidate() {
   compose_self().covers_record.valid = 0;
+  compose_self().cover_plane_on = 0;
   compose_self().covers_moving.on = 0;
 }
 
@@ -1082,6 +1118,12 @@ void compose_covers_free() {
   host_free(rec.place_pixels);
   rec.place_pixels = nullptr;
   rec.covers_pixels_width = rec.covers_pixels_height = 0;
+  host_free(rec.cover_plane);
+  rec.cover_plane = nullptr;
+  rec.cover_plane_capacity = 0;
+  rec.cover_plane_width = rec.cover_plane_height = 0;
+  rec.cover_plane_pack = nullptr;
+  rec.cover_plane_on = 0;
   host_free(rec.buckets.start);
   host_free(rec.buckets.count);
   host_free(rec.buckets.entries);

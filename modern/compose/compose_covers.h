@@ -73,6 +73,15 @@ struct ComposeCoversPart {
   uint32_t place_palette_mask{};
   // Set by the first scan: the compose entry skips the scan while nothing changed after it.
   int32_t layout_built{};
+  // 1 at each frame pixel that the bounds of a cover the bucket grid lists hold: most pixels of a
+  // cell that lists a cover lie under none, and the covers over a pixel need no cell read there.
+  // Only while cover_plane_on: built with the grid for its pack, off once bounds may move
+  // without a new grid (a scroll shift) or the next scan starts.
+  uint8_t* cover_plane{};
+  int32_t cover_plane_width{}, cover_plane_height{};
+  int64_t cover_plane_capacity{};
+  const PackState* cover_plane_pack{};
+  int32_t cover_plane_on{};
 };
 
 void compose_covers_build(const PackState* pack);

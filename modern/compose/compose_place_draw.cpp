@@ -515,10 +515,8 @@ namespace {
 
 }  // namespace
 
-int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
-                            uint32_t* out) {
-  const uint32_t kind = compose_tag_kind(tag);
-  if (compose_self().places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
+int32_t compose_covers_draw_cell(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
+                                 uint32_t* out) {
   const int32_t* entries = nullptr;
   int32_t count = 0;
   if (!cell_of(pixel->game_x, pixel->game_y, &entries, &count)) return 0;

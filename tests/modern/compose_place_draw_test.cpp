@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -497,4 +498,72 @@ TEST_F(ComposePlaceDraw, PixelsOffTheFrameLieInNoBucketCellThoughTheEdgeCellsRea
         << c.x << "," << c.y;
     compose_layer_pass_end();
   }
+}
+
+// The covers over a pixel, asked of the placement scene with covers stacked on covers, translucent ones and one cut
+// by the frame's edge, at every pixel of the frame and around it: the frame's cover plane answers as the bucket
+// cells do, and once a scroll moved the placements' bounds under the grid the cells answer alone.
+TEST_F(ComposePlaceDraw, TheCoverPlaneAnswersAsTheBucketCellsBeforeAndAfterAScroll) {
+  constexpr int32_t w = 160, h = 128;
+  scene = std::make_unique<ComposeScene>(w, h);
+  compose_place_scene(pack, *scene);
+  scene->picture(kPlaceSceneSlotB, Rect{100, 78, 124, 102}, 90);  // over the scene's own cover at (90, 74)
+  scene->picture(kPlaceSceneSlotB, Rect{150, 20, 174, 44}, 90);   // past the right edge
+  scene->picture(kPlaceSceneSlotB, Rect{30, -10, 54, 14}, 90);    // above the top
+  scan();
+  ComposeRecord& rec = compose_self();
+  ASSERT_EQ(rec.places.cover_count, 5);
+  struct Answer {
+    int32_t drawn;
+    uint32_t out;
+    bool operator==(const Answer&) const = default;
+  };
+  auto ask = [&](int32_t x, int32_t y, uint32_t tag, uint32_t fraction) {
+    ComposePixel p{};
+    p.game_x = x;
+    p.game_y = y;
+    p.fraction_x = p.fraction_y = fraction;
+    p.scale_x = p.scale_y = 0.5;
+    Answer a{0, 0x010203u};
+    a.drawn = compose_covers_draw(pack.state(), tag, &p, 0x0A0B0Cu, &a.out);
+    return a;
+  };
+  auto compare = [&](const char* when) {
+    int32_t drawn = 0, passed_in_listed_cells = 0;
+    for (int32_t y = -2; y < h + 2; ++y) {
+      for (int32_t x = -2; x < w + 2; ++x) {
+        const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+        const uint32_t tags[] = {inside ? scene->tags()[y * w + x] : 0u, scene_fill_tag(30),
+                                 scene_picture_tag(kPlaceSceneSlotB, 5, 5)};
+        for (uint32_t tag : tags) {
+          for (uint32_t fraction : {0u, 0x8000u}) {
+            const int32_t on = rec.cover_plane_on;
+            const Answer a = ask(x, y, tag, fraction);
+            rec.cover_plane_on = 0;
+            const Answer b = ask(x, y, tag, fraction);
+            rec.cover_plane_on = on;
+            ASSERT_EQ(a, b) << when << ": " << x << "," << y << " tag " << std::hex << tag;
+            drawn += a.drawn;
+            if (a.drawn == 0 && compose_place_cell_listed(x, y) != 0) passed_in_listed_cells += 1;
+          }
+        }
+      }
+    }
+    EXPECT_GT(drawn, 3000) << when;
+    EXPECT_GT(passed_in_listed_cells, 3000) << when;
+  };
+  compare("scanned");
+  // The scroll shift's move of the table, four pixels right, before it tells the covers scan.
+  constexpr int32_t sx = 4;
+  for (int32_t i = 0; i < rec.places.count; ++i) {
+    AssetPlacement& q = rec.places.items[i];
+    q.origin_x += sx;
+    q.bounds = Rect{q.bounds.x0 + sx, q.bounds.y0, std::min(q.bounds.x1 + sx, w), q.bounds.y1};
+    q.place_rect = Rect{q.place_rect.x0 + sx, q.place_rect.y0, q.place_rect.x1 + sx, q.place_rect.y1};
+  }
+  std::memset(rec.places.index, 0, sizeof(uint32_t) * rec.places.index_capacity);
+  for (int32_t i = 0; i < rec.places.count; ++i) compose_place_reindex(i);
+  const Rect exposed[2] = {Rect{0, 0, sx, h}, Rect{0, 0, 0, 0}};
+  compose_covers_shift(Rect{0, 0, w, h}, Rect{sx, 0, w, h}, exposed, sx, 0, 0);
+  compare("shifted");
 }

@@ -391,7 +391,10 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
   ComposeRecord& rec = compose_self();
   const int32_t p = covers_place_of_hit(pack, hit, *previous);
   const int64_t at = int64_t{hit->y} * rec.mirror_width + hit->x;
-  if (keep_pixel_map != 0 && rec.place_pixels != nullptr) rec.place_pixels[at] = p;
+  if (keep_pixel_map != 0 && rec.place_pixels != nullptr) {
+    rec.place_pixels[at] = p;
+    rec.hit_origins[at] = PlaceHitOrigin{hit->asset, hit->origin_x, hit->origin_y};
+  }
   if (hit->colour_mode != 0) {
     const uint8_t c = rec.mirror_pixels[at];
     rec.palette_unsafe[c] = 1;
@@ -701,8 +704,9 @@ void compose_covers_shift(const Rect& window, const Rect& kept, const Rect expos
                           int32_t wrap) {
   ComposeRecord& rec = compose_self();
   ComposeCoversRecord& c = rec.covers_record;
-  // The placements' bounds moved, the grid's cells did not.
+  // The placements' bounds moved, the grid's cells did not; the hits' origins moved with the pixels.
   rec.cover_plane_on = 0;
+  rec.hit_origins_on = 0;
   covers_move_now();
   mark_rows_only(window.y0, window.y1);
   const int32_t bands = rec.covers_band_count, h = rec.mirror_height;
@@ -883,9 +887,14 @@ void covers_note_runs_item(void*, int32_t band) {
 void covers_note_pixels_item(void*, int32_t band) {
   ComposeRecord& rec = compose_self();
   const CoversHitList& l = rec.covers_bands[band];
-  for (const CoversNoteRun& run : rec.covers_note[band].runs)
-    for (int32_t i = run.first; i < run.end; ++i)
-      rec.place_pixels[int64_t{l.items[i].y} * rec.mirror_width + l.items[i].x] = run.placement;
+  for (const CoversNoteRun& run : rec.covers_note[band].runs) {
+    for (int32_t i = run.first; i < run.end; ++i) {
+      const PlacementHit& h = l.items[i];
+      const int64_t at = int64_t{h.y} * rec.mirror_width + h.x;
+      rec.place_pixels[at] = run.placement;
+      rec.hit_origins[at] = PlaceHitOrigin{h.asset, h.origin_x, h.origin_y};
+    }
+  }
 }
 
 void covers_note_bands(const PackState* pack, int32_t keep, int32_t bands) {
@@ -927,6 +936,7 @@ void compose_covers_build(const PackState* pack) {
   self.full_reason_code = 0;
   self.layout_built = 1;
   self.cover_plane_on = 0;
+  self.hit_origins_on = 0;
   std::memset(self.palette_unsafe, 0, sizeof self.palette_unsafe);
   self.place_palette_mask = 0;
   self.covers_band_pack = pack;
@@ -959,14 +969,19 @@ void compose_covers_build(const PackState* pack) {
     if (self.place_pixels == nullptr || self.covers_pixels_width != w ||
         self.covers_pixels_height != h) {
       host_free(self.place_pixels);
+      host_free(self.hit_origins);
       self.place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
+      self.hit_origins =
+          static_cast<PlaceHitOrigin*>(host_calloc(sizeof(PlaceHitOrigin) * static_cast<uint64_t>(w) * h));
       self.covers_pixels_width = w;
       self.covers_pixels_height = h;
     }
     std::fill(self.place_pixels, self.place_pixels + int64_t{w} * h, -1);
   } else if (self.place_pixels != nullptr) {
     host_free(self.place_pixels);
+    host_free(self.hit_origins);
     self.place_pixels = nullptr;
+    self.hit_origins = nullptr;
     self.covers_pixels_width = self.covers_pixels_height = 0;
   }
   const int32_t keep = covers ? 1 : 0;
@@ -1049,6 +1064,8 @@ void compose_covers_build(const PackState* pack) {
   if (covers) compose_covers_changes(pack);
   bucket_grid_build();
   cover_plane_build();
+  self.hit_origins_updates = self.mirror_updates;
+  self.hit_origins_on = self.place_pixels != nullptr && self.city_box.shown == 0 ? 1 : 0;
 }
 
 int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* last_placement, int32_t* last_asset,
@@ -1095,6 +1112,7 @@ void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
 void compose_covers_invalidate() {
   compose_self().covers_record.valid = 0;
   compose_self().cover_plane_on = 0;
+  compose_self().hit_origins_on = 0;
   compose_self().covers_moving.on = 0;
 }
 
@@ -1117,6 +1135,9 @@ void compose_covers_free() {
   rec.covers_marks_capacity = 0;
   host_free(rec.place_pixels);
   rec.place_pixels = nullptr;
+  host_free(rec.hit_origins);
+  rec.hit_origins = nullptr;
+  rec.hit_origins_on = 0;
   rec.covers_pixels_width = rec.covers_pixels_height = 0;
   host_free(rec.cover_plane);
   rec.cover_plane = nullptr;

@@ -25,6 +25,11 @@ struct PlacementHit {
 };
 static_assert(sizeof(PlacementHit) == 40);
 
+struct PlaceHitOrigin {
+  int32_t asset;
+  int32_t origin_x, origin_y;
+};
+
 inline constexpr int32_t kCoversBandsMax = 64;
 inline constexpr int32_t kCoversRangesMax = 8;
 inline constexpr int64_t kCoversBandedPixels = 262144;
@@ -68,6 +73,12 @@ struct ComposeCoversPart {
   ComposeBucketGrid buckets{};
   // The placement that claimed each frame pixel (-1 none); only while the pack has a cover asset.
   int32_t* place_pixels{};
+  // Beside it, at each claimed pixel, its hit's asset and origin: what the search of the placement of
+  // the pixel's tag on plane 0 works out from the same steps. Only while hit_origins_on, the mirror
+  // has had no update since the scan and no city box shows, as the steps then read the same tags.
+  PlaceHitOrigin* hit_origins{};
+  uint32_t hit_origins_updates{};
+  int32_t hit_origins_on{};
   // Palette groups (bit index / 8) seen at recoloured placement pixels; the flags are
   // compose_palette_unsafe.
   uint32_t place_palette_mask{};

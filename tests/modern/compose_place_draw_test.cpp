@@ -567,3 +567,98 @@ TEST_F(ComposePlaceDraw, TheCoverPlaneAnswersAsTheBucketCellsBeforeAndAfterAScro
   compose_covers_shift(Rect{0, 0, w, h}, Rect{sx, 0, w, h}, exposed, sx, 0, 0);
   compare("shifted");
 }
+
+// The placement of each pixel's tag and its recolour source, on both planes, with the covers scan's origins
+// taken and with the steps worked out at each pixel: the placement scene with a copy of picture A, the copy at two
+// picture pixels a game pixel beneath it and one cut by the frame's left edge, then after the game drew that
+// copy again at other steps, so that a pixel keeps its tag while the pixels around it change.
+TEST_F(ComposePlaceDraw, ThePlacementOfATagTakesTheScannedOriginWhereTheStepsWouldFindIt) {
+  constexpr int32_t w = 160, h = 128;
+  scene = std::make_unique<ComposeScene>(w, h);
+  const ComposePlaceSceneAssets assets = compose_place_scene(pack, *scene);
+  pack.set_tint(assets.margin, pack.add_solid(38, 30, 0xFFFF0000u));
+  pack.resolve_mode = 2;
+  auto copy = [&](int32_t x0, int32_t y0, int32_t units, bool plane1) {
+    for (int32_t y = y0; y < y0 + 24; ++y) {
+      for (int32_t x = x0; x < x0 + 32 / units; ++x) {
+        const uint32_t tag = scene_picture_tag(kPlaceSceneSlotA, units * (x - x0), y - y0);
+        if (plane1)
+          scene->tags1()[y * w + x] = tag;
+        else
+          scene->put(x, y, uint8_t(20 + (x + y) % 7), tag);
+      }
+    }
+  };
+  // Beneath the copy, plane 1 holds it at two picture pixels a game pixel from five pixels on: at (94, y) both
+  // planes hold one tag, and the steps around it differ.
+  copy(84, 40, 1, false);
+  copy(89, 40, 2, true);
+  scene->picture(kPlaceSceneSlotA, Rect{-20, 70, 44, 118}, 20, 0, 0);
+  scan();
+  ComposeRecord& rec = compose_self();
+  ASSERT_EQ(rec.hit_origins_on, 1);
+  // Plane 0's tag and plane 1's asked on their planes, plane 1's also on plane 0 as the under lists ask it; the
+  // recolour source also of an asset other than the tag's.
+  struct Ask {
+    int32_t plane1, tag_plane1;
+  };
+  const Ask asks[] = {{0, 0}, {1, 1}, {0, 1}};
+  auto answers = [&] {
+    std::vector<int32_t> out;
+    for (const Ask& k : asks) {
+      for (int32_t y = -1; y <= h; ++y) {
+        for (int32_t x = -1; x <= w; ++x) {
+          const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+          const uint32_t tag = !inside ? scene_picture_tag(kPlaceSceneSlotA, 3, 3)
+                               : k.tag_plane1 != 0 ? scene->tags1()[y * w + x]
+                                                   : scene->tags()[y * w + x];
+          ComposePixel p{};
+          p.game_x = x;
+          p.game_y = y;
+          p.scale_x = p.scale_y = 1;
+          // Each pixel in a pass of its own, so that neither answer is one kept from the other's.
+          compose_layer_pass_begin();
+          compose_thread().pixel_plane1 = k.plane1;
+          out.push_back(compose_place_of_tag(tag, &p));
+          int32_t index = -1, second = 0;
+          uint32_t towards = 0;
+          const PackAsset* a = compose_rect_asset_of(pack.state(), tag, &index);
+          out.push_back(a != nullptr ? compose_under_applies(a, index, tag, &p, &towards, &second) : -5);
+          out.push_back(static_cast<int32_t>(towards));
+          towards = 0;
+          out.push_back(compose_under_applies(&pack.asset(assets.own_cover), assets.own_cover, tag, &p, &towards,
+                                              &second));
+          out.push_back(static_cast<int32_t>(towards));
+          compose_thread().pixel_plane1 = 0;
+          compose_layer_pass_end();
+        }
+      }
+    }
+    return out;
+  };
+  auto compare = [&](const char* when) {
+    const int32_t on = rec.hit_origins_on;
+    const std::vector<int32_t> taken = answers();
+    rec.hit_origins_on = 0;
+    const std::vector<int32_t> stepped = answers();
+    rec.hit_origins_on = on;
+    ASSERT_EQ(taken.size(), stepped.size());
+    int32_t found = 0;
+    for (size_t i = 0; i < taken.size(); i += 5) {
+      const size_t at = i / 5;
+      for (size_t j = 0; j < 5; ++j)
+        ASSERT_EQ(taken[i + j], stepped[i + j]) << when << ", answer " << j << " at ask " << at;
+      found += taken[i] >= 0 ? 1 : 0;
+    }
+    EXPECT_GT(found, 3000) << when;
+  };
+  compare("scanned");
+  ASSERT_GE(compose_place_find(assets.margin, 84, 40), 0);
+  // The copy drawn again at two picture pixels a game pixel from five pixels on: (94, y) keeps its tag.
+  for (int32_t y = 40; y < 64; ++y)
+    for (int32_t x = 84; x < 116; ++x) scene->put(x, y, kPlaceSceneFill, scene_fill_tag(kPlaceSceneFill));
+  copy(89, 40, 2, false);
+  scene->frame();
+  ASSERT_EQ(scene->tags()[50 * w + 94], scene_picture_tag(kPlaceSceneSlotA, 10, 10));
+  compare("drawn again");
+}

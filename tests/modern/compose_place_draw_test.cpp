@@ -11,6 +11,7 @@
 
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_record.h"
@@ -20,6 +21,8 @@
 #include "modern/compose/compose_thread.h"
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
+#include "support/compose_view.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -661,4 +664,58 @@ TEST_F(ComposePlaceDraw, ThePlacementOfATagTakesTheScannedOriginWhereTheStepsWou
   scene->frame();
   ASSERT_EQ(scene->tags()[50 * w + 94], scene_picture_tag(kPlaceSceneSlotA, 10, 10));
   compare("drawn again");
+}
+
+// Whole composes of the placement scene at the game's size with covers stacked on covers, translucent ones, ones
+// cut by the frame's edges and a copy of a picture at two picture pixels a game pixel, recoloured, at 1.25 and
+// then again after the game drew that copy at other steps: the frame's hashes at every pool size are those
+// recorded from the compositor that worked every pixel's covers and placement out from its cell and its steps.
+TEST_F(ComposePlaceDraw, PlacementFramesKeepTheirRecordedHashesAtEveryPoolSize) {
+  constexpr int32_t w = 640, h = 480, fw = 800, fh = 600;
+  auto hash = [](const std::vector<uint32_t>& v) {
+    uint64_t x = 0xCBF29CE484222325ull;
+    for (uint32_t p : v) x = (x ^ p) * 0x100000001B3ull;
+    return x;
+  };
+  for (const int32_t threads : kPoolSizesUnderTest) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    TearDown();
+    SetUp();
+    scene = std::make_unique<ComposeScene>(w, h);
+    const ComposePlaceSceneAssets assets = compose_place_scene(pack, *scene);
+    pack.set_tint(assets.margin, pack.add_solid(38, 30, 0xFFFF0000u));
+    pack.resolve_mode = 1;
+    auto copy = [&](int32_t x0, int32_t y0, int32_t units) {
+      for (int32_t y = y0; y < y0 + 24; ++y)
+        for (int32_t x = x0; x < x0 + 32 / units; ++x)
+          scene->put(x, y, uint8_t(20 + (x + y) % 7), scene_picture_tag(kPlaceSceneSlotA, units * (x - x0), y - y0));
+    };
+    scene->picture(kPlaceSceneSlotB, Rect{180, 206, 204, 230}, 90);  // over the scene's own cover at (170, 202)
+    scene->picture(kPlaceSceneSlotB, Rect{630, 20, 654, 44}, 90);    // past the right edge
+    scene->picture(kPlaceSceneSlotB, Rect{350, 470, 374, 494}, 90);  // past the bottom
+    scene->picture(kPlaceSceneSlotA, Rect{-20, 330, 44, 378}, 20);   // past the left edge
+    copy(244, 100, 2);
+    pack.install();
+    scene->frame();
+    parallel_set_cap(threads);
+    const ViewMapping view = compose_test_view(w, h, fw, fh);
+    ComposeSceneTarget t(*scene, view, fw, fh);
+    Rect clip{0, 0, fw, fh};
+    compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &clip);
+    ASSERT_GE(compose_self().places.cover_count, 30);
+    std::vector<uint64_t> hashes{hash(t.frame)};
+    // The copy drawn again at one picture pixel a game pixel, from five pixels before.
+    for (int32_t y = 100; y < 124; ++y)
+      for (int32_t x = 239; x < 271; ++x) scene->put(x, y, kPlaceSceneFill, scene_fill_tag(kPlaceSceneFill));
+    copy(239, 100, 1);
+    const Rect damage{239, 100, 271, 124};
+    scene->frame(&damage);
+    ComposeSceneTarget again(*scene, view, fw, fh);
+    t.surface_pixels = again.surface_pixels;
+    t.surface.pixels = t.surface_pixels.data();
+    clip = Rect{0, 0, fw, fh};
+    compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &clip);
+    hashes.push_back(hash(t.frame));
+    EXPECT_EQ(hashes, (std::vector<uint64_t>{0x8815844147A8A16Aull, 0x5752B462640BEC12ull}));
+  }
 }

@@ -96,8 +96,9 @@ bool place_scanned_origin(const PackAsset* a, int32_t index, uint32_t tag, const
   const ComposeRecord& rec = compose_self();
   const int32_t x = pixel->game_x, y = pixel->game_y;
   if (rec.hit_origins_on == 0 || plane1 != 0 || rec.hit_origins_updates != rec.mirror_updates ||
-      rec.city_box.shown != 0 || rec.covers_pixels_width != rec.mirror_width ||
-      rec.covers_pixels_height != rec.mirror_height || static_cast<uint32_t>(x) >= static_cast<uint32_t>(rec.mirror_width) ||
+      rec.city_box.shown != 0 || rec.mirror_tags == nullptr || rec.covers_pixels_width != rec.mirror_width ||
+      rec.covers_pixels_height != rec.mirror_height ||
+      static_cast<uint32_t>(x) >= static_cast<uint32_t>(rec.mirror_width) ||
       static_cast<uint32_t>(y) >= static_cast<uint32_t>(rec.mirror_height))
     return false;
   const int64_t at = int64_t{y} * rec.mirror_width + x;

@@ -12,6 +12,7 @@
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_record.h"
@@ -718,4 +719,90 @@ TEST_F(ComposePlaceDraw, PlacementFramesKeepTheirRecordedHashesAtEveryPoolSize) 
     hashes.push_back(hash(t.frame));
     EXPECT_EQ(hashes, (std::vector<uint64_t>{0x8815844147A8A16Aull, 0x5752B462640BEC12ull}));
   }
+}
+
+// Under the placement scene's covers, each pixel asked in one pass at two fractions from two source pixels, row
+// after row: the colour, and the reach it notes, are those of the same question outside a pass, where nothing is
+// kept, though the other destination pixels over a game pixel take the nearest open neighbour it found; and the
+// search asked at one pixel over other placements finds what it finds afresh.
+TEST_F(ComposePlaceDraw, WithinAPassTheColourBeneathCoversAndItsReachAreThoseOfAFreshSearch) {
+  constexpr int32_t w = 160, h = 128;
+  scene = std::make_unique<ComposeScene>(w, h);
+  compose_place_scene(pack, *scene);
+  scene->picture(kPlaceSceneSlotB, Rect{100, 78, 124, 102}, 90);
+  for (int32_t y = 78; y < 102; ++y)
+    for (int32_t x = 100; x < 112; ++x) scene->tags1()[y * w + x] = scene_picture_tag(kPlaceSceneSlotB, x - 100, y - 78);
+  scan();
+  struct Answer {
+    int32_t drawn;
+    uint32_t out;
+    int32_t reach_on, reach;
+    bool operator==(const Answer&) const = default;
+  };
+  ComposeThreadState& st = compose_thread();
+  auto ask = [&](int32_t x, int32_t y, uint32_t fraction, int32_t source_dx) {
+    ComposePixel p = pixel(x, y, fraction, fraction, 0.5);
+    compose_pixel_state_reset(st, 0, x - source_dx, y);
+    Answer a{0, 0x010203u, 0, 0};
+    a.drawn = compose_covers_draw(pack.state(), scene->tags()[y * w + x], &p, 0x0A0B0Cu, &a.out);
+    a.reach_on = st.pixel_reach_on;
+    a.reach = st.pixel_reach;
+    return a;
+  };
+  const uint32_t fractions[] = {0, 0x8000};
+  const int32_t sources[] = {0, 3};
+  std::vector<Answer> fresh;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (uint32_t f : fractions)
+        for (int32_t s : sources) fresh.push_back(ask(x, y, f, s));
+  int32_t searched = 0;
+  for (const Answer& a : fresh) searched += a.reach_on != 0 && a.reach > 1 ? 1 : 0;
+  EXPECT_GT(searched, 500);
+  compose_layer_pass_begin();
+  size_t i = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      for (uint32_t f : fractions) {
+        for (int32_t s : sources) {
+          ASSERT_EQ(ask(x, y, f, s), fresh[i]) << x << "," << y << " fraction " << f << " source " << s;
+          ++i;
+        }
+      }
+    }
+  }
+  compose_layer_pass_end();
+  // The search at one pixel passing over a list of one placement that claims nothing, then over the one that claims
+  // its right neighbour (none where it claims none).
+  static constexpr int32_t kNone = -7;
+  auto search = [&](int32_t x, int32_t y, const int32_t* list, int32_t n) {
+    ComposePixel p = pixel(x, y);
+    compose_pixel_state_reset(st, 0, x, y);
+    Answer a{0, 0x010203u, 0, 0};
+    a.drawn = compose_covers_neighbour_colour(pack.state(), &p, list, n, &a.out);
+    a.reach_on = st.pixel_reach_on;
+    a.reach = st.pixel_reach;
+    return a;
+  };
+  std::vector<Answer> apart;
+  int32_t differ = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x + 1 < w; ++x) {
+      const int32_t claimed = compose_place_at_pixel(x + 1, y);
+      apart.push_back(search(x, y, &kNone, 1));
+      apart.push_back(search(x, y, &claimed, 1));
+      differ += apart[apart.size() - 2] == apart.back() ? 0 : 1;
+    }
+  }
+  EXPECT_GT(differ, 1000);
+  compose_layer_pass_begin();
+  i = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x + 1 < w; ++x) {
+      const int32_t claimed = compose_place_at_pixel(x + 1, y);
+      ASSERT_EQ(search(x, y, &kNone, 1), apart[i++]) << x << "," << y;
+      ASSERT_EQ(search(x, y, &claimed, 1), apart[i++]) << x << "," << y << " over " << claimed;
+    }
+  }
+  compose_layer_pass_end();
 }

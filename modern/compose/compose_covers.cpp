@@ -225,6 +225,37 @@ void bucket_grid_build() {
   run();
 }
 
+// The cover plane beside the grid, from the same placements and bounds.
+void cover_plane_build() {
+  ComposeRecord& rec = compose_self();
+  rec.cover_plane_on = 0;
+  const ComposePlaceTable& t = rec.places;
+  const PackState* pack = rec.covers_band_pack;
+  if (t.cover_count == 0 || pack == nullptr) return;
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
+  const int64_t n = int64_t{w} * h;
+  if (n <= 0) return;
+  if (n > rec.cover_plane_capacity) {
+    host_free(rec.cover_plane);
+    rec.cover_plane = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(n)));
+    rec.cover_plane_capacity = n;
+  }
+  std::memset(rec.cover_plane, 0, static_cast<size_t>(n));
+  for (int32_t i = 0; i < t.count; ++i) {
+    const AssetPlacement& q = t.items[i];
+    if (pack->assets[q.asset].cover == 0) continue;
+    Rect b = q.bounds;
+    host_rect_clip(&b, w, h);
+    if (host_rect_empty(&b)) continue;
+    for (int32_t y = b.y0; y < b.y1; ++y)
+      std::memset(rec.cover_plane + int64_t{y} * w + b.x0, 1, static_cast<size_t>(b.x1 - b.x0));
+  }
+  rec.cover_plane_width = w;
+  rec.cover_plane_height = h;
+  rec.cover_plane_pack = pack;
+  rec.cover_plane_on = 1;
+}
+
 }  // namespace
 
 // The first rectangle asset of the picture behind a picture tag whose rectangle holds the tag's
@@ -360,7 +391,10 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
   ComposeRecord& rec = compose_self();
   const int32_t p = covers_place_of_hit(pack, hit, *previous);
   const int64_t at = int64_t{hit->y} * rec.mirror_width + hit->x;
-  if (keep_pixel_map != 0 && rec.place_pixels != nullptr) rec.place_pixels[at] = p;
+  if (keep_pixel_map != 0 && rec.place_pixels != nullptr) {
+    rec.place_pixels[at] = p;
+    rec.hit_origins[at] = PlaceHitOrigin{hit->asset, hit->origin_x, hit->origin_y};
+  }
   if (hit->colour_mode != 0) {
     const uint8_t c = rec.mirror_pixels[at];
     rec.palette_unsafe[c] = 1;
@@ -670,6 +704,9 @@ void compose_covers_shift(const Rect& window, const Rect& kept, const Rect expos
                           int32_t wrap) {
   ComposeRecord& rec = compose_self();
   ComposeCoversRecord& c = rec.covers_record;
+  // The placements' bounds moved, the grid's cells did not; the hits' origins moved with the pixels.
+  rec.cover_plane_on = 0;
+  rec.hit_origins_on = 0;
   covers_move_now();
   mark_rows_only(window.y0, window.y1);
   const int32_t bands = rec.covers_band_count, h = rec.mirror_height;
@@ -850,9 +887,14 @@ void covers_note_runs_item(void*, int32_t band) {
 void covers_note_pixels_item(void*, int32_t band) {
   ComposeRecord& rec = compose_self();
   const CoversHitList& l = rec.covers_bands[band];
-  for (const CoversNoteRun& run : rec.covers_note[band].runs)
-    for (int32_t i = run.first; i < run.end; ++i)
-      rec.place_pixels[int64_t{l.items[i].y} * rec.mirror_width + l.items[i].x] = run.placement;
+  for (const CoversNoteRun& run : rec.covers_note[band].runs) {
+    for (int32_t i = run.first; i < run.end; ++i) {
+      const PlacementHit& h = l.items[i];
+      const int64_t at = int64_t{h.y} * rec.mirror_width + h.x;
+      rec.place_pixels[at] = run.placement;
+      rec.hit_origins[at] = PlaceHitOrigin{h.asset, h.origin_x, h.origin_y};
+    }
+  }
 }
 
 void covers_note_bands(const PackState* pack, int32_t keep, int32_t bands) {
@@ -893,6 +935,8 @@ void compose_covers_build(const PackState* pack) {
   self.layout_dirty = 0;
   self.full_reason_code = 0;
   self.layout_built = 1;
+  self.cover_plane_on = 0;
+  self.hit_origins_on = 0;
   std::memset(self.palette_unsafe, 0, sizeof self.palette_unsafe);
   self.place_palette_mask = 0;
   self.covers_band_pack = pack;
@@ -925,14 +969,19 @@ void compose_covers_build(const PackState* pack) {
     if (self.place_pixels == nullptr || self.covers_pixels_width != w ||
         self.covers_pixels_height != h) {
       host_free(self.place_pixels);
+      host_free(self.hit_origins);
       self.place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
+      self.hit_origins =
+          static_cast<PlaceHitOrigin*>(host_calloc(sizeof(PlaceHitOrigin) * static_cast<uint64_t>(w) * h));
       self.covers_pixels_width = w;
       self.covers_pixels_height = h;
     }
     std::fill(self.place_pixels, self.place_pixels + int64_t{w} * h, -1);
   } else if (self.place_pixels != nullptr) {
     host_free(self.place_pixels);
+    host_free(self.hit_origins);
     self.place_pixels = nullptr;
+    self.hit_origins = nullptr;
     self.covers_pixels_width = self.covers_pixels_height = 0;
   }
   const int32_t keep = covers ? 1 : 0;
@@ -1014,6 +1063,9 @@ void compose_covers_build(const PackState* pack) {
   // 8. What the covers changed, 9. the bucket grid.
   if (covers) compose_covers_changes(pack);
   bucket_grid_build();
+  cover_plane_build();
+  self.hit_origins_updates = self.mirror_updates;
+  self.hit_origins_on = self.place_pixels != nullptr && self.city_box.shown == 0 ? 1 : 0;
 }
 
 int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* last_placement, int32_t* last_asset,
@@ -1059,6 +1111,8 @@ void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
 
 void compose_covers_invalidate() {
   compose_self().covers_record.valid = 0;
+  compose_self().cover_plane_on = 0;
+  compose_self().hit_origins_on = 0;
   compose_self().covers_moving.on = 0;
 }
 
@@ -1081,7 +1135,16 @@ void compose_covers_free() {
   rec.covers_marks_capacity = 0;
   host_free(rec.place_pixels);
   rec.place_pixels = nullptr;
+  host_free(rec.hit_origins);
+  rec.hit_origins = nullptr;
+  rec.hit_origins_on = 0;
   rec.covers_pixels_width = rec.covers_pixels_height = 0;
+  host_free(rec.cover_plane);
+  rec.cover_plane = nullptr;
+  rec.cover_plane_capacity = 0;
+  rec.cover_plane_width = rec.cover_plane_height = 0;
+  rec.cover_plane_pack = nullptr;
+  rec.cover_plane_on = 0;
   host_free(rec.buckets.start);
   host_free(rec.buckets.count);
   host_free(rec.buckets.entries);

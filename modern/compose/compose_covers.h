@@ -25,6 +25,11 @@ struct PlacementHit {
 };
 static_assert(sizeof(PlacementHit) == 40);
 
+struct PlaceHitOrigin {
+  int32_t asset;
+  int32_t origin_x, origin_y;
+};
+
 inline constexpr int32_t kCoversBandsMax = 64;
 inline constexpr int32_t kCoversRangesMax = 8;
 inline constexpr int64_t kCoversBandedPixels = 262144;
@@ -68,11 +73,26 @@ struct ComposeCoversPart {
   ComposeBucketGrid buckets{};
   // The placement that claimed each frame pixel (-1 none); only while the pack has a cover asset.
   int32_t* place_pixels{};
+  // Beside it, at each claimed pixel, its hit's asset and origin: what the search of the placement of
+  // the pixel's tag on plane 0 works out from the same steps. Only while hit_origins_on, the mirror
+  // has had no update since the scan and no city box shows, as the steps then read the same tags.
+  PlaceHitOrigin* hit_origins{};
+  uint32_t hit_origins_updates{};
+  int32_t hit_origins_on{};
   // Palette groups (bit index / 8) seen at recoloured placement pixels; the flags are
   // compose_palette_unsafe.
   uint32_t place_palette_mask{};
   // Set by the first scan: the compose entry skips the scan while nothing changed after it.
   int32_t layout_built{};
+  // 1 at each frame pixel that the bounds of a cover the bucket grid lists hold: most pixels of a
+  // cell that lists a cover lie under none, and the covers over a pixel need no cell read there.
+  // Only while cover_plane_on: built with the grid for its pack, off once bounds may move
+  // without a new grid (a scroll shift) or the next scan starts.
+  uint8_t* cover_plane{};
+  int32_t cover_plane_width{}, cover_plane_height{};
+  int64_t cover_plane_capacity{};
+  const PackState* cover_plane_pack{};
+  int32_t cover_plane_on{};
 };
 
 void compose_covers_build(const PackState* pack);

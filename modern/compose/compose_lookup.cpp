@@ -25,6 +25,7 @@
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_routines.h"
@@ -469,15 +470,29 @@ int32_t compose_image_is_icon(int32_t image) {
   return name != nullptr && std::strstr(name, "__icon__") != nullptr ? 1 : 0;
 }
 
-int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixel* pixel, const int32_t* placements,
-                                        int32_t count, uint32_t* out) {
-  ComposeRecord& rec = compose_self();
-  ComposeThreadState& st = compose_thread();
-  st.pixel_reach_on = 1;
-  if (rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
-  const int32_t x = pixel->game_x, y = pixel->game_y;
-  const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
-  // The search reads the frame alone; the reach it took is noted once, before the colour is asked.
+namespace {
+
+// A thread's last search under covers per game column within a compose pass. Where it ends follows
+// from the pixel, the covers it passes over, the tag planes, the pixel map and the recorder's
+// answers, which stand while a pass runs (the recorder's through its stamps), so the other
+// destination pixels over the same game pixel take it as it was found; the reach each notes is its own.
+constexpr int32_t kCoversNeighbourColumns = 1024;
+constexpr int32_t kCoversNeighbourKept = 16;
+struct CoversNeighbourFound {
+  uint64_t pass = 0, record = 0;
+  int32_t stamps = 0;
+  int32_t x = 0, y = 0, count = -1;
+  int32_t list[kCoversNeighbourKept] = {};
+  int32_t distance = 0;  // 0: none within 64
+  int32_t found_x = 0, found_y = 0;
+};
+thread_local CoversNeighbourFound covers_neighbour_found[kCoversNeighbourColumns];
+
+// The nearest pixel along the row or column that the covers leave open and whose tag resolves; its
+// distance, 0 none within 64.
+int32_t covers_neighbour_search(const int32_t* placements, int32_t count, int32_t x, int32_t y, int32_t* found_x,
+                                int32_t* found_y) {
+  const ComposeRecord& rec = compose_self();
   const int32_t width = rec.mirror_width, height = rec.mirror_height;
   const uint32_t* tags = rec.mirror_tags;
   const uint8_t* pixels = rec.mirror_pixels;
@@ -491,25 +506,73 @@ int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixe
       // A pixel of the covers themselves is passed over before its tag is resolved, the dearer test.
       const int32_t p = compose_place_at_pixel(nx[i], ny[i]);
       if (p >= 0 && std::find(placements, placements + count, p) != placements + count) continue;
-      const uint8_t index = pixels[at];
       int32_t resolve_mode = 0;
-      if (pack_routines.prov_resolve(t, index, &resolve_mode) == 0) continue;
-      st.pixel_reach = std::max(st.pixel_reach, d + 1 + from_source);
-      compose_note_palette_use(index);
-      const uint32_t base = palette_rgb(index);
-      ComposePixel at_neighbour = *pixel;
-      at_neighbour.game_x = nx[i];
-      at_neighbour.game_y = ny[i];
-      at_neighbour.game_colour = base;
-      at_neighbour.palette_index1 = index + 1;
-      int32_t drawn = 0, mode = 0;
-      const uint32_t s = compose_tagged_colour(pack, t, &at_neighbour, index, &drawn, &mode);
-      *out = drawn != 0 ? compose_blend(s, base, mode) : base;
-      return 1;
+      if (pack_routines.prov_resolve(t, pixels[at], &resolve_mode) == 0) continue;
+      *found_x = nx[i];
+      *found_y = ny[i];
+      return d;
     }
   }
-  st.pixel_reach = std::max(st.pixel_reach, 64 + 1 + from_source);
   return 0;
+}
+
+}  // namespace
+
+int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixel* pixel, const int32_t* placements,
+                                        int32_t count, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  st.pixel_reach_on = 1;
+  if (rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
+  const int32_t x = pixel->game_x, y = pixel->game_y;
+  const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
+  const uint64_t pass = compose_layer_pass();
+  const int32_t stamps = pass != 0 ? pack_routines.prov_stamps() : 0;
+  CoversNeighbourFound* kept =
+      pass != 0 && count <= kCoversNeighbourKept
+          ? &covers_neighbour_found[static_cast<uint32_t>(x) & (kCoversNeighbourColumns - 1)]
+          : nullptr;
+  int32_t d = 0, nx = 0, ny = 0;
+  if (kept != nullptr && kept->pass == pass && kept->record == rec.serial && kept->stamps == stamps && kept->x == x &&
+      kept->y == y && kept->count == count && std::equal(placements, placements + count, kept->list)) {
+    d = kept->distance;
+    nx = kept->found_x;
+    ny = kept->found_y;
+  } else {
+    d = covers_neighbour_search(placements, count, x, y, &nx, &ny);
+    if (kept != nullptr) {
+      kept->pass = pass;
+      kept->record = rec.serial;
+      kept->stamps = stamps;
+      kept->x = x;
+      kept->y = y;
+      kept->count = count;
+      std::copy(placements, placements + count, kept->list);
+      kept->distance = d;
+      kept->found_x = nx;
+      kept->found_y = ny;
+    }
+  }
+  // The reach the search took is noted once, before the colour is asked.
+  if (d == 0) {
+    st.pixel_reach = std::max(st.pixel_reach, 64 + 1 + from_source);
+    return 0;
+  }
+  st.pixel_reach = std::max(st.pixel_reach, d + 1 + from_source);
+  const int64_t at = int64_t{ny} * rec.mirror_width + nx;
+  const uint32_t t = rec.mirror_tags[at];
+  const uint8_t index = rec.mirror_pixels[at];
+  compose_note_palette_use(index);
+  const uint32_t base = palette_rgb(index);
+  ComposePixel at_neighbour = *pixel;
+  at_neighbour.game_x = nx;
+  at_neighbour.game_y = ny;
+  at_neighbour.game_colour = base;
+  at_neighbour.palette_index1 = index + 1;
+  int32_t drawn = 0, mode = 0;
+  const uint32_t s = compose_tagged_colour(pack, t, &at_neighbour, index, &drawn, &mode);
+  *out = drawn != 0 ? compose_blend(s, base, mode) : base;
+  return 1;
 }
 
 // The animation's next change for a pixel drawn at clock, measured from start; -1 once an

@@ -90,6 +90,26 @@ int32_t place_around_sought(const PlaceDrawLastSteps& s, bool want_recolour) {
   return -1;
 }
 
+// The origin the covers scan found for the asset at the pixel, where the steps would read what it read.
+bool place_scanned_origin(const PackAsset* a, int32_t index, uint32_t tag, const ComposePixel* pixel, int32_t plane1,
+                          int32_t* origin_x, int32_t* origin_y) {
+  const ComposeRecord& rec = compose_self();
+  const int32_t x = pixel->game_x, y = pixel->game_y;
+  if (rec.hit_origins_on == 0 || plane1 != 0 || rec.hit_origins_updates != rec.mirror_updates ||
+      rec.city_box.shown != 0 || rec.mirror_tags == nullptr || rec.covers_pixels_width != rec.mirror_width ||
+      rec.covers_pixels_height != rec.mirror_height ||
+      static_cast<uint32_t>(x) >= static_cast<uint32_t>(rec.mirror_width) ||
+      static_cast<uint32_t>(y) >= static_cast<uint32_t>(rec.mirror_height))
+    return false;
+  const int64_t at = int64_t{y} * rec.mirror_width + x;
+  if (rec.place_pixels[at] < 0 || rec.mirror_tags[at] != tag) return false;
+  const PlaceHitOrigin& o = rec.hit_origins[at];
+  if (o.asset != index || rec.covers_band_pack == nullptr || a != &rec.covers_band_pack->assets[index]) return false;
+  *origin_x = o.origin_x;
+  *origin_y = o.origin_y;
+  return true;
+}
+
 int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const ComposePixel* pixel, bool want_recolour) {
   const uint64_t pass = compose_layer_pass();
   const uint64_t record = compose_self().serial;
@@ -98,9 +118,6 @@ int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const Comp
       place_draw_last_steps[plane1 != 0 ? 1 : 0][static_cast<uint32_t>(pixel->game_x) & (kPlaceDrawStepColumns - 1)];
   if (pass == 0 || last.pass != pass || last.record != record || last.tag != tag || last.x != pixel->game_x ||
       last.y != pixel->game_y || last.plane1 != plane1 || last.asset != a || last.index != index) {
-    int32_t screen_x = 1, screen_y = 1;
-    const int32_t units_x = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 1, 0, &screen_x);
-    const int32_t units_y = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 0, 1, &screen_y);
     PlaceDrawLastSteps found{};
     found.record = record;
     found.pass = pass;
@@ -110,8 +127,13 @@ int32_t place_around(const PackAsset* a, int32_t index, uint32_t tag, const Comp
     found.plane1 = plane1;
     found.index = index;
     found.asset = a;
-    found.origin_x = compose_ceil_sub(pixel->game_x, compose_tag_picture_x(tag), a->x, units_x, screen_x);
-    found.origin_y = compose_ceil_sub(pixel->game_y, compose_tag_picture_y(tag), a->y, units_y, screen_y);
+    if (!place_scanned_origin(a, index, tag, pixel, plane1, &found.origin_x, &found.origin_y)) {
+      int32_t screen_x = 1, screen_y = 1;
+      const int32_t units_x = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 1, 0, &screen_x);
+      const int32_t units_y = compose_picture_step(tag, pixel->game_x, pixel->game_y, a, 0, 1, &screen_y);
+      found.origin_x = compose_ceil_sub(pixel->game_x, compose_tag_picture_x(tag), a->x, units_x, screen_x);
+      found.origin_y = compose_ceil_sub(pixel->game_y, compose_tag_picture_y(tag), a->y, units_y, screen_y);
+    }
     if (pass == 0) return place_around_sought(found, want_recolour);
     last = found;
   }
@@ -515,10 +537,8 @@ namespace {
 
 }  // namespace
 
-int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
-                            uint32_t* out) {
-  const uint32_t kind = compose_tag_kind(tag);
-  if (compose_self().places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
+int32_t compose_covers_draw_cell(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
+                                 uint32_t* out) {
   const int32_t* entries = nullptr;
   int32_t count = 0;
   if (!cell_of(pixel->game_x, pixel->game_y, &entries, &count)) return 0;

@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "modern/compose/compose_record.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_thread.h"
 
-struct ComposePixel;
 struct PackAsset;
 struct PackState;
 
@@ -24,8 +26,27 @@ int32_t compose_place_draw(const PackState* pack, const ComposePixel* pixel, uin
 int32_t compose_place_draw_all(const PackState* pack, const ComposePixel* pixel, uint32_t* colour);
 // 1 when the bucket cell of game pixel (x, y) lists a placement: outside such a cell none paints.
 int32_t compose_place_cell_listed(int32_t x, int32_t y);
-int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
-                            uint32_t* out);
+// The covers over a pixel past the kind and plane tests, from its bucket cell.
+int32_t compose_covers_draw_cell(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
+                                 uint32_t* out);
+// Asked at every destination pixel while the frame has covers, and most lie under none: the
+// tests that leave are inline, the cell's read out of line.
+inline int32_t compose_covers_draw(const PackState* pack, uint32_t tag, const ComposePixel* pixel, uint32_t current,
+                                   uint32_t* out) {
+  const ComposeRecord& rec = compose_self();
+  const uint32_t kind = compose_tag_kind(tag);
+  if (rec.places.cover_count == 0 || kind == 2 || kind == 3 || kind == 5) return 0;
+  if (rec.cover_plane_on != 0 && rec.cover_plane_pack == pack && rec.cover_plane_width == rec.mirror_width &&
+      rec.cover_plane_height == rec.mirror_height) {
+    // A pixel under no cover's bounds finds none in its cell, and one off the frame has no cell.
+    const int32_t x = pixel->game_x, y = pixel->game_y;
+    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(rec.cover_plane_width) ||
+        static_cast<uint32_t>(y) >= static_cast<uint32_t>(rec.cover_plane_height) ||
+        rec.cover_plane[int64_t{y} * rec.cover_plane_width + x] == 0)
+      return 0;
+  }
+  return compose_covers_draw_cell(pack, tag, pixel, current, out);
+}
 // The alpha-weighted mix of two ARGB colours, weight 0..256 towards b.
 uint32_t compose_mix(uint32_t a, uint32_t b, int32_t weight);
 // All four channels mixed without alpha weighting; a when a equals b.

@@ -27,9 +27,10 @@ namespace {
 struct CoversScan {
   std::vector<AssetPlacement> places;
   std::vector<int32_t> pixels;
+  std::vector<int32_t> origins;  // the asset and origin of each claimed pixel's hit, in pixel order
   int32_t covers = 0;
   bool operator==(const CoversScan& o) const {
-    return covers == o.covers && pixels == o.pixels && places.size() == o.places.size() &&
+    return covers == o.covers && pixels == o.pixels && origins == o.origins && places.size() == o.places.size() &&
            std::memcmp(places.data(), o.places.data(), sizeof(AssetPlacement) * places.size()) == 0;
   }
 };
@@ -43,6 +44,11 @@ CoversScan covers_taken() {
   if (compose_self().place_pixels != nullptr)
     s.pixels.assign(compose_self().place_pixels,
                     compose_self().place_pixels + int64_t{compose_self().mirror_width} * compose_self().mirror_height);
+  for (size_t i = 0; i < s.pixels.size(); ++i) {
+    if (s.pixels[i] < 0) continue;
+    const PlaceHitOrigin& o = compose_self().hit_origins[i];
+    s.origins.insert(s.origins.end(), {o.asset, o.origin_x, o.origin_y});
+  }
   return s;
 }
 

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_record.h"
@@ -19,6 +22,8 @@
 #include "modern/compose/compose_thread.h"
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
+#include "support/compose_view.h"
+#include "support/pool_starts.h"
 
 namespace {
 
@@ -497,4 +502,307 @@ TEST_F(ComposePlaceDraw, PixelsOffTheFrameLieInNoBucketCellThoughTheEdgeCellsRea
         << c.x << "," << c.y;
     compose_layer_pass_end();
   }
+}
+
+// The covers over a pixel, asked of the placement scene with covers stacked on covers, translucent ones and one cut
+// by the frame's edge, at every pixel of the frame and around it: the frame's cover plane answers as the bucket
+// cells do, and once a scroll moved the placements' bounds under the grid the cells answer alone.
+TEST_F(ComposePlaceDraw, TheCoverPlaneAnswersAsTheBucketCellsBeforeAndAfterAScroll) {
+  constexpr int32_t w = 160, h = 128;
+  scene = std::make_unique<ComposeScene>(w, h);
+  compose_place_scene(pack, *scene);
+  scene->picture(kPlaceSceneSlotB, Rect{100, 78, 124, 102}, 90);  // over the scene's own cover at (90, 74)
+  scene->picture(kPlaceSceneSlotB, Rect{150, 20, 174, 44}, 90);   // past the right edge
+  scene->picture(kPlaceSceneSlotB, Rect{30, -10, 54, 14}, 90);    // above the top
+  scan();
+  ComposeRecord& rec = compose_self();
+  ASSERT_EQ(rec.places.cover_count, 5);
+  struct Answer {
+    int32_t drawn;
+    uint32_t out;
+    bool operator==(const Answer&) const = default;
+  };
+  auto ask = [&](int32_t x, int32_t y, uint32_t tag, uint32_t fraction) {
+    ComposePixel p{};
+    p.game_x = x;
+    p.game_y = y;
+    p.fraction_x = p.fraction_y = fraction;
+    p.scale_x = p.scale_y = 0.5;
+    Answer a{0, 0x010203u};
+    a.drawn = compose_covers_draw(pack.state(), tag, &p, 0x0A0B0Cu, &a.out);
+    return a;
+  };
+  auto compare = [&](const char* when) {
+    int32_t drawn = 0, passed_in_listed_cells = 0;
+    for (int32_t y = -2; y < h + 2; ++y) {
+      for (int32_t x = -2; x < w + 2; ++x) {
+        const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+        const uint32_t tags[] = {inside ? scene->tags()[y * w + x] : 0u, scene_fill_tag(30),
+                                 scene_picture_tag(kPlaceSceneSlotB, 5, 5)};
+        for (uint32_t tag : tags) {
+          for (uint32_t fraction : {0u, 0x8000u}) {
+            const int32_t on = rec.cover_plane_on;
+            const Answer a = ask(x, y, tag, fraction);
+            rec.cover_plane_on = 0;
+            const Answer b = ask(x, y, tag, fraction);
+            rec.cover_plane_on = on;
+            ASSERT_EQ(a, b) << when << ": " << x << "," << y << " tag " << std::hex << tag;
+            drawn += a.drawn;
+            if (a.drawn == 0 && compose_place_cell_listed(x, y) != 0) passed_in_listed_cells += 1;
+          }
+        }
+      }
+    }
+    EXPECT_GT(drawn, 3000) << when;
+    EXPECT_GT(passed_in_listed_cells, 3000) << when;
+  };
+  compare("scanned");
+  // The scroll shift's move of the table, four pixels right, before it tells the covers scan.
+  constexpr int32_t sx = 4;
+  for (int32_t i = 0; i < rec.places.count; ++i) {
+    AssetPlacement& q = rec.places.items[i];
+    q.origin_x += sx;
+    q.bounds = Rect{q.bounds.x0 + sx, q.bounds.y0, std::min(q.bounds.x1 + sx, w), q.bounds.y1};
+    q.place_rect = Rect{q.place_rect.x0 + sx, q.place_rect.y0, q.place_rect.x1 + sx, q.place_rect.y1};
+  }
+  std::memset(rec.places.index, 0, sizeof(uint32_t) * rec.places.index_capacity);
+  for (int32_t i = 0; i < rec.places.count; ++i) compose_place_reindex(i);
+  const Rect exposed[2] = {Rect{0, 0, sx, h}, Rect{0, 0, 0, 0}};
+  compose_covers_shift(Rect{0, 0, w, h}, Rect{sx, 0, w, h}, exposed, sx, 0, 0);
+  compare("shifted");
+}
+
+// The placement of each pixel's tag and its recolour source, on both planes, with the covers scan's origins
+// taken and with the steps worked out at each pixel: the placement scene with a copy of picture A, the copy at two
+// picture pixels a game pixel beneath it and one cut by the frame's left edge, then after the game drew that
+// copy again at other steps, so that a pixel keeps its tag while the pixels around it change.
+TEST_F(ComposePlaceDraw, ThePlacementOfATagTakesTheScannedOriginWhereTheStepsWouldFindIt) {
+  constexpr int32_t w = 160, h = 128;
+  scene = std::make_unique<ComposeScene>(w, h);
+  const ComposePlaceSceneAssets assets = compose_place_scene(pack, *scene);
+  pack.set_tint(assets.margin, pack.add_solid(38, 30, 0xFFFF0000u));
+  pack.resolve_mode = 2;
+  auto copy = [&](int32_t x0, int32_t y0, int32_t units, bool plane1) {
+    for (int32_t y = y0; y < y0 + 24; ++y) {
+      for (int32_t x = x0; x < x0 + 32 / units; ++x) {
+        const uint32_t tag = scene_picture_tag(kPlaceSceneSlotA, units * (x - x0), y - y0);
+        if (plane1)
+          scene->tags1()[y * w + x] = tag;
+        else
+          scene->put(x, y, uint8_t(20 + (x + y) % 7), tag);
+      }
+    }
+  };
+  // Beneath the copy, plane 1 holds it at two picture pixels a game pixel from five pixels on: at (94, y) both
+  // planes hold one tag, and the steps around it differ.
+  copy(84, 40, 1, false);
+  copy(89, 40, 2, true);
+  scene->picture(kPlaceSceneSlotA, Rect{-20, 70, 44, 118}, 20, 0, 0);
+  scan();
+  ComposeRecord& rec = compose_self();
+  ASSERT_EQ(rec.hit_origins_on, 1);
+  // Plane 0's tag and plane 1's asked on their planes, plane 1's also on plane 0 as the under lists ask it; the
+  // recolour source also of an asset other than the tag's.
+  struct Ask {
+    int32_t plane1, tag_plane1;
+  };
+  const Ask asks[] = {{0, 0}, {1, 1}, {0, 1}};
+  auto answers = [&] {
+    std::vector<int32_t> out;
+    for (const Ask& k : asks) {
+      for (int32_t y = -1; y <= h; ++y) {
+        for (int32_t x = -1; x <= w; ++x) {
+          const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+          const uint32_t tag = !inside ? scene_picture_tag(kPlaceSceneSlotA, 3, 3)
+                               : k.tag_plane1 != 0 ? scene->tags1()[y * w + x]
+                                                   : scene->tags()[y * w + x];
+          ComposePixel p{};
+          p.game_x = x;
+          p.game_y = y;
+          p.scale_x = p.scale_y = 1;
+          // Each pixel in a pass of its own, so that neither answer is one kept from the other's.
+          compose_layer_pass_begin();
+          compose_thread().pixel_plane1 = k.plane1;
+          out.push_back(compose_place_of_tag(tag, &p));
+          int32_t index = -1, second = 0;
+          uint32_t towards = 0;
+          const PackAsset* a = compose_rect_asset_of(pack.state(), tag, &index);
+          out.push_back(a != nullptr ? compose_under_applies(a, index, tag, &p, &towards, &second) : -5);
+          out.push_back(static_cast<int32_t>(towards));
+          towards = 0;
+          out.push_back(compose_under_applies(&pack.asset(assets.own_cover), assets.own_cover, tag, &p, &towards,
+                                              &second));
+          out.push_back(static_cast<int32_t>(towards));
+          compose_thread().pixel_plane1 = 0;
+          compose_layer_pass_end();
+        }
+      }
+    }
+    return out;
+  };
+  auto compare = [&](const char* when) {
+    const int32_t on = rec.hit_origins_on;
+    const std::vector<int32_t> taken = answers();
+    rec.hit_origins_on = 0;
+    const std::vector<int32_t> stepped = answers();
+    rec.hit_origins_on = on;
+    ASSERT_EQ(taken.size(), stepped.size());
+    int32_t found = 0;
+    for (size_t i = 0; i < taken.size(); i += 5) {
+      const size_t at = i / 5;
+      for (size_t j = 0; j < 5; ++j)
+        ASSERT_EQ(taken[i + j], stepped[i + j]) << when << ", answer " << j << " at ask " << at;
+      found += taken[i] >= 0 ? 1 : 0;
+    }
+    EXPECT_GT(found, 3000) << when;
+  };
+  compare("scanned");
+  ASSERT_GE(compose_place_find(assets.margin, 84, 40), 0);
+  // The copy drawn again at two picture pixels a game pixel from five pixels on: (94, y) keeps its tag.
+  for (int32_t y = 40; y < 64; ++y)
+    for (int32_t x = 84; x < 116; ++x) scene->put(x, y, kPlaceSceneFill, scene_fill_tag(kPlaceSceneFill));
+  copy(89, 40, 2, false);
+  scene->frame();
+  ASSERT_EQ(scene->tags()[50 * w + 94], scene_picture_tag(kPlaceSceneSlotA, 10, 10));
+  compare("drawn again");
+}
+
+// Whole composes of the placement scene at the game's size with covers stacked on covers, translucent ones, ones
+// cut by the frame's edges and a copy of a picture at two picture pixels a game pixel, recoloured, at 1.25 and
+// then again after the game drew that copy at other steps: the frame's hashes at every pool size are those
+// recorded from the compositor that worked every pixel's covers and placement out from its cell and its steps.
+TEST_F(ComposePlaceDraw, PlacementFramesKeepTheirRecordedHashesAtEveryPoolSize) {
+  constexpr int32_t w = 640, h = 480, fw = 800, fh = 600;
+  auto hash = [](const std::vector<uint32_t>& v) {
+    uint64_t x = 0xCBF29CE484222325ull;
+    for (uint32_t p : v) x = (x ^ p) * 0x100000001B3ull;
+    return x;
+  };
+  for (const int32_t threads : kPoolSizesUnderTest) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    TearDown();
+    SetUp();
+    scene = std::make_unique<ComposeScene>(w, h);
+    const ComposePlaceSceneAssets assets = compose_place_scene(pack, *scene);
+    pack.set_tint(assets.margin, pack.add_solid(38, 30, 0xFFFF0000u));
+    pack.resolve_mode = 1;
+    auto copy = [&](int32_t x0, int32_t y0, int32_t units) {
+      for (int32_t y = y0; y < y0 + 24; ++y)
+        for (int32_t x = x0; x < x0 + 32 / units; ++x)
+          scene->put(x, y, uint8_t(20 + (x + y) % 7), scene_picture_tag(kPlaceSceneSlotA, units * (x - x0), y - y0));
+    };
+    scene->picture(kPlaceSceneSlotB, Rect{180, 206, 204, 230}, 90);  // over the scene's own cover at (170, 202)
+    scene->picture(kPlaceSceneSlotB, Rect{630, 20, 654, 44}, 90);    // past the right edge
+    scene->picture(kPlaceSceneSlotB, Rect{350, 470, 374, 494}, 90);  // past the bottom
+    scene->picture(kPlaceSceneSlotA, Rect{-20, 330, 44, 378}, 20);   // past the left edge
+    copy(244, 100, 2);
+    pack.install();
+    scene->frame();
+    parallel_set_cap(threads);
+    const ViewMapping view = compose_test_view(w, h, fw, fh);
+    ComposeSceneTarget t(*scene, view, fw, fh);
+    Rect clip{0, 0, fw, fh};
+    compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &clip);
+    ASSERT_GE(compose_self().places.cover_count, 30);
+    std::vector<uint64_t> hashes{hash(t.frame)};
+    // The copy drawn again at one picture pixel a game pixel, from five pixels before.
+    for (int32_t y = 100; y < 124; ++y)
+      for (int32_t x = 239; x < 271; ++x) scene->put(x, y, kPlaceSceneFill, scene_fill_tag(kPlaceSceneFill));
+    copy(239, 100, 1);
+    const Rect damage{239, 100, 271, 124};
+    scene->frame(&damage);
+    ComposeSceneTarget again(*scene, view, fw, fh);
+    t.surface_pixels = again.surface_pixels;
+    t.surface.pixels = t.surface_pixels.data();
+    clip = Rect{0, 0, fw, fh};
+    compose_frame_entry(&t.surface, t.frame.data(), fw, fh, &view, &clip);
+    hashes.push_back(hash(t.frame));
+    EXPECT_EQ(hashes, (std::vector<uint64_t>{0x8815844147A8A16Aull, 0x5752B462640BEC12ull}));
+  }
+}
+
+// Under the placement scene's covers, each pixel asked in one pass at two fractions from two source pixels, row
+// after row: the colour, and the reach it notes, are those of the same question outside a pass, where nothing is
+// kept, though the other destination pixels over a game pixel take the nearest open neighbour it found; and the
+// search asked at one pixel over other placements finds what it finds afresh.
+TEST_F(ComposePlaceDraw, WithinAPassTheColourBeneathCoversAndItsReachAreThoseOfAFreshSearch) {
+  constexpr int32_t w = 160, h = 128;
+  scene = std::make_unique<ComposeScene>(w, h);
+  compose_place_scene(pack, *scene);
+  scene->picture(kPlaceSceneSlotB, Rect{100, 78, 124, 102}, 90);
+  for (int32_t y = 78; y < 102; ++y)
+    for (int32_t x = 100; x < 112; ++x) scene->tags1()[y * w + x] = scene_picture_tag(kPlaceSceneSlotB, x - 100, y - 78);
+  scan();
+  struct Answer {
+    int32_t drawn;
+    uint32_t out;
+    int32_t reach_on, reach;
+    bool operator==(const Answer&) const = default;
+  };
+  ComposeThreadState& st = compose_thread();
+  auto ask = [&](int32_t x, int32_t y, uint32_t fraction, int32_t source_dx) {
+    ComposePixel p = pixel(x, y, fraction, fraction, 0.5);
+    compose_pixel_state_reset(st, 0, x - source_dx, y);
+    Answer a{0, 0x010203u, 0, 0};
+    a.drawn = compose_covers_draw(pack.state(), scene->tags()[y * w + x], &p, 0x0A0B0Cu, &a.out);
+    a.reach_on = st.pixel_reach_on;
+    a.reach = st.pixel_reach;
+    return a;
+  };
+  const uint32_t fractions[] = {0, 0x8000};
+  const int32_t sources[] = {0, 3};
+  std::vector<Answer> fresh;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (uint32_t f : fractions)
+        for (int32_t s : sources) fresh.push_back(ask(x, y, f, s));
+  int32_t searched = 0;
+  for (const Answer& a : fresh) searched += a.reach_on != 0 && a.reach > 1 ? 1 : 0;
+  EXPECT_GT(searched, 500);
+  compose_layer_pass_begin();
+  size_t i = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      for (uint32_t f : fractions) {
+        for (int32_t s : sources) {
+          ASSERT_EQ(ask(x, y, f, s), fresh[i]) << x << "," << y << " fraction " << f << " source " << s;
+          ++i;
+        }
+      }
+    }
+  }
+  compose_layer_pass_end();
+  // The search at one pixel passing over a list of one placement that claims nothing, then over the one that claims
+  // its right neighbour (none where it claims none).
+  static constexpr int32_t kNone = -7;
+  auto search = [&](int32_t x, int32_t y, const int32_t* list, int32_t n) {
+    ComposePixel p = pixel(x, y);
+    compose_pixel_state_reset(st, 0, x, y);
+    Answer a{0, 0x010203u, 0, 0};
+    a.drawn = compose_covers_neighbour_colour(pack.state(), &p, list, n, &a.out);
+    a.reach_on = st.pixel_reach_on;
+    a.reach = st.pixel_reach;
+    return a;
+  };
+  std::vector<Answer> apart;
+  int32_t differ = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x + 1 < w; ++x) {
+      const int32_t claimed = compose_place_at_pixel(x + 1, y);
+      apart.push_back(search(x, y, &kNone, 1));
+      apart.push_back(search(x, y, &claimed, 1));
+      differ += apart[apart.size() - 2] == apart.back() ? 0 : 1;
+    }
+  }
+  EXPECT_GT(differ, 1000);
+  compose_layer_pass_begin();
+  i = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x + 1 < w; ++x) {
+      const int32_t claimed = compose_place_at_pixel(x + 1, y);
+      ASSERT_EQ(search(x, y, &kNone, 1), apart[i++]) << x << "," << y;
+      ASSERT_EQ(search(x, y, &claimed, 1), apart[i++]) << x << "," << y << " over " << claimed;
+    }
+  }
+  compose_layer_pass_end();
 }

@@ -259,7 +259,17 @@ void count_support(const CityTurn& t) {
     gg_set_word(gg::g_cityShieldSupport, u16(word_at(gg::g_citySupportedUnitCount) - t.size()));
   const bool rule_support = t.get(kFrameGovernment) >= 2 && (gg_read16(gg::g_gameRuleFlags) & kRuleUnitSupport) != 0;
   const uint16_t owner = t.rec.owner();
+  // The nation's rows from their host bytes while no stop address is set and they lie whole there:
+  // the count calls nothing and writes no unit, so most slots, another city's or free, are passed
+  // over on a plain load of their type and home.
+  const uint8_t* rows = vm_stop_entry == 0 && owner < kGgNations
+                            ? vm_try_host(gg_addr(gg::g_units, owner * kGgUnitSlots), kGgUnitSlots * gg::g_units.element_bytes)
+                            : nullptr;
   for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
+    if (rows != nullptr) {
+      const uint8_t* r = rows + s * gg::g_units.element_bytes;
+      if (r[UnitRecord::k_type] == kGgFreeSlot || r[UnitRecord::k_home_city] != t.city) continue;
+    }
     const UnitRecord u = unit_record(owner, s);
     if (u.type() == kGgFreeSlot || u.home_city() != t.city) continue;
     if (u.type() < kFreeUnitTypes) {

@@ -131,11 +131,14 @@ void enter_city(CityTurn& t) {
   const uint8_t* rows = unwatched ? vm_try_host(gg_addr(gg::g_cities), gg::g_cities.bytes()) : nullptr;
   const uint8_t cx = c.x(), cy = c.y(), owner = c.owner();
   uint16_t last_other = 0xFFFF;
+  // The last such city is found from the table's end: the table is nearly full late in a game.
   if (unwatched)
-    for (uint16_t other = 0; other < gg::g_cities.count; ++other)
+    for (auto other = static_cast<uint16_t>(gg::g_cities.count); other-- > 0;)
       if (other != t.city && (rows != nullptr ? rows[other * gg::g_cities.element_bytes + CityRecord::k_status] != kGgFreeSlot
-                                              : !city_record(other).is_free()))
+                                              : !city_record(other).is_free())) {
         last_other = other;
+        break;
+      }
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     if (other == t.city) continue;
     const CityRecord o = city_record(other);

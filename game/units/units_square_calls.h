@@ -259,7 +259,16 @@ class UnitsDirectionRings {
 
  private:
   // Inline by force: a rule's loop steps round a square by it tens of thousands of times a turn.
+  // Before the first look the rings are null as well, so the fast path tests nothing else.
   VM_INLINE uint16_t step(uint32_t k, const GameGlobal& g, uint32_t i) const {
+    if (VM_LIKELY(rings_[k] != nullptr && i < g.count)) {
+      uint16_t v;
+      std::memcpy(&v, rings_[k] + 2u * i, 2);
+      return v;
+    }
+    return first_or_slow_step(k, g, i);
+  }
+  [[gnu::noinline]] uint16_t first_or_slow_step(uint32_t k, const GameGlobal& g, uint32_t i) const {
     if (!looked_) look();
     if (rings_[k] == nullptr || i >= g.count) return gg_read16(g, i);
     uint16_t v;

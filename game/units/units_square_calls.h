@@ -176,7 +176,12 @@ class UnitsSquareCalls {
       kAllCallees & ~(1u << kWrap), kAllCallees & ~(1u << kWrap | 1u << kOnMap), kOneByte, 0, kOneByte, kOneByte, kOneByte, 0};
   static_assert(kWrap == 0 && kOnMap == 1 && kTerrain == 2 && kImprovements == 3 && kBody == 4 && kOwner == 5 &&
                 kUnitNation == 6 && kUnitAt == 7);
+  // Every query asks this first: the quiet state, the common one, is told by one test.
   bool ready() {
+    if (VM_LIKELY(state_ == kQuiet)) return true;
+    return ready_after_check();
+  }
+  [[gnu::noinline]] bool ready_after_check() {
     if (state_ == kUnknown) state_ = check() ? kQuiet : kWatched;
     return state_ == kQuiet;
   }

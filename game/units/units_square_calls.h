@@ -141,6 +141,11 @@ class UnitsSquareCalls {
     return w;
   }
   uint16_t improvements_on_host(uint16_t x, uint16_t y) const {
+    // On the map, as nearly every square asked is, both rows lie inside the buffer.
+    if (x < kGgMapWidth && y < kGgMapHeight) {
+      const uint8_t* p = buffer_ + uint32_t{y} * kBufferWidth + x;
+      return improvements_of_nibbles(p[kLayerImprovementsLowRow * kBufferWidth], p[kLayerImprovementsHighRow * kBufferWidth]);
+    }
     return improvements_of_nibbles(pixel(x, static_cast<uint16_t>(y + kLayerImprovementsLowRow)),
                                    pixel(x, static_cast<uint16_t>(y + kLayerImprovementsHighRow)));
   }

@@ -131,11 +131,14 @@ void enter_city(CityTurn& t) {
   const uint8_t* rows = unwatched ? vm_try_host(gg_addr(gg::g_cities), gg::g_cities.bytes()) : nullptr;
   const uint8_t cx = c.x(), cy = c.y(), owner = c.owner();
   uint16_t last_other = 0xFFFF;
+  // The last such city is found from the table's end: the table is nearly full late in a game.
   if (unwatched)
-    for (uint16_t other = 0; other < gg::g_cities.count; ++other)
+    for (auto other = static_cast<uint16_t>(gg::g_cities.count); other-- > 0;)
       if (other != t.city && (rows != nullptr ? rows[other * gg::g_cities.element_bytes + CityRecord::k_status] != kGgFreeSlot
-                                              : !city_record(other).is_free()))
+                                              : !city_record(other).is_free())) {
         last_other = other;
+        break;
+      }
   for (uint16_t other = 0; other < gg::g_cities.count; ++other) {
     if (other == t.city) continue;
     const CityRecord o = city_record(other);
@@ -259,7 +262,17 @@ void count_support(const CityTurn& t) {
     gg_set_word(gg::g_cityShieldSupport, u16(word_at(gg::g_citySupportedUnitCount) - t.size()));
   const bool rule_support = t.get(kFrameGovernment) >= 2 && (gg_read16(gg::g_gameRuleFlags) & kRuleUnitSupport) != 0;
   const uint16_t owner = t.rec.owner();
+  // The nation's rows from their host bytes while no stop address is set and they lie whole there:
+  // the count calls nothing and writes no unit, so most slots, another city's or free, are passed
+  // over on a plain load of their type and home.
+  const uint8_t* rows = vm_stop_entry == 0 && owner < kGgNations
+                            ? vm_try_host(gg_addr(gg::g_units, owner * kGgUnitSlots), kGgUnitSlots * gg::g_units.element_bytes)
+                            : nullptr;
   for (uint16_t s = 0; s < kGgUnitSlots; ++s) {
+    if (rows != nullptr) {
+      const uint8_t* r = rows + s * gg::g_units.element_bytes;
+      if (r[UnitRecord::k_type] == kGgFreeSlot || r[UnitRecord::k_home_city] != t.city) continue;
+    }
     const UnitRecord u = unit_record(owner, s);
     if (u.type() == kGgFreeSlot || u.home_city() != t.city) continue;
     if (u.type() < kFreeUnitTypes) {

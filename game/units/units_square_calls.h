@@ -24,6 +24,22 @@
 #include "machine/vm.h"
 #include "machine/vm_frame.h"
 
+// What the square queries find on the host, kept across their callers' records: the screen
+// buffer's pointer, the block it held and the terrain table, then each nation's unit rows as they
+// are first asked. They stay the answer while no descriptor changes and the pointer holds the same
+// block; looking them up again at every check cost more than the queries the check spares.
+struct UnitsSquaresHost {
+  bool known = false;
+  uint32_t generation = 0;
+  const uint8_t* pointer = nullptr;  // g_lpScreenBuffer's four bytes
+  FarPtr block = 0;
+  const uint8_t* buffer = nullptr;
+  const uint8_t* terrains = nullptr;
+  uint32_t rows_known = 0;  // by nation
+  const uint8_t* rows[kGgNations] = {};
+};
+inline UnitsSquaresHost units_squares_host;
+
 class UnitsSquareCalls {
  public:
   explicit UnitsSquareCalls(uint32_t from) : from_(from), exceptions_(std::uncaught_exceptions()) {}
@@ -125,6 +141,11 @@ class UnitsSquareCalls {
     return w;
   }
   uint16_t improvements_on_host(uint16_t x, uint16_t y) const {
+    // On the map, as nearly every square asked is, both rows lie inside the buffer.
+    if (x < kGgMapWidth && y < kGgMapHeight) {
+      const uint8_t* p = buffer_ + uint32_t{y} * kBufferWidth + x;
+      return improvements_of_nibbles(p[kLayerImprovementsLowRow * kBufferWidth], p[kLayerImprovementsHighRow * kBufferWidth]);
+    }
     return improvements_of_nibbles(pixel(x, static_cast<uint16_t>(y + kLayerImprovementsLowRow)),
                                    pixel(x, static_cast<uint16_t>(y + kLayerImprovementsHighRow)));
   }
@@ -160,7 +181,12 @@ class UnitsSquareCalls {
       kAllCallees & ~(1u << kWrap), kAllCallees & ~(1u << kWrap | 1u << kOnMap), kOneByte, 0, kOneByte, kOneByte, kOneByte, 0};
   static_assert(kWrap == 0 && kOnMap == 1 && kTerrain == 2 && kImprovements == 3 && kBody == 4 && kOwner == 5 &&
                 kUnitNation == 6 && kUnitAt == 7);
+  // Every query asks this first: the quiet state, the common one, is told by one test.
   bool ready() {
+    if (VM_LIKELY(state_ == kQuiet)) return true;
+    return ready_after_check();
+  }
+  [[gnu::noinline]] bool ready_after_check() {
     if (state_ == kUnknown) state_ = check() ? kQuiet : kWatched;
     return state_ == kQuiet;
   }
@@ -171,19 +197,35 @@ class UnitsSquareCalls {
                                                        VM_FN(FindUnitAtTile), VM_FN(GetBodyId),
                                                        VM_FN(GetScreenBufferPixel)};
     if (vm_stop_entry != 0 || !fr_leaves_unwatched(kWatchable, 9, kLevels, kStackBytes)) return false;
-    const uint8_t* pointer = vm_try_host(gg_addr(gg::g_lpScreenBuffer), 4);
-    if (pointer == nullptr) return false;
-    FarPtr block;
-    std::memcpy(&block, pointer, 4);
-    buffer_ = vm_try_host(block, uint32_t{kBufferWidth} * kBufferHeight);
-    terrains_ = vm_try_host(gg_addr(gg::g_terrainByMapColor), 2u * 256u);
-    for (const uint8_t*& r : rows_) r = nullptr;
+    UnitsSquaresHost& h = units_squares_host;
+    if (!h.known || h.generation != vm_descriptor_generation || !holds_block(h)) look_up(h);
+    buffer_ = h.buffer;
+    terrains_ = h.terrains;
     return buffer_ != nullptr && terrains_ != nullptr;
   }
-  const uint8_t* nation_rows(uint16_t nation) {
-    if (rows_[nation] == nullptr)
-      rows_[nation] = vm_try_host(gg_addr(gg::g_units, nation * kGgUnitSlots), kGgUnitSlots * gg::g_units.element_bytes);
-    return rows_[nation];
+  static bool holds_block(const UnitsSquaresHost& h) {
+    if (h.pointer == nullptr) return true;  // nothing to answer from until a descriptor changes
+    FarPtr block;
+    std::memcpy(&block, h.pointer, 4);
+    return block == h.block;
+  }
+  [[gnu::noinline]] static void look_up(UnitsSquaresHost& h) {
+    h = UnitsSquaresHost{};
+    h.known = true;
+    h.generation = vm_descriptor_generation;
+    h.pointer = vm_try_host(gg_addr(gg::g_lpScreenBuffer), 4);
+    if (h.pointer == nullptr) return;
+    std::memcpy(&h.block, h.pointer, 4);
+    h.buffer = vm_try_host(h.block, uint32_t{kBufferWidth} * kBufferHeight);
+    h.terrains = vm_try_host(gg_addr(gg::g_terrainByMapColor), 2u * 256u);
+  }
+  static const uint8_t* nation_rows(uint16_t nation) {
+    UnitsSquaresHost& h = units_squares_host;
+    if (!(h.rows_known >> nation & 1u)) {
+      h.rows[nation] = vm_try_host(gg_addr(gg::g_units, nation * kGgUnitSlots), kGgUnitSlots * gg::g_units.element_bytes);
+      h.rows_known |= 1u << nation;
+    }
+    return h.rows[nation];
   }
   uint16_t pixel(uint16_t x, uint16_t y) const {
     return x < kBufferWidth && y < kBufferHeight ? buffer_[uint32_t{y} * kBufferWidth + x] : uint16_t{0};
@@ -215,7 +257,6 @@ class UnitsSquareCalls {
   Pending pending_[kCallees] = {};
   const uint8_t* buffer_ = nullptr;    // the screen buffer's 320 x 200 bytes
   const uint8_t* terrains_ = nullptr;  // g_terrainByMapColor's word for every colour
-  const uint8_t* rows_[kGgNations] = {};
 };
 
 // The direction rings g_dirDX and g_dirDY as the callers of the square queries step round a square:
@@ -228,7 +269,16 @@ class UnitsDirectionRings {
 
  private:
   // Inline by force: a rule's loop steps round a square by it tens of thousands of times a turn.
+  // Before the first look the rings are null as well, so the fast path tests nothing else.
   VM_INLINE uint16_t step(uint32_t k, const GameGlobal& g, uint32_t i) const {
+    if (VM_LIKELY(rings_[k] != nullptr && i < g.count)) {
+      uint16_t v;
+      std::memcpy(&v, rings_[k] + 2u * i, 2);
+      return v;
+    }
+    return first_or_slow_step(k, g, i);
+  }
+  [[gnu::noinline]] uint16_t first_or_slow_step(uint32_t k, const GameGlobal& g, uint32_t i) const {
     if (!looked_) look();
     if (rings_[k] == nullptr || i >= g.count) return gg_read16(g, i);
     uint16_t v;

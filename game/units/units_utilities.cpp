@@ -3,7 +3,9 @@
 #include "game/units/units_utilities.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -115,6 +117,97 @@ uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, bool unwatched, Square s
   return result;
 }
 
+#if defined(__SSE2__)
+// The nearest search over a table's host rows, no visitor: each row's x, y and free-marker bytes
+// (at kOffset, one after the other) come from one 32-bit load, eight rows at a time, and the
+// candidates' distances are worked out on those words at once. The same answers as nearest() with
+// a visitor on the rows: the last candidate's distance is the call's, the others' the host's,
+// strictly nearer winning.
+template <uint32_t kStride, uint32_t kOffset>
+uint16_t nearest_on_rows(uint32_t from, uint16_t x, uint16_t y, const uint8_t* rows, uint16_t excluded) {
+  const __m128i qx = _mm_set1_epi16(s16(x)), qy = _mm_set1_epi16(s16(y)), zero = _mm_setzero_si128();
+  const __m128i half_width = _mm_set1_epi16(kHalfMapWidth), width = _mm_set1_epi16(kMapWidth);
+  const __m128i none = _mm_set1_epi16(kNearestNone), low_byte = _mm_set1_epi16(0xFF);
+  const __m128i free_marker = _mm_set1_epi16(-1), left_out = _mm_set1_epi16(s16(excluded));
+  const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  // Halving as the division does: only -32768 is negative here, and it halves exactly.
+  const auto half = [](__m128i v) { return _mm_srai_epi16(v, 1); };
+  const auto word_at = [rows](uint32_t slot) {
+    int32_t w;
+    std::memcpy(&w, rows + slot * kStride + kOffset, 4);
+    return w;
+  };
+  const auto four = [&](uint32_t slot) {
+    const __m128i a = _mm_unpacklo_epi32(_mm_cvtsi32_si128(word_at(slot)), _mm_cvtsi32_si128(word_at(slot + 1)));
+    const __m128i b = _mm_unpacklo_epi32(_mm_cvtsi32_si128(word_at(slot + 2)), _mm_cvtsi32_si128(word_at(slot + 3)));
+    return _mm_unpacklo_epi64(a, b);
+  };
+  alignas(16) int16_t distances[kSlots];
+  uint64_t candidates[2] = {};
+  for (uint32_t i = 0; i < kSlots; i += 8) {
+    const __m128i low = four(i), high = four(i + 4);
+    // The low words (x and y) and the third bytes (the free marker), each sign-extended so that
+    // the saturating pack keeps them exactly.
+    const __m128i squares = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low, 16), 16),
+                                            _mm_srai_epi32(_mm_slli_epi32(high, 16), 16));
+    const __m128i markers = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low, 8), 24),
+                                            _mm_srai_epi32(_mm_slli_epi32(high, 8), 24));
+    const __m128i sx = _mm_and_si128(squares, low_byte), sy = _mm_srli_epi16(squares, 8);
+    const __m128i slots = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(i)), lane);
+    const __m128i skipped = _mm_or_si128(_mm_cmpeq_epi16(markers, free_marker), _mm_cmpeq_epi16(slots, left_out));
+    __m128i dx = abs16(_mm_sub_epi16(qx, sx));
+    const __m128i across = _mm_cmpgt_epi16(dx, half_width);
+    dx = _mm_or_si128(_mm_and_si128(across, _mm_sub_epi16(width, dx)), _mm_andnot_si128(across, dx));
+    const __m128i a = abs16(dx), b = abs16(abs16(_mm_sub_epi16(qy, sy)));
+    const __m128i wide = _mm_cmpgt_epi16(a, b);
+    const __m128i d = _mm_or_si128(_mm_and_si128(wide, _mm_add_epi16(a, half(b))),
+                                   _mm_andnot_si128(wide, _mm_add_epi16(b, half(a))));
+    _mm_store_si128(reinterpret_cast<__m128i*>(distances + i),
+                    _mm_or_si128(_mm_andnot_si128(skipped, d), _mm_and_si128(skipped, none)));
+    const auto taken = static_cast<uint64_t>(~_mm_movemask_epi8(_mm_packs_epi16(skipped, zero)) & 0xFF);
+    candidates[i / 64] |= taken << (i % 64);
+  }
+  int16_t best = kNearestNone;
+  uint16_t result = kUtilitiesNone;
+  if ((candidates[0] | candidates[1]) != 0) {
+    const auto last = static_cast<uint16_t>(candidates[1] != 0 ? 127 - std::countl_zero(candidates[1])
+                                                                : 63 - std::countl_zero(candidates[0]));
+    // The last candidate's host distance is its call's, so counting it here as well changes nothing.
+    __m128i least = none;
+    for (uint32_t i = 0; i < kSlots; i += 8)
+      least = _mm_min_epi16(least, _mm_load_si128(reinterpret_cast<const __m128i*>(distances + i)));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0x4E));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0xB1));
+    least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, 0xB1));
+    const auto nearest_distance = static_cast<int16_t>(_mm_cvtsi128_si32(least));
+    if (nearest_distance < best) {
+      // The first slot at that distance: the non-candidates hold kNearestNone, which is more.
+      const __m128i wanted = _mm_shufflelo_epi16(least, 0);
+      const __m128i all = _mm_unpacklo_epi64(wanted, wanted);
+      for (uint32_t i = 0;; i += 8) {
+        const int hits = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(distances + i)), all));
+        if (hits != 0) {
+          result = static_cast<uint16_t>(i + std::countr_zero(static_cast<uint32_t>(hits)) / 2);
+          break;
+        }
+      }
+      best = nearest_distance;
+    }
+    const auto w = static_cast<uint32_t>(word_at(last));
+    const auto lx = static_cast<uint16_t>(w & 0xFFu), ly = static_cast<uint16_t>(w >> 8 & 0xFFu);
+    const int16_t d = s16(rt_call_caller_pops(MapDistance, from, x, lx, y, ly));
+    if (d < best) {
+      best = d;
+      result = last;
+    }
+  }
+  gg_write16(gg::g_nearestDistance, 0, u16(best));
+  return result;
+}
+#endif
+
 // The 128 searched records on the host, or null. Only while the distances are measured on the host
 // (no probe watches them, no stop address is set) and only when the whole table lies inside its
 // segment, so that no read of it can fault: then a plain byte load reads what the record accessor
@@ -176,6 +269,12 @@ uint32_t FindNearestCity(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(FindNearestCity), ret, [&](uint16_t) {
     const bool unwatched = units_distances_unwatched();
     const uint8_t* rows = units_search_rows(unwatched, gg_addr(gg::g_cities), gg::g_cities.element_bytes);
+#if defined(__SSE2__)
+    static_assert(CityRecord::k_y == CityRecord::k_x + 1 && CityRecord::k_status == CityRecord::k_x + 2);
+    if (rows != nullptr)
+      return rt_set_ax(nearest_on_rows<gg::g_cities.element_bytes, CityRecord::k_x>(
+          VM_FROM(FindNearestCity), x, y, rows, kUtilitiesNone));
+#endif
     if (rows != nullptr)
       return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, unwatched, [rows](uint16_t slot, uint16_t& sx, uint16_t& sy) {
         const uint8_t* r = rows + slot * gg::g_cities.element_bytes;
@@ -200,6 +299,12 @@ uint32_t FindNearestUnitOfQor(uint32_t ret, uint16_t nation, uint16_t excluded_u
     const uint8_t* rows =
         nation < kGgNations ? units_search_rows(unwatched, gg_addr(gg::g_units, nation * kSlots), gg::g_units.element_bytes)
                             : nullptr;
+#if defined(__SSE2__)
+    static_assert(UnitRecord::k_y == UnitRecord::k_x + 1 && UnitRecord::k_type == UnitRecord::k_x + 2);
+    if (rows != nullptr)
+      return rt_set_ax(nearest_on_rows<gg::g_units.element_bytes, UnitRecord::k_x>(
+          VM_FROM(FindNearestUnitOfQor), x, y, rows, excluded_unit));
+#endif
     if (rows != nullptr)
       return rt_set_ax(nearest(VM_FROM(FindNearestUnitOfQor), x, y, unwatched,
                                [rows, excluded_unit](uint16_t slot, uint16_t& sx, uint16_t& sy) {

@@ -919,6 +919,29 @@ TEST_F(CitiesHappinessTest, UnitsMakeUnhappyAwayOrContentAtHomeByGovernment) {
   }
 }
 
+// The units away are counted from every slot of the nation's table, past free slots and units of
+// another city: two away under government 4 make a computer's size 6 five unhappy wherever they stand.
+TEST_F(CitiesHappinessTest, UnitsAwayCountFromEverySlotOfTheTable) {
+  gg_write16(gg::g_government, kOwner, 4);
+  for (uint16_t w = 0; w < 22; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+  struct Case {
+    uint16_t first, second;
+  };
+  for (const Case& k : {Case{0, 1}, Case{3, 126}, Case{64, 119}, Case{125, 126}}) {
+    SCOPED_TRACE(k.first * 1000 + k.second);
+    for (uint16_t s = 0; s < 127; ++s) unit_record(kOwner, s).set_type(kGgFreeSlot);
+    city_record(kCity).set_status(255);
+    world().city(kCity, kX, kY, kOwner, 6);
+    for (uint16_t s = 2; s < 127; s = static_cast<uint16_t>(s + 7))
+      if (s != k.first && s != k.second) world().unit(kOwner, s, 1, kX + 6, kY + 6).set_home_city(kCity + 1);
+    world().unit(kOwner, k.first, 1, kX + 5, kY + 5).set_home_city(kCity);
+    world().unit(kOwner, k.second, 1, kX + 5, kY + 4).set_home_city(kCity);
+    happiness(kCity, 0);
+    ASSERT_GE(stages.size(), 4u);
+    EXPECT_EQ(stages[3].unhappy, 5);
+  }
+}
+
 // Martial law counts at most 3 units: a computer's size 8 (5 unhappy) with 5 units at home keeps 2.
 TEST_F(CitiesHappinessTest, MartialLawCountsAtMostThreeUnits) {
   gg_write16(gg::g_government, kOwner, 1);

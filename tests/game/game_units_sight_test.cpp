@@ -9,6 +9,7 @@
 #include "game/ai/ai_objectives.h"
 #include "game/map/map_squares.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_square_calls.h"
 #include "game_units_test.h"
 
 namespace {
@@ -216,6 +217,66 @@ TEST_F(GameSightTest, CheckingForForeignUnitsShowsTheHumanWhatIsThere) {
 // ---- Defenders ----
 
 using GameDefenderTest = GameSightTest;
+
+// The square queries keep what they found on the host from one caller to the next: the buffer's
+// pointer moved to another block, to a block too small to keep whole and back, the unit table's
+// segment moved to other host bytes, and the block freed under its pointer are each seen by the
+// next caller, which answers from the bytes there now or makes the calls, faulting where they fault.
+TEST_F(GameSightTest, SquareQueriesFollowTheBufferAndTheTablesFromCallerToCaller) {
+  world().island({"3"}, 5, 7);
+  const uint16_t slot = create(2, 1, 5, 7);
+  ASSERT_NE(slot, 0xFFFF);
+  struct Seen {
+    bool on_host;
+    uint32_t terrain, unit;
+  };
+  const auto ask = [] {
+    UnitsSquareCalls q(0x10080123);
+    const bool on_host = q.on_host();
+    const uint32_t terrain = q.terrain(5, 7);
+    const Seen s{on_host, terrain, q.unit_at(5, 7)};
+    q.flush();
+    return s;
+  };
+  const auto expect = [&](const char* what, bool on_host, uint32_t terrain, uint32_t unit) {
+    const Seen s = ask();
+    EXPECT_EQ(s.on_host, on_host) << what;
+    EXPECT_EQ(s.terrain, terrain) << what;
+    EXPECT_EQ(s.unit, unit) << what;
+  };
+  expect("the world's buffer", true, 3, slot);
+
+  const uint32_t at = 7u * 320 + 5;
+  const FarPtr first = world().screen_buffer();
+  const uint16_t other_block = GlobalAlloc(0x42, kScreenBufferBytes);
+  const FarPtr other = GlobalLock(other_block);
+  vm_write8(vm_far_add(other, at), vm_read8(vm_far_add(first, at + 20 * 320)));  // a sea square's colour
+  const FarPtr small = GlobalLock(GlobalAlloc(0x42, at + 161));
+  vm_write8(vm_far_add(small, at), vm_read8(vm_far_add(first, at)));
+  gg_write32(gg::g_lpScreenBuffer, 0, other);
+  expect("another block", true, kGgTerrainOcean, 0xFFFF);
+  gg_write32(gg::g_lpScreenBuffer, 0, small);
+  expect("a block too small", false, 3, 0xFFFF);
+  gg_write32(gg::g_lpScreenBuffer, 0, first);
+  expect("the world's buffer again", true, 3, slot);
+
+  // The unit's record on other host bytes says it has left the square the layer still gives it.
+  DescriptorEntry& d = vm_descriptor_table[gg::g_units.segment >> 3];
+  uint8_t* const bytes = d.base;
+  std::vector<uint8_t> moved(bytes, bytes + d.limit + 1);
+  d.base = moved.data();
+  vm_descriptor_seal(d, gg::g_units.segment);
+  unit_record(2, slot).set_x(6);
+  expect("the table's segment moved", true, 3, 0xFFFF);
+  d.base = bytes;
+  vm_descriptor_seal(d, gg::g_units.segment);
+
+  gg_write32(gg::g_lpScreenBuffer, 0, other);
+  GlobalUnlock(other_block);
+  ASSERT_EQ(GlobalFree(other_block), 0);
+  EXPECT_EQ(capture_fault(ask).kind, kVmFaultInvalidSelector);
+  gg_write32(gg::g_lpScreenBuffer, 0, first);
+}
 
 TEST_F(GameDefenderTest, ALoneUnitIsReturnedUnrated) {
   create(2, 1, 10, 10);

@@ -131,7 +131,7 @@ TEST_F(GameUtilitiesTest, HostDistancesAreTheCalledOnes) {
 // The searches measure all but their last candidate on the host. A stop address that no function
 // has, or a probe on MapDistance, makes every distance a call again: each way gives the same slot
 // and distance and leaves the same registers and bytes below the stack pointer, with no candidate,
-// one, and many across the seam.
+// one, many across the seam, and the nearest in the tables' last rows.
 TEST_F(GameUtilitiesTest, NearestSearchesLeaveWhatTheirCallsLeave) {
   struct Seen {
     uint32_t slot;
@@ -194,6 +194,15 @@ TEST_F(GameUtilitiesTest, NearestSearchesLeaveWhatTheirCallsLeave) {
   for (uint16_t c = 0; c < 40; ++c) world().city(c == 5 ? 41 : c, (c * 37) % 80, (c * 11) % 50, 1 + c % 7);
   for (uint16_t u = 10; u < 40; ++u) world().unit(2, u, 0, (u * 29 + 3) % 80, (u * 17) % 50);
   both_ways("many");
+  // The tables' last rows (a unit's up to 126: the last is the panel's), half of them by the far
+  // edge: from the first column the nearest, measured on the host, is one of those rows reached
+  // across the seam, and not the last candidate.
+  for (uint16_t k = 0; k < 8; ++k) {
+    const auto x = static_cast<uint16_t>(k % 2 != 0 ? 79 - k : k);
+    world().city(static_cast<uint16_t>(120 + k), x, static_cast<uint16_t>(2 + 6 * k), 1 + k % 7);
+    world().unit(2, static_cast<uint16_t>(119 + k), 0, x, static_cast<uint16_t>(3 + 6 * k));
+  }
+  both_ways("the last rows, across the seam");
 
   const std::vector<Seen> fast = searches();
   call_.also_watch(VM_FROM(MapDistance), "MapDistance", kVmHookOnEntry);

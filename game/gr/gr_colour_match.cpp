@@ -302,6 +302,83 @@ int32_t least_listing_radius() {
   return least;
 }
 
+// KdTreeRangeSearch from the root worked out on the host where range_search_unwatched holds, as the
+// calls leave the machine: the listed colours and their count, the depth word as it was, and below
+// SP each nesting level's last frame (the node argument, the far return address, the marked BP)
+// with its shadow level and the low-water mark, for every call at one level pushes the same bytes
+// at the same place but for its node. False, with nothing written, where a read is not on the host
+// bytes of the tree, the palette's first 256 colours and the list, or the list would overflow.
+bool range_search_on_host(uint32_t from) {
+  const FunctionRecord* const record = VM_FN(KdTreeRangeSearch);
+  const uint8_t* const tree = vm_try_host(gg_addr(gg::g_kdTreeNodes), 2 * kTreeEntries);
+  const uint8_t* const colours = vm_try_host(gg_read32(gg::g_kdPalette, 0), 4 * 256);
+  uint8_t* const list = vm_try_host(gg_addr(gg::g_kdCandidateList), gg::g_kdCandidateList.bytes());
+  const int16_t first_depth = sword(gg::g_kdDepth);
+  if (tree == nullptr || colours == nullptr || list == nullptr || first_depth < 0 || first_depth > 0x7000 ||
+      !fr_plain_far_leaf(record))
+    return false;
+  const auto entry = [&](uint32_t node) {
+    uint16_t v = kEmpty;
+    if (node < kTreeEntries) std::memcpy(&v, tree + 2 * node, 2);
+    return v;
+  };
+  const int16_t low[3] = {sword(gg::g_searchMinR), sword(gg::g_searchMinG), sword(gg::g_searchMinB)};
+  const int16_t high[3] = {sword(gg::g_searchMaxR), sword(gg::g_searchMaxG), sword(gg::g_searchMaxB)};
+  const uint16_t first_count = gg_word(gg::g_candidateCount);
+  uint32_t count = first_count;
+  uint8_t listed[kTreeEntries];
+  uint16_t last_node[kSearchLevels];
+  uint32_t levels = 0;
+  // The calls in their order: a node, then its right subtree, then its left.
+  uint32_t pending[2 * kSearchLevels + 2];  // node << 8 | level
+  uint32_t waiting = 0;
+  pending[waiting++] = 0;
+  while (waiting != 0) {
+    const uint32_t node = pending[--waiting] >> 8, level = pending[waiting] & 0xFF;
+    if (level >= kSearchLevels) return false;
+    last_node[level] = static_cast<uint16_t>(node);
+    levels = std::max(levels, level + 1);
+    const uint16_t colour = entry(node);
+    if (colour >= 256) return false;
+    const uint8_t* bytes = colours + 4u * colour;
+    const auto axis = static_cast<uint32_t>(static_cast<int16_t>(first_depth + level) % 3);
+    const bool low_side = bytes[axis] >= low[axis], high_side = bytes[axis] <= high[axis];
+    if (low_side && high_side && low[0] <= bytes[0] && bytes[0] <= high[0] && low[1] <= bytes[1] &&
+        bytes[1] <= high[1] && low[2] <= bytes[2] && bytes[2] <= high[2]) {
+      if (count >= gg::g_kdCandidateList.count) return false;
+      listed[count++ - first_count] = static_cast<uint8_t>(colour);
+    }
+    if (waiting + 2 > std::size(pending)) return false;
+    const uint32_t left = 2 * node + 1, right = 2 * node + 2;
+    if (low_side && entry(left) != kEmpty) pending[waiting++] = left << 8 | (level + 1);
+    if (high_side && entry(right) != kEmpty) pending[waiting++] = right << 8 | (level + 1);
+  }
+  // Each level: the argument word, then the frame its prologue pushes, one level below the other.
+  const uint32_t level_bytes = 2 + vm_frame_detail::frame_bytes(record);
+  const uint16_t sp = vm_regs.sp, bp = vm_regs.bp;
+  const uint32_t depth = vm_shadow_depth;
+  uint8_t* const stack = levels * level_bytes <= sp ? vm_frame_detail::stack_span(sp - levels * level_bytes, levels * level_bytes)
+                                                    : nullptr;
+  if (stack == nullptr) return false;
+  bool imaged = true;
+  for (uint32_t level = 0; level < levels && imaged; ++level) {
+    const uint32_t at = sp - level * level_bytes;
+    vm_frame_detail::image_word(stack + (at - 2) - (sp - levels * level_bytes), last_node[level]);
+    vm_regs.sp = static_cast<uint16_t>(at - 2);
+    vm_note_low_water();
+    imaged = fr_leaf_image(record, level == 0 ? from : VM_FROM(KdTreeRangeSearch));
+    vm_regs.sp = vm_regs.bp = static_cast<uint16_t>(at - level_bytes);
+    ++vm_shadow_depth;
+  }
+  vm_regs.sp = sp, vm_regs.bp = bp;
+  vm_shadow_depth = depth;
+  // A frame that could not be imaged is left to the calls, which push again what was stored.
+  if (!imaged) return false;
+  std::memcpy(list + first_count, listed, count - first_count);
+  gg_set_word(gg::g_candidateCount, static_cast<uint16_t>(count));
+  return true;
+}
+
 // The nearest of candidates i onward through the checked reads, from the best found before them.
 uint16_t nearest_checked(FarPtr list, FarPtr palette, const uint16_t query[3], int16_t i, int16_t count, uint32_t best,
                          uint16_t result) {
@@ -363,7 +440,9 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
       const int32_t least = range_search_unwatched() ? least_listing_radius() : 0;
       for (;;) {
         if (radius > kSkippedBoxRadius || radius >= least) {
-          rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
+          // A box at the least radius lists a colour, and its search is the last: worked out on the
+          // host where it can be.
+          if (least == 0 || !range_search_on_host(from)) rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
           if (gg_word(gg::g_candidateCount) != 0) break;
         }
         radius = static_cast<uint16_t>(radius + shape.step);

@@ -364,8 +364,8 @@ bool range_search_on_host(uint32_t from) {
   for (uint32_t level = 0; level < levels && imaged; ++level) {
     const uint32_t at = sp - level * level_bytes;
     vm_frame_detail::image_word(stack + (at - 2) - (sp - levels * level_bytes), last_node[level]);
+    // The argument's push lowers the low-water mark less than the frame's below it.
     vm_regs.sp = static_cast<uint16_t>(at - 2);
-    vm_note_low_water();
     imaged = fr_leaf_image(record, level == 0 ? from : VM_FROM(KdTreeRangeSearch));
     vm_regs.sp = vm_regs.bp = static_cast<uint16_t>(at - level_bytes);
     ++vm_shadow_depth;

@@ -70,9 +70,11 @@ class GrColourMatchTest : public GrTest {
   // The answer of each query in turn with what the search leaves after it (the 400 bytes below SP,
   // the low-water mark, the search's words and list), then the 64 shadow levels, the cells and the
   // cache; watched, a probe on the range search makes every call and counts its root searches in
-  // g_root_searches. Each run starts from the same stack, shadow levels and the low-water mark given.
+  // g_root_searches. Each run starts from the same stack, shadow levels and the low-water mark given;
+  // with cache_used, the cache is taken as that full once the tree is built.
   std::vector<uint8_t> machine_after_queries(const std::vector<Rgb>& colours, uint16_t threshold,
-                                             const std::vector<Rgb>& queries, uint16_t low_water, bool watched);
+                                             const std::vector<Rgb>& queries, uint16_t low_water, bool watched,
+                                             uint16_t cache_used = 0);
 
   static constexpr FarPtr kPalette = 0x1420C000;
   std::vector<Rgb> palette_;
@@ -153,7 +155,7 @@ int32_t count_root_search(uint16_t, uint8_t, const FunctionRecord*, uint32_t, ui
 
 std::vector<uint8_t> GrColourMatchTest::machine_after_queries(const std::vector<Rgb>& colours, uint16_t threshold,
                                                           const std::vector<Rgb>& queries, uint16_t low_water,
-                                                          bool watched) {
+                                                          bool watched, uint16_t cache_used) {
   // Both runs from the same stack, low-water mark and shadow levels below this one.
   for (uint32_t i = 0; i < 400; ++i) vm_write8(vm_far(kVmDataSelector, vm_regs.sp - 400u + i), 0);
   vm_regs.low_water = low_water;
@@ -162,6 +164,7 @@ std::vector<uint8_t> GrColourMatchTest::machine_after_queries(const std::vector<
     gg_set_word(*g, 0);
   for (uint32_t i = 0; i < gg::g_kdCandidateList.count; ++i) gg_write8(gg::g_kdCandidateList, i, 0);
   build(colours);
+  if (cache_used != 0) gg_set_word(gg::g_colorCacheUsed, cache_used);
   gg_set_word(gg::g_colorCellSplitThreshold, threshold);
   const uint32_t key = VM_FN(KdTreeRangeSearch)->address;
   const uint8_t flag = kVmHookOnEntry;
@@ -227,7 +230,8 @@ TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSear
 // The box that lists a colour is searched on the host where no probe watches the range search, its
 // nesting levels' last frames and shadow levels written as the calls leave them: trees 8 and 9
 // levels deep (200 and all 256 colours, one of them in four places), whose searches nest deeper and
-// list more colours than a small palette's, against the calls. The probe's run searched for real.
+// list more colours than a small palette's, against the calls; and with the cache full, where no list
+// is copied and so no later call covers the root search's frame. The probe's run searched for real.
 TEST_F(GrColourMatchTest, TheListingBoxSearchedOnTheHostLeavesTheMachineAsItsCallsDo) {
   uint32_t seed = 99;
   const auto next = [&] {
@@ -236,15 +240,20 @@ TEST_F(GrColourMatchTest, TheListingBoxSearchedOnTheHostLeavesTheMachineAsItsCal
   };
   std::vector<Rgb> queries;
   for (int i = 0; i < 300; ++i) queries.push_back({next(), next(), next()});
-  for (const uint32_t count : {200u, 256u}) {
+  const struct {
+    uint32_t count;
+    uint16_t cache_used;
+  } cases[] = {{200, 0}, {256, 0}, {16, 59990}, {256, 59990}};
+  for (const auto& c : cases) {
     std::vector<Rgb> colours;
-    for (uint32_t i = 0; i < count; ++i) colours.push_back({next(), next(), next()});
-    colours[7] = colours[70] = colours[170] = colours[3];
-    SCOPED_TRACE(testing::Message() << count << " colours");
+    for (uint32_t i = 0; i < c.count; ++i) colours.push_back({next(), next(), next()});
+    colours[7] = colours[3];
+    if (c.count > 170) colours[70] = colours[170] = colours[3];
+    SCOPED_TRACE(testing::Message() << c.count << " colours, cache used " << c.cache_used);
     const uint16_t low_water = vm_regs.low_water;
     const uint16_t threshold = GameRules::kColorCellSplitThreshold;
-    const std::vector<uint8_t> on_host = machine_after_queries(colours, threshold, queries, low_water, false);
-    const std::vector<uint8_t> called = machine_after_queries(colours, threshold, queries, low_water, true);
+    const std::vector<uint8_t> on_host = machine_after_queries(colours, threshold, queries, low_water, false, c.cache_used);
+    const std::vector<uint8_t> called = machine_after_queries(colours, threshold, queries, low_water, true, c.cache_used);
     EXPECT_GE(g_root_searches, queries.size() / 2) << "the probe's run made the searches";
     ASSERT_EQ(on_host.size(), called.size());
     size_t first = 0;

@@ -510,6 +510,7 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
 bool GrColourMatcher::load(FarPtr palette) {
   // The cubes worked out from the cells and colours read before: all read again from here on.
   if (fine_ == nullptr) fine_.reset(new uint8_t[kFineEntries]());
+  if (pairs_ == nullptr) pairs_.reset(new uint16_t[kFineEntries]);
   for (uint32_t i = 0; i < fine_top_count_; ++i) set_fine_cubes(fine_tops_[i], 0);
   fine_top_count_ = 0;
   cells_ = vm_try_host(cell_table(), kCellTableBytes);
@@ -571,8 +572,12 @@ int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue
     // A cube of a listed top cell met for the first time since the load: worked out, then answered
     // as find answers it.
     if ((info & kListed) && plain_squares_) {
-      uint8_t& fine = fine_[fine_index(red, green, blue)];
-      if (fine == 0) fine = fine_answer(info, red, green, blue);
+      const uint32_t cube = fine_index(red, green, blue);
+      uint8_t& fine = fine_[cube];
+      if (fine == 0) {
+        fine = fine_answer(info, red, green, blue);
+        if (fine == kMixed) pairs_[cube] = fine_pair(info, red, green, blue);
+      }
       if (fine != kMixed) return fine - 1;
       const int32_t nearest = nearest_listed(info, red, green, blue);
       if (nearest >= 0) return nearest;
@@ -617,6 +622,40 @@ uint8_t GrColourMatcher::fine_answer(uint32_t info, uint32_t red, uint32_t green
     if (i < w ? most >= 0 : most > 0) return kMixed;
   }
   return static_cast<uint8_t>(list[w] + 1);
+}
+
+// The two candidates of a mixed cube's top cell list that can answer somewhere in the cube, as
+// pairs_ keeps them, or 0. A candidate cannot where another is nearer all over the cube, or no
+// farther and earlier in the list (found, as in fine_answer, at the cube's corners); the others'
+// first nearest is then the whole list's.
+uint16_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const {
+  const uint8_t* list = cache_ + (info & 0xFFFF);
+  const uint32_t n = (info >> 16) & 0xFF;
+  if (n == 0 || n > kMatchColours) return 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (list[i] >= kMatchColours) return 0;
+  const int32_t low[3] = {static_cast<int32_t>(red & ~7u), static_cast<int32_t>(green & ~7u),
+                          static_cast<int32_t>(blue & ~7u)};
+  uint32_t kept[2] = {0, 0}, count = 0;
+  for (uint32_t x = 0; x < n; ++x) {
+    const int32_t* candidate = colours_[list[x]];
+    bool never = false;
+    for (uint32_t y = 0; y < n && !never; ++y) {
+      if (y == x) continue;
+      const int32_t* other = colours_[list[y]];
+      int32_t most = 0;  // the largest of (distance to other) - (distance to candidate), both squared
+      for (uint32_t axis = 0; axis < 3; ++axis) {
+        const int32_t slope = 2 * (candidate[axis] - other[axis]);
+        const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
+        most += slope * at + other[axis] * other[axis] - candidate[axis] * candidate[axis];
+      }
+      never = y < x ? most <= 0 : most < 0;
+    }
+    if (never) continue;
+    if (count == 2) return 0;
+    kept[count++] = x;
+  }
+  return count == 2 ? static_cast<uint16_t>(0x8000u | list[kept[0]] | list[kept[1]] << 4) : 0;
 }
 
 // The 8 small cubes of a top cell, 4 runs of 2 entries.

@@ -359,6 +359,45 @@ TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwn) {
   }
 }
 
+// The matcher's answers at every colour of the small cubes along lines through the colour space,
+// where cells' boundaries cross cubes and two or three candidates share one (up to their last red,
+// green or blue), are the search's own, for the 16 colours, for 16 random ones, and for three that
+// share the cube of reds 48-55 at green and blue 0-7: the one listed first wins only its last red,
+// tied there with black, where it is nearer than the third.
+TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwnAtEveryColourOfTheCubes) {
+  uint32_t seed = 31337;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  std::vector<Rgb> random;
+  for (int i = 0; i < 16; ++i) random.push_back({next(), next(), next()});
+  const std::vector<Rgb> last_red_shared = {{0, 0, 0}, {110, 0, 0}, {52, 0, 60}};
+  for (const std::vector<Rgb>& colours : {vga16(), random, last_red_shared}) {
+    build(colours);
+    std::vector<Rgb> cubes_colours;
+    for (const auto& [g, b] : {std::pair<uint32_t, uint32_t>{0, 0}, std::pair<uint32_t, uint32_t>{128, 0},
+                               std::pair<uint32_t, uint32_t>{96, 160}})
+      for (uint32_t r = 0; r < 256; ++r)
+        for (uint32_t dg = 0; dg < 8; ++dg)
+          for (uint32_t db = 0; db < 8; ++db) cubes_colours.push_back({uint8_t(r), uint8_t(g + dg), uint8_t(b + db)});
+    std::vector<uint16_t> searched;
+    for (const Rgb& q : cubes_colours) searched.push_back(nearest(q));
+    GrColourMatcher matcher;
+    ASSERT_TRUE(matcher.load(kPalette));
+    uint32_t answered = 0, mismatched = 0;
+    for (size_t i = 0; i < cubes_colours.size(); ++i) {
+      const Rgb& q = cubes_colours[i];
+      const int32_t found = matcher.find(q[0], q[1], q[2]);
+      if (found < 0) continue;
+      ++answered;
+      mismatched += static_cast<uint16_t>(found) != searched[i];
+    }
+    EXPECT_EQ(mismatched, 0u);
+    EXPECT_GT(answered, cubes_colours.size() / 2) << "the matcher answered too few to show anything";
+  }
+}
+
 TEST_F(GrColourMatchTest, AnswersThatDifferFromTheTrueNearestArePinned) {
   uint32_t seed = 12345;
   const auto next = [&] {

@@ -357,13 +357,13 @@ bool range_search_on_host(uint32_t from) {
   const uint32_t level_bytes = 2 + vm_frame_detail::frame_bytes(record);
   const uint16_t sp = vm_regs.sp, bp = vm_regs.bp;
   const uint32_t depth = vm_shadow_depth;
-  uint8_t* const stack = levels * level_bytes <= sp ? vm_frame_detail::stack_span(sp - levels * level_bytes, levels * level_bytes)
-                                                    : nullptr;
+  const uint32_t image_bytes = levels * level_bytes;
+  uint8_t* const stack = image_bytes <= sp ? vm_frame_detail::stack_span(sp - image_bytes, image_bytes) : nullptr;
   if (stack == nullptr) return false;
   bool imaged = true;
   for (uint32_t level = 0; level < levels && imaged; ++level) {
     const uint32_t at = sp - level * level_bytes;
-    vm_frame_detail::image_word(stack + (at - 2) - (sp - levels * level_bytes), last_node[level]);
+    vm_frame_detail::image_word(stack + (at - 2) - (sp - image_bytes), last_node[level]);
     // The argument's push lowers the low-water mark less than the frame's below it.
     vm_regs.sp = static_cast<uint16_t>(at - 2);
     imaged = fr_leaf_image(record, level == 0 ? from : VM_FROM(KdTreeRangeSearch));

@@ -216,7 +216,9 @@ TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSear
     for (const std::vector<Rgb>& colours : {vga16(), near_colours}) {
       SCOPED_TRACE(testing::Message() << "threshold " << threshold << ", " << colours.size() << " colours");
       const uint16_t low_water = vm_regs.low_water;
-      const auto run = [&](bool watched) { return machine_after_queries(colours, threshold, queries, low_water, watched); };
+      const auto run = [&](bool watched) {
+        return machine_after_queries(colours, threshold, queries, low_water, watched);
+      };
       const std::vector<uint8_t> skipped = run(false);
       const std::vector<uint8_t> searched = run(true);
       EXPECT_GT(g_root_searches, queries.size()) << "boxes grew past ones without a colour";
@@ -252,8 +254,10 @@ TEST_F(GrColourMatchTest, TheListingBoxSearchedOnTheHostLeavesTheMachineAsItsCal
     SCOPED_TRACE(testing::Message() << c.count << " colours, cache used " << c.cache_used);
     const uint16_t low_water = vm_regs.low_water;
     const uint16_t threshold = GameRules::kColorCellSplitThreshold;
-    const std::vector<uint8_t> on_host = machine_after_queries(colours, threshold, queries, low_water, false, c.cache_used);
-    const std::vector<uint8_t> called = machine_after_queries(colours, threshold, queries, low_water, true, c.cache_used);
+    const std::vector<uint8_t> on_host =
+        machine_after_queries(colours, threshold, queries, low_water, false, c.cache_used);
+    const std::vector<uint8_t> called =
+        machine_after_queries(colours, threshold, queries, low_water, true, c.cache_used);
     EXPECT_GE(g_root_searches, queries.size() / 2) << "the probe's run made the searches";
     ASSERT_EQ(on_host.size(), called.size());
     size_t first = 0;

@@ -302,6 +302,83 @@ int32_t least_listing_radius() {
   return least;
 }
 
+// KdTreeRangeSearch from the root worked out on the host where range_search_unwatched holds, as the
+// calls leave the machine: the listed colours and their count, the depth word as it was, and below
+// SP each nesting level's last frame (the node argument, the far return address, the marked BP)
+// with its shadow level and the low-water mark, for every call at one level pushes the same bytes
+// at the same place but for its node. False, with nothing written, where a read is not on the host
+// bytes of the tree, the palette's first 256 colours and the list, or the list would overflow.
+bool range_search_on_host(uint32_t from) {
+  const FunctionRecord* const record = VM_FN(KdTreeRangeSearch);
+  const uint8_t* const tree = vm_try_host(gg_addr(gg::g_kdTreeNodes), 2 * kTreeEntries);
+  const uint8_t* const colours = vm_try_host(gg_read32(gg::g_kdPalette, 0), 4 * 256);
+  uint8_t* const list = vm_try_host(gg_addr(gg::g_kdCandidateList), gg::g_kdCandidateList.bytes());
+  const int16_t first_depth = sword(gg::g_kdDepth);
+  if (tree == nullptr || colours == nullptr || list == nullptr || first_depth < 0 || first_depth > 0x7000 ||
+      !fr_plain_far_leaf(record))
+    return false;
+  const auto entry = [&](uint32_t node) {
+    uint16_t v = kEmpty;
+    if (node < kTreeEntries) std::memcpy(&v, tree + 2 * node, 2);
+    return v;
+  };
+  const int16_t low[3] = {sword(gg::g_searchMinR), sword(gg::g_searchMinG), sword(gg::g_searchMinB)};
+  const int16_t high[3] = {sword(gg::g_searchMaxR), sword(gg::g_searchMaxG), sword(gg::g_searchMaxB)};
+  const uint16_t first_count = gg_word(gg::g_candidateCount);
+  uint32_t count = first_count;
+  uint8_t listed[kTreeEntries];
+  uint16_t last_node[kSearchLevels];
+  uint32_t levels = 0;
+  // The calls in their order: a node, then its right subtree, then its left.
+  uint32_t pending[2 * kSearchLevels + 2];  // node << 8 | level
+  uint32_t waiting = 0;
+  pending[waiting++] = 0;
+  while (waiting != 0) {
+    const uint32_t node = pending[--waiting] >> 8, level = pending[waiting] & 0xFF;
+    if (level >= kSearchLevels) return false;
+    last_node[level] = static_cast<uint16_t>(node);
+    levels = std::max(levels, level + 1);
+    const uint16_t colour = entry(node);
+    if (colour >= 256) return false;
+    const uint8_t* bytes = colours + 4u * colour;
+    const auto axis = static_cast<uint32_t>(static_cast<int16_t>(first_depth + level) % 3);
+    const bool low_side = bytes[axis] >= low[axis], high_side = bytes[axis] <= high[axis];
+    if (low_side && high_side && low[0] <= bytes[0] && bytes[0] <= high[0] && low[1] <= bytes[1] &&
+        bytes[1] <= high[1] && low[2] <= bytes[2] && bytes[2] <= high[2]) {
+      if (count >= gg::g_kdCandidateList.count) return false;
+      listed[count++ - first_count] = static_cast<uint8_t>(colour);
+    }
+    if (waiting + 2 > std::size(pending)) return false;
+    const uint32_t left = 2 * node + 1, right = 2 * node + 2;
+    if (low_side && entry(left) != kEmpty) pending[waiting++] = left << 8 | (level + 1);
+    if (high_side && entry(right) != kEmpty) pending[waiting++] = right << 8 | (level + 1);
+  }
+  // Each level: the argument word, then the frame its prologue pushes, one level below the other.
+  const uint32_t level_bytes = 2 + vm_frame_detail::frame_bytes(record);
+  const uint16_t sp = vm_regs.sp, bp = vm_regs.bp;
+  const uint32_t depth = vm_shadow_depth;
+  const uint32_t image_bytes = levels * level_bytes;
+  uint8_t* const stack = image_bytes <= sp ? vm_frame_detail::stack_span(sp - image_bytes, image_bytes) : nullptr;
+  if (stack == nullptr) return false;
+  bool imaged = true;
+  for (uint32_t level = 0; level < levels && imaged; ++level) {
+    const uint32_t at = sp - level * level_bytes;
+    vm_frame_detail::image_word(stack + (at - 2) - (sp - image_bytes), last_node[level]);
+    // The argument's push lowers the low-water mark less than the frame's below it.
+    vm_regs.sp = static_cast<uint16_t>(at - 2);
+    imaged = fr_leaf_image(record, level == 0 ? from : VM_FROM(KdTreeRangeSearch));
+    vm_regs.sp = vm_regs.bp = static_cast<uint16_t>(at - level_bytes);
+    ++vm_shadow_depth;
+  }
+  vm_regs.sp = sp, vm_regs.bp = bp;
+  vm_shadow_depth = depth;
+  // A frame that could not be imaged is left to the calls, which push again what was stored.
+  if (!imaged) return false;
+  std::memcpy(list + first_count, listed, count - first_count);
+  gg_set_word(gg::g_candidateCount, static_cast<uint16_t>(count));
+  return true;
+}
+
 // The nearest of candidates i onward through the checked reads, from the best found before them.
 uint16_t nearest_checked(FarPtr list, FarPtr palette, const uint16_t query[3], int16_t i, int16_t count, uint32_t best,
                          uint16_t result) {
@@ -363,7 +440,9 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
       const int32_t least = range_search_unwatched() ? least_listing_radius() : 0;
       for (;;) {
         if (radius > kSkippedBoxRadius || radius >= least) {
-          rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
+          // A box at the least radius lists a colour, and its search is the last: worked out on the
+          // host where it can be.
+          if (least == 0 || !range_search_on_host(from)) rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
           if (gg_word(gg::g_candidateCount) != 0) break;
         }
         radius = static_cast<uint16_t>(radius + shape.step);
@@ -431,6 +510,7 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
 bool GrColourMatcher::load(FarPtr palette) {
   // The cubes worked out from the cells and colours read before: all read again from here on.
   if (fine_ == nullptr) fine_.reset(new uint8_t[kFineEntries]());
+  if (pairs_ == nullptr) pairs_.reset(new uint16_t[kFineEntries]);
   for (uint32_t i = 0; i < fine_top_count_; ++i) set_fine_cubes(fine_tops_[i], 0);
   fine_top_count_ = 0;
   cells_ = vm_try_host(cell_table(), kCellTableBytes);
@@ -492,8 +572,12 @@ int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue
     // A cube of a listed top cell met for the first time since the load: worked out, then answered
     // as find answers it.
     if ((info & kListed) && plain_squares_) {
-      uint8_t& fine = fine_[fine_index(red, green, blue)];
-      if (fine == 0) fine = fine_answer(info, red, green, blue);
+      const uint32_t cube = fine_index(red, green, blue);
+      uint8_t& fine = fine_[cube];
+      if (fine == 0) {
+        fine = fine_answer(info, red, green, blue);
+        if (fine == kMixed) pairs_[cube] = fine_pair(info, red, green, blue);
+      }
       if (fine != kMixed) return fine - 1;
       const int32_t nearest = nearest_listed(info, red, green, blue);
       if (nearest >= 0) return nearest;
@@ -538,6 +622,40 @@ uint8_t GrColourMatcher::fine_answer(uint32_t info, uint32_t red, uint32_t green
     if (i < w ? most >= 0 : most > 0) return kMixed;
   }
   return static_cast<uint8_t>(list[w] + 1);
+}
+
+// The two candidates of a mixed cube's top cell list that can answer somewhere in the cube, as
+// pairs_ keeps them, or 0. A candidate cannot where another is nearer all over the cube, or no
+// farther and earlier in the list (found, as in fine_answer, at the cube's corners); the others'
+// first nearest is then the whole list's.
+uint16_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const {
+  const uint8_t* list = cache_ + (info & 0xFFFF);
+  const uint32_t n = (info >> 16) & 0xFF;
+  if (n == 0 || n > kMatchColours) return 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (list[i] >= kMatchColours) return 0;
+  const int32_t low[3] = {static_cast<int32_t>(red & ~7u), static_cast<int32_t>(green & ~7u),
+                          static_cast<int32_t>(blue & ~7u)};
+  uint32_t kept[2] = {0, 0}, count = 0;
+  for (uint32_t x = 0; x < n; ++x) {
+    const int32_t* candidate = colours_[list[x]];
+    bool never = false;
+    for (uint32_t y = 0; y < n && !never; ++y) {
+      if (y == x) continue;
+      const int32_t* other = colours_[list[y]];
+      int32_t most = 0;  // the largest of (distance to other) - (distance to candidate), both squared
+      for (uint32_t axis = 0; axis < 3; ++axis) {
+        const int32_t slope = 2 * (candidate[axis] - other[axis]);
+        const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
+        most += slope * at + other[axis] * other[axis] - candidate[axis] * candidate[axis];
+      }
+      never = y < x ? most <= 0 : most < 0;
+    }
+    if (never) continue;
+    if (count == 2) return 0;
+    kept[count++] = x;
+  }
+  return count == 2 ? static_cast<uint16_t>(0x8000u | list[kept[0]] | list[kept[1]] << 4) : 0;
 }
 
 // The 8 small cubes of a top cell, 4 runs of 2 entries.

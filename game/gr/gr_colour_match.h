@@ -63,6 +63,21 @@ class GrColourMatcher {
   }
   // find's answer for components of at most 255 whose cube's entry fine is not an answer.
   VM_INLINE int32_t find_past_cube(uint32_t fine, uint32_t red, uint32_t green, uint32_t blue) {
+    // A cube of several answers where two of its cell's candidates are the only ones that can be:
+    // the nearer of the two, the earlier in the list at a tie.
+    if (fine == kMixed) {
+      const uint32_t pair = pairs_[fine_index(red, green, blue)];
+      if (pair != 0) {
+        const int32_t* a = colours_[pair & 15];
+        const int32_t* b = colours_[(pair >> 4) & 15];
+        const int32_t ar = static_cast<int32_t>(red) - a[0], ag = static_cast<int32_t>(green) - a[1],
+                      ab = static_cast<int32_t>(blue) - a[2];
+        const int32_t br = static_cast<int32_t>(red) - b[0], bg = static_cast<int32_t>(green) - b[1],
+                      bb = static_cast<int32_t>(blue) - b[2];
+        return br * br + bg * bg + bb * bb < ar * ar + ag * ag + ab * ab ? static_cast<int32_t>((pair >> 4) & 15)
+                                                                         : static_cast<int32_t>(pair & 15);
+      }
+    }
     const uint32_t info = top_[(red & 0xF0) << 4 | (green & 0xF0) | (blue >> 4)];
     if (info & kOne) return static_cast<int32_t>(info & 0xFF);
     // A top cell's list of several of the 16 colours, its cube not of one colour: the first of the
@@ -104,6 +119,7 @@ class GrColourMatcher {
     return far < 16 && n != 0 && n <= 16 ? list[best & 15] : -1;
   }
   uint8_t fine_answer(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
+  uint16_t fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
   void set_fine_cubes(uint32_t top, uint8_t entry);
   // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'
   // first entry, or 0 (empty, or not to be read). A top cell's list of one colour is kept as
@@ -123,6 +139,9 @@ class GrColourMatcher {
   // The small cubes' entries, and the top cells whose cubes were set since the last load (each
   // once: a top cell is resolved once a load), which the next load clears.
   std::unique_ptr<uint8_t[]> fine_;
+  // For each cube found mixed since the last load: 0x8000 | the earlier | the later << 4 where only
+  // two of the cell's candidates can answer in it, else 0. Read only where the cube is kMixed.
+  std::unique_ptr<uint16_t[]> pairs_;
   uint16_t fine_tops_[4096] = {};
   uint32_t fine_top_count_ = 0;
 };

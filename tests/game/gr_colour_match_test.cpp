@@ -67,6 +67,15 @@ class GrColourMatchTest : public GrTest {
     return out;
   }
 
+  // The answer of each query in turn with what the search leaves after it (the 400 bytes below SP,
+  // the low-water mark, the search's words and list), then the 64 shadow levels, the cells and the
+  // cache; watched, a probe on the range search makes every call and counts its root searches in
+  // g_root_searches. Each run starts from the same stack, shadow levels and the low-water mark given;
+  // with cache_used, the cache is taken as that full once the tree is built.
+  std::vector<uint8_t> machine_after_queries(const std::vector<Rgb>& colours, uint16_t threshold,
+                                             const std::vector<Rgb>& queries, uint16_t low_water, bool watched,
+                                             uint16_t cache_used = 0);
+
   static constexpr FarPtr kPalette = 0x1420C000;
   std::vector<Rgb> palette_;
 };
@@ -144,6 +153,49 @@ int32_t count_root_search(uint16_t, uint8_t, const FunctionRecord*, uint32_t, ui
   return 0;
 }
 
+std::vector<uint8_t> GrColourMatchTest::machine_after_queries(const std::vector<Rgb>& colours, uint16_t threshold,
+                                                          const std::vector<Rgb>& queries, uint16_t low_water,
+                                                          bool watched, uint16_t cache_used) {
+  // Both runs from the same stack, low-water mark and shadow levels below this one.
+  for (uint32_t i = 0; i < 400; ++i) vm_write8(vm_far(kVmDataSelector, vm_regs.sp - 400u + i), 0);
+  vm_regs.low_water = low_water;
+  for (uint32_t level = vm_shadow_depth; level < 64; ++level) vm_frame_detail::shadow[level] = ShadowFrame{};
+  for (const GameGlobal* g : {&gg::g_candidateCount, &gg::g_colorSearchRadius, &gg::g_searchMinR, &gg::g_searchMaxB})
+    gg_set_word(*g, 0);
+  for (uint32_t i = 0; i < gg::g_kdCandidateList.count; ++i) gg_write8(gg::g_kdCandidateList, i, 0);
+  build(colours);
+  if (cache_used != 0) gg_set_word(gg::g_colorCacheUsed, cache_used);
+  gg_set_word(gg::g_colorCellSplitThreshold, threshold);
+  const uint32_t key = VM_FN(KdTreeRangeSearch)->address;
+  const uint8_t flag = kVmHookOnEntry;
+  g_root_searches = 0;
+  EXPECT_EQ(vm_set_call_hooks(&key, &flag, watched ? 1 : 0, watched ? count_root_search : nullptr), 0);
+  std::vector<uint8_t> state;
+  const auto keep = [&](FarPtr p, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) state.push_back(static_cast<uint8_t>(vm_read8(vm_far_add(p, i))));
+  };
+  for (const Rgb& q : queries) {
+    state.push_back(static_cast<uint8_t>(nearest(q)));
+    keep(vm_far(kVmDataSelector, vm_regs.sp - 400u), 400);
+    state.push_back(static_cast<uint8_t>(vm_regs.low_water));
+    state.push_back(static_cast<uint8_t>(vm_regs.low_water >> 8));
+    for (const GameGlobal* g : {&gg::g_candidateCount, &gg::g_kdDepth, &gg::g_colorSearchRadius, &gg::g_searchMinR,
+                                &gg::g_searchMaxB, &gg::g_colorCellNextFree, &gg::g_colorCacheUsed})
+      keep(gg_addr(*g), 2);
+    keep(gg_addr(gg::g_kdCandidateList), gg::g_kdCandidateList.bytes());
+  }
+  for (uint32_t level = 0; level < 64; ++level) {
+    const ShadowFrame& f = vm_shadow_frame(level);
+    for (const uint32_t v : {f.trace_mark, f.return_address, uint32_t{f.saved_bp}, uint32_t{f.ds}})
+      for (uint32_t b = 0; b < 4; ++b) state.push_back(static_cast<uint8_t>(v >> (8 * b)));
+  }
+  keep(gg_read32(gg::g_colorCellTable, 0), 40000);
+  keep(gg_read32(gg::g_colorCellSplitFlags, 0), 20000);
+  keep(gg_read32(gg::g_colorCandidateCache, 0), 60000);
+  vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+  return state;
+}
+
 // Boxes that list no colour are not searched for real where no probe watches the range search: the
 // stack below SP with its low-water mark, the frames' shadow levels, the search's words, the list,
 // the cells and the cache are those the calls leave, after every query, with the probe on the range
@@ -165,43 +217,7 @@ TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSear
       SCOPED_TRACE(testing::Message() << "threshold " << threshold << ", " << colours.size() << " colours");
       const uint16_t low_water = vm_regs.low_water;
       const auto run = [&](bool watched) {
-        // Both runs from the same stack, low-water mark and shadow levels below this one.
-        for (uint32_t i = 0; i < 400; ++i) vm_write8(vm_far(kVmDataSelector, vm_regs.sp - 400u + i), 0);
-        vm_regs.low_water = low_water;
-        for (uint32_t level = vm_shadow_depth; level < 64; ++level) vm_frame_detail::shadow[level] = ShadowFrame{};
-        for (const GameGlobal* g : {&gg::g_candidateCount, &gg::g_colorSearchRadius, &gg::g_searchMinR, &gg::g_searchMaxB})
-          gg_set_word(*g, 0);
-        for (uint32_t i = 0; i < gg::g_kdCandidateList.count; ++i) gg_write8(gg::g_kdCandidateList, i, 0);
-        build(colours);
-        gg_set_word(gg::g_colorCellSplitThreshold, threshold);
-        const uint32_t key = VM_FN(KdTreeRangeSearch)->address;
-        const uint8_t flag = kVmHookOnEntry;
-        g_root_searches = 0;
-        EXPECT_EQ(vm_set_call_hooks(&key, &flag, watched ? 1 : 0, watched ? count_root_search : nullptr), 0);
-        std::vector<uint8_t> state;
-        const auto keep = [&](FarPtr p, uint32_t n) {
-          for (uint32_t i = 0; i < n; ++i) state.push_back(static_cast<uint8_t>(vm_read8(vm_far_add(p, i))));
-        };
-        for (const Rgb& q : queries) {
-          state.push_back(static_cast<uint8_t>(nearest(q)));
-          keep(vm_far(kVmDataSelector, vm_regs.sp - 400u), 400);
-          state.push_back(static_cast<uint8_t>(vm_regs.low_water));
-          state.push_back(static_cast<uint8_t>(vm_regs.low_water >> 8));
-          for (const GameGlobal* g : {&gg::g_candidateCount, &gg::g_kdDepth, &gg::g_colorSearchRadius, &gg::g_searchMinR,
-                                      &gg::g_searchMaxB, &gg::g_colorCellNextFree, &gg::g_colorCacheUsed})
-            keep(gg_addr(*g), 2);
-          keep(gg_addr(gg::g_kdCandidateList), 32);
-        }
-        for (uint32_t level = 0; level < 64; ++level) {
-          const ShadowFrame& f = vm_shadow_frame(level);
-          for (const uint32_t v : {f.trace_mark, f.return_address, uint32_t{f.saved_bp}, uint32_t{f.ds}})
-            for (uint32_t b = 0; b < 4; ++b) state.push_back(static_cast<uint8_t>(v >> (8 * b)));
-        }
-        keep(gg_read32(gg::g_colorCellTable, 0), 40000);
-        keep(gg_read32(gg::g_colorCellSplitFlags, 0), 20000);
-        keep(gg_read32(gg::g_colorCandidateCache, 0), 60000);
-        vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
-        return state;
+        return machine_after_queries(colours, threshold, queries, low_water, watched);
       };
       const std::vector<uint8_t> skipped = run(false);
       const std::vector<uint8_t> searched = run(true);
@@ -211,6 +227,43 @@ TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSear
       while (first < skipped.size() && skipped[first] == searched[first]) ++first;
       EXPECT_EQ(first, skipped.size()) << "the first byte that differs";
     }
+}
+
+// The box that lists a colour is searched on the host where no probe watches the range search, its
+// nesting levels' last frames and shadow levels written as the calls leave them: trees 8 and 9
+// levels deep (200 and all 256 colours, one of them in four places), whose searches nest deeper and
+// list more colours than a small palette's, against the calls; and with the cache full, where no list
+// is copied and so no later call covers the root search's frame. The probe's run searched for real.
+TEST_F(GrColourMatchTest, TheListingBoxSearchedOnTheHostLeavesTheMachineAsItsCallsDo) {
+  uint32_t seed = 99;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  std::vector<Rgb> queries;
+  for (int i = 0; i < 300; ++i) queries.push_back({next(), next(), next()});
+  const struct {
+    uint32_t count;
+    uint16_t cache_used;
+  } cases[] = {{200, 0}, {256, 0}, {16, 59990}, {256, 59990}};
+  for (const auto& c : cases) {
+    std::vector<Rgb> colours;
+    for (uint32_t i = 0; i < c.count; ++i) colours.push_back({next(), next(), next()});
+    colours[7] = colours[3];
+    if (c.count > 170) colours[70] = colours[170] = colours[3];
+    SCOPED_TRACE(testing::Message() << c.count << " colours, cache used " << c.cache_used);
+    const uint16_t low_water = vm_regs.low_water;
+    const uint16_t threshold = GameRules::kColorCellSplitThreshold;
+    const std::vector<uint8_t> on_host =
+        machine_after_queries(colours, threshold, queries, low_water, false, c.cache_used);
+    const std::vector<uint8_t> called =
+        machine_after_queries(colours, threshold, queries, low_water, true, c.cache_used);
+    EXPECT_GE(g_root_searches, queries.size() / 2) << "the probe's run made the searches";
+    ASSERT_EQ(on_host.size(), called.size());
+    size_t first = 0;
+    while (first < on_host.size() && on_host[first] == called[first]) ++first;
+    EXPECT_EQ(first, on_host.size()) << "the first byte that differs";
+  }
 }
 
 // A palette whose 16 colours end its segment, where 256 colours could not lie after it, is searched
@@ -307,6 +360,45 @@ TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwn) {
     }
     EXPECT_EQ(mismatched, 0u);
     EXPECT_GT(answered, 4 * grid.size()) << "the matcher answered too few to show anything";
+  }
+}
+
+// The matcher's answers at every colour of the small cubes along lines through the colour space,
+// where cells' boundaries cross cubes and two or three candidates share one (up to their last red,
+// green or blue), are the search's own, for the 16 colours, for 16 random ones, and for three that
+// share the cube of reds 48-55 at green and blue 0-7: the one listed first wins only its last red,
+// tied there with black, where it is nearer than the third.
+TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwnAtEveryColourOfTheCubes) {
+  uint32_t seed = 31337;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  std::vector<Rgb> random;
+  for (int i = 0; i < 16; ++i) random.push_back({next(), next(), next()});
+  const std::vector<Rgb> last_red_shared = {{0, 0, 0}, {110, 0, 0}, {52, 0, 60}};
+  for (const std::vector<Rgb>& colours : {vga16(), random, last_red_shared}) {
+    build(colours);
+    std::vector<Rgb> cubes_colours;
+    for (const auto& [g, b] : {std::pair<uint32_t, uint32_t>{0, 0}, std::pair<uint32_t, uint32_t>{128, 0},
+                               std::pair<uint32_t, uint32_t>{96, 160}})
+      for (uint32_t r = 0; r < 256; ++r)
+        for (uint32_t dg = 0; dg < 8; ++dg)
+          for (uint32_t db = 0; db < 8; ++db) cubes_colours.push_back({uint8_t(r), uint8_t(g + dg), uint8_t(b + db)});
+    std::vector<uint16_t> searched;
+    for (const Rgb& q : cubes_colours) searched.push_back(nearest(q));
+    GrColourMatcher matcher;
+    ASSERT_TRUE(matcher.load(kPalette));
+    uint32_t answered = 0, mismatched = 0;
+    for (size_t i = 0; i < cubes_colours.size(); ++i) {
+      const Rgb& q = cubes_colours[i];
+      const int32_t found = matcher.find(q[0], q[1], q[2]);
+      if (found < 0) continue;
+      ++answered;
+      mismatched += static_cast<uint16_t>(found) != searched[i];
+    }
+    EXPECT_EQ(mismatched, 0u);
+    EXPECT_GT(answered, cubes_colours.size() / 2) << "the matcher answered too few to show anything";
   }
 }
 

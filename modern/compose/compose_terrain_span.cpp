@@ -89,6 +89,7 @@ struct TerrainSpanColumn {
   uint32_t game_colour;
   const PackProvRecord* record;
   int32_t ux, uy;
+  int32_t cx, cy;  // the square's pixel
 };
 
 bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColumn* k) {
@@ -115,15 +116,23 @@ bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColu
   k->ux = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 1, 0);
   k->uy = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 0, 1);
   k->tag = tag;
+  k->cx = compose_tag_square_x(tag);
+  k->cy = compose_tag_square_y(tag);
   k->index = index;
   k->game_colour = game_colour;
   k->record = record;
   return true;
 }
 
-// Takes the game pixel at source column sx of the row: false where its pixels are not terrain of a
-// drawn recorded square the span composes.
-bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* columns,
+// What taking a game pixel found.
+enum TerrainSpanEntered : int32_t {
+  kTerrainSpanLeft = 0,     // its pixels are not terrain of a drawn recorded square the span composes
+  kTerrainSpanTaken = 1,    // its square's record, footprint or picture row was taken anew
+  kTerrainSpanAlong = 2,    // the last pixel's square, steps and row: only the column moved on
+};
+
+// Takes the game pixel at source column sx of the row.
+TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* columns,
                         TerrainSpanPixel* p) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
@@ -141,7 +150,19 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     k->source = c->source->pixels;
   }
   if (k->ok == 0) [[unlikely]]
-    return false;
+    return kTerrainSpanLeft;
+  // Along a square's row the next game pixel keeps the record, the steps and the picture row: the
+  // tests below would all pass, so only the column is taken.
+  if (k->record == p->record && p->picture_row != nullptr && k->ux == p->step_ux && k->uy == p->step_uy &&
+      k->cy == p->cy && k->uy == p->uy) [[likely]] {
+    p->sx = sx;
+    p->tag = k->tag;
+    p->index = k->index;
+    p->game_colour = k->game_colour;
+    p->cx = k->cx;
+    p->ux = k->ux;
+    return kTerrainSpanAlong;
+  }
   const uint32_t tag = k->tag;
   // Along a square's row only the square's column changes: its record, footprint and picture row
   // are taken again where it meets the next square.
@@ -149,7 +170,7 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     p->record = k->record;
     p->slot = nullptr;
   }
-  const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
+  const int32_t cx = k->cx, cy = k->cy;
   // Neighbours' steps change at a square's edges only: the footprint is worked out again there.
   if (!p->stepped || k->ux != p->step_ux || k->uy != p->step_uy) [[unlikely]] {
     p->stepped = true;
@@ -164,7 +185,7 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     p->slot = compose_terrain_slot(p->record->value, p->record->second_key, step_x, step_y, &refilled);
     if (p->slot == nullptr) {
       p->record = nullptr;
-      return false;
+      return kTerrainSpanLeft;
     }
     p->picture = compose_terrain_picture(*p->slot, refilled, step_x, step_y, rec.phase_x, rec.phase_y);
     p->picture_row = nullptr;
@@ -188,7 +209,7 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
   p->game_colour = k->game_colour;
   p->cx = cx;
   p->ux = k->ux;
-  return true;
+  return kTerrainSpanTaken;
 }
 
 }  // namespace
@@ -319,27 +340,35 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     terrain_span_flush(r, b);
     n = 0;
   };
-  for (; x < c->right; ++x) {
+  const int32_t right = c->right;
+  const int32_t phase_x = rec.phase_x;
+  ComposeTerrainPicturePlace* row_places = nullptr;
+  // Whether pixel x is one the span may compose: a record the general path would take there is
+  // left to it.
+  auto open = [&](int32_t at) __attribute__((always_inline)) {
+    const int64_t pixel = r.row_pixel + at;
+    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) [[unlikely]] {
+      const uint32_t w = reuse_word[pixel];
+      if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick)) return false;
+      sample_slots[pixel] = 0;
+    }
+    return !(recording && compose_reuse_word_current(reuse_word[pixel], full_tick));
+  };
+  // A game pixel at a time, then each destination pixel over it.
+  while (x < right) {
     const int32_t sx = col_source[x];
     if (sx < 0 || sx >= src_w) [[unlikely]]
       break;
-    const int64_t pixel = r.row_pixel + x;
-    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) [[unlikely]] {
-      // A record the general path would take there is left to it.
-      const uint32_t w = reuse_word[pixel];
-      if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick))
-        break;
-      sample_slots[pixel] = 0;
-    }
-    if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) [[unlikely]]
+    if (!open(x)) [[unlikely]]
       break;
-    if (sx != p.sx) {
-      if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
-      if (!terrain_span_enter(r, sx, pass, columns, &p)) break;
+    if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
+    const TerrainSpanEntered entered = terrain_span_enter(r, sx, pass, columns, &p);
+    if (entered == kTerrainSpanLeft) [[unlikely]]
+      break;
+    if (entered == kTerrainSpanTaken) [[unlikely]] {
       ux = p.ux;
-      cx = p.cx;
-      // The game pixel's places, one for each phase of the view across it.
-      places = compose_terrain_picture_places(p.picture, p.picture_row_index) + p.cx * rec.phase_x;
+      // The game pixel's places, one for each phase of the view across it, follow from the row's.
+      row_places = compose_terrain_picture_places(p.picture, p.picture_row_index);
       stamp = p.picture_row->stamp;
       next_change = p.slot->next_change;
       if (next_change == kComposeNever || !draw_list) {
@@ -349,39 +378,53 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
         key_due = next_change;
         key_signature = p.signature;
       }
-      game_colour = p.game_colour;
-      index = p.index;
     }
-    const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
-    int32_t still = 0;
-    const uint32_t colour = compose_terrain_picture_at(places, stamp, col_phase[x], *p.slot, sample_x, p.y,
-                                                       p.step_x, p.step_y, &still);
-    // Beneath a translucent colour the layers below are looked for: the general path's.
-    if (colour >> 24 != 255) [[unlikely]]
-      break;
-    const uint32_t key = still != 0 ? 0 : moving_key;
-    if (n > 0 && (key != batch_key || n == kTerrainSpanBatch)) [[unlikely]]
-      flush();
-    if (n == 0) [[unlikely]] {
-      const uint64_t change = still != 0 ? kComposeNever : next_change;
-      const bool requested = key != 0;
-      b.x = x;
-      b.requested = requested;
-      batch_key = key;
-      b.cell = batch_cell = r.cell_row + sx / 16;
-      b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(p.record->value),
-                                       p.record->second_key, 0, p.y, p.step_x, p.step_y, change};
+    cx = p.cx;
+    places = row_places + p.cx * phase_x;
+    game_colour = p.game_colour;
+    index = p.index;
+    bool stop = false;
+    for (;;) {
+      const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
+      int32_t still = 0;
+      const uint32_t colour = compose_terrain_picture_at(places, stamp, col_phase[x], *p.slot, sample_x, p.y,
+                                                         p.step_x, p.step_y, &still);
+      // Beneath a translucent colour the layers below are looked for: the general path's.
+      if (colour >> 24 != 255) [[unlikely]] {
+        stop = true;
+        break;
+      }
+      const uint32_t key = still != 0 ? 0 : moving_key;
+      if (n > 0 && (key != batch_key || n == kTerrainSpanBatch)) [[unlikely]]
+        flush();
+      if (n == 0) [[unlikely]] {
+        const uint64_t change = still != 0 ? kComposeNever : next_change;
+        const bool requested = key != 0;
+        b.x = x;
+        b.requested = requested;
+        batch_key = key;
+        b.cell = batch_cell = r.cell_row + sx / 16;
+        b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(p.record->value),
+                                         p.record->second_key, 0, p.y, p.step_x, p.step_y, change};
+      }
+      const uint32_t earlier = row[x];
+      const uint32_t result = colour & 0xFFFFFF;
+      row[x] = result;
+      batch_sx = sx;
+      b.xs[n] = sample_x;
+      b.results[n] = result;
+      b.earlier[n] = earlier;
+      b.games[n] = game_colour;
+      b.indices[n] = index;
+      n += 1;
+      ++x;
+      if (x >= right || col_source[x] != sx) break;
+      if (!open(x)) [[unlikely]] {
+        stop = true;
+        break;
+      }
     }
-    const uint32_t earlier = row[x];
-    const uint32_t result = colour & 0xFFFFFF;
-    row[x] = result;
-    batch_sx = sx;
-    b.xs[n] = sample_x;
-    b.results[n] = result;
-    b.earlier[n] = earlier;
-    b.games[n] = game_colour;
-    b.indices[n] = index;
-    n += 1;
+    if (stop) break;
   }
   flush();
   band->composed += static_cast<uint64_t>(composed);

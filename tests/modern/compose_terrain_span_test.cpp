@@ -2,8 +2,8 @@
 // frame, every reuse plane, the grid's cells, the sample cache's records, the rectangle reported
 // changed and the pixel counts are the same after a whole compose, an incremental one, an isolated
 // one and the replay at the animation's next frame, at every phase count and pool size, where spans
-// meet holes in a square's mask, squares drawn at half size, at half height or off the rows of their
-// neighbours, still places beside changing ones, untagged pixels, terrain without colour and
+// meet holes in a square's mask, squares drawn at half size, at half height, two thirds as wide or
+// off the rows of their neighbours, still places beside changing ones, untagged pixels, terrain without colour and
 // placements painting over some squares; and the span forms of the reuse and sample records against
 // their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
@@ -144,6 +144,11 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     // changes and the step across does not.
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 0; x < 16; ++x) scene.put(x, y, 40, scene_record_tag(records.animated, x, 2 * y));
+    // A square drawn two thirds as wide, its game pixels a step of one and of two square pixels
+    // across in turn: along its rows the footprint's step across changes at every game pixel.
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x)
+        scene.put(40 + x, 16 + y, 44, scene_record_tag(records.animated, x + x / 2, 16 + y));
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
     if (placed) {
       // Each picture's margin lies over the squares around it, the translucent one over animated land,

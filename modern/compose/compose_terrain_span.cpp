@@ -92,7 +92,24 @@ struct TerrainSpanColumn {
   int32_t cx, cy;  // the square's pixel
 };
 
-bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColumn* k) {
+// The record of the last record number a column asked the pack for, in the pass it asked in: the
+// game pixels of a square along a row ask for one record, which stands while a pass runs.
+struct TerrainSpanRecordAsked {
+  uint64_t pass = 0;  // 0: none
+  uint32_t id = 0;
+  const PackProvRecord* record = nullptr;
+};
+thread_local TerrainSpanRecordAsked terrain_span_record_asked;
+
+const PackProvRecord* terrain_span_record(uint32_t id, uint64_t pass) {
+  TerrainSpanRecordAsked& a = terrain_span_record_asked;
+  if (pass != 0 && a.pass == pass && a.id == id) return a.record;
+  const PackProvRecord* record = pack_routines.prov_record(id);
+  a = TerrainSpanRecordAsked{pass, id, record};
+  return record;
+}
+
+bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* k) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   const Surface* src = c->source;
@@ -107,7 +124,7 @@ bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColu
   if ((src->pixels[int64_t{gy} * src->width + sx] & 0xFFFFFF) != game_colour) return false;
   int32_t tint = 0;
   if (pack_routines.prov_resolve(tag, index, &tint) == 0) return false;
-  const PackProvRecord* record = pack_routines.prov_record(compose_tag_record(tag));
+  const PackProvRecord* record = terrain_span_record(compose_tag_record(tag), pass);
   if (record == nullptr || terrain_span_overridden(c->pack, record)) return false;
   if (record->mask[compose_tag_square_y(tag) * 32 + compose_tag_square_x(tag)] == 0) return false;
   if (terrain_span_placed(gx, gy)) return false;
@@ -144,7 +161,7 @@ TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, ui
     here = TerrainSpanColumn{};
   }
   if (columns == nullptr || k->pass != pass || k->sy != r.sy || k->source != c->source->pixels) {
-    k->ok = terrain_span_column(r, sx, k) ? 1 : 0;
+    k->ok = terrain_span_column(r, sx, pass, k) ? 1 : 0;
     k->pass = pass;
     k->sy = r.sy;
     k->source = c->source->pixels;
@@ -343,6 +360,10 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   const int32_t right = c->right;
   const int32_t phase_x = rec.phase_x;
   ComposeTerrainPicturePlace* row_places = nullptr;
+  // The square's state the pixels read, taken where it changes.
+  const ComposeTerrainSlot* slot = nullptr;
+  const PackProvRecord* record = nullptr;
+  double picture_y = 0, step_x = 0, step_y = 0;
   // Whether pixel x is one the span may compose: a record the general path would take there is
   // left to it.
   auto open = [&](int32_t at) __attribute__((always_inline)) {
@@ -370,7 +391,12 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
       // The game pixel's places, one for each phase of the view across it, follow from the row's.
       row_places = compose_terrain_picture_places(p.picture, p.picture_row_index);
       stamp = p.picture_row->stamp;
-      next_change = p.slot->next_change;
+      slot = p.slot;
+      record = p.record;
+      picture_y = p.y;
+      step_x = p.step_x;
+      step_y = p.step_y;
+      next_change = slot->next_change;
       if (next_change == kComposeNever || !draw_list) {
         moving_key = 0;
       } else if (moving_key == 0 || next_change != key_due || p.signature != key_signature) {
@@ -387,8 +413,8 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     for (;;) {
       const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
       int32_t still = 0;
-      const uint32_t colour = compose_terrain_picture_at(places, stamp, col_phase[x], *p.slot, sample_x, p.y,
-                                                         p.step_x, p.step_y, &still);
+      const uint32_t colour = compose_terrain_picture_at(places, stamp, col_phase[x], *slot, sample_x, picture_y,
+                                                         step_x, step_y, &still);
       // Beneath a translucent colour the layers below are looked for: the general path's.
       if (colour >> 24 != 255) [[unlikely]] {
         stop = true;
@@ -404,8 +430,8 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
         b.requested = requested;
         batch_key = key;
         b.cell = batch_cell = r.cell_row + sx / 16;
-        b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(p.record->value),
-                                         p.record->second_key, 0, p.y, p.step_x, p.step_y, change};
+        b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(record->value), record->second_key,
+                                         0, picture_y, step_x, step_y, change};
       }
       const uint32_t earlier = row[x];
       const uint32_t result = colour & 0xFFFFFF;

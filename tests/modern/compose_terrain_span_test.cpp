@@ -379,3 +379,24 @@ TEST_F(ComposeTerrainSpans, SpansBesidePlacementsGiveThePixelByPixelFramePlanesA
     }
   }
 }
+
+// A pass asks the pack for its squares' records again: between two composes the pack grew its
+// record table, which moved the records, and every square is of one record, so the first column of
+// the second compose asks for the record the first compose asked for last.
+TEST_F(ComposeTerrainSpans, APassTakesTheRecordsThePackHoldsThen) {
+  parallel_set_cap(1);
+  const ViewMapping view = compose_test_view(kW, kH, 2 * kW, 2 * kH);
+  ComposeScene scene(kW, kH);
+  const ComposeTerrainSceneRecords records = compose_terrain_scene(pack, scene);
+  for (int32_t y = 0; y < kH; y += 32)
+    for (int32_t x = 0; x < kW; x += 32) scene.record(records.animated, x, y, 40);
+  scene.frame();
+  ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+  compose_scene_whole(t, view);
+  const std::vector<uint32_t> first = t.frame;
+  for (int32_t i = 0; i < 1024; ++i) pack.add_prov_record(PackProvRecord{});
+  std::fill(t.frame.begin(), t.frame.end(), 0u);
+  compose_request_full("test");
+  compose_scene_whole(t, view);
+  EXPECT_EQ(t.frame, first);
+}

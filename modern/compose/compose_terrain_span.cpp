@@ -130,8 +130,16 @@ bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, 
   if (terrain_span_placed(gx, gy)) return false;
   // The steps of the game's drawing, measured here: the memo of the general path costs more to ask.
   const uint32_t* plane = compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags;
-  k->ux = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 1, 0);
-  k->uy = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 0, 1);
+  // Inside a square drawn at its size the next game pixel along shows the square's next pixel, the
+  // tag one more in the square's coordinate (short of its last, whose one more is another record's):
+  // a step of one, as the measure would find first.
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
+  const bool next_x = plane != nullptr && gx + 1 < w && compose_tag_square_x(tag) != 31 &&
+                      plane[at + 1] == tag + (1u << 5);
+  const bool next_y =
+      plane != nullptr && gy + 1 < h && compose_tag_square_y(tag) != 31 && plane[at + w] == tag + 1u;
+  k->ux = next_x ? 1 : compose_neighbour_step_on(plane, w, h, tag, gx, gy, 1, 0);
+  k->uy = next_y ? 1 : compose_neighbour_step_on(plane, w, h, tag, gx, gy, 0, 1);
   k->tag = tag;
   k->cx = compose_tag_square_x(tag);
   k->cy = compose_tag_square_y(tag);

@@ -134,10 +134,9 @@ bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, 
   // tag one more in the square's coordinate (short of its last, whose one more is another record's):
   // a step of one, as the measure would find first.
   const int32_t w = rec.mirror_width, h = rec.mirror_height;
-  const bool next_x = plane != nullptr && gx + 1 < w && compose_tag_square_x(tag) != 31 &&
-                      plane[at + 1] == tag + (1u << 5);
-  const bool next_y =
-      plane != nullptr && gy + 1 < h && compose_tag_square_y(tag) != 31 && plane[at + w] == tag + 1u;
+  const bool next_x =
+      plane != nullptr && gx + 1 < w && compose_tag_square_x(tag) != 31 && plane[at + 1] == tag + (1u << 5);
+  const bool next_y = plane != nullptr && gy + 1 < h && compose_tag_square_y(tag) != 31 && plane[at + w] == tag + 1u;
   k->ux = next_x ? 1 : compose_neighbour_step_on(plane, w, h, tag, gx, gy, 1, 0);
   k->uy = next_y ? 1 : compose_neighbour_step_on(plane, w, h, tag, gx, gy, 0, 1);
   k->tag = tag;
@@ -151,14 +150,14 @@ bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, 
 
 // What taking a game pixel found.
 enum TerrainSpanEntered : int32_t {
-  kTerrainSpanLeft = 0,     // its pixels are not terrain of a drawn recorded square the span composes
-  kTerrainSpanTaken = 1,    // its square's record, footprint or picture row was taken anew
-  kTerrainSpanAlong = 2,    // the last pixel's square, steps and row: only the column moved on
+  kTerrainSpanLeft = 0,   // its pixels are not terrain of a drawn recorded square the span composes
+  kTerrainSpanTaken = 1,  // its square's record, footprint or picture row was taken anew
+  kTerrainSpanAlong = 2,  // the last pixel's square, steps and row: only the column moved on
 };
 
 // Takes the game pixel at source column sx of the row.
-TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* columns,
-                        TerrainSpanPixel* p) {
+TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
+                                      TerrainSpanColumn* columns, TerrainSpanPixel* p) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   TerrainSpanColumn here;
@@ -421,8 +420,8 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     for (;;) {
       const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
       int32_t still = 0;
-      const uint32_t colour = compose_terrain_picture_at(places, stamp, col_phase[x], *slot, sample_x, picture_y,
-                                                         step_x, step_y, &still);
+      const uint32_t colour =
+          compose_terrain_picture_at(places, stamp, col_phase[x], *slot, sample_x, picture_y, step_x, step_y, &still);
       // Beneath a translucent colour the layers below are looked for: the general path's.
       if (colour >> 24 != 255) [[unlikely]] {
         stop = true;

@@ -33,8 +33,6 @@ std::atomic<int32_t> terrain_spans_on{1};
 struct TerrainSpanPixel {
   int32_t sx = -1;
   uint32_t tag = 0;
-  uint8_t index = 0;
-  uint32_t game_colour = 0;
   int32_t cx = 0, cy = 0, ux = 1, uy = 1;
   int32_t picture_row_index = 0;
   double y = 0, step_x = 0, step_y = 0;
@@ -85,8 +83,6 @@ struct TerrainSpanColumn {
   int32_t sy;
   int32_t ok;  // terrain of a drawn recorded square
   uint32_t tag;
-  uint8_t index;
-  uint32_t game_colour;
   const PackProvRecord* record;
   int32_t ux, uy;
   int32_t cx, cy;  // the square's pixel
@@ -142,8 +138,6 @@ bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, 
   k->tag = tag;
   k->cx = compose_tag_square_x(tag);
   k->cy = compose_tag_square_y(tag);
-  k->index = index;
-  k->game_colour = game_colour;
   k->record = record;
   return true;
 }
@@ -181,8 +175,6 @@ TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, ui
       k->cy == p->cy && k->uy == p->uy) [[likely]] {
     p->sx = sx;
     p->tag = k->tag;
-    p->index = k->index;
-    p->game_colour = k->game_colour;
     p->cx = k->cx;
     p->ux = k->ux;
     return kTerrainSpanAlong;
@@ -229,8 +221,6 @@ TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, ui
   }
   p->sx = sx;
   p->tag = tag;
-  p->index = k->index;
-  p->game_colour = k->game_colour;
   p->cx = cx;
   p->ux = k->ux;
   return kTerrainSpanTaken;
@@ -263,8 +253,7 @@ struct TerrainSpanBatch {
   int64_t cell = 0;
   ComposeSampleRequest request{};
   double xs[kTerrainSpanBatch];
-  uint32_t results[kTerrainSpanBatch], earlier[kTerrainSpanBatch], games[kTerrainSpanBatch];
-  uint8_t indices[kTerrainSpanBatch];
+  uint32_t results[kTerrainSpanBatch], earlier[kTerrainSpanBatch];
 };
 
 void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
@@ -285,8 +274,10 @@ void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
   st.pixel_grid_cell = b.cell;
   terrain_span_reset(st, b.game_x, r.sy);
   const bool recording = r.recording != 0;
+  // The terrain's colours are not made from the game's pixels: their records read neither the game
+  // colour nor its palette index, and none is kept for them.
   if (!b.requested) {
-    if (recording) compose_reuse_record_span(first, b.n, b.results, 0, b.earlier, b.indices, b.games);
+    if (recording) compose_reuse_record_span(first, b.n, b.results, 0, b.earlier, nullptr, nullptr);
     b.n = 0;
     return;
   }
@@ -306,7 +297,7 @@ void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
     st.pixel_sample_request.x = b.xs[i];
     px.dest_x = b.x + i;
     compose_sample_record(&px, 0, -1, c->dest_w, c->dest_h, 0, 0, b.results[i]);
-    if (recording) compose_reuse_record(first + i, 3, b.results[i], 0, 0, b.earlier[i], b.indices[i], b.games[i]);
+    if (recording) compose_reuse_record(first + i, 3, b.results[i], 0, 0, b.earlier[i], 0, 0);
   }
   b.n = 0;
 }
@@ -354,8 +345,6 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   ComposeTerrainPicturePlace* places = nullptr;
   uint32_t stamp = 0;
   uint64_t next_change = kComposeNever;
-  uint32_t game_colour = 0;
-  uint8_t index = 0;
   int32_t composed = 0;
   auto flush = [&] {
     composed += n;
@@ -414,8 +403,6 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     }
     cx = p.cx;
     places = row_places + p.cx * phase_x;
-    game_colour = p.game_colour;
-    index = p.index;
     bool stop = false;
     for (;;) {
       const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
@@ -447,8 +434,6 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
       b.xs[n] = sample_x;
       b.results[n] = result;
       b.earlier[n] = earlier;
-      b.games[n] = game_colour;
-      b.indices[n] = index;
       n += 1;
       ++x;
       if (x >= right || col_source[x] != sx) break;

@@ -33,8 +33,6 @@ std::atomic<int32_t> terrain_spans_on{1};
 struct TerrainSpanPixel {
   int32_t sx = -1;
   uint32_t tag = 0;
-  uint8_t index = 0;
-  uint32_t game_colour = 0;
   int32_t cx = 0, cy = 0, ux = 1, uy = 1;
   int32_t picture_row_index = 0;
   double y = 0, step_x = 0, step_y = 0;
@@ -85,13 +83,29 @@ struct TerrainSpanColumn {
   int32_t sy;
   int32_t ok;  // terrain of a drawn recorded square
   uint32_t tag;
-  uint8_t index;
-  uint32_t game_colour;
   const PackProvRecord* record;
   int32_t ux, uy;
+  int32_t cx, cy;  // the square's pixel
 };
 
-bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColumn* k) {
+// The record of the last record number a column asked the pack for, in the pass it asked in: the
+// game pixels of a square along a row ask for one record, which stands while a pass runs.
+struct TerrainSpanRecordAsked {
+  uint64_t pass = 0;  // 0: none
+  uint32_t id = 0;
+  const PackProvRecord* record = nullptr;
+};
+thread_local TerrainSpanRecordAsked terrain_span_record_asked;
+
+const PackProvRecord* terrain_span_record(uint32_t id, uint64_t pass) {
+  TerrainSpanRecordAsked& a = terrain_span_record_asked;
+  if (pass != 0 && a.pass == pass && a.id == id) return a.record;
+  const PackProvRecord* record = pack_routines.prov_record(id);
+  a = TerrainSpanRecordAsked{pass, id, record};
+  return record;
+}
+
+bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* k) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   const Surface* src = c->source;
@@ -106,25 +120,38 @@ bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, TerrainSpanColu
   if ((src->pixels[int64_t{gy} * src->width + sx] & 0xFFFFFF) != game_colour) return false;
   int32_t tint = 0;
   if (pack_routines.prov_resolve(tag, index, &tint) == 0) return false;
-  const PackProvRecord* record = pack_routines.prov_record(compose_tag_record(tag));
+  const PackProvRecord* record = terrain_span_record(compose_tag_record(tag), pass);
   if (record == nullptr || terrain_span_overridden(c->pack, record)) return false;
   if (record->mask[compose_tag_square_y(tag) * 32 + compose_tag_square_x(tag)] == 0) return false;
   if (terrain_span_placed(gx, gy)) return false;
   // The steps of the game's drawing, measured here: the memo of the general path costs more to ask.
   const uint32_t* plane = compose_thread().pixel_plane1 != 0 ? rec.mirror_tags_aux : rec.mirror_tags;
-  k->ux = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 1, 0);
-  k->uy = compose_neighbour_step_on(plane, rec.mirror_width, rec.mirror_height, tag, gx, gy, 0, 1);
+  // Inside a square drawn at its size the next game pixel along shows the square's next pixel, the
+  // tag one more in the square's coordinate (short of its last, whose one more is another record's):
+  // a step of one, as the measure would find first.
+  const int32_t w = rec.mirror_width, h = rec.mirror_height;
+  const bool next_x =
+      plane != nullptr && gx + 1 < w && compose_tag_square_x(tag) != 31 && plane[at + 1] == tag + (1u << 5);
+  const bool next_y = plane != nullptr && gy + 1 < h && compose_tag_square_y(tag) != 31 && plane[at + w] == tag + 1u;
+  k->ux = next_x ? 1 : compose_neighbour_step_on(plane, w, h, tag, gx, gy, 1, 0);
+  k->uy = next_y ? 1 : compose_neighbour_step_on(plane, w, h, tag, gx, gy, 0, 1);
   k->tag = tag;
-  k->index = index;
-  k->game_colour = game_colour;
+  k->cx = compose_tag_square_x(tag);
+  k->cy = compose_tag_square_y(tag);
   k->record = record;
   return true;
 }
 
-// Takes the game pixel at source column sx of the row: false where its pixels are not terrain of a
-// drawn recorded square the span composes.
-bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* columns,
-                        TerrainSpanPixel* p) {
+// What taking a game pixel found.
+enum TerrainSpanEntered : int32_t {
+  kTerrainSpanLeft = 0,   // its pixels are not terrain of a drawn recorded square the span composes
+  kTerrainSpanTaken = 1,  // its square's record, footprint or picture row was taken anew
+  kTerrainSpanAlong = 2,  // the last pixel's square, steps and row: only the column moved on
+};
+
+// Takes the game pixel at source column sx of the row.
+TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
+                                      TerrainSpanColumn* columns, TerrainSpanPixel* p) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   TerrainSpanColumn here;
@@ -135,13 +162,23 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     here = TerrainSpanColumn{};
   }
   if (columns == nullptr || k->pass != pass || k->sy != r.sy || k->source != c->source->pixels) {
-    k->ok = terrain_span_column(r, sx, k) ? 1 : 0;
+    k->ok = terrain_span_column(r, sx, pass, k) ? 1 : 0;
     k->pass = pass;
     k->sy = r.sy;
     k->source = c->source->pixels;
   }
   if (k->ok == 0) [[unlikely]]
-    return false;
+    return kTerrainSpanLeft;
+  // Along a square's row the next game pixel keeps the record, the steps and the picture row: the
+  // tests below would all pass, so only the column is taken.
+  if (k->record == p->record && p->picture_row != nullptr && k->ux == p->step_ux && k->uy == p->step_uy &&
+      k->cy == p->cy && k->uy == p->uy) [[likely]] {
+    p->sx = sx;
+    p->tag = k->tag;
+    p->cx = k->cx;
+    p->ux = k->ux;
+    return kTerrainSpanAlong;
+  }
   const uint32_t tag = k->tag;
   // Along a square's row only the square's column changes: its record, footprint and picture row
   // are taken again where it meets the next square.
@@ -149,7 +186,7 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     p->record = k->record;
     p->slot = nullptr;
   }
-  const int32_t cx = compose_tag_square_x(tag), cy = compose_tag_square_y(tag);
+  const int32_t cx = k->cx, cy = k->cy;
   // Neighbours' steps change at a square's edges only: the footprint is worked out again there.
   if (!p->stepped || k->ux != p->step_ux || k->uy != p->step_uy) [[unlikely]] {
     p->stepped = true;
@@ -164,7 +201,7 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
     p->slot = compose_terrain_slot(p->record->value, p->record->second_key, step_x, step_y, &refilled);
     if (p->slot == nullptr) {
       p->record = nullptr;
-      return false;
+      return kTerrainSpanLeft;
     }
     p->picture = compose_terrain_picture(*p->slot, refilled, step_x, step_y, rec.phase_x, rec.phase_y);
     p->picture_row = nullptr;
@@ -184,11 +221,9 @@ bool terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, T
   }
   p->sx = sx;
   p->tag = tag;
-  p->index = k->index;
-  p->game_colour = k->game_colour;
   p->cx = cx;
   p->ux = k->ux;
-  return true;
+  return kTerrainSpanTaken;
 }
 
 }  // namespace
@@ -218,8 +253,7 @@ struct TerrainSpanBatch {
   int64_t cell = 0;
   ComposeSampleRequest request{};
   double xs[kTerrainSpanBatch];
-  uint32_t results[kTerrainSpanBatch], earlier[kTerrainSpanBatch], games[kTerrainSpanBatch];
-  uint8_t indices[kTerrainSpanBatch];
+  uint32_t results[kTerrainSpanBatch], earlier[kTerrainSpanBatch];
 };
 
 void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
@@ -240,8 +274,10 @@ void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
   st.pixel_grid_cell = b.cell;
   terrain_span_reset(st, b.game_x, r.sy);
   const bool recording = r.recording != 0;
+  // The terrain's colours are not made from the game's pixels: their records read neither the game
+  // colour nor its palette index, and none is kept for them.
   if (!b.requested) {
-    if (recording) compose_reuse_record_span(first, b.n, b.results, 0, b.earlier, b.indices, b.games);
+    if (recording) compose_reuse_record_span(first, b.n, b.results, 0, b.earlier, nullptr, nullptr);
     b.n = 0;
     return;
   }
@@ -261,7 +297,7 @@ void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
     st.pixel_sample_request.x = b.xs[i];
     px.dest_x = b.x + i;
     compose_sample_record(&px, 0, -1, c->dest_w, c->dest_h, 0, 0, b.results[i]);
-    if (recording) compose_reuse_record(first + i, 3, b.results[i], 0, 0, b.earlier[i], b.indices[i], b.games[i]);
+    if (recording) compose_reuse_record(first + i, 3, b.results[i], 0, 0, b.earlier[i], 0, 0);
   }
   b.n = 0;
 }
@@ -309,8 +345,6 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   ComposeTerrainPicturePlace* places = nullptr;
   uint32_t stamp = 0;
   uint64_t next_change = kComposeNever;
-  uint32_t game_colour = 0;
-  uint8_t index = 0;
   int32_t composed = 0;
   auto flush = [&] {
     composed += n;
@@ -319,29 +353,46 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
     terrain_span_flush(r, b);
     n = 0;
   };
-  for (; x < c->right; ++x) {
+  const int32_t right = c->right;
+  const int32_t phase_x = rec.phase_x;
+  ComposeTerrainPicturePlace* row_places = nullptr;
+  // The square's state the pixels read, taken where it changes.
+  const ComposeTerrainSlot* slot = nullptr;
+  const PackProvRecord* record = nullptr;
+  double picture_y = 0, step_x = 0, step_y = 0;
+  // Whether pixel x is one the span may compose: a record the general path would take there is
+  // left to it.
+  auto open = [&](int32_t at) __attribute__((always_inline)) {
+    const int64_t pixel = r.row_pixel + at;
+    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) [[unlikely]] {
+      const uint32_t w = reuse_word[pixel];
+      if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick)) return false;
+      sample_slots[pixel] = 0;
+    }
+    return !(recording && compose_reuse_word_current(reuse_word[pixel], full_tick));
+  };
+  // A game pixel at a time, then each destination pixel over it.
+  while (x < right) {
     const int32_t sx = col_source[x];
     if (sx < 0 || sx >= src_w) [[unlikely]]
       break;
-    const int64_t pixel = r.row_pixel + x;
-    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) [[unlikely]] {
-      // A record the general path would take there is left to it.
-      const uint32_t w = reuse_word[pixel];
-      if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick))
-        break;
-      sample_slots[pixel] = 0;
-    }
-    if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) [[unlikely]]
+    if (!open(x)) [[unlikely]]
       break;
-    if (sx != p.sx) {
-      if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
-      if (!terrain_span_enter(r, sx, pass, columns, &p)) break;
+    if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
+    const TerrainSpanEntered entered = terrain_span_enter(r, sx, pass, columns, &p);
+    if (entered == kTerrainSpanLeft) [[unlikely]]
+      break;
+    if (entered == kTerrainSpanTaken) [[unlikely]] {
       ux = p.ux;
-      cx = p.cx;
-      // The game pixel's places, one for each phase of the view across it.
-      places = compose_terrain_picture_places(p.picture, p.picture_row_index) + p.cx * rec.phase_x;
+      // The game pixel's places, one for each phase of the view across it, follow from the row's.
+      row_places = compose_terrain_picture_places(p.picture, p.picture_row_index);
       stamp = p.picture_row->stamp;
-      next_change = p.slot->next_change;
+      slot = p.slot;
+      record = p.record;
+      picture_y = p.y;
+      step_x = p.step_x;
+      step_y = p.step_y;
+      next_change = slot->next_change;
       if (next_change == kComposeNever || !draw_list) {
         moving_key = 0;
       } else if (moving_key == 0 || next_change != key_due || p.signature != key_signature) {
@@ -349,39 +400,49 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
         key_due = next_change;
         key_signature = p.signature;
       }
-      game_colour = p.game_colour;
-      index = p.index;
     }
-    const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
-    int32_t still = 0;
-    const uint32_t colour = compose_terrain_picture_at(places, stamp, col_phase[x], *p.slot, sample_x, p.y,
-                                                       p.step_x, p.step_y, &still);
-    // Beneath a translucent colour the layers below are looked for: the general path's.
-    if (colour >> 24 != 255) [[unlikely]]
-      break;
-    const uint32_t key = still != 0 ? 0 : moving_key;
-    if (n > 0 && (key != batch_key || n == kTerrainSpanBatch)) [[unlikely]]
-      flush();
-    if (n == 0) [[unlikely]] {
-      const uint64_t change = still != 0 ? kComposeNever : next_change;
-      const bool requested = key != 0;
-      b.x = x;
-      b.requested = requested;
-      batch_key = key;
-      b.cell = batch_cell = r.cell_row + sx / 16;
-      b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(p.record->value),
-                                       p.record->second_key, 0, p.y, p.step_x, p.step_y, change};
+    cx = p.cx;
+    places = row_places + p.cx * phase_x;
+    bool stop = false;
+    for (;;) {
+      const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
+      int32_t still = 0;
+      const uint32_t colour =
+          compose_terrain_picture_at(places, stamp, col_phase[x], *slot, sample_x, picture_y, step_x, step_y, &still);
+      // Beneath a translucent colour the layers below are looked for: the general path's.
+      if (colour >> 24 != 255) [[unlikely]] {
+        stop = true;
+        break;
+      }
+      const uint32_t key = still != 0 ? 0 : moving_key;
+      if (n > 0 && (key != batch_key || n == kTerrainSpanBatch)) [[unlikely]]
+        flush();
+      if (n == 0) [[unlikely]] {
+        const uint64_t change = still != 0 ? kComposeNever : next_change;
+        const bool requested = key != 0;
+        b.x = x;
+        b.requested = requested;
+        batch_key = key;
+        b.cell = batch_cell = r.cell_row + sx / 16;
+        b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(record->value), record->second_key,
+                                         0, picture_y, step_x, step_y, change};
+      }
+      const uint32_t earlier = row[x];
+      const uint32_t result = colour & 0xFFFFFF;
+      row[x] = result;
+      batch_sx = sx;
+      b.xs[n] = sample_x;
+      b.results[n] = result;
+      b.earlier[n] = earlier;
+      n += 1;
+      ++x;
+      if (x >= right || col_source[x] != sx) break;
+      if (!open(x)) [[unlikely]] {
+        stop = true;
+        break;
+      }
     }
-    const uint32_t earlier = row[x];
-    const uint32_t result = colour & 0xFFFFFF;
-    row[x] = result;
-    batch_sx = sx;
-    b.xs[n] = sample_x;
-    b.results[n] = result;
-    b.earlier[n] = earlier;
-    b.games[n] = game_colour;
-    b.indices[n] = index;
-    n += 1;
+    if (stop) break;
   }
   flush();
   band->composed += static_cast<uint64_t>(composed);

@@ -2,10 +2,10 @@
 // frame, every reuse plane, the grid's cells, the sample cache's records, the rectangle reported
 // changed and the pixel counts are the same after a whole compose, an incremental one, an isolated
 // one and the replay at the animation's next frame, at every phase count and pool size, where spans
-// meet holes in a square's mask, squares drawn at half size, at half height or off the rows of their
-// neighbours, still places beside changing ones, untagged pixels, terrain without colour and
-// placements painting over some squares; and the span forms of the reuse and sample records against
-// their one-pixel forms.
+// meet holes in a square's mask, squares drawn at half size, at half height, two thirds as wide or
+// as tall (ending beside tags one more than their last) or off the rows of their neighbours, still
+// places beside changing ones, untagged pixels, terrain without colour and placements painting over
+// some squares; and the span forms of the reuse and sample records against their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +144,22 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     // changes and the step across does not.
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 0; x < 16; ++x) scene.put(x, y, 40, scene_record_tag(records.animated, x, 2 * y));
+    // A square drawn two thirds as wide, its game pixels a step of one and of two square pixels
+    // across in turn: along its rows the footprint's step across changes at every game pixel. Its
+    // last column, reached by a step of two, lies before the still square's first, whose tag is
+    // the last column's one more.
+    for (int32_t y = 0; y < 16; ++y) {
+      for (int32_t x = 0; x < 21; ++x)
+        scene.put(40 + x, 16 + y, 44, scene_record_tag(records.animated, x + x / 2 + 1, 16 + y));
+      scene.put(61, 16 + y, 44, scene_record_tag(records.still, 0, 16 + y));
+    }
+    // Likewise down, two thirds as tall, over a row whose tags are the last row's one more: the
+    // square's next column at its first row.
+    for (int32_t x = 0; x < 16; ++x) {
+      for (int32_t y = 0; y < 21; ++y)
+        scene.put(112 + x, y, 44, scene_record_tag(records.animated, x, y + y / 2 + 1));
+      scene.put(112 + x, 21, 44, scene_record_tag(records.animated, x + 1, 0));
+    }
     for (int32_t y = 0; y < kH; ++y) scene.put(37, y, 3, 0);
     if (placed) {
       // Each picture's margin lies over the squares around it, the translucent one over animated land,
@@ -373,4 +389,25 @@ TEST_F(ComposeTerrainSpans, SpansBesidePlacementsGiveThePixelByPixelFramePlanesA
       terrain_span_expect_run_same(spans, one, v.out_w);
     }
   }
+}
+
+// A pass asks the pack for its squares' records again: between two composes the pack grew its
+// record table, which moved the records, and every square is of one record, so the first column of
+// the second compose asks for the record the first compose asked for last.
+TEST_F(ComposeTerrainSpans, APassTakesTheRecordsThePackHoldsThen) {
+  parallel_set_cap(1);
+  const ViewMapping view = compose_test_view(kW, kH, 2 * kW, 2 * kH);
+  ComposeScene scene(kW, kH);
+  const ComposeTerrainSceneRecords records = compose_terrain_scene(pack, scene);
+  for (int32_t y = 0; y < kH; y += 32)
+    for (int32_t x = 0; x < kW; x += 32) scene.record(records.animated, x, y, 40);
+  scene.frame();
+  ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+  compose_scene_whole(t, view);
+  const std::vector<uint32_t> first = t.frame;
+  for (int32_t i = 0; i < 1024; ++i) pack.add_prov_record(PackProvRecord{});
+  std::fill(t.frame.begin(), t.frame.end(), 0u);
+  compose_request_full("test");
+  compose_scene_whole(t, view);
+  EXPECT_EQ(t.frame, first);
 }

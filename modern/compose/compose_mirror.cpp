@@ -65,15 +65,25 @@ bool plane_span_equal(const uint32_t* now, const uint32_t* before, int64_t first
 
 // The part of a row of n pixels from first between its first and its last pixel whose colour or
 // tags differ from the mirror's: the chrome comparison passes over equal pixels without a trace,
-// and after a scroll shift a row differs only in its exposed strip.
+// and after a scroll shift a row differs only in its exposed strip. The equal stretches are passed
+// over in blocks, which a row of the map window's width is almost wholly.
+constexpr int32_t kChangedBlock = 16;
+
 void changed_span(const uint8_t* s, const uint32_t* t0, const uint32_t* t1, int64_t first, int32_t n, int32_t* lo,
                   int32_t* hi) {
   const ComposeRecord& rec = compose_self();
   const auto differs = [&](int64_t k) {
     return s[k] != rec.mirror_pixels[k] || at(t0, k) != rec.mirror_tags[k] || at(t1, k) != rec.mirror_tags_aux[k];
   };
+  const auto block_same = [&](int64_t k) {
+    return std::memcmp(s + k, rec.mirror_pixels + k, kChangedBlock) == 0 &&
+           plane_span_equal(t0, rec.mirror_tags, k, kChangedBlock) &&
+           plane_span_equal(t1, rec.mirror_tags_aux, k, kChangedBlock);
+  };
   int32_t a = 0, b = n;
+  while (b - a >= kChangedBlock && block_same(first + a)) a += kChangedBlock;
   while (a < b && !differs(first + a)) ++a;
+  while (b - a >= kChangedBlock && block_same(first + b - kChangedBlock)) b -= kChangedBlock;
   while (b > a && !differs(first + b - 1)) --b;
   *lo = a;
   *hi = b;
@@ -199,14 +209,10 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   // column, rows in a run joined.
   Rect changed_areas[kCoversChangesMax];
   int32_t changed_area_count = 0;
-  auto same_at = [&](int64_t k) {
-    return s[k] == rec.mirror_pixels[k] && at(t0, k) == rec.mirror_tags[k] && at(t1, k) == rec.mirror_tags_aux[k];
-  };
-  auto note_changed_row = [&](int64_t first, int32_t y) {
-    int32_t a = 0, b = n;
-    while (a < n && same_at(first + a)) ++a;
-    while (b > a && same_at(first + b - 1)) --b;
-    const Rect row{d.x0 + a, y, d.x0 + b, y + 1};
+  // a and b: the row's first and last + 1 changed pixels, which the chrome comparison takes too.
+  auto note_changed_row = [&](int64_t first, int32_t y, int32_t* a, int32_t* b) {
+    changed_span(s, t0, t1, first, n, a, b);
+    const Rect row{d.x0 + *a, y, d.x0 + *b, y + 1};
     Rect* last = changed_area_count > 0 ? &changed_areas[changed_area_count - 1] : nullptr;
     if (last != nullptr && (last->y1 == y || changed_area_count == kCoversChangesMax)) {
       host_rect_union(last, row);
@@ -218,7 +224,8 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   for (int32_t y = d.y0; y < d.y1 && n > 0; ++y) {
     const int64_t first = static_cast<int64_t>(y) * w + d.x0;
     if (!row_differs(first)) continue;
-    note_changed_row(first, y);
+    int32_t lo = 0, hi = n;
+    note_changed_row(first, y, &lo, &hi);
     if (classify) {
       bool ended = false;
       int32_t first_x = n, last_x = -1;  // the classified pixels of the row, united into P once
@@ -256,8 +263,6 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
         if (deferred_end == deferred_first) deferred_first = y;
         deferred_end = y + 1;
       } else {
-        int32_t lo = 0, hi = 0;
-        changed_span(s, t0, t1, first, n, &lo, &hi);
         compose_chrome_diff_row(&list, &pending, &frames, d.x0 + lo, y, first + lo, hi - lo);
       }
     }

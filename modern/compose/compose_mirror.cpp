@@ -1,11 +1,12 @@
 // The screen mirror: the copy of the game's screen, tag planes and palette every compositor layer
 // reads, its update at each core frame and the decision it makes from what changed. Whole rows are
 // compared as blocks first; only changed rows are walked pixel by pixel to tell a recolour, a text
-// change, a chrome change or anything else, and only the changed rows of the damage are copied.
+// change, a chrome change or anything else, and only the changed span of each changed row is copied.
 #include "modern/compose/compose_mirror.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "host/host_api.h"
 #include "modern/compose/compose_chrome.h"
@@ -53,6 +54,11 @@ constexpr uint32_t kTagAboveColour = 0x9FFFFFFF;  // chrome and the kinds above 
 constexpr uint32_t kTagAboveChrome = 0xBFFFFFFF;  // the kinds 6 and 7
 
 uint32_t at(const uint32_t* plane, int64_t i) { return plane != nullptr ? plane[i] : 0; }
+
+// A changed row's pixels from its first to its last changed one.
+struct MirrorSpan {
+  int32_t y, x0, x1;
+};
 
 bool inside(const Rect& a, const Rect& b) { return a.x0 >= b.x0 && a.y0 >= b.y0 && a.x1 <= b.x1 && a.y1 <= b.y1; }
 
@@ -207,6 +213,7 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
 
   // The changed pixels for the covers scan's repeat: per row from its first to its last changed
   // column, rows in a run joined.
+  std::vector<MirrorSpan> changed_spans;
   Rect changed_areas[kCoversChangesMax];
   int32_t changed_area_count = 0;
   // a and b: the row's first and last + 1 changed pixels, which the chrome comparison takes too.
@@ -226,6 +233,7 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
     if (!row_differs(first)) continue;
     int32_t lo = 0, hi = n;
     note_changed_row(first, y, &lo, &hi);
+    changed_spans.push_back(MirrorSpan{y, d.x0 + lo, d.x0 + hi});
     if (classify) {
       bool ended = false;
       int32_t first_x = n, last_x = -1;  // the classified pixels of the row, united into P once
@@ -317,9 +325,10 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
     compose_chrome_mark_cells(d.x0, u.y0, d.x1, u.y1);
     pack_routines.chrome_mark(d.x0, u.y0, d.x1, u.y1);
   }
-  Rect copied = u;
-  host_rect_union(&copied, recoloured);
-  if (!host_rect_empty(&copied)) copy_rows(s, t0, t1, w, Rect{d.x0, copied.y0, d.x1, copied.y1});
+  // Every row of U and of the recoloured rows that differs has its span listed, and its pixels
+  // outside it are the mirror's already: the spans alone are copied (after a scroll shift, the
+  // exposed strip's columns of the whole window's rows).
+  for (const MirrorSpan& c : changed_spans) copy_rows(s, t0, t1, w, Rect{c.x0, c.y, c.x1, c.y + 1});
   const uint64_t t_copy = trace ? host_clock_us() : 0;
 
   if (changed) {

@@ -1,11 +1,12 @@
 // The screen mirror: the copy of the game's screen, tag planes and palette every compositor layer
 // reads, its update at each core frame and the decision it makes from what changed. Whole rows are
 // compared as blocks first; only changed rows are walked pixel by pixel to tell a recolour, a text
-// change, a chrome change or anything else, and only the changed rows of the damage are copied.
+// change, a chrome change or anything else, and only the changed span of each changed row is copied.
 #include "modern/compose/compose_mirror.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "host/host_api.h"
 #include "modern/compose/compose_chrome.h"
@@ -54,6 +55,11 @@ constexpr uint32_t kTagAboveChrome = 0xBFFFFFFF;  // the kinds 6 and 7
 
 uint32_t at(const uint32_t* plane, int64_t i) { return plane != nullptr ? plane[i] : 0; }
 
+// A changed row's pixels from its first to its last changed one.
+struct MirrorSpan {
+  int32_t y, x0, x1;
+};
+
 bool inside(const Rect& a, const Rect& b) { return a.x0 >= b.x0 && a.y0 >= b.y0 && a.x1 <= b.x1 && a.y1 <= b.y1; }
 
 bool plane_span_equal(const uint32_t* now, const uint32_t* before, int64_t first, int32_t n) {
@@ -65,15 +71,25 @@ bool plane_span_equal(const uint32_t* now, const uint32_t* before, int64_t first
 
 // The part of a row of n pixels from first between its first and its last pixel whose colour or
 // tags differ from the mirror's: the chrome comparison passes over equal pixels without a trace,
-// and after a scroll shift a row differs only in its exposed strip.
+// and after a scroll shift a row differs only in its exposed strip. The equal stretches are passed
+// over in blocks, which a row of the map window's width is almost wholly.
+constexpr int32_t kChangedBlock = 16;
+
 void changed_span(const uint8_t* s, const uint32_t* t0, const uint32_t* t1, int64_t first, int32_t n, int32_t* lo,
                   int32_t* hi) {
   const ComposeRecord& rec = compose_self();
   const auto differs = [&](int64_t k) {
     return s[k] != rec.mirror_pixels[k] || at(t0, k) != rec.mirror_tags[k] || at(t1, k) != rec.mirror_tags_aux[k];
   };
+  const auto block_same = [&](int64_t k) {
+    return std::memcmp(s + k, rec.mirror_pixels + k, kChangedBlock) == 0 &&
+           plane_span_equal(t0, rec.mirror_tags, k, kChangedBlock) &&
+           plane_span_equal(t1, rec.mirror_tags_aux, k, kChangedBlock);
+  };
   int32_t a = 0, b = n;
+  while (b - a >= kChangedBlock && block_same(first + a)) a += kChangedBlock;
   while (a < b && !differs(first + a)) ++a;
+  while (b - a >= kChangedBlock && block_same(first + b - kChangedBlock)) b -= kChangedBlock;
   while (b > a && !differs(first + b - 1)) --b;
   *lo = a;
   *hi = b;
@@ -197,16 +213,13 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
 
   // The changed pixels for the covers scan's repeat: per row from its first to its last changed
   // column, rows in a run joined.
+  std::vector<MirrorSpan> changed_spans;
   Rect changed_areas[kCoversChangesMax];
   int32_t changed_area_count = 0;
-  auto same_at = [&](int64_t k) {
-    return s[k] == rec.mirror_pixels[k] && at(t0, k) == rec.mirror_tags[k] && at(t1, k) == rec.mirror_tags_aux[k];
-  };
-  auto note_changed_row = [&](int64_t first, int32_t y) {
-    int32_t a = 0, b = n;
-    while (a < n && same_at(first + a)) ++a;
-    while (b > a && same_at(first + b - 1)) --b;
-    const Rect row{d.x0 + a, y, d.x0 + b, y + 1};
+  // a and b: the row's first and last + 1 changed pixels, which the chrome comparison takes too.
+  auto note_changed_row = [&](int64_t first, int32_t y, int32_t* a, int32_t* b) {
+    changed_span(s, t0, t1, first, n, a, b);
+    const Rect row{d.x0 + *a, y, d.x0 + *b, y + 1};
     Rect* last = changed_area_count > 0 ? &changed_areas[changed_area_count - 1] : nullptr;
     if (last != nullptr && (last->y1 == y || changed_area_count == kCoversChangesMax)) {
       host_rect_union(last, row);
@@ -218,7 +231,9 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
   for (int32_t y = d.y0; y < d.y1 && n > 0; ++y) {
     const int64_t first = static_cast<int64_t>(y) * w + d.x0;
     if (!row_differs(first)) continue;
-    note_changed_row(first, y);
+    int32_t lo = 0, hi = n;
+    note_changed_row(first, y, &lo, &hi);
+    changed_spans.push_back(MirrorSpan{y, d.x0 + lo, d.x0 + hi});
     if (classify) {
       bool ended = false;
       int32_t first_x = n, last_x = -1;  // the classified pixels of the row, united into P once
@@ -256,8 +271,6 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
         if (deferred_end == deferred_first) deferred_first = y;
         deferred_end = y + 1;
       } else {
-        int32_t lo = 0, hi = 0;
-        changed_span(s, t0, t1, first, n, &lo, &hi);
         compose_chrome_diff_row(&list, &pending, &frames, d.x0 + lo, y, first + lo, hi - lo);
       }
     }
@@ -312,9 +325,10 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
     compose_chrome_mark_cells(d.x0, u.y0, d.x1, u.y1);
     pack_routines.chrome_mark(d.x0, u.y0, d.x1, u.y1);
   }
-  Rect copied = u;
-  host_rect_union(&copied, recoloured);
-  if (!host_rect_empty(&copied)) copy_rows(s, t0, t1, w, Rect{d.x0, copied.y0, d.x1, copied.y1});
+  // Every row of U and of the recoloured rows that differs has its span listed, and its pixels
+  // outside it are the mirror's already: the spans alone are copied (after a scroll shift, the
+  // exposed strip's columns of the whole window's rows).
+  for (const MirrorSpan& c : changed_spans) copy_rows(s, t0, t1, w, Rect{c.x0, c.y, c.x1, c.y + 1});
   const uint64_t t_copy = trace ? host_clock_us() : 0;
 
   if (changed) {

@@ -2,6 +2,7 @@
 // against the reuse records of the output pixels they project to. Pieces of grid rows run on the
 // pool; each writes only its own rows' marks and flags, the rectangles are built afterwards.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -81,6 +82,38 @@ bool project_reaches(const ProjectContext& c, int32_t sx, int32_t sy, int32_t re
   return false;
 }
 
+// The least distance project_distance gives over [a, b]: it falls to its least value (0 on a
+// region, 1 just before an empty one) and rises after it, so the nearest point of [a, b] to where
+// it is least gives it.
+int32_t project_least_distance(int32_t a, int32_t b, int32_t lo, int32_t hi) {
+  const int32_t least = lo < hi ? lo : lo - 1;
+  return project_distance(std::clamp(least, a, b), lo, hi);
+}
+
+// The least distance at which a pixel of the cell's source area [x0, x1] x [y0, y1] could look
+// into a region: a pixel nearer to no region than its reach + 1 looked into none. Regions whose
+// margin stops short of the whole cell are left out, as project_reaches would leave them out at
+// every pixel of it. INT32_MAX when no region comes near.
+int32_t project_cell_reach_floor(const ProjectContext& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  int32_t floor = INT32_MAX;
+  for (int32_t i = 0; i < c.regions->count; ++i) {
+    const ForgetRegion& g = c.regions->regions[i];
+    const int32_t d =
+        std::max(project_least_distance(x0, x1, g.x0, g.x1), project_least_distance(y0, y1, g.y0, g.y1));
+    if (g.margin + 2 >= d) floor = std::min(floor, d);
+  }
+  return floor;
+}
+
+// A cell the piece examines, while its grid row's output rows are read.
+struct ProjectCell {
+  int32_t k;
+  int32_t reach_floor;
+  bool far;
+  bool stale;
+  uint8_t settled;
+};
+
 void project_piece(ProjectContext* c, int32_t p) {
   ComposeRecord& rec = compose_self();
   const int32_t gw = c->grid_w;
@@ -97,10 +130,64 @@ void project_piece(ProjectContext* c, int32_t p) {
   const int32_t* const row_source = rec.project_row_source;
   const uint8_t* const changed = rec.palette_changed;
   const int32_t* const entry_ticks = rec.entry_ticks;
-  uint8_t marks[kComposeCellPixels];
+  // Without a palette change no cell has a mark.
+  const bool quiet = c->changed == 0;
+  std::vector<ProjectCell> cells;
+  cells.reserve(static_cast<size_t>(gw));
+  std::vector<uint8_t> marks(quiet ? 0 : static_cast<size_t>(gw) * kComposeCellPixels);
+  // Whether the pixel at px (output column x, source row sy) of the cell no longer holds; else what
+  // it asks of the cell's next plan. near: the game pixel under it, or one beside it, shows a
+  // changed entry.
+  const auto pixel_stale = [&](ProjectCell& cell, int64_t px, int32_t x, int32_t sy, bool near) {
+    const uint32_t w = words[px];
+    const uint32_t cls = w & 3;
+    const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
+    const int32_t sx = col_source[x];
+    const bool slot = slots != nullptr && (slots[px] & 0xFFFF) != 0;
+    bool stale = false;
+    if (cls == 1 || cls == 2) {
+      // No layer drew here, so the game's own colour shows: stale once its entry (or one of its groups)
+      // changed after it was composed, also when a compose took the change in before this plan and
+      // left no mark of it.
+      stale = t < full_tick || near;
+      if (!stale && (w & kReusePalette) != 0) {
+        stale = (w & kReuseGroups) != 0 ? compose_groups_stale(groups[px], t, c->groups) != 0
+                                        : t < entry_ticks[(w >> 5) & 0xFF];
+      }
+    } else if (cls == 3) {
+      if (t < full_tick) {
+        stale = true;
+      } else if ((w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
+        stale = compose_groups_stale(groups[px], t, c->groups) != 0;
+      } else if ((w & kReusePalette) != 0) {
+        const uint32_t e = (w >> 5) & 0xFF;
+        stale = changed[e] != 0 || t < entry_ticks[e] || ((w & kReuseBase) != 0 && near);
+      } else {
+        stale = (w & kReuseBase) != 0 && near;
+      }
+    } else {
+      stale = c->classic == 0 || (!slot && (w & kReuseAnimated) == 0) ||
+              ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(groups[px], t, c->groups) != 0);
+    }
+    const uint8_t reach = reaches[px];
+    if (!stale && cell.far && reach != 0 && reach + 1 >= cell.reach_floor) stale = project_reaches(*c, sx, sy, reach);
+    if (stale) return true;
+    uint8_t& settled = cell.settled;
+    if (cls != 0) {
+      if ((w & kReusePalette) != 0) settled |= kGridStale;
+      if (cls != 3 || (w & kReuseBase) != 0) settled |= kGridBase;
+    } else if ((w & kReuseGroupsNoted) == 0 && (slot || (w & kReuseAnimated) != 0)) {
+      settled |= kGridLayout;
+    } else {
+      settled |= kGridStale;
+    }
+    if (reach != 0) settled |= kGridReach;
+    return false;
+  };
   int32_t examined = 0;
   for (int32_t r = r0; r < r1; ++r) {
     if (rec.project_row_first[r] >= rec.project_row_last[r]) continue;
+    cells.clear();
     for (int32_t k = 0; k < gw; ++k) {
       const int64_t cell = int64_t{r} * gw + k;
       if (rec.project_near[cell] != 0 || rec.project_col_first[k] >= rec.project_col_last[k]) continue;
@@ -110,72 +197,64 @@ void project_piece(ProjectContext* c, int32_t p) {
                          (c->classic == 0 && (f & kGridLayout) != 0);
       const bool for_base = c->changed != 0 && (f & kGridBase) != 0;
       if (!other && !for_base) continue;
-      if (c->changed != 0) {
-        const int32_t any = compose_palette_near(k, r, marks);
+      if (!quiet) {
+        const int32_t any = compose_palette_near(k, r, marks.data() + cells.size() * kComposeCellPixels);
         if (!other && any == 0) continue;
-      } else {
-        std::memset(marks, 0, sizeof marks);
       }
       examined += 1;
-      bool stale = false;
-      uint8_t settled = 0;
-      const int32_t x0 = rec.project_col_first[k], x1 = rec.project_col_last[k];
-      const int32_t y1 = rec.project_row_last[r];
-      for (int32_t y = rec.project_row_first[r]; y < y1 && !stale; ++y) {
-        const int32_t sy = row_source[y];
-        const int64_t row = int64_t{y} * c->out_w;
-        const int32_t mark_base = (sy - 8 * r) * 16 - 16 * k;
+      // Most pixels of a far cell lie farther from every region than they reach: the regions are
+      // walked only for the others.
+      const int32_t reach_floor = far ? project_cell_reach_floor(*c, 16 * k, 8 * r, 16 * k + 15, 8 * r + 7) : 0;
+      cells.push_back(ProjectCell{k, reach_floor, far, false, 0});
+    }
+    if (cells.empty()) continue;
+    // The cells' pixels row by row across the grid row, so that the planes are read in order: a
+    // cell's own 16 rows apart are each a stride away from the last.
+    const int32_t y1 = rec.project_row_last[r];
+    for (int32_t y = rec.project_row_first[r]; y < y1; ++y) {
+      const int32_t sy = row_source[y];
+      const int64_t row = int64_t{y} * c->out_w;
+      for (size_t i = 0; i < cells.size(); ++i) {
+        ProjectCell& cell = cells[i];
+        if (cell.stale) continue;
+        const int32_t x0 = rec.project_col_first[cell.k], x1 = rec.project_col_last[cell.k];
+        if (quiet) {
+          for (int32_t x = x0; x < x1; ++x) {
+            const int64_t px = row + x;
+            const uint32_t w = words[px];
+            // A picture's pixel composed since the last full compose, off every palette entry and
+            // looking into no region, stays as it is.
+            if ((w & (3u | kReusePalette)) == 3u && static_cast<int32_t>(w >> kReuseTickShift) >= full_tick) {
+              const uint8_t reach = reaches[px];
+              if (!cell.far || reach == 0 || reach + 1 < cell.reach_floor) {
+                if ((w & kReuseBase) != 0) cell.settled |= kGridBase;
+                if (reach != 0) cell.settled |= kGridReach;
+                continue;
+              }
+            }
+            if (pixel_stale(cell, px, x, sy, false)) {
+              cell.stale = true;
+              break;
+            }
+          }
+          continue;
+        }
+        const uint8_t* const cell_marks = marks.data() + i * kComposeCellPixels;
+        const int32_t mark_base = (sy - 8 * r) * 16 - 16 * cell.k;
         for (int32_t x = x0; x < x1; ++x) {
-          const int64_t px = row + x;
-          const uint32_t w = words[px];
-          const uint32_t cls = w & 3;
-          const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
-          const int32_t sx = col_source[x];
-          // The game pixel under it, or one beside it, shows a changed entry.
-          const bool near = marks[mark_base + sx] != 0;
-          const bool slot = slots != nullptr && (slots[px] & 0xFFFF) != 0;
-          if (cls == 1 || cls == 2) {
-            // No layer drew here, so the game's own colour shows: stale once its entry (or one of its groups)
-            // changed after it was composed, also when a compose took the change in before this plan and
-            // left no mark of it.
-            stale = t < full_tick || near;
-            if (!stale && (w & kReusePalette) != 0) {
-              stale = (w & kReuseGroups) != 0 ? compose_groups_stale(groups[px], t, c->groups) != 0
-                                              : t < entry_ticks[(w >> 5) & 0xFF];
-            }
-          } else if (cls == 3) {
-            if (t < full_tick) {
-              stale = true;
-            } else if ((w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
-              stale = compose_groups_stale(groups[px], t, c->groups) != 0;
-            } else if ((w & kReusePalette) != 0) {
-              const uint32_t e = (w >> 5) & 0xFF;
-              stale = changed[e] != 0 || t < entry_ticks[e] || ((w & kReuseBase) != 0 && near);
-            } else {
-              stale = (w & kReuseBase) != 0 && near;
-            }
-          } else {
-            stale = c->classic == 0 || (!slot && (w & kReuseAnimated) == 0) ||
-                    ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(groups[px], t, c->groups) != 0);
+          if (pixel_stale(cell, row + x, x, sy, cell_marks[mark_base + col_source[x]] != 0)) {
+            cell.stale = true;
+            break;
           }
-          const uint8_t reach = reaches[px];
-          if (!stale && far && reach != 0) stale = project_reaches(*c, sx, sy, reach);
-          if (stale) break;
-          if (cls != 0) {
-            if ((w & kReusePalette) != 0) settled |= kGridStale;
-            if (cls != 3 || (w & kReuseBase) != 0) settled |= kGridBase;
-          } else if ((w & kReuseGroupsNoted) == 0 && (slot || (w & kReuseAnimated) != 0)) {
-            settled |= kGridLayout;
-          } else {
-            settled |= kGridStale;
-          }
-          if (reach != 0) settled |= kGridReach;
         }
       }
-      if (stale) {
-        rec.project_near[cell] = 1;
+    }
+    for (const ProjectCell& cell : cells) {
+      const int64_t at = int64_t{r} * gw + cell.k;
+      if (cell.stale) {
+        rec.project_near[at] = 1;
       } else {
-        rec.grid[cell] = settled;
+        rec.grid[at] = cell.settled;
       }
     }
   }

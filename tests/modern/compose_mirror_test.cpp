@@ -195,7 +195,12 @@ TEST_F(ComposeMirror, AfterAScrollAPixelChangedInAnyOneOfItsPlanesIsCompared) {
   const Case cases[] = {{"the colour, a row's last pixel", 63, 5, 0, "[63,5,64,6 m128]"},
                         {"the first tag, a row's last pixel", 63, 6, 1, "[63,6,64,7 m128]"},
                         {"the second tag, a row's last pixel", 63, 7, 2, "[63,7,64,8 m128]"},
-                        {"the second tag, a row's first pixel", 0, 46, 2, "[0,46,1,47 m128]"}};
+                        {"the second tag, a row's first pixel", 0, 46, 2, "[0,46,1,47 m128]"},
+                        // Beside the ends of the blocks of 16 a row's equal stretches are passed over in.
+                        {"the colour, a block's last pixel", 15, 9, 0, "[15,9,16,10 m128]"},
+                        {"the first tag, a block's first pixel", 16, 10, 1, "[16,10,17,11 m128]"},
+                        {"the second tag, the last block's first pixel", 48, 11, 2, "[48,11,49,12 m128]"},
+                        {"the first tag, the pixel before the last block", 47, 12, 1, "[47,12,48,13 m128]"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComposeScene scene(64, 48);

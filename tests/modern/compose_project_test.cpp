@@ -256,6 +256,38 @@ TEST_F(ComposeProjection, AFarCellsPixelIsStaleWhenItsReachMetTheRegion) {
   EXPECT_EQ(project_r(out_[2]), (std::vector<int32_t>{32, 16, 48, 24}));
 }
 
+// A far pixel looks into a region out to its reach + 1 and its margin + 2, from its own source
+// pixel: the cell's last column and last row included.
+TEST_F(ComposeProjection, AFarPixelAtItsCellsLastColumnOrRowLooksIntoARegionAtItsMarginsEnd) {
+  struct Case {
+    int32_t sx, sy;      // the pixel's source point, in cell (1, 2)
+    int32_t rx, ry;      // the 1 x 1 region
+    int32_t margin, reach;
+    bool stale;
+  };
+  const Case cases[] = {
+      {31, 19, 45, 19, 12, 13, true},   // the last column, 14 away: margin + 2 and reach + 1
+      {31, 19, 45, 19, 12, 12, false},  // one short of the reach
+      {31, 19, 45, 19, 11, 40, false},  // one past the margin
+      {30, 19, 45, 19, 12, 40, false},  // the column before it, 15 away
+      {24, 23, 24, 37, 12, 13, true},   // the last row
+      {24, 22, 24, 37, 12, 40, false},
+      {16, 16, 2, 16, 12, 13, true},    // the first column, the region to the left
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.sx << "," << k.sy << " margin " << k.margin << " reach " << k.reach);
+    start(64, 48);
+    compose_region_add(&compose_self().regions, Rect{k.rx, k.ry, k.rx + 1, k.ry + 1}, k.margin);
+    compose_self().regions_pending = 1;
+    cell(1, 2) = kGridReach;
+    compose_self().reuse_reach[int64_t{2 * k.sy} * 2 * w_ + 2 * k.sx] = static_cast<uint8_t>(k.reach);
+    ASSERT_GT(project(), 0);
+    EXPECT_EQ(compose_self().project_near[2 * compose_self().grid_width + 1], k.stale ? 1 : 0);
+    if (!k.stale) EXPECT_EQ(cell(1, 2), kGridReach);
+    compose_fresh();
+  }
+}
+
 TEST_F(ComposeProjection, AFullListTakesTheRestOfTheScreenIntoItsLastRectangle) {
   start(64, 48);
   dirty(0, 0);
@@ -368,6 +400,78 @@ TEST_F(ComposeProjection, ALongJobsDistanceIsTheLargerAxisFromThePixelsOwnSource
       for (int32_t i = 0; i < n; ++i) found = found || project_r(out_[i]) == project_r(c.cell);
       EXPECT_EQ(found, reach == c.distance - 1) << "reach " << reach;
     }
+  }
+}
+
+// Every kind of reuse word, grid flag and reach at random over a frame with regions near and far,
+// planned without and with a changed palette entry: the rectangles, the settled grid, the cells
+// examined and the near cells, hashed, are those the pass gave when it read each cell's rows one
+// after another (recorded from that code).
+TEST_F(ComposeProjection, MixedRecordsAndRegionsGiveTheRecordedPlan) {
+  struct Case {
+    const char* name;
+    int32_t palette;       // an entry changed (-1 none)
+    int32_t regions;       // how many regions, each with its own margin
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"quiet, no region", -1, 0, 0xfeb0b368a6a6cb6dull},
+      {"quiet, regions near and far", -1, 6, 0xc2a8aba6a2d16261ull},
+      {"entry 3 changed, regions near and far", 3, 6, 0xbee42e3fb905dda8ull},
+      {"entry 41 changed, one wide region", 41, 1, 0x113ae4eaa53db4eaull},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    start(256, 192);
+    ComposeRecord& rec = compose_self();
+    const int32_t ow = 512, oh = 384;
+    const int32_t t = 1000;
+    rec.full_tick = t - 40;
+    rec.palette_tick = t - 20;
+    for (int32_t e = 0; e < 256; ++e) rec.entry_ticks[e] = t - 70 + e % 50;
+    for (int32_t g = 0; g < 32; ++g) rec.group_ticks[g] = t - 35 + 3 * g;
+    uint32_t seed = 4242;
+    const auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return seed >> 8;
+    };
+    // Most pixels a picture's, valid and off the palette, as after a scroll; the rest of every kind.
+    for (int64_t i = 0; i < int64_t{ow} * oh; ++i) {
+      const uint32_t r = next();
+      const uint32_t tick = static_cast<uint32_t>(t - (r % 4099 == 0 ? 45 : 39) + static_cast<int32_t>(r % 44));
+      uint32_t w = tick << kReuseTickShift | 3;
+      if (r % 1531 == 0) w = tick << kReuseTickShift | (next() & 0x1FFF);
+      if (r % 7919 == 0) w = 0;
+      if (r % 37 == 0) w |= kReuseBase;
+      if (r % 1201 == 0) w = tick << kReuseTickShift | 3 | kReusePalette | (r % 7 == 0 ? 41u : 3u) << 5;
+      rec.reuse_word[i] = w;
+      rec.reuse_groups[i] = r % 31 == 0 ? next() : 0;
+      rec.reuse_reach[i] = static_cast<uint8_t>(r % 3 == 0 ? next() % (r % 300 == 0 ? 60 : 6) : 0);
+    }
+    for (int32_t i = 0; i < 16 * 24; ++i) rec.grid[i] = static_cast<uint8_t>(next() & kGridAll);
+    for (int32_t i = 0; i < 256 * 192; i += 89) rec.mirror_pixels[i] = static_cast<uint8_t>(i % 7 == 0 ? 41 : 3);
+    if (k.palette >= 0) rec.palette_changed[k.palette] = 1;
+    const ForgetRegion regions[6] = {{40, 30, 41, 150, 128}, {200, 10, 230, 12, 8},  {100, 100, 104, 104, 0},
+                                     {0, 180, 256, 181, 40}, {150, 60, 152, 170, 20}, {240, 0, 241, 192, 3}};
+    for (int32_t i = 0; i < k.regions; ++i) {
+      const ForgetRegion& g = regions[i];
+      compose_region_add(&rec.regions, Rect{g.x0, g.y0, g.x1, g.y1}, g.margin);
+    }
+    rec.regions_pending = k.regions > 0 ? 1 : 0;
+    const uint64_t examined = compose_stats()->counters[kStatJobCounts];
+    const int32_t n = project();
+    ASSERT_GT(n, 0);
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t v : project_r(out_[i])) mix(static_cast<uint32_t>(v));
+    for (int32_t i = 0; i < 16 * 24; ++i) mix(rec.grid[i]);
+    for (int32_t i = 0; i < 16 * 24; ++i) mix(rec.project_near[i]);
+    mix(compose_stats()->counters[kStatJobCounts] - examined);
+    int32_t near = 0;
+    for (int32_t i = 0; i < 16 * 24; ++i) near += rec.project_near[i];
+    EXPECT_EQ(h, k.hash) << n << " rectangles, " << near << " near cells";
+    compose_fresh();
   }
 }
 

@@ -296,11 +296,17 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       auto flush = [&] {
         if (n == 0) return;
         compose_blend_span(samples, earlier, results, n, batch_mode);
-        for (int32_t i = 0; i < n; ++i) {
-          if (results[i] == earlier[i]) continue;
-          row[batch_x + i] = results[i];
-          if (first < 0) first = batch_x + i;
-          last = batch_x + i;
+        // The changed pixels lie between the batch's first and last changed ones: most batches of a
+        // frame composed again change none, or all.
+        int32_t lo = 0;
+        while (lo < n && results[lo] == earlier[lo]) ++lo;
+        if (lo < n) {
+          int32_t hi = n - 1;
+          while (results[hi] == earlier[hi]) --hi;
+          for (int32_t i = lo; i <= hi; ++i)
+            if (results[i] != earlier[i]) row[batch_x + i] = results[i];
+          if (first < 0) first = batch_x + lo;
+          last = batch_x + hi;
         }
         band->composed += static_cast<uint64_t>(n);
         if (recording)
@@ -380,14 +386,15 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           compose_note_palette_use(index);
           pristine = false;
         }
+        // The run's pixels from its cells or its sampler, one loop for each source, tint and kind of
+        // blend mode: the choice is the run's, and the pixels' loop tests only what varies by pixel.
         // A translucent normal colour stops the span (the layers below are looked for pixel by
         // pixel); an added or multiplied one below full alpha depends on the pixel beneath.
-        const bool normal = mode == kComposeBlendNormal;
-        const bool blends = mode == kComposeBlendAdd || mode == kComposeBlendMultiply;
-        // The run's pixels from its cells or its sampler, one loop each: the choice is the run's.
         // True where a pixel stopped the span.
-        auto take = [&](auto from_sampler) __attribute__((always_inline)) -> bool {
+        auto take = [&](auto from_sampler, auto tinted, auto blend_kind) __attribute__((always_inline)) -> bool {
           constexpr bool kSampled = decltype(from_sampler)::value;
+          constexpr bool kTinted = decltype(tinted)::value;
+          constexpr int32_t kKind = decltype(blend_kind)::value;  // 0 normal, 1 opaque, 2 added or multiplied
           for (;;) {
             uint32_t colour = 0;
             if constexpr (kSampled) {
@@ -402,10 +409,10 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
               std::atomic_thread_fence(std::memory_order_acquire);
               colour = std::atomic_ref<uint32_t>(cell_colours[phase]).load(std::memory_order_relaxed);
             }
-            if (tint != 0) colour = compose_tag_tint(colour, tint, game, index);
+            if constexpr (kTinted) colour = compose_tag_tint(colour, tint, game, index);
             const uint32_t alpha = colour >> 24;
-            if (normal && alpha != 255) return true;
-            const bool base = blends && alpha < 255;
+            if (kKind == 0 && alpha != 255) return true;
+            const bool base = kKind == 2 && alpha < 255;
             if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
               flush();
               start_state();
@@ -419,14 +426,31 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             }
             samples[n] = colour;
             earlier[n] = row[x];
-            indices[n] = index;
-            games[n] = game;
+            // Only a base-dependent batch's records read the game pixel beneath.
+            if (base) {
+              indices[n] = index;
+              games[n] = game;
+            }
             n += 1;
             if (++x >= end) return false;
             if (blocked(x)) return true;
           }
         };
-        if (sampler == nullptr ? take(std::false_type{}) : take(std::true_type{})) break;
+        auto take_as = [&](auto from_sampler) __attribute__((always_inline)) -> bool {
+          using Normal = std::integral_constant<int32_t, 0>;
+          using Opaque = std::integral_constant<int32_t, 1>;
+          using Blends = std::integral_constant<int32_t, 2>;
+          const bool blends = mode == kComposeBlendAdd || mode == kComposeBlendMultiply;
+          if (tint != 0) {
+            if (blends) return take(from_sampler, std::true_type{}, Blends{});
+            return mode == kComposeBlendNormal ? take(from_sampler, std::true_type{}, Normal{})
+                                               : take(from_sampler, std::true_type{}, Opaque{});
+          }
+          if (blends) return take(from_sampler, std::false_type{}, Blends{});
+          return mode == kComposeBlendNormal ? take(from_sampler, std::false_type{}, Normal{})
+                                             : take(from_sampler, std::false_type{}, Opaque{});
+        };
+        if (sampler == nullptr ? take_as(std::false_type{}) : take_as(std::true_type{})) break;
       }
       flush();
       return x;

@@ -299,6 +299,28 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
     if (steady ? dep == 2 : dep != 0) std::fill_n(group_plane, count, groups);
     count = 0;
   }
+  if (base && steady && dep == 0) {
+    // From a state with no palette entry noted, each kept pixel notes its own entry alone: its
+    // word names that entry, and no groups are written. One loop without branches on the pixels.
+    const uint32_t kept_word = 3u | tick | kReuseBase | kReusePalette;
+    uint32_t kept_mask = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const bool k = ((scaled_base[i] ^ game_colour[i]) & 0xFFFFFF) == 0;
+      kept_mask |= k ? 1u : 2u;
+      words[i] = k ? kept_word | static_cast<uint32_t>(palette_index[i]) << 5 : lost;
+      stored[i] = k ? static_cast<int32_t>(colours[i]) : stored[i];
+    }
+    any_kept = (kept_mask & 1u) != 0;
+    any_lost = (kept_mask & 2u) != 0;
+    last_kept = ((scaled_base[count - 1] ^ game_colour[count - 1]) & 0xFFFFFF) == 0;
+    if (last_kept) {
+      const int32_t index = palette_index[count - 1];
+      kept_groups = groups | 1u << (index / 8);
+      kept_dep = 1;
+      kept_entry = index;
+    }
+    count = 0;
+  }
   for (int32_t i = 0; i < count; ++i) {
     last_kept = steady && !(base && (scaled_base[i] & 0xFFFFFF) != (game_colour[i] & 0xFFFFFF));
     if (!last_kept) {

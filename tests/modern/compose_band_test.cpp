@@ -421,6 +421,100 @@ TEST_F(ComposeBandSpansParallel, SampledSpansGiveThePixelByPixelPlanesAtEveryPoo
 
 namespace {
 
+// Views where destination rows show the same source row two or three at a time, and at times one,
+// with the hash of what the row-by-row compose of the base code left (band_pair_hash).
+struct BandPairView {
+  const char* name;
+  int32_t out_w, out_h;
+  uint64_t planes;
+};
+constexpr BandPairView kBandPairViews[] = {
+    {"x2", 2 * 160, 2 * 120, 0xc85f6c680e9cbfa1ull},
+    {"x3", 3 * 160, 3 * 120, 0xd89cb5b3b677e3a2ull},
+    {"x1.5", 240, 180, 0x2b1beb10e880b4c7ull},
+    {"x2.5 down", 320, 300, 0x6507d6075d75d33full}};
+
+// What one compose leaves: every plane, the counts it adds and the rectangle it changed.
+struct BandPairComposed {
+  BandSpanComposed planes;
+  uint64_t counts[4];
+  Rect changed;
+};
+
+uint64_t band_pair_hash(const BandPairComposed& c) {
+  uint64_t h = band_sampled_hash(c.planes);
+  const auto add = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  add(c.counts, sizeof c.counts);
+  add(&c.changed, sizeof c.changed);
+  return h;
+}
+
+}  // namespace
+
+class ComposeBandPairs : public ComposeBandSpans {
+ protected:
+  static BandPairComposed compose_pair(ComposeScene& scene, const ViewMapping& view, bool whole) {
+    ComposeRecord& rec = compose_self();
+    if (rec.grid != nullptr) std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
+    if (whole) compose_request_full("test");
+    uint64_t before[4];
+    std::copy(compose_stats()->counters, compose_stats()->counters + 4, before);
+    ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    Rect r{0, 0, view.out_w, view.out_h};
+    compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &r);
+    BandPairComposed out{};
+    out.planes.planes.frame = t.frame;
+    const size_t n = size_t(view.out_w) * view.out_h;
+    for (size_t i = 0; i < n; ++i) out.planes.planes.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
+    out.planes.planes.colours.assign(rec.reuse_colour, rec.reuse_colour + n);
+    out.planes.planes.reach.assign(rec.reuse_reach, rec.reuse_reach + n);
+    out.planes.planes.text_run.assign(rec.reuse_text_run, rec.reuse_text_run + n);
+    out.planes.groups.assign(rec.reuse_groups, rec.reuse_groups + n);
+    out.planes.grid.assign(rec.grid, rec.grid + size_t(rec.grid_width) * rec.grid_height);
+    for (int32_t k = 0; k < 4; ++k) out.counts[k] = compose_stats()->counters[k] - before[k];
+    out.changed = r;
+    return out;
+  }
+};
+
+// Destination rows of one source row composed together from their prepared cells: each row's
+// pixels, every reuse plane, the grid's cells, the counts and the changed rectangle are those of the
+// base code's row-by-row compose (their hash) at every pool size, for a whole compose, one after
+// the game redrew a few rows (the others taken whole from their steady records) and one after it
+// redrew them again where a lower row of a pair had been taken and the upper one not.
+TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
+  add_span_assets();
+  for (const BandPairView& v : kBandPairViews) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
+    for (int32_t threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(threads);
+      restart();
+      parallel_set_cap(threads);
+      ComposeScene scene(kSw, kSh);
+      draw_spans(scene);
+      // The first compose makes the grid and fills the cells the next ones take.
+      compose(scene, view);
+      const BandPairComposed whole = compose_pair(scene, view, true);
+      scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
+      scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
+      scene.frame();
+      const BandPairComposed redrawn = compose_pair(scene, view, false);
+      scene.picture(2, Rect{0, 18, 160, 19}, 66, 9, 1);
+      scene.frame();
+      const BandPairComposed again = compose_pair(scene, view, false);
+      EXPECT_GT(redrawn.counts[3], 0u);  // rows taken from their records
+      const uint64_t h = (band_pair_hash(whole) * 31 + band_pair_hash(redrawn)) * 31 + band_pair_hash(again);
+      EXPECT_EQ(h, v.planes) << std::hex << h;
+    }
+  }
+}
+
+namespace {
+
 // Fills and empty pixels between pictures and glyphs: the planes' hash the pixel-by-pixel compose
 // left, a whole compose and an incremental one after it (which takes most pixels from their records).
 struct BandFillView {

@@ -429,10 +429,10 @@ struct BandPairView {
   uint64_t planes;
 };
 constexpr BandPairView kBandPairViews[] = {
-    {"x2", 2 * 160, 2 * 120, 0xc85f6c680e9cbfa1ull},
-    {"x3", 3 * 160, 3 * 120, 0xd89cb5b3b677e3a2ull},
-    {"x1.5", 240, 180, 0x2b1beb10e880b4c7ull},
-    {"x2.5 down", 320, 300, 0x6507d6075d75d33full}};
+    {"x2", 2 * 160, 2 * 120, 0x89a4b2861276f10eull},
+    {"x3", 3 * 160, 3 * 120, 0x267a76a77a6d6c41ull},
+    {"x1.5", 240, 180, 0xbe75b10e4c566ac3ull},
+    {"x2.5 down", 320, 300, 0x1900d7048db64aafull}};
 
 // What one compose leaves: every plane, the counts it adds and the rectangle it changed.
 struct BandPairComposed {
@@ -456,17 +456,24 @@ uint64_t band_pair_hash(const BandPairComposed& c) {
 
 class ComposeBandPairs : public ComposeBandSpans {
  protected:
-  static BandPairComposed compose_pair(ComposeScene& scene, const ViewMapping& view, bool whole) {
+  // The scene composed into the frame the last compose left, as the controller does: the pixels the
+  // game changed scaled into it first, so that only what the compose changes is in its rectangle.
+  static BandPairComposed compose_pair(ComposeScene& scene, const ViewMapping& view, bool whole,
+                                       std::vector<uint32_t>& frame, std::vector<uint32_t>& plain) {
     ComposeRecord& rec = compose_self();
     if (rec.grid != nullptr) std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
     if (whole) compose_request_full("test");
     uint64_t before[4];
     std::copy(compose_stats()->counters, compose_stats()->counters + 4, before);
     ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    if (frame.empty()) frame = plain = t.frame;
+    for (size_t i = 0; i < frame.size(); ++i)
+      if (t.frame[i] != plain[i]) frame[i] = t.frame[i];
+    plain = t.frame;
     Rect r{0, 0, view.out_w, view.out_h};
-    compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &r);
+    compose_frame_entry(&t.surface, frame.data(), view.out_w, view.out_h, &view, &r);
     BandPairComposed out{};
-    out.planes.planes.frame = t.frame;
+    out.planes.planes.frame = frame;
     const size_t n = size_t(view.out_w) * view.out_h;
     for (size_t i = 0; i < n; ++i) out.planes.planes.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
     out.planes.planes.colours.assign(rec.reuse_colour, rec.reuse_colour + n);
@@ -482,9 +489,9 @@ class ComposeBandPairs : public ComposeBandSpans {
 
 // Destination rows of one source row composed together from their prepared cells: each row's
 // pixels, every reuse plane, the grid's cells, the counts and the changed rectangle are those of the
-// base code's row-by-row compose (their hash) at every pool size, for a whole compose, one after
-// the game redrew a few rows (the others taken whole from their steady records) and one after it
-// redrew them again where a lower row of a pair had been taken and the upper one not.
+// base code's row-by-row compose (their hash) at every pool size, for a whole compose, composes
+// after the game redrew a few rows (the others taken from their records, then whole from their
+// steady records) and one after nothing changed.
 TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
   add_span_assets();
   for (const BandPairView& v : kBandPairViews) {
@@ -496,18 +503,21 @@ TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges
       parallel_set_cap(threads);
       ComposeScene scene(kSw, kSh);
       draw_spans(scene);
+      std::vector<uint32_t> frame, plain;
       // The first compose makes the grid and fills the cells the next ones take.
-      compose(scene, view);
-      const BandPairComposed whole = compose_pair(scene, view, true);
+      compose_pair(scene, view, true, frame, plain);
+      uint64_t h = band_pair_hash(compose_pair(scene, view, true, frame, plain));
+      const BandPairComposed unchanged = compose_pair(scene, view, false, frame, plain);
+      EXPECT_GT(unchanged.counts[3], 0u);  // pixels taken from their records
+      h = h * 31 + band_pair_hash(unchanged);
       scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
       scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
       scene.frame();
-      const BandPairComposed redrawn = compose_pair(scene, view, false);
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
       scene.picture(2, Rect{0, 18, 160, 19}, 66, 9, 1);
       scene.frame();
-      const BandPairComposed again = compose_pair(scene, view, false);
-      EXPECT_GT(redrawn.counts[3], 0u);  // rows taken from their records
-      const uint64_t h = (band_pair_hash(whole) * 31 + band_pair_hash(redrawn)) * 31 + band_pair_hash(again);
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
       EXPECT_EQ(h, v.planes) << std::hex << h;
     }
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "host/host_pool.h"
@@ -429,10 +430,10 @@ struct BandPairView {
   uint64_t planes;
 };
 constexpr BandPairView kBandPairViews[] = {
-    {"x2", 2 * 160, 2 * 120, 0x89a4b2861276f10eull},
-    {"x3", 3 * 160, 3 * 120, 0x267a76a77a6d6c41ull},
-    {"x1.5", 240, 180, 0xbe75b10e4c566ac3ull},
-    {"x2.5 down", 320, 300, 0x1900d7048db64aafull}};
+    {"x2", 2 * 160, 2 * 120, 0xd62ae4e1f7112addull},
+    {"x3", 3 * 160, 3 * 120, 0x5bfe32241b651d89ull},
+    {"x1.5", 240, 180, 0xbaa00d2e71748b01ull},
+    {"x2.5 down", 320, 300, 0x07d0a051faef5140ull}};
 
 // What one compose leaves: every plane, the counts it adds and the rectangle it changed.
 struct BandPairComposed {
@@ -489,9 +490,10 @@ class ComposeBandPairs : public ComposeBandSpans {
 
 // Destination rows of one source row composed together from their prepared cells: each row's
 // pixels, every reuse plane, the grid's cells, the counts and the changed rectangle are those of the
-// base code's row-by-row compose (their hash) at every pool size, for a whole compose, composes
-// after the game redrew a few rows (the others taken from their records, then whole from their
-// steady records) and one after nothing changed.
+// base code's row-by-row compose (their hash) at every pool size: a whole compose over the plain
+// frame, then over a frame where two rows differ (only they change), composes where nothing changed
+// (the rows taken from their records, then whole from their steady records), where a pair of rows
+// and the upper row alone of another pair differ in the frame, and after the game redrew a few rows.
 TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
   add_span_assets();
   for (const BandPairView& v : kBandPairViews) {
@@ -506,10 +508,20 @@ TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges
       std::vector<uint32_t> frame, plain;
       // The first compose makes the grid and fills the cells the next ones take.
       compose_pair(scene, view, true, frame, plain);
+      frame.clear();
       uint64_t h = band_pair_hash(compose_pair(scene, view, true, frame, plain));
+      const auto differ = [&](std::initializer_list<int32_t> rows) {
+        for (int32_t y : rows)
+          for (int32_t x = 0; x < view.out_w; ++x) frame[size_t(y) * view.out_w + x] ^= 0x010101u;
+      };
+      differ({75, 76});
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, frame, plain));
       const BandPairComposed unchanged = compose_pair(scene, view, false, frame, plain);
       EXPECT_GT(unchanged.counts[3], 0u);  // pixels taken from their records
       h = h * 31 + band_pair_hash(unchanged);
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
+      differ({74, 75, 100});
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
       scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
       scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
       scene.frame();

@@ -430,10 +430,10 @@ struct BandPairView {
   uint64_t planes;
 };
 constexpr BandPairView kBandPairViews[] = {
-    {"x2", 2 * 160, 2 * 120, 0xd62ae4e1f7112addull},
-    {"x3", 3 * 160, 3 * 120, 0x5bfe32241b651d89ull},
-    {"x1.5", 240, 180, 0xbaa00d2e71748b01ull},
-    {"x2.5 down", 320, 300, 0x07d0a051faef5140ull}};
+    {"x2", 2 * 160, 2 * 120, 0xa8d6373eacf256b1ull},
+    {"x3", 3 * 160, 3 * 120, 0xdf433d297f0e296full},
+    {"x1.5", 240, 180, 0xa7260062800f5e68ull},
+    {"x2.5 down", 320, 300, 0xcbb81e0d80454384ull}};
 
 // What one compose leaves: every plane, the counts it adds and the rectangle it changed.
 struct BandPairComposed {
@@ -457,24 +457,22 @@ uint64_t band_pair_hash(const BandPairComposed& c) {
 
 class ComposeBandPairs : public ComposeBandSpans {
  protected:
-  // The scene composed into the frame the last compose left, as the controller does: the pixels the
-  // game changed scaled into it first, so that only what the compose changes is in its rectangle.
+  // The scene composed over its plain picture, as the controller does, with the rows named drawn
+  // over first, inside clip (the whole frame where empty).
   static BandPairComposed compose_pair(ComposeScene& scene, const ViewMapping& view, bool whole,
-                                       std::vector<uint32_t>& frame, std::vector<uint32_t>& plain) {
+                                       std::initializer_list<int32_t> drawn_over = {}, Rect clip = {}) {
     ComposeRecord& rec = compose_self();
     if (rec.grid != nullptr) std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
     if (whole) compose_request_full("test");
     uint64_t before[4];
     std::copy(compose_stats()->counters, compose_stats()->counters + 4, before);
     ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
-    if (frame.empty()) frame = plain = t.frame;
-    for (size_t i = 0; i < frame.size(); ++i)
-      if (t.frame[i] != plain[i]) frame[i] = t.frame[i];
-    plain = t.frame;
-    Rect r{0, 0, view.out_w, view.out_h};
-    compose_frame_entry(&t.surface, frame.data(), view.out_w, view.out_h, &view, &r);
+    for (int32_t y : drawn_over)
+      for (int32_t x = 0; x < view.out_w; ++x) t.frame[size_t(y) * view.out_w + x] ^= 0x010101u;
+    Rect r = host_rect_empty(&clip) ? Rect{0, 0, view.out_w, view.out_h} : clip;
+    compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &r);
     BandPairComposed out{};
-    out.planes.planes.frame = frame;
+    out.planes.planes.frame = t.frame;
     const size_t n = size_t(view.out_w) * view.out_h;
     for (size_t i = 0; i < n; ++i) out.planes.planes.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
     out.planes.planes.colours.assign(rec.reuse_colour, rec.reuse_colour + n);
@@ -490,10 +488,10 @@ class ComposeBandPairs : public ComposeBandSpans {
 
 // Destination rows of one source row composed together from their prepared cells: each row's
 // pixels, every reuse plane, the grid's cells, the counts and the changed rectangle are those of the
-// base code's row-by-row compose (their hash) at every pool size: a whole compose over the plain
-// frame, then over a frame where two rows differ (only they change), composes where nothing changed
-// (the rows taken from their records, then whole from their steady records), where a pair of rows
-// and the upper row alone of another pair differ in the frame, and after the game redrew a few rows.
+// base code's row-by-row compose (their hash) at every pool size: whole composes, composes where
+// nothing changed (the rows taken from their records, then whole from their steady records), where
+// the frame was drawn over in a pair of rows and in the upper row alone of another pair, after the
+// game redrew a few rows, and of an untinted opaque picture pixel and the one below it alone.
 TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
   add_span_assets();
   for (const BandPairView& v : kBandPairViews) {
@@ -505,31 +503,38 @@ TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges
       parallel_set_cap(threads);
       ComposeScene scene(kSw, kSh);
       draw_spans(scene);
-      std::vector<uint32_t> frame, plain;
       // The first compose makes the grid and fills the cells the next ones take.
-      compose_pair(scene, view, true, frame, plain);
-      frame.clear();
-      uint64_t h = band_pair_hash(compose_pair(scene, view, true, frame, plain));
-      const auto differ = [&](std::initializer_list<int32_t> rows) {
-        for (int32_t y : rows)
-          for (int32_t x = 0; x < view.out_w; ++x) frame[size_t(y) * view.out_w + x] ^= 0x010101u;
-      };
-      differ({75, 76});
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, frame, plain));
-      const BandPairComposed unchanged = compose_pair(scene, view, false, frame, plain);
+      compose_pair(scene, view, true);
+      const BandPairComposed whole = compose_pair(scene, view, true);
+      uint64_t h = band_pair_hash(whole);
+      const BandPairComposed unchanged = compose_pair(scene, view, false);
       EXPECT_GT(unchanged.counts[3], 0u);  // pixels taken from their records
       h = h * 31 + band_pair_hash(unchanged);
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
-      differ({74, 75, 100});
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, {74, 75, 100}));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
       scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
       scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
       scene.frame();
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
       scene.picture(2, Rect{0, 18, 160, 19}, 66, 9, 1);
       scene.frame();
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, frame, plain));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      // The lower row of a pair and a column of an untinted opaque picture there: the two pixels
+      // change, each row's its own.
+      const auto source_row = [&](int32_t y) { return compose_axis_position(y, view.out_y, kSh, view.out_h) / 65536; };
+      int32_t lower = 70;
+      while (source_row(lower) != source_row(lower - 1)) ++lower;
+      int32_t opaque = 0;
+      const std::vector<uint32_t>& words = whole.planes.planes.words;
+      while ((words[size_t(lower) * view.out_w + opaque] & (3u | kReuseBase | kReusePalette)) != 3u) ++opaque;
+      const BandPairComposed two = compose_pair(scene, view, true, {}, Rect{opaque, lower - 1, opaque + 1, lower + 1});
+      EXPECT_EQ(two.changed.x0, opaque);
+      EXPECT_EQ(two.changed.y0, lower - 1);
+      EXPECT_EQ(two.changed.x1, opaque + 1);
+      EXPECT_EQ(two.changed.y1, lower + 1);
+      h = h * 31 + band_pair_hash(two);
       EXPECT_EQ(h, v.planes) << std::hex << h;
     }
   }

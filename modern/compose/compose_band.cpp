@@ -647,11 +647,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       return x;
     };
     for (int32_t x = c->left; x < c->right; ++x) {
-      if (x == skip_from) {
-        x = skip_to - 1;
-        next_skip();
-        continue;
-      }
+      // Columns the row above took start on a picture pixel, where a span starts and stops at once.
       if (spans) {
         // A span starts only on a composable picture pixel: elsewhere it would stop at once.
         const int32_t sx = col_source[x];

@@ -430,10 +430,10 @@ struct BandPairView {
   uint64_t planes;
 };
 constexpr BandPairView kBandPairViews[] = {
-    {"x2", 2 * 160, 2 * 120, 0xa8d6373eacf256b1ull},
-    {"x3", 3 * 160, 3 * 120, 0xdf433d297f0e296full},
-    {"x1.5", 240, 180, 0xa7260062800f5e68ull},
-    {"x2.5 down", 320, 300, 0xcbb81e0d80454384ull}};
+    {"x2", 2 * 160, 2 * 120, 0x677a70bcb1ef6354ull},
+    {"x3", 3 * 160, 3 * 120, 0xef2d6d0b560037fbull},
+    {"x1.5", 240, 180, 0xd23860d7232c1f8dull},
+    {"x2.5 down", 320, 300, 0x160873120e0f559cull}};
 
 // What one compose leaves: every plane, the counts it adds and the rectangle it changed.
 struct BandPairComposed {
@@ -458,9 +458,10 @@ uint64_t band_pair_hash(const BandPairComposed& c) {
 class ComposeBandPairs : public ComposeBandSpans {
  protected:
   // The scene composed over its plain picture, as the controller does, with the rows named drawn
-  // over first, inside clip (the whole frame where empty).
+  // over first (their bits drawn_bits flipped), inside clip (the whole frame where empty).
   static BandPairComposed compose_pair(ComposeScene& scene, const ViewMapping& view, bool whole,
-                                       std::initializer_list<int32_t> drawn_over = {}, Rect clip = {}) {
+                                       std::initializer_list<int32_t> drawn_over = {}, Rect clip = {},
+                                       uint32_t drawn_bits = 0x010101u) {
     ComposeRecord& rec = compose_self();
     if (rec.grid != nullptr) std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
     if (whole) compose_request_full("test");
@@ -468,7 +469,7 @@ class ComposeBandPairs : public ComposeBandSpans {
     std::copy(compose_stats()->counters, compose_stats()->counters + 4, before);
     ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
     for (int32_t y : drawn_over)
-      for (int32_t x = 0; x < view.out_w; ++x) t.frame[size_t(y) * view.out_w + x] ^= 0x010101u;
+      for (int32_t x = 0; x < view.out_w; ++x) t.frame[size_t(y) * view.out_w + x] ^= drawn_bits;
     Rect r = host_rect_empty(&clip) ? Rect{0, 0, view.out_w, view.out_h} : clip;
     compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &r);
     BandPairComposed out{};
@@ -488,7 +489,8 @@ class ComposeBandPairs : public ComposeBandSpans {
 
 // Destination rows of one source row composed together from their prepared cells: each row's
 // pixels, every reuse plane, the grid's cells, the counts and the changed rectangle are those of the
-// base code's row-by-row compose (their hash) at every pool size: whole composes, composes where
+// base code's row-by-row compose (their hash) at every pool size: whole composes (one over two rows
+// drawn over in one channel), composes where
 // nothing changed (the rows taken from their records, then whole from their steady records), where
 // the frame was drawn over in a pair of rows and in the upper row alone of another pair, after the
 // game redrew a few rows, and of an untinted opaque picture pixel and the one below it alone.
@@ -507,6 +509,8 @@ TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges
       compose_pair(scene, view, true);
       const BandPairComposed whole = compose_pair(scene, view, true);
       uint64_t h = band_pair_hash(whole);
+      // Drawn over in the red channel alone: the pixels beneath added colours are not kept.
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {75, 76}, {}, 0x010000u));
       const BandPairComposed unchanged = compose_pair(scene, view, false);
       EXPECT_GT(unchanged.counts[3], 0u);  // pixels taken from their records
       h = h * 31 + band_pair_hash(unchanged);

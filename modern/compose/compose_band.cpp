@@ -110,6 +110,12 @@ struct alignas(64) BandRunSlot {
 };
 static_assert(sizeof(BandRunSlot) == 64);
 
+// Columns of a destination row whose pixels a span took beside the row above, which shows the same
+// source row: that row's pass leaves them out.
+struct BandAheadSpan {
+  int32_t from, to;
+};
+
 bool needs_resolve(uint32_t tag) {
   const uint32_t k = tag >> 29;
   return tag >= 0x20000000u && k != 3 && k != 5;
@@ -184,6 +190,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   // What the last run a record (or the band's sampler) of its picture's first asset answered
   // leaves for a later run of the same picture slot to take its answer from.
   ComposePreparedNext answered;
+  // A row whose source row the next destination row shows too takes that row's prepared pixels
+  // beside its own, once per run for both: the columns taken are that row's to leave out, and their
+  // changed columns and count are kept apart until it comes.
+  const bool pairs = spans;
+  thread_local std::vector<BandAheadSpan> ahead_taken, ahead_skip;
+  int32_t ahead_row = -1, ahead_whole = -1, ahead_first = -1, ahead_last = -1;
+  uint64_t ahead_composed = 0;
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
@@ -196,9 +209,49 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       continue;
     }
     uint32_t* row = c->dest + int64_t{y} * c->dest_w;
-    if (steady && compose_steady_take(c, band, y, sy, row)) continue;
+    // A row the row above took whole from its steady record, or took columns of: its own take
+    // was asked there, before the row above was composed, and failed.
+    if (ahead_whole == y) {
+      ahead_whole = -1;
+      continue;
+    }
+    const bool skipping = ahead_row == y;
+    if (steady && !skipping && compose_steady_take(c, band, y, sy, row)) continue;
+    // The next row, where this row takes its pixels beside its own, unless it is taken whole. What
+    // that row's take reads, this row leaves alone.
+    bool pair = false;
+    int64_t phase_row_b = 0;
+    if (pairs && !skipping && y + 1 < band->end_row &&
+        compose_axis_position(y + 1, v.out_y, v.src_h, v.out_h) / 65536 == sy) {
+      if (steady && compose_steady_take(c, band, y + 1, sy, row + c->dest_w)) {
+        ahead_whole = y + 1;
+      } else {
+        pair = true;
+        phase_row_b = int64_t{rec.phase_y > 0 ? (y + 1 - v.out_y) % rec.phase_y : 0} * rec.phase_x;
+        ahead_taken.clear();
+      }
+    }
     const ComposeSteadyCounts counted = compose_steady_counts(band);
+    // The pixels the row above composed of this row count as this row's.
+    if (skipping) band->composed += ahead_composed;
     int32_t first = -1, last = -1;
+    // The columns the row above took of this row, in order.
+    size_t skip_index = 0;
+    int32_t skip_from = INT32_MAX, skip_to = 0;
+    auto next_skip = [&] {
+      if (skip_index < ahead_skip.size()) {
+        skip_from = ahead_skip[skip_index].from;
+        skip_to = ahead_skip[skip_index].to;
+        ++skip_index;
+      } else {
+        skip_from = INT32_MAX;
+      }
+    };
+    if (skipping) next_skip();
+    int32_t pair_first = -1, pair_last = -1;
+    uint64_t pair_composed = 0;
+    uint32_t* const row_b = row + c->dest_w;
+    const int64_t row_pixel_b = int64_t{y + 1} * c->dest_w;
     Run* run = &no_run;
     thread_local BandLabelPixel labelled[kLabelRowPixels];
     int32_t labelled_count = 0;
@@ -293,14 +346,50 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       // The thread's pixel state is the reset state of a run of the span, with nothing noted since:
       // the next run's differs from it by the game pixel alone.
       bool pristine = false;
+      // The next row's pixels of the same runs, batched alike and recorded from the state that row
+      // would compose them in: reset, with the batch's tint noted. Taken from the span's first
+      // column on, until one of them is not.
+      uint32_t samples_b[kBatch], earlier_b[kBatch], results_b[kBatch], games_b[kBatch];
+      uint8_t indices_b[kBatch];
+      int32_t nb = 0, b_x = 0, b_mode = 0, b_tint = -1;
+      bool b_base = false;
+      int64_t b_cell = 0;
+      bool b_on = pair;
+      const int32_t b_from = x;
+      int32_t b_to = x;
+      auto flush_b = [&] {
+        if (nb == 0) return;
+        compose_blend_span(samples_b, earlier_b, results_b, nb, b_mode);
+        int32_t lo = 0;
+        while (lo < nb && results_b[lo] == earlier_b[lo]) ++lo;
+        if (lo < nb) {
+          int32_t hi = nb - 1;
+          while (results_b[hi] == earlier_b[hi]) --hi;
+          for (int32_t i = lo; i <= hi; ++i)
+            if (results_b[i] != earlier_b[i]) row_b[b_x + i] = results_b[i];
+          if (pair_first < 0) pair_first = b_x + lo;
+          pair_last = b_x + hi;
+        }
+        pair_composed += static_cast<uint64_t>(nb);
+        if (recording)
+          compose_reuse_record_span_reset(row_pixel_b + b_x, nb, results_b, b_base ? 1 : 0, earlier_b, indices_b,
+                                          games_b, b_tint, b_cell);
+        nb = 0;
+      };
       auto flush = [&] {
         if (n == 0) return;
         compose_blend_span(samples, earlier, results, n, batch_mode);
-        for (int32_t i = 0; i < n; ++i) {
-          if (results[i] == earlier[i]) continue;
-          row[batch_x + i] = results[i];
-          if (first < 0) first = batch_x + i;
-          last = batch_x + i;
+        // The changed pixels lie between the batch's first and last changed ones: most batches of a
+        // frame composed again change none, or all.
+        int32_t lo = 0;
+        while (lo < n && results[lo] == earlier[lo]) ++lo;
+        if (lo < n) {
+          int32_t hi = n - 1;
+          while (results[hi] == earlier[hi]) --hi;
+          for (int32_t i = lo; i <= hi; ++i)
+            if (results[i] != earlier[i]) row[batch_x + i] = results[i];
+          if (first < 0) first = batch_x + lo;
+          last = batch_x + hi;
         }
         band->composed += static_cast<uint64_t>(n);
         if (recording)
@@ -314,18 +403,22 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         pristine = run->tint == 0;
         if (run->tint != 0) compose_note_palette_use(run->index);
       };
-      const int32_t right = c->right;
+      // A span of a row the row above took columns of stops where they start.
+      const int32_t right = std::min(c->right, skip_from);
       while (x < right) {
         const int32_t sx = col_source[x];
         if (sx < 0 || sx >= src->width) break;
         if (sx != run->sx) {
           if (n > 0 && (batch_tint >= 0 || cell_of(sx) != batch_cell)) flush();
+          if (nb > 0 && (b_tint >= 0 || cell_of(sx) != b_cell)) flush_b();
           enter_run(sx);
         }
         if (run->composable == 0 || run->tag >> 29 != 1) break;
-        const int32_t end = run_end[static_cast<size_t>(x)];
+        const int32_t end = std::min(run_end[static_cast<size_t>(x)], right);
         uint32_t* cell_colours = nullptr;
         const uint8_t* cell_flags = nullptr;
+        uint32_t* cell_colours_b = nullptr;
+        const uint8_t* cell_flags_b = nullptr;
         ComposePictureSampler* sampler = nullptr;  // the run's picture where no record holds it
         // A pixel with a sample-cache slot or a record to take goes the general way.
         auto blocked = [&](int32_t at) {
@@ -360,6 +453,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           const int64_t row_base = run->prepared_offset + phase_row * p->width;
           cell_colours = p->colours + row_base;
           cell_flags = p->flags + row_base;
+          const int64_t row_base_b = run->prepared_offset + phase_row_b * p->width;
+          cell_colours_b = p->colours + row_base_b;
+          cell_flags_b = p->flags + row_base_b;
         } else if (run->sampled != nullptr && run->sampled->pixels != nullptr &&
                    run->sampled->generation == pack_routines.image_generation()) {
           // A sampler whose image is to be taken again is left to the pixel's own path, which
@@ -373,6 +469,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         const uint32_t game = run->colour;
         const uint32_t tag = run->tag;
         const int32_t tint_key = tint != 0 ? index : -1;
+        // The next row's pixels are taken from cells alone.
+        if (sampler != nullptr) b_on = false;
+        if (nb > 0 && tint_key != b_tint) flush_b();
         if (n > 0 && tint_key != batch_tint) {
           flush();
           start_state();
@@ -380,14 +479,15 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           compose_note_palette_use(index);
           pristine = false;
         }
+        // The run's pixels from its cells or its sampler, one loop for each source, tint and kind of
+        // blend mode: the choice is the run's, and the pixels' loop tests only what varies by pixel.
         // A translucent normal colour stops the span (the layers below are looked for pixel by
         // pixel); an added or multiplied one below full alpha depends on the pixel beneath.
-        const bool normal = mode == kComposeBlendNormal;
-        const bool blends = mode == kComposeBlendAdd || mode == kComposeBlendMultiply;
-        // The run's pixels from its cells or its sampler, one loop each: the choice is the run's.
         // True where a pixel stopped the span.
-        auto take = [&](auto from_sampler) __attribute__((always_inline)) -> bool {
+        auto take = [&](auto from_sampler, auto tinted, auto blend_kind) __attribute__((always_inline)) -> bool {
           constexpr bool kSampled = decltype(from_sampler)::value;
+          constexpr bool kTinted = decltype(tinted)::value;
+          constexpr int32_t kKind = decltype(blend_kind)::value;  // 0 normal, 1 opaque, 2 added or multiplied
           for (;;) {
             uint32_t colour = 0;
             if constexpr (kSampled) {
@@ -402,10 +502,10 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
               std::atomic_thread_fence(std::memory_order_acquire);
               colour = std::atomic_ref<uint32_t>(cell_colours[phase]).load(std::memory_order_relaxed);
             }
-            if (tint != 0) colour = compose_tag_tint(colour, tint, game, index);
+            if constexpr (kTinted) colour = compose_tag_tint(colour, tint, game, index);
             const uint32_t alpha = colour >> 24;
-            if (normal && alpha != 255) return true;
-            const bool base = blends && alpha < 255;
+            if (kKind == 0 && alpha != 255) return true;
+            const bool base = kKind == 2 && alpha < 255;
             if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
               flush();
               start_state();
@@ -419,16 +519,72 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             }
             samples[n] = colour;
             earlier[n] = row[x];
-            indices[n] = index;
-            games[n] = game;
+            // Only a base-dependent batch's records read the game pixel beneath.
+            if (base) {
+              indices[n] = index;
+              games[n] = game;
+            }
             n += 1;
+            if constexpr (!kSampled) {
+              if (b_on) {
+                const int64_t below = row_pixel_b + x;
+                if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||
+                    (recording && compose_reuse_word_current(reuse_word[below], full_tick)) ||
+                    std::atomic_ref<const uint8_t>(cell_flags_b[col_phase[x]]).load(std::memory_order_relaxed) == 0) {
+                  b_on = false;
+                } else {
+                  std::atomic_thread_fence(std::memory_order_acquire);
+                  uint32_t colour_b =
+                      std::atomic_ref<uint32_t>(cell_colours_b[col_phase[x]]).load(std::memory_order_relaxed);
+                  if constexpr (kTinted) colour_b = compose_tag_tint(colour_b, tint, game, index);
+                  const uint32_t alpha_b = colour_b >> 24;
+                  if (kKind == 0 && alpha_b != 255) {
+                    b_on = false;
+                  } else {
+                    const bool base_b = kKind == 2 && alpha_b < 255;
+                    if (nb > 0 && (base_b != b_base || mode != b_mode || nb == kBatch)) flush_b();
+                    if (nb == 0) {
+                      b_x = x;
+                      b_base = base_b;
+                      b_mode = mode;
+                      b_tint = tint_key;
+                      b_cell = st.pixel_grid_cell;
+                    }
+                    samples_b[nb] = colour_b;
+                    earlier_b[nb] = row_b[x];
+                    if (base_b) {
+                      indices_b[nb] = index;
+                      games_b[nb] = game;
+                    }
+                    nb += 1;
+                    b_to = x + 1;
+                  }
+                }
+              }
+            }
             if (++x >= end) return false;
             if (blocked(x)) return true;
           }
         };
-        if (sampler == nullptr ? take(std::false_type{}) : take(std::true_type{})) break;
+        auto take_as = [&](auto from_sampler) __attribute__((always_inline)) -> bool {
+          using Normal = std::integral_constant<int32_t, 0>;
+          using Opaque = std::integral_constant<int32_t, 1>;
+          using Blends = std::integral_constant<int32_t, 2>;
+          const bool blends = mode == kComposeBlendAdd || mode == kComposeBlendMultiply;
+          if (tint != 0) {
+            if (blends) return take(from_sampler, std::true_type{}, Blends{});
+            return mode == kComposeBlendNormal ? take(from_sampler, std::true_type{}, Normal{})
+                                               : take(from_sampler, std::true_type{}, Opaque{});
+          }
+          if (blends) return take(from_sampler, std::false_type{}, Blends{});
+          return mode == kComposeBlendNormal ? take(from_sampler, std::false_type{}, Normal{})
+                                             : take(from_sampler, std::false_type{}, Opaque{});
+        };
+        if (sampler == nullptr ? take_as(std::false_type{}) : take_as(std::true_type{})) break;
       }
       flush();
+      flush_b();
+      if (b_to > b_from) ahead_taken.push_back(BandAheadSpan{b_from, b_to});
       return x;
     };
     // Fill and empty pixels no glyph reaches, from x on, until one needs more than its record (the
@@ -491,6 +647,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       return x;
     };
     for (int32_t x = c->left; x < c->right; ++x) {
+      // Columns the row above took start on a picture pixel, where a span starts and stops at once.
       if (spans) {
         // A span starts only on a composable picture pixel: elsewhere it would stop at once.
         const int32_t sx = col_source[x];
@@ -498,10 +655,20 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (run->sx == sx && run->composable != 0 && run->tag >> 29 == 1) {
           x = prepared_span(x);
           if (x >= c->right) break;
+          if (x == skip_from) {
+            x = skip_to - 1;
+            next_skip();
+            continue;
+          }
         }
         if (fills && run->sx == col_source[x] && run->composable != 0 && (run->tag >> 29 == 0 || run->tag >> 29 == 4)) {
           x = fill_span(x);
           if (x >= c->right) break;
+          if (x == skip_from) {
+            x = skip_to - 1;
+            next_skip();
+            continue;
+          }
         }
       }
       const int64_t pixel = row_pixel + x;
@@ -819,5 +986,13 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     }
     if (steady) compose_steady_note(c, band, y, sy, counted);
     if (first >= 0) host_rect_extend(&band->changed, first, y, last + 1, y + 1);
+    if (skipping && ahead_first >= 0) host_rect_extend(&band->changed, ahead_first, y, ahead_last + 1, y + 1);
+    ahead_row = pair ? y + 1 : -1;
+    if (pair) {
+      std::swap(ahead_taken, ahead_skip);
+      ahead_first = pair_first;
+      ahead_last = pair_last;
+      ahead_composed = pair_composed;
+    }
   }
 }

@@ -63,11 +63,9 @@ uint8_t reuse_reach_byte(const ComposeThreadState& st) {
 
 // The grid bits a recorded pixel leaves in its cell: into the band's slice of grid rows when the
 // cell lies in it, else into the grid itself.
-void mark_cell(const ComposeThreadState& st, uint8_t bits) {
+void reuse_mark_cell_at(int64_t cell, const ComposeBand* band, uint8_t bits) {
   ComposeRecord& rec = compose_self();
-  if (bits == 0 || rec.grid == nullptr || st.pixel_grid_cell < 0) return;
-  const int64_t cell = st.pixel_grid_cell;
-  const ComposeBand* band = st.pixel_band;
+  if (bits == 0 || rec.grid == nullptr || cell < 0) return;
   if (band != nullptr && band->grid_slice != nullptr && rec.grid_width > 0) {
     const int64_t at = cell - int64_t{band->grid_slice_row} * rec.grid_width;
     if (at >= 0 && at < band->grid_slice_used) {
@@ -77,6 +75,39 @@ void mark_cell(const ComposeThreadState& st, uint8_t bits) {
   }
   if (cell < int64_t{rec.grid_width} * rec.grid_height) rec.grid[cell] |= bits;
 }
+
+void mark_cell(const ComposeThreadState& st, uint8_t bits) { reuse_mark_cell_at(st.pixel_grid_cell, st.pixel_band, bits); }
+
+// What a span's records read of the pixel state, and the palette entries their last kept pixel
+// leaves noted.
+struct ReuseSpanState {
+  bool steady;  // neither animated nor varying with the clock
+  uint8_t reach;
+  bool reach_on, text_run, has_draw_item, anim_cached;
+  int32_t dep, entry;
+  uint32_t groups;
+  int64_t cell;
+  const ComposeBand* band;
+};
+
+ReuseSpanState reuse_span_state(const ComposeThreadState& st) {
+  return ReuseSpanState{st.pixel_animated == 0 && st.pixel_time_varying == 0,
+                        reuse_reach_byte(st),
+                        st.pixel_reach_on != 0,
+                        st.pixel_text_run != 0,
+                        st.pixel_has_draw_item != 0,
+                        st.pixel_anim_cached != 0,
+                        st.pixel_palette_dep,
+                        st.pixel_palette_entry,
+                        st.pixel_palette_groups,
+                        st.pixel_grid_cell,
+                        st.pixel_band};
+}
+
+// The records of compose_reuse_record_span from state s; s then holds the palette entries noted
+// as the thread's state would after the last pixel.
+void reuse_record_span_from(ReuseSpanState& s, int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
+                      const uint32_t* scaled_base, const uint8_t* palette_index, const uint32_t* game_colour);
 
 void forget_regions(const Surface* source, int32_t out_w, int32_t out_h, const ViewMapping* view) {
   ComposeRecord& rec = compose_self();
@@ -251,28 +282,52 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
                                const uint32_t* scaled_base, const uint8_t* palette_index,
                                const uint32_t* game_colour) {
   if (count <= 0) return;
-  ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
+  ReuseSpanState s = reuse_span_state(st);
+  reuse_record_span_from(s, pixel, count, colours, base_dependent, scaled_base, palette_index, game_colour);
+  st.pixel_palette_dep = s.dep;
+  st.pixel_palette_entry = s.entry;
+  st.pixel_palette_groups = s.groups;
+}
+
+void compose_reuse_record_span_reset(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
+                                     const uint32_t* scaled_base, const uint8_t* palette_index,
+                                     const uint32_t* game_colour, int32_t tint_index, int64_t cell) {
+  if (count <= 0) return;
+  ReuseSpanState s{true, 0, false, false, false, false, 0, 0, 0, cell, compose_thread().pixel_band};
+  if (tint_index >= 0) {
+    // compose_note_palette_use of the entry on the reset state.
+    s.dep = 1;
+    s.entry = tint_index;
+    s.groups = 1u << (tint_index / 8);
+  }
+  reuse_record_span_from(s, pixel, count, colours, base_dependent, scaled_base, palette_index, game_colour);
+}
+
+namespace {
+
+void reuse_record_span_from(ReuseSpanState& s, int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
+                      const uint32_t* scaled_base, const uint8_t* palette_index, const uint32_t* game_colour) {
+  ComposeRecord& rec = compose_self();
   const bool base = base_dependent != 0;
-  const bool steady = st.pixel_animated == 0 && st.pixel_time_varying == 0;
-  const uint8_t reach = reuse_reach_byte(st);
-  std::memset(rec.reuse_reach + pixel, reach, static_cast<size_t>(count));
-  std::memset(rec.reuse_text_run + pixel, st.pixel_text_run != 0 ? 1 : 0, static_cast<size_t>(count));
+  const bool steady = s.steady;
+  std::memset(rec.reuse_reach + pixel, s.reach, static_cast<size_t>(count));
+  std::memset(rec.reuse_text_run + pixel, s.text_run ? 1 : 0, static_cast<size_t>(count));
   const uint32_t tick = static_cast<uint32_t>(rec.tick) << kReuseTickShift;
   // The word of a pixel that is not kept, and its grid bits.
-  const int32_t dep = st.pixel_palette_dep, entry = st.pixel_palette_entry;
-  const uint32_t groups = st.pixel_palette_groups;
+  const int32_t dep = s.dep, entry = s.entry;
+  const uint32_t groups = s.groups;
   uint32_t lost = tick;
-  if (st.pixel_has_draw_item != 0 && !base) lost |= kReuseAnimated;
+  if (s.has_draw_item && !base) lost |= kReuseAnimated;
   if (dep != 0) {
     lost |= kReuseGroupsNoted;
-  } else if (rec.reuse_recorded != 0 && st.pixel_anim_cached != 0 && !base) {
+  } else if (rec.reuse_recorded != 0 && s.anim_cached && !base) {
     lost |= kReuseSampled;
   }
-  const uint8_t reach_bit = st.pixel_reach_on != 0 ? kGridReach : 0;
+  const uint8_t reach_bit = s.reach_on ? kGridReach : 0;
   const uint8_t lost_cell = static_cast<uint8_t>(kGridStale | reach_bit);
   // The grid takes a kept pixel's bits before its base is noted, from the state it started with.
-  const bool kept_quiet = !base && dep == 0 && st.pixel_reach_on == 0;
+  const bool kept_quiet = !base && dep == 0 && !s.reach_on;
   const uint8_t kept_cell =
       kept_quiet ? 0 : static_cast<uint8_t>((dep != 0 ? kGridStale : base ? kGridBase : 0) | reach_bit);
   uint32_t* const words = rec.reuse_word + pixel;
@@ -297,6 +352,28 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
     }
     std::fill_n(words, count, w);
     if (steady ? dep == 2 : dep != 0) std::fill_n(group_plane, count, groups);
+    count = 0;
+  }
+  if (base && steady && dep == 0) {
+    // From a state with no palette entry noted, each kept pixel notes its own entry alone: its
+    // word names that entry, and no groups are written. One loop without branches on the pixels.
+    const uint32_t kept_word = 3u | tick | kReuseBase | kReusePalette;
+    uint32_t kept_mask = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const bool k = ((scaled_base[i] ^ game_colour[i]) & 0xFFFFFF) == 0;
+      kept_mask |= k ? 1u : 2u;
+      words[i] = k ? kept_word | static_cast<uint32_t>(palette_index[i]) << 5 : lost;
+      stored[i] = k ? static_cast<int32_t>(colours[i]) : stored[i];
+    }
+    any_kept = (kept_mask & 1u) != 0;
+    any_lost = (kept_mask & 2u) != 0;
+    last_kept = ((scaled_base[count - 1] ^ game_colour[count - 1]) & 0xFFFFFF) == 0;
+    if (last_kept) {
+      const int32_t index = palette_index[count - 1];
+      kept_groups = groups | 1u << (index / 8);
+      kept_dep = 1;
+      kept_entry = index;
+    }
     count = 0;
   }
   for (int32_t i = 0; i < count; ++i) {
@@ -331,13 +408,15 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
     words[i] = w;
     stored[i] = static_cast<int32_t>(colours[i]);
   }
-  mark_cell(st, static_cast<uint8_t>((any_kept ? kept_cell : 0) | (any_lost ? lost_cell : 0)));
+  reuse_mark_cell_at(s.cell, s.band, static_cast<uint8_t>((any_kept ? kept_cell : 0) | (any_lost ? lost_cell : 0)));
   if (last_kept && base) {
-    st.pixel_palette_dep = kept_dep;
-    st.pixel_palette_entry = kept_entry;
-    st.pixel_palette_groups = kept_groups;
+    s.dep = kept_dep;
+    s.entry = kept_entry;
+    s.groups = kept_groups;
   }
 }
+
+}  // namespace
 
 void compose_reuse_record_empty_span(int64_t pixel, int32_t count, int32_t cls, const uint32_t* scaled_base,
                                      const uint8_t* palette_index, const uint32_t* game_colour) {

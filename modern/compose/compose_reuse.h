@@ -72,6 +72,12 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
 void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
                                const uint32_t* scaled_base, const uint8_t* palette_index,
                                const uint32_t* game_colour);
+// The same records as written from the reset pixel state with palette entry tint_index noted (-1:
+// none), in grid cell cell, leaving the thread's state alone: for pixels of a row composed beside
+// another row's, whose state stands for that row's pixels.
+void compose_reuse_record_span_reset(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
+                                     const uint32_t* scaled_base, const uint8_t* palette_index,
+                                     const uint32_t* game_colour, int32_t tint_index, int64_t cell);
 // The class-3 records of count pixels from pixel on that are not storable and not base-dependent
 // (a sample request stands for them), as many calls of compose_reuse_record would write them from
 // the thread's pixel state, which the caller vouches stands for them all, in one grid cell.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "host/host_pool.h"
@@ -415,6 +416,130 @@ TEST_F(ComposeBandSpansParallel, SampledSpansGiveThePixelByPixelPlanesAtEveryPoo
       EXPECT_EQ(compose_self().prepared_bytes, 0u);
       EXPECT_EQ(band_sampled_hash(first), v.planes) << std::hex << band_sampled_hash(first);
       EXPECT_TRUE(again == first);
+    }
+  }
+}
+
+namespace {
+
+// Views where destination rows show the same source row two or three at a time, and at times one,
+// with the hash of what the row-by-row compose of the base code left (band_pair_hash).
+struct BandPairView {
+  const char* name;
+  int32_t out_w, out_h;
+  uint64_t planes;
+};
+constexpr BandPairView kBandPairViews[] = {
+    {"x2", 2 * 160, 2 * 120, 0x677a70bcb1ef6354ull},
+    {"x3", 3 * 160, 3 * 120, 0xef2d6d0b560037fbull},
+    {"x1.5", 240, 180, 0xd23860d7232c1f8dull},
+    {"x2.5 down", 320, 300, 0x160873120e0f559cull}};
+
+// What one compose leaves: every plane, the counts it adds and the rectangle it changed.
+struct BandPairComposed {
+  BandSpanComposed planes;
+  uint64_t counts[4];
+  Rect changed;
+};
+
+uint64_t band_pair_hash(const BandPairComposed& c) {
+  uint64_t h = band_sampled_hash(c.planes);
+  const auto add = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  add(c.counts, sizeof c.counts);
+  add(&c.changed, sizeof c.changed);
+  return h;
+}
+
+}  // namespace
+
+class ComposeBandPairs : public ComposeBandSpans {
+ protected:
+  // The scene composed over its plain picture, as the controller does, with the rows named drawn
+  // over first (their bits drawn_bits flipped), inside clip (the whole frame where empty).
+  static BandPairComposed compose_pair(ComposeScene& scene, const ViewMapping& view, bool whole,
+                                       std::initializer_list<int32_t> drawn_over = {}, Rect clip = {},
+                                       uint32_t drawn_bits = 0x010101u) {
+    ComposeRecord& rec = compose_self();
+    if (rec.grid != nullptr) std::fill_n(rec.grid, size_t(rec.grid_width) * rec.grid_height, uint8_t{0});
+    if (whole) compose_request_full("test");
+    uint64_t before[4];
+    std::copy(compose_stats()->counters, compose_stats()->counters + 4, before);
+    ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    for (int32_t y : drawn_over)
+      for (int32_t x = 0; x < view.out_w; ++x) t.frame[size_t(y) * view.out_w + x] ^= drawn_bits;
+    Rect r = host_rect_empty(&clip) ? Rect{0, 0, view.out_w, view.out_h} : clip;
+    compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &r);
+    BandPairComposed out{};
+    out.planes.planes.frame = t.frame;
+    const size_t n = size_t(view.out_w) * view.out_h;
+    for (size_t i = 0; i < n; ++i) out.planes.planes.words.push_back(rec.reuse_word[i] & ((1u << kReuseTickShift) - 1));
+    out.planes.planes.colours.assign(rec.reuse_colour, rec.reuse_colour + n);
+    out.planes.planes.reach.assign(rec.reuse_reach, rec.reuse_reach + n);
+    out.planes.planes.text_run.assign(rec.reuse_text_run, rec.reuse_text_run + n);
+    out.planes.groups.assign(rec.reuse_groups, rec.reuse_groups + n);
+    out.planes.grid.assign(rec.grid, rec.grid + size_t(rec.grid_width) * rec.grid_height);
+    for (int32_t k = 0; k < 4; ++k) out.counts[k] = compose_stats()->counters[k] - before[k];
+    out.changed = r;
+    return out;
+  }
+};
+
+// Destination rows of one source row composed together from their prepared cells: each row's
+// pixels, every reuse plane, the grid's cells, the counts and the changed rectangle are those of the
+// base code's row-by-row compose (their hash) at every pool size: whole composes (one over two rows
+// drawn over in one channel), composes where
+// nothing changed (the rows taken from their records, then whole from their steady records), where
+// the frame was drawn over in a pair of rows and in the upper row alone of another pair, after the
+// game redrew a few rows, and of an untinted opaque picture pixel and the one below it alone.
+TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
+  add_span_assets();
+  for (const BandPairView& v : kBandPairViews) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
+    for (int32_t threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(threads);
+      restart();
+      parallel_set_cap(threads);
+      ComposeScene scene(kSw, kSh);
+      draw_spans(scene);
+      // The first compose makes the grid and fills the cells the next ones take.
+      compose_pair(scene, view, true);
+      const BandPairComposed whole = compose_pair(scene, view, true);
+      uint64_t h = band_pair_hash(whole);
+      // Drawn over in the red channel alone: the pixels beneath added colours are not kept.
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {75, 76}, {}, 0x010000u));
+      const BandPairComposed unchanged = compose_pair(scene, view, false);
+      EXPECT_GT(unchanged.counts[3], 0u);  // pixels taken from their records
+      h = h * 31 + band_pair_hash(unchanged);
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, {74, 75, 100}));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
+      scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
+      scene.frame();
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      scene.picture(2, Rect{0, 18, 160, 19}, 66, 9, 1);
+      scene.frame();
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      // The lower row of a pair and a column of an untinted opaque picture there: the two pixels
+      // change, each row's its own.
+      const auto source_row = [&](int32_t y) { return compose_axis_position(y, view.out_y, kSh, view.out_h) / 65536; };
+      int32_t lower = 70;
+      while (source_row(lower) != source_row(lower - 1)) ++lower;
+      int32_t opaque = 0;
+      const std::vector<uint32_t>& words = whole.planes.planes.words;
+      while ((words[size_t(lower) * view.out_w + opaque] & (3u | kReuseBase | kReusePalette)) != 3u) ++opaque;
+      const BandPairComposed two = compose_pair(scene, view, true, {}, Rect{opaque, lower - 1, opaque + 1, lower + 1});
+      EXPECT_EQ(two.changed.x0, opaque);
+      EXPECT_EQ(two.changed.y0, lower - 1);
+      EXPECT_EQ(two.changed.x1, opaque + 1);
+      EXPECT_EQ(two.changed.y1, lower + 1);
+      h = h * 31 + band_pair_hash(two);
+      EXPECT_EQ(h, v.planes) << std::hex << h;
     }
   }
 }

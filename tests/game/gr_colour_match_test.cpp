@@ -15,6 +15,27 @@ namespace {
 
 using Rgb = std::array<uint8_t, 3>;
 
+// Bytes from a fixed seed, the same in every run, and colours made of them a channel at a time.
+struct GrSeededBytes {
+  uint32_t seed;
+  uint8_t operator()() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  }
+  std::vector<Rgb> colours(uint32_t n) {
+    std::vector<Rgb> out;
+    for (uint32_t i = 0; i < n; ++i) out.push_back({(*this)(), (*this)(), (*this)()});
+    return out;
+  }
+};
+
+// Where two machine states of one size first differ (their size where they agree).
+size_t gr_first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t first = 0;
+  while (first < a.size() && a[first] == b[first]) ++first;
+  return first;
+}
+
 class GrColourMatchTest : public GrTest {
  protected:
   void SetUp() override {
@@ -202,16 +223,11 @@ std::vector<uint8_t> GrColourMatchTest::machine_after_queries(const std::vector<
 // search making every call. A palette of the 16 colours and one of a tree 5 levels deep with colours
 // near each other, at every cell level (splits at 0, 3 and the rule set's threshold).
 TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSearchDoes) {
-  uint32_t seed = 4242;
-  const auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<uint8_t>(seed >> 16);
-  };
+  GrSeededBytes next{4242};
   std::vector<Rgb> near_colours;
   for (int i = 0; i < 24; ++i)
     near_colours.push_back({static_cast<uint8_t>(96 + next() % 64), static_cast<uint8_t>(96 + next() % 64), next()});
-  std::vector<Rgb> queries;
-  for (int i = 0; i < 400; ++i) queries.push_back({next(), next(), next()});
+  const std::vector<Rgb> queries = next.colours(400);
   for (const uint16_t threshold : {uint16_t{0}, uint16_t{3}, static_cast<uint16_t>(GameRules::kColorCellSplitThreshold)})
     for (const std::vector<Rgb>& colours : {vga16(), near_colours}) {
       SCOPED_TRACE(testing::Message() << "threshold " << threshold << ", " << colours.size() << " colours");
@@ -223,9 +239,7 @@ TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSear
       const std::vector<uint8_t> searched = run(true);
       EXPECT_GT(g_root_searches, queries.size()) << "boxes grew past ones without a colour";
       ASSERT_EQ(skipped.size(), searched.size());
-      size_t first = 0;
-      while (first < skipped.size() && skipped[first] == searched[first]) ++first;
-      EXPECT_EQ(first, skipped.size()) << "the first byte that differs";
+      EXPECT_EQ(gr_first_difference(skipped, searched), skipped.size()) << "the first byte that differs";
     }
 }
 
@@ -235,20 +249,14 @@ TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSear
 // list more colours than a small palette's, against the calls; and with the cache full, where no list
 // is copied and so no later call covers the root search's frame. The probe's run searched for real.
 TEST_F(GrColourMatchTest, TheListingBoxSearchedOnTheHostLeavesTheMachineAsItsCallsDo) {
-  uint32_t seed = 99;
-  const auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<uint8_t>(seed >> 16);
-  };
-  std::vector<Rgb> queries;
-  for (int i = 0; i < 300; ++i) queries.push_back({next(), next(), next()});
+  GrSeededBytes next{99};
+  const std::vector<Rgb> queries = next.colours(300);
   const struct {
     uint32_t count;
     uint16_t cache_used;
   } cases[] = {{200, 0}, {256, 0}, {16, 59990}, {256, 59990}};
   for (const auto& c : cases) {
-    std::vector<Rgb> colours;
-    for (uint32_t i = 0; i < c.count; ++i) colours.push_back({next(), next(), next()});
+    std::vector<Rgb> colours = next.colours(c.count);
     colours[7] = colours[3];
     if (c.count > 170) colours[70] = colours[170] = colours[3];
     SCOPED_TRACE(testing::Message() << c.count << " colours, cache used " << c.cache_used);
@@ -260,22 +268,15 @@ TEST_F(GrColourMatchTest, TheListingBoxSearchedOnTheHostLeavesTheMachineAsItsCal
         machine_after_queries(colours, threshold, queries, low_water, true, c.cache_used);
     EXPECT_GE(g_root_searches, queries.size() / 2) << "the probe's run made the searches";
     ASSERT_EQ(on_host.size(), called.size());
-    size_t first = 0;
-    while (first < on_host.size() && on_host[first] == called[first]) ++first;
-    EXPECT_EQ(first, on_host.size()) << "the first byte that differs";
+    EXPECT_EQ(gr_first_difference(on_host, called), on_host.size()) << "the first byte that differs";
   }
 }
 
 // A palette whose 16 colours end its segment, where 256 colours could not lie after it, is searched
 // as the same colours with room after them: the same answers, cells and lists.
 TEST_F(GrColourMatchTest, APaletteAtItsSegmentsEndIsSearchedAsOneWithRoomAfterIt) {
-  uint32_t seed = 99;
-  const auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<uint8_t>(seed >> 16);
-  };
-  std::vector<Rgb> queries;
-  for (int i = 0; i < 300; ++i) queries.push_back({next(), next(), next()});
+  GrSeededBytes next{99};
+  const std::vector<Rgb> queries = next.colours(300);
   const auto run = [&](FarPtr palette) {
     build(vga16(), palette);
     std::vector<uint8_t> state;
@@ -330,13 +331,8 @@ TEST_F(GrColourMatchTest, EvenRangesTakeTheirUpperAndLowerMiddleByTurns) {
 // at red 55, the last red of a cube whose other colours go to the nearer one, listed second; one
 // matcher loaded again for each palette's lists.
 TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwn) {
-  uint32_t seed = 777;
-  const auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<uint8_t>(seed >> 16);
-  };
-  std::vector<Rgb> random;
-  for (int i = 0; i < 16; ++i) random.push_back({next(), next(), next()});
+  GrSeededBytes next{777};
+  const std::vector<Rgb> random = next.colours(16);
   GrColourMatcher matcher;
   const std::vector<Rgb> tied_at_a_cubes_end = {{0, 0, 0}, {110, 0, 0}};
   for (const std::vector<Rgb>& colours : {vga16(), random, tied_at_a_cubes_end}) {
@@ -369,13 +365,8 @@ TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwn) {
 // share the cube of reds 48-55 at green and blue 0-7: the one listed first wins only its last red,
 // tied there with black, where it is nearer than the third.
 TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwnAtEveryColourOfTheCubes) {
-  uint32_t seed = 31337;
-  const auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<uint8_t>(seed >> 16);
-  };
-  std::vector<Rgb> random;
-  for (int i = 0; i < 16; ++i) random.push_back({next(), next(), next()});
+  GrSeededBytes next{31337};
+  const std::vector<Rgb> random = next.colours(16);
   const std::vector<Rgb> last_red_shared = {{0, 0, 0}, {110, 0, 0}, {52, 0, 60}};
   for (const std::vector<Rgb>& colours : {vga16(), random, last_red_shared}) {
     build(colours);
@@ -403,13 +394,8 @@ TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwnAtEveryColourOfTheCu
 }
 
 TEST_F(GrColourMatchTest, AnswersThatDifferFromTheTrueNearestArePinned) {
-  uint32_t seed = 12345;
-  const auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<uint8_t>(seed >> 16);
-  };
-  std::vector<Rgb> colours;
-  for (int i = 0; i < 16; ++i) colours.push_back({next(), next(), next()});
+  GrSeededBytes next{12345};
+  const std::vector<Rgb> colours = next.colours(16);
   build(colours);
   struct Differing {
     Rgb query;

@@ -20,14 +20,17 @@ void vm_regs_detail::stack_run_fault(uint32_t sp, uint32_t low_water, uint32_t o
 
 void vm_push_struct(uint32_t return_address, FarPtr source, uint32_t n) {
   // The 16-bit helper was itself called: its return address comes off the stack into BX:ES.
-  vm_push_far(return_address);
-  vm_regs.bx = vm_pop();
-  vm_regs.es = vm_pop();
-  vm_sp_sub(n);
-  vm_push(vm_regs.es);
-  vm_push(vm_regs.bx);
-  vm_push(vm_regs.di);
-  vm_push(vm_regs.ds);
+  {
+    VmStackRun run;
+    run.push_far(return_address);
+    vm_regs.bx = run.pop();
+    vm_regs.es = run.pop();
+    run.sp_sub(n);
+    run.push(vm_regs.es);
+    run.push(vm_regs.bx);
+    run.push(vm_regs.di);
+    run.push(vm_regs.ds);
+  }
   vm_regs.bx = kVmDataSelector;
   vm_regs.es = kVmDataSelector;
   const uint32_t src_sel = vm_sel(source);
@@ -45,9 +48,10 @@ void vm_push_struct(uint32_t return_address, FarPtr source, uint32_t n) {
   vm_regs.ax = static_cast<uint16_t>(src_off);
   vm_regs.cx = 0;
   vm_regs.dx = static_cast<uint16_t>(src_sel);
-  vm_regs.ds = vm_pop();
-  vm_regs.di = vm_pop();
-  vm_sp_add(4);  // the return address, not kept
+  VmStackRun run;
+  vm_regs.ds = run.pop();
+  vm_regs.di = run.pop();
+  run.sp_add(4);  // the return address, not kept
 }
 
 void vm_expect_stack_value(uint32_t a, uint32_t b, uint32_t expected, uint32_t width, const char* message) {

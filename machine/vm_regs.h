@@ -128,7 +128,7 @@ VM_INLINE uint32_t vm_stack_read16(uint32_t k) {
 // registers. vm_push and the others load SP from the register file and store it back, since anything
 // may read it between two of them; in a run that round trip through memory chained every access to
 // the one before it. The run stores SP and the mark back when it ends (settle, or leaving its scope),
-// and before its slow path, so a fault sees them, and the bytes below, as single accesses leave them.
+// and before a fault, which then sees them, and the bytes below, as single accesses leave them.
 // Nothing may read the register file or change a descriptor while a run lasts (a call out of it,
 // vm_regs.sp by hand): settle first, and start a new run after it.
 class VmStackRun {
@@ -177,20 +177,21 @@ class VmStackRun {
   // segment's words, and any word between the mark and the end, then take one comparison of that
   // distance. Anything else (a new low, SP wrapped or moved below the mark by hand, a word past the
   // end) leaves the window and is worked out again from SP itself.
-  // SP as a push or SP's lowering leaves it: the mark follows it down.
-  VM_INLINE void lower_to(uint32_t sp) {
-    if (sp < low_water_) low_water_ = static_cast<uint16_t>(sp);
-    take(sp);
-  }
   VM_INLINE void take(uint32_t sp) {
     above_ = uintptr_t{sp} - low_water_;
     at_low_water_ = reinterpret_cast<uintptr_t>(vm_regs_detail::stack_descriptor().base) + low_water_;
     const int32_t room = vm_regs_detail::stack_run_end() - 1 - static_cast<int32_t>(low_water_);
     window_ = room > 0 ? static_cast<uint32_t>(room) : 0u;
   }
+  // SP as a push or a lowering leaves it: the mark follows it down, as vm_push's and vm_sp_sub's do.
+  VM_INLINE void lower_to(uint32_t sp) {
+    if (sp < low_water_) low_water_ = static_cast<uint16_t>(sp);
+    take(sp);
+  }
   VM_INLINE VmStackWord* word_at(uintptr_t above) const {
     return reinterpret_cast<VmStackWord*>(at_low_water_ + above);
   }
+  // The word k bytes above SP; below the mark or past the window, tested against the end itself.
   VM_INLINE uint16_t word(uint32_t k) const {
     const uintptr_t above = above_ + k;
     if (VM_LIKELY(above < window_)) return word_at(above)->value;

@@ -259,7 +259,8 @@ void BM_VmReadVariable(benchmark::State& state) {
 }
 
 // The same through a stack run: SP, the mark and the segment in registers for the whole loop, as
-// the raw loop keeps its SP in a local.
+// the raw loop keeps its SP in a local. Here the clobber keeps only the words in memory: a real call
+// in its place may read SP, and the run would be settled before it and begun again after it.
 [[gnu::noinline, gnu::aligned(64)]] uint32_t vm_stack_run_loop() {
   VmStackRun run;
   uint32_t sum = 0;

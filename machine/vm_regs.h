@@ -171,14 +171,15 @@ class VmStackRun {
   }
 
  private:
-  // SP is kept as its distance above the low-water mark, modulo 2^64 (so that it is added to the
-  // mark's host address as it is), and the words that fit from the mark up ([mark, end - 1) with
-  // vm_regs_detail::stack_run_end) as a count: a push that reaches no new low and stays on the
-  // segment's words, and any word between the mark and the end, then take one comparison of that
-  // distance. Anything else (a new low, SP wrapped or moved below the mark by hand, a word past the
-  // end) leaves the window and is worked out again from SP itself.
+  // SP is kept as its distance above the low-water mark, modulo 2^32 (a multiple of the 16-bit wrap:
+  // SP is the mark plus the distance, cut to 16 bits), and the words that fit from the mark up
+  // ([mark, end - 1) with vm_regs_detail::stack_run_end) as a count: a push that reaches no new low
+  // and stays on the segment's words, and any word between the mark and the end, then take one
+  // comparison of that distance. Anything else (a new low, SP wrapped or moved below the mark by
+  // hand, a word past the end) leaves the window and is worked out again from SP itself. In 32 bits,
+  // not a host address's 64: the wider distance made the benchmark's loop 1.4 times as long.
   VM_INLINE void take(uint32_t sp) {
-    above_ = uintptr_t{sp} - low_water_;
+    above_ = sp - low_water_;
     at_low_water_ = reinterpret_cast<uintptr_t>(vm_regs_detail::stack_descriptor().base) + low_water_;
     const int32_t room = vm_regs_detail::stack_run_end() - 1 - static_cast<int32_t>(low_water_);
     window_ = room > 0 ? static_cast<uint32_t>(room) : 0u;
@@ -188,12 +189,12 @@ class VmStackRun {
     if (sp < low_water_) low_water_ = static_cast<uint16_t>(sp);
     take(sp);
   }
-  VM_INLINE VmStackWord* word_at(uintptr_t above) const {
+  VM_INLINE VmStackWord* word_at(uint32_t above) const {
     return reinterpret_cast<VmStackWord*>(at_low_water_ + above);
   }
   // The word k bytes above SP; below the mark or past the window, tested against the end itself.
   VM_INLINE uint16_t word(uint32_t k) const {
-    const uintptr_t above = above_ + k;
+    const uint32_t above = above_ + k;
     if (VM_LIKELY(above < window_)) return word_at(above)->value;
     const auto offset = static_cast<uint32_t>((low_water_ + above) & 0xFFFFu);
     if (!(static_cast<int32_t>(offset) < vm_regs_detail::stack_run_end() - 1))
@@ -201,8 +202,8 @@ class VmStackRun {
     return reinterpret_cast<VmStackWord*>(vm_regs_detail::stack_descriptor().base + offset)->value;
   }
 
-  uintptr_t above_ = 0;
-  uintptr_t window_ = 0;
+  uint32_t above_ = 0;
+  uint32_t window_ = 0;
   uintptr_t at_low_water_ = 0;  // the mark's host address (integer: null base plus an offset)
   uint16_t low_water_;
 };

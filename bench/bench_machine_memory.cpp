@@ -258,6 +258,21 @@ void BM_VmReadVariable(benchmark::State& state) {
   return sum;
 }
 
+// The same through a stack run: SP, the mark and the segment in registers for the whole loop, as
+// the raw loop keeps its SP in a local. Here the clobber keeps only the words in memory: a real call
+// in its place may read SP, and the run would be settled before it and begun again after it.
+[[gnu::noinline, gnu::aligned(64)]] uint32_t vm_stack_run_loop() {
+  VmStackRun run;
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < kAccesses; ++i) {
+    for (uint32_t k = 0; k < 3; ++k) run.push(i + k);
+    benchmark::ClobberMemory();
+    sum += run.read16(2) + run.read16(4);
+    for (uint32_t k = 0; k < 3; ++k) sum += run.pop();
+  }
+  return sum;
+}
+
 // Both loops sum the same words: for each i, i + 1 and i read from the frame, then i + 2, i + 1, i popped.
 constexpr uint32_t kStackSum = 5u * (kAccesses * (kAccesses - 1) / 2) + 4u * kAccesses;
 
@@ -290,6 +305,30 @@ void BM_VmStack(benchmark::State& state) {
       },
       [&] {
         const uint32_t sum = vm_stack_loop();
+        summed = summed && sum == kStackSum;
+        benchmark::DoNotOptimize(sum);
+      });
+  if (!summed || vm_regs.sp != kVmStackTop || vm_regs.low_water != kVmStackTop - 6)
+    state.SkipWithError("a loop summed other words or left SP or the low-water mark elsewhere");
+  state.SetItemsProcessed(state.iterations() * kAccesses * 8);
+}
+
+// The stack run's loop beside the raw one, as BM_VmStack.
+void BM_VmStackRun(benchmark::State& state) {
+  uint8_t* base = fixture().dgroup;
+  uint16_t sp = kVmStackTop;
+  vm_regs.sp = kVmStackTop;
+  vm_regs.low_water = kVmStackTop;
+  bool summed = true;
+  bench_beside(
+      state, "x_raw",
+      [&] {
+        const uint32_t sum = raw_stack_loop(base, sp);
+        summed = summed && sum == kStackSum;
+        benchmark::DoNotOptimize(sum);
+      },
+      [&] {
+        const uint32_t sum = vm_stack_run_loop();
         summed = summed && sum == kStackSum;
         benchmark::DoNotOptimize(sum);
       });
@@ -364,6 +403,7 @@ BENCHMARK(BM_RawReadVariable<4>);
 BENCHMARK(BM_VmReadVariable<4>);
 BENCHMARK(BM_RawStack);
 BENCHMARK(BM_VmStack)->UseManualTime();
+BENCHMARK(BM_VmStackRun)->UseManualTime();
 // 16 bytes (a record), 512 (a file buffer) and 30000 (half a segment).
 BENCHMARK(BM_HostMemmove)->Arg(16)->Arg(512)->Arg(30000);
 BENCHMARK(BM_VmCopyFar)->Arg(16)->Arg(512)->Arg(30000);

@@ -9,16 +9,28 @@ uint32_t vm_trace_mark = 0;
 uint64_t vm_step_count = 0;
 uint32_t vm_shadow_depth = 0;
 
+void vm_regs_detail::stack_run_fault(uint32_t sp, uint32_t low_water, uint32_t offset, int write) {
+  vm_regs.sp = static_cast<uint16_t>(sp);
+  vm_regs.low_water = static_cast<uint16_t>(low_water);
+  const FarPtr p = vm_stack_ptr(offset);
+  vm_host_slow(p, 2, write);
+  // The translation refuses every word a run refuses (stack_run_end), so this is never reached.
+  vm_fault(kVmFaultUnsupported, p, "stack word refused by its run alone");
+}
+
 void vm_push_struct(uint32_t return_address, FarPtr source, uint32_t n) {
   // The 16-bit helper was itself called: its return address comes off the stack into BX:ES.
-  vm_push_far(return_address);
-  vm_regs.bx = vm_pop();
-  vm_regs.es = vm_pop();
-  vm_sp_sub(n);
-  vm_push(vm_regs.es);
-  vm_push(vm_regs.bx);
-  vm_push(vm_regs.di);
-  vm_push(vm_regs.ds);
+  {
+    VmStackRun run;
+    run.push_far(return_address);
+    vm_regs.bx = run.pop();
+    vm_regs.es = run.pop();
+    run.sp_sub(n);
+    run.push(vm_regs.es);
+    run.push(vm_regs.bx);
+    run.push(vm_regs.di);
+    run.push(vm_regs.ds);
+  }
   vm_regs.bx = kVmDataSelector;
   vm_regs.es = kVmDataSelector;
   const uint32_t src_sel = vm_sel(source);
@@ -36,9 +48,10 @@ void vm_push_struct(uint32_t return_address, FarPtr source, uint32_t n) {
   vm_regs.ax = static_cast<uint16_t>(src_off);
   vm_regs.cx = 0;
   vm_regs.dx = static_cast<uint16_t>(src_sel);
-  vm_regs.ds = vm_pop();
-  vm_regs.di = vm_pop();
-  vm_sp_add(4);  // the return address, not kept
+  VmStackRun run;
+  vm_regs.ds = run.pop();
+  vm_regs.di = run.pop();
+  run.sp_add(4);  // the return address, not kept
 }
 
 void vm_expect_stack_value(uint32_t a, uint32_t b, uint32_t expected, uint32_t width, const char* message) {

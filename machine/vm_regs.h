@@ -61,6 +61,17 @@ VM_INLINE void store_sp_for_slow_path(uint32_t sp) {
 #endif
   vm_regs.sp = static_cast<uint16_t>(sp);
 }
+// The end a stack run tests its words against: limit + 1 where the checked translation gives the
+// stack segment's words (a type other than unused, freed or code), else 0. Taken from the entry's
+// type and limit, not its sealed end, so that every word a run refuses is a fault.
+VM_INLINE int32_t stack_run_end() {
+  const DescriptorEntry& d = stack_descriptor();
+  const bool words = d.type != kDescUnused && d.type != kDescFreedTile && d.type != kDescCode;
+  return words ? static_cast<int32_t>(d.limit) + 1 : 0;
+}
+// A stack run's refused word, out of line: SP and the low-water mark stored for the fault to see,
+// then the fault of the checked translation. It never returns, so a run keeps nothing for after it.
+[[noreturn, gnu::cold]] void stack_run_fault(uint32_t sp, uint32_t low_water, uint32_t offset, int write);
 }  // namespace vm_regs_detail
 
 // SP is stored once the word is stored or loaded, so that a run of pushes and pops stores it once;
@@ -112,6 +123,90 @@ VM_INLINE uint32_t vm_stack_read16(uint32_t k) {
   if (VM_LIKELY(vm_regs_detail::stack_word_fits(d, offset))) return vm_regs_detail::stack_word_at(d, offset)->value;
   return reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(offset), 2, 0))->value;
 }
+
+// A run of stack accesses that keeps SP, the low-water mark and the stack segment's host bytes in
+// registers. vm_push and the others load SP from the register file and store it back, since anything
+// may read it between two of them; in a run that round trip through memory chained every access to
+// the one before it. The run stores SP and the mark back when it ends (settle, or leaving its scope),
+// and before a fault, which then sees them, and the bytes below, as single accesses leave them.
+// Nothing may read the register file or change a descriptor while a run lasts (a call out of it,
+// vm_regs.sp by hand): settle first, and start a new run after it.
+class VmStackRun {
+ public:
+  VM_INLINE VmStackRun() : low_water_(vm_regs.low_water) { take(vm_regs.sp); }
+  VM_INLINE ~VmStackRun() { settle(); }
+  VmStackRun(const VmStackRun&) = delete;
+  VmStackRun& operator=(const VmStackRun&) = delete;
+
+  VM_INLINE uint16_t sp() const { return static_cast<uint16_t>(low_water_ + above_); }
+
+  VM_INLINE void push(uint32_t value) {
+    above_ -= 2u;
+    if (!VM_LIKELY(above_ < window_)) lower_to(sp());
+    if (VM_LIKELY(above_ < window_)) word_at(above_)->value = static_cast<uint16_t>(value);
+    else vm_regs_detail::stack_run_fault(sp(), low_water_, sp(), 1);
+  }
+  // Segment word first, as vm_push_far.
+  VM_INLINE void push_far(uint32_t value) {
+    push(value >> 16);
+    push(value & 0xFFFFu);
+  }
+  VM_INLINE uint16_t pop() {
+    const uint16_t v = word(0);
+    above_ += 2u;
+    return v;
+  }
+  // The word k bytes above SP, wrapping inside the segment, as vm_stack_read16.
+  VM_INLINE uint32_t read16(uint32_t k) const { return word(k); }
+  VM_INLINE void sp_add(uint32_t n) { above_ += n; }
+  VM_INLINE void sp_sub(uint32_t n) {
+    above_ -= n;
+    if (!VM_LIKELY(above_ < window_)) lower_to(sp());
+  }
+
+  // SP and the mark back in the register file; the run may go on after it while nothing else ran.
+  VM_INLINE void settle() const {
+    vm_regs.sp = sp();
+    vm_regs.low_water = low_water_;
+  }
+
+ private:
+  // SP is kept as its distance above the low-water mark, modulo 2^32 (a multiple of the 16-bit wrap:
+  // SP is the mark plus the distance, cut to 16 bits), and the words that fit from the mark up
+  // ([mark, end - 1) with vm_regs_detail::stack_run_end) as a count: a push that reaches no new low
+  // and stays on the segment's words, and any word between the mark and the end, then take one
+  // comparison of that distance. Anything else (a new low, SP wrapped or moved below the mark by
+  // hand, a word past the end) leaves the window and is worked out again from SP itself. In 32 bits,
+  // not a host address's 64: the wider distance made the benchmark's loop 1.4 times as long.
+  VM_INLINE void take(uint32_t sp) {
+    above_ = sp - low_water_;
+    at_low_water_ = reinterpret_cast<uintptr_t>(vm_regs_detail::stack_descriptor().base) + low_water_;
+    const int32_t room = vm_regs_detail::stack_run_end() - 1 - static_cast<int32_t>(low_water_);
+    window_ = room > 0 ? static_cast<uint32_t>(room) : 0u;
+  }
+  // SP as a push or a lowering leaves it: the mark follows it down, as vm_push's and vm_sp_sub's do.
+  VM_INLINE void lower_to(uint32_t sp) {
+    if (sp < low_water_) low_water_ = static_cast<uint16_t>(sp);
+    take(sp);
+  }
+  VM_INLINE VmStackWord* word_at(uint32_t above) const {
+    return reinterpret_cast<VmStackWord*>(at_low_water_ + above);
+  }
+  // The word k bytes above SP; below the mark or past the window, tested against the end itself.
+  VM_INLINE uint16_t word(uint32_t k) const {
+    const uint32_t above = above_ + k;
+    if (VM_LIKELY(above < window_)) return word_at(above)->value;
+    const auto offset = static_cast<uint32_t>((low_water_ + above) & 0xFFFFu);
+    if (!(static_cast<int32_t>(offset) < vm_regs_detail::stack_run_end() - 1))
+      vm_regs_detail::stack_run_fault(sp(), low_water_, offset, 0);
+    return reinterpret_cast<VmStackWord*>(vm_regs_detail::stack_descriptor().base + offset)->value;
+  }
+
+  uint32_t above_ = 0;
+  uint32_t window_ = 0;
+  uintptr_t at_low_water_ = 0;  // the mark's host address (integer: null base plus an offset)
+  uint16_t low_water_;
+};
 
 // Reads a far pointer, loads ES with its selector word and returns the whole value.
 VM_INLINE uint32_t vm_les(FarPtr p) {

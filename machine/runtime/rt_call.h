@@ -20,6 +20,13 @@ VM_INLINE void push_arg(T value) {
   else vm_push(static_cast<uint16_t>(value));
 }
 
+template <class T>
+VM_INLINE void push_arg_in(VmStackRun& run, T value) {
+  static_assert(kStackWord<T>, "stack arguments are 16 or 32 bits");
+  if constexpr (sizeof(T) == 4) run.push_far(static_cast<uint32_t>(value));
+  else run.push(static_cast<uint16_t>(value));
+}
+
 template <class T, class... Rest>
 VM_INLINE void push_word_by_word(T first, Rest... rest) {
   if constexpr (sizeof...(Rest) > 0) push_word_by_word<Rest...>(rest...);
@@ -105,10 +112,13 @@ VM_INLINE R rt_call_callee_pops(R (*fn)(uint32_t, P...), uint32_t ret, std::type
   if constexpr (sizeof...(P) > 0) rt_call_detail::push_last_first<P...>(args...);
   return fn(ret, args...);
 }
-// A function that pops its own arguments, pushed in the Pascal order.
+// A function that pops its own arguments, pushed in the Pascal order: one stack run, settled before the call.
 template <class R, class... P>
 VM_INLINE R rt_call_pascal(R (*fn)(uint32_t, P...), uint32_t ret, std::type_identity_t<P>... args) {
-  (rt_call_detail::push_arg<P>(args), ...);
+  {
+    VmStackRun run;
+    (rt_call_detail::push_arg_in<P>(run, args), ...);
+  }
   return fn(ret, args...);
 }
 

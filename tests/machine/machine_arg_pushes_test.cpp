@@ -76,6 +76,42 @@ TEST_F(ArgPushesTest, ArgumentListsLeaveWhatSinglePushesLeave) {
   }
 }
 
+// The Pascal order, the first argument first, through a callee that sees SP as the pushes left it;
+// at the stack's bottom the pushes wrap, and below the limit the fault comes at the same word.
+uint16_t arg_pushes_sp_seen = 0;
+uint32_t arg_pushes_pascal_callee(uint32_t, uint16_t, uint32_t, uint16_t) {
+  arg_pushes_sp_seen = vm_regs.sp;
+  return 0;
+}
+
+TEST_F(ArgPushesTest, PascalArgumentListsLeaveWhatSinglePushesLeave) {
+  for (const uint16_t sp : {uint16_t{0xD8BE}, uint16_t{0x0008}, uint16_t{0x0004}}) {
+    vm_regs.sp = sp;
+    vm_regs.low_water = 0x0100;
+    expect_same(
+        [] {
+          rt_call_pascal(arg_pushes_pascal_callee, 0x10080123, uint16_t{1}, uint32_t{0x14200010}, uint16_t{0xFFFF});
+          EXPECT_EQ(arg_pushes_sp_seen, vm_regs.sp);
+        },
+        [] {
+          vm_push(1);
+          vm_push_far(0x14200010);
+          vm_push(0xFFFF);
+        },
+        "word, far, word");
+  }
+  vm_reset();
+  ASSERT_EQ(vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0xD000), 0);  // limit 0xCFFF
+  vm_regs.sp = 0x0004;
+  vm_regs.low_water = 0xFFFF;
+  CapturedFault f = capture_fault(
+      [] { rt_call_pascal(arg_pushes_pascal_callee, 0x10080123, uint16_t{1}, uint32_t{0x14200010}, uint16_t{2}); });
+  EXPECT_EQ(f.address, 0x1420FFFEu);  // the far pointer's offset word, the third pushed, wrapped past the limit
+  EXPECT_EQ(vm_regs.sp, 0xFFFE);
+  EXPECT_EQ(vm_regs.low_water, 0x0000);
+  EXPECT_EQ(0, std::memcmp(dgroup(), "\x20\x14\x01\x00", 4));
+}
+
 TEST_F(ArgPushesTest, PushesThatWrapOrFaultGoWordByWord) {
   // Below the arguments' size SP wraps to the segment's top, as single pushes wrap it.
   vm_regs.sp = 0x0002;

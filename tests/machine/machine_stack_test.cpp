@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "support/machine_fixture.h"
 
@@ -138,6 +139,165 @@ TEST_F(MachineStack, StackWordsFitUpToTheLimitsLastWholeWord) {
     EXPECT_EQ(vm_regs.sp, c.sp_seen) << c.what;
     EXPECT_EQ(vm_regs.low_water, c.low_water_seen) << c.what;
   }
+}
+
+// A script of stack accesses: pushes, pops, reads above SP and SP moved by an amount.
+enum class StackRunStep : uint8_t { kPush, kPushFar, kPop, kRead, kAdd, kSub };
+struct StackRunOp {
+  StackRunStep step;
+  uint32_t value;  // the word pushed, the read's distance above SP or the amount SP moves
+};
+
+// What a script leaves: the words popped and read in order, SP, the mark, the stack's bytes and the
+// fault (address 0 where none came).
+struct StackRunOutcome {
+  std::vector<uint32_t> values;
+  uint16_t sp = 0;
+  uint16_t low_water = 0;
+  std::vector<uint8_t> bytes;
+  uint32_t fault_address = 0;
+  bool operator==(const StackRunOutcome&) const = default;
+};
+
+// Each case starts from a fresh DGROUP of its type and limit, SP and the mark set by hand.
+struct StackRunStart {
+  uint16_t type;
+  uint32_t size;
+  uint16_t sp;
+  uint16_t low_water;
+  bool unsealed;  // the entry's sealed fields cleared by hand: the accessors then take the slow path
+};
+
+template <class Stack>
+void stack_run_ops(Stack& stack, const std::vector<StackRunOp>& ops, std::vector<uint32_t>& values) {
+  for (const StackRunOp& op : ops) switch (op.step) {
+      case StackRunStep::kPush: stack.push(op.value); break;
+      case StackRunStep::kPushFar: stack.push_far(op.value); break;
+      case StackRunStep::kPop: values.push_back(stack.pop()); break;
+      case StackRunStep::kRead: values.push_back(stack.read16(op.value)); break;
+      case StackRunStep::kAdd: stack.sp_add(op.value); break;
+      case StackRunStep::kSub: stack.sp_sub(op.value); break;
+    }
+}
+
+// The single accessors, in the run's shape.
+struct SingleStackAccesses {
+  void push(uint32_t v) { vm_push(v); }
+  void push_far(uint32_t v) { vm_push_far(v); }
+  uint16_t pop() { return vm_pop(); }
+  uint32_t read16(uint32_t k) { return vm_stack_read16(k); }
+  void sp_add(uint32_t n) { vm_sp_add(n); }
+  void sp_sub(uint32_t n) { vm_sp_sub(n); }
+};
+
+// The script from a fresh DGROUP, through the single accessors or one run; `faults`: its last step faults.
+StackRunOutcome stack_run_script(const StackRunStart& start, const std::vector<StackRunOp>& ops, bool faults, bool through_run) {
+  vm_reset();
+  EXPECT_EQ(vm_define_selector(kVmDataSelector, start.type, nullptr, 0, start.size), 0);
+  DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
+  if (d.base != nullptr)
+    for (uint32_t i = 0; i < start.size; ++i) d.base[i] = static_cast<uint8_t>(i * 13 + 5);
+  if (start.unsealed) {
+    d.end = 0;
+    d.bound = 0;
+    d.last_address = 0;
+    d.host_bias = 0;
+  }
+  vm_regs.sp = start.sp;
+  vm_regs.low_water = start.low_water;
+  StackRunOutcome out;
+  const auto play = [&] {
+    if (through_run) {
+      VmStackRun run;
+      stack_run_ops(run, ops, out.values);
+    } else {
+      SingleStackAccesses single;
+      stack_run_ops(single, ops, out.values);
+    }
+  };
+  if (faults) out.fault_address = capture_fault(play).address;
+  else play();
+  out.sp = vm_regs.sp;
+  out.low_water = vm_regs.low_water;
+  if (d.base != nullptr) out.bytes.assign(d.base, d.base + start.size);
+  return out;
+}
+
+// A run leaves SP, the low-water mark, the words and every value read exactly as the single
+// accessors do, and faults at the same word with the same SP and mark: below and at a new low, with
+// SP wrapping through 0, moved by hand below the mark, at the segment's last word, past it, on a
+// segment without host memory and on an entry whose sealed fields were never set.
+TEST_F(MachineStack, ARunOfAccessesLeavesWhatTheSingleAccessesLeave) {
+  using enum StackRunStep;
+  struct Case {
+    const char* what;
+    StackRunStart start;
+    std::vector<StackRunOp> ops;
+    bool faults;
+  };
+  constexpr uint16_t kData = kDescData;
+  const Case cases[] = {
+      {"a call's pattern above the mark", {kData, 0x10000, 0xD8BE, 0xD000, false},
+       {{kPush, 1}, {kPush, 2}, {kPushFar, 0x12345678}, {kRead, 2}, {kRead, 6}, {kPop, 0}, {kPop, 0}, {kAdd, 2},
+        {kPop, 0}},
+       false},
+      {"new lows partway", {kData, 0x10000, 0xD8BE, 0xD8BE, false},
+       {{kPush, 1}, {kPush, 2}, {kPop, 0}, {kPush, 3}, {kPush, 4}, {kSub, 0x20}, {kPush, 5}, {kAdd, 0x22},
+        {kRead, 0}, {kPush, 6}},
+       false},
+      {"SP wrapping through 0", {kData, 0x10000, 0x0004, 0xFFFF, false},
+       {{kPush, 1}, {kPush, 2}, {kPush, 3}, {kPush, 4}, {kRead, 4}, {kRead, 0xFFFE}, {kPop, 0}, {kPop, 0},
+        {kPop, 0}, {kAdd, 0xFFF0}, {kPush, 7}, {kSub, 0xFFF0}},
+       false},
+      {"SP moved by hand below the mark", {kData, 0x10000, 0x8000, 0x9000, false},
+       {{kRead, 0}, {kPop, 0}, {kPush, 1}, {kPush, 2}, {kAdd, 0x1002}, {kPush, 3}, {kPop, 0}},
+       false},
+      {"the last whole word and a read that wraps", {kData, 0xD000, 0xD000, 0xFFFF, false},
+       {{kPush, 0xBEEF}, {kRead, 0}, {kRead, 0x3004}, {kPop, 0}, {kSub, 2}, {kPop, 0}},
+       false},
+      {"a push across the limit", {kData, 0xD000, 0xD005, 0xFFFF, false},
+       {{kPush, 1}, {kPush, 2}, {kPush, 3}}, true},
+      {"a push that wraps past the limit", {kData, 0xD000, 0x0004, 0xFFFF, false},
+       {{kPush, 1}, {kPush, 2}, {kPush, 3}}, true},
+      {"a pop past the limit", {kData, 0xD000, 0xCFFA, 0xFFFF, false}, {{kPop, 0}, {kPop, 0}, {kPop, 0}, {kPop, 0}}, true},
+      {"a read past the limit", {kData, 0xD000, 0xCFF0, 0xFFFF, false}, {{kPush, 9}, {kRead, 0x11}}, true},
+      {"a read below the mark past the limit", {kData, 0xD000, 0xE000, 0xD800, false}, {{kRead, 0}}, true},
+      {"a push without host memory", {kDescCode, 0xD000, 0x0100, 0xFFFF, false}, {{kPush, 1}}, true},
+      {"a pop without host memory", {kDescCode, 0xD000, 0x0100, 0xFFFF, false}, {{kSub, 4}, {kPop, 0}}, true},
+      {"an unsealed entry", {kData, 0xD000, 0x0200, 0xFFFF, true},
+       {{kPush, 1}, {kPushFar, 0xAABBCCDD}, {kRead, 2}, {kPop, 0}, {kPop, 0}, {kPop, 0}}, false},
+      {"an unsealed entry past its limit", {kData, 0xD000, 0xD002, 0xFFFF, true}, {{kPush, 1}, {kPush, 2}}, true},
+  };
+  for (const Case& c : cases) {
+    const StackRunOutcome single = stack_run_script(c.start, c.ops, c.faults, false);
+    const StackRunOutcome run = stack_run_script(c.start, c.ops, c.faults, true);
+    EXPECT_EQ(run.values, single.values) << c.what;
+    EXPECT_EQ(run.sp, single.sp) << c.what;
+    EXPECT_EQ(run.low_water, single.low_water) << c.what;
+    EXPECT_EQ(run.fault_address, single.fault_address) << c.what;
+    EXPECT_TRUE(run.bytes == single.bytes) << c.what;
+    EXPECT_EQ(single.fault_address != 0, c.faults) << c.what;
+  }
+}
+
+// SP and the mark stay in the run until it settles; settled, the register file holds them and the
+// run goes on from there.
+TEST_F(MachineStack, ARunStoresSpAndTheMarkWhenItSettles) {
+  vm_regs.sp = 0x1000;
+  vm_regs.low_water = 0x1000;
+  {
+    VmStackRun run;
+    run.push(0x1111);
+    run.push(0x2222);
+    EXPECT_EQ(run.sp(), 0x0FFC);
+    EXPECT_EQ(vm_regs.sp, 0x1000);
+    run.settle();
+    EXPECT_EQ(vm_regs.sp, 0x0FFC);
+    EXPECT_EQ(vm_regs.low_water, 0x0FFC);
+    EXPECT_EQ(run.pop(), 0x2222);
+  }
+  EXPECT_EQ(vm_regs.sp, 0x0FFE);
+  EXPECT_EQ(vm_regs.low_water, 0x0FFC);
 }
 
 TEST_F(MachineStack, PushStructCopiesWordsThenTheOddByte) {

@@ -288,9 +288,9 @@ void BM_RawStack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAccesses * 8);
 }
 
-// The accessors' loop timed beside the raw one in each iteration: the counter x_raw is its time
-// over the raw loop's.
-void BM_VmStack(benchmark::State& state) {
+// A stack loop timed beside the raw one in each iteration: the counter x_raw is its time over the
+// raw loop's.
+void stack_loop_beside_raw(benchmark::State& state, uint32_t (*loop)()) {
   uint8_t* base = fixture().dgroup;
   uint16_t sp = kVmStackTop;
   vm_regs.sp = kVmStackTop;
@@ -304,7 +304,7 @@ void BM_VmStack(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
       },
       [&] {
-        const uint32_t sum = vm_stack_loop();
+        const uint32_t sum = loop();
         summed = summed && sum == kStackSum;
         benchmark::DoNotOptimize(sum);
       });
@@ -313,29 +313,11 @@ void BM_VmStack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAccesses * 8);
 }
 
-// The stack run's loop beside the raw one, as BM_VmStack.
-void BM_VmStackRun(benchmark::State& state) {
-  uint8_t* base = fixture().dgroup;
-  uint16_t sp = kVmStackTop;
-  vm_regs.sp = kVmStackTop;
-  vm_regs.low_water = kVmStackTop;
-  bool summed = true;
-  bench_beside(
-      state, "x_raw",
-      [&] {
-        const uint32_t sum = raw_stack_loop(base, sp);
-        summed = summed && sum == kStackSum;
-        benchmark::DoNotOptimize(sum);
-      },
-      [&] {
-        const uint32_t sum = vm_stack_run_loop();
-        summed = summed && sum == kStackSum;
-        benchmark::DoNotOptimize(sum);
-      });
-  if (!summed || vm_regs.sp != kVmStackTop || vm_regs.low_water != kVmStackTop - 6)
-    state.SkipWithError("a loop summed other words or left SP or the low-water mark elsewhere");
-  state.SetItemsProcessed(state.iterations() * kAccesses * 8);
-}
+// The single accessors.
+void BM_VmStack(benchmark::State& state) { stack_loop_beside_raw(state, vm_stack_loop); }
+
+// The stack run.
+void BM_VmStackRun(benchmark::State& state) { stack_loop_beside_raw(state, vm_stack_run_loop); }
 
 // The span routines on n bytes inside one 64 KiB block and DGROUP; the yardsticks move the same
 // host bytes. The copy's destination lies below its source, where forward order is memmove's.

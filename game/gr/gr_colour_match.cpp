@@ -586,6 +586,22 @@ int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue
   return find_slowly(red, green, blue);
 }
 
+namespace {
+
+// The largest over the small cube at low of (distance to a) - (distance to b), both squared: the
+// difference is linear in the colour, so it is largest at the corner each axis's slope points to.
+int32_t gr_cube_most_farther(const int32_t* a, const int32_t* b, const int32_t* low) {
+  int32_t most = 0;
+  for (uint32_t axis = 0; axis < 3; ++axis) {
+    const int32_t slope = 2 * (b[axis] - a[axis]);
+    const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
+    most += slope * at + a[axis] * a[axis] - b[axis] * b[axis];
+  }
+  return most;
+}
+
+}  // namespace
+
 // The answer over the whole small cube of (red, green, blue) from the top cell's list, or kMixed:
 // the nearest at the cube's low corner, found as find finds it, kept where it is no farther than any
 // later candidate and nearer than any earlier one at every colour of the cube. The difference of
@@ -612,13 +628,7 @@ uint8_t GrColourMatcher::fine_answer(uint32_t info, uint32_t red, uint32_t green
   const int32_t* nearest = colours_[list[w]];
   for (uint32_t i = 0; i < n; ++i) {
     if (i == w) continue;
-    const int32_t* other = colours_[list[i]];
-    int32_t most = 0;  // the largest of (distance to nearest) - (distance to other), both squared
-    for (uint32_t axis = 0; axis < 3; ++axis) {
-      const int32_t slope = 2 * (other[axis] - nearest[axis]);
-      const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
-      most += slope * at + nearest[axis] * nearest[axis] - other[axis] * other[axis];
-    }
+    const int32_t most = gr_cube_most_farther(nearest, colours_[list[i]], low);
     if (i < w ? most >= 0 : most > 0) return kMixed;
   }
   return static_cast<uint8_t>(list[w] + 1);
@@ -642,13 +652,7 @@ uint16_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green,
     bool never = false;
     for (uint32_t y = 0; y < n && !never; ++y) {
       if (y == x) continue;
-      const int32_t* other = colours_[list[y]];
-      int32_t most = 0;  // the largest of (distance to other) - (distance to candidate), both squared
-      for (uint32_t axis = 0; axis < 3; ++axis) {
-        const int32_t slope = 2 * (candidate[axis] - other[axis]);
-        const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
-        most += slope * at + other[axis] * other[axis] - candidate[axis] * candidate[axis];
-      }
+      const int32_t most = gr_cube_most_farther(colours_[list[y]], candidate, low);
       never = y < x ? most <= 0 : most < 0;
     }
     if (never) continue;

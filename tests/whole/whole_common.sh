@@ -45,6 +45,7 @@
 #                                                    by its title, other than main; in nw, or fail
 #   native_window_equals <X window> <golden> <label> window_equals leaving out the golden's magenta pixels
 #   look_pause                                       the pause before the next look at a window waited for
+#   host_command <hex>                               a host menu command posted (whole_quit.exe), or fail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/scripts/wine-common"
 
@@ -238,6 +239,19 @@ frame_equals() {
   done
   [ -n "${3:-}" ] && return 1
   fail "no frame after $2 equals $1: $out"
+}
+
+# A host menu command (hexadecimal) posted by whole_quit.exe, its line shown: posted again when the poster ended
+# without saying it posted (a Wine process under load has failed in its start or exit before now, and a command
+# that never came left the run in the style it had switched to), three tries at most, or fail.
+host_command() {
+  local try out
+  for try in 1 2 3; do
+    out=$("$wine" "$quit" "$1" </dev/null 2>&1 | tr -d '\r')
+    echo "$out"
+    grep -qx "command posted" <<<"$out" && return 0
+  done
+  fail "the host command $1 was not posted"
 }
 
 # A look at a window waited for is taken at a moment drawn anew each time, 0.05 to 0.35 seconds after the last:

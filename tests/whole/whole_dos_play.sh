@@ -161,7 +161,7 @@ dos_load_run() {
   if [ "$failed" -eq 0 ]; then
     local before after
     before=$(grep -c -xF "dos whole damage" "$log")
-    "$wine" "$quit" 11B0 </dev/null | tr -d '\r'
+    host_command 11B0
     whole_wait_line "dos shown 2" 120 || fail "$label: the PC-98 command did not show the PC-98 instance"
     sleep 2
     after=$(grep -c -xF "dos whole damage" "$log")
@@ -397,7 +397,7 @@ dos_fame_run() {
 # for the style to be noted: until the presentation's next advance they would still go to the replica's menu.
 dos_title_quit() {
   [ "$failed" -eq 0 ] || return
-  "$wine" "$quit" 1090 </dev/null | tr -d '\r'
+  host_command 1090
   logged "checked: style 0"
   sleep 1
   [ "$failed" -eq 0 ] && keys_to "$main" q Return

@@ -43,9 +43,9 @@ passes_and_whole() {
   window_equals "$main" "$golden/modern_composed_$1.png" "$1 after the passes"
   frame_equals "modern_$1" "$seen"
   [ "$failed" -eq 0 ] || return 1
-  "$wine" "$quit" 1090 </dev/null >/dev/null
+  host_command 1090
   sleep 2
-  "$wine" "$quit" 11D0 </dev/null >/dev/null
+  host_command 11D0
   sleep 1
   window_equals "$main" "$golden/modern_composed_$1.png" "$1 composed whole"
 }

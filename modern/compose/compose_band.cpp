@@ -125,9 +125,9 @@ void reset_pixel_state(ComposeThreadState& st, int32_t layers_on, int32_t gx, in
   compose_pixel_state_reset(st, layers_on != 0 ? 255 : 0, gx, gy);
 }
 
-}  // namespace
-
-void compose_band(const ComposeContext* c, ComposeBand* band) {
+// A band's rows, with rows of one source row composed in pairs or one at a time.
+template <bool kPairs>
+void band_rows(const ComposeContext* c, ComposeBand* band) {
   // The record in force is the same for the whole band: bound once, not loaded again after every
   // store through the frame's pointers.
   ComposeRecord& rec = compose_self();
@@ -193,7 +193,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   // A row whose source row the next destination row shows too takes that row's prepared pixels
   // beside its own, once per run for both: the columns taken are that row's to leave out, and their
   // changed columns and count are kept apart until it comes.
-  const bool pairs = spans;
+  const bool pairs = kPairs && spans;
   thread_local std::vector<BandAheadSpan> ahead_taken, ahead_skip;
   int32_t ahead_row = -1, ahead_whole = -1, ahead_first = -1, ahead_last = -1;
   uint64_t ahead_composed = 0;
@@ -995,4 +995,18 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       ahead_composed = pair_composed;
     }
   }
+}
+
+}  // namespace
+
+void compose_band(const ComposeContext* c, ComposeBand* band) {
+  // Rows are paired in a whole compose, where no record stands and a run's span goes on for long.
+  // Where records stand a span stops at each, and the band's loop compiled with the pairs' state
+  // beside it made an unchanged frame a sixth slower, though no pair was taken: that compose runs
+  // a loop compiled without them.
+  const ComposeRecord& rec = compose_self();
+  if (rec.tick == rec.full_tick)
+    band_rows<true>(c, band);
+  else
+    band_rows<false>(c, band);
 }

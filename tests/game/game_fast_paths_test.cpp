@@ -348,6 +348,13 @@ int32_t fast_paths_hear(uint16_t, uint8_t event, const FunctionRecord* record, u
   return 0;
 }
 
+// Each of these callees heard through fast_paths_hear as it is entered and left (and no other): 0
+// when the hooks are set.
+int32_t fast_paths_listen(const std::vector<uint32_t>& keys) {
+  const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
+  return vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear);
+}
+
 // Every game global's bytes and the screen buffer's, to put the game back between two runs. Left
 // out of what is compared: the rows the Windows layer's handles, blocks and messages reach (and a
 // message text built from them), which a run that opens a dialog takes anew after the other run.
@@ -506,14 +513,10 @@ TEST_F(ComputerGameTest, FastPathsSquareCallersLeaveWhatTheirCallsLeave) {
                                         VM_FROM(RestoreCityStoredUnits), VM_FROM(RandomBelow),
                                         VM_FROM(HasHut),           VM_FROM(IsSquareInForeignZOC),
                                         VM_FROM(FindBestDefenderInStack)};
-  const auto listen = [&](std::vector<uint32_t> keys) {
-    const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
-    ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
-  };
   for (const bool query_watched : {false, true}) {
     std::vector<uint32_t> keys = others;
     if (query_watched) keys.push_back(VM_FROM(FindUnitAtTile));
-    listen(keys);
+    ASSERT_EQ(fast_paths_listen(keys), 0);
     {
       UnitsSquareCalls probe(from);
       EXPECT_EQ(probe.on_host(), !query_watched);
@@ -797,8 +800,7 @@ TEST_F(ComputerGameTest, FastPathsAdvanceQuestionsLeaveWhatTheirCallsLeave) {
   for (const bool leaf_watched : {false, true}) {
     std::vector<uint32_t> keys = others;
     if (leaf_watched) keys.push_back(VM_FROM(PlayerKnowsAdvance));
-    const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
-    ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
+    ASSERT_EQ(fast_paths_listen(keys), 0);
     EXPECT_EQ(player_knows_advance_unwatched(), !leaf_watched);
     uint32_t compared = 0, answered = 0, heard_leaves = 0, heard_others = 0;
     for (const uint16_t knower : {kAsPlayed, uint16_t{0}, uint16_t{1}, uint16_t{4}, uint16_t{7}, kAll}) {
@@ -870,8 +872,7 @@ TEST_F(ComputerGameTest, FastPathsSurveyAsksTheBodiesItsCallsAsk) {
   for (const bool bodies_watched : {false, true}) {
     std::vector<uint32_t> keys = {VM_FROM(MapDistance), VM_FROM(DeleteUnit), VM_FROM(CheckAdjacentForeignUnits)};
     if (bodies_watched) keys.push_back(VM_FROM(GetBodyId));
-    const std::vector<uint8_t> flags(keys.size(), kVmHookOnEntry | kVmHookOnLeave);
-    ASSERT_EQ(vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &fast_paths_hear), 0);
+    ASSERT_EQ(fast_paths_listen(keys), 0);
     uint32_t heard_bodies = 0, heard_deletions = 0, heard = 0;
     for (uint16_t nation = 1; nation < kGgNations; ++nation)
       for (uint16_t t = 0; t < 16; ++t) {
@@ -934,9 +935,9 @@ TEST_F(ComputerGameTest, FastPathsHappinessClampsAsItsCallsClamp) {
   };
   for (const bool watched : {false, true}) {
     // The caller heard as it is entered and left, and the leaf besides when watched.
-    const uint32_t keys[2] = {VM_FROM(NormalizeCityHappiness), VM_FROM(ClampInt)};
-    const uint8_t flags[2] = {kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry | kVmHookOnLeave};
-    ASSERT_EQ(vm_set_call_hooks(keys, flags, watched ? 2 : 1, &fast_paths_hear), 0);
+    std::vector<uint32_t> keys = {VM_FROM(NormalizeCityHappiness)};
+    if (watched) keys.push_back(VM_FROM(ClampInt));
+    ASSERT_EQ(fast_paths_listen(keys), 0);
     EXPECT_EQ(units_clamp_unwatched(), !watched);
     uint32_t heard = 0;
     for (const Counts& k : cases) {
@@ -1065,9 +1066,9 @@ TEST_F(ComputerGameTest, FastPathsSquareYieldsAskWhatTheirCallsAsk) {
       {"no improvements", 0, static_cast<uint16_t>(rules & ~2u), false, false},
   };
   for (const Watch& w : watches) {
-    const uint32_t keys[2] = {VM_FROM(GetActiveWonderCity), w.probe};
-    const uint8_t flags[2] = {kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry | kVmHookOnLeave};
-    ASSERT_EQ(vm_set_call_hooks(keys, flags, w.probe != 0 ? 2 : 1, &fast_paths_hear), 0);
+    std::vector<uint32_t> keys = {VM_FROM(GetActiveWonderCity)};
+    if (w.probe != 0) keys.push_back(w.probe);
+    ASSERT_EQ(fast_paths_listen(keys), 0);
     gg_write16(gg::g_gameRuleFlags, 0, w.rules);
     const std::vector<uint8_t> watched_game = fast_paths_game_bytes();
     const auto run = [&](Square s, uint16_t kind, uint32_t stop) {

@@ -247,6 +247,65 @@ bool range_search_unwatched() {
   return fr_leaves_unwatched(kSearch, 1, kSearchLevels, kSearchLevels * level_bytes);
 }
 
+// A small tree's nodes in the order the range search visits them (each node, then its right subtree,
+// then its left), each with its parent's place in that order, the side it hangs on and its level:
+// measured whole, node after node, where the walks below wait at every node on the one before. Made
+// again whenever the tree's entries it read (its nodes and their children's, all below extent) differ
+// from those it was made from; empty (the walks taken) for a tree of more nodes, more levels than
+// the search nests or a colour past the first 256.
+constexpr uint32_t kPlannedNodes = 32;
+struct GrSearchPlan {
+  uint8_t tree[2 * kTreeEntries] = {};
+  uint32_t extent = 0;
+  bool made = false;
+  uint32_t count = 0;
+  uint16_t node[kPlannedNodes];
+  uint8_t colour[kPlannedNodes];
+  uint8_t parent[kPlannedNodes];
+  uint8_t level[kPlannedNodes];
+  bool right[kPlannedNodes];
+};
+
+const GrSearchPlan& gr_search_plan(const uint8_t* tree) {
+  static GrSearchPlan plan;
+  if (plan.made && std::memcmp(plan.tree, tree, 2 * plan.extent) == 0) return plan;
+  plan.made = true;
+  plan.count = 0;
+  plan.extent = kTreeEntries;
+  std::memcpy(plan.tree, tree, sizeof plan.tree);
+  uint32_t extent = 0;
+  const auto entry = [&](uint32_t node) {
+    uint16_t v = kEmpty;
+    if (node < kTreeEntries) std::memcpy(&v, tree + 2 * node, 2);
+    extent = std::max(extent, std::min(node + 1, uint32_t{kTreeEntries}));
+    return v;
+  };
+  // node << 16 | parent's place << 8 | level, the right child's bit 7 of the level byte.
+  uint32_t pending[2 * kPlannedNodes + 2];
+  uint32_t waiting = 0;
+  pending[waiting++] = 0;
+  uint32_t count = 0;
+  while (waiting != 0) {
+    const uint32_t item = pending[--waiting];
+    const uint32_t node = item >> 16, level = item & 0x7F;
+    const uint16_t colour = entry(node);
+    if (count == kPlannedNodes || level >= kSearchLevels || colour >= 256 || waiting + 2 > std::size(pending))
+      return plan;  // count left at 0: not planned
+    plan.node[count] = static_cast<uint16_t>(node);
+    plan.colour[count] = static_cast<uint8_t>(colour);
+    plan.parent[count] = static_cast<uint8_t>(item >> 8);
+    plan.level[count] = static_cast<uint8_t>(level);
+    plan.right[count] = (item & 0x80) != 0;
+    const uint32_t left = 2 * node + 1, right = 2 * node + 2;
+    if (entry(left) != kEmpty) pending[waiting++] = left << 16 | count << 8 | (level + 1);
+    if (entry(right) != kEmpty) pending[waiting++] = right << 16 | count << 8 | 0x80 | (level + 1);
+    ++count;
+  }
+  plan.count = count;
+  plan.extent = extent;
+  return plan;
+}
+
 // The least radius of a box about the search's centre for which KdTreeRangeSearch from the root
 // lists a colour, as it reads the tree and the palette: a node is visited at a radius past each of
 // its ancestors' sides, and listed at one past its colour's distance on every axis. 0 (every box
@@ -260,6 +319,32 @@ int32_t least_listing_radius() {
   if (tree == nullptr || colours == nullptr || first_depth < 0 || first_depth > 0x7000) return 0;
   for (const int32_t c : centre)
     if (c < -int32_t{kSkippedBoxRadius} || c > int32_t{kSkippedBoxRadius}) return 0;
+  // A planned tree: every node measured, the least over all of them the walk's, for a node the walk
+  // leaves out is reached at no less than the least it has found by then.
+  if (const GrSearchPlan& plan = gr_search_plan(tree); plan.count != 0) {
+    int32_t reach[kPlannedNodes];
+    uint32_t axis_at[kSearchLevels];
+    for (uint32_t level = 0, axis = static_cast<uint32_t>(first_depth % 3); level < kSearchLevels; ++level) {
+      axis_at[level] = axis;
+      axis = axis == 2 ? 0 : axis + 1;
+    }
+    int32_t least = INT32_MAX;
+    for (uint32_t i = 0; i < plan.count; ++i) {
+      const uint8_t* bytes = colours + 4u * plan.colour[i];
+      int32_t at = 0;
+      if (i != 0) {
+        const uint32_t p = plan.parent[i];
+        const uint32_t axis = axis_at[plan.level[p]];
+        const int32_t side = colours[4u * plan.colour[p] + axis] - centre[axis];
+        at = std::max(reach[p], plan.right[i] ? side : -side);
+      }
+      reach[i] = at;
+      int32_t listed = at;
+      for (uint32_t a = 0; a < 3; ++a) listed = std::max(listed, std::abs(bytes[a] - centre[a]));
+      least = std::min(least, listed);
+    }
+    return least;
+  }
   const auto entry = [&](uint32_t node) {
     uint16_t v = kEmpty;
     if (node < kTreeEntries) std::memcpy(&v, tree + 2 * node, 2);
@@ -267,22 +352,22 @@ int32_t least_listing_radius() {
   };
   struct Visit {
     uint16_t node;
-    int16_t depth;
+    uint16_t axis;   // the depth's axis, so that a level's axis is the one above it moved on by one
     int32_t radius;  // the least at which the search reaches the node
   };
   // Kept as one word each, stored and loaded whole: a visit stored field by field and loaded at once
   // cannot be forwarded from its stores and waited for them, which was most of this routine's time.
-  const auto pack = [](uint32_t node, int32_t depth, int32_t radius) {
-    return (node & 0xFFFFu) | (static_cast<uint64_t>(static_cast<uint16_t>(depth)) << 16) |
-           static_cast<uint64_t>(static_cast<uint32_t>(radius)) << 32;
+  const auto pack = [](uint32_t node, uint32_t axis, int32_t radius) {
+    return (node & 0xFFFFu) | static_cast<uint64_t>(axis) << 16 | static_cast<uint64_t>(static_cast<uint32_t>(radius))
+                                                                      << 32;
   };
   uint64_t pending[2 * kSearchLevels + 2];
   uint32_t count = 0;
-  pending[count++] = pack(0, first_depth, 0);
+  pending[count++] = pack(0, static_cast<uint32_t>(first_depth % 3), 0);
   int32_t least = INT32_MAX;
   while (count != 0) {
     const uint64_t packed = pending[--count];
-    const Visit v = {static_cast<uint16_t>(packed), static_cast<int16_t>(packed >> 16),
+    const Visit v = {static_cast<uint16_t>(packed), static_cast<uint16_t>(packed >> 16),
                      static_cast<int32_t>(packed >> 32)};
     const uint16_t colour = entry(v.node);
     if (colour >= 256) return 0;
@@ -290,12 +375,12 @@ int32_t least_listing_radius() {
     int32_t listed = v.radius;
     for (uint32_t a = 0; a < 3; ++a) listed = std::max(listed, std::abs(bytes[a] - centre[a]));
     least = std::min(least, listed);
-    const auto axis = static_cast<uint32_t>(v.depth % 3);
+    const uint32_t axis = v.axis;
     const uint32_t left = 2u * v.node + 1, right = 2u * v.node + 2;
     const int32_t to_right = std::max(v.radius, bytes[axis] - centre[axis]);
     const int32_t to_left = std::max(v.radius, centre[axis] - bytes[axis]);
     if (count + 2 > std::size(pending)) return 0;
-    const auto below = static_cast<int16_t>(v.depth + 1);
+    const uint32_t below = axis == 2 ? 0 : axis + 1;
     if (to_right < least && entry(right) != kEmpty) pending[count++] = pack(right, below, to_right);
     if (to_left < least && entry(left) != kEmpty) pending[count++] = pack(left, below, to_left);
   }
@@ -324,6 +409,14 @@ bool range_search_on_host(uint32_t from) {
   };
   const int16_t low[3] = {sword(gg::g_searchMinR), sword(gg::g_searchMinG), sword(gg::g_searchMinB)};
   const int16_t high[3] = {sword(gg::g_searchMaxR), sword(gg::g_searchMaxG), sword(gg::g_searchMaxB)};
+  // Each level's axis with the box's bounds on it, worked out before the walk waits on them.
+  uint8_t axis_at[kSearchLevels];
+  int16_t low_at[kSearchLevels], high_at[kSearchLevels];
+  for (uint32_t level = 0, axis = static_cast<uint32_t>(first_depth % 3); level < kSearchLevels; ++level) {
+    axis_at[level] = static_cast<uint8_t>(axis);
+    low_at[level] = low[axis], high_at[level] = high[axis];
+    axis = axis == 2 ? 0 : axis + 1;
+  }
   const uint16_t first_count = gg_word(gg::g_candidateCount);
   uint32_t count = first_count;
   uint8_t listed[kTreeEntries];
@@ -333,6 +426,32 @@ bool range_search_on_host(uint32_t from) {
   uint32_t pending[2 * kSearchLevels + 2];  // node << 8 | level
   uint32_t waiting = 0;
   pending[waiting++] = 0;
+  // A planned tree: each node visited where its parent was and the parent's colour lies on its side
+  // of the box, in the calls' order.
+  if (const GrSearchPlan& plan = gr_search_plan(tree); plan.count != 0) {
+    waiting = 0;
+    bool visited[kPlannedNodes];
+    for (uint32_t i = 0; i < plan.count; ++i) {
+      const uint32_t level = plan.level[i];
+      bool seen = true;
+      if (i != 0) {
+        const uint32_t p = plan.parent[i];
+        const uint32_t axis = axis_at[plan.level[p]];
+        const uint8_t side = colours[4u * plan.colour[p] + axis];
+        seen = visited[p] && (plan.right[i] ? side <= high_at[plan.level[p]] : side >= low_at[plan.level[p]]);
+      }
+      visited[i] = seen;
+      if (!seen) continue;
+      last_node[level] = plan.node[i];
+      levels = std::max(levels, level + 1);
+      const uint8_t* bytes = colours + 4u * plan.colour[i];
+      if (low[0] <= bytes[0] && bytes[0] <= high[0] && low[1] <= bytes[1] && bytes[1] <= high[1] &&
+          low[2] <= bytes[2] && bytes[2] <= high[2]) {
+        if (count >= gg::g_kdCandidateList.count) return false;
+        listed[count++ - first_count] = plan.colour[i];
+      }
+    }
+  }
   while (waiting != 0) {
     const uint32_t node = pending[--waiting] >> 8, level = pending[waiting] & 0xFF;
     if (level >= kSearchLevels) return false;
@@ -341,8 +460,8 @@ bool range_search_on_host(uint32_t from) {
     const uint16_t colour = entry(node);
     if (colour >= 256) return false;
     const uint8_t* bytes = colours + 4u * colour;
-    const auto axis = static_cast<uint32_t>(static_cast<int16_t>(first_depth + level) % 3);
-    const bool low_side = bytes[axis] >= low[axis], high_side = bytes[axis] <= high[axis];
+    const uint8_t on_axis = bytes[axis_at[level]];
+    const bool low_side = on_axis >= low_at[level], high_side = on_axis <= high_at[level];
     if (low_side && high_side && low[0] <= bytes[0] && bytes[0] <= high[0] && low[1] <= bytes[1] &&
         bytes[1] <= high[1] && low[2] <= bytes[2] && bytes[2] <= high[2]) {
       if (count >= gg::g_kdCandidateList.count) return false;
@@ -510,7 +629,7 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
 bool GrColourMatcher::load(FarPtr palette) {
   // The cubes worked out from the cells and colours read before: all read again from here on.
   if (fine_ == nullptr) fine_.reset(new uint8_t[kFineEntries]());
-  if (pairs_ == nullptr) pairs_.reset(new uint16_t[kFineEntries]);
+  if (pairs_ == nullptr) pairs_.reset(new uint8_t[kFineEntries]);
   for (uint32_t i = 0; i < fine_top_count_; ++i) set_fine_cubes(fine_tops_[i], 0);
   fine_top_count_ = 0;
   cells_ = vm_try_host(cell_table(), kCellTableBytes);
@@ -638,7 +757,7 @@ uint8_t GrColourMatcher::fine_answer(uint32_t info, uint32_t red, uint32_t green
 // pairs_ keeps them, or 0. A candidate cannot where another is nearer all over the cube, or no
 // farther and earlier in the list (found, as in fine_answer, at the cube's corners); the others'
 // first nearest is then the whole list's.
-uint16_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const {
+uint8_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const {
   const uint8_t* list = cache_ + (info & 0xFFFF);
   const uint32_t n = (info >> 16) & 0xFF;
   if (n == 0 || n > kMatchColours) return 0;
@@ -659,7 +778,7 @@ uint16_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green,
     if (count == 2) return 0;
     kept[count++] = x;
   }
-  return count == 2 ? static_cast<uint16_t>(0x8000u | list[kept[0]] | list[kept[1]] << 4) : 0;
+  return count == 2 ? static_cast<uint8_t>(list[kept[0]] | list[kept[1]] << 4) : 0;
 }
 
 // The 8 small cubes of a top cell, 4 runs of 2 entries.

@@ -119,7 +119,7 @@ class GrColourMatcher {
     return far < 16 && n != 0 && n <= 16 ? list[best & 15] : -1;
   }
   uint8_t fine_answer(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
-  uint16_t fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
+  uint8_t fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
   void set_fine_cubes(uint32_t top, uint8_t entry);
   // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'
   // first entry, or 0 (empty, or not to be read). A top cell's list of one colour is kept as
@@ -139,9 +139,10 @@ class GrColourMatcher {
   // The small cubes' entries, and the top cells whose cubes were set since the last load (each
   // once: a top cell is resolved once a load), which the next load clears.
   std::unique_ptr<uint8_t[]> fine_;
-  // For each cube found mixed since the last load: 0x8000 | the earlier | the later << 4 where only
-  // two of the cell's candidates can answer in it, else 0. Read only where the cube is kMixed.
-  std::unique_ptr<uint16_t[]> pairs_;
+  // For each cube found mixed since the last load: the earlier | the later << 4 where only two of
+  // the cell's candidates can answer in it (two colours apart, so never 0), else 0; a byte, so that
+  // the pairs take no more of the cache than the cubes. Read only where the cube is kMixed.
+  std::unique_ptr<uint8_t[]> pairs_;
   uint16_t fine_tops_[4096] = {};
   uint32_t fine_top_count_ = 0;
 };

@@ -247,14 +247,16 @@ TEST_F(GrColourMatchTest, BoxesSkippedWithoutTheirSearchLeaveTheMachineAsTheSear
 // nesting levels' last frames and shadow levels written as the calls leave them: trees 8 and 9
 // levels deep (200 and all 256 colours, one of them in four places), whose searches nest deeper and
 // list more colours than a small palette's, against the calls; and with the cache full, where no list
-// is copied and so no later call covers the root search's frame. The probe's run searched for real.
+// is copied and so no later call covers the root search's frame. Small trees, measured node after
+// node in the calls' order, one after another of the same size and of one node more than is so
+// measured (each tree's order made afresh from its own entries). The probe's run searched for real.
 TEST_F(GrColourMatchTest, TheListingBoxSearchedOnTheHostLeavesTheMachineAsItsCallsDo) {
   GrSeededBytes next{99};
   const std::vector<Rgb> queries = next.colours(300);
   const struct {
     uint32_t count;
     uint16_t cache_used;
-  } cases[] = {{200, 0}, {256, 0}, {16, 59990}, {256, 59990}};
+  } cases[] = {{200, 0}, {256, 0}, {16, 59990}, {256, 59990}, {16, 0}, {16, 0}, {9, 0}, {32, 0}, {33, 0}};
   for (const auto& c : cases) {
     std::vector<Rgb> colours = next.colours(c.count);
     colours[7] = colours[3];

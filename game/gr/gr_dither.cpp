@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 #if defined(__SSE2__)
@@ -94,10 +95,11 @@ struct DitherCache {
   // Whether every tap's share of an error of 0 is 0, by set: a pixel matched exactly then spreads
   // what leaves every entry as it was, so that the row need not tell it apart.
   bool zero_shares[2] = {false, false};
-  // The next pixel's tap's share of the error c - vga[n][k], as [n][k][c] for each of the 16 colours
-  // n and every clamped component c (k padded to 4, so that a colour's shares start at a shift of
-  // it), by set: one load once the match is known, where the error's subtraction and the share's
-  // load stood after it. With what it was made from.
+  // The next pixel's tap's share of the error c - vga[n][k], as [k][c][n + 1] for each of the 16
+  // colours n and every clamped component c (one entry before the first unused), by set: one load
+  // once the match is known, where the error's subtraction and the share's load stood after it; the
+  // colour the last index, n + 1 as the cubes give it, so that the match adds to an address the
+  // component gave before the match was known. With what it was made from.
   std::vector<int16_t> next_by_colour[2];
   // The same in bytes where every share fits one: half the cache lines, which the pixels' colours
   // spread over the whole table. Empty where a share does not fit.
@@ -168,17 +170,37 @@ void dither_cache_load(DitherCache* c, uint16_t kernel, FarPtr vga, FarPtr rows)
   }
 }
 
+// The cache and the matcher of a picture, kept for the next one: their tables are made again from
+// what they read (the cache's where the bytes they came from changed, the matcher's at every load),
+// and their blocks, taken anew each picture, cost the heap's growth and first touches again. A
+// dithering begun while another is under way (a message the pump runs) takes blocks of its own.
+struct DitherWork {
+  DitherCache cache;
+  GrColourMatcher matcher;
+};
+struct DitherWorkspace {
+  static std::unique_ptr<DitherWork>& spare() {
+    static std::unique_ptr<DitherWork> kept;
+    return kept;
+  }
+  std::unique_ptr<DitherWork> held = spare() != nullptr ? std::move(spare()) : std::make_unique<DitherWork>();
+  DitherWorkspace() = default;
+  DitherWorkspace(const DitherWorkspace&) = delete;
+  DitherWorkspace& operator=(const DitherWorkspace&) = delete;
+  ~DitherWorkspace() { spare() = std::move(held); }
+};
+
 // The set's next_by_colour for its tap t, made again where its shares or the 16 colours changed.
 const int16_t* dither_next_by_colour(DitherCache* c, uint32_t set, int32_t t) {
   std::vector<int16_t>& table = c->next_by_colour[set];
   if (table.empty() || c->next_by_colour_tap[set] != t || c->next_by_colour_makings[set] != c->shares_makings[set] ||
       std::memcmp(c->next_by_colour_vga[set], c->vga, sizeof c->vga) != 0) {
-    table.resize(256 * 4 * 16);
+    table.assign(3 * 256 * 16 + 1, 0);
     const int16_t* share = c->shares[set].data() + (t / 4) * 512 * 4 + 256 * 4 + t % 4;
     for (int32_t v = 0; v < 256; ++v)
       for (uint32_t k = 0; k < 3; ++k)
         for (uint32_t n = 0; n < 16; ++n)
-          table[(n * 4 + k) * 256 + static_cast<uint32_t>(v)] = share[4 * (v - c->vga[n][k])];
+          table[(k * 256 + static_cast<uint32_t>(v)) * 16 + n + 1] = share[4 * (v - c->vga[n][k])];
     std::vector<int8_t>& bytes = c->next_by_colour_bytes[set];
     bytes.clear();
     if (std::all_of(table.begin(), table.end(), [](int16_t v) { return v >= INT8_MIN && v <= INT8_MAX; }))
@@ -445,14 +467,17 @@ template <int32_t kTaps, bool kLeftToRight, bool kWindow = false, class Share = 
 #endif
       return false;
     }
-    uint32_t n = cubes[GrColourMatcher::cube_index(c0, c1, c2)] - 1u;
+    // The cube's entry: the answer + 1 where one colour answers all over it.
+    size_t fine = cubes[GrColourMatcher::cube_index(c0, c1, c2)];
     bool answered = true;
-    if (n >= 16) {
-      const int32_t found = match.matcher.find_past_cube(n + 1, c0, c1, c2);
+    if (fine - 1 >= 16) {
+      const int32_t found = match.matcher.find_past_cube(static_cast<uint32_t>(fine), c0, c1, c2);
       answered = found >= 0;
-      n = answered ? static_cast<uint32_t>(found)
-                   : match.call(static_cast<uint16_t>(c0), static_cast<uint16_t>(c1), static_cast<uint16_t>(c2));
+      fine = 1u + (answered ? static_cast<uint32_t>(found)
+                            : match.call(static_cast<uint16_t>(c0), static_cast<uint16_t>(c1),
+                                         static_cast<uint16_t>(c2)));
     }
+    const auto n = static_cast<uint32_t>(fine - 1);
     out_bytes[x] = static_cast<uint8_t>(n);
     const ptrdiff_t at = x * static_cast<ptrdiff_t>(kErrorEntryBytes);
     // The clamped colour less a colour's bytes: an error the tables hold.
@@ -460,8 +485,8 @@ template <int32_t kTaps, bool kLeftToRight, bool kWindow = false, class Share = 
       const ptrdiff_t e0 = static_cast<ptrdiff_t>(c0) - cache.vga[n][0];
       const ptrdiff_t e1 = static_cast<ptrdiff_t>(c1) - cache.vga[n][1];
       const ptrdiff_t e2 = static_cast<ptrdiff_t>(c2) - cache.vga[n][2];
-      const Share* const of = by_colour + n * 4 * 256;
-      ahead0 = base0 + of[c0], ahead1 = base1 + of[256 + c1], ahead2 = base2 + of[512 + c2];
+      ahead0 = base0 + by_colour[c0 * 16 + fine], ahead1 = base1 + by_colour[(256 + c1) * 16 + fine],
+      ahead2 = base2 + by_colour[(512 + c2) * 16 + fine];
       spread(at, e0, e1, e2);
       return answered;
     }
@@ -738,9 +763,10 @@ uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpent
     uint32_t set = 0;
     bool left_to_right = true;
     FarPtr row = pixels;
-    DitherCache cache;
+    DitherWorkspace workspace;
+    DitherCache& cache = workspace.held->cache;
     dither_cache_load(&cache, kernel, vga, rows);
-    GrColourMatcher matcher;
+    GrColourMatcher& matcher = workspace.held->matcher;
     bool matcher_loaded = matcher.load(vga);
     for (int16_t y = 0; y < h; ++y) {
       // The source entries of the row: in its buffer when it fits, else read as the row is visited.

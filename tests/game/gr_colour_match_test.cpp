@@ -3,6 +3,7 @@
 // kept, the tree's medians, and the answers that differ from the true nearest colour, pinned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -272,6 +273,48 @@ TEST_F(GrColourMatchTest, TheListingBoxSearchedOnTheHostLeavesTheMachineAsItsCal
     ASSERT_EQ(on_host.size(), called.size());
     EXPECT_EQ(gr_first_difference(on_host, called), on_host.size()) << "the first byte that differs";
   }
+}
+
+// A tree rewritten between queries at the last entry its searches read (the right child of its
+// highest node, empty until then, now holding a 17th colour, the highest node's own) is searched as
+// it now stands: the host's run, whose earlier queries measured the tree as it was, gives the
+// answers, cells and lists of the probe's, which makes every call. The later queries lie about
+// that colour, where the new node is reached first.
+TEST_F(GrColourMatchTest, ATreeRewrittenAtTheLastEntryItsSearchesReadIsSearchedAsItStands) {
+  GrSeededBytes next{31};
+  const std::vector<Rgb> before = next.colours(50);
+  const std::vector<Rgb> offsets = next.colours(100);
+  const auto run = [&](bool watched) {
+    build(vga16());
+    const uint32_t key = VM_FN(KdTreeRangeSearch)->address;
+    const uint8_t flag = kVmHookOnEntry;
+    EXPECT_EQ(vm_set_call_hooks(&key, &flag, watched ? 1 : 0, watched ? count_root_search : nullptr), 0);
+    std::vector<uint8_t> state;
+    for (const Rgb& q : before) state.push_back(static_cast<uint8_t>(nearest(q)));
+    uint32_t highest = 0;
+    for (uint32_t node = 0; node < gg::g_kdTreeNodes.count; ++node)
+      if (gg_read16(gg::g_kdTreeNodes, node) != 0xFFFF) highest = node;
+    EXPECT_EQ(gg_read16(gg::g_kdTreeNodes, 2 * highest + 2), 0xFFFF);
+    const uint16_t own = gg_read16(gg::g_kdTreeNodes, highest);
+    for (uint32_t c = 0; c < 3; ++c) vm_write8(kPalette + 4 * 16 + c, vm_read8(kPalette + 4 * own + c));
+    gg_write16(gg::g_kdTreeNodes, 2 * highest + 2, 16);
+    for (const Rgb& offset : offsets) {
+      Rgb q{};
+      for (uint32_t c = 0; c < 3; ++c)
+        q[c] = static_cast<uint8_t>(
+            std::clamp(static_cast<int>(vm_read8(kPalette + 4 * own + c)) + offset[c] % 33 - 16, 0, 255));
+      state.push_back(static_cast<uint8_t>(nearest(q)));
+    }
+    vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+    for (const auto& [block, bytes] : {std::pair{&gg::g_colorCellTable, 40000u}, {&gg::g_colorCandidateCache, 60000u}})
+      for (uint32_t i = 0; i < bytes; ++i)
+        state.push_back(static_cast<uint8_t>(vm_read8(vm_far_add(gg_read32(*block, 0), i))));
+    return state;
+  };
+  const std::vector<uint8_t> on_host = run(false);
+  const std::vector<uint8_t> called = run(true);
+  ASSERT_EQ(on_host.size(), called.size());
+  EXPECT_EQ(gr_first_difference(on_host, called), on_host.size()) << "the first byte that differs";
 }
 
 // A palette whose 16 colours end its segment, where 256 colours could not lie after it, is searched

@@ -503,6 +503,10 @@ struct GlyphMemo {
   uint32_t ink[kGlyphCandidatesMax];
   uint32_t pictures_epoch;  // the epoch of the thread's pictures the list's `pictures` name (0: none)
   uint32_t own_tag, own_epoch, own_pictures;  // the same for the glyph tag the pixel itself shows
+  // The glyph tag whose further destination pixels take the lean way (0: none) and where its own
+  // sample lies in its pictures.
+  uint32_t lean_tag;
+  int32_t lean_at;
 };
 // Indexed by game column: a thread's bands cover whole rows, so a column's entry is asked again by
 // the row's next destination pixel and the next destination row before another game row takes it.
@@ -581,10 +585,12 @@ void glyph_memo_start(const PackState* pack, const ComposePixel* c, uint64_t pas
   m->behind_state = 0;
   m->panel = -1;
   m->own_epoch = 0;
+  m->lean_tag = 0;
 }
 
 // The thread's entry for the game pixel, or `here` made empty outside a compose's pass.
-GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c, GlyphMemo* here) {
+inline __attribute__((always_inline)) GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c,
+                                                               GlyphMemo* here) {
   const uint64_t pass = compose_layer_pass();
   ComposeRecord& rec = compose_self();
   if (pass == 0 || c->game_x < 0 || c->game_x >= rec.mirror_width) {
@@ -877,8 +883,10 @@ struct GlyphKnown {
   GlyphPhase phase{-2, 0, nullptr, nullptr};  // index -2: not found yet
 };
 
-int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m, uint32_t a, int32_t k,
-                      const GlyphKnown& known, uint32_t* out) {
+// Inline where a pixel's glyphs are drawn over the colour behind it, the call of most pixels.
+inline __attribute__((always_inline)) int32_t glyph_effects_inline(const PackState* pack, const ComposePixel* c,
+                                                                  GlyphMemo& m, uint32_t a, int32_t k,
+                                                                  const GlyphKnown& known, uint32_t* out) {
   if (m.listed == 0) glyph_memo_list(pack, c, &m);
   const int32_t n = m.count;
   if (n == 0) {
@@ -914,17 +922,54 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
   return drew;
 }
 
+int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m, uint32_t a, int32_t k,
+                      const GlyphKnown& known, uint32_t* out) {
+  return glyph_effects_inline(pack, c, m, a, k, known, out);
+}
+
 }  // namespace
 
 int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint32_t a, int32_t k, uint32_t* out) {
   GlyphMemo here;
-  return glyph_effects(pack, c, glyph_memo_at(pack, c, &here), a, k, GlyphKnown{}, out);
+  return glyph_effects_inline(pack, c, glyph_memo_at(pack, c, &here), a, k, GlyphKnown{}, out);
 }
+
+namespace {
+
+// A further destination pixel of a game pixel whose colour behind is its palette entry, off any
+// panel, with its own sample in a picture of the epoch that sample was first found in: what the
+// general way asks of the pictures, phases and memo is found already, and only the phase's fractions
+// and the picture's entry are looked up. False where the general way must run.
+inline __attribute__((always_inline)) bool glyph_pixel_lean(const PackState* pack, uint32_t tag, const ComposePixel* c,
+                                                           GlyphMemo& m, uint32_t* colour) {
+  const GlyphPictures& g = glyph_pictures;
+  // An epoch names the pass, record, pack and scale its pictures were asked under; the memo's pass,
+  // record and pack are the pixel's.
+  if (m.lean_tag != tag || m.own_tag != tag || m.own_epoch != g.epoch || g.scale != c->scale_x) return false;
+  int32_t jx = 0, jy = 0;
+  while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
+  while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
+  if (jx == g.count_x || jy == g.count_y) return false;
+  const int32_t index = jy * kGlyphPhasesMax + jx;
+  const int32_t slot = g.slots[m.own_pictures + static_cast<uint32_t>(index)];
+  if (slot == 0) return false;
+  const GlyphBlock& b = g.blocks[static_cast<size_t>(slot - 1)];
+  const int32_t at = m.lean_at;
+  const uint32_t sample = b.sample[at];
+  if (sample == kGlyphUnasked || (b.served[at >> 6] >> (at & 63) & 1) == 0) return false;
+  compose_note_palette_use(m.behind_entry);
+  glyph_effects_inline(pack, c, m, m.behind, m.behind_kind, GlyphKnown{tag, sample, GlyphPhase{index, g.epoch, pack, c}},
+                       colour);
+  return true;
+}
+
+}  // namespace
 
 int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePixel* c, uint32_t* colour) {
   if (pack == nullptr) return 0;
   GlyphMemo here;
   GlyphMemo& m = glyph_memo_at(pack, c, &here);
+  if (glyph_pixel_lean(pack, tag, c, m, colour)) return 1;
   uint32_t sample = 0;
   const GlyphPhase phase = glyph_phase(pack, c);
   if (glyph_own_sample(phase, m, tag, &sample) == 0) return 0;
@@ -939,18 +984,23 @@ int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePi
     glyph_effects(pack, c, m, under, 4, known, colour);
     return 1;
   }
+  if (m.behind_state == 0) glyph_memo_behind(pack, m);
+  if (m.behind_state == 1) {
+    // A palette entry behind the text leaves the pixel as still as it was.
+    compose_note_palette_use(m.behind_entry);
+    glyph_effects(pack, c, m, m.behind, m.behind_kind, known, colour);
+    int32_t at = 0;
+    if (m.pass != 0 && m.own_tag == tag && m.own_epoch == phase.epoch && phase.epoch == glyph_pictures.epoch &&
+        glyph_kept_at(phase, compose_tag_glyph_x(tag), compose_tag_glyph_y(tag), &at)) {
+      m.lean_tag = tag;
+      m.lean_at = at;
+    }
+    return 1;
+  }
   ComposeThreadState& st = compose_thread();
   const int32_t animated = st.pixel_animated, varying = st.pixel_time_varying;
   int32_t kind = 0;
-  if (m.behind_state == 0) glyph_memo_behind(pack, m);
-  uint32_t behind = 0;
-  if (m.behind_state == 1) {
-    compose_note_palette_use(m.behind_entry);
-    kind = m.behind_kind;
-    behind = m.behind;
-  } else {
-    behind = glyph_background_at(pack, c, c->game_colour, glyph_memo_search_end(m), &kind);
-  }
+  const uint32_t behind = glyph_background_at(pack, c, c->game_colour, glyph_memo_search_end(m), &kind);
   const int32_t found_animated = st.pixel_animated, found_varying = st.pixel_time_varying;
   if ((found_animated != animated || found_varying != varying) && kind != 4 && kind != 5) {
     st.pixel_animated = animated;

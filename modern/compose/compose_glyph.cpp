@@ -841,7 +841,7 @@ inline uint32_t glyph_block_sample(const GlyphPhase& p, GlyphBlock& b, int32_t a
 
 // The pack's sample of the memo's glyph `at` at (ix, iy) + the phase's fractions, 0 where it serves
 // none: what the glyphs over a pixel take, where a sample not served draws as one of no coverage.
-uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate, int32_t ix, int32_t iy) {
+inline __attribute__((always_inline)) uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate, int32_t ix, int32_t iy) {
   const uint32_t tag = m.list[candidate].tag;
   int32_t at = 0;
   if (glyph_kept_at(p, ix, iy, &at)) {

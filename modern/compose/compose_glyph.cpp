@@ -169,6 +169,17 @@ void compose_halo_build(const PackState* pack, Rect r) {
   for (int32_t y = grown.y0; y < grown.y1; ++y) {
     const uint32_t* const tags = rec.mirror_tags + int64_t{y} * rec.mirror_width;
     for (int32_t x = grown.x0; x < grown.x1;) {
+#ifdef QOR_GLYPH_X86
+      // The mask is built before the bands, on one thread, and most of a frame holds no text: four
+      // tags at a time are passed over where none is a glyph's.
+      if (x + 4 <= grown.x1) {
+        const __m128i kinds = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + x)), 29);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(3))) == 0) {
+          x += 4;
+          continue;
+        }
+      }
+#endif
       if (!glyph_is(tags[x])) {
         ++x;
         continue;

@@ -106,25 +106,6 @@ uint32_t glyph_same_mask(const uint32_t* ids, uint32_t id) {
 #endif
 }
 
-// A bit for each of the 32 words of the same font and character as `id` (an identity's low 14 bits).
-uint32_t glyph_character_mask(const uint32_t* ids, uint32_t id) {
-  constexpr uint32_t kCharacter = 0x3FFF;
-#ifdef QOR_GLYPH_X86
-  const __m128i low = _mm_set1_epi32(static_cast<int32_t>(kCharacter));
-  const __m128i want = _mm_set1_epi32(static_cast<int32_t>(id & kCharacter));
-  uint32_t mask = 0;
-  for (int32_t k = 0; k < 32; k += 4) {
-    const __m128i v = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(ids + k)), low);
-    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want)))) << k;
-  }
-  return mask;
-#else
-  uint32_t mask = 0;
-  for (int32_t k = 0; k < 32; ++k) mask |= static_cast<uint32_t>((ids[k] & kCharacter) == (id & kCharacter)) << k;
-  return mask;
-#endif
-}
-
 // The neighbourhood's offsets in a frame of width w, in the table's order: a thread's frames keep
 // their width from one pixel to the next.
 const int32_t* glyph_near_offsets(int32_t w) {
@@ -337,8 +318,23 @@ int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCand
 
 // Whether the neighbourhood holds a pixel of the glyph `id` shows drawn from another origin.
 bool glyph_other_origin(const uint32_t* ids, uint32_t id) {
-  const uint32_t character = glyph_character_mask(ids, id);
-  return (character & ~glyph_same_mask(ids, id) & ~glyph_same_mask(ids, kGlyphNobody)) != 0;
+#ifdef QOR_GLYPH_X86
+  // Asked once for most game pixels of text: a word of the same font and character (an identity's
+  // low 14 bits), neither the glyph's own nor nobody's, looked for in one pass over the words.
+  const __m128i low = _mm_set1_epi32(0x3FFF), character = _mm_set1_epi32(static_cast<int32_t>(id & 0x3FFF));
+  const __m128i same = _mm_set1_epi32(static_cast<int32_t>(id)), nobody = _mm_set1_epi32(-1);
+  __m128i other = _mm_setzero_si128();
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(ids + k));
+    const __m128i elsewhere = _mm_or_si128(_mm_cmpeq_epi32(v, same), _mm_cmpeq_epi32(v, nobody));
+    other = _mm_or_si128(other, _mm_andnot_si128(elsewhere, _mm_cmpeq_epi32(_mm_and_si128(v, low), character)));
+  }
+  return _mm_movemask_epi8(other) != 0;
+#else
+  for (int32_t k = 0; k < 32; ++k)
+    if (ids[k] != id && ids[k] != kGlyphNobody && (ids[k] & 0x3FFF) == (id & 0x3FFF)) return true;
+  return false;
+#endif
 }
 
 }  // namespace

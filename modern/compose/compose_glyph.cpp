@@ -848,7 +848,8 @@ inline uint32_t glyph_block_sample(const GlyphPhase& p, GlyphBlock& b, int32_t a
 
 // The pack's sample of the memo's glyph `at` at (ix, iy) + the phase's fractions, 0 where it serves
 // none: what the glyphs over a pixel take, where a sample not served draws as one of no coverage.
-inline __attribute__((always_inline)) uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate, int32_t ix, int32_t iy) {
+inline __attribute__((always_inline)) uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate,
+                                                              int32_t ix, int32_t iy) {
   const uint32_t tag = m.list[candidate].tag;
   int32_t at = 0;
   if (glyph_kept_at(p, ix, iy, &at)) {
@@ -965,8 +966,8 @@ inline __attribute__((always_inline)) bool glyph_pixel_lean(const PackState* pac
   const uint32_t sample = b.sample[at];
   if (sample == kGlyphUnasked || (b.served[at >> 6] >> (at & 63) & 1) == 0) return false;
   compose_note_palette_use(m.behind_entry);
-  glyph_effects_inline(pack, c, m, m.behind, m.behind_kind, GlyphKnown{tag, sample, GlyphPhase{index, g.epoch, pack, c}},
-                       colour);
+  const GlyphKnown known{tag, sample, GlyphPhase{index, g.epoch, pack, c}};
+  glyph_effects_inline(pack, c, m, m.behind, m.behind_kind, known, colour);
   return true;
 }
 

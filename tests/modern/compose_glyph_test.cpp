@@ -1016,7 +1016,8 @@ TEST_F(ComposeGlyph, AGlyphPixelsFurtherAsksWithinAPassAnswerAsAfresh) {
   EXPECT_NE(fresh[0][0], fresh[4][0]) << "the scales";
   for (int32_t pass = 0; pass < 2; ++pass) {
     compose_layer_pass_begin();
-    for (size_t i = 0; i < std::size(asks); ++i) EXPECT_EQ(answer(asks[i]), fresh[i]) << "pass " << pass << " ask " << i;
+    for (size_t i = 0; i < std::size(asks); ++i)
+      EXPECT_EQ(answer(asks[i]), fresh[i]) << "pass " << pass << " ask " << i;
     compose_layer_pass_end();
   }
   pack.glyph_shape = nullptr;

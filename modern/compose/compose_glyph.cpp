@@ -106,25 +106,6 @@ uint32_t glyph_same_mask(const uint32_t* ids, uint32_t id) {
 #endif
 }
 
-// A bit for each of the 32 words of the same font and character as `id` (an identity's low 14 bits).
-uint32_t glyph_character_mask(const uint32_t* ids, uint32_t id) {
-  constexpr uint32_t kCharacter = 0x3FFF;
-#ifdef QOR_GLYPH_X86
-  const __m128i low = _mm_set1_epi32(static_cast<int32_t>(kCharacter));
-  const __m128i want = _mm_set1_epi32(static_cast<int32_t>(id & kCharacter));
-  uint32_t mask = 0;
-  for (int32_t k = 0; k < 32; k += 4) {
-    const __m128i v = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(ids + k)), low);
-    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want)))) << k;
-  }
-  return mask;
-#else
-  uint32_t mask = 0;
-  for (int32_t k = 0; k < 32; ++k) mask |= static_cast<uint32_t>((ids[k] & kCharacter) == (id & kCharacter)) << k;
-  return mask;
-#endif
-}
-
 // The neighbourhood's offsets in a frame of width w, in the table's order: a thread's frames keep
 // their width from one pixel to the next.
 const int32_t* glyph_near_offsets(int32_t w) {
@@ -169,6 +150,17 @@ void compose_halo_build(const PackState* pack, Rect r) {
   for (int32_t y = grown.y0; y < grown.y1; ++y) {
     const uint32_t* const tags = rec.mirror_tags + int64_t{y} * rec.mirror_width;
     for (int32_t x = grown.x0; x < grown.x1;) {
+#ifdef QOR_GLYPH_X86
+      // The mask is built before the bands, on one thread, and most of a frame holds no text: four
+      // tags at a time are passed over where none is a glyph's.
+      if (x + 4 <= grown.x1) {
+        const __m128i kinds = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + x)), 29);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(3))) == 0) {
+          x += 4;
+          continue;
+        }
+      }
+#endif
       if (!glyph_is(tags[x])) {
         ++x;
         continue;
@@ -326,8 +318,23 @@ int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCand
 
 // Whether the neighbourhood holds a pixel of the glyph `id` shows drawn from another origin.
 bool glyph_other_origin(const uint32_t* ids, uint32_t id) {
-  const uint32_t character = glyph_character_mask(ids, id);
-  return (character & ~glyph_same_mask(ids, id) & ~glyph_same_mask(ids, kGlyphNobody)) != 0;
+#ifdef QOR_GLYPH_X86
+  // Asked once for most game pixels of text: a word of the same font and character (an identity's
+  // low 14 bits), neither the glyph's own nor nobody's, looked for in one pass over the words.
+  const __m128i low = _mm_set1_epi32(0x3FFF), character = _mm_set1_epi32(static_cast<int32_t>(id & 0x3FFF));
+  const __m128i same = _mm_set1_epi32(static_cast<int32_t>(id)), nobody = _mm_set1_epi32(-1);
+  __m128i other = _mm_setzero_si128();
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(ids + k));
+    const __m128i elsewhere = _mm_or_si128(_mm_cmpeq_epi32(v, same), _mm_cmpeq_epi32(v, nobody));
+    other = _mm_or_si128(other, _mm_andnot_si128(elsewhere, _mm_cmpeq_epi32(_mm_and_si128(v, low), character)));
+  }
+  return _mm_movemask_epi8(other) != 0;
+#else
+  for (int32_t k = 0; k < 32; ++k)
+    if (ids[k] != id && ids[k] != kGlyphNobody && (ids[k] & 0x3FFF) == (id & 0x3FFF)) return true;
+  return false;
+#endif
 }
 
 }  // namespace
@@ -503,6 +510,10 @@ struct GlyphMemo {
   uint32_t ink[kGlyphCandidatesMax];
   uint32_t pictures_epoch;  // the epoch of the thread's pictures the list's `pictures` name (0: none)
   uint32_t own_tag, own_epoch, own_pictures;  // the same for the glyph tag the pixel itself shows
+  // The glyph tag whose further destination pixels take the lean way (0: none) and where its own
+  // sample lies in its pictures.
+  uint32_t lean_tag;
+  int32_t lean_at;
 };
 // Indexed by game column: a thread's bands cover whole rows, so a column's entry is asked again by
 // the row's next destination pixel and the next destination row before another game row takes it.
@@ -581,10 +592,12 @@ void glyph_memo_start(const PackState* pack, const ComposePixel* c, uint64_t pas
   m->behind_state = 0;
   m->panel = -1;
   m->own_epoch = 0;
+  m->lean_tag = 0;
 }
 
 // The thread's entry for the game pixel, or `here` made empty outside a compose's pass.
-GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c, GlyphMemo* here) {
+inline __attribute__((always_inline)) GlyphMemo& glyph_memo_at(const PackState* pack, const ComposePixel* c,
+                                                               GlyphMemo* here) {
   const uint64_t pass = compose_layer_pass();
   ComposeRecord& rec = compose_self();
   if (pass == 0 || c->game_x < 0 || c->game_x >= rec.mirror_width) {
@@ -835,7 +848,8 @@ inline uint32_t glyph_block_sample(const GlyphPhase& p, GlyphBlock& b, int32_t a
 
 // The pack's sample of the memo's glyph `at` at (ix, iy) + the phase's fractions, 0 where it serves
 // none: what the glyphs over a pixel take, where a sample not served draws as one of no coverage.
-uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate, int32_t ix, int32_t iy) {
+inline __attribute__((always_inline)) uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate,
+                                                              int32_t ix, int32_t iy) {
   const uint32_t tag = m.list[candidate].tag;
   int32_t at = 0;
   if (glyph_kept_at(p, ix, iy, &at)) {
@@ -877,8 +891,10 @@ struct GlyphKnown {
   GlyphPhase phase{-2, 0, nullptr, nullptr};  // index -2: not found yet
 };
 
-int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m, uint32_t a, int32_t k,
-                      const GlyphKnown& known, uint32_t* out) {
+// Inline where a pixel's glyphs are drawn over the colour behind it, the call of most pixels.
+inline __attribute__((always_inline)) int32_t glyph_effects_inline(const PackState* pack, const ComposePixel* c,
+                                                                  GlyphMemo& m, uint32_t a, int32_t k,
+                                                                  const GlyphKnown& known, uint32_t* out) {
   if (m.listed == 0) glyph_memo_list(pack, c, &m);
   const int32_t n = m.count;
   if (n == 0) {
@@ -914,17 +930,54 @@ int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m
   return drew;
 }
 
+int32_t glyph_effects(const PackState* pack, const ComposePixel* c, GlyphMemo& m, uint32_t a, int32_t k,
+                      const GlyphKnown& known, uint32_t* out) {
+  return glyph_effects_inline(pack, c, m, a, k, known, out);
+}
+
 }  // namespace
 
 int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint32_t a, int32_t k, uint32_t* out) {
   GlyphMemo here;
-  return glyph_effects(pack, c, glyph_memo_at(pack, c, &here), a, k, GlyphKnown{}, out);
+  return glyph_effects_inline(pack, c, glyph_memo_at(pack, c, &here), a, k, GlyphKnown{}, out);
 }
+
+namespace {
+
+// A further destination pixel of a game pixel whose colour behind is its palette entry, off any
+// panel, with its own sample in a picture of the epoch that sample was first found in: what the
+// general way asks of the pictures, phases and memo is found already, and only the phase's fractions
+// and the picture's entry are looked up. False where the general way must run.
+inline __attribute__((always_inline)) bool glyph_pixel_lean(const PackState* pack, uint32_t tag, const ComposePixel* c,
+                                                           GlyphMemo& m, uint32_t* colour) {
+  const GlyphPictures& g = glyph_pictures;
+  // An epoch names the pass, record, pack and scale its pictures were asked under; the memo's pass,
+  // record and pack are the pixel's.
+  if (m.lean_tag != tag || m.own_tag != tag || m.own_epoch != g.epoch || g.scale != c->scale_x) return false;
+  int32_t jx = 0, jy = 0;
+  while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
+  while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
+  if (jx == g.count_x || jy == g.count_y) return false;
+  const int32_t index = jy * kGlyphPhasesMax + jx;
+  const int32_t slot = g.slots[m.own_pictures + static_cast<uint32_t>(index)];
+  if (slot == 0) return false;
+  const GlyphBlock& b = g.blocks[static_cast<size_t>(slot - 1)];
+  const int32_t at = m.lean_at;
+  const uint32_t sample = b.sample[at];
+  if (sample == kGlyphUnasked || (b.served[at >> 6] >> (at & 63) & 1) == 0) return false;
+  compose_note_palette_use(m.behind_entry);
+  const GlyphKnown known{tag, sample, GlyphPhase{index, g.epoch, pack, c}};
+  glyph_effects_inline(pack, c, m, m.behind, m.behind_kind, known, colour);
+  return true;
+}
+
+}  // namespace
 
 int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePixel* c, uint32_t* colour) {
   if (pack == nullptr) return 0;
   GlyphMemo here;
   GlyphMemo& m = glyph_memo_at(pack, c, &here);
+  if (glyph_pixel_lean(pack, tag, c, m, colour)) return 1;
   uint32_t sample = 0;
   const GlyphPhase phase = glyph_phase(pack, c);
   if (glyph_own_sample(phase, m, tag, &sample) == 0) return 0;
@@ -939,18 +992,23 @@ int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePi
     glyph_effects(pack, c, m, under, 4, known, colour);
     return 1;
   }
+  if (m.behind_state == 0) glyph_memo_behind(pack, m);
+  if (m.behind_state == 1) {
+    // A palette entry behind the text leaves the pixel as still as it was.
+    compose_note_palette_use(m.behind_entry);
+    glyph_effects(pack, c, m, m.behind, m.behind_kind, known, colour);
+    int32_t at = 0;
+    if (m.pass != 0 && m.own_tag == tag && m.own_epoch == phase.epoch && phase.epoch == glyph_pictures.epoch &&
+        glyph_kept_at(phase, compose_tag_glyph_x(tag), compose_tag_glyph_y(tag), &at)) {
+      m.lean_tag = tag;
+      m.lean_at = at;
+    }
+    return 1;
+  }
   ComposeThreadState& st = compose_thread();
   const int32_t animated = st.pixel_animated, varying = st.pixel_time_varying;
   int32_t kind = 0;
-  if (m.behind_state == 0) glyph_memo_behind(pack, m);
-  uint32_t behind = 0;
-  if (m.behind_state == 1) {
-    compose_note_palette_use(m.behind_entry);
-    kind = m.behind_kind;
-    behind = m.behind;
-  } else {
-    behind = glyph_background_at(pack, c, c->game_colour, glyph_memo_search_end(m), &kind);
-  }
+  const uint32_t behind = glyph_background_at(pack, c, c->game_colour, glyph_memo_search_end(m), &kind);
   const int32_t found_animated = st.pixel_animated, found_varying = st.pixel_time_varying;
   if ((found_animated != animated || found_varying != varying) && kind != 4 && kind != 5) {
     st.pixel_animated = animated;

@@ -966,3 +966,60 @@ TEST_F(ComposeGlyph, AGlyphPixelAskedWithAnotherGlyphsTagWithinAComposeAnswersAs
   }
   pack.glyph_shape = nullptr;
 }
+
+// One glyph pixel asked again and again within a pass, over two passes: at phases the pack serves
+// and one it does not (asked twice), at another scale, with another glyph's tag at the same place in
+// it (served, then not) and after another pixel of its glyph. Every answer, and the palette note it
+// leaves, is the one the same ask gives afresh.
+TEST_F(ComposeGlyph, AGlyphPixelsFurtherAsksWithinAPassAnswerAsAfresh) {
+  ComposeScene scene(160, 120);
+  scene.fill(Rect{0, 0, 160, 120}, 5);
+  scene.glyph(kGlyphFont, 'A', 20, 20, 5, 7, 200);
+  pack.add_glyph(kGlyphFont, 'A', 0xFFFFFFFFu);
+  pack.add_glyph(kGlyphFont, 'B', 0xFFFFFFFFu);
+  pack.glyph_shape = [](uint32_t tag, double x, double y, double scale) {
+    const int32_t a = static_cast<int32_t>(x * 41 + y * 7 + scale * 90) + static_cast<int32_t>(tag >> 11 & 255) * 57;
+    return static_cast<uint32_t>(a & 255) << 24 | 0xFFFFFFu;
+  };
+  // A quarter of a pixel short of the next column is not served.
+  pack.glyph_serves = [](uint32_t, double x, double, double) { return x - static_cast<int32_t>(x) < 0.7; };
+  pack.install();
+  scene.frame();
+  const uint32_t a = scene.tags()[23 * 160 + 22], b = scene_glyph_tag(kGlyphFont, 'B', 2, 3);
+  struct Ask {
+    int32_t x, y;
+    uint32_t tag, fx, fy;
+    double scale;
+  } const asks[] = {
+      {22, 23, a, 0, 0x4000, 0.5},      {22, 23, a, 0x8000, 0x4000, 0.5}, {22, 23, a, 0xC000, 0x4000, 0.5},
+      {22, 23, a, 0xC000, 0x4000, 0.5}, {22, 23, a, 0, 0x4000, 0.75},     {22, 23, a, 0x8000, 0x4000, 0.5},
+      {22, 23, b, 0x8000, 0x4000, 0.5}, {22, 23, a, 0, 0x4000, 0.5},      {22, 23, b, 0xC000, 0x4000, 0.5},
+      {22, 23, a, 0x8000, 0x4000, 0.5}, {21, 21, a, 0, 0xC000, 0.5},
+      {22, 23, a, 0, 0xC000, 0.5},      {22, 23, a, 0x8000, 0xC000, 0.5}, {22, 23, a, 0, 0x4000, 0.5},
+  };
+  ComposeThreadState& st = compose_thread();
+  const auto answer = [&](const Ask& q) {
+    st.pixel_palette_dep = 0;
+    st.pixel_palette_entry = -1;
+    st.pixel_palette_groups = 0;
+    uint32_t out = 0;
+    const int32_t drew = compose_glyph_pixel(pack.state(), q.tag, px(q.x, q.y, q.fx, q.fy, q.scale), &out);
+    return std::vector<uint64_t>{uint64_t{out} << 1 | static_cast<uint32_t>(drew),
+                                 static_cast<uint64_t>(st.pixel_palette_dep),
+                                 static_cast<uint64_t>(static_cast<int64_t>(st.pixel_palette_entry)),
+                                 st.pixel_palette_groups};
+  };
+  std::vector<std::vector<uint64_t>> fresh;
+  for (const Ask& q : asks) fresh.push_back(answer(q));
+  EXPECT_EQ(fresh[2][0], 0u) << "the phase the pack does not serve";
+  EXPECT_NE(fresh[0][0], fresh[1][0]);
+  EXPECT_NE(fresh[0][0], fresh[4][0]) << "the scales";
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    compose_layer_pass_begin();
+    for (size_t i = 0; i < std::size(asks); ++i)
+      EXPECT_EQ(answer(asks[i]), fresh[i]) << "pass " << pass << " ask " << i;
+    compose_layer_pass_end();
+  }
+  pack.glyph_shape = nullptr;
+  pack.glyph_serves = nullptr;
+}

@@ -153,6 +153,8 @@ class PackFake {
   // When set, a covered glyph's sample at (x, y) in the glyph with the scale (else its one colour);
   // every sample asked for is noted.
   std::function<uint32_t(uint32_t tag, double x, double y, double scale)> glyph_shape;
+  // When set, where a covered glyph serves a sample at all (else everywhere).
+  std::function<bool(uint32_t tag, double x, double y, double scale)> glyph_serves;
   struct GlyphAsk {
     uint32_t tag;
     double x, y, scale;
@@ -320,6 +322,7 @@ class PackFake {
           PackFake& f = *current();
           const uint32_t key = ((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF);
           if ((f.glyph_kind_[key] & kGlyphAdded) == 0) return 0;
+          if (f.glyph_serves && !f.glyph_serves(tag, x, y, scale)) return 0;
           if (f.glyph_asks_kept != 0) {
             const std::lock_guard<std::mutex> hold(f.asks_mutex_);  // bands on the pool sample too
             f.glyph_asks.push_back(GlyphAsk{tag, x, y, scale});

@@ -274,6 +274,7 @@ TEST_F(MachineStack, ARunOfAccessesLeavesWhatTheSingleAccessesLeave) {
        false},
       {"a push after SP was moved past the words", {kData, 0xD000, 0xCFF0, 0xC000, false}, {{kAdd, 0x20}, {kPush, 1}},
        true},
+      {"a push from past the words with the mark below", {kData, 0xD000, 0xD002, 0x8000, false}, {{kPush, 1}}, true},
   };
   for (const Case& c : cases) {
     const StackRunOutcome single = stack_run_script(c.start, c.ops, c.faults, false);

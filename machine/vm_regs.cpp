@@ -9,12 +9,11 @@ uint32_t vm_trace_mark = 0;
 uint64_t vm_step_count = 0;
 uint32_t vm_shadow_depth = 0;
 
-void vm_regs_detail::stack_run_fault(uint32_t sp, uint32_t low_water, uint32_t offset, int write) {
+void vm_regs_detail::stack_run_fault(uint32_t sp, uint32_t offset, int write) {
   vm_regs.sp = static_cast<uint16_t>(sp);
-  vm_regs.low_water = static_cast<uint16_t>(low_water);
   const FarPtr p = vm_stack_ptr(offset);
   vm_host_slow(p, 2, write);
-  // The translation refuses every word a run refuses (stack_run_end), so this is never reached.
+  // The translation refuses every word a run refuses on host memory, so this is never reached.
   vm_fault(kVmFaultUnsupported, p, "stack word refused by its run alone");
 }
 

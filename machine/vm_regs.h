@@ -69,9 +69,11 @@ VM_INLINE int32_t stack_run_end() {
   const bool words = d.type != kDescUnused && d.type != kDescFreedTile && d.type != kDescCode;
   return words ? static_cast<int32_t>(d.limit) + 1 : 0;
 }
-// A stack run's refused word, out of line: SP and the low-water mark stored for the fault to see,
-// then the fault of the checked translation. It never returns, so a run keeps nothing for after it.
-[[noreturn, gnu::cold]] void stack_run_fault(uint32_t sp, uint32_t low_water, uint32_t offset, int write);
+// A stack run's refused word, out of line: SP stored for the fault to see (the mark is already
+// there), then the fault of the checked translation. It never returns, so a run keeps nothing for
+// after it. The base a run gives a stack segment without host memory, which has no words.
+[[noreturn, gnu::cold]] void stack_run_fault(uint32_t sp, uint32_t offset, int write);
+inline constexpr uintptr_t kStackRunNoBase = uintptr_t{1} << 20;
 }  // namespace vm_regs_detail
 
 // SP is stored once the word is stored or loaded, so that a run of pushes and pops stores it once;
@@ -124,27 +126,35 @@ VM_INLINE uint32_t vm_stack_read16(uint32_t k) {
   return reinterpret_cast<const VmStackWord*>(vm_host_slow(vm_stack_ptr(offset), 2, 0))->value;
 }
 
-// A run of stack accesses that keeps SP, the low-water mark and the stack segment's host bytes in
-// registers. vm_push and the others load SP from the register file and store it back, since anything
-// may read it between two of them; in a run that round trip through memory chained every access to
-// the one before it. The run stores SP and the mark back when it ends (settle, or leaving its scope),
-// and before a fault, which then sees them, and the bytes below, as single accesses leave them.
-// Nothing may read the register file or change a descriptor while a run lasts (a call out of it,
-// vm_regs.sp by hand): settle first, and start a new run after it.
+// A run of stack accesses that keeps SP and the stack segment's reach in registers. vm_push and the
+// others load SP from the register file and store it back, since anything may read it between two
+// of them; in a run that round trip through memory chained every access to the one before it. The
+// run stores SP back when it ends (settle, or leaving its scope), and before a fault, which then
+// sees it, the mark and the bytes below as single accesses leave them. Nothing may read the
+// register file or change a descriptor while a run lasts (a call out of it, vm_regs.sp by hand):
+// settle first, and start a new run after it.
 class VmStackRun {
  public:
-  VM_INLINE VmStackRun() : low_water_(vm_regs.low_water) { take(vm_regs.sp); }
+  VM_INLINE VmStackRun() {
+    const DescriptorEntry& d = vm_regs_detail::stack_descriptor();
+    const bool host = d.base != nullptr;
+    base_ = host ? reinterpret_cast<uintptr_t>(d.base) : vm_regs_detail::kStackRunNoBase;
+    end_ = host ? vm_regs_detail::stack_run_end() : 0;
+    at_sp_ = base_ + vm_regs.sp;
+    permit();
+  }
   VM_INLINE ~VmStackRun() { settle(); }
   VmStackRun(const VmStackRun&) = delete;
   VmStackRun& operator=(const VmStackRun&) = delete;
 
-  VM_INLINE uint16_t sp() const { return static_cast<uint16_t>(low_water_ + above_); }
+  VM_INLINE uint16_t sp() const { return static_cast<uint16_t>(at_sp_ - base_); }
 
   VM_INLINE void push(uint32_t value) {
-    above_ -= 2u;
-    if (!VM_LIKELY(above_ < window_)) lower_to(sp());
-    if (VM_LIKELY(above_ < window_)) word_at(above_)->value = static_cast<uint16_t>(value);
-    else vm_regs_detail::stack_run_fault(sp(), low_water_, sp(), 1);
+    // SP first: a fault leaves the run, whose end then stores SP as a faulting push leaves it.
+    at_sp_ -= 2u;
+    uintptr_t at = at_sp_;
+    if (!VM_LIKELY(at >= floor_)) at = lower_to(at, sp(), 1);
+    word_at(at)->value = static_cast<uint16_t>(value);
   }
   // Segment word first, as vm_push_far.
   VM_INLINE void push_far(uint32_t value) {
@@ -152,60 +162,74 @@ class VmStackRun {
     push(value & 0xFFFFu);
   }
   VM_INLINE uint16_t pop() {
-    const uint16_t v = word(0);
-    above_ += 2u;
-    return v;
+    uintptr_t at = at_sp_;
+    if (!VM_LIKELY(at < word_end_)) at = popped_word();
+    at_sp_ += 2u;
+    return word_at(at)->value;
   }
   // The word k bytes above SP, wrapping inside the segment, as vm_stack_read16.
-  VM_INLINE uint32_t read16(uint32_t k) const { return word(k); }
-  VM_INLINE void sp_add(uint32_t n) { above_ += n; }
+  VM_INLINE uint32_t read16(uint32_t k) const {
+    uintptr_t at = at_sp_ + k;
+    if (!VM_LIKELY(at < word_end_)) at = word_checked(sp(), (sp() + k) & 0xFFFFu);
+    return word_at(at)->value;
+  }
+  VM_INLINE void sp_add(uint32_t n) {
+    at_sp_ += n;
+    if (!VM_LIKELY(at_sp_ - 1u < word_end_)) permit();
+  }
   VM_INLINE void sp_sub(uint32_t n) {
-    above_ -= n;
-    if (!VM_LIKELY(above_ < window_)) lower_to(sp());
+    const uintptr_t at = at_sp_ - (n & 0xFFFFu);
+    if (!VM_LIKELY(at >= floor_)) lower_to(at, (sp() - n) & 0xFFFFu, 0);
+    at_sp_ = at;
   }
 
-  // SP and the mark back in the register file; the run may go on after it while nothing else ran.
-  VM_INLINE void settle() const {
-    vm_regs.sp = sp();
-    vm_regs.low_water = low_water_;
-  }
+  // SP back in the register file; the run may go on after it while nothing else ran.
+  VM_INLINE void settle() const { vm_regs.sp = sp(); }
 
  private:
-  // SP is kept as its distance above the low-water mark, modulo 2^32 (a multiple of the 16-bit wrap:
-  // SP is the mark plus the distance, cut to 16 bits), and the words that fit from the mark up
-  // ([mark, end - 1) with vm_regs_detail::stack_run_end) as a count: a push that reaches no new low
-  // and stays on the segment's words, and any word between the mark and the end, then take one
-  // comparison of that distance. Anything else (a new low, SP wrapped or moved below the mark by
-  // hand, a word past the end) leaves the window and is worked out again from SP itself. In 32 bits,
-  // not a host address's 64: the wider distance made the benchmark's loop 1.4 times as long.
-  VM_INLINE void take(uint32_t sp) {
-    above_ = sp - low_water_;
-    at_low_water_ = reinterpret_cast<uintptr_t>(vm_regs_detail::stack_descriptor().base) + low_water_;
-    const int32_t room = vm_regs_detail::stack_run_end() - 1 - static_cast<int32_t>(low_water_);
-    window_ = room > 0 ? static_cast<uint32_t>(room) : 0u;
+  // SP is kept as the host address of its offset, plus or less multiples of 0x10000, and every step
+  // moves it by its own amount on every path: only the slow paths below cut SP to 16 bits, so a
+  // run's addresses are its start's plus constants, as a raw loop's are. What a word may take on
+  // the fast path is held apart, set again by the slow paths alone: the floor, at or above which a
+  // push or lowering reaches no new low and keeps on the segment's words, and word_end_, below
+  // which a word fits and lies at SP's own address. Both are given only while SP lies on the
+  // segment's 64 KiB itself (the floor only while it is within the words' end), else every access
+  // takes the slow path, which reads SP's 16 bits. The mark lives in the register file, stored
+  // where it falls, so a run's end stores SP alone. A segment without host memory gets a base of
+  // its own, never read, and no words.
+  VM_INLINE void permit(uintptr_t at_sp) {
+    const uint32_t sp = static_cast<uint16_t>(at_sp - base_);
+    const bool on_segment = at_sp == base_ + sp;
+    word_end_ = on_segment ? words_end() : 0u;
+    floor_ = on_segment && static_cast<int32_t>(sp) <= end_ ? base_ + vm_regs.low_water : UINTPTR_MAX;
   }
-  // SP as a push or a lowering leaves it: the mark follows it down, as vm_push's and vm_sp_sub's do.
-  VM_INLINE void lower_to(uint32_t sp) {
-    if (sp < low_water_) low_water_ = static_cast<uint16_t>(sp);
-    take(sp);
+  VM_INLINE void permit() { permit(at_sp_); }
+  VM_INLINE uintptr_t words_end() const { return base_ + static_cast<uint32_t>(end_ > 0 ? end_ - 1 : 0); }
+  // SP lowered to at (16 bits: sp) as vm_push or vm_sp_sub leaves it: the mark follows it down. A
+  // push (write 1) then gets its word's address, or its fault.
+  VM_INLINE uintptr_t lower_to(uintptr_t at, uint32_t sp, int write) {
+    if (sp < vm_regs.low_water) vm_regs.low_water = static_cast<uint16_t>(sp);
+    permit(at);
+    return write ? word_checked(sp, sp, write) : 0u;
   }
-  VM_INLINE VmStackWord* word_at(uint32_t above) const {
-    return reinterpret_cast<VmStackWord*>(at_low_water_ + above);
+  // A pop's word, or its fault; the steps after it take SP from past it.
+  VM_INLINE uintptr_t popped_word() {
+    const uintptr_t at = word_checked(sp(), sp(), 0);
+    permit(at_sp_ + 2u);
+    return at;
   }
-  // The word k bytes above SP; below the mark or past the window, tested against the end itself.
-  VM_INLINE uint16_t word(uint32_t k) const {
-    const uint32_t above = above_ + k;
-    if (VM_LIKELY(above < window_)) return word_at(above)->value;
-    const auto offset = static_cast<uint32_t>((low_water_ + above) & 0xFFFFu);
-    if (!(static_cast<int32_t>(offset) < vm_regs_detail::stack_run_end() - 1))
-      vm_regs_detail::stack_run_fault(sp(), low_water_, offset, 0);
-    return reinterpret_cast<VmStackWord*>(vm_regs_detail::stack_descriptor().base + offset)->value;
+  // The address of the word at offset, or its fault with SP at sp.
+  VM_INLINE uintptr_t word_checked(uint32_t sp, uint32_t offset, int write = 0) const {
+    if (!(base_ + offset < words_end())) vm_regs_detail::stack_run_fault(sp, offset, write);
+    return base_ + offset;
   }
+  VM_INLINE static VmStackWord* word_at(uintptr_t at) { return reinterpret_cast<VmStackWord*>(at); }
 
-  uint32_t above_ = 0;
-  uint32_t window_ = 0;
-  uintptr_t at_low_water_ = 0;  // the mark's host address (integer: null base plus an offset)
-  uint16_t low_water_;
+  uintptr_t at_sp_ = 0;
+  uintptr_t floor_ = 0;
+  uintptr_t word_end_ = 0;
+  uintptr_t base_ = 0;
+  int32_t end_ = 0;  // stack_run_end on host memory, else 0
 };
 
 // Reads a far pointer, loads ES with its selector word and returns the whole value.

@@ -91,11 +91,12 @@ VM_INLINE void rt_push_args(A... args) {
   static_assert((!std::is_same_v<A, int> && ...), "give stack arguments as uint16_t or uint32_t");
   if constexpr (sizeof...(A) > 0) rt_call_detail::push_last_first(args...);
 }
-// The Pascal order of Windows and of a few runtime helpers: the first argument first.
+// The Pascal order of Windows and of a few runtime helpers: the first argument first, in one stack run.
 template <class... A>
 VM_INLINE void rt_push_args_pascal(A... args) {
   static_assert((!std::is_same_v<A, int> && ...), "give stack arguments as uint16_t or uint32_t");
-  (rt_call_detail::push_arg(args), ...);
+  VmStackRun run;
+  (rt_call_detail::push_arg_in<A>(run, args), ...);
 }
 
 // A caller-pops function: arguments pushed in the C order, the call, the arguments dropped.

@@ -226,7 +226,8 @@ StackRunOutcome stack_run_script(const StackRunStart& start, const std::vector<S
 // A run leaves SP, the low-water mark, the words and every value read exactly as the single
 // accessors do, and faults at the same word with the same SP and mark: below and at a new low, with
 // SP wrapping through 0, moved by hand below the mark, at the segment's last word, past it, on a
-// segment without host memory and on an entry whose sealed fields were never set.
+// segment without host memory and on an entry whose sealed fields were never set; SP popped up to
+// 0x10000 (0) on a whole segment and moved past the words by an addition.
 TEST_F(MachineStack, ARunOfAccessesLeavesWhatTheSingleAccessesLeave) {
   using enum StackRunStep;
   struct Case {
@@ -267,6 +268,13 @@ TEST_F(MachineStack, ARunOfAccessesLeavesWhatTheSingleAccessesLeave) {
       {"an unsealed entry", {kData, 0xD000, 0x0200, 0xFFFF, true},
        {{kPush, 1}, {kPushFar, 0xAABBCCDD}, {kRead, 2}, {kPop, 0}, {kPop, 0}, {kPop, 0}}, false},
       {"an unsealed entry past its limit", {kData, 0xD000, 0xD002, 0xFFFF, true}, {{kPush, 1}, {kPush, 2}}, true},
+      {"pops up through the top of a whole segment and pushes back down", {kData, 0x10000, 0xFFFC, 0xFFFF, false},
+       {{kPop, 0}, {kPop, 0}, {kRead, 0}, {kPop, 0}, {kPush, 7}, {kPush, 8}, {kRead, 0}, {kPop, 0}, {kPop, 0},
+        {kPop, 0}},
+       false},
+      {"a push after SP was moved past the words", {kData, 0xD000, 0xCFF0, 0xC000, false}, {{kAdd, 0x20}, {kPush, 1}},
+       true},
+      {"a push from past the words with the mark below", {kData, 0xD000, 0xD002, 0x8000, false}, {{kPush, 1}}, true},
   };
   for (const Case& c : cases) {
     const StackRunOutcome single = stack_run_script(c.start, c.ops, c.faults, false);

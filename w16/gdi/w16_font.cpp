@@ -12,6 +12,7 @@
 #include "host/host_files.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_memory.h"
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_regs.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_dc.h"
@@ -484,10 +485,7 @@ int16_t EnumFonts(uint16_t dc, FarPtr face, FarPtr enum_proc, uint32_t data) {
     vm_write_bytes(metric, record, kW16TextMetricBytes);
 
     const uint16_t sp = vm_regs.sp;
-    vm_push_far(logfont);
-    vm_push_far(metric);
-    vm_push(1);  // RASTER_FONTTYPE
-    vm_push_far(data);
+    rt_push_args_pascal(logfont, metric, uint16_t{1} /* RASTER_FONTTYPE */, data);
     const uint32_t answer = vm_call_enum_proc(enum_proc, kW16ReturnEnumProc, logfont, metric, 1, data);
     vm_check_popped(sp, enum_proc, kVmEnumProcNotPopped);
     w16_scratch_release(mark);

@@ -10,6 +10,7 @@
 #include "machine/vm_callthru.h"
 #include "machine/vm_fault.h"
 #include "machine/vm_memory.h"
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_regs.h"
 #include "present/present_routines.h"
 #include "w16/gdi/w16_screen.h"
@@ -323,10 +324,7 @@ uint32_t DispatchMessage(FarPtr msg) {
   if (m.message == kWmTimer && m.lparam != 0) {
     const uint32_t now = w16_tick_count();
     const uint16_t sp = vm_regs.sp;
-    vm_push(m.hwnd);
-    vm_push(kWmTimer);
-    vm_push(m.wparam);
-    vm_push_far(now);
+    rt_push_args_pascal(m.hwnd, kWmTimer, m.wparam, now);
     const uint32_t result = vm_call_timer_proc(m.lparam, kW16ReturnTimerProc, m.hwnd, kWmTimer, m.wparam, now);
     vm_check_popped(sp, m.lparam, kVmTimerProcNotPopped);
     return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(result)));

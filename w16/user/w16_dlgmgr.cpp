@@ -4,6 +4,7 @@
 #include "w16/user/w16_dlgmgr.h"
 
 #include "machine/vm_callthru.h"
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_regs.h"
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_dialog.h"
@@ -60,10 +61,7 @@ uint16_t item_id(uint16_t window) {
 
 uint32_t w16_call_dialog_proc(uint32_t proc, uint16_t dialog, uint16_t msg, uint16_t wparam, uint32_t lparam) {
   const uint16_t sp = vm_regs.sp;
-  vm_push(dialog);
-  vm_push(msg);
-  vm_push(wparam);
-  vm_push_far(lparam);
+  rt_push_args_pascal(dialog, msg, wparam, lparam);
   const uint32_t result = vm_call_dialog_proc(proc, kW16ReturnDialogProc, dialog, msg, wparam, lparam);
   vm_check_popped(sp, proc, kW16DialogProcNotPopped);
   return result;

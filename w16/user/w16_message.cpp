@@ -7,6 +7,7 @@
 #include "host/host_api.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_fault.h"
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_regs.h"
 #include "present/present_routines.h"
 #include "w16/gdi/w16_box.h"
@@ -72,10 +73,7 @@ uint32_t w16_call_window_proc(uint32_t proc, uint32_t return_address, uint16_t w
   const FarCodeEntry* entry = vm_find_far_code(proc);
   if (entry == nullptr) vm_fault(kVmFaultBadCall, proc, kW16UnknownWindowProcText);
   const uint16_t sp = vm_regs.sp;
-  vm_push(window);
-  vm_push(msg);
-  vm_push(wparam);
-  vm_push_far(lparam);
+  rt_push_args_pascal(window, msg, wparam, lparam);
   const uint32_t result = entry->sig_class == kVmClassDialogProc
                               ? vm_call_dialog_proc(proc, return_address, window, msg, wparam, lparam)
                               : vm_call_window_proc(proc, return_address, window, msg, wparam, lparam);

@@ -185,6 +185,7 @@ bool prepared_sampler_take(ComposePictureSampler* s, double scale_x, double scal
   const PackAsset* asset = s->asset;
   s->pixels = nullptr;
   s->row_y = -1;
+  s->below_y = -1;
   s->serial = ++prepared_sampler_serial;
   int64_t start = 0;
   if (asset->starts_at_first_draw != 0 && s->index < rec.asset_first_use_count)
@@ -305,6 +306,27 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
   return nullptr;
 }
 
+namespace {
+
+constexpr int32_t kPreparedSamplerUnits = 1;  // picture units per game pixel on each axis
+
+double prepared_sampler_position_y(const ComposePictureSampler* s, int32_t py, uint32_t fraction_y) {
+  return (s->origin_y + py + fraction_y / 65536.0 * kPreparedSamplerUnits) * s->units_y;
+}
+
+// One expression for both rows' axes: the row below answers as the row would at its fraction.
+ComposeSampleAxis prepared_sampler_row(const ComposePictureSampler* s, int32_t py, uint32_t fraction_y) {
+  return compose_sample_axis(prepared_sampler_position_y(s, py, fraction_y) - 0.5, s->height);
+}
+
+}  // namespace
+
+void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_y, uint32_t fraction_y) {
+  s->below = prepared_sampler_row(s, picture_y, fraction_y);
+  s->below_y = picture_y;
+  s->below_fraction = fraction_y;
+}
+
 int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
                                     uint32_t fraction_y, uint32_t* colour) {
   // The image may have been given back meanwhile (an inline compose decodes as it goes).
@@ -314,12 +336,12 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
   constexpr int32_t kUnits = 1;
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   const auto position_x = [&] { return (s->origin_x + px + fraction_x / 65536.0 * kUnits) * s->units_x; };
-  const auto position_y = [&] { return (s->origin_y + py + fraction_y / 65536.0 * kUnits) * s->units_y; };
   if (py != s->row_y || fraction_y != s->row_fraction) {
     if (s->bilinear)
-      s->row = compose_sample_axis(position_y() - 0.5, s->height);
+      s->row = prepared_sampler_row(s, py, fraction_y);
     else
-      compose_sample_tap_axes(position_y(), s->step_y, s->taps_y, s->height, s->row_taps);
+      compose_sample_tap_axes(prepared_sampler_position_y(s, py, fraction_y), s->step_y, s->taps_y, s->height,
+                              s->row_taps);
     s->row_y = py;
     s->row_fraction = fraction_y;
   }

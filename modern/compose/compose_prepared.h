@@ -87,6 +87,11 @@ struct ComposePictureSampler {
   uint32_t row_fraction = 0;
   ComposeSampleAxis row{};
   ComposeSampleAxis row_taps[4]{};
+  // The same for the row below, which the band samples beside the row where both show one source
+  // row (bilinear only).
+  int32_t below_y = -1;
+  uint32_t below_fraction = 0;
+  ComposeSampleAxis below{};
   // The horizontal axis last worked out at each destination column (the thread's table of this
   // sampler's place in the band, its entries this sampler's while they hold its serial): the
   // band's rows of one picture meet the same columns at the same picture columns again.
@@ -236,6 +241,51 @@ inline int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, in
     }
   }
   return compose_picture_sample_made(s, tag, x, fraction_x, fraction_y, colour);
+}
+
+// Makes the vertical axis of the row below at its fraction.
+void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_y, uint32_t fraction_y);
+
+// The colours of destination columns x, x + 1 .. before end of the tag's picture pixel, as
+// compose_picture_sample gives them, from the axes kept for the columns and the row: the count
+// given, which stops at the first column whose axis is not kept (0 where the row is not the one
+// kept). With below, the colours the row below at fraction_below gives too. No column or row
+// of the sampler's is changed (but the row below's axis): a caller that stops early has changed
+// nothing another answer reads.
+[[gnu::always_inline]] inline int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x,
+                                                                int32_t end, const int32_t* col_fraction,
+                                                                uint32_t fraction_y, uint32_t* colours,
+                                                                uint32_t fraction_below, uint32_t* below) {
+  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  if (!s->bilinear || py != s->row_y || fraction_y != s->row_fraction || s->pixels == nullptr ||
+      s->generation != pack_routines.image_generation())
+    return 0;
+  if (below != nullptr && (py != s->below_y || fraction_below != s->below_fraction))
+    compose_picture_sample_below_row(s, py, fraction_below);
+  if (end > s->column_count) end = s->column_count;
+  const ComposeSampleColumn* columns = s->columns;
+  const uint64_t serial = s->serial;
+  int32_t n = 0;
+  for (; x < end; ++x, ++n) {
+    const ComposeSampleColumn& c = columns[x];
+    if (c.serial != serial || c.picture_x != px || c.fraction != static_cast<uint32_t>(col_fraction[x])) break;
+    colours[n] = compose_sample_corners(s->pixels, s->width, c.axis, s->row);
+    if (below != nullptr) below[n] = compose_sample_corners(s->pixels, s->width, c.axis, s->below);
+  }
+  return n;
+}
+
+// The colour the row below at fraction_below gives at column x, where compose_picture_sample has
+// just answered the tag's picture pixel there: 0 where the column's axis is not kept.
+inline int32_t compose_picture_sample_below(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
+                                            uint32_t fraction_below, uint32_t* colour) {
+  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  if (!s->bilinear || s->pixels == nullptr || x < 0 || x >= s->column_count) return 0;
+  const ComposeSampleColumn& c = s->columns[x];
+  if (c.serial != s->serial || c.picture_x != px || c.fraction != fraction_x) return 0;
+  if (py != s->below_y || fraction_below != s->below_fraction) compose_picture_sample_below_row(s, py, fraction_below);
+  *colour = compose_sample_corners(s->pixels, s->width, c.axis, s->below);
+  return 1;
 }
 
 int32_t compose_is_mask_asset(const PackAsset* asset);

@@ -58,13 +58,30 @@ struct ComposePixel;
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode);
 // A destination column's horizontal axis, and the sampler, picture column and fraction it was
-// worked out for.
+// worked out for; and the last two image rows taken across at that axis with their channels
+// (-1: none), which the next rows of the band meet again.
 struct ComposeSampleColumn {
   uint64_t serial;
   int32_t picture_x;
   uint32_t fraction;
   ComposeSampleAxis axis;
+  int32_t across_row[2] = {-1, -1};
+  ComposeSampleLanes across[2]{};
 };
+
+// The image row's channels at the column's axis, taken from the column where it keeps them, else
+// taken across and kept in place of the higher row of the two it keeps (rows go down the band).
+[[gnu::always_inline]] inline ComposeSampleLanes compose_sample_column_across(ComposeSampleColumn& c,
+                                                                             const uint32_t* pixels, int32_t width,
+                                                                             int32_t row) {
+  if (c.across_row[0] == row) return c.across[0];
+  if (c.across_row[1] == row) return c.across[1];
+  const ComposeSampleLanes h = compose_sample_across(pixels + int64_t{row} * width, c.axis);
+  const int32_t slot = c.across_row[0] <= c.across_row[1] ? 0 : 1;
+  c.across_row[slot] = row;
+  c.across[slot] = h;
+  return h;
+}
 
 // A picture asset the band samples itself where no prepared record holds it (the view has more
 // phases than records keep, or the record was refused): everything its colour at a pixel depends
@@ -249,9 +266,9 @@ void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_
 // The colours of destination columns x, x + 1 .. before end of the tag's picture pixel, as
 // compose_picture_sample gives them, from the axes kept for the columns and the row: the count
 // given, which stops at the first column whose axis is not kept (0 where the row is not the one
-// kept). With below, the colours the row below at fraction_below gives too. No column or row
-// of the sampler's is changed (but the row below's axis): a caller that stops early has changed
-// nothing another answer reads.
+// kept). With below, the colours the row below at fraction_below gives too. Only what the
+// sampler keeps to answer faster is changed (the row below's axis, the columns' image rows): a
+// caller that stops early has changed no answer.
 [[gnu::always_inline]] inline int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x,
                                                                 int32_t end, const int32_t* col_fraction,
                                                                 uint32_t fraction_y, uint32_t* colours,
@@ -263,14 +280,25 @@ void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_
   if (below != nullptr && (py != s->below_y || fraction_below != s->below_fraction))
     compose_picture_sample_below_row(s, py, fraction_below);
   if (end > s->column_count) end = s->column_count;
-  const ComposeSampleColumn* columns = s->columns;
+  ComposeSampleColumn* columns = s->columns;
   const uint64_t serial = s->serial;
+  const uint32_t* pixels = s->pixels;
+  const int32_t width = s->width;
+  const ComposeSampleAxis row = s->row, under = s->below;
   int32_t n = 0;
   for (; x < end; ++x, ++n) {
-    const ComposeSampleColumn& c = columns[x];
+    ComposeSampleColumn& c = columns[x];
     if (c.serial != serial || c.picture_x != px || c.fraction != static_cast<uint32_t>(col_fraction[x])) break;
-    colours[n] = compose_sample_corners(s->pixels, s->width, c.axis, s->row);
-    if (below != nullptr) below[n] = compose_sample_corners(s->pixels, s->width, c.axis, s->below);
+    const auto across = [&](int32_t r) __attribute__((always_inline)) {
+      return compose_sample_column_across(c, pixels, width, r);
+    };
+    const ComposeSampleLanes top = across(row.a), bottom = across(row.b);
+    colours[n] = compose_sample_down(top, bottom, row);
+    if (below != nullptr) {
+      // The row below mostly starts at this row's lower image row.
+      const ComposeSampleLanes top_b = under.a == row.b ? bottom : across(under.a);
+      below[n] = compose_sample_down(top_b, across(under.b), under);
+    }
   }
   return n;
 }

@@ -543,49 +543,82 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
               games[n] = game;
             }
             n += 1;
-            if (b_on) {
-              const int64_t below = row_pixel_b + x;
-              uint32_t colour_b = 0;
-              if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||
-                  (recording && compose_reuse_word_current(reuse_word[below], full_tick))) {
-                b_on = false;
-              } else if constexpr (kSampled) {
-                if (from_run) {
-                  colour_b = run_below[run_at - 1];
-                } else if (compose_picture_sample_below(sampler, tag, x, static_cast<uint32_t>(col_fraction[x]), fy_b,
-                                                        &colour_b) == 0) {
-                  b_on = false;
-                }
-              } else if (std::atomic_ref<const uint8_t>(cell_flags_b[col_phase[x]]).load(std::memory_order_relaxed) ==
-                         0) {
-                b_on = false;
-              } else {
-                std::atomic_thread_fence(std::memory_order_acquire);
-                colour_b = std::atomic_ref<uint32_t>(cell_colours_b[col_phase[x]]).load(std::memory_order_relaxed);
-              }
-              if (b_on) {
+            if constexpr (kSampled) {
+              // The next row's pixel of the run beside this one, batched as that row would batch it.
+              auto take_below = [&](uint32_t colour_b) __attribute__((always_inline)) {
                 if constexpr (kTinted) colour_b = compose_tag_tint(colour_b, tint, game, index);
                 const uint32_t alpha_b = colour_b >> 24;
                 if (kKind == 0 && alpha_b != 255) {
                   b_on = false;
+                  return;
+                }
+                const bool base_b = kKind == 2 && alpha_b < 255;
+                if (nb > 0 && (base_b != b_base || mode != b_mode || nb == kBatch)) flush_b();
+                if (nb == 0) {
+                  b_x = x;
+                  b_base = base_b;
+                  b_mode = mode;
+                  b_tint = tint_key;
+                  b_cell = st.pixel_grid_cell;
+                }
+                samples_b[nb] = colour_b;
+                earlier_b[nb] = row_b[x];
+                if (base_b) {
+                  indices_b[nb] = index;
+                  games_b[nb] = game;
+                }
+                nb += 1;
+                b_to = x + 1;
+              };
+              if (b_on) {
+                const int64_t below = row_pixel_b + x;
+                uint32_t colour_b = 0;
+                if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||
+                    (recording && compose_reuse_word_current(reuse_word[below], full_tick))) {
+                  b_on = false;
+                } else if (from_run) {
+                  take_below(run_below[run_at - 1]);
+                } else if (compose_picture_sample_below(sampler, tag, x, static_cast<uint32_t>(col_fraction[x]), fy_b,
+                                                        &colour_b) != 0) {
+                  take_below(colour_b);
                 } else {
-                  const bool base_b = kKind == 2 && alpha_b < 255;
-                  if (nb > 0 && (base_b != b_base || mode != b_mode || nb == kBatch)) flush_b();
-                  if (nb == 0) {
-                    b_x = x;
-                    b_base = base_b;
-                    b_mode = mode;
-                    b_tint = tint_key;
-                    b_cell = st.pixel_grid_cell;
+                  b_on = false;
+                }
+              }
+            } else {
+              if (b_on) {
+                const int64_t below = row_pixel_b + x;
+                if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||
+                    (recording && compose_reuse_word_current(reuse_word[below], full_tick)) ||
+                    std::atomic_ref<const uint8_t>(cell_flags_b[col_phase[x]]).load(std::memory_order_relaxed) == 0) {
+                  b_on = false;
+                } else {
+                  std::atomic_thread_fence(std::memory_order_acquire);
+                  uint32_t colour_b =
+                      std::atomic_ref<uint32_t>(cell_colours_b[col_phase[x]]).load(std::memory_order_relaxed);
+                  if constexpr (kTinted) colour_b = compose_tag_tint(colour_b, tint, game, index);
+                  const uint32_t alpha_b = colour_b >> 24;
+                  if (kKind == 0 && alpha_b != 255) {
+                    b_on = false;
+                  } else {
+                    const bool base_b = kKind == 2 && alpha_b < 255;
+                    if (nb > 0 && (base_b != b_base || mode != b_mode || nb == kBatch)) flush_b();
+                    if (nb == 0) {
+                      b_x = x;
+                      b_base = base_b;
+                      b_mode = mode;
+                      b_tint = tint_key;
+                      b_cell = st.pixel_grid_cell;
+                    }
+                    samples_b[nb] = colour_b;
+                    earlier_b[nb] = row_b[x];
+                    if (base_b) {
+                      indices_b[nb] = index;
+                      games_b[nb] = game;
+                    }
+                    nb += 1;
+                    b_to = x + 1;
                   }
-                  samples_b[nb] = colour_b;
-                  earlier_b[nb] = row_b[x];
-                  if (base_b) {
-                    indices_b[nb] = index;
-                    games_b[nb] = game;
-                  }
-                  nb += 1;
-                  b_to = x + 1;
                 }
               }
             }

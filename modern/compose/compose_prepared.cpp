@@ -369,6 +369,40 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
   return 1;
 }
 
+// Out of the band's loop: inline there, its body cost the cell runs' loop beside it its registers.
+int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
+                                   const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
+                                   uint32_t fraction_below, uint32_t* below) {
+  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  if (!s->bilinear || py != s->row_y || fraction_y != s->row_fraction || s->pixels == nullptr ||
+      s->generation != pack_routines.image_generation())
+    return 0;
+  if (below != nullptr && (py != s->below_y || fraction_below != s->below_fraction))
+    compose_picture_sample_below_row(s, py, fraction_below);
+  if (end > s->column_count) end = s->column_count;
+  ComposeSampleColumn* columns = s->columns;
+  const uint64_t serial = s->serial;
+  const uint32_t* pixels = s->pixels;
+  const int32_t width = s->width;
+  const ComposeSampleAxis row = s->row, under = s->below;
+  int32_t n = 0;
+  for (; x < end; ++x, ++n) {
+    ComposeSampleColumn& c = columns[x];
+    if (c.serial != serial || c.picture_x != px || c.fraction != static_cast<uint32_t>(col_fraction[x])) break;
+    const auto across = [&](int32_t r) __attribute__((always_inline)) {
+      return compose_sample_column_across(c, pixels, width, r);
+    };
+    const ComposeSampleLanes top = across(row.a), bottom = across(row.b);
+    colours[n] = compose_sample_down(top, bottom, row);
+    if (below != nullptr) {
+      // The row below mostly starts at this row's lower image row.
+      const ComposeSampleLanes top_b = under.a == row.b ? bottom : across(under.a);
+      below[n] = compose_sample_down(top_b, across(under.b), under);
+    }
+  }
+  return n;
+}
+
 int32_t compose_is_mask_asset(const PackAsset* asset) {
   return asset != nullptr && asset->pic == 200 && asset->x == 386 && asset->y == 226 && asset->image >= 0 ? 1 : 0;
 }

@@ -252,6 +252,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
     uint64_t pair_composed = 0;
     uint32_t* const row_b = row + c->dest_w;
     const int64_t row_pixel_b = int64_t{y + 1} * c->dest_w;
+    const uint32_t fy_b = pair ? static_cast<uint32_t>(compose_axis_position(y + 1, v.out_y, v.src_h, v.out_h) & 0xFFFF) : 0;
     Run* run = &no_run;
     thread_local BandLabelPixel labelled[kLabelRowPixels];
     int32_t labelled_count = 0;
@@ -469,8 +470,8 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         const uint32_t game = run->colour;
         const uint32_t tag = run->tag;
         const int32_t tint_key = tint != 0 ? index : -1;
-        // The next row's pixels are taken from cells alone.
-        if (sampler != nullptr) b_on = false;
+        // The next row's pixels are sampled beside this row's where one tap a side makes them.
+        if (sampler != nullptr && !sampler->bilinear) b_on = false;
         if (nb > 0 && tint_key != b_tint) flush_b();
         if (n > 0 && tint_key != batch_tint) {
           flush();
@@ -488,11 +489,28 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
           constexpr bool kSampled = decltype(from_sampler)::value;
           constexpr bool kTinted = decltype(tinted)::value;
           constexpr int32_t kKind = decltype(blend_kind)::value;  // 0 normal, 1 opaque, 2 added or multiplied
+          // A sampled run's colours (and the next row's while it is taken) a few columns at a time,
+          // from the axes its sampler keeps: the row's checks are made once for them all.
+          constexpr int32_t kRunChunk = 16;
+          uint32_t run_colours[kRunChunk], run_below[kRunChunk];
+          int32_t run_at = 0, run_got = 0;
           for (;;) {
             uint32_t colour = 0;
+            bool from_run = false;  // the next row's colour is in run_below
             if constexpr (kSampled) {
-              if (compose_picture_sample(sampler, tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) == 0)
-                return true;
+              if (run_at == run_got) {
+                run_at = 0;
+                run_got = compose_picture_sample_run(sampler, tag, x, std::min(end, x + kRunChunk), col_fraction, fy,
+                                                     run_colours, fy_b, b_on ? run_below : nullptr);
+              }
+              if (run_at < run_got) {
+                colour = run_colours[run_at++];
+                from_run = true;
+              } else {
+                run_at = run_got = 0;
+                if (compose_picture_sample(sampler, tag, x, static_cast<uint32_t>(col_fraction[x]), fy, &colour) == 0)
+                  return true;
+              }
             } else {
               // A cell another band stores meanwhile may be taken here or left to the general path,
               // which reads or makes the same colour and record. The acquire orders only the
@@ -525,7 +543,49 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
               games[n] = game;
             }
             n += 1;
-            if constexpr (!kSampled) {
+            if constexpr (kSampled) {
+              // The next row's pixel of the run beside this one, batched as that row would batch it.
+              auto take_below = [&](uint32_t colour_b) __attribute__((always_inline)) {
+                if constexpr (kTinted) colour_b = compose_tag_tint(colour_b, tint, game, index);
+                const uint32_t alpha_b = colour_b >> 24;
+                if (kKind == 0 && alpha_b != 255) {
+                  b_on = false;
+                  return;
+                }
+                const bool base_b = kKind == 2 && alpha_b < 255;
+                if (nb > 0 && (base_b != b_base || mode != b_mode || nb == kBatch)) flush_b();
+                if (nb == 0) {
+                  b_x = x;
+                  b_base = base_b;
+                  b_mode = mode;
+                  b_tint = tint_key;
+                  b_cell = st.pixel_grid_cell;
+                }
+                samples_b[nb] = colour_b;
+                earlier_b[nb] = row_b[x];
+                if (base_b) {
+                  indices_b[nb] = index;
+                  games_b[nb] = game;
+                }
+                nb += 1;
+                b_to = x + 1;
+              };
+              if (b_on) {
+                const int64_t below = row_pixel_b + x;
+                uint32_t colour_b = 0;
+                if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||
+                    (recording && compose_reuse_word_current(reuse_word[below], full_tick))) {
+                  b_on = false;
+                } else if (from_run) {
+                  take_below(run_below[run_at - 1]);
+                } else if (compose_picture_sample_below(sampler, tag, x, static_cast<uint32_t>(col_fraction[x]), fy_b,
+                                                        &colour_b) != 0) {
+                  take_below(colour_b);
+                } else {
+                  b_on = false;
+                }
+              }
+            } else {
               if (b_on) {
                 const int64_t below = row_pixel_b + x;
                 if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||

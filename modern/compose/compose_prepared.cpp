@@ -185,6 +185,7 @@ bool prepared_sampler_take(ComposePictureSampler* s, double scale_x, double scal
   const PackAsset* asset = s->asset;
   s->pixels = nullptr;
   s->row_y = -1;
+  s->below_y = -1;
   s->serial = ++prepared_sampler_serial;
   int64_t start = 0;
   if (asset->starts_at_first_draw != 0 && s->index < rec.asset_first_use_count)
@@ -305,6 +306,27 @@ ComposePrepared* compose_prepared_at_band(const PackState* pack, uint32_t tag, c
   return nullptr;
 }
 
+namespace {
+
+constexpr int32_t kPreparedSamplerUnits = 1;  // picture units per game pixel on each axis
+
+double prepared_sampler_position_y(const ComposePictureSampler* s, int32_t py, uint32_t fraction_y) {
+  return (s->origin_y + py + fraction_y / 65536.0 * kPreparedSamplerUnits) * s->units_y;
+}
+
+// One expression for both rows' axes: the row below answers as the row would at its fraction.
+ComposeSampleAxis prepared_sampler_row(const ComposePictureSampler* s, int32_t py, uint32_t fraction_y) {
+  return compose_sample_axis(prepared_sampler_position_y(s, py, fraction_y) - 0.5, s->height);
+}
+
+}  // namespace
+
+void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_y, uint32_t fraction_y) {
+  s->below = prepared_sampler_row(s, picture_y, fraction_y);
+  s->below_y = picture_y;
+  s->below_fraction = fraction_y;
+}
+
 int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
                                     uint32_t fraction_y, uint32_t* colour) {
   // The image may have been given back meanwhile (an inline compose decodes as it goes).
@@ -314,12 +336,12 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
   constexpr int32_t kUnits = 1;
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   const auto position_x = [&] { return (s->origin_x + px + fraction_x / 65536.0 * kUnits) * s->units_x; };
-  const auto position_y = [&] { return (s->origin_y + py + fraction_y / 65536.0 * kUnits) * s->units_y; };
   if (py != s->row_y || fraction_y != s->row_fraction) {
     if (s->bilinear)
-      s->row = compose_sample_axis(position_y() - 0.5, s->height);
+      s->row = prepared_sampler_row(s, py, fraction_y);
     else
-      compose_sample_tap_axes(position_y(), s->step_y, s->taps_y, s->height, s->row_taps);
+      compose_sample_tap_axes(prepared_sampler_position_y(s, py, fraction_y), s->step_y, s->taps_y, s->height,
+                              s->row_taps);
     s->row_y = py;
     s->row_fraction = fraction_y;
   }
@@ -345,6 +367,40 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
     column = ComposeSampleColumn{s->serial, px, fraction_x, compose_sample_axis(position_x() - 0.5, s->width)};
   *colour = compose_sample_corners(s->pixels, s->width, column.axis, s->row);
   return 1;
+}
+
+// Out of the band's loop: inline there, its body cost the cell runs' loop beside it its registers.
+int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
+                                   const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
+                                   uint32_t fraction_below, uint32_t* below) {
+  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  if (!s->bilinear || py != s->row_y || fraction_y != s->row_fraction || s->pixels == nullptr ||
+      s->generation != pack_routines.image_generation())
+    return 0;
+  if (below != nullptr && (py != s->below_y || fraction_below != s->below_fraction))
+    compose_picture_sample_below_row(s, py, fraction_below);
+  if (end > s->column_count) end = s->column_count;
+  ComposeSampleColumn* columns = s->columns;
+  const uint64_t serial = s->serial;
+  const uint32_t* pixels = s->pixels;
+  const int32_t width = s->width;
+  const ComposeSampleAxis row = s->row, under = s->below;
+  int32_t n = 0;
+  for (; x < end; ++x, ++n) {
+    ComposeSampleColumn& c = columns[x];
+    if (c.serial != serial || c.picture_x != px || c.fraction != static_cast<uint32_t>(col_fraction[x])) break;
+    const auto across = [&](int32_t r) __attribute__((always_inline)) {
+      return compose_sample_column_across(c, pixels, width, r);
+    };
+    const ComposeSampleLanes top = across(row.a), bottom = across(row.b);
+    colours[n] = compose_sample_down(top, bottom, row);
+    if (below != nullptr) {
+      // The row below mostly starts at this row's lower image row.
+      const ComposeSampleLanes top_b = under.a == row.b ? bottom : across(under.a);
+      below[n] = compose_sample_down(top_b, across(under.b), under);
+    }
+  }
+  return n;
 }
 
 int32_t compose_is_mask_asset(const PackAsset* asset) {

@@ -58,13 +58,30 @@ struct ComposePixel;
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode);
 // A destination column's horizontal axis, and the sampler, picture column and fraction it was
-// worked out for.
+// worked out for; and the last two image rows taken across at that axis with their channels
+// (-1: none), which the next rows of the band meet again.
 struct ComposeSampleColumn {
   uint64_t serial;
   int32_t picture_x;
   uint32_t fraction;
   ComposeSampleAxis axis;
+  int32_t across_row[2] = {-1, -1};
+  ComposeSampleLanes across[2]{};
 };
+
+// The image row's channels at the column's axis, taken from the column where it keeps them, else
+// taken across and kept in place of the higher row of the two it keeps (rows go down the band).
+[[gnu::always_inline]] inline ComposeSampleLanes compose_sample_column_across(ComposeSampleColumn& c,
+                                                                             const uint32_t* pixels, int32_t width,
+                                                                             int32_t row) {
+  if (c.across_row[0] == row) return c.across[0];
+  if (c.across_row[1] == row) return c.across[1];
+  const ComposeSampleLanes h = compose_sample_across(pixels + int64_t{row} * width, c.axis);
+  const int32_t slot = c.across_row[0] <= c.across_row[1] ? 0 : 1;
+  c.across_row[slot] = row;
+  c.across[slot] = h;
+  return h;
+}
 
 // A picture asset the band samples itself where no prepared record holds it (the view has more
 // phases than records keep, or the record was refused): everything its colour at a pixel depends
@@ -87,6 +104,11 @@ struct ComposePictureSampler {
   uint32_t row_fraction = 0;
   ComposeSampleAxis row{};
   ComposeSampleAxis row_taps[4]{};
+  // The same for the row below, which the band samples beside the row where both show one source
+  // row (bilinear only).
+  int32_t below_y = -1;
+  uint32_t below_fraction = 0;
+  ComposeSampleAxis below{};
   // The horizontal axis last worked out at each destination column (the thread's table of this
   // sampler's place in the band, its entries this sampler's while they hold its serial): the
   // band's rows of one picture meet the same columns at the same picture columns again.
@@ -236,6 +258,32 @@ inline int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, in
     }
   }
   return compose_picture_sample_made(s, tag, x, fraction_x, fraction_y, colour);
+}
+
+// Makes the vertical axis of the row below at its fraction.
+void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_y, uint32_t fraction_y);
+
+// The colours of destination columns x, x + 1 .. before end of the tag's picture pixel, as
+// compose_picture_sample gives them, from the axes kept for the columns and the row: the count
+// given, which stops at the first column whose axis is not kept (0 where the row is not the one
+// kept). With below, the colours the row below at fraction_below gives too. Only what the
+// sampler keeps to answer faster is changed (the row below's axis, the columns' image rows): a
+// caller that stops early has changed no answer.
+int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
+                                   const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
+                                   uint32_t fraction_below, uint32_t* below);
+
+// The colour the row below at fraction_below gives at column x, where compose_picture_sample has
+// just answered the tag's picture pixel there: 0 where the column's axis is not kept.
+inline int32_t compose_picture_sample_below(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
+                                            uint32_t fraction_below, uint32_t* colour) {
+  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  if (!s->bilinear || s->pixels == nullptr || x < 0 || x >= s->column_count) return 0;
+  const ComposeSampleColumn& c = s->columns[x];
+  if (c.serial != s->serial || c.picture_x != px || c.fraction != fraction_x) return 0;
+  if (py != s->below_y || fraction_below != s->below_fraction) compose_picture_sample_below_row(s, py, fraction_below);
+  *colour = compose_sample_corners(s->pixels, s->width, c.axis, s->below);
+  return 1;
 }
 
 int32_t compose_is_mask_asset(const PackAsset* asset);

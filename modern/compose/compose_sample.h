@@ -60,50 +60,65 @@ inline ComposeSampleAxis compose_sample_axis(double u, int32_t size) {
   return ComposeSampleAxis{within(i), within(i + 1), u - fl};
 }
 
-// The four channels at once in two lanes of two (blue with green, red with alpha), each channel
-// interpolated along x, then along y, and rounded half up; every lane's operations are the
-// scalar form's in its order, so that both give the same answer to the bit.
-inline uint32_t compose_sample_corners(const uint32_t* pixels, int32_t width, ComposeSampleAxis cx,
-                                       ComposeSampleAxis cy) {
-  const uint32_t* top_row = pixels + int64_t{cy.a} * width;
-  const uint32_t* bottom_row = pixels + int64_t{cy.b} * width;
-  const uint32_t p00 = top_row[cx.a], p01 = top_row[cx.b], p10 = bottom_row[cx.a], p11 = bottom_row[cx.b];
-  const double fx = cx.f, gx = 1 - cx.f, fy = cy.f, gy = 1 - cy.f;
+// The bilinear sample's channels in two lanes of two (blue with green, red with alpha), each
+// channel interpolated along x, then along y, and rounded half up; every lane's operations are the
+// scalar form's in its order, so that both give the same answer to the bit. In its halves for
+// callers that meet one image row at one column axis again: the row's channels between the axis's
+// two pixels, and the colour between two rows' channels.
 #if defined(__SSE2__)
+struct ComposeSampleLanes {
+  __m128d low, high;
+};
+[[gnu::always_inline]] inline ComposeSampleLanes compose_sample_across(const uint32_t* row, ComposeSampleAxis cx) {
   // The bytes widened and converted two at a time, where the compiler converts them one by one.
   const __m128i zero = _mm_setzero_si128();
-  struct Lanes {
-    __m128d low, high;
-  };
   const auto lanes = [zero](uint32_t p) {
     const __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero), zero);
-    return Lanes{_mm_cvtepi32_pd(c), _mm_cvtepi32_pd(_mm_shuffle_epi32(c, 0x0E))};
+    return ComposeSampleLanes{_mm_cvtepi32_pd(c), _mm_cvtepi32_pd(_mm_shuffle_epi32(c, 0x0E))};
   };
-  const Lanes c00 = lanes(p00), c01 = lanes(p01), c10 = lanes(p10), c11 = lanes(p11);
-  const __m128d wgx = _mm_set1_pd(gx), wfx = _mm_set1_pd(fx), wgy = _mm_set1_pd(gy), wfy = _mm_set1_pd(fy);
-  const __m128d half = _mm_set1_pd(0.5);
-  const auto mix = [&](__m128d a00, __m128d a01, __m128d a10, __m128d a11) {
-    const __m128d top = _mm_add_pd(_mm_mul_pd(a00, wgx), _mm_mul_pd(a01, wfx));
-    const __m128d bottom = _mm_add_pd(_mm_mul_pd(a10, wgx), _mm_mul_pd(a11, wfx));
-    return _mm_cvttpd_epi32(_mm_add_pd(_mm_add_pd(_mm_mul_pd(top, wgy), _mm_mul_pd(bottom, wfy)), half));
+  const ComposeSampleLanes a = lanes(row[cx.a]), b = lanes(row[cx.b]);
+  const __m128d wgx = _mm_set1_pd(1 - cx.f), wfx = _mm_set1_pd(cx.f);
+  return ComposeSampleLanes{_mm_add_pd(_mm_mul_pd(a.low, wgx), _mm_mul_pd(b.low, wfx)),
+                            _mm_add_pd(_mm_mul_pd(a.high, wgx), _mm_mul_pd(b.high, wfx))};
+}
+[[gnu::always_inline]] inline uint32_t compose_sample_down(ComposeSampleLanes top, ComposeSampleLanes bottom,
+                                                           ComposeSampleAxis cy) {
+  const __m128d wgy = _mm_set1_pd(1 - cy.f), wfy = _mm_set1_pd(cy.f), half = _mm_set1_pd(0.5);
+  const auto mix = [&](__m128d t, __m128d b) {
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_add_pd(_mm_mul_pd(t, wgy), _mm_mul_pd(b, wfy)), half));
   };
-  const __m128i low = mix(c00.low, c01.low, c10.low, c11.low);
-  const __m128i high = mix(c00.high, c01.high, c10.high, c11.high);
+  const __m128i low = mix(top.low, bottom.low), high = mix(top.high, bottom.high);
   // Every channel lies within 0 .. 255, so the narrowing packs keep it as it is.
+  const __m128i zero = _mm_setzero_si128();
   const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_unpacklo_epi64(low, high), zero), zero);
   return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+}
 #else
+struct ComposeSampleLanes {
   using Pair = double __attribute__((vector_size(16)));
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift < 32; shift += 16) {
-    const auto pair = [shift](uint32_t p) { return Pair{double((p >> shift) & 255), double((p >> (shift + 8)) & 255)}; };
-    const Pair top = pair(p00) * gx + pair(p01) * fx;
-    const Pair bottom = pair(p10) * gx + pair(p11) * fx;
-    const Pair v = top * gy + bottom * fy + 0.5;
-    out |= (static_cast<uint32_t>(v[0]) | static_cast<uint32_t>(v[1]) << 8) << shift;
-  }
-  return out;
+  Pair low, high;
+};
+inline ComposeSampleLanes compose_sample_across(const uint32_t* row, ComposeSampleAxis cx) {
+  using Pair = ComposeSampleLanes::Pair;
+  const auto pair = [](uint32_t p, int32_t shift) {
+    return Pair{double((p >> shift) & 255), double((p >> (shift + 8)) & 255)};
+  };
+  const uint32_t a = row[cx.a], b = row[cx.b];
+  const double fx = cx.f, gx = 1 - cx.f;
+  return ComposeSampleLanes{pair(a, 0) * gx + pair(b, 0) * fx, pair(a, 16) * gx + pair(b, 16) * fx};
+}
+inline uint32_t compose_sample_down(ComposeSampleLanes top, ComposeSampleLanes bottom, ComposeSampleAxis cy) {
+  const double fy = cy.f, gy = 1 - cy.f;
+  const auto v_low = top.low * gy + bottom.low * fy + 0.5, v_high = top.high * gy + bottom.high * fy + 0.5;
+  return static_cast<uint32_t>(v_low[0]) | static_cast<uint32_t>(v_low[1]) << 8 |
+         static_cast<uint32_t>(v_high[0]) << 16 | static_cast<uint32_t>(v_high[1]) << 24;
+}
 #endif
+
+inline uint32_t compose_sample_corners(const uint32_t* pixels, int32_t width, ComposeSampleAxis cx,
+                                       ComposeSampleAxis cy) {
+  return compose_sample_down(compose_sample_across(pixels + int64_t{cy.a} * width, cx),
+                             compose_sample_across(pixels + int64_t{cy.b} * width, cx), cy);
 }
 
 // An area sample in its parts, for callers that keep one axis's taps for a row: the axes of the

@@ -546,6 +546,52 @@ TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges
 
 namespace {
 
+// Views whose phases no prepared record keeps, where destination rows show one source row two to
+// five at a time, with the hash of what the row-by-row compose of the base code left: a sharp fit,
+// the same at twice the height, an odd fit and a reduction whose footprint takes several taps.
+constexpr BandPairView kBandSampledPairViews[] = {
+    {"sharp fit", 360, 270, 0xbc81ec9981249ac8ull},
+    {"sharp fit, nine halves down", 360, 540, 0x429d94563dbab696ull},
+    {"odd fit", 250, 180, 0xec96380d68170a25ull},
+    {"wide footprint", 61, 45, 0x8eae027b260aedbeull}};
+
+}  // namespace
+
+// Destination rows of one source row composed together where the band samples the pictures itself:
+// each row's pixels, every reuse plane, the grid's cells, the counts and the changed rectangle are
+// those of the base code's row-by-row compose at every pool size, through whole composes (one over
+// rows drawn over in one channel), unchanged ones, rows drawn over, the game's redrawing and a clip
+// of two rows.
+TEST_F(ComposeBandPairs, SampledRowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
+  add_span_assets();
+  for (const BandPairView& v : kBandSampledPairViews) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
+    for (int32_t threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(threads);
+      restart();
+      parallel_set_cap(threads);
+      ComposeScene scene(kSw, kSh);
+      draw_spans(scene);
+      compose_pair(scene, view, true);
+      uint64_t h = band_pair_hash(compose_pair(scene, view, true));
+      EXPECT_EQ(compose_self().prepared_bytes, 0u);
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {v.out_h / 3, v.out_h / 3 + 1}, {}, 0x010000u));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, {v.out_h / 4, v.out_h / 4 + 1, v.out_h / 2}));
+      scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
+      scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
+      scene.frame();
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {}, Rect{7, v.out_h / 2 - 1, v.out_w - 3, v.out_h / 2 + 1}));
+      h = h * 31 + band_pair_hash(compose_pair(scene, view, true));
+      EXPECT_EQ(h, v.planes) << std::hex << h;
+    }
+  }
+}
+
+namespace {
+
 // Fills and empty pixels between pictures and glyphs: the planes' hash the pixel-by-pixel compose
 // left, a whole compose and an incremental one after it (which takes most pixels from their records).
 struct BandFillView {

@@ -556,6 +556,17 @@ class ComposeShiftCovers : public ComposeShift {
         if (far_ != 0) s.put(112, y, 75, scene_picture_tag(kWideSlot, 36, y % 16));
       }
     }
+    if (edge_run_ == 3) {
+      // The same run in the world, whose probe after the scroll right by 24 stops at the first pixel of
+      // the strip that comes into view; there that pixel continues the run, where before the scroll
+      // the probe stopped outside the window.
+      for (int32_t y = r_.y0 + 250; y < r_.y0 + 254; ++y) {
+        for (int32_t x = r_.x0; x < r_.x1; ++x) s.put(x, y, 9, compose_make_palette_tag(9));
+        const int32_t at = 916 - zoom.view.origin_x + r_.x0;
+        for (int32_t k = 0; k < 4; ++k) s.put(at + k, y, uint8_t(70 + k), scene_picture_tag(kWideSlot, 20 + 4 * k / 3, y % 16));
+        if (far_ != 0 && at + 12 < r_.x1) s.put(at + 12, y, 75, scene_picture_tag(kWideSlot, 36, y % 16));
+      }
+    }
     if (edge_run_ == 1) {
       // Four pixels of the wide picture at 4/3, too short to measure, which the scroll right by 24
       // brings to the window's left edge, where the six pixels outside continue them.
@@ -607,8 +618,9 @@ struct ShiftCoversCase {
   int32_t scrolls;           // intakes, each moving the view by (dx, dy), before the pass
   int32_t async;             // a compose still running on the pool when the frame comes
   int32_t moved;             // the scan's hits moved with the first intake's shift
-  int32_t edge_run;  // a short run of pixels that the scroll brings to pixels outside continuing it (1), or that
-                     // a pixel at the end of its probe continues at the intake (2)
+  int32_t edge_run;  // a short run of pixels that the scroll brings to pixels outside continuing it (1), that
+                     // a pixel at the end of its probe continues at the intake (2), or whose probe the scroll
+                     // makes end at the first pixel of the strip that came into view, which continues it (3)
 };
 
 TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWholeScan) {
@@ -620,6 +632,7 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
       {"a unit appears during a compose", 32, 0, -1, 40, 0, 1, 1, 1, 0},
       {"a unit vanishes without a scroll", 0, 0, 590, -1, 0, 1, 0, 0, 0},
       {"a pixel where a probe stopped continues its run", 0, 0, -1, -1, 0, 1, 0, 0, 2},
+      {"a probe ends in the strip that came into view", 24, 0, -1, -1, 0, 1, 0, 1, 3},
       {"a change outside the window", 32, 0, -1, -1, 17, 1, 0, 1, 0},
       {"two scrolls before a pass", 32, 0, 300, 300, 0, 2, 0, 1, 0},
   };

@@ -477,10 +477,12 @@ int32_t covers_moved_row(const CoversShiftMove& m, int32_t y, CoversMovedRun out
     int32_t source = m.b0;
     while (band_first_row(h, source + 1, bands) <= row) ++source;
     const PlacementHit* items = m.items[source];
-    int32_t i = m.row_first[r], e = m.row_end[r];
-    while (i < e && items[i].x < x0) ++i;
-    int32_t j = i;
-    while (j < e && items[j].x < x1) ++j;
+    // A row's hits lie in column order: halving finds the piece without reading the hits before it.
+    const PlacementHit* const row_end = items + m.row_end[r];
+    const PlacementHit* const from =
+        std::partition_point(items + m.row_first[r], row_end, [x0](const PlacementHit& h) { return h.x < x0; });
+    const PlacementHit* const to = std::partition_point(from, row_end, [x1](const PlacementHit& h) { return h.x < x1; });
+    const int32_t i = static_cast<int32_t>(from - items), j = static_cast<int32_t>(to - items);
     if (j > i) out[n++] = CoversMovedRun{items, m.reach[source], i, j, dx, dy};
   };
   if (y < m.window.y0 || y >= m.window.y1) {
@@ -549,6 +551,12 @@ void covers_band_again(int32_t band) {
   const int32_t y1 = band_first_row(h, band + 1, rec.covers_band_count);
   // A band a scroll shift moved reads its rows where the shift found them.
   const bool moved = rec.covers_moving.on != 0 && band >= rec.covers_moving.b0 && band < rec.covers_moving.b1;
+  // Where no change meets what still shows, a moved hit whose probes all read inside it holds, and
+  // no changed span of its row lies over such hits or between them: a stretch of them is copied
+  // whole, as the hit by hit copy through a temporary stalled on every hit.
+  bool kept_clear = moved && c.seam_on != 0;
+  for (int32_t k = 0; kept_clear && k < c.change_count; ++k) kept_clear = !meets(c.changes[k], c.seam_kept);
+  const Rect kept = c.seam_kept;
   int32_t i = 0;
   for (int32_t y = band_first_row(h, band, rec.covers_band_count); y < y1; ++y) {
     // The row's changed spans, in order and joined.
@@ -594,8 +602,42 @@ void covers_band_again(int32_t band) {
     if (moved) {
       CoversMovedRun runs[3];
       const int32_t pieces = covers_moved_row(rec.covers_moving, y, runs);
-      for (int32_t k = 0; k < pieces; ++k)
-        for (int32_t j = runs[k].first; j < runs[k].end; ++j) take(covers_moved_hit(runs[k], j), runs[k].reach[j]);
+      for (int32_t k = 0; k < pieces; ++k) {
+        const CoversMovedRun& run = runs[k];
+        const auto holds_inside = [&](int32_t j) {
+          const PlacementHit& h = run.items[j];
+          const CoversHitReach& r = run.reach[j];
+          const int32_t x = h.x + run.dx, y = h.y + run.dy;
+          return kept_clear && x - r.left >= kept.x0 && x + r.right < kept.x1 && y - r.up >= kept.y0 &&
+                 y + r.down < kept.y1;
+        };
+        for (int32_t j = run.first; j < run.end;) {
+          if (!holds_inside(j)) {
+            take(covers_moved_hit(run, j), run.reach[j]);
+            ++j;
+            continue;
+          }
+          int32_t e = j + 1;
+          while (e < run.end && holds_inside(e)) ++e;
+          const int32_t x = run.items[j].x + run.dx;
+          while (s < m && spans[s][1] <= x) {
+            scan_span(l, y, spans[s][0], spans[s][1]);
+            ++s;
+          }
+          const int32_t count = e - j;
+          hit_reserve(l, count);
+          std::memcpy(l.items + l.count, run.items + j, sizeof(PlacementHit) * static_cast<size_t>(count));
+          std::memcpy(l.reach + l.count, run.reach + j, sizeof(CoversHitReach) * static_cast<size_t>(count));
+          for (PlacementHit* h = l.items + l.count; h != l.items + l.count + count; ++h) {
+            h->x += run.dx;
+            h->y += run.dy;
+            h->origin_x += run.dx;
+            h->origin_y += run.dy;
+          }
+          l.count += count;
+          j = e;
+        }
+      }
     } else {
       while (i < old.count && old.items[i].y < y) ++i;
       for (; i < old.count && old.items[i].y == y; ++i) take(old.items[i], old.reach[i]);

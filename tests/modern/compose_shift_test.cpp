@@ -556,6 +556,30 @@ class ComposeShiftCovers : public ComposeShift {
         if (far_ != 0) s.put(112, y, 75, scene_picture_tag(kWideSlot, 36, y % 16));
       }
     }
+    if (edge_run_ == 3) {
+      // The same run in the world, whose probe after the scroll right by 24 stops at the first pixel of
+      // the strip that comes into view; there that pixel continues the run, where before the scroll
+      // the probe stopped outside the window.
+      for (int32_t y = r_.y0 + 250; y < r_.y0 + 254; ++y) {
+        for (int32_t x = r_.x0; x < r_.x1; ++x) s.put(x, y, 9, compose_make_palette_tag(9));
+        const int32_t at = 916 - zoom.view.origin_x + r_.x0;
+        for (int32_t k = 0; k < 4; ++k) s.put(at + k, y, uint8_t(70 + k), scene_picture_tag(kWideSlot, 20 + 4 * k / 3, y % 16));
+        if (far_ != 0 && at + 12 < r_.x1) s.put(at + 12, y, 75, scene_picture_tag(kWideSlot, 36, y % 16));
+      }
+    }
+    if (edge_run_ == 4) {
+      // Two runs in the world over a fill: the scroll left by 24 brings the first into the strip that
+      // comes into view and the second, whose probes stay clear of that strip, well inside the window.
+      for (int32_t y = r_.y0 + 250; y < r_.y0 + 254; ++y) {
+        for (int32_t x = r_.x0; x < r_.x1; ++x) s.put(x, y, 9, compose_make_palette_tag(9));
+        for (const int32_t world : {300, 340}) {
+          const int32_t at = world - zoom.view.origin_x + r_.x0;
+          for (int32_t k = 0; k < 4; ++k)
+            if (at + k >= r_.x0 && at + k < r_.x1)
+              s.put(at + k, y, uint8_t(70 + k), scene_picture_tag(kWideSlot, 20 + 4 * k / 3, y % 16));
+        }
+      }
+    }
     if (edge_run_ == 1) {
       // Four pixels of the wide picture at 4/3, too short to measure, which the scroll right by 24
       // brings to the window's left edge, where the six pixels outside continue them.
@@ -607,8 +631,10 @@ struct ShiftCoversCase {
   int32_t scrolls;           // intakes, each moving the view by (dx, dy), before the pass
   int32_t async;             // a compose still running on the pool when the frame comes
   int32_t moved;             // the scan's hits moved with the first intake's shift
-  int32_t edge_run;  // a short run of pixels that the scroll brings to pixels outside continuing it (1), or that
-                     // a pixel at the end of its probe continues at the intake (2)
+  int32_t edge_run;  // a short run of pixels that the scroll brings to pixels outside continuing it (1), that
+                     // a pixel at the end of its probe continues at the intake (2), or whose probe the scroll
+                     // makes end at the first pixel of the strip that came into view, which continues it (3), or
+                     // that comes into view left of a run the scroll keeps (4)
 };
 
 TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWholeScan) {
@@ -620,6 +646,8 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
       {"a unit appears during a compose", 32, 0, -1, 40, 0, 1, 1, 1, 0},
       {"a unit vanishes without a scroll", 0, 0, 590, -1, 0, 1, 0, 0, 0},
       {"a pixel where a probe stopped continues its run", 0, 0, -1, -1, 0, 1, 0, 0, 2},
+      {"a probe ends in the strip that came into view", 24, 0, -1, -1, 0, 1, 0, 1, 3},
+      {"a run comes into view left of a kept one", -24, 0, -1, -1, 0, 1, 0, 1, 4},
       {"a change outside the window", 32, 0, -1, -1, 17, 1, 0, 1, 0},
       {"two scrolls before a pass", 32, 0, 300, 300, 0, 2, 0, 1, 0},
   };
@@ -854,6 +882,54 @@ TEST_F(ComposeShiftState, TheMovedTextRunsAndPixelsComposedAheadAreForgotten) {
 
 // A placement that moves up with the map, above the rows the intake changed, keeps its hits through
 // the repeat, moved: they are the whole scan's, origins and all, and so is the frame.
+// Beside its hits a repeated band keeps how far their probes read, which the next repeat's choice
+// of the hits that hold is made from: the reaches a whole scan measures.
+TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsKeepTheReachesOfAWholeScan) {
+  const ViewMapping v = compose_test_view(640, 480, 640, 480);
+  for (const int32_t dx : {24, -13}) {
+    SCOPED_TRACE(testing::Message() << "scroll " << dx);
+    restart();
+    parallel_set_cap(3);
+    ComposeScene scene(640, 480);
+    window(Rect{16, 16, 624, 464}, 320, 64);
+    edge_run_ = 3;
+    draw_all(scene);
+    scene.frame();
+    ComposeSceneTarget before(scene, v, 640, 480);
+    compose_all(before, v);
+    scene.frame();
+    std::vector<uint32_t> frame = before.frame;
+    compose_jobs(before, frame, v);
+    scroll_to(320 + dx, 64);
+    far_ = 1;
+    draw_all(scene);
+    scene.frame();
+    ASSERT_EQ(compose_self().covers_record.seam_on, 1);
+    Rect moved{};
+    int32_t mdx = 0, mdy = 0;
+    if (compose_scroll_take(&moved, &mdx, &mdy) != 0) compose_scroll_blit(frame.data(), 640, &moved, mdx, mdy);
+    ComposeSceneTarget plain(scene, v, 640, 480);
+    compose_jobs(plain, frame, v);
+    ComposeRecord& rec = compose_self();
+    const ComposeCoversRecord& c = rec.covers_record;
+    ASSERT_GE(c.listed_count, 1);
+    for (int32_t k = 0; k < c.listed_count; ++k) {
+      const int32_t b = c.listed[k];
+      const CoversHitList& l = rec.covers_bands[b];
+      const std::vector<CoversHitReach> kept(l.reach, l.reach + l.count);
+      compose_covers_band(nullptr, b);
+      const CoversHitList& whole = rec.covers_bands[b];
+      ASSERT_EQ(whole.count, int32_t(kept.size())) << "band " << b;
+      int32_t first = -1;
+      for (int32_t i = 0; i < whole.count && first < 0; ++i)
+        if (std::memcmp(&whole.reach[i], &kept[size_t(i)], sizeof(CoversHitReach)) != 0) first = i;
+      EXPECT_EQ(first, -1) << "band " << b << " first differing reach at " << whole.items[first].x << ","
+                           << whole.items[first].y;
+    }
+  }
+  parallel_set_cap(0);
+}
+
 TEST_F(ComposeShiftCovers, APlacementThatScrollsUpWithTheMapKeepsItsMovedHits) {
   const ViewMapping v = compose_test_view(640, 480, 640, 480);
   for (const int32_t size : {2, 3, 8}) {

@@ -159,6 +159,10 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
   }
   ComposeThreadState& st = compose_thread();
   const bool recording = c->recording != 0 && rec.reuse_word != nullptr;
+  // A record is taken where it was made since the last whole compose, at an earlier tick or in this
+  // compose: a whole compose (the pairs' loop) composes each pixel once, after no record of its tick,
+  // so it asks for none.
+  const bool takes = recording && !kPairs;
   const bool text_fonts = pack != nullptr && pack->text_run_font_count > 0;
   const bool glyph_fonts = pack != nullptr && pack->glyph_font_count > 0;
   // The sample cache's records of this frame's pixels, when it has planes of the frame's size.
@@ -451,7 +455,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         auto blocked = [&](int32_t at) {
           const int64_t pixel = row_pixel + at;
           return (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) ||
-                 (recording && compose_reuse_word_current(reuse_word[pixel], full_tick));
+                 (takes && compose_reuse_word_current(reuse_word[pixel], full_tick));
         };
         if (blocked(x)) break;
         // What the run's first composed pixel asks, as the general path asks it.
@@ -562,7 +566,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
               if (b_on) {
                 const int64_t below = row_pixel_b + x;
                 if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||
-                    (recording && compose_reuse_word_current(reuse_word[below], full_tick)) ||
+                    (takes && compose_reuse_word_current(reuse_word[below], full_tick)) ||
                     std::atomic_ref<const uint8_t>(cell_flags_b[col_phase[x]]).load(std::memory_order_relaxed) == 0) {
                   b_on = false;
                 } else {
@@ -661,7 +665,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         for (; x < end; ++x) {
           const int64_t pixel = row_pixel + x;
           if ((clear_row && (sample_slots[pixel] & 0xFFFF) != 0) ||
-              (recording && compose_reuse_word_current(reuse_word[pixel], full_tick))) {
+              (takes && compose_reuse_word_current(reuse_word[pixel], full_tick))) {
             stop = true;
             break;
           }
@@ -762,7 +766,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         compose_sample_clear(pixel);
       }
       // A word of no class or from before the last whole compose is never taken: not asked.
-      if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) {
+      if (takes && compose_reuse_word_current(reuse_word[pixel], full_tick)) {
         uint32_t taken = current;
         const int32_t cls = compose_reuse_take(pixel, &taken, run->colour);
         if (cls != 0) {

@@ -519,11 +519,12 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
           constexpr bool kSampled = decltype(from_sampler)::value;
           constexpr bool kTinted = decltype(tinted)::value;
           constexpr int32_t kKind = decltype(blend_kind)::value;  // 0 normal, 1 opaque, 2 added or multiplied
-          // A batch breaks where the base dependency, the mode or its room would change: within the
-          // run the mode stands and (but for added or multiplied colours) the base too, so only the
-          // run's first pixel can break it by them, which its limit says.
-          int32_t limit = n > 0 && (mode != batch_mode || (kKind != 2 && batch_base)) ? n : kBatch;
-          int32_t limit_b = nb > 0 && (mode != b_mode || (kKind != 2 && b_base)) ? nb : kBatch;
+          // A batch breaks where the base dependency, the mode or its room would change. The mode
+          // stands within the run, so only the run's first pixel can break it by the mode, which its
+          // limit says; a base-dependent batch is of added or multiplied colours, so outside those
+          // the mode breaks it too.
+          int32_t limit = n > 0 && mode != batch_mode ? n : kBatch;
+          int32_t limit_b = nb > 0 && mode != b_mode ? nb : kBatch;
           for (;;) {
             uint32_t colour = 0;
             if constexpr (kSampled) {

@@ -3,7 +3,8 @@
 // with its collection, with 1, 2 and all pool threads. Each iteration also copies the frame
 // (memcpy) and scales the plain picture into it; the counters x_memcpy and x_scaler are the
 // compose's time over theirs, measured in the same iteration. A full or asynchronous case then
-// stops with an error when its thread count composes other bytes than one thread.
+// stops with an error when its thread count composes other bytes than one thread, an unchanged
+// one when its last frame is not the full compose's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,6 +58,9 @@ void BM_ComposeEntry(benchmark::State& state) {
     double compose_s = 0, copy_s = 0, scale_s = 0;
     for (auto _ : state) {
       if (mode != 1) compose_request_full("bench");
+      // The controller composes an unchanged frame over the plain picture it scaled into the frame
+      // first (untimed here); the last compose's bytes would be the base its added picture lies on.
+      if (mode == 1) target.frame = plain;
       auto t0 = std::chrono::steady_clock::now();
       std::memcpy(copy.data(), target.frame.data(), copy.size() * 4);
       benchmark::ClobberMemory();
@@ -77,16 +81,19 @@ void BM_ComposeEntry(benchmark::State& state) {
     state.counters["x_scaler"] = scale_s > 0 ? compose_s / scale_s : 0;
     // The work checked, untimed: a full compose over the plain picture on the case's threads gives
     // the bytes one thread gives.
+    const auto full_from_plain = [&](int32_t cap) {
+      parallel_set_cap(cap);
+      std::memcpy(target.frame.data(), plain.data(), plain.size() * 4);
+      compose_request_full("bench");
+      compose_once();
+      return target.frame;
+    };
     if (mode != 1) {
-      const auto full_from_plain = [&](int32_t cap) {
-        parallel_set_cap(cap);
-        std::memcpy(target.frame.data(), plain.data(), plain.size() * 4);
-        compose_request_full("bench");
-        compose_once();
-        return target.frame;
-      };
       const std::vector<uint32_t> one = full_from_plain(1);
       if (full_from_plain(threads) != one) state.SkipWithError("the composed frame differs from the one-thread frame");
+    } else {
+      const std::vector<uint32_t> last = target.frame;
+      if (full_from_plain(1) != last) state.SkipWithError("the unchanged compose differs from a full compose");
     }
     pres_scaler_reset(&scaler);
     parallel_set_cap(0);

@@ -3,6 +3,7 @@
 // What depends only on the source pixel is worked out once per run of equal source columns.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -62,6 +63,24 @@ uint32_t channel(uint32_t c, int32_t shift) { return c >> shift & 0xFF; }
   if (a == 255) return colour & 0xFFFFFF;
   auto over = [a](uint32_t c, uint32_t b) { return (b * (255 - a) + c * a + 127) / 255; };
   return over(c2, b2) << 16 | over(c1, b1) << 8 | over(c0, b0);
+}
+
+// A batch's colours over the pixels they were composed on (earlier, which the row holds), from the
+// first that differs to the last: false where none differs. The changed pixels lie between those
+// two, and most batches of a frame composed again change none, or all; the pixels between that
+// did not change are written with the colours they hold.
+bool band_write_changed(uint32_t* row, const uint32_t* results, const uint32_t* earlier, int32_t count, int32_t* lo,
+                        int32_t* hi) {
+  const size_t bytes = static_cast<size_t>(count) * 4;
+  if (std::memcmp(results, earlier, bytes) == 0) return false;
+  int32_t a = 0;
+  while (results[a] == earlier[a]) ++a;
+  int32_t b = count - 1;
+  while (results[b] == earlier[b]) --b;
+  std::memcpy(row + a, results + a, static_cast<size_t>(b - a + 1) * 4);
+  *lo = a;
+  *hi = b;
+  return true;
 }
 
 // A pixel of the row on a city label, composed once the row is done.
@@ -140,6 +159,10 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
   }
   ComposeThreadState& st = compose_thread();
   const bool recording = c->recording != 0 && rec.reuse_word != nullptr;
+  // A record is taken where it was made since the last whole compose, at an earlier tick or in this
+  // compose: a whole compose (the pairs' loop) composes each pixel once, after no record of its tick,
+  // so it asks for none.
+  const bool takes = recording && !kPairs;
   const bool text_fonts = pack != nullptr && pack->text_run_font_count > 0;
   const bool glyph_fonts = pack != nullptr && pack->glyph_font_count > 0;
   // The sample cache's records of this frame's pixels, when it has planes of the frame's size.
@@ -177,6 +200,9 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
     for (int32_t x = c->right - 2; x >= c->left; --x)
       run_end[static_cast<size_t>(x)] = col_source[x + 1] == col_source[x] ? run_end[static_cast<size_t>(x) + 1] : x + 1;
   }
+  // The mirror's palette as the colours a run compares and records, for the band's runs.
+  uint32_t palette_rgb[256];
+  for (int32_t i = 0; i < 256; ++i) palette_rgb[i] = mirror_rgb(rec.mirror_palette, static_cast<uint8_t>(i));
   ComposePreparedLast prepared_last;
   // The runs of a source row, kept for the band's next destination row of the same source row:
   // what they found depends on the source pixel alone. A run is worked on in its slot: at
@@ -262,6 +288,14 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
     auto cell_of = [&](int32_t sx) { return cell_row + static_cast<int32_t>(static_cast<uint32_t>(sx) / 16u); };
     const ComposeTerrainRow terrain_row{c, band, row, row_pixel, cell_row, y, sy, fy, row_phase,
                                         recording ? 1 : 0, clear_row ? 1 : 0, &first, &last};
+    // Without window layers a run's game pixel is its source pixel: the row's mirror rows are
+    // found once. Source columns asked here lie inside the source.
+    const bool mirror_row_on = c->layers_on == 0 && sy < rec.mirror_height;
+    const int64_t mirror_row = mirror_row_on ? int64_t{sy} * rec.mirror_width : 0;
+    const uint8_t* const mirror_pixels_row = rec.mirror_pixels + mirror_row;
+    const uint32_t* const mirror_tags_row = rec.mirror_tags != nullptr ? rec.mirror_tags + mirror_row : nullptr;
+    const uint32_t* const source_row = src->pixels + int64_t{sy} * src->width;
+    const int32_t mirror_w = rec.mirror_width;
     auto enter_run = [&](int32_t sx) {
       st.pixel_grid_cell = cell_of(sx);
       BandRunSlot& kept = run_slots[static_cast<size_t>(sx)];
@@ -269,20 +303,29 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
       if (kept.call == call && run->sy == sy) return;
       kept.call = call;
       run->start(sx, sy);
-      int32_t gx = sx, gy = sy;
-      bool inside = true;
-      if (c->layers_on != 0) {
-        int32_t layer = 0;
-        inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
+      if (c->layers_on == 0) {
+        if (!mirror_row_on || sx >= mirror_w) return;
+        const uint8_t index = mirror_pixels_row[sx];
+        const uint32_t colour = palette_rgb[index];
+        run->game_x = sx;
+        run->game_y = sy;
+        run->index = index;
+        run->colour = colour;
+        run->tag = mirror_tags_row != nullptr ? mirror_tags_row[sx] : 0;
+        run->composable = (source_row[sx] & 0xFFFFFF) == colour ? 1 : 0;
+        return;
       }
+      int32_t gx = sx, gy = sy;
+      int32_t layer = 0;
+      const bool inside = compose_layer_hit(sx, sy, -1, &gx, &gy, &layer) == kHitClient;
       if (inside && gx >= 0 && gy >= 0 && gx < rec.mirror_width && gy < rec.mirror_height) {
         const int64_t at = int64_t{gy} * rec.mirror_width + gx;
         run->game_x = gx;
         run->game_y = gy;
         run->index = rec.mirror_pixels[at];
-        run->colour = mirror_rgb(rec.mirror_palette, run->index);
+        run->colour = palette_rgb[run->index];
         run->tag = rec.mirror_tags != nullptr ? rec.mirror_tags[at] : 0;
-        run->composable = (src->pixels[int64_t{sy} * src->width + sx] & 0xFFFFFF) == run->colour ? 1 : 0;
+        run->composable = (source_row[sx] & 0xFFFFFF) == run->colour ? 1 : 0;
       }
     };
     // The layers' record of a pixel, as every layer is handed it, written where it is kept: made
@@ -361,13 +404,8 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
       auto flush_b = [&] {
         if (nb == 0) return;
         compose_blend_span(samples_b, earlier_b, results_b, nb, b_mode);
-        int32_t lo = 0;
-        while (lo < nb && results_b[lo] == earlier_b[lo]) ++lo;
-        if (lo < nb) {
-          int32_t hi = nb - 1;
-          while (results_b[hi] == earlier_b[hi]) --hi;
-          for (int32_t i = lo; i <= hi; ++i)
-            if (results_b[i] != earlier_b[i]) row_b[b_x + i] = results_b[i];
+        int32_t lo = 0, hi = 0;
+        if (band_write_changed(row_b + b_x, results_b, earlier_b, nb, &lo, &hi)) {
           if (pair_first < 0) pair_first = b_x + lo;
           pair_last = b_x + hi;
         }
@@ -380,15 +418,8 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
       auto flush = [&] {
         if (n == 0) return;
         compose_blend_span(samples, earlier, results, n, batch_mode);
-        // The changed pixels lie between the batch's first and last changed ones: most batches of a
-        // frame composed again change none, or all.
-        int32_t lo = 0;
-        while (lo < n && results[lo] == earlier[lo]) ++lo;
-        if (lo < n) {
-          int32_t hi = n - 1;
-          while (results[hi] == earlier[hi]) --hi;
-          for (int32_t i = lo; i <= hi; ++i)
-            if (results[i] != earlier[i]) row[batch_x + i] = results[i];
+        int32_t lo = 0, hi = 0;
+        if (band_write_changed(row + batch_x, results, earlier, n, &lo, &hi)) {
           if (first < 0) first = batch_x + lo;
           last = batch_x + hi;
         }
@@ -425,7 +456,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         auto blocked = [&](int32_t at) {
           const int64_t pixel = row_pixel + at;
           return (clear_row && (sample_slots[pixel] & 0xFFFF) != 0) ||
-                 (recording && compose_reuse_word_current(reuse_word[pixel], full_tick));
+                 (takes && compose_reuse_word_current(reuse_word[pixel], full_tick));
         };
         if (blocked(x)) break;
         // What the run's first composed pixel asks, as the general path asks it.
@@ -494,6 +525,12 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
           constexpr int32_t kRunChunk = 16;
           uint32_t run_colours[kRunChunk], run_below[kRunChunk];
           int32_t run_at = 0, run_got = 0;
+          // A batch breaks where the base dependency, the mode or its room would change. The mode
+          // stands within the run, so only the run's first pixel can break it by the mode, which its
+          // limit says; a base-dependent batch is of added or multiplied colours, so outside those
+          // the mode breaks it too.
+          int32_t limit = n > 0 && mode != batch_mode ? n : kBatch;
+          int32_t limit_b = nb > 0 && mode != b_mode ? nb : kBatch;
           for (;;) {
             uint32_t colour = 0;
             bool from_run = false;  // the next row's colour is in run_below
@@ -524,9 +561,10 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
             const uint32_t alpha = colour >> 24;
             if (kKind == 0 && alpha != 255) return true;
             const bool base = kKind == 2 && alpha < 255;
-            if (n > 0 && (base != batch_base || mode != batch_mode || n == kBatch)) {
+            if (n == limit || (kKind == 2 && n > 0 && base != batch_base)) {
               flush();
               start_state();
+              limit = kBatch;
             }
             if (n == 0) {
               batch_x = x;
@@ -574,7 +612,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
                 const int64_t below = row_pixel_b + x;
                 uint32_t colour_b = 0;
                 if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||
-                    (recording && compose_reuse_word_current(reuse_word[below], full_tick))) {
+                    (takes && compose_reuse_word_current(reuse_word[below], full_tick))) {
                   b_on = false;
                 } else if (from_run) {
                   take_below(run_below[run_at - 1]);
@@ -589,7 +627,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
               if (b_on) {
                 const int64_t below = row_pixel_b + x;
                 if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||
-                    (recording && compose_reuse_word_current(reuse_word[below], full_tick)) ||
+                    (takes && compose_reuse_word_current(reuse_word[below], full_tick)) ||
                     std::atomic_ref<const uint8_t>(cell_flags_b[col_phase[x]]).load(std::memory_order_relaxed) == 0) {
                   b_on = false;
                 } else {
@@ -602,7 +640,10 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
                     b_on = false;
                   } else {
                     const bool base_b = kKind == 2 && alpha_b < 255;
-                    if (nb > 0 && (base_b != b_base || mode != b_mode || nb == kBatch)) flush_b();
+                    if (nb == limit_b || (kKind == 2 && nb > 0 && base_b != b_base)) {
+                      flush_b();
+                      limit_b = kBatch;
+                    }
                     if (nb == 0) {
                       b_x = x;
                       b_base = base_b;
@@ -685,7 +726,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         for (; x < end; ++x) {
           const int64_t pixel = row_pixel + x;
           if ((clear_row && (sample_slots[pixel] & 0xFFFF) != 0) ||
-              (recording && compose_reuse_word_current(reuse_word[pixel], full_tick))) {
+              (takes && compose_reuse_word_current(reuse_word[pixel], full_tick))) {
             stop = true;
             break;
           }
@@ -786,7 +827,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         compose_sample_clear(pixel);
       }
       // A word of no class or from before the last whole compose is never taken: not asked.
-      if (recording && compose_reuse_word_current(reuse_word[pixel], full_tick)) {
+      if (takes && compose_reuse_word_current(reuse_word[pixel], full_tick)) {
         uint32_t taken = current;
         const int32_t cls = compose_reuse_take(pixel, &taken, run->colour);
         if (cls != 0) {

@@ -17,9 +17,15 @@
 #include "modern/layers/layers.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
+#include "present/pres_cpu.h"
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
 #include "zoom/zoom_routines.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_REUSE_X86 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -108,6 +114,67 @@ ReuseSpanState reuse_span_state(const ComposeThreadState& st) {
 // as the thread's state would after the last pixel.
 void reuse_record_span_from(ReuseSpanState& s, int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
                       const uint32_t* scaled_base, const uint8_t* palette_index, const uint32_t* game_colour);
+
+// The words and colours of count base-dependent pixels recorded from a steady state with no palette
+// entry noted: a pixel whose scaled base is its game colour is kept with kept_word naming its own
+// entry, the others get lost. Bit 0 of the answer: some pixel was kept; bit 1: some was not.
+uint32_t reuse_base_words_plain(uint32_t* words, int32_t* stored, const uint32_t* colours, const uint32_t* scaled_base,
+                                const uint8_t* palette_index, const uint32_t* game_colour, int32_t count,
+                                uint32_t kept_word, uint32_t lost) {
+  uint32_t kept_mask = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const bool k = ((scaled_base[i] ^ game_colour[i]) & 0xFFFFFF) == 0;
+    kept_mask |= k ? 1u : 2u;
+    words[i] = k ? kept_word | static_cast<uint32_t>(palette_index[i]) << 5 : lost;
+    stored[i] = k ? static_cast<int32_t>(colours[i]) : stored[i];
+  }
+  return kept_mask;
+}
+
+#ifdef QOR_REUSE_X86
+__attribute__((target("avx2"))) uint32_t reuse_base_words_avx2(uint32_t* words, int32_t* stored,
+                                                               const uint32_t* colours, const uint32_t* scaled_base,
+                                                               const uint8_t* palette_index,
+                                                               const uint32_t* game_colour, int32_t count,
+                                                               uint32_t kept_word, uint32_t lost) {
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+  const __m256i kept = _mm256_set1_epi32(static_cast<int32_t>(kept_word));
+  const __m256i lost_word = _mm256_set1_epi32(static_cast<int32_t>(lost));
+  uint32_t kept_mask = 0;
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaled_base + i));
+    const __m256i game = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(game_colour + i));
+    const __m256i k = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(base, game), rgb), zero);
+    const __m256i entry =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(palette_index + i)));
+    const __m256i word = _mm256_or_si256(kept, _mm256_slli_epi32(entry, 5));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i), _mm256_blendv_epi8(lost_word, word, k));
+    // The colours of pixels not kept stay as they were: the whole row of eight is written back.
+    const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stored + i));
+    const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(stored + i), _mm256_blendv_epi8(was, now, k));
+    const int32_t m = _mm256_movemask_ps(_mm256_castsi256_ps(k));
+    kept_mask |= (m != 0 ? 1u : 0u) | (m != 0xFF ? 2u : 0u);
+  }
+  return kept_mask | reuse_base_words_plain(words + i, stored + i, colours + i, scaled_base + i, palette_index + i,
+                                            game_colour + i, count - i, kept_word, lost);
+}
+#endif
+
+using ReuseBaseWordsRoutine = uint32_t (*)(uint32_t*, int32_t*, const uint32_t*, const uint32_t*, const uint8_t*,
+                                           const uint32_t*, int32_t, uint32_t, uint32_t);
+
+// The loop above as this processor runs it best, chosen once (as the span blend chooses its own).
+ReuseBaseWordsRoutine reuse_base_words() {
+  static const ReuseBaseWordsRoutine routine = [] {
+#ifdef QOR_REUSE_X86
+    if (pres_cpu_has_avx2()) return reuse_base_words_avx2;
+#endif
+    return reuse_base_words_plain;
+  }();
+  return routine;
+}
 
 void forget_regions(const Surface* source, int32_t out_w, int32_t out_h, const ViewMapping* view) {
   ComposeRecord& rec = compose_self();
@@ -356,15 +423,11 @@ void reuse_record_span_from(ReuseSpanState& s, int64_t pixel, int32_t count, con
   }
   if (base && steady && dep == 0) {
     // From a state with no palette entry noted, each kept pixel notes its own entry alone: its
-    // word names that entry, and no groups are written. One loop without branches on the pixels.
+    // word names that entry, and no groups are written. Eight pixels at a time where the processor
+    // has AVX2.
     const uint32_t kept_word = 3u | tick | kReuseBase | kReusePalette;
-    uint32_t kept_mask = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      const bool k = ((scaled_base[i] ^ game_colour[i]) & 0xFFFFFF) == 0;
-      kept_mask |= k ? 1u : 2u;
-      words[i] = k ? kept_word | static_cast<uint32_t>(palette_index[i]) << 5 : lost;
-      stored[i] = k ? static_cast<int32_t>(colours[i]) : stored[i];
-    }
+    const uint32_t kept_mask =
+        reuse_base_words()(words, stored, colours, scaled_base, palette_index, game_colour, count, kept_word, lost);
     any_kept = (kept_mask & 1u) != 0;
     any_lost = (kept_mask & 2u) != 0;
     last_kept = ((scaled_base[count - 1] ^ game_colour[count - 1]) & 0xFFFFFF) == 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,6 +140,57 @@ TEST_F(ComposeReuse, WordsOfPixelsNotStorableSayWhatThePassesNeed) {
     compose_reuse_record(11, c.cls, 0x445566, c.storable, c.base, c.scaled_base, 3, 0x102030);
     EXPECT_EQ(compose_self().reuse_word[11], c.word_bits | 2u << kReuseTickShift);
     EXPECT_EQ(compose_self().reuse_groups[11], c.groups_plane);
+  }
+}
+
+// A base-dependent span recorded from a state with no palette entry noted writes what each pixel's
+// own record writes from that state, whether the span is shorter or longer than a block of eight
+// and whichever of its pixels still show their game colour beneath.
+TEST_F(ComposeReuse, ABaseDependentSpanWritesWhatEachPixelsOwnRecordWrites) {
+  constexpr int32_t kWidth = 128, kSpanRow = 2;
+  for (int32_t count : {1, 7, 8, 9, 16, 37}) {
+    for (const char* kept : {"every", "all but every third", "none"}) {
+      SCOPED_TRACE(std::to_string(count) + " pixels, " + kept + " kept");
+      compose_fresh();
+      begin();
+      ComposeRecord& rec = compose_self();
+      std::vector<uint32_t> colours, scaled, game;
+      std::vector<uint8_t> index;
+      for (int32_t i = 0; i < count; ++i) {
+        const bool lost = kept[0] == 'n' || (kept[0] == 'a' && i % 3 == 1);
+        game.push_back(0x203040u + 0x010000u * static_cast<uint32_t>(i));
+        // The top byte of the scaled base is not compared.
+        scaled.push_back(lost ? game.back() ^ 0x000100u : game.back() | 0xFF000000u);
+        colours.push_back(0x80000000u | 0x010203u * static_cast<uint32_t>(i));
+        index.push_back(static_cast<uint8_t>(i * 37 + 5));
+      }
+      // A pixel not kept leaves the colour its plane held.
+      std::fill(rec.reuse_colour, rec.reuse_colour + (kSpanRow + 1) * kWidth, 0x5A5A5A);
+      std::memset(rec.grid, 0, static_cast<size_t>(rec.grid_width * rec.grid_height));
+      ComposeThreadState& st = compose_thread();
+      for (int32_t i = 0; i < count; ++i) {
+        st = ComposeThreadState{};
+        st.pixel_grid_cell = 0;
+        compose_reuse_record(i, 3, colours[i], 1, 1, scaled[i], index[i], game[i]);
+      }
+      const ComposeThreadState single = st;
+      st = ComposeThreadState{};
+      st.pixel_grid_cell = 5;
+      compose_reuse_record_span(kSpanRow * kWidth, count, colours.data(), 1, scaled.data(), index.data(), game.data());
+      for (int32_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const int64_t at = kSpanRow * kWidth + i;
+        EXPECT_EQ(rec.reuse_word[at], rec.reuse_word[i]);
+        EXPECT_EQ(rec.reuse_colour[at], rec.reuse_colour[i]);
+        EXPECT_EQ(rec.reuse_reach[at], rec.reuse_reach[i]);
+        EXPECT_EQ(rec.reuse_text_run[at], rec.reuse_text_run[i]);
+      }
+      EXPECT_EQ(rec.reuse_word[kSpanRow * kWidth + count], 0u) << "the span ends at its count";
+      EXPECT_EQ(rec.grid[5], rec.grid[0]);
+      EXPECT_EQ(st.pixel_palette_dep, single.pixel_palette_dep);
+      EXPECT_EQ(st.pixel_palette_entry, single.pixel_palette_entry);
+      EXPECT_EQ(st.pixel_palette_groups, single.pixel_palette_groups);
+    }
   }
 }
 

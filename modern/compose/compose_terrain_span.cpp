@@ -345,7 +345,8 @@ bool terrain_span_pairs(const ComposeTerrainRow& r) {
 
 // The pixels the row above took of this row, from note.from on: written and recorded as this row's
 // span would have written and recorded them; the first column not taken is returned.
-int32_t terrain_span_take_ahead(const ComposeTerrainRow& r, const TerrainSpanAhead& a, const TerrainSpanAheadNote& note) {
+int32_t terrain_span_take_ahead(const ComposeTerrainRow& r, const TerrainSpanAhead& a,
+                                const TerrainSpanAheadNote& note) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   if (r.clear_row != 0) {

@@ -106,7 +106,7 @@ const PackProvRecord* terrain_span_record(uint32_t id, uint64_t pass) {
   return record;
 }
 
-bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* k) {
+__attribute__((always_inline)) inline bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* k) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   const Surface* src = c->source;
@@ -150,8 +150,9 @@ enum TerrainSpanEntered : int32_t {
   kTerrainSpanAlong = 2,  // the last pixel's square, steps and row: only the column moved on
 };
 
-// Takes the game pixel at source column sx of the row.
-TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
+// Takes the game pixel at source column sx of the row. Inline by force: called out of line from
+// the span's two loops it cost a twentieth of a whole compose in the call and the state reloaded.
+__attribute__((always_inline)) inline TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
                                       TerrainSpanColumn* columns, TerrainSpanPixel* p) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "modern/compose/compose_cells.h"
@@ -150,8 +151,8 @@ enum TerrainSpanEntered : int32_t {
   kTerrainSpanAlong = 2,  // the last pixel's square, steps and row: only the column moved on
 };
 
-// Takes the game pixel at source column sx of the row. Inline by force: called out of line from
-// the span's two loops it cost a twentieth of a whole compose in the call and the state reloaded.
+// Takes the game pixel at source column sx of the row. Inline by force, with its column: called out
+// of line from the span's two loops they cost a thirtieth more of a whole compose's instructions.
 __attribute__((always_inline)) inline TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
                                       TerrainSpanColumn* columns, TerrainSpanPixel* p) {
   const ComposeContext* c = r.context;
@@ -361,10 +362,8 @@ int32_t terrain_span_take_ahead(const ComposeTerrainRow& r, const TerrainSpanAhe
   for (uint32_t i = note.batch_from; i < note.batch_to; ++i) {
     const TerrainSpanBatchHead& h = a.batches[i];
     const uint32_t* results = &a.results[static_cast<size_t>(h.x)];
-    for (int32_t j = 0; j < h.n; ++j) {
-      earlier[j] = r.row[h.x + j];
-      r.row[h.x + j] = results[j];
-    }
+    std::memcpy(earlier, r.row + h.x, static_cast<size_t>(h.n) * 4);
+    std::memcpy(r.row + h.x, results, static_cast<size_t>(h.n) * 4);
     terrain_span_flush(r, h, &a.xs[static_cast<size_t>(h.x)], results, earlier);
     composed += static_cast<uint64_t>(h.n);
   }

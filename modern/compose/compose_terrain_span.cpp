@@ -107,7 +107,8 @@ const PackProvRecord* terrain_span_record(uint32_t id, uint64_t pass) {
   return record;
 }
 
-__attribute__((always_inline)) inline bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* k) {
+__attribute__((always_inline)) inline bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
+                                                               TerrainSpanColumn* k) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   const Surface* src = c->source;
@@ -153,8 +154,9 @@ enum TerrainSpanEntered : int32_t {
 
 // Takes the game pixel at source column sx of the row. Inline by force, with its column: called out
 // of line from the span's two loops they cost a thirtieth more of a whole compose's instructions.
-__attribute__((always_inline)) inline TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
-                                      TerrainSpanColumn* columns, TerrainSpanPixel* p) {
+__attribute__((always_inline)) inline TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx,
+                                                                            uint64_t pass, TerrainSpanColumn* columns,
+                                                                            TerrainSpanPixel* p) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   TerrainSpanColumn here;
@@ -335,9 +337,9 @@ bool terrain_span_ahead_for(const TerrainSpanAhead& a, const ComposeTerrainRow& 
   return a.pass == pass && a.band == r.band && a.y == y && a.row == row;
 }
 
-// Whether the row takes the next one's pixels beside its own: in a whole compose, whose band
-// composes every row it holds (no steady record stands in it), where the next row shows the same
-// source row.
+// Whether the row takes the next one's pixels beside its own: where the next row of the band shows
+// the same source row, in a whole compose, where spans run long (elsewhere the records stop them at
+// most pixels, and the next row's pixels would mostly be sampled for nothing).
 bool terrain_span_pairs(const ComposeTerrainRow& r) {
   const ComposeRecord& rec = compose_self();
   const ViewMapping& v = r.context->view;
@@ -518,7 +520,9 @@ int32_t terrain_span_run(const ComposeTerrainRow& r, int32_t x, const int32_t ri
     }
     cx = p.cx;
     places = row_places + p.cx * phase_x;
-    if constexpr (kPair) places_b = row_places_b + p.cx * phase_x;
+    if constexpr (kPair) {
+      if (lower) places_b = row_places_b + p.cx * phase_x;
+    }
     bool stop = false;
     for (;;) {
       const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;

@@ -4,7 +4,9 @@
 // sampled and recorded in the order the general path keeps.
 #include "modern/compose/compose_terrain_span.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "modern/compose/compose_cells.h"
@@ -105,7 +107,8 @@ const PackProvRecord* terrain_span_record(uint32_t id, uint64_t pass) {
   return record;
 }
 
-bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass, TerrainSpanColumn* k) {
+__attribute__((always_inline)) inline bool terrain_span_column(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
+                                                               TerrainSpanColumn* k) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   const Surface* src = c->source;
@@ -149,9 +152,11 @@ enum TerrainSpanEntered : int32_t {
   kTerrainSpanAlong = 2,  // the last pixel's square, steps and row: only the column moved on
 };
 
-// Takes the game pixel at source column sx of the row.
-TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx, uint64_t pass,
-                                      TerrainSpanColumn* columns, TerrainSpanPixel* p) {
+// Takes the game pixel at source column sx of the row. Inline by force, with its column: called out
+// of line from the span's two loops they cost a thirtieth more of a whole compose's instructions.
+__attribute__((always_inline)) inline TerrainSpanEntered terrain_span_enter(const ComposeTerrainRow& r, int32_t sx,
+                                                                            uint64_t pass, TerrainSpanColumn* columns,
+                                                                            TerrainSpanPixel* p) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   TerrainSpanColumn here;
@@ -245,27 +250,30 @@ namespace {
 // Pixels written and waiting for their records: one grid cell, one pixel state and, for pixels
 // left for the sample cache, one request (all but its x) stand for them all.
 constexpr int32_t kTerrainSpanBatch = 256;
-struct TerrainSpanBatch {
+struct TerrainSpanBatchHead {
   int32_t n = 0, x = 0;
   int32_t game_x = 0;  // of the last pixel
   bool requested = false;
-  uint32_t signature = 0;
   int64_t cell = 0;
   ComposeSampleRequest request{};
+};
+struct TerrainSpanBatch {
+  TerrainSpanBatchHead head;
   double xs[kTerrainSpanBatch];
   uint32_t results[kTerrainSpanBatch], earlier[kTerrainSpanBatch];
 };
 
-void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
+void terrain_span_flush(const ComposeTerrainRow& r, const TerrainSpanBatchHead& b, const double* xs,
+                        const uint32_t* results, const uint32_t* earlier) {
   if (b.n <= 0) return;
   // The row's changed pixels are found here, where the batch holds each pixel's colour before and
   // after, rather than at every pixel as it is written.
   int32_t i = 0;
-  while (i < b.n && b.results[i] == b.earlier[i]) ++i;
+  while (i < b.n && results[i] == earlier[i]) ++i;
   if (i < b.n) {
     if (*r.first < 0) *r.first = b.x + i;
     int32_t j = b.n - 1;
-    while (b.results[j] == b.earlier[j]) --j;
+    while (results[j] == earlier[j]) --j;
     *r.last = b.x + j;
   }
   const ComposeContext* c = r.context;
@@ -277,15 +285,13 @@ void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
   // The terrain's colours are not made from the game's pixels: their records read neither the game
   // colour nor its palette index, and none is kept for them.
   if (!b.requested) {
-    if (recording) compose_reuse_record_span(first, b.n, b.results, 0, b.earlier, nullptr, nullptr);
-    b.n = 0;
+    if (recording) compose_reuse_record_span(first, b.n, results, 0, earlier, nullptr, nullptr);
     return;
   }
   st.pixel_sample_request = b.request;
-  st.pixel_sample_request.x = b.xs[0];
-  if (compose_self().isolated != 0 || compose_sample_record_span(b.x, r.y, b.n, b.xs, b.results, c->dest_w, c->dest_h)) {
+  st.pixel_sample_request.x = xs[0];
+  if (compose_self().isolated != 0 || compose_sample_record_span(b.x, r.y, b.n, xs, results, c->dest_w, c->dest_h)) {
     if (recording) compose_reuse_record_unkept_span(first, b.n);
-    b.n = 0;
     return;
   }
   // Pixels the sample cache cannot take go on the draw list, each with a state of its own.
@@ -294,17 +300,86 @@ void terrain_span_flush(const ComposeTerrainRow& r, TerrainSpanBatch& b) {
   for (int32_t i = 0; i < b.n; ++i) {
     terrain_span_reset(st, b.game_x, r.sy);
     st.pixel_sample_request = b.request;
-    st.pixel_sample_request.x = b.xs[i];
+    st.pixel_sample_request.x = xs[i];
     px.dest_x = b.x + i;
-    compose_sample_record(&px, 0, -1, c->dest_w, c->dest_h, 0, 0, b.results[i]);
-    if (recording) compose_reuse_record(first + i, 3, b.results[i], 0, 0, b.earlier[i], 0, 0);
+    compose_sample_record(&px, 0, -1, c->dest_w, c->dest_h, 0, 0, results[i]);
+    if (recording) compose_reuse_record(first + i, 3, results[i], 0, 0, earlier[i], 0, 0);
   }
-  b.n = 0;
 }
 
-}  // namespace
+// The band's next destination row, where it shows the same source row: its terrain pixels over the
+// same game pixels have the same squares, steps, columns and points across, and differ only in the
+// point down. A row's span samples that row's pixels beside its own and keeps them with the batches
+// they fall in; the next row, when its span comes to the same column, writes and records them
+// there, in its own turn, so the frame, the records and the thread's state follow as they would
+// had that row sampled them itself. Nothing of the next row is written before it comes: a row its
+// band does not compose (one taken from its steady record) finds its pixels as they were.
+struct TerrainSpanAheadNote {
+  int32_t from, to;  // the columns taken
+  uint32_t batch_from, batch_to;
+};
+struct TerrainSpanAhead {
+  // The row the pixels are kept for.
+  const ComposeBand* band = nullptr;
+  uint64_t pass = 0;
+  const uint32_t* row = nullptr;
+  int32_t y = -1;
+  std::vector<TerrainSpanAheadNote> notes;
+  size_t next = 0;  // the first note the row has not come to
+  std::vector<TerrainSpanBatchHead> batches;
+  std::vector<double> xs;  // by column
+  std::vector<uint32_t> results;
+};
+thread_local TerrainSpanAhead terrain_span_ahead;
 
-int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
+bool terrain_span_ahead_for(const TerrainSpanAhead& a, const ComposeTerrainRow& r, uint64_t pass, int32_t y,
+                            const uint32_t* row) {
+  return a.pass == pass && a.band == r.band && a.y == y && a.row == row;
+}
+
+// Whether the row takes the next one's pixels beside its own: where the next row of the band shows
+// the same source row, in a whole compose, where spans run long (elsewhere the records stop them at
+// most pixels, and the next row's pixels would mostly be sampled for nothing).
+bool terrain_span_pairs(const ComposeTerrainRow& r) {
+  const ComposeRecord& rec = compose_self();
+  const ViewMapping& v = r.context->view;
+  return rec.tick == rec.full_tick && r.y + 1 < r.band->end_row &&
+         compose_axis_position(r.y + 1, v.out_y, v.src_h, v.out_h) / 65536 == r.sy;
+}
+
+// The pixels the row above took of this row, from note.from on: written and recorded as this row's
+// span would have written and recorded them; the first column not taken is returned.
+int32_t terrain_span_take_ahead(const ComposeTerrainRow& r, const TerrainSpanAhead& a,
+                                const TerrainSpanAheadNote& note) {
+  const ComposeContext* c = r.context;
+  ComposeRecord& rec = compose_self();
+  if (r.clear_row != 0) {
+    // Each pixel's slot, forgotten where the span found one that does not stand.
+    uint64_t* const slots = std::atomic_ref<uint64_t*>(rec.sample_slots).load(std::memory_order_acquire);
+    for (int64_t p = r.row_pixel + note.from; p < r.row_pixel + note.to; ++p)
+      if ((slots[p] & 0xFFFF) != 0) slots[p] = 0;
+  }
+  uint32_t earlier[kTerrainSpanBatch];
+  uint64_t composed = 0;
+  for (uint32_t i = note.batch_from; i < note.batch_to; ++i) {
+    const TerrainSpanBatchHead& h = a.batches[i];
+    const uint32_t* results = &a.results[static_cast<size_t>(h.x)];
+    std::memcpy(earlier, r.row + h.x, static_cast<size_t>(h.n) * 4);
+    std::memcpy(r.row + h.x, results, static_cast<size_t>(h.n) * 4);
+    terrain_span_flush(r, h, &a.xs[static_cast<size_t>(h.x)], results, earlier);
+    composed += static_cast<uint64_t>(h.n);
+  }
+  r.band->composed += composed;
+  if (note.to < c->right) {
+    const int32_t sx = rec.col_source[note.to];
+    if (sx >= 0) compose_thread().pixel_grid_cell = r.cell_row + sx / 16;
+  }
+  return note.to;
+}
+
+// The span from x up to right; with kPair, the next row's pixels taken beside them into `ahead`.
+template <bool kPair>
+int32_t terrain_span_run(const ComposeTerrainRow& r, int32_t x, const int32_t right, TerrainSpanAhead* ahead) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
   ComposeThreadState& st = compose_thread();
@@ -348,26 +423,56 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   int32_t composed = 0;
   auto flush = [&] {
     composed += n;
-    b.n = n;
-    b.game_x = batch_sx;
-    terrain_span_flush(r, b);
+    b.head.n = n;
+    b.head.game_x = batch_sx;
+    terrain_span_flush(r, b.head, b.xs, b.results, b.earlier);
     n = 0;
   };
-  const int32_t right = c->right;
   const int32_t phase_x = rec.phase_x;
   ComposeTerrainPicturePlace* row_places = nullptr;
   // The square's state the pixels read, taken where it changes.
   const ComposeTerrainSlot* slot = nullptr;
   const PackProvRecord* record = nullptr;
   double picture_y = 0, step_x = 0, step_y = 0;
+  // The next row's: its point down, places and batch. Its batches split where its own span's would:
+  // at the same grid cells, numbers (the next row's pixels change their requests where this row's
+  // do) and counts.
+  bool lower = kPair;
+  const int64_t row_pixel_b = r.row_pixel + c->dest_w;
+  uint32_t fraction_b = 0;
+  int32_t row_phase_b = 0;
+  ComposeTerrainPicturePlace* row_places_b = nullptr;
+  ComposeTerrainPicturePlace* places_b = nullptr;
+  uint32_t stamp_b = 0;
+  double picture_y_b = 0;
+  TerrainSpanBatchHead head_b{};
+  uint32_t batch_key_b = 0;
+  const uint32_t batch_from = kPair ? static_cast<uint32_t>(ahead->batches.size()) : 0;
+  if constexpr (kPair) {
+    const ViewMapping& v = c->view;
+    fraction_b = static_cast<uint32_t>(compose_axis_position(r.y + 1, v.out_y, v.src_h, v.out_h) & 0xFFFF);
+    row_phase_b = (r.y + 1 - v.out_y) % rec.phase_y;
+  }
+  auto close_b = [&] {
+    if (head_b.n > 0) ahead->batches.push_back(head_b);
+    head_b.n = 0;
+  };
   // Whether pixel x is one the span may compose: a record the general path would take there is
-  // left to it.
+  // left to it. The next row's slot is only looked at: it is forgotten when that row comes.
   auto open = [&](int32_t at) __attribute__((always_inline)) {
     const int64_t pixel = r.row_pixel + at;
     if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) [[unlikely]] {
       const uint32_t w = reuse_word[pixel];
       if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(w, full_tick)) return false;
       sample_slots[pixel] = 0;
+    }
+    return !(recording && compose_reuse_word_current(reuse_word[pixel], full_tick));
+  };
+  auto open_b = [&](int32_t at) __attribute__((always_inline)) {
+    const int64_t pixel = row_pixel_b + at;
+    if (sample_slots != nullptr && (sample_slots[pixel] & 0xFFFF) != 0) [[unlikely]] {
+      if (recording && c->reuse_allowed != 0 && compose_reuse_sample_stands(reuse_word[pixel], full_tick))
+        return false;
     }
     return !(recording && compose_reuse_word_current(reuse_word[pixel], full_tick));
   };
@@ -378,7 +483,11 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
       break;
     if (!open(x)) [[unlikely]]
       break;
-    if (n > 0 && batch_cell != r.cell_row + sx / 16) flush();
+    const int64_t cell = r.cell_row + sx / 16;
+    if (n > 0 && batch_cell != cell) flush();
+    if constexpr (kPair) {
+      if (head_b.n > 0 && head_b.cell != cell) close_b();
+    }
     const TerrainSpanEntered entered = terrain_span_enter(r, sx, pass, columns, &p);
     if (entered == kTerrainSpanLeft) [[unlikely]]
       break;
@@ -400,15 +509,27 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
         key_due = next_change;
         key_signature = p.signature;
       }
+      if constexpr (kPair) {
+        if (lower) {
+          picture_y_b = fraction_b / 65536.0 * p.uy + p.cy;
+          const int32_t index_b = p.cy * rec.phase_y + row_phase_b;
+          stamp_b = compose_terrain_picture_row(p.picture, index_b, picture_y_b)->stamp;
+          row_places_b = compose_terrain_picture_places(p.picture, index_b);
+        }
+      }
     }
     cx = p.cx;
     places = row_places + p.cx * phase_x;
+    if constexpr (kPair) {
+      if (lower) places_b = row_places_b + p.cx * phase_x;
+    }
     bool stop = false;
     for (;;) {
       const double sample_x = static_cast<uint32_t>(col_fraction[x]) / 65536.0 * ux + cx;
       int32_t still = 0;
+      const uint8_t phase = col_phase[x];
       const uint32_t colour =
-          compose_terrain_picture_at(places, stamp, col_phase[x], *slot, sample_x, picture_y, step_x, step_y, &still);
+          compose_terrain_picture_at(places, stamp, phase, *slot, sample_x, picture_y, step_x, step_y, &still);
       // Beneath a translucent colour the layers below are looked for: the general path's.
       if (colour >> 24 != 255) [[unlikely]] {
         stop = true;
@@ -420,12 +541,12 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
       if (n == 0) [[unlikely]] {
         const uint64_t change = still != 0 ? kComposeNever : next_change;
         const bool requested = key != 0;
-        b.x = x;
-        b.requested = requested;
+        b.head.x = x;
+        b.head.requested = requested;
         batch_key = key;
-        b.cell = batch_cell = r.cell_row + sx / 16;
-        b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(record->value), record->second_key,
-                                         0, picture_y, step_x, step_y, change};
+        b.head.cell = batch_cell = cell;
+        b.head.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(record->value),
+                                              record->second_key, 0, picture_y, step_x, step_y, change};
       }
       const uint32_t earlier = row[x];
       const uint32_t result = colour & 0xFFFFFF;
@@ -435,6 +556,37 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
       b.results[n] = result;
       b.earlier[n] = earlier;
       n += 1;
+      if constexpr (kPair) {
+        if (lower) [[likely]] {
+          int32_t still_b = 0;
+          const uint32_t colour_b =
+              open_b(x) ? compose_terrain_picture_at(places_b, stamp_b, phase, *slot, sample_x, picture_y_b, step_x,
+                                                     step_y, &still_b)
+                        : 0;
+          if (colour_b >> 24 != 255) [[unlikely]] {
+            close_b();
+            lower = false;
+          } else {
+            const uint32_t key_b = still_b != 0 ? 0 : moving_key;
+            if (head_b.n > 0 && (key_b != batch_key_b || head_b.n == kTerrainSpanBatch)) [[unlikely]]
+              close_b();
+            if (head_b.n == 0) [[unlikely]] {
+              const uint64_t change = still_b != 0 ? kComposeNever : next_change;
+              const bool requested = key_b != 0;
+              head_b.x = x;
+              head_b.requested = requested;
+              head_b.cell = cell;
+              head_b.request = ComposeSampleRequest{requested ? 1 : 0, static_cast<int32_t>(record->value),
+                                                    record->second_key, 0, picture_y_b, step_x, step_y, change};
+              batch_key_b = key_b;
+            }
+            head_b.n += 1;
+            head_b.game_x = sx;
+            ahead->xs[static_cast<size_t>(x)] = sample_x;
+            ahead->results[static_cast<size_t>(x)] = colour_b & 0xFFFFFF;
+          }
+        }
+      }
       ++x;
       if (x >= right || col_source[x] != sx) break;
       if (!open(x)) [[unlikely]] {
@@ -446,10 +598,56 @@ int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
   }
   flush();
   band->composed += static_cast<uint64_t>(composed);
+  if constexpr (kPair) {
+    if (lower) close_b();
+    const uint32_t batch_to = static_cast<uint32_t>(ahead->batches.size());
+    if (batch_to > batch_from) {
+      const TerrainSpanBatchHead& last = ahead->batches.back();
+      ahead->notes.push_back(TerrainSpanAheadNote{ahead->batches[batch_from].x, last.x + last.n, batch_from, batch_to});
+    }
+  }
   if (x < c->right) {
     // The general path goes on from the grid cell of its pixel's column.
     const int32_t sx = col_source[x];
     if (sx >= 0) st.pixel_grid_cell = r.cell_row + sx / 16;
   }
   return x;
+}
+
+}  // namespace
+
+int32_t compose_terrain_span(const ComposeTerrainRow& r, int32_t x) {
+  const ComposeContext* c = r.context;
+  const uint64_t pass = compose_layer_pass();
+  if (pass == 0) return terrain_span_run<false>(r, x, c->right, nullptr);
+  TerrainSpanAhead& a = terrain_span_ahead;
+  if (terrain_span_ahead_for(a, r, pass, r.y, r.row)) {
+    // The row above took pixels of this row: they are this row's from where they start, and the
+    // row's own spans stop there.
+    if (a.next < a.notes.size()) {
+      const TerrainSpanAheadNote& note = a.notes[a.next];
+      if (note.from == x) {
+        a.next += 1;
+        return terrain_span_take_ahead(r, a, note);
+      }
+      return terrain_span_run<false>(r, x, std::min(c->right, note.from), nullptr);
+    }
+    return terrain_span_run<false>(r, x, c->right, nullptr);
+  }
+  if (!terrain_span_pairs(r)) return terrain_span_run<false>(r, x, c->right, nullptr);
+  uint32_t* const row_b = r.row + c->dest_w;
+  if (!terrain_span_ahead_for(a, r, pass, r.y + 1, row_b)) {
+    a.band = r.band;
+    a.pass = pass;
+    a.row = row_b;
+    a.y = r.y + 1;
+    a.notes.clear();
+    a.next = 0;
+    a.batches.clear();
+    if (a.xs.size() < static_cast<size_t>(c->right)) {
+      a.xs.resize(static_cast<size_t>(c->right));
+      a.results.resize(static_cast<size_t>(c->right));
+    }
+  }
+  return terrain_span_run<true>(r, x, c->right, &a);
 }

@@ -5,7 +5,8 @@
 // meet holes in a square's mask, squares drawn at half size, at half height, two thirds as wide or
 // as tall (ending beside tags one more than their last) or off the rows of their neighbours, still
 // places beside changing ones, untagged pixels, terrain without colour and placements painting over
-// some squares; and the span forms of the reuse and sample records against their one-pixel forms.
+// some squares, rows of one game pixel over other cell rows (translucent on one of them); and the
+// span forms of the reuse and sample records against their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,10 @@ class ComposeTerrainSpans : public ComposeSceneTest {
   // (the two off each other's rows), a square of a cell without colour, the animated square drawn
   // at half size (two square pixels a game pixel each way) and an untagged column.
   void draw(ComposeScene& scene) {
+    if (rowed) {
+      draw_rowed(scene);
+      return;
+    }
     const ComposeTerrainSceneRecords records = compose_terrain_scene(pack, scene);
     PackProvRecord holed{};
     holed.first_key = kTerrainSceneAnimated | 1u;
@@ -186,6 +191,50 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     }
   }
   bool placed = false;
+
+  // Squares whose cells are drawn at twice their size, their colours changing at every cell row:
+  // an animated land, a still one and an overlay alone, translucent on some rows. Two destination
+  // rows over one game pixel show two cell rows, and where one row's colour is translucent the
+  // other's may not be.
+  void draw_rowed(ComposeScene& scene) {
+    auto cell = [](int32_t x, int32_t y, int32_t frame) {
+      return 0xFF000000u | uint32_t(3 * y + 8 * frame) << 16 | uint32_t(4 * x) << 8 | 0x30u;
+    };
+    auto sheet = [cell](int32_t c, int32_t r, int32_t x, int32_t y, int32_t frame) {
+      if ((c == 3 || c == 4) && r == 0) return cell(x, y, c == 3 ? frame : 0);
+      if (c == 0 && r == 14) {
+        const bool glass = y == 3 || y == 6 || (y >= 40 && y < 44 && x >= 20);
+        return (cell(x, y, 0) & 0xFFFFFFu) | (glass ? 0x80000000u : 0xFF000000u);
+      }
+      return PackFake::terrain_cell_colour(c, r);
+    };
+    pack.add_terrain_sheet(64, 16, 15,
+                           [sheet](int32_t c, int32_t r, int32_t x, int32_t y) { return sheet(c, r, x, y, 0); });
+    int32_t frames[2];
+    for (int32_t f = 0; f < 2; ++f) {
+      frames[f] = pack.add_image(
+          1024, 960, [sheet, f](int32_t x, int32_t y) { return sheet(x / 64, y / 64, x % 64, y % 64, f); });
+    }
+    pack.add_animated({frames[0], frames[1]}, {3, 0});
+    pack.set_animated_timing({100, 100});
+    // The animated land, the still one, and the still one's overlay of column 0 alone.
+    const uint32_t values[3] = {3u << 24, 4u << 24, 4u << 24 | 4u};
+    uint32_t ids[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      PackProvRecord r{};
+      r.first_key = values[i] | 1u;
+      r.second_key = i == 2 ? 64 : 0;
+      r.width = r.height = 32;
+      r.value = values[i];
+      for (uint8_t& m : r.mask) m = 1;
+      ids[i] = pack.add_prov_record(r);
+    }
+    pack.install();
+    for (int32_t y = 0; y < kH; y += 32)
+      for (int32_t x = 0; x < kW; x += 32) scene.record(ids[(x / 32 + y / 32) % 3], x, y, 40);
+    scene.frame();
+  }
+  bool rowed = false;
 
   TerrainSpanRun run(const ViewMapping& view, int32_t threads, bool spans) {
     restart();
@@ -383,6 +432,31 @@ TEST_F(ComposeTerrainSpans, SpansBesidePlacementsGiveThePixelByPixelFramePlanesA
     // The opaque picture's margin over a square, at its corner game pixel (46, 62).
     const int32_t sx = 46 * v.out_w / kW, sy = 62 * v.out_h / kH;
     ASSERT_EQ(one.whole.frame[size_t(sy) * v.out_w + sx], 0x2040A0u) << "the margin painted the square";
+    for (int32_t threads : {1, 2, 0}) {
+      SCOPED_TRACE(threads);
+      const TerrainSpanRun spans = run(view, threads, true);
+      terrain_span_expect_run_same(spans, one, v.out_w);
+    }
+  }
+}
+
+// Rows of one source row over squares whose cell rows differ under them: each row shows its own
+// cell row, and where one row's colour is translucent the other row's span goes on without it.
+TEST_F(ComposeTerrainSpans, RowsOfOneSourceRowTakeTheirOwnPointsDownTheSquare) {
+  rowed = true;
+  for (const TerrainSpanView& v : {kTerrainSpanViews[0], kTerrainSpanViews[1], kTerrainSpanViews[3]}) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kW, kH, v.out_w, v.out_h);
+    const TerrainSpanRun one = run(view, 1, false);
+    int32_t differ = 0;
+    for (int32_t y = 0; y + 1 < v.out_h; ++y) {
+      if (compose_axis_position(y, view.out_y, view.src_h, view.out_h) / 65536 !=
+          compose_axis_position(y + 1, view.out_y, view.src_h, view.out_h) / 65536)
+        continue;
+      for (int32_t x = 0; x < v.out_w; ++x)
+        differ += one.whole.frame[size_t(y) * v.out_w + x] != one.whole.frame[size_t(y + 1) * v.out_w + x] ? 1 : 0;
+    }
+    ASSERT_GT(differ, v.out_w) << "rows over one game pixel show other colours";
     for (int32_t threads : {1, 2, 0}) {
       SCOPED_TRACE(threads);
       const TerrainSpanRun spans = run(view, threads, true);

@@ -450,18 +450,19 @@ uint32_t compose_beneath_colour(const PackState* pack, uint32_t tag, const Compo
   return compose_blend(c, colour, kComposeBlendNormal);
 }
 
-int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, const Rect* r, uint32_t* out) {
-  ComposeRecord& rec = compose_self();
-  ComposeThreadState& st = compose_thread();
-  st.pixel_reach_on = 1;
-  const int32_t x = pixel->game_x, y = pixel->game_y;
+namespace {
+
+// The pixel just outside a rectangle nearest a game pixel, on the frame and on the pixel's side of the
+// city map box's edge; false where there is none.
+bool edge_nearest(const Rect& r, int32_t x, int32_t y, int32_t* found_x, int32_t* found_y) {
+  const ComposeRecord& rec = compose_self();
   struct Candidate {
     int32_t x, y, distance;
   };
-  const Candidate c[4] = {{r->x0 - 1, y, std::abs(x - (r->x0 - 1))},
-                          {r->x1, y, std::abs(r->x1 - x)},
-                          {x, r->y0 - 1, std::abs(y - (r->y0 - 1))},
-                          {x, r->y1, std::abs(r->y1 - y)}};
+  const Candidate c[4] = {{r.x0 - 1, y, std::abs(x - (r.x0 - 1))},
+                          {r.x1, y, std::abs(r.x1 - x)},
+                          {x, r.y0 - 1, std::abs(y - (r.y0 - 1))},
+                          {x, r.y1, std::abs(r.y1 - y)}};
   int32_t best = -1;
   for (int32_t i = 0; i < 4; ++i) {
     if (c[i].x < 0 || c[i].y < 0 || c[i].x >= rec.mirror_width || c[i].y >= rec.mirror_height) continue;
@@ -469,16 +470,54 @@ int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, co
     if (compose_citybox_crossing(x, y, c[i].x, c[i].y) != 0) continue;
     if (best < 0 || c[i].distance < c[best].distance) best = i;
   }
-  if (best < 0 || rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
-  const Candidate& k = c[best];
-  st.pixel_reach = std::max(st.pixel_reach, std::max(std::abs(k.x - x), std::abs(k.y - y)) + 1);
-  const int64_t at = int64_t{k.y} * rec.mirror_width + k.x;
+  if (best < 0) return false;
+  *found_x = c[best].x;
+  *found_y = c[best].y;
+  return true;
+}
+
+// A thread's last nearest edge pixel per game column within a compose pass: the destination pixels
+// over one game pixel ask it of the same rectangle, and the frame's size and the city box stand
+// while a pass runs.
+struct LookupEdgeFound {
+  uint64_t pass = 0, record = 0;
+  int32_t x = 0, y = 0;
+  Rect r{};
+  bool found = false;
+  int32_t found_x = 0, found_y = 0;
+};
+constexpr int32_t kLookupEdgeColumns = 1024;
+thread_local LookupEdgeFound lookup_edge_found[kLookupEdgeColumns];
+
+}  // namespace
+
+int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, const Rect* r, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  st.pixel_reach_on = 1;
+  const int32_t x = pixel->game_x, y = pixel->game_y;
+  const uint64_t pass = compose_layer_pass();
+  int32_t kx = 0, ky = 0;
+  bool found = false;
+  LookupEdgeFound& kept = lookup_edge_found[static_cast<uint32_t>(x) & (kLookupEdgeColumns - 1)];
+  if (pass != 0 && kept.pass == pass && kept.record == rec.serial && kept.x == x && kept.y == y &&
+      std::memcmp(&kept.r, r, sizeof *r) == 0) {
+    found = kept.found;
+    kx = kept.found_x;
+    ky = kept.found_y;
+  } else {
+    found = edge_nearest(*r, x, y, &kx, &ky);
+    if (pass != 0) kept = LookupEdgeFound{pass, rec.serial, x, y, *r, found, kx, ky};
+  }
+  if (!found || rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
+  st.pixel_reach = std::max(st.pixel_reach, std::max(std::abs(kx - x), std::abs(ky - y)) + 1);
+  const int64_t at = int64_t{ky} * rec.mirror_width + kx;
   const uint8_t index = rec.mirror_pixels[at];
   compose_note_palette_use(index);
   const uint32_t base = palette_rgb(index);
   ComposePixel moved = *pixel;
-  moved.game_x = k.x;
-  moved.game_y = k.y;
+  moved.game_x = kx;
+  moved.game_y = ky;
   moved.tint = 0;
   moved.game_colour = base;
   moved.palette_index1 = index + 1;

@@ -142,6 +142,11 @@ bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnde
     if (planes[plane] == nullptr) continue;
     const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
     if (compose_tag_kind(t) != 2) continue;
+    // The drawing's step is 1 to 16: where a step of 1 already leaves the square, every step does, and
+    // neither the record nor the step need be read.
+    const int32_t nearest_x = compose_tag_square_x(t) - kTerrainUnderDx[d] * i;
+    const int32_t nearest_y = compose_tag_square_y(t) - kTerrainUnderDy[d] * i;
+    if (nearest_x < 0 || nearest_x > 31 || nearest_y < 0 || nearest_y > 31) continue;
     const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
     if (r == nullptr || r->first_key == 0) continue;
     int32_t o = 1;

@@ -287,6 +287,28 @@ void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnd
   }
 }
 
+// The search's answer for a game pixel, searched afresh: out of line, so that the destination pixels
+// whose game pixel a thread already searched in the pass pay no frame for it.
+thread_local TerrainUnderMemo terrain_under_alone;
+
+[[gnu::noinline]] const TerrainUnderMemo* terrain_under_searched(int32_t x, int32_t y, uint64_t pass) {
+  if (pass == 0 || x < 0) {
+    terrain_under_alone = TerrainUnderMemo{};
+    terrain_under_search(x, y, &terrain_under_alone);
+    return &terrain_under_alone;
+  }
+  TerrainUnderMemo* m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
+  const ComposeRecord& rec = compose_self();
+  if (rec.mirror_width <= kTerrainUnderBitsW && rec.mirror_height <= kTerrainUnderBitsH)
+    terrain_under_search_marked(x, y, pass, m);
+  else
+    terrain_under_search(x, y, m);
+  m->pass = pass;
+  m->x = x;
+  m->y = y;
+  return m;
+}
+
 }  // namespace
 
 int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
@@ -296,23 +318,8 @@ int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
   const int32_t x = pixel->game_x, y = pixel->game_y;
   const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
   const uint64_t pass = compose_layer_pass();
-  TerrainUnderMemo here{};
-  TerrainUnderMemo* m = &here;
-  if (pass != 0 && x >= 0) {
-    m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
-    if (m->pass != pass || m->x != x || m->y != y) {
-      const ComposeRecord& rec = compose_self();
-      if (rec.mirror_width <= kTerrainUnderBitsW && rec.mirror_height <= kTerrainUnderBitsH)
-        terrain_under_search_marked(x, y, pass, m);
-      else
-        terrain_under_search(x, y, m);
-      m->pass = pass;
-      m->x = x;
-      m->y = y;
-    }
-  } else {
-    terrain_under_search(x, y, m);
-  }
+  const TerrainUnderMemo* m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
+  if (pass == 0 || x < 0 || m->pass != pass || m->x != x || m->y != y) m = terrain_under_searched(x, y, pass);
   // Every distance searched counts towards the pixel's reach, up to the one where the square was found.
   st.pixel_reach = std::max(st.pixel_reach, m->steps + from_source + 1);
   if (m->found == 0) return 0;

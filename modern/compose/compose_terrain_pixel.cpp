@@ -135,9 +135,8 @@ bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnde
   ComposeThreadState& st = compose_thread();
   const int32_t nx = x + kTerrainUnderDx[d] * i, ny = y + kTerrainUnderDy[d] * i;
   if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) return false;
-  // The city screen's map box shows other squares at another scale than the screen around it.
-  if (compose_citybox_crossing(x, y, nx, ny) != 0) return false;
   const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
+  bool same_side = false;
   for (int32_t plane = 0; plane < 2; ++plane) {
     if (planes[plane] == nullptr) continue;
     const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
@@ -147,6 +146,12 @@ bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnde
     const int32_t nearest_x = compose_tag_square_x(t) - kTerrainUnderDx[d] * i;
     const int32_t nearest_y = compose_tag_square_y(t) - kTerrainUnderDy[d] * i;
     if (nearest_x < 0 || nearest_x > 31 || nearest_y < 0 || nearest_y > 31) continue;
+    // The city screen's map box shows other squares at another scale than the screen around it; asked
+    // once, and only of a tag that could end the search, since it stands for both planes.
+    if (!same_side) {
+      if (compose_citybox_crossing(x, y, nx, ny) != 0) return false;
+      same_side = true;
+    }
     const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
     if (r == nullptr || r->first_key == 0) continue;
     int32_t o = 1;

@@ -57,11 +57,77 @@ uint32_t tinted(uint32_t colour, const ComposePixel* pixel) {
   return compose_tag_tint(colour, pixel->tint, pixel->game_colour, pixel->palette_index1 - 1);
 }
 
+// The tag cache's answer for the pixel's tag, or null. The last lookup answers whichever plane asks;
+// one kept for its column only the plane it read. Inline: a picture pixel asks at every destination
+// pixel, and all but the first over a game pixel find it here.
+[[gnu::always_inline]] inline const ComposeTagCache* tag_cache_kept(const PackState* pack, uint32_t tag,
+                                                                    const ComposePixel* pixel) {
+  const ComposeRecord& rec = compose_self();
+  if (rec.caches_off != 0 || own_base(pixel)) return nullptr;
+  ComposeThreadState& st = compose_thread();
+  auto same_key = [&](const ComposeTagCache& e) {
+    return e.tag == tag && e.x == pixel->game_x && e.y == pixel->game_y && e.valid != 0 && e.pack == pack &&
+           e.mirror_updates == rec.mirror_updates && e.record_serial == rec.serial;
+  };
+  const ComposeTagCache& last = st.tag_cache[st.tag_last];
+  if (same_key(last) && last.stamps == pack_routines.prov_stamps()) return &last;
+  const int32_t at = static_cast<int32_t>(static_cast<uint32_t>(pixel->game_x) & (kComposeTagColumns - 1));
+  const ComposeTagCache& c = st.tag_cache[at];
+  if (same_key(c) && c.plane1 == st.pixel_plane1 && c.stamps == pack_routines.prov_stamps()) {
+    st.tag_last = at;
+    return &c;
+  }
+  return nullptr;
+}
+
+// The lookup the tag cache did not answer, kept for the pixel's column.
+[[gnu::noinline]] const PackAsset* asset_of_tag_fresh(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
+                                                      int32_t* picture_slot, int32_t* asset_index, int32_t* units_x,
+                                                      int32_t* units_y) {
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  const int32_t stamps = pack_routines.prov_stamps();
+  const int32_t at = static_cast<int32_t>(static_cast<uint32_t>(pixel->game_x) & (kComposeTagColumns - 1));
+  ComposeTagCache& c = st.tag_cache[at];
+  const int32_t slot = static_cast<int32_t>((tag >> 21) & 255);
+  int32_t index = -1, ux = 1, uy = 1;
+  const PackProvPicture* picture = prov_picture(slot);
+  const PackAsset* asset =
+      picture != nullptr
+          ? compose_asset_at(pack, picture->id, static_cast<int32_t>((tag >> 10) & 2047), static_cast<int32_t>(tag & 1023), &index)
+          : nullptr;
+  if (asset != nullptr) {
+    ux = compose_neighbour_step(tag, pixel->game_x, pixel->game_y, 1, 0);
+    uy = compose_neighbour_step(tag, pixel->game_x, pixel->game_y, 0, 1);
+  } else {
+    index = -1;
+  }
+  if (!own_base(pixel)) {
+    st.tag_last = at;
+    c = ComposeTagCache{tag,   pixel->game_x, pixel->game_y, st.pixel_plane1, pack, rec.serial, rec.mirror_updates,
+                        stamps, 1,            slot,          index,           ux,   uy,         asset};
+  }
+  *picture_slot = slot;
+  *asset_index = index;
+  *units_x = ux;
+  *units_y = uy;
+  return asset;
+}
+
 uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
                         int32_t* mode) {
   ComposeRecord& rec = compose_self();
   int32_t slot = 0, index = -1, ux = 1, uy = 1;
-  const PackAsset* asset = compose_asset_of_tag(pack, tag, pixel, &slot, &index, &ux, &uy);
+  const PackAsset* asset = nullptr;
+  if (const ComposeTagCache* e = tag_cache_kept(pack, tag, pixel)) {
+    slot = e->picture_slot;
+    index = e->asset_index;
+    ux = e->units_x;
+    uy = e->units_y;
+    asset = static_cast<const PackAsset*>(e->asset);
+  } else {
+    asset = asset_of_tag_fresh(pack, tag, pixel, &slot, &index, &ux, &uy);
+  }
   if (asset == nullptr) return 0;
   // 2. City walls behind a unit of the city window are drawn fully transparent.
   if (index >= 0 && index == rec.walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr &&
@@ -183,8 +249,10 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   return colour;
 }
 
-uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
-                       int32_t* mode) {
+// Out of line, as is the material colour: the picture colour is the one asked at most pixels, and its
+// callers should not set up these two's frames on its way.
+[[gnu::noinline]] uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
+                                         int32_t* drawn, int32_t* mode) {
   ComposeRecord& rec = compose_self();
   const PackProvRecord* record = pack_routines.prov_record((tag >> 10) & 0x7FFFF);
   const int32_t cx = static_cast<int32_t>((tag >> 5) & 31), cy = static_cast<int32_t>(tag & 31);
@@ -222,8 +290,8 @@ uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* 
 
 int64_t floor_mod(int64_t a, int64_t n) { return ((a % n) + n) % n; }
 
-uint32_t material_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
-                         int32_t* mode) {
+[[gnu::noinline]] uint32_t material_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
+                                           int32_t* drawn, int32_t* mode) {
   ComposeRecord& rec = compose_self();
   const int32_t index = pack->materials[tag & 0xFF];
   if (index < 0 || index >= pack->asset_count) return 0;
@@ -267,50 +335,14 @@ const PackAsset* compose_asset_at(const PackState* pack, int32_t picture_id, int
 const PackAsset* compose_asset_of_tag(const PackState* pack, uint32_t tag, const ComposePixel* pixel,
                                       int32_t* picture_slot, int32_t* asset_index, int32_t* units_x,
                                       int32_t* units_y) {
-  ComposeRecord& rec = compose_self();
-  ComposeThreadState& st = compose_thread();
-  const int32_t stamps = pack_routines.prov_stamps();
-  const bool cached = rec.caches_off == 0 && !own_base(pixel);
-  auto same_key = [&](const ComposeTagCache& e) {
-    return e.valid != 0 && e.tag == tag && e.x == pixel->game_x && e.y == pixel->game_y && e.pack == pack &&
-           e.mirror_updates == rec.mirror_updates && e.record_serial == rec.serial && e.stamps == stamps;
-  };
-  // The last lookup answers whichever plane asks; one kept for its column only the plane it read.
-  const int32_t at = static_cast<int32_t>(static_cast<uint32_t>(pixel->game_x) & (kComposeTagColumns - 1));
-  ComposeTagCache& c = st.tag_cache[at];
-  const bool hit = cached && (same_key(st.tag_cache[st.tag_last]) || (same_key(c) && c.plane1 == st.pixel_plane1));
-  if (hit) {
-    if (!same_key(st.tag_cache[st.tag_last])) st.tag_last = at;
-    const ComposeTagCache& e = st.tag_cache[st.tag_last];
-    *picture_slot = e.picture_slot;
-    *asset_index = e.asset_index;
-    *units_x = e.units_x;
-    *units_y = e.units_y;
-    return static_cast<const PackAsset*>(e.asset);
+  if (const ComposeTagCache* e = tag_cache_kept(pack, tag, pixel)) {
+    *picture_slot = e->picture_slot;
+    *asset_index = e->asset_index;
+    *units_x = e->units_x;
+    *units_y = e->units_y;
+    return static_cast<const PackAsset*>(e->asset);
   }
-  const int32_t slot = static_cast<int32_t>((tag >> 21) & 255);
-  int32_t index = -1, ux = 1, uy = 1;
-  const PackProvPicture* picture = prov_picture(slot);
-  const PackAsset* asset =
-      picture != nullptr
-          ? compose_asset_at(pack, picture->id, static_cast<int32_t>((tag >> 10) & 2047), static_cast<int32_t>(tag & 1023), &index)
-          : nullptr;
-  if (asset != nullptr) {
-    ux = compose_neighbour_step(tag, pixel->game_x, pixel->game_y, 1, 0);
-    uy = compose_neighbour_step(tag, pixel->game_x, pixel->game_y, 0, 1);
-  } else {
-    index = -1;
-  }
-  if (!own_base(pixel)) {
-    st.tag_last = at;
-    c = ComposeTagCache{tag,   pixel->game_x, pixel->game_y, st.pixel_plane1, pack, rec.serial, rec.mirror_updates,
-                        stamps, 1,            slot,          index,           ux,   uy,         asset};
-  }
-  *picture_slot = slot;
-  *asset_index = index;
-  *units_x = ux;
-  *units_y = uy;
-  return asset;
+  return asset_of_tag_fresh(pack, tag, pixel, picture_slot, asset_index, units_x, units_y);
 }
 
 uint32_t compose_tag_tint(uint32_t colour, int32_t tint, uint32_t game_colour, int32_t palette_index) {
@@ -418,18 +450,19 @@ uint32_t compose_beneath_colour(const PackState* pack, uint32_t tag, const Compo
   return compose_blend(c, colour, kComposeBlendNormal);
 }
 
-int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, const Rect* r, uint32_t* out) {
-  ComposeRecord& rec = compose_self();
-  ComposeThreadState& st = compose_thread();
-  st.pixel_reach_on = 1;
-  const int32_t x = pixel->game_x, y = pixel->game_y;
+namespace {
+
+// The pixel just outside a rectangle nearest a game pixel, on the frame and on the pixel's side of the
+// city map box's edge; false where there is none.
+bool edge_nearest(const Rect& r, int32_t x, int32_t y, int32_t* found_x, int32_t* found_y) {
+  const ComposeRecord& rec = compose_self();
   struct Candidate {
     int32_t x, y, distance;
   };
-  const Candidate c[4] = {{r->x0 - 1, y, std::abs(x - (r->x0 - 1))},
-                          {r->x1, y, std::abs(r->x1 - x)},
-                          {x, r->y0 - 1, std::abs(y - (r->y0 - 1))},
-                          {x, r->y1, std::abs(r->y1 - y)}};
+  const Candidate c[4] = {{r.x0 - 1, y, std::abs(x - (r.x0 - 1))},
+                          {r.x1, y, std::abs(r.x1 - x)},
+                          {x, r.y0 - 1, std::abs(y - (r.y0 - 1))},
+                          {x, r.y1, std::abs(r.y1 - y)}};
   int32_t best = -1;
   for (int32_t i = 0; i < 4; ++i) {
     if (c[i].x < 0 || c[i].y < 0 || c[i].x >= rec.mirror_width || c[i].y >= rec.mirror_height) continue;
@@ -437,16 +470,54 @@ int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, co
     if (compose_citybox_crossing(x, y, c[i].x, c[i].y) != 0) continue;
     if (best < 0 || c[i].distance < c[best].distance) best = i;
   }
-  if (best < 0 || rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
-  const Candidate& k = c[best];
-  st.pixel_reach = std::max(st.pixel_reach, std::max(std::abs(k.x - x), std::abs(k.y - y)) + 1);
-  const int64_t at = int64_t{k.y} * rec.mirror_width + k.x;
+  if (best < 0) return false;
+  *found_x = c[best].x;
+  *found_y = c[best].y;
+  return true;
+}
+
+// A thread's last nearest edge pixel per game column within a compose pass: the destination pixels
+// over one game pixel ask it of the same rectangle, and the frame's size and the city box stand
+// while a pass runs.
+struct LookupEdgeFound {
+  uint64_t pass = 0, record = 0;
+  int32_t x = 0, y = 0;
+  Rect r{};
+  bool found = false;
+  int32_t found_x = 0, found_y = 0;
+};
+constexpr int32_t kLookupEdgeColumns = 1024;
+thread_local LookupEdgeFound lookup_edge_found[kLookupEdgeColumns];
+
+}  // namespace
+
+int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, const Rect* r, uint32_t* out) {
+  ComposeRecord& rec = compose_self();
+  ComposeThreadState& st = compose_thread();
+  st.pixel_reach_on = 1;
+  const int32_t x = pixel->game_x, y = pixel->game_y;
+  const uint64_t pass = compose_layer_pass();
+  int32_t kx = 0, ky = 0;
+  bool found = false;
+  LookupEdgeFound& kept = lookup_edge_found[static_cast<uint32_t>(x) & (kLookupEdgeColumns - 1)];
+  if (pass != 0 && kept.pass == pass && kept.record == rec.serial && kept.x == x && kept.y == y &&
+      std::memcmp(&kept.r, r, sizeof *r) == 0) {
+    found = kept.found;
+    kx = kept.found_x;
+    ky = kept.found_y;
+  } else {
+    found = edge_nearest(*r, x, y, &kx, &ky);
+    if (pass != 0) kept = LookupEdgeFound{pass, rec.serial, x, y, *r, found, kx, ky};
+  }
+  if (!found || rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
+  st.pixel_reach = std::max(st.pixel_reach, std::max(std::abs(kx - x), std::abs(ky - y)) + 1);
+  const int64_t at = int64_t{ky} * rec.mirror_width + kx;
   const uint8_t index = rec.mirror_pixels[at];
   compose_note_palette_use(index);
   const uint32_t base = palette_rgb(index);
   ComposePixel moved = *pixel;
-  moved.game_x = k.x;
-  moved.game_y = k.y;
+  moved.game_x = kx;
+  moved.game_y = ky;
   moved.tint = 0;
   moved.game_colour = base;
   moved.palette_index1 = index + 1;

@@ -283,7 +283,23 @@ int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel) {
     return last.placement[0];
   int32_t index = -1;
   const PackAsset* a = compose_rect_asset_of(pack_routines.get(), tag, &index);
-  return a != nullptr ? place_around(a, index, tag, pixel, false) : -1;
+  if (a != nullptr) return place_around(a, index, tag, pixel, false);
+  // A tag of a whole picture, or of no asset, has no placement: kept with no asset, which no search
+  // for a placement's recolour asks with, so that the pixel's other destination pixels ask no more.
+  if (pass != 0) {
+    PlaceDrawLastSteps& kept =
+        place_draw_last_steps[plane1 != 0 ? 1 : 0][static_cast<uint32_t>(pixel->game_x) & (kPlaceDrawStepColumns - 1)];
+    kept = PlaceDrawLastSteps{};
+    kept.record = compose_self().serial;
+    kept.pass = pass;
+    kept.tag = tag;
+    kept.x = pixel->game_x;
+    kept.y = pixel->game_y;
+    kept.plane1 = plane1;
+    kept.index = -1;
+    kept.placement[0] = -1;
+  }
+  return -1;
 }
 
 int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint32_t tag, const ComposePixel* pixel,

@@ -135,13 +135,23 @@ bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnde
   ComposeThreadState& st = compose_thread();
   const int32_t nx = x + kTerrainUnderDx[d] * i, ny = y + kTerrainUnderDy[d] * i;
   if (nx < 0 || ny < 0 || nx >= rec.mirror_width || ny >= rec.mirror_height) return false;
-  // The city screen's map box shows other squares at another scale than the screen around it.
-  if (compose_citybox_crossing(x, y, nx, ny) != 0) return false;
   const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
+  bool same_side = false;
   for (int32_t plane = 0; plane < 2; ++plane) {
     if (planes[plane] == nullptr) continue;
     const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
     if (compose_tag_kind(t) != 2) continue;
+    // The drawing's step is 1 to 16: where a step of 1 already leaves the square, every step does, and
+    // neither the record nor the step need be read.
+    const int32_t nearest_x = compose_tag_square_x(t) - kTerrainUnderDx[d] * i;
+    const int32_t nearest_y = compose_tag_square_y(t) - kTerrainUnderDy[d] * i;
+    if (nearest_x < 0 || nearest_x > 31 || nearest_y < 0 || nearest_y > 31) continue;
+    // The city screen's map box shows other squares at another scale than the screen around it; asked
+    // once, and only of a tag that could end the search, since it stands for both planes.
+    if (!same_side) {
+      if (compose_citybox_crossing(x, y, nx, ny) != 0) return false;
+      same_side = true;
+    }
     const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
     if (r == nullptr || r->first_key == 0) continue;
     int32_t o = 1;
@@ -282,6 +292,28 @@ void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnd
   }
 }
 
+// The search's answer for a game pixel, searched afresh: out of line, so that the destination pixels
+// whose game pixel a thread already searched in the pass pay no frame for it.
+thread_local TerrainUnderMemo terrain_under_alone;
+
+[[gnu::noinline]] const TerrainUnderMemo* terrain_under_searched(int32_t x, int32_t y, uint64_t pass) {
+  if (pass == 0 || x < 0) {
+    terrain_under_alone = TerrainUnderMemo{};
+    terrain_under_search(x, y, &terrain_under_alone);
+    return &terrain_under_alone;
+  }
+  TerrainUnderMemo* m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
+  const ComposeRecord& rec = compose_self();
+  if (rec.mirror_width <= kTerrainUnderBitsW && rec.mirror_height <= kTerrainUnderBitsH)
+    terrain_under_search_marked(x, y, pass, m);
+  else
+    terrain_under_search(x, y, m);
+  m->pass = pass;
+  m->x = x;
+  m->y = y;
+  return m;
+}
+
 }  // namespace
 
 int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
@@ -291,23 +323,8 @@ int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
   const int32_t x = pixel->game_x, y = pixel->game_y;
   const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
   const uint64_t pass = compose_layer_pass();
-  TerrainUnderMemo here{};
-  TerrainUnderMemo* m = &here;
-  if (pass != 0 && x >= 0) {
-    m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
-    if (m->pass != pass || m->x != x || m->y != y) {
-      const ComposeRecord& rec = compose_self();
-      if (rec.mirror_width <= kTerrainUnderBitsW && rec.mirror_height <= kTerrainUnderBitsH)
-        terrain_under_search_marked(x, y, pass, m);
-      else
-        terrain_under_search(x, y, m);
-      m->pass = pass;
-      m->x = x;
-      m->y = y;
-    }
-  } else {
-    terrain_under_search(x, y, m);
-  }
+  const TerrainUnderMemo* m = &terrain_under_memo[x & (kTerrainUnderColumns - 1)];
+  if (pass == 0 || x < 0 || m->pass != pass || m->x != x || m->y != y) m = terrain_under_searched(x, y, pass);
   // Every distance searched counts towards the pixel's reach, up to the one where the square was found.
   st.pixel_reach = std::max(st.pixel_reach, m->steps + from_source + 1);
   if (m->found == 0) return 0;

@@ -486,6 +486,58 @@ TEST_F(ComposeLookup, EdgeColourTakesTheNearestPixelOutsideTheRectangle) {
   EXPECT_EQ(compose_edge_colour(pack.state(), &p, &whole, &out), 0) << "nothing outside the mirror";
 }
 
+// Each pixel of a frame of many colours asked, at two fractions, for the edge colour of rectangles inside it, at
+// its edges and across the whole of it, one rectangle after another at the same pixel and row after row in one
+// column: within a pass the answer and the reach it notes are those of the same question outside one.
+TEST_F(ComposeLookup, WithinAPassTheEdgeColourIsThatOfTheSameQuestionOutsideOne) {
+  constexpr int32_t w = 40, h = 30;
+  ComposeScene scene(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t index = uint8_t((x * 5 + y * 11) % 256);
+      scene.put(x, y, index, scene_fill_tag(index));
+    }
+  scene.frame();
+  const Rect rects[6] = {{8, 6, 20, 17}, {8, 6, 21, 17}, {8, 7, 20, 17}, {0, 0, 12, 9}, {30, 20, 40, 30}, {0, 0, w, h}};
+  struct Answer {
+    int32_t found;
+    uint32_t out;
+    int32_t reach_on, reach;
+    bool operator==(const Answer&) const = default;
+  };
+  auto ask = [&](int32_t x, int32_t y, uint32_t fraction, const Rect& r) {
+    compose_pixel_state_reset(compose_thread(), 0, x, y);
+    ComposePixel p = pixel_at(x, y, fraction, fraction, 0.5);
+    Answer a{0, 0x010203u, 0, 0};
+    a.found = compose_edge_colour(pack.state(), &p, &r, &a.out);
+    a.reach_on = compose_thread().pixel_reach_on;
+    a.reach = compose_thread().pixel_reach;
+    return a;
+  };
+  // The rectangles asked in turn at each pixel, or each one down a column before the next.
+  auto all = [&](bool rows_inside) {
+    std::vector<Answer> v;
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t i = 0; i < 6 * h; ++i) {
+        const int32_t y = rows_inside ? i % h : i / 6, k = rows_inside ? i / h : i % 6;
+        for (uint32_t f : {0u, 0x8000u}) v.push_back(ask(x, y, f, rects[k]));
+      }
+    return v;
+  };
+  for (const bool rows_inside : {false, true}) {
+    SCOPED_TRACE(rows_inside ? "down each column" : "in turn at each pixel");
+    const std::vector<Answer> fresh = all(rows_inside);
+    int32_t none = 0;
+    for (const Answer& a : fresh) none += a.found == 0 ? 1 : 0;
+    EXPECT_EQ(none, 2 * w * h) << "only the whole frame has no pixel outside it";
+    compose_layer_pass_begin();
+    const std::vector<Answer> kept = all(rows_inside);
+    compose_layer_pass_end();
+    ASSERT_EQ(kept.size(), fresh.size());
+    for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], fresh[i]) << i;
+  }
+}
+
 TEST_F(ComposeLookup, NeighbourColourSkipsTextChromeAndUnresolvedTags) {
   ComposeScene scene(64, 48);
   scene.fill(Rect{0, 0, 64, 48}, 1);

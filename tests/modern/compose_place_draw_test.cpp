@@ -456,6 +456,32 @@ TEST_F(ComposePlaceDraw, WithinAPassThePlacementOfATagAndItsRecolourSourceAnswer
   }
 }
 
+// A pixel asked, in either order, for the placement of a whole picture's tag, which has none, and of its own tag:
+// within a pass each answers as outside one, however often it is asked.
+TEST_F(ComposePlaceDraw, WithinAPassAWholePicturesTagHasNoPlacementAndThePixelsOwnTagKeepsItsOwn) {
+  const int32_t a = pack.add_asset(kPlaceScenePicA, pack.add_solid(8, 8, 0xFF4080C0u), 0, 0, 8, 8);
+  pack.add_asset(kPlaceScenePicB, pack.add_solid(24, 24, 0xFF00FF00u));
+  scene->picture(kPlaceSceneSlotA, Rect{10, 10, 18, 18}, 20);
+  scan();
+  const int32_t q = compose_place_find(a, 10, 10);
+  ASSERT_GE(q, 0);
+  const uint32_t own = scene->tags()[13 * 64 + 12], whole = scene_picture_tag(kPlaceSceneSlotB, 3, 3);
+  const ComposePixel p = pixel(12, 13);
+  for (const bool whole_first : {true, false}) {
+    SCOPED_TRACE(whole_first ? "the whole picture's tag first" : "the pixel's own tag first");
+    for (const bool in_pass : {false, true}) {
+      if (in_pass) compose_layer_pass_begin();
+      for (int32_t round = 0; round < 2; ++round) {
+        if (whole_first) EXPECT_EQ(compose_place_of_tag(whole, &p), -1) << in_pass << round;
+        EXPECT_EQ(compose_place_of_tag(own, &p), q) << in_pass << round;
+        EXPECT_EQ(compose_place_of_tag(whole, &p), -1) << in_pass << round;
+        EXPECT_EQ(compose_place_of_under_tag(own, &p), q) << in_pass << round;
+      }
+      if (in_pass) compose_layer_pass_end();
+    }
+  }
+}
+
 TEST_F(ComposePlaceDraw, EachPassFindsTheCoversOverAPixelAfresh) {
   // Between two passes a text region comes to lie over the cover and the pixel, which keep their tags.
   const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(24, 24, 0xFFFF0000u), 0, 0, 24, 24);

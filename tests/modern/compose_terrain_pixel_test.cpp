@@ -176,6 +176,11 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
       {"the farthest a square reaches", {{0, 31, 3, 31}}, 4, 31},
       {"a square's tag too far for its pixels", {{0, 32, 3, 31}}, 0, 48},
       {"a square on the screen's last row", {{0, 5, 3, 20}}, 4, 5, 90},
+      // Far tags near their own square's edge, whose pixel lands on the square's far edge.
+      {"left to a square's last pixel", {{-30, 0, 0, 1}}, 1, 30},
+      {"right to a square's first pixel", {{30, 0, 1, 30}}, 2, 30},
+      {"up to a square's last pixel", {{0, -30, 2, 1}}, 3, 30},
+      {"down to a square's first pixel", {{0, 30, 3, 30}}, 4, 30},
   };
   constexpr int32_t kX = 40;
   for (const Case& c : cases) {

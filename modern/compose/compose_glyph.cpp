@@ -83,11 +83,14 @@ bool glyph_is(uint32_t t) { return compose_tag_kind(t) == 3; }
 // A glyph's font, character and origin in one word, from one of its pixels dx, dy off the pixel
 // asked about: the origin's offset from that pixel takes 6 and 7 bits, biased to lie above 0.
 constexpr uint32_t kGlyphNobody = 0xFFFFFFFFu;
+constexpr int32_t kGlyphBiasX = 40, kGlyphBiasY = 70;
+#ifndef QOR_GLYPH_X86
 uint32_t glyph_identity(uint32_t t, int32_t dx, int32_t dy) {
-  const uint32_t ox = static_cast<uint32_t>(dx - compose_tag_glyph_x(t) + 40),
-                 oy = static_cast<uint32_t>(dy - compose_tag_glyph_y(t) + 70);
+  const uint32_t ox = static_cast<uint32_t>(dx - compose_tag_glyph_x(t) + kGlyphBiasX),
+                 oy = static_cast<uint32_t>(dy - compose_tag_glyph_y(t) + kGlyphBiasY);
   return (t & kGlyphSameGlyph) >> 11 | ox << 14 | oy << 20;
 }
+#endif
 
 // A bit for each of the 32 words equal to `id`.
 uint32_t glyph_same_mask(const uint32_t* ids, uint32_t id) {
@@ -261,6 +264,50 @@ int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
 
 namespace {
 
+// The glyph each of the neighbourhood's 25 tags (and 7 words of 0 after them) shows, in ids, and a
+// bit for each that shows one. Every game pixel near text makes a list, and a tag's identity is a
+// few shifts of it: four are made at a time.
+uint32_t glyph_identities(const uint32_t* tags, uint32_t* ids) {
+#ifdef QOR_GLYPH_X86
+  // The table's offsets biased as the identity biases them, in their places in it: the glyph's
+  // place in the glyph is taken from them where it lies, no field falling below 0. The 7 words
+  // after the table show no glyph whatever they hold.
+  struct Biased {
+    alignas(16) int32_t at[32]{};
+  };
+  static constexpr Biased kBiased = [] {
+    Biased b;
+    for (int32_t i = 0; i < 25; ++i)
+      b.at[i] = (kGlyphNear[i][0] + kGlyphBiasX) << 14 | (kGlyphNear[i][1] + kGlyphBiasY) << 20;
+    return b;
+  }();
+  const __m128i glyph_kind = _mm_set1_epi32(3), character = _mm_set1_epi32(static_cast<int32_t>(kGlyphSameGlyph));
+  const __m128i x_bits = _mm_set1_epi32(31 << 6), y_bits = _mm_set1_epi32(63), nobody = _mm_set1_epi32(-1);
+  uint32_t glyphs = 0;
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(tags + k));
+    const __m128i is = _mm_cmpeq_epi32(_mm_srli_epi32(t, 29), glyph_kind);
+    const __m128i place = _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(t, x_bits), 8),
+                                        _mm_slli_epi32(_mm_and_si128(t, y_bits), 20));
+    const __m128i id = _mm_sub_epi32(
+        _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(kBiased.at + k)),
+                      _mm_srli_epi32(_mm_and_si128(t, character), 11)),
+        place);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ids + k), _mm_or_si128(id, _mm_xor_si128(is, nobody)));
+    glyphs |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(is))) << k;
+  }
+  return glyphs;
+#else
+  uint32_t glyphs = 0;
+  for (int32_t i = 0; i < 32; ++i) {
+    const bool is = i < 25 && glyph_is(tags[i]);
+    ids[i] = is ? glyph_identity(tags[i], kGlyphNear[i][0], kGlyphNear[i][1]) : kGlyphNobody;
+    glyphs |= static_cast<uint32_t>(is) << i;
+  }
+  return glyphs;
+#endif
+}
+
 // The candidates, with the glyph each pixel of the neighbourhood shows left in ids (32 words, in the
 // table's order), read where a candidate's shadow test would read them again.
 int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out, uint32_t* ids) {
@@ -275,7 +322,8 @@ int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCand
   // The neighbourhood's tags first, with a bit for each glyph among them and the glyph each shows
   // (font, character and origin in one word, kGlyphNobody where none is), so that the loop below
   // visits each glyph once, at its first pixel in the table's order.
-  uint32_t tags[25];
+  alignas(16) uint32_t tags[32];
+  std::fill(tags + 25, tags + 32, 0u);
   if (centre != nullptr) {
     const int32_t* const offsets = glyph_near_offsets(w);
     for (int32_t i = 0; i < 25; ++i) tags[i] = centre[offsets[i]];
@@ -285,10 +333,7 @@ int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCand
       tags[i] = glyph_inside(x, y) ? glyph_tag0(x, y) : 0;
     }
   }
-  for (int32_t i = 0; i < 25; ++i)
-    ids[i] = glyph_is(tags[i]) ? glyph_identity(tags[i], kGlyphNear[i][0], kGlyphNear[i][1]) : kGlyphNobody;
-  for (int32_t i = 25; i < 32; ++i) ids[i] = kGlyphNobody;
-  uint32_t glyphs = ~glyph_same_mask(ids, kGlyphNobody);
+  uint32_t glyphs = glyph_identities(tags, ids);
   int32_t n = 0;
   for (; glyphs != 0 && n < kGlyphCandidatesMax; glyphs &= glyphs - 1) {
     const int32_t i = std::countr_zero(glyphs);

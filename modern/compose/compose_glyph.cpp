@@ -717,17 +717,40 @@ void glyph_memo_order(const PackState* pack, GlyphMemo& m, uint32_t a, int32_t k
 
 // compose_mix_rgb and compose_colour_multiply, rounded alike, where the loop over a pixel's glyphs
 // can have them inline.
+#ifdef QOR_GLYPH_X86
+// The channels side by side in 16-bit lanes: every sum lies below 65536, and a sum's quotient by 255
+// is its product with 0x8081 shifted down by 23 throughout that range.
+inline __m128i glyph_lanes(uint32_t v) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(v)), _mm_setzero_si128());
+}
+inline uint32_t glyph_rounded(__m128i products) {
+  const __m128i sums = _mm_add_epi16(products, _mm_set1_epi16(127));
+  const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(sums, _mm_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xFFFFFFu;
+}
+#endif
+
 uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) {
+#ifdef QOR_GLYPH_X86
+  const __m128i over = _mm_mullo_epi16(glyph_lanes(c), _mm_set1_epi16(static_cast<int16_t>(s)));
+  const __m128i under = _mm_mullo_epi16(glyph_lanes(a), _mm_set1_epi16(static_cast<int16_t>(255 - s)));
+  return glyph_rounded(_mm_add_epi16(over, under));
+#else
   uint32_t out = 0;
   for (int32_t shift = 0; shift <= 16; shift += 8)
     out |= (((c >> shift & 0xFF) * s + (a >> shift & 0xFF) * (255 - s) + 127) / 255) << shift;
   return out;
+#endif
 }
 
 uint32_t glyph_multiply(uint32_t a, uint32_t b) {
+#ifdef QOR_GLYPH_X86
+  return glyph_rounded(_mm_mullo_epi16(glyph_lanes(a), glyph_lanes(b)));
+#else
   uint32_t out = 0;
   for (int32_t shift = 0; shift <= 16; shift += 8) out |= (((a >> shift & 0xFF) * (b >> shift & 0xFF) + 127) / 255) << shift;
   return out;
+#endif
 }
 
 // A glyph's samples at the phases of the destination grid: the pack answers a sample by the glyph's

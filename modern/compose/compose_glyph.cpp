@@ -486,6 +486,28 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
     // square holds none, nothing below notes a palette entry or answers.
     // Without a branch per pixel: the origin's offset from the source is compared whole.
     const int32_t rx = g->origin_x - g->source_x, ry = g->origin_y - g->source_y;
+#ifdef QOR_GLYPH_X86
+    // Each line's five tags as the four from two to the left and the four to two to the right (the
+    // middle three twice): asked of every glyph beside a pixel near text.
+    const __m128i mask_v = _mm_set1_epi32(static_cast<int32_t>(same_mask)), same_v = _mm_set1_epi32(static_cast<int32_t>(same));
+    const __m128i rx_v = _mm_set1_epi32(rx), ry_v = _mm_set1_epi32(ry);
+    const __m128i x_bits = _mm_set1_epi32(31), y_bits = _mm_set1_epi32(63);
+    const __m128i left = _mm_setr_epi32(-2, -1, 0, 1), right = _mm_setr_epi32(-1, 0, 1, 2);
+    __m128i found = _mm_setzero_si128();
+    auto other_of = [&](__m128i t, __m128i dx, __m128i dy) {
+      const __m128i glyph = _mm_cmpeq_epi32(_mm_and_si128(t, mask_v), same_v);
+      const __m128i ox = _mm_sub_epi32(dx, _mm_and_si128(_mm_srli_epi32(t, 6), x_bits));
+      const __m128i oy = _mm_sub_epi32(dy, _mm_and_si128(t, y_bits));
+      return _mm_andnot_si128(_mm_and_si128(_mm_cmpeq_epi32(ox, rx_v), _mm_cmpeq_epi32(oy, ry_v)), glyph);
+    };
+    for (int32_t dy = -2; dy <= 2; ++dy) {
+      const uint32_t* line = centre + int64_t{dy} * w;
+      const __m128i dy_v = _mm_set1_epi32(dy);
+      found = _mm_or_si128(found, other_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line - 2)), left, dy_v));
+      found = _mm_or_si128(found, other_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line - 1)), right, dy_v));
+    }
+    if (_mm_movemask_epi8(found) == 0) return 0;
+#else
     uint32_t other = 0;
     for (int32_t dy = -2; dy <= 2; ++dy) {
       const uint32_t* line = centre + int64_t{dy} * w;
@@ -496,6 +518,7 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
       }
     }
     if (other == 0) return 0;
+#endif
   }
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {

@@ -614,6 +614,26 @@ TEST_F(ComposeGlyph, AShadowHasABrighterCopyFromAnotherOriginNearIt) {
   }
 }
 
+// The copy is found from any pixel of the shadow, whose place in its glyph moves the origin off the
+// pixel by different amounts along the row and the column: here the bright copy lies a row above the
+// dark glyph's origin, its pixels a row above the dark one's and in the column after it.
+TEST_F(ComposeGlyph, AShadowsCopyIsFoundFromEveryPixelOfIt) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 250, 250, 250);
+  scene.set_colour(20, 0x60, 0, 0);
+  scene.glyph(kGlyphFont, 'D', 40, 39, 4, 4, 200);
+  scene.glyph(kGlyphFont, 'D', 40, 40, 3, 3, 20);
+  scene.frame();
+  struct Case {
+    int32_t x, y;
+    int32_t shadow;
+  } cases[] = {{40, 40, 1}, {42, 41, 1}, {42, 42, 1}, {41, 42, 0}, {40, 42, 0}};
+  for (const Case& c : cases) {
+    const GlyphCandidate dark{scene.tags()[c.y * 160 + c.x], 40, 40, c.x, c.y, 0, 0x600000u, 0};
+    EXPECT_EQ(compose_glyph_is_shadow(&dark), c.shadow) << "from " << c.x << "," << c.y;
+  }
+}
+
 // The 5 x 5 neighbourhood reaches every offset out to two pixels and ends at the frame's edges: a
 // glyph at the end of one row is no neighbour of the pixels at the start of the next rows.
 TEST_F(ComposeGlyph, TheCandidatesNeighbourhoodEndsAtTheFrameEdges) {

@@ -83,11 +83,14 @@ bool glyph_is(uint32_t t) { return compose_tag_kind(t) == 3; }
 // A glyph's font, character and origin in one word, from one of its pixels dx, dy off the pixel
 // asked about: the origin's offset from that pixel takes 6 and 7 bits, biased to lie above 0.
 constexpr uint32_t kGlyphNobody = 0xFFFFFFFFu;
+constexpr int32_t kGlyphBiasX = 40, kGlyphBiasY = 70;
+#ifndef QOR_GLYPH_X86
 uint32_t glyph_identity(uint32_t t, int32_t dx, int32_t dy) {
-  const uint32_t ox = static_cast<uint32_t>(dx - compose_tag_glyph_x(t) + 40),
-                 oy = static_cast<uint32_t>(dy - compose_tag_glyph_y(t) + 70);
+  const uint32_t ox = static_cast<uint32_t>(dx - compose_tag_glyph_x(t) + kGlyphBiasX),
+                 oy = static_cast<uint32_t>(dy - compose_tag_glyph_y(t) + kGlyphBiasY);
   return (t & kGlyphSameGlyph) >> 11 | ox << 14 | oy << 20;
 }
+#endif
 
 // A bit for each of the 32 words equal to `id`.
 uint32_t glyph_same_mask(const uint32_t* ids, uint32_t id) {
@@ -261,6 +264,50 @@ int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
 
 namespace {
 
+// The glyph each of the neighbourhood's 25 tags (and 7 words of 0 after them) shows, in ids, and a
+// bit for each that shows one. Every game pixel near text makes a list, and a tag's identity is a
+// few shifts of it: four are made at a time.
+uint32_t glyph_identities(const uint32_t* tags, uint32_t* ids) {
+#ifdef QOR_GLYPH_X86
+  // The table's offsets biased as the identity biases them, in their places in it: the glyph's
+  // place in the glyph is taken from them where it lies, no field falling below 0. The 7 words
+  // after the table show no glyph whatever they hold.
+  struct Biased {
+    alignas(16) int32_t at[32]{};
+  };
+  static constexpr Biased kBiased = [] {
+    Biased b;
+    for (int32_t i = 0; i < 25; ++i)
+      b.at[i] = (kGlyphNear[i][0] + kGlyphBiasX) << 14 | (kGlyphNear[i][1] + kGlyphBiasY) << 20;
+    return b;
+  }();
+  const __m128i glyph_kind = _mm_set1_epi32(3), character = _mm_set1_epi32(static_cast<int32_t>(kGlyphSameGlyph));
+  const __m128i x_bits = _mm_set1_epi32(31 << 6), y_bits = _mm_set1_epi32(63), nobody = _mm_set1_epi32(-1);
+  uint32_t glyphs = 0;
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(tags + k));
+    const __m128i is = _mm_cmpeq_epi32(_mm_srli_epi32(t, 29), glyph_kind);
+    const __m128i place = _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(t, x_bits), 8),
+                                        _mm_slli_epi32(_mm_and_si128(t, y_bits), 20));
+    const __m128i id = _mm_sub_epi32(
+        _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(kBiased.at + k)),
+                      _mm_srli_epi32(_mm_and_si128(t, character), 11)),
+        place);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ids + k), _mm_or_si128(id, _mm_xor_si128(is, nobody)));
+    glyphs |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(is))) << k;
+  }
+  return glyphs;
+#else
+  uint32_t glyphs = 0;
+  for (int32_t i = 0; i < 32; ++i) {
+    const bool is = i < 25 && glyph_is(tags[i]);
+    ids[i] = is ? glyph_identity(tags[i], kGlyphNear[i][0], kGlyphNear[i][1]) : kGlyphNobody;
+    glyphs |= static_cast<uint32_t>(is) << i;
+  }
+  return glyphs;
+#endif
+}
+
 // The candidates, with the glyph each pixel of the neighbourhood shows left in ids (32 words, in the
 // table's order), read where a candidate's shadow test would read them again.
 int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out, uint32_t* ids) {
@@ -275,7 +322,8 @@ int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCand
   // The neighbourhood's tags first, with a bit for each glyph among them and the glyph each shows
   // (font, character and origin in one word, kGlyphNobody where none is), so that the loop below
   // visits each glyph once, at its first pixel in the table's order.
-  uint32_t tags[25];
+  alignas(16) uint32_t tags[32];
+  std::fill(tags + 25, tags + 32, 0u);
   if (centre != nullptr) {
     const int32_t* const offsets = glyph_near_offsets(w);
     for (int32_t i = 0; i < 25; ++i) tags[i] = centre[offsets[i]];
@@ -285,10 +333,7 @@ int32_t glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCand
       tags[i] = glyph_inside(x, y) ? glyph_tag0(x, y) : 0;
     }
   }
-  for (int32_t i = 0; i < 25; ++i)
-    ids[i] = glyph_is(tags[i]) ? glyph_identity(tags[i], kGlyphNear[i][0], kGlyphNear[i][1]) : kGlyphNobody;
-  for (int32_t i = 25; i < 32; ++i) ids[i] = kGlyphNobody;
-  uint32_t glyphs = ~glyph_same_mask(ids, kGlyphNobody);
+  uint32_t glyphs = glyph_identities(tags, ids);
   int32_t n = 0;
   for (; glyphs != 0 && n < kGlyphCandidatesMax; glyphs &= glyphs - 1) {
     const int32_t i = std::countr_zero(glyphs);
@@ -441,6 +486,28 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
     // square holds none, nothing below notes a palette entry or answers.
     // Without a branch per pixel: the origin's offset from the source is compared whole.
     const int32_t rx = g->origin_x - g->source_x, ry = g->origin_y - g->source_y;
+#ifdef QOR_GLYPH_X86
+    // Each line's five tags as the four from two to the left and the four to two to the right (the
+    // middle three twice): asked of every glyph beside a pixel near text.
+    const __m128i mask_v = _mm_set1_epi32(static_cast<int32_t>(same_mask)), same_v = _mm_set1_epi32(static_cast<int32_t>(same));
+    const __m128i rx_v = _mm_set1_epi32(rx), ry_v = _mm_set1_epi32(ry);
+    const __m128i x_bits = _mm_set1_epi32(31), y_bits = _mm_set1_epi32(63);
+    const __m128i left = _mm_setr_epi32(-2, -1, 0, 1), right = _mm_setr_epi32(-1, 0, 1, 2);
+    __m128i found = _mm_setzero_si128();
+    auto other_of = [&](__m128i t, __m128i dx, __m128i dy) {
+      const __m128i glyph = _mm_cmpeq_epi32(_mm_and_si128(t, mask_v), same_v);
+      const __m128i ox = _mm_sub_epi32(dx, _mm_and_si128(_mm_srli_epi32(t, 6), x_bits));
+      const __m128i oy = _mm_sub_epi32(dy, _mm_and_si128(t, y_bits));
+      return _mm_andnot_si128(_mm_and_si128(_mm_cmpeq_epi32(ox, rx_v), _mm_cmpeq_epi32(oy, ry_v)), glyph);
+    };
+    for (int32_t dy = -2; dy <= 2; ++dy) {
+      const uint32_t* line = centre + int64_t{dy} * w;
+      const __m128i dy_v = _mm_set1_epi32(dy);
+      found = _mm_or_si128(found, other_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line - 2)), left, dy_v));
+      found = _mm_or_si128(found, other_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line - 1)), right, dy_v));
+    }
+    if (_mm_movemask_epi8(found) == 0) return 0;
+#else
     uint32_t other = 0;
     for (int32_t dy = -2; dy <= 2; ++dy) {
       const uint32_t* line = centre + int64_t{dy} * w;
@@ -451,6 +518,7 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
       }
     }
     if (other == 0) return 0;
+#endif
   }
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {
@@ -672,17 +740,40 @@ void glyph_memo_order(const PackState* pack, GlyphMemo& m, uint32_t a, int32_t k
 
 // compose_mix_rgb and compose_colour_multiply, rounded alike, where the loop over a pixel's glyphs
 // can have them inline.
+#ifdef QOR_GLYPH_X86
+// The channels side by side in 16-bit lanes: every sum lies below 65536, and a sum's quotient by 255
+// is its product with 0x8081 shifted down by 23 throughout that range.
+inline __m128i glyph_lanes(uint32_t v) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(v)), _mm_setzero_si128());
+}
+inline uint32_t glyph_rounded(__m128i products) {
+  const __m128i sums = _mm_add_epi16(products, _mm_set1_epi16(127));
+  const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(sums, _mm_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xFFFFFFu;
+}
+#endif
+
 uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) {
+#ifdef QOR_GLYPH_X86
+  const __m128i over = _mm_mullo_epi16(glyph_lanes(c), _mm_set1_epi16(static_cast<int16_t>(s)));
+  const __m128i under = _mm_mullo_epi16(glyph_lanes(a), _mm_set1_epi16(static_cast<int16_t>(255 - s)));
+  return glyph_rounded(_mm_add_epi16(over, under));
+#else
   uint32_t out = 0;
   for (int32_t shift = 0; shift <= 16; shift += 8)
     out |= (((c >> shift & 0xFF) * s + (a >> shift & 0xFF) * (255 - s) + 127) / 255) << shift;
   return out;
+#endif
 }
 
 uint32_t glyph_multiply(uint32_t a, uint32_t b) {
+#ifdef QOR_GLYPH_X86
+  return glyph_rounded(_mm_mullo_epi16(glyph_lanes(a), glyph_lanes(b)));
+#else
   uint32_t out = 0;
   for (int32_t shift = 0; shift <= 16; shift += 8) out |= (((a >> shift & 0xFF) * (b >> shift & 0xFF) + 127) / 255) << shift;
   return out;
+#endif
 }
 
 // A glyph's samples at the phases of the destination grid: the pack answers a sample by the glyph's

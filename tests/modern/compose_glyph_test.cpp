@@ -614,6 +614,26 @@ TEST_F(ComposeGlyph, AShadowHasABrighterCopyFromAnotherOriginNearIt) {
   }
 }
 
+// The copy is found from any pixel of the shadow, whose place in its glyph moves the origin off the
+// pixel by different amounts along the row and the column: here the bright copy lies a row above the
+// dark glyph's origin, its pixels a row above the dark one's and in the column after it.
+TEST_F(ComposeGlyph, AShadowsCopyIsFoundFromEveryPixelOfIt) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 250, 250, 250);
+  scene.set_colour(20, 0x60, 0, 0);
+  scene.glyph(kGlyphFont, 'D', 40, 39, 4, 4, 200);
+  scene.glyph(kGlyphFont, 'D', 40, 40, 3, 3, 20);
+  scene.frame();
+  struct Case {
+    int32_t x, y;
+    int32_t shadow;
+  } cases[] = {{40, 40, 1}, {42, 41, 1}, {42, 42, 1}, {41, 42, 0}, {40, 42, 0}};
+  for (const Case& c : cases) {
+    const GlyphCandidate dark{scene.tags()[c.y * 160 + c.x], 40, 40, c.x, c.y, 0, 0x600000u, 0};
+    EXPECT_EQ(compose_glyph_is_shadow(&dark), c.shadow) << "from " << c.x << "," << c.y;
+  }
+}
+
 // The 5 x 5 neighbourhood reaches every offset out to two pixels and ends at the frame's edges: a
 // glyph at the end of one row is no neighbour of the pixels at the start of the next rows.
 TEST_F(ComposeGlyph, TheCandidatesNeighbourhoodEndsAtTheFrameEdges) {
@@ -673,6 +693,66 @@ TEST_F(ComposeGlyph, ACandidateIsAGlyphsFirstPixelAndItsOriginTellsCopiesApart) 
       EXPECT_EQ(got, c.found[size_t(i)]) << "own from " << char(c.own) << ", candidate " << i;
     }
   }
+}
+
+// Every pixel of a crowded frame against the rule read plainly off the tags: the glyphs of the 5 x 5
+// neighbourhood in its order of nearness, one per font, character and origin at its first pixel, one
+// first met in the outer ring only when drawn in its own colours, eight at most. The frame holds
+// glyphs at every place a tag can name (32 x 64), copies one and two pixels apart, a second font,
+// runs of one-pixel glyphs that crowd more than eight into a neighbourhood, and glyphs cut by the
+// frame's edges.
+TEST_F(ComposeGlyph, EveryPixelsCandidatesAreItsNeighbourhoodsGlyphsInOrderOfNearness) {
+  ComposeScene scene(160, 120);
+  scene.glyph(kGlyphFont, 'W', 4, 4, 32, 64, 9);
+  scene.glyph(kGlyphFont, 'W', 5, 5, 32, 64, 10);
+  scene.glyph(kGlyphFont, 'W', 7, 3, 32, 64, 11);
+  scene.glyph(kGlyphFont + 1, 'W', 40, 30, 32, 64, 12);
+  scene.glyph(kGlyphFont, 'W', 41, 32, 30, 60, 13);
+  for (int32_t i = 0; i < 24; ++i) scene.glyph(kGlyphFont, 'a' + i % 12, 80 + i % 6, 20 + i / 6, 1, 1, 14);
+  for (int32_t i = 0; i < 20; ++i) scene.glyph(kGlyphFont, 'A' + i, 90 + 2 * (i % 5), 40 + 2 * (i / 5), 2, 2, 15);
+  scene.glyph(kGlyphFont, 'E', 150, 110, 20, 20, 16);
+  scene.glyph(kGlyphFont, 'E', -5, 100, 12, 30, 17);
+  for (int32_t ch = 'A'; ch <= 'z'; ++ch) pack.add_glyph(kGlyphFont, static_cast<uint32_t>(ch), 0xFFFFFFFFu);
+  pack.add_glyph(kGlyphFont + 1, 'W', 0xFFFFFFFFu);
+  for (int32_t ch : {'E', 'b', 'C', 'W'}) pack.set_glyph_own(kGlyphFont, static_cast<uint32_t>(ch));
+  pack.install();
+  scene.frame();
+  constexpr int8_t kNear[25][2] = {{0, 0},   {-1, 0}, {1, 0},  {0, -1},  {0, 1},  {-1, -1}, {1, -1},
+                                   {-1, 1},  {1, 1},  {-2, 0}, {2, 0},   {0, -2}, {0, 2},   {-2, -1},
+                                   {2, -1},  {-2, 1}, {2, 1},  {-1, -2}, {1, -2}, {-1, 2},  {1, 2},
+                                   {-2, -2}, {2, -2}, {-2, 2}, {2, 2}};
+  const ComposeRecord& rec = compose_self();
+  auto own = [](uint32_t t) {
+    const uint32_t ch = t >> 11 & 0xFF;
+    return (t >> 19 & 63) == kGlyphFont && (ch == 'E' || ch == 'b' || ch == 'C' || ch == 'W');
+  };
+  int32_t crowded = 0, lists = 0;
+  for (int32_t y = 0; y < scene.height(); ++y)
+    for (int32_t x = 0; x < scene.width(); ++x) {
+      std::vector<std::vector<int32_t>> want, met;  // font and character, origin x and y, source x and y
+      for (const auto& d : kNear) {
+        const int32_t sx = x + d[0], sy = y + d[1];
+        if (sx < 0 || sy < 0 || sx >= scene.width() || sy >= scene.height()) continue;
+        const uint32_t t = rec.mirror_tags[sy * rec.mirror_width + sx];
+        if (t >> 29 != 3) continue;
+        const std::vector<int32_t> glyph{int32_t(t >> 11 & 0x3FFF), sx - int32_t(t >> 6 & 31), sy - int32_t(t & 63)};
+        if (std::find(met.begin(), met.end(), glyph) != met.end()) continue;
+        met.push_back(glyph);
+        if ((&d - kNear) >= 9 && !own(t)) continue;
+        if (want.size() < size_t{kGlyphCandidatesMax}) want.push_back({glyph[0], glyph[1], glyph[2], sx, sy});
+      }
+      GlyphCandidate list[kGlyphCandidatesMax];
+      const int32_t n = compose_glyph_candidates(pack.state(), px(x, y), list);
+      std::vector<std::vector<int32_t>> got;
+      for (int32_t i = 0; i < n; ++i)
+        got.push_back({int32_t(list[i].tag >> 11 & 0x3FFF), list[i].origin_x, list[i].origin_y, list[i].source_x,
+                       list[i].source_y});
+      ASSERT_EQ(got, want) << "at " << x << "," << y;
+      crowded += n == kGlyphCandidatesMax ? 1 : 0;
+      lists += n > 0 ? 1 : 0;
+    }
+  EXPECT_GT(crowded, 0) << "a neighbourhood of more than eight glyphs";
+  EXPECT_GT(lists, 3000);
 }
 
 // The mask holds a 1 where a glyph pixel other than the pixel itself lies within its reach (one

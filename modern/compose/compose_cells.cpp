@@ -556,6 +556,7 @@ ComposeTerrainSlot* compose_terrain_slot(uint32_t key, int32_t code, double step
     // The composer lists the images it had to do without; they are the slot's, added to the thread's below.
     int32_t saved[4];
     const int32_t saved_count = st.wait_image_count;
+    const int32_t saved_varying = st.pixel_time_varying;
     std::copy(st.wait_images, st.wait_images + 4, saved);
     const uint32_t* first = nullptr;
     const uint32_t* second = nullptr;
@@ -573,6 +574,10 @@ ComposeTerrainSlot* compose_terrain_slot(uint32_t key, int32_t code, double step
       }
       if (first == nullptr || rec.terrain_cell_generation == generation) break;
     }
+    // Painting the cell reads the animation clock, which marks the thread's pixel as changing over time:
+    // the pixel that happened to fill the slot would lose its reuse record where every other sample
+    // of the cell keeps one. A sample's own dependence on the clock is its next change alone.
+    st.pixel_time_varying = saved_varying;
     s.waiting_count = st.wait_image_count;
     std::copy(st.wait_images, st.wait_images + 4, s.waiting);
     st.wait_image_count = saved_count;

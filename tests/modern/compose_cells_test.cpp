@@ -1,7 +1,7 @@
 // Terrain cells: the composer's sizes, layers, animated frames (still loading, interpolated,
 // packed), transparent overlay cells and its cache; the zoom layer's cell cache with its limit,
 // failed refills and the blend of two frames; the terrain sampler's next change over the static
-// parts of an animated cell.
+// parts of an animated cell, and the clock flag of the pixel that fills its slot.
 #include "modern/compose/compose_cells.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_reader.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
@@ -323,6 +324,35 @@ TEST_F(ComposeCells, SamplesInAStaticPartOfAnAnimatedCellNeverChange) {
   compose_set_change_tables(0);
   EXPECT_EQ(compose_anim_cell_table(2u << 24, 0, 0, 16)->count, 255) << "off: anything may change";
   compose_set_change_tables(1);
+}
+
+// The sampler paints an animated cell from the frames of the clock when it fills its slot, but the
+// pixel being composed then depends on the clock only where its sample may change: the pixel that
+// fills the slot keeps its own flag, set or clear, like every later sample of the cell.
+TEST_F(ComposeCells, FillingTheSamplersSlotLeavesThePixelsClockFlag) {
+  plain_sheet(16);
+  const int32_t a = pack.add_solid(256, 240, 0xFF202020);
+  const int32_t b = pack.add_image(256, 240, [](int32_t x, int32_t y) {
+    return x >= 40 && x < 48 && y < 16 ? 0xFFE0E0E0u : 0xFF202020u;
+  });
+  pack.add_animated({a, b}, {2, 0});
+  pack.set_animated_timing({100, 100});
+  pack.install();
+  ComposeThreadState& st = compose_thread();
+  for (int32_t before : {0, 1}) {
+    SCOPED_TRACE(before);
+    // Another clock: the slot is filled anew.
+    compose_self().anim_clock = 10 + before;
+    for (int32_t ask = 0; ask < 2; ++ask) {
+      st.pixel_time_varying = before;
+      uint32_t colour = 0;
+      uint64_t next = 0;
+      ASSERT_EQ(compose_terrain_sample(2u << 24, 0, 4, 16, 1, 1, &colour, &next), 1);
+      EXPECT_EQ(next, kComposeNever);
+      EXPECT_EQ(st.pixel_time_varying, before) << (ask == 0 ? "the sample that filled the slot" : "the next");
+    }
+  }
+  compose_self().anim_clock = 0;
 }
 
 TEST_F(ComposeCells, AnAnimationShowingTheSheetMayChangeAnywhere) {

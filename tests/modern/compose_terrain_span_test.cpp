@@ -5,8 +5,9 @@
 // meet holes in a square's mask, squares drawn at half size, at half height, two thirds as wide or
 // as tall (ending beside tags one more than their last) or off the rows of their neighbours, still
 // places beside changing ones, untagged pixels, terrain without colour and placements painting over
-// some squares, rows of one game pixel over other cell rows (translucent on one of them); and the
-// span forms of the reuse and sample records against their one-pixel forms.
+// some squares, rows of one game pixel over other cell rows (translucent on one of them), an animated
+// cell still on its upper rows whichever thread samples it first; and the span forms of the reuse
+// and sample records against their one-pixel forms.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,8 @@ class ComposeTerrainSpans : public ComposeSceneTest {
   // rows over one game pixel show two cell rows, and where one row's colour is translucent the
   // other's may not be.
   void draw_rowed(ComposeScene& scene) {
-    auto cell = [](int32_t x, int32_t y, int32_t frame) {
+    auto cell = [this](int32_t x, int32_t y, int32_t frame) {
+      if (lower && y < 40) frame = 0;
       return 0xFF000000u | uint32_t(3 * y + 8 * frame) << 16 | uint32_t(4 * x) << 8 | 0x30u;
     };
     auto sheet = [cell](int32_t c, int32_t r, int32_t x, int32_t y, int32_t frame) {
@@ -235,6 +237,7 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     scene.frame();
   }
   bool rowed = false;
+  bool lower = false;  // the animated cell's frames differ on its lower rows only
 
   TerrainSpanRun run(const ViewMapping& view, int32_t threads, bool spans) {
     restart();
@@ -461,6 +464,30 @@ TEST_F(ComposeTerrainSpans, RowsOfOneSourceRowTakeTheirOwnPointsDownTheSquare) {
       SCOPED_TRACE(threads);
       const TerrainSpanRun spans = run(view, threads, true);
       terrain_span_expect_run_same(spans, one, v.out_w);
+    }
+  }
+}
+
+// An animated cell whose frames differ on its lower rows only: its upper rows are still places,
+// and every pixel's record is the same whichever path composes it and however many threads share
+// the bands (so whichever thread samples the cell first).
+TEST_F(ComposeTerrainSpans, StillRowsOfAnAnimatedCellRecordTheSameOnEveryThread) {
+  rowed = true;
+  lower = true;
+  for (const TerrainSpanView& v : {kTerrainSpanViews[0], kTerrainSpanViews[3]}) {
+    SCOPED_TRACE(v.name);
+    const ViewMapping view = compose_test_view(kW, kH, v.out_w, v.out_h);
+    const TerrainSpanRun one = run(view, 1, false);
+    int32_t kept = 0;
+    for (uint32_t w : one.whole.words) kept += (w & 3u) == 3u ? 1 : 0;
+    ASSERT_GT(kept, 0) << "still pixels were recorded for reuse";
+    ASSERT_NE(one.whole.frame, one.replayed.frame) << "the replay drew the next frame";
+    for (bool spans : {false, true}) {
+      for (int32_t threads : {1, 2, 3, 0}) {
+        SCOPED_TRACE(testing::Message() << (spans ? "spans " : "pixels ") << threads);
+        const TerrainSpanRun other = run(view, threads, spans);
+        terrain_span_expect_run_same(other, one, v.out_w);
+      }
     }
   }
 }

@@ -624,6 +624,8 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
                 }
               }
             } else {
+              // The next row's cell pixel, batched as take_below batches a sampled one, written out
+              // here: the cell runs' loop through that lambda measured 2-4 % slower in a whole compose.
               if (b_on) {
                 const int64_t below = row_pixel_b + x;
                 if ((clear_row && (sample_slots[below] & 0xFFFF) != 0) ||

@@ -272,6 +272,25 @@ class ComposeBandSpans : public ComposeBandPaths {
  protected:
   static constexpr int32_t kSw = 160, kSh = 120;
 
+  // Each view at pools of 1, 2, 3 and all threads, every time from a fresh compositor and scene
+  // with the span pictures drawn.
+  template <class View, size_t N, class Run>
+  void each_view_and_pool(const View (&views)[N], Run run) {
+    add_span_assets();
+    for (const View& v : views) {
+      SCOPED_TRACE(v.name);
+      const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
+      for (int32_t threads : {1, 2, 3, 0}) {
+        SCOPED_TRACE(threads);
+        restart();
+        parallel_set_cap(threads);
+        ComposeScene scene(kSw, kSh);
+        draw_spans(scene);
+        run(v, view, scene);
+      }
+    }
+  }
+
   void add_span_assets() {
     for (int32_t i = 0; i < kBandSpanCount; ++i) {
       const BandSpanCase& k = kBandSpanCases[i];
@@ -400,24 +419,14 @@ uint64_t band_sampled_hash(const BandSpanComposed& c) {
 // the grid's cells are those the pixel-by-pixel compose left (its planes' hash), at every pool
 // size, composed once and again.
 TEST_F(ComposeBandSpansParallel, SampledSpansGiveThePixelByPixelPlanesAtEveryPoolSize) {
-  add_span_assets();
-  for (const BandSampledView& v : kBandSampledViews) {
-    SCOPED_TRACE(v.name);
-    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
-    for (int32_t threads : {1, 2, 3, 0}) {
-      SCOPED_TRACE(threads);
-      restart();
-      parallel_set_cap(threads);
-      ComposeScene scene(kSw, kSh);
-      draw_spans(scene);
-      compose(scene, view);
-      const BandSpanComposed first = compose_span(scene, view);
-      const BandSpanComposed again = compose_span(scene, view);
-      EXPECT_EQ(compose_self().prepared_bytes, 0u);
-      EXPECT_EQ(band_sampled_hash(first), v.planes) << std::hex << band_sampled_hash(first);
-      EXPECT_TRUE(again == first);
-    }
-  }
+  each_view_and_pool(kBandSampledViews, [&](const BandSampledView& v, const ViewMapping& view, ComposeScene& scene) {
+    compose(scene, view);
+    const BandSpanComposed first = compose_span(scene, view);
+    const BandSpanComposed again = compose_span(scene, view);
+    EXPECT_EQ(compose_self().prepared_bytes, 0u);
+    EXPECT_EQ(band_sampled_hash(first), v.planes) << std::hex << band_sampled_hash(first);
+    EXPECT_TRUE(again == first);
+  });
 }
 
 namespace {
@@ -495,53 +504,43 @@ class ComposeBandPairs : public ComposeBandSpans {
 // the frame was drawn over in a pair of rows and in the upper row alone of another pair, after the
 // game redrew a few rows, and of an untinted opaque picture pixel and the one below it alone.
 TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
-  add_span_assets();
-  for (const BandPairView& v : kBandPairViews) {
-    SCOPED_TRACE(v.name);
-    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
-    for (int32_t threads : {1, 2, 3, 0}) {
-      SCOPED_TRACE(threads);
-      restart();
-      parallel_set_cap(threads);
-      ComposeScene scene(kSw, kSh);
-      draw_spans(scene);
-      // The first compose makes the grid and fills the cells the next ones take.
-      compose_pair(scene, view, true);
-      const BandPairComposed whole = compose_pair(scene, view, true);
-      uint64_t h = band_pair_hash(whole);
-      // Drawn over in the red channel alone: the pixels beneath added colours are not kept.
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {75, 76}, {}, 0x010000u));
-      const BandPairComposed unchanged = compose_pair(scene, view, false);
-      EXPECT_GT(unchanged.counts[3], 0u);  // pixels taken from their records
-      h = h * 31 + band_pair_hash(unchanged);
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, {74, 75, 100}));
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
-      scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
-      scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
-      scene.frame();
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
-      scene.picture(2, Rect{0, 18, 160, 19}, 66, 9, 1);
-      scene.frame();
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
-      // The lower row of a pair and a column of an untinted opaque picture there: the two pixels
-      // change, each row's its own.
-      const auto source_row = [&](int32_t y) { return compose_axis_position(y, view.out_y, kSh, view.out_h) / 65536; };
-      int32_t lower = 70;
-      while (source_row(lower) != source_row(lower - 1)) ++lower;
-      int32_t opaque = 0;
-      const std::vector<uint32_t>& words = whole.planes.planes.words;
-      while ((words[size_t(lower) * view.out_w + opaque] & (3u | kReuseBase | kReusePalette)) != 3u) ++opaque;
-      const BandPairComposed two = compose_pair(scene, view, true, {}, Rect{opaque, lower - 1, opaque + 1, lower + 1});
-      EXPECT_EQ(two.changed.x0, opaque);
-      EXPECT_EQ(two.changed.y0, lower - 1);
-      EXPECT_EQ(two.changed.x1, opaque + 1);
-      EXPECT_EQ(two.changed.y1, lower + 1);
-      h = h * 31 + band_pair_hash(two);
-      EXPECT_EQ(h, v.planes) << std::hex << h;
-    }
-  }
+  each_view_and_pool(kBandPairViews, [&](const BandPairView& v, const ViewMapping& view, ComposeScene& scene) {
+    // The first compose makes the grid and fills the cells the next ones take.
+    compose_pair(scene, view, true);
+    const BandPairComposed whole = compose_pair(scene, view, true);
+    uint64_t h = band_pair_hash(whole);
+    // Drawn over in the red channel alone: the pixels beneath added colours are not kept.
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {75, 76}, {}, 0x010000u));
+    const BandPairComposed unchanged = compose_pair(scene, view, false);
+    EXPECT_GT(unchanged.counts[3], 0u);  // pixels taken from their records
+    h = h * 31 + band_pair_hash(unchanged);
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false, {74, 75, 100}));
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+    scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
+    scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
+    scene.frame();
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+    scene.picture(2, Rect{0, 18, 160, 19}, 66, 9, 1);
+    scene.frame();
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+    // The lower row of a pair and a column of an untinted opaque picture there: the two pixels
+    // change, each row's its own.
+    const auto source_row = [&](int32_t y) { return compose_axis_position(y, view.out_y, kSh, view.out_h) / 65536; };
+    int32_t lower = 70;
+    while (source_row(lower) != source_row(lower - 1)) ++lower;
+    int32_t opaque = 0;
+    const std::vector<uint32_t>& words = whole.planes.planes.words;
+    while ((words[size_t(lower) * view.out_w + opaque] & (3u | kReuseBase | kReusePalette)) != 3u) ++opaque;
+    const BandPairComposed two = compose_pair(scene, view, true, {}, Rect{opaque, lower - 1, opaque + 1, lower + 1});
+    EXPECT_EQ(two.changed.x0, opaque);
+    EXPECT_EQ(two.changed.y0, lower - 1);
+    EXPECT_EQ(two.changed.x1, opaque + 1);
+    EXPECT_EQ(two.changed.y1, lower + 1);
+    h = h * 31 + band_pair_hash(two);
+    EXPECT_EQ(h, v.planes) << std::hex << h;
+  });
 }
 
 namespace {
@@ -563,31 +562,21 @@ constexpr BandPairView kBandSampledPairViews[] = {
 // rows drawn over in one channel), unchanged ones, rows drawn over, the game's redrawing and a clip
 // of two rows.
 TEST_F(ComposeBandPairs, SampledRowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
-  add_span_assets();
-  for (const BandPairView& v : kBandSampledPairViews) {
-    SCOPED_TRACE(v.name);
-    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
-    for (int32_t threads : {1, 2, 3, 0}) {
-      SCOPED_TRACE(threads);
-      restart();
-      parallel_set_cap(threads);
-      ComposeScene scene(kSw, kSh);
-      draw_spans(scene);
-      compose_pair(scene, view, true);
-      uint64_t h = band_pair_hash(compose_pair(scene, view, true));
-      EXPECT_EQ(compose_self().prepared_bytes, 0u);
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {v.out_h / 3, v.out_h / 3 + 1}, {}, 0x010000u));
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false, {v.out_h / 4, v.out_h / 4 + 1, v.out_h / 2}));
-      scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
-      scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
-      scene.frame();
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {}, Rect{7, v.out_h / 2 - 1, v.out_w - 3, v.out_h / 2 + 1}));
-      h = h * 31 + band_pair_hash(compose_pair(scene, view, true));
-      EXPECT_EQ(h, v.planes) << std::hex << h;
-    }
-  }
+  each_view_and_pool(kBandSampledPairViews, [&](const BandPairView& v, const ViewMapping& view, ComposeScene& scene) {
+    compose_pair(scene, view, true);
+    uint64_t h = band_pair_hash(compose_pair(scene, view, true));
+    EXPECT_EQ(compose_self().prepared_bytes, 0u);
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {v.out_h / 3, v.out_h / 3 + 1}, {}, 0x010000u));
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false, {v.out_h / 4, v.out_h / 4 + 1, v.out_h / 2}));
+    scene.picture(3, Rect{21, 17, 90, 19}, 55, 4, 2);
+    scene.picture(6, Rect{40, 60, 47, 75}, 88, 0, 0);
+    scene.frame();
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, false));
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, true, {}, Rect{7, v.out_h / 2 - 1, v.out_w - 3, v.out_h / 2 + 1}));
+    h = h * 31 + band_pair_hash(compose_pair(scene, view, true));
+    EXPECT_EQ(h, v.planes) << std::hex << h;
+  });
 }
 
 namespace {

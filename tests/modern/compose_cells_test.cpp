@@ -33,6 +33,18 @@ class ComposeCells : public ::testing::Test {
       return PackFake::terrain_cell_colour(c, r);
     });
   }
+  // Plain cells of 16 pixels, and two frames of the whole sheet's size that differ only in the right
+  // half of cell (2, 0), each shown for 100 ticks.
+  void half_animated_cell() {
+    plain_sheet(16);
+    const int32_t a = pack.add_solid(256, 240, 0xFF202020);
+    const int32_t b = pack.add_image(256, 240, [](int32_t x, int32_t y) {
+      return x >= 40 && x < 48 && y < 16 ? 0xFFE0E0E0u : 0xFF202020u;
+    });
+    pack.add_animated({a, b}, {2, 0});
+    pack.set_animated_timing({100, 100});
+    pack.install();
+  }
   struct Cell {
     const uint32_t* pixels;
     int32_t size, weight;
@@ -294,15 +306,7 @@ TEST_F(ComposeCells, TwoFramesBlendOnlyWhereTheyDiffer) {
 }
 
 TEST_F(ComposeCells, SamplesInAStaticPartOfAnAnimatedCellNeverChange) {
-  plain_sheet(16);
-  // Two frames of the whole sheet's size that differ only in the right half of cell (2, 0).
-  const int32_t a = pack.add_solid(256, 240, 0xFF202020);
-  const int32_t b = pack.add_image(256, 240, [](int32_t x, int32_t y) {
-    return x >= 40 && x < 48 && y < 16 ? 0xFFE0E0E0u : 0xFF202020u;
-  });
-  pack.add_animated({a, b}, {2, 0});
-  pack.set_animated_timing({100, 100});
-  pack.install();
+  half_animated_cell();
   uint32_t colour = 0;
   uint64_t next = 0;
   ASSERT_EQ(compose_terrain_sample(2u << 24, 0, 4, 16, 1, 1, &colour, &next), 1);
@@ -330,14 +334,7 @@ TEST_F(ComposeCells, SamplesInAStaticPartOfAnAnimatedCellNeverChange) {
 // pixel being composed then depends on the clock only where its sample may change: the pixel that
 // fills the slot keeps its own flag, set or clear, like every later sample of the cell.
 TEST_F(ComposeCells, FillingTheSamplersSlotLeavesThePixelsClockFlag) {
-  plain_sheet(16);
-  const int32_t a = pack.add_solid(256, 240, 0xFF202020);
-  const int32_t b = pack.add_image(256, 240, [](int32_t x, int32_t y) {
-    return x >= 40 && x < 48 && y < 16 ? 0xFFE0E0E0u : 0xFF202020u;
-  });
-  pack.add_animated({a, b}, {2, 0});
-  pack.set_animated_timing({100, 100});
-  pack.install();
+  half_animated_cell();
   ComposeThreadState& st = compose_thread();
   for (int32_t before : {0, 1}) {
     SCOPED_TRACE(before);

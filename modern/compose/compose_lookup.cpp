@@ -489,6 +489,25 @@ struct LookupEdgeFound {
 constexpr int32_t kLookupEdgeColumns = 1024;
 thread_local LookupEdgeFound lookup_edge_found[kLookupEdgeColumns];
 
+// The colour the mirror's game pixel at (x, y) shows as its tag draws it there, asked as the pixel
+// would ask it, with the pixel's tint or without; its palette entry is noted as read.
+uint32_t lookup_mirror_colour(const PackState* pack, const ComposePixel* pixel, int32_t x, int32_t y, bool tinted) {
+  const ComposeRecord& rec = compose_self();
+  const int64_t at = int64_t{y} * rec.mirror_width + x;
+  const uint8_t index = rec.mirror_pixels[at];
+  compose_note_palette_use(index);
+  const uint32_t base = palette_rgb(index);
+  ComposePixel moved = *pixel;
+  moved.game_x = x;
+  moved.game_y = y;
+  if (!tinted) moved.tint = 0;
+  moved.game_colour = base;
+  moved.palette_index1 = index + 1;
+  int32_t drawn = 0, mode = 0;
+  const uint32_t s = compose_tagged_colour(pack, rec.mirror_tags[at], &moved, index, &drawn, &mode);
+  return drawn != 0 ? compose_blend(s, base, mode) : base;
+}
+
 }  // namespace
 
 int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, const Rect* r, uint32_t* out) {
@@ -511,19 +530,7 @@ int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, co
   }
   if (!found || rec.mirror_tags == nullptr || rec.mirror_pixels == nullptr) return 0;
   st.pixel_reach = std::max(st.pixel_reach, std::max(std::abs(kx - x), std::abs(ky - y)) + 1);
-  const int64_t at = int64_t{ky} * rec.mirror_width + kx;
-  const uint8_t index = rec.mirror_pixels[at];
-  compose_note_palette_use(index);
-  const uint32_t base = palette_rgb(index);
-  ComposePixel moved = *pixel;
-  moved.game_x = kx;
-  moved.game_y = ky;
-  moved.tint = 0;
-  moved.game_colour = base;
-  moved.palette_index1 = index + 1;
-  int32_t drawn = 0, mode = 0;
-  const uint32_t s = compose_tagged_colour(pack, rec.mirror_tags[at], &moved, index, &drawn, &mode);
-  *out = drawn != 0 ? compose_blend(s, base, mode) : base;
+  *out = lookup_mirror_colour(pack, pixel, kx, ky, false);
   return 1;
 }
 
@@ -630,19 +637,7 @@ int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixe
     return 0;
   }
   st.pixel_reach = std::max(st.pixel_reach, d + 1 + from_source);
-  const int64_t at = int64_t{ny} * rec.mirror_width + nx;
-  const uint32_t t = rec.mirror_tags[at];
-  const uint8_t index = rec.mirror_pixels[at];
-  compose_note_palette_use(index);
-  const uint32_t base = palette_rgb(index);
-  ComposePixel at_neighbour = *pixel;
-  at_neighbour.game_x = nx;
-  at_neighbour.game_y = ny;
-  at_neighbour.game_colour = base;
-  at_neighbour.palette_index1 = index + 1;
-  int32_t drawn = 0, mode = 0;
-  const uint32_t s = compose_tagged_colour(pack, t, &at_neighbour, index, &drawn, &mode);
-  *out = drawn != 0 ? compose_blend(s, base, mode) : base;
+  *out = lookup_mirror_colour(pack, pixel, nx, ny, true);
   return 1;
 }
 

@@ -387,12 +387,13 @@ namespace {
 
 // Views whose phases no prepared record keeps, so that the band samples every picture itself: a
 // sharp fit (9 a side), an odd fit (25 across, 3 down) and a reduction wide enough for several taps.
-struct BandSampledView {
+// A view and the hash of what the base code's compose of it left.
+struct BandHashedView {
   const char* name;
   int32_t out_w, out_h;
-  uint64_t planes;  // the hash of every plane the pixel-by-pixel compose left
+  uint64_t planes;
 };
-constexpr BandSampledView kBandSampledViews[] = {
+constexpr BandHashedView kBandSampledViews[] = {
     {"sharp fit", 360, 270, 0x198cb60c762dcd0full},
     {"odd fit", 250, 180, 0x3dd3b42113e71140ull},
     {"wide footprint", 61, 45, 0xbe2dd82aeed92fb3ull}};
@@ -419,7 +420,7 @@ uint64_t band_sampled_hash(const BandSpanComposed& c) {
 // the grid's cells are those the pixel-by-pixel compose left (its planes' hash), at every pool
 // size, composed once and again.
 TEST_F(ComposeBandSpansParallel, SampledSpansGiveThePixelByPixelPlanesAtEveryPoolSize) {
-  each_view_and_pool(kBandSampledViews, [&](const BandSampledView& v, const ViewMapping& view, ComposeScene& scene) {
+  each_view_and_pool(kBandSampledViews, [&](const BandHashedView& v, const ViewMapping& view, ComposeScene& scene) {
     compose(scene, view);
     const BandSpanComposed first = compose_span(scene, view);
     const BandSpanComposed again = compose_span(scene, view);
@@ -433,12 +434,7 @@ namespace {
 
 // Views where destination rows show the same source row two or three at a time, and at times one,
 // with the hash of what the row-by-row compose of the base code left (band_pair_hash).
-struct BandPairView {
-  const char* name;
-  int32_t out_w, out_h;
-  uint64_t planes;
-};
-constexpr BandPairView kBandPairViews[] = {
+constexpr BandHashedView kBandPairViews[] = {
     {"x2", 2 * 160, 2 * 120, 0x677a70bcb1ef6354ull},
     {"x3", 3 * 160, 3 * 120, 0xef2d6d0b560037fbull},
     {"x1.5", 240, 180, 0xd23860d7232c1f8dull},
@@ -504,7 +500,7 @@ class ComposeBandPairs : public ComposeBandSpans {
 // the frame was drawn over in a pair of rows and in the upper row alone of another pair, after the
 // game redrew a few rows, and of an untinted opaque picture pixel and the one below it alone.
 TEST_F(ComposeBandPairs, RowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
-  each_view_and_pool(kBandPairViews, [&](const BandPairView& v, const ViewMapping& view, ComposeScene& scene) {
+  each_view_and_pool(kBandPairViews, [&](const BandHashedView& v, const ViewMapping& view, ComposeScene& scene) {
     // The first compose makes the grid and fills the cells the next ones take.
     compose_pair(scene, view, true);
     const BandPairComposed whole = compose_pair(scene, view, true);
@@ -548,7 +544,7 @@ namespace {
 // Views whose phases no prepared record keeps, where destination rows show one source row two to
 // five at a time, with the hash of what the row-by-row compose of the base code left: a sharp fit,
 // the same at twice the height, an odd fit and a reduction whose footprint takes several taps.
-constexpr BandPairView kBandSampledPairViews[] = {
+constexpr BandHashedView kBandSampledPairViews[] = {
     {"sharp fit", 360, 270, 0xbc81ec9981249ac8ull},
     {"sharp fit, nine halves down", 360, 540, 0x429d94563dbab696ull},
     {"odd fit", 250, 180, 0xec96380d68170a25ull},
@@ -562,7 +558,7 @@ constexpr BandPairView kBandSampledPairViews[] = {
 // rows drawn over in one channel), unchanged ones, rows drawn over, the game's redrawing and a clip
 // of two rows.
 TEST_F(ComposeBandPairs, SampledRowsOfOneSourceRowGiveTheRowByRowPlanesCountsAndChanges) {
-  each_view_and_pool(kBandSampledPairViews, [&](const BandPairView& v, const ViewMapping& view, ComposeScene& scene) {
+  each_view_and_pool(kBandSampledPairViews, [&](const BandHashedView& v, const ViewMapping& view, ComposeScene& scene) {
     compose_pair(scene, view, true);
     uint64_t h = band_pair_hash(compose_pair(scene, view, true));
     EXPECT_EQ(compose_self().prepared_bytes, 0u);

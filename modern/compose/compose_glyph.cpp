@@ -759,10 +759,7 @@ uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) {
   const __m128i under = _mm_mullo_epi16(glyph_lanes(a), _mm_set1_epi16(static_cast<int16_t>(255 - s)));
   return glyph_rounded(_mm_add_epi16(over, under));
 #else
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift <= 16; shift += 8)
-    out |= (((c >> shift & 0xFF) * s + (a >> shift & 0xFF) * (255 - s) + 127) / 255) << shift;
-  return out;
+  return compose_mix_rgb(a, c, static_cast<int32_t>(s)) & 0xFFFFFFu;
 #endif
 }
 
@@ -770,9 +767,7 @@ uint32_t glyph_multiply(uint32_t a, uint32_t b) {
 #ifdef QOR_GLYPH_X86
   return glyph_rounded(_mm_mullo_epi16(glyph_lanes(a), glyph_lanes(b)));
 #else
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift <= 16; shift += 8) out |= (((a >> shift & 0xFF) * (b >> shift & 0xFF) + 127) / 255) << shift;
-  return out;
+  return compose_colour_multiply(a, b);
 #endif
 }
 

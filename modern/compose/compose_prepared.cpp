@@ -373,7 +373,7 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
 int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
                                    const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
                                    uint32_t fraction_below, uint32_t* below) {
-  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   if (!s->bilinear || py != s->row_y || fraction_y != s->row_fraction || s->pixels == nullptr ||
       s->generation != pack_routines.image_generation())
     return 0;

@@ -247,7 +247,7 @@ int32_t compose_picture_sample_made(ComposePictureSampler* sampler, uint32_t tag
 // The same, inline where the column and the row were met before (most pixels of a band).
 inline int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
                                       uint32_t fraction_y, uint32_t* colour) {
-  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   if (s->bilinear && x >= 0 && x < s->column_count && py == s->row_y && fraction_y == s->row_fraction &&
       s->pixels != nullptr) {
     const ComposeSampleColumn& c = s->columns[x];
@@ -277,7 +277,7 @@ int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32
 // just answered the tag's picture pixel there: 0 where the column's axis is not kept.
 inline int32_t compose_picture_sample_below(ComposePictureSampler* s, uint32_t tag, int32_t x, uint32_t fraction_x,
                                             uint32_t fraction_below, uint32_t* colour) {
-  const int32_t px = static_cast<int32_t>(tag >> 10 & 0x7FF), py = static_cast<int32_t>(tag & 0x3FF);
+  const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   if (!s->bilinear || s->pixels == nullptr || x < 0 || x >= s->column_count) return 0;
   const ComposeSampleColumn& c = s->columns[x];
   if (c.serial != s->serial || c.picture_x != px || c.fraction != fraction_x) return 0;

@@ -491,7 +491,8 @@ thread_local LookupEdgeFound lookup_edge_found[kLookupEdgeColumns];
 
 // The colour the mirror's game pixel at (x, y) shows as its tag draws it there, asked as the pixel
 // would ask it, with the pixel's tint or without; its palette entry is noted as read.
-uint32_t lookup_mirror_colour(const PackState* pack, const ComposePixel* pixel, int32_t x, int32_t y, bool tinted) {
+__attribute__((always_inline)) inline uint32_t lookup_mirror_colour(const PackState* pack, const ComposePixel* pixel,
+                                                              int32_t x, int32_t y, bool tinted) {
   const ComposeRecord& rec = compose_self();
   const int64_t at = int64_t{y} * rec.mirror_width + x;
   const uint8_t index = rec.mirror_pixels[at];

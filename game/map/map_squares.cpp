@@ -214,8 +214,10 @@ uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 namespace {
-// The calls themselves, out of line: the host path's caller then saves no registers for them.
-[[gnu::noinline]] uint32_t terrain_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
+// The calls themselves, out of line: the host path's caller then saves no registers for them. Cold as
+// well, since the query rarely takes them: the host path's values then stay in the registers a call
+// clobbers, where the compiler pushed and popped three callee-saved ones on every query.
+[[gnu::noinline, gnu::cold]] uint32_t terrain_by_calls(uint32_t ret, uint16_t x, uint16_t y) {
   squares_host_renew();
   return fr_framed_leaf(VM_FN(GetTerrainType), ret, [&](uint16_t) {
     return rt_set_ax(table_word(gg::g_terrainByMapColor, pixel(VM_FROM(GetTerrainType), x, y)));

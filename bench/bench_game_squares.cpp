@@ -1,7 +1,8 @@
 // Cost of the map square queries through their 16-bit frames (arguments pushed, fr_enter and
 // fr_leave, checked reads of the emulated memory) against the same lookup on host arrays: the
 // counter x_host is the query's time over the host version's. GetTerrainType is two nested game
-// calls and a table read; FindUnitAtTile scans 127 unit records before it finds the one.
+// calls and a table read; FindUnitAtTile scans 127 unit records before it finds the one. After the
+// timing each checks its answers against the host version's.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -95,6 +96,12 @@ void BM_GetTerrainType(benchmark::State& state) {
   report_ratio(state, ns, [](uint64_t k) {
     return host_terrain(static_cast<uint16_t>(k % 80), static_cast<uint16_t>(k / 80 % 50));
   });
+  // Every square the loop asked, against the host version, and SP back where the calls found it.
+  const uint16_t sp = vm_regs.sp;
+  for (uint16_t y = 0; y < 50; ++y)
+    for (uint16_t x = 0; x < 80; ++x)
+      if (rt_call_caller_pops(GetTerrainType, kReturn, x, y) != host_terrain(x, y) || vm_regs.sp != sp)
+        return state.SkipWithError("a square's terrain differs from the host version's");
 }
 
 void BM_FindUnitAtTile(benchmark::State& state) {
@@ -104,6 +111,8 @@ void BM_FindUnitAtTile(benchmark::State& state) {
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
                     static_cast<double>(state.iterations());
   report_ratio(state, ns, [](uint64_t) { return host_find_unit(kUnitX, kUnitY); });
+  const auto slot = static_cast<int16_t>(rt_call_caller_pops(FindUnitAtTile, kReturn, kUnitX, kUnitY));
+  if (slot != host_find_unit(kUnitX, kUnitY)) state.SkipWithError("the unit found differs from the host version's");
 }
 
 BENCHMARK(BM_GetTerrainType);

@@ -160,6 +160,7 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
   pack.install();
   struct Tag {
     int32_t dx, dy, record, square;  // the square's coordinate along the direction (4 across it)
+    int32_t plane = 0;
   };
   struct Case {
     const char* what;
@@ -181,15 +182,24 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
       {"right to a square's first pixel", {{30, 0, 1, 30}}, 2, 30},
       {"up to a square's last pixel", {{0, -30, 2, 1}}, 3, 30},
       {"down to a square's first pixel", {{0, 30, 3, 30}}, 4, 30},
+      // Beneath the picture's tag, and beneath a square's tag that cannot end the search.
+      {"a square on plane 1", {{-4, 0, 0, 20, 1}, {0, 6, 3, 20}}, 1, 4},
+      {"plane 1 beneath a square past its edge", {{-3, 0, 0, 31}, {-3, 0, 1, 20, 1}, {0, 5, 3, 20}}, 2, 3},
+      {"plane 1 past its edge beneath a square", {{0, 3, 3, 2, 1}, {0, 3, 2, 20}, {0, -4, 1, 20}}, 3, 3},
   };
   constexpr int32_t kX = 40;
   for (const Case& c : cases) {
     const int32_t kY = c.y;
     ComposeScene scene(96, 96);
     scene.picture(2, Rect{0, 0, 96, 96}, 30);
-    for (const Tag& t : c.tags)
-      scene.put(kX + t.dx, kY + t.dy, 9,
-                scene_record_tag(ids[t.record], t.dx != 0 ? t.square : 4, t.dx != 0 ? 4 : t.square));
+    for (const Tag& t : c.tags) {
+      const int32_t x = kX + t.dx, y = kY + t.dy;
+      const uint32_t tag = scene_record_tag(ids[t.record], t.dx != 0 ? t.square : 4, t.dx != 0 ? 4 : t.square);
+      if (t.plane == 0)
+        scene.put(x, y, 9, tag, scene.tags1()[y * 96 + x]);
+      else
+        scene.tags1()[y * 96 + x] = tag;
+    }
     scene.frame();
     ComposeThreadState& st = compose_thread();
     for (const int32_t ask : {0, 1, 2}) {

@@ -236,8 +236,9 @@ void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
 
 // The next distance from `from` on in direction d whose mark could end the search (a tag of either plane
 // that terrain_under_reaches), or past the reach (its rows marked). The marks it passes over would
-// fail the search's step before it reads anything else, so they are left unprobed.
-int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from) {
+// fail the search's step before it reads anything else, so they are left unprobed. Inline: the search asks
+// it four times before its first step, and its frame cost more than the marks it reads.
+[[gnu::always_inline]] inline int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from) {
   const ComposeRecord& rec = compose_self();
   const TerrainUnderBits& b = terrain_under_bits;
   const bool across = d < 2, increasing = (d & 1) != 0;

@@ -236,12 +236,14 @@ void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
 
 // The next distance from `from` on in direction d whose mark could end the search (a tag of either plane
 // that terrain_under_reaches), or past the reach (its rows marked). The marks it passes over would
-// fail the search's step before it reads anything else, so they are left unprobed. Inline: the search asks
-// it four times before its first step, and its frame cost more than the marks it reads.
-[[gnu::always_inline]] inline int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from) {
+// fail the search's step before it reads anything else, so they are left unprobed. Inline and one per
+// direction: the search asks it four times before its first step, and its frame and its choices of
+// direction cost more than the marks it reads.
+template <int32_t d>
+[[gnu::always_inline]] inline int32_t terrain_under_next(int32_t x, int32_t y, int32_t from) {
   const ComposeRecord& rec = compose_self();
   const TerrainUnderBits& b = terrain_under_bits;
-  const bool across = d < 2, increasing = (d & 1) != 0;
+  constexpr bool across = d < 2, increasing = (d & 1) != 0;
   const int32_t at = across ? x : y, size = across ? rec.mirror_width : rec.mirror_height;
   const uint64_t* words = across ? b.rows[y] : b.columns[x];
   const int32_t lo = increasing ? at + from : std::max(0, at - kUnderReach);
@@ -256,7 +258,8 @@ void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
            (planes[1] != nullptr && terrain_under_reaches(planes[1][cell], i, d));
   };
   // Word by word from the pixel outward, each word's marks nearest first.
-  for (int32_t k = increasing ? lo >> 6 : hi >> 6; increasing ? k <= hi >> 6 : k >= lo >> 6; k += increasing ? 1 : -1) {
+  constexpr int32_t step = increasing ? 1 : -1;
+  for (int32_t k = increasing ? lo >> 6 : hi >> 6; increasing ? k <= hi >> 6 : k >= lo >> 6; k += step) {
     uint64_t v = words[k];
     if (k == lo >> 6) v &= ~uint64_t{0} << (lo & 63);
     if (k == hi >> 6 && (hi & 63) != 63) v &= (uint64_t{1} << ((hi & 63) + 1)) - 1;
@@ -270,6 +273,19 @@ void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
   return kUnderReach + 1;
 }
 
+int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from) {
+  switch (d) {
+    case 0:
+      return terrain_under_next<0>(x, y, from);
+    case 1:
+      return terrain_under_next<1>(x, y, from);
+    case 2:
+      return terrain_under_next<2>(x, y, from);
+    default:
+      return terrain_under_next<3>(x, y, from);
+  }
+}
+
 void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnderMemo* m) {
   m->found = 0;
   m->steps = kUnderReach;
@@ -278,8 +294,8 @@ void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnd
     return;
   }
   terrain_under_rows(std::max(0, y - kUnderReach), std::min(compose_self().mirror_height - 1, y + kUnderReach), pass);
-  int32_t next[4];
-  for (int32_t d = 0; d < 4; ++d) next[d] = terrain_under_next(x, y, d, 1);
+  int32_t next[4] = {terrain_under_next<0>(x, y, 1), terrain_under_next<1>(x, y, 1), terrain_under_next<2>(x, y, 1),
+                     terrain_under_next<3>(x, y, 1)};
   for (;;) {
     int32_t d = 0;
     for (int32_t k = 1; k < 4; ++k)

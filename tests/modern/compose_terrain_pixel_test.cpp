@@ -174,6 +174,8 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
       {"down nearer than right", {{4, 0, 1, 20}, {0, 3, 3, 20}}, 4, 3},
       {"a square past its edge passed over", {{-2, 0, 4, 31}, {-3, 0, 0, 10}, {0, -4, 2, 20}}, 1, 3},
       {"a record without a key passed over", {{1, 0, 5, 20}, {2, 0, 1, 25}, {0, 5, 3, 20}}, 2, 2},
+      {"up past a record without a key", {{0, -2, 5, 20}, {0, -4, 2, 20}, {0, 6, 3, 20}}, 3, 4},
+      {"down past a record without a key", {{0, 2, 5, 20}, {0, 4, 3, 20}, {0, -6, 2, 20}}, 4, 4},
       {"the farthest a square reaches", {{0, 31, 3, 31}}, 4, 31},
       {"a square's tag too far for its pixels", {{0, 32, 3, 31}}, 0, 48},
       {"a square on the screen's last row", {{0, 5, 3, 20}}, 4, 5, 90},

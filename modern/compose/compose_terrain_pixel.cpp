@@ -195,6 +195,11 @@ struct TerrainUnderBits {
   uint64_t columns[kTerrainUnderBitsW][kTerrainUnderBitsH / 64];
   uint64_t ready_pass;
   int32_t ready_from, ready_to;  // rows known marked in ready_pass
+  // A row's last pixel, and a column's, whose search found no mark to its left (above it) that could
+  // end it. A square's tag that cannot end a search from a pixel cannot end one from farther right
+  // (lower down) either, so a later search there reads no mark beyond that pixel.
+  uint64_t left_clear_pass[kTerrainUnderBitsH], up_clear_pass[kTerrainUnderBitsW];
+  int32_t left_clear_x[kTerrainUnderBitsH], up_clear_y[kTerrainUnderBitsW];
 };
 thread_local TerrainUnderBits terrain_under_bits;
 
@@ -235,18 +240,18 @@ void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
 }
 
 // The next distance from `from` on in direction d whose mark could end the search (a tag of either plane
-// that terrain_under_reaches), or past the reach (its rows marked). The marks it passes over would
-// fail the search's step before it reads anything else, so they are left unprobed. Inline and one per
-// direction: the search asks it four times before its first step, and its frame and its choices of
-// direction cost more than the marks it reads.
+// that terrain_under_reaches), or past the reach (its rows marked); leftward and upward no mark below
+// `lowest` is read. The marks it passes over would fail the search's step before it reads anything
+// else, so they are left unprobed. Inline and one per direction: the search asks it four times before
+// its first step, and its frame and its choices of direction cost more than the marks it reads.
 template <int32_t d>
-[[gnu::always_inline]] inline int32_t terrain_under_next(int32_t x, int32_t y, int32_t from) {
+[[gnu::always_inline]] inline int32_t terrain_under_next(int32_t x, int32_t y, int32_t from, int32_t lowest) {
   const ComposeRecord& rec = compose_self();
   const TerrainUnderBits& b = terrain_under_bits;
   constexpr bool across = d < 2, increasing = (d & 1) != 0;
   const int32_t at = across ? x : y, size = across ? rec.mirror_width : rec.mirror_height;
   const uint64_t* words = across ? b.rows[y] : b.columns[x];
-  const int32_t lo = increasing ? at + from : std::max(0, at - kUnderReach);
+  const int32_t lo = increasing ? at + from : std::max({0, at - kUnderReach, lowest});
   const int32_t hi = increasing ? std::min(size - 1, at + kUnderReach) : at - from;
   if (hi < lo) return kUnderReach + 1;
   const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
@@ -273,16 +278,16 @@ template <int32_t d>
   return kUnderReach + 1;
 }
 
-int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from) {
+int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from, int32_t lowest) {
   switch (d) {
     case 0:
-      return terrain_under_next<0>(x, y, from);
+      return terrain_under_next<0>(x, y, from, lowest);
     case 1:
-      return terrain_under_next<1>(x, y, from);
+      return terrain_under_next<1>(x, y, from, lowest);
     case 2:
-      return terrain_under_next<2>(x, y, from);
+      return terrain_under_next<2>(x, y, from, lowest);
     default:
-      return terrain_under_next<3>(x, y, from);
+      return terrain_under_next<3>(x, y, from, lowest);
   }
 }
 
@@ -294,15 +299,26 @@ void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnd
     return;
   }
   terrain_under_rows(std::max(0, y - kUnderReach), std::min(compose_self().mirror_height - 1, y + kUnderReach), pass);
-  int32_t next[4] = {terrain_under_next<0>(x, y, 1), terrain_under_next<1>(x, y, 1), terrain_under_next<2>(x, y, 1),
-                     terrain_under_next<3>(x, y, 1)};
+  TerrainUnderBits& b = terrain_under_bits;
+  const int32_t lowest[4] = {b.left_clear_pass[y] == pass && b.left_clear_x[y] < x ? b.left_clear_x[y] : 0, 0,
+                             b.up_clear_pass[x] == pass && b.up_clear_y[x] < y ? b.up_clear_y[x] : 0, 0};
+  int32_t next[4] = {terrain_under_next<0>(x, y, 1, lowest[0]), terrain_under_next<1>(x, y, 1, 0),
+                     terrain_under_next<2>(x, y, 1, lowest[2]), terrain_under_next<3>(x, y, 1, 0)};
+  if (next[0] > kUnderReach) {
+    b.left_clear_pass[y] = pass;
+    b.left_clear_x[y] = x;
+  }
+  if (next[2] > kUnderReach) {
+    b.up_clear_pass[x] = pass;
+    b.up_clear_y[x] = y;
+  }
   for (;;) {
     int32_t d = 0;
     for (int32_t k = 1; k < 4; ++k)
       if (next[k] < next[d]) d = k;
     if (next[d] > kUnderReach) return;
     if (terrain_under_probe(x, y, next[d], d, m)) return;
-    next[d] = terrain_under_next(x, y, d, next[d] + 1);
+    next[d] = terrain_under_next(x, y, d, next[d] + 1, lowest[d]);
   }
 }
 

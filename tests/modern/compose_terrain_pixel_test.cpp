@@ -220,6 +220,70 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
   }
 }
 
+// Squares' tags strewn on both planes under a picture: every pixel, asked row by row within a compose
+// as a band asks them, finds what the search without the screen's marks finds, with the same reach.
+TEST_F(ComposeTerrainPixel, TheSearchWithinAComposeAgreesWithTheSearchAloneAtEveryPixel) {
+  uint32_t ids[4];
+  for (uint32_t c = 0; c < 4; ++c) {
+    PackProvRecord r{};
+    r.first_key = c == 3 ? 0 : 1;
+    r.value = kPixelLand3 | (c + 1) << 24;
+    r.second_key = 3;
+    ids[c] = pack.add_prov_record(r);
+  }
+  pack.install();
+  constexpr int32_t kW = 128, kH = 112;
+  ComposeScene scene(kW, kH);
+  scene.picture(2, Rect{0, 0, kW, kH}, 30);
+  uint32_t seed = 12345;
+  auto draw = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int32_t k = 0; k < 160; ++k) {
+    const int32_t x = static_cast<int32_t>(draw(kW)), y = static_cast<int32_t>(draw(kH));
+    const uint32_t tag = scene_record_tag(ids[draw(4)], static_cast<int32_t>(draw(32)), static_cast<int32_t>(draw(32)));
+    if (draw(3) == 0)
+      scene.tags1()[y * kW + x] = tag;
+    else
+      scene.put(x, y, 9, tag, scene.tags1()[y * kW + x]);
+  }
+  scene.frame();
+  ComposeThreadState& st = compose_thread();
+  struct Answer {
+    int32_t found;
+    uint32_t colour;
+    int32_t reach;
+  };
+  auto ask = [&](int32_t x, int32_t y) {
+    st.pixel_source_x = x;
+    st.pixel_source_y = y;
+    st.pixel_reach = 0;
+    Answer a{0, 0, 0};
+    ComposePixel p = at(x, y);
+    a.found = compose_terrain_under(&p, &a.colour);
+    a.reach = st.pixel_reach;
+    return a;
+  };
+  std::vector<Answer> alone;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) alone.push_back(ask(x, y));
+  int32_t found = 0;
+  compose_layer_pass_begin();
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      const Answer a = ask(x, y), b = alone[y * kW + x];
+      ASSERT_EQ(a.found, b.found) << x << ", " << y;
+      ASSERT_EQ(a.colour, b.colour) << x << ", " << y;
+      ASSERT_EQ(a.reach, b.reach) << x << ", " << y;
+      found += a.found;
+    }
+  }
+  compose_layer_pass_end();
+  EXPECT_GT(found, kW * kH / 4) << "the tags end many searches";
+  EXPECT_LT(found, kW * kH * 3 / 4) << "and leave many unended";
+}
+
 TEST_F(ComposeTerrainPixel, OnOpenSeaTheGamesOceanArtIsLeftOut) {
   constexpr int32_t kOceanSlot = 7;
   pack.set_prov_picture(kOceanSlot, 200, 1024, 512);

@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int32_t kUnderReach = 48;
+// A square's tag more than its own 32 pixels away cannot end the search, whatever its place in the square.
+constexpr int32_t kUnderSquareReach = 31;
 // The game's own ocean art: picture resource 200, x 640 to 895, y 352 to 383.
 constexpr int32_t kOceanPicture = 200;
 
@@ -251,8 +253,8 @@ template <int32_t d>
   constexpr bool across = d < 2, increasing = (d & 1) != 0;
   const int32_t at = across ? x : y, size = across ? rec.mirror_width : rec.mirror_height;
   const uint64_t* words = across ? b.rows[y] : b.columns[x];
-  const int32_t lo = increasing ? at + from : std::max({0, at - kUnderReach, lowest});
-  const int32_t hi = increasing ? std::min(size - 1, at + kUnderReach) : at - from;
+  const int32_t lo = increasing ? at + from : std::max({0, at - kUnderSquareReach, lowest});
+  const int32_t hi = increasing ? std::min(size - 1, at + kUnderSquareReach) : at - from;
   if (hi < lo) return kUnderReach + 1;
   const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
   const int64_t w = rec.mirror_width;
@@ -298,7 +300,8 @@ void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnd
     terrain_under_search(x, y, m);
     return;
   }
-  terrain_under_rows(std::max(0, y - kUnderReach), std::min(compose_self().mirror_height - 1, y + kUnderReach), pass);
+  terrain_under_rows(std::max(0, y - kUnderSquareReach),
+                     std::min(compose_self().mirror_height - 1, y + kUnderSquareReach), pass);
   TerrainUnderBits& b = terrain_under_bits;
   const int32_t lowest[4] = {b.left_clear_pass[y] == pass && b.left_clear_x[y] < x ? b.left_clear_x[y] : 0, 0,
                              b.up_clear_pass[x] == pass && b.up_clear_y[x] < y ? b.up_clear_y[x] : 0, 0};

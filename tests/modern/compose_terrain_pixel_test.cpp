@@ -222,6 +222,8 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
 
 // Squares' tags strewn on both planes under a picture: every pixel, asked row by row within a compose
 // as a band asks them, finds what the search without the screen's marks finds, with the same reach.
+// The first compose asks the top left quarter alone; the second, over tags strewn afresh, asks the
+// rest, along the rows and down the columns the first left off, and must not take what the first found.
 TEST_F(ComposeTerrainPixel, TheSearchWithinAComposeAgreesWithTheSearchAloneAtEveryPixel) {
   uint32_t ids[4];
   for (uint32_t c = 0; c < 4; ++c) {
@@ -234,21 +236,11 @@ TEST_F(ComposeTerrainPixel, TheSearchWithinAComposeAgreesWithTheSearchAloneAtEve
   pack.install();
   constexpr int32_t kW = 128, kH = 112;
   ComposeScene scene(kW, kH);
-  scene.picture(2, Rect{0, 0, kW, kH}, 30);
   uint32_t seed = 12345;
   auto draw = [&](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % n;
   };
-  for (int32_t k = 0; k < 160; ++k) {
-    const int32_t x = static_cast<int32_t>(draw(kW)), y = static_cast<int32_t>(draw(kH));
-    const uint32_t tag = scene_record_tag(ids[draw(4)], static_cast<int32_t>(draw(32)), static_cast<int32_t>(draw(32)));
-    if (draw(3) == 0)
-      scene.tags1()[y * kW + x] = tag;
-    else
-      scene.put(x, y, 9, tag, scene.tags1()[y * kW + x]);
-  }
-  scene.frame();
   ComposeThreadState& st = compose_thread();
   struct Answer {
     int32_t found;
@@ -265,23 +257,41 @@ TEST_F(ComposeTerrainPixel, TheSearchWithinAComposeAgreesWithTheSearchAloneAtEve
     a.reach = st.pixel_reach;
     return a;
   };
-  std::vector<Answer> alone;
-  for (int32_t y = 0; y < kH; ++y)
-    for (int32_t x = 0; x < kW; ++x) alone.push_back(ask(x, y));
-  int32_t found = 0;
-  compose_layer_pass_begin();
-  for (int32_t y = 0; y < kH; ++y) {
-    for (int32_t x = 0; x < kW; ++x) {
-      const Answer a = ask(x, y), b = alone[y * kW + x];
-      ASSERT_EQ(a.found, b.found) << x << ", " << y;
-      ASSERT_EQ(a.colour, b.colour) << x << ", " << y;
-      ASSERT_EQ(a.reach, b.reach) << x << ", " << y;
-      found += a.found;
+  for (const bool quarter : {true, false}) {
+    SCOPED_TRACE(testing::Message() << (quarter ? "the first compose" : "the second compose"));
+    scene.clear();
+    scene.picture(2, Rect{0, 0, kW, kH}, 30);
+    for (int32_t k = 0; k < 160; ++k) {
+      const int32_t x = static_cast<int32_t>(draw(kW)), y = static_cast<int32_t>(draw(kH));
+      const uint32_t tag =
+          scene_record_tag(ids[draw(4)], static_cast<int32_t>(draw(32)), static_cast<int32_t>(draw(32)));
+      if (draw(3) == 0)
+        scene.tags1()[y * kW + x] = tag;
+      else
+        scene.put(x, y, 9, tag, scene.tags1()[y * kW + x]);
     }
+    scene.frame();
+    std::vector<Answer> alone;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) alone.push_back(ask(x, y));
+    int32_t found = 0;
+    compose_layer_pass_begin();
+    int32_t asked = 0;
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) {
+        if ((x < kW / 2 && y < kH / 2) != quarter) continue;
+        const Answer a = ask(x, y), b = alone[y * kW + x];
+        ++asked;
+        ASSERT_EQ(a.found, b.found) << x << ", " << y;
+        ASSERT_EQ(a.colour, b.colour) << x << ", " << y;
+        ASSERT_EQ(a.reach, b.reach) << x << ", " << y;
+        found += a.found;
+      }
+    }
+    compose_layer_pass_end();
+    EXPECT_GT(found, asked / 4) << "the tags end many searches";
+    EXPECT_LT(found, asked * 3 / 4) << "and leave many unended";
   }
-  compose_layer_pass_end();
-  EXPECT_GT(found, kW * kH / 4) << "the tags end many searches";
-  EXPECT_LT(found, kW * kH * 3 / 4) << "and leave many unended";
 }
 
 TEST_F(ComposeTerrainPixel, OnOpenSeaTheGamesOceanArtIsLeftOut) {

@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int32_t kUnderReach = 48;
+// A square's tag more than its own 32 pixels away cannot end the search, whatever its place in the square.
+constexpr int32_t kUnderSquareReach = 31;
 // The game's own ocean art: picture resource 200, x 640 to 895, y 352 to 383.
 constexpr int32_t kOceanPicture = 200;
 
@@ -129,6 +131,16 @@ thread_local TerrainUnderMemo terrain_under_memo[kTerrainUnderColumns];
 
 constexpr int32_t kTerrainUnderDx[4] = {-1, 1, 0, 0}, kTerrainUnderDy[4] = {0, 0, -1, 1};
 
+// Whether a square's tag at distance i in direction d could end the search. The drawing's step is 1 to
+// 16: where a step of 1 already leaves the square, every step does, and neither the record nor the
+// step need be read.
+bool terrain_under_reaches(uint32_t t, int32_t i, int32_t d) {
+  if (compose_tag_kind(t) != 2) return false;
+  const int32_t nearest_x = compose_tag_square_x(t) - kTerrainUnderDx[d] * i;
+  const int32_t nearest_y = compose_tag_square_y(t) - kTerrainUnderDy[d] * i;
+  return nearest_x >= 0 && nearest_x <= 31 && nearest_y >= 0 && nearest_y <= 31;
+}
+
 // The search's step at distance i in direction d: true with the square found there (into m).
 bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnderMemo* m) {
   ComposeRecord& rec = compose_self();
@@ -140,12 +152,7 @@ bool terrain_under_probe(int32_t x, int32_t y, int32_t i, int32_t d, TerrainUnde
   for (int32_t plane = 0; plane < 2; ++plane) {
     if (planes[plane] == nullptr) continue;
     const uint32_t t = planes[plane][int64_t{ny} * rec.mirror_width + nx];
-    if (compose_tag_kind(t) != 2) continue;
-    // The drawing's step is 1 to 16: where a step of 1 already leaves the square, every step does, and
-    // neither the record nor the step need be read.
-    const int32_t nearest_x = compose_tag_square_x(t) - kTerrainUnderDx[d] * i;
-    const int32_t nearest_y = compose_tag_square_y(t) - kTerrainUnderDy[d] * i;
-    if (nearest_x < 0 || nearest_x > 31 || nearest_y < 0 || nearest_y > 31) continue;
+    if (!terrain_under_reaches(t, i, d)) continue;
     // The city screen's map box shows other squares at another scale than the screen around it; asked
     // once, and only of a tag that could end the search, since it stands for both planes.
     if (!same_side) {
@@ -190,6 +197,11 @@ struct TerrainUnderBits {
   uint64_t columns[kTerrainUnderBitsW][kTerrainUnderBitsH / 64];
   uint64_t ready_pass;
   int32_t ready_from, ready_to;  // rows known marked in ready_pass
+  // A row's last pixel, and a column's, whose search found no mark to its left (above it) that could
+  // end it. A square's tag that cannot end a search from a pixel cannot end one from farther right
+  // (lower down) either, so a later search there reads no mark beyond that pixel.
+  uint64_t left_clear_pass[kTerrainUnderBitsH], up_clear_pass[kTerrainUnderBitsW];
+  int32_t left_clear_x[kTerrainUnderBitsH], up_clear_y[kTerrainUnderBitsW];
 };
 thread_local TerrainUnderBits terrain_under_bits;
 
@@ -229,46 +241,55 @@ void terrain_under_rows(int32_t from, int32_t to, uint64_t pass) {
   }
 }
 
-uint64_t terrain_under_span(int32_t k, int32_t a, int32_t b) {
-  uint64_t m = ~uint64_t{0};
-  if (k == a >> 6) m &= ~uint64_t{0} << (a & 63);
-  if (k == b >> 6 && (b & 63) != 63) m &= (uint64_t{1} << ((b & 63) + 1)) - 1;
-  return m;
-}
-
-// The lowest and the highest marked place from a to b (inclusive) of a row's or a column's words; -1 for none.
-int32_t terrain_under_lowest(const uint64_t* words, int32_t a, int32_t b) {
-  if (b < a) return -1;
-  for (int32_t k = a >> 6; k <= b >> 6; ++k)
-    if (const uint64_t v = words[k] & terrain_under_span(k, a, b); v != 0) return k * 64 + std::countr_zero(v);
-  return -1;
-}
-
-int32_t terrain_under_highest(const uint64_t* words, int32_t a, int32_t b) {
-  if (b < a) return -1;
-  for (int32_t k = b >> 6; k >= a >> 6; --k)
-    if (const uint64_t v = words[k] & terrain_under_span(k, a, b); v != 0) return k * 64 + 63 - std::countl_zero(v);
-  return -1;
-}
-
-// The next marked distance from `from` on in direction d, or past the reach (its rows marked).
-int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from) {
-  ComposeRecord& rec = compose_self();
+// The next distance from `from` on in direction d whose mark could end the search (a tag of either plane
+// that terrain_under_reaches), or past the reach (its rows marked); leftward and upward no mark below
+// `lowest` is read. The marks it passes over would fail the search's step before it reads anything
+// else, so they are left unprobed. Inline and one per direction: the search asks it four times before
+// its first step, and its frame and its choices of direction cost more than the marks it reads.
+template <int32_t d>
+[[gnu::always_inline]] inline int32_t terrain_under_next(int32_t x, int32_t y, int32_t from, int32_t lowest) {
+  const ComposeRecord& rec = compose_self();
   const TerrainUnderBits& b = terrain_under_bits;
-  int32_t at = -1;
+  constexpr bool across = d < 2, increasing = (d & 1) != 0;
+  const int32_t at = across ? x : y, size = across ? rec.mirror_width : rec.mirror_height;
+  const uint64_t* words = across ? b.rows[y] : b.columns[x];
+  const int32_t lo = increasing ? at + from : std::max({0, at - kUnderSquareReach, lowest});
+  const int32_t hi = increasing ? std::min(size - 1, at + kUnderSquareReach) : at - from;
+  if (hi < lo) return kUnderReach + 1;
+  const uint32_t* planes[2] = {rec.mirror_tags, rec.mirror_tags_aux};
+  const int64_t w = rec.mirror_width;
+  const auto reaching = [&](int32_t p) {
+    const int64_t cell = across ? int64_t{y} * w + p : int64_t{p} * w + x;
+    const int32_t i = std::abs(p - at);
+    return (planes[0] != nullptr && terrain_under_reaches(planes[0][cell], i, d)) ||
+           (planes[1] != nullptr && terrain_under_reaches(planes[1][cell], i, d));
+  };
+  // Word by word from the pixel outward, each word's marks nearest first.
+  constexpr int32_t step = increasing ? 1 : -1;
+  for (int32_t k = increasing ? lo >> 6 : hi >> 6; increasing ? k <= hi >> 6 : k >= lo >> 6; k += step) {
+    uint64_t v = words[k];
+    if (k == lo >> 6) v &= ~uint64_t{0} << (lo & 63);
+    if (k == hi >> 6 && (hi & 63) != 63) v &= (uint64_t{1} << ((hi & 63) + 1)) - 1;
+    while (v != 0) {
+      const int32_t bit = increasing ? std::countr_zero(v) : 63 - std::countl_zero(v);
+      const int32_t p = k * 64 + bit;
+      if (reaching(p)) return std::abs(p - at);
+      v &= ~(uint64_t{1} << bit);
+    }
+  }
+  return kUnderReach + 1;
+}
+
+int32_t terrain_under_next(int32_t x, int32_t y, int32_t d, int32_t from, int32_t lowest) {
   switch (d) {
     case 0:
-      at = terrain_under_highest(b.rows[y], std::max(0, x - kUnderReach), x - from);
-      return at < 0 ? kUnderReach + 1 : x - at;
+      return terrain_under_next<0>(x, y, from, lowest);
     case 1:
-      at = terrain_under_lowest(b.rows[y], x + from, std::min(rec.mirror_width - 1, x + kUnderReach));
-      return at < 0 ? kUnderReach + 1 : at - x;
+      return terrain_under_next<1>(x, y, from, lowest);
     case 2:
-      at = terrain_under_highest(b.columns[x], std::max(0, y - kUnderReach), y - from);
-      return at < 0 ? kUnderReach + 1 : y - at;
+      return terrain_under_next<2>(x, y, from, lowest);
     default:
-      at = terrain_under_lowest(b.columns[x], y + from, std::min(rec.mirror_height - 1, y + kUnderReach));
-      return at < 0 ? kUnderReach + 1 : at - y;
+      return terrain_under_next<3>(x, y, from, lowest);
   }
 }
 
@@ -279,16 +300,28 @@ void terrain_under_search_marked(int32_t x, int32_t y, uint64_t pass, TerrainUnd
     terrain_under_search(x, y, m);
     return;
   }
-  terrain_under_rows(std::max(0, y - kUnderReach), std::min(compose_self().mirror_height - 1, y + kUnderReach), pass);
-  int32_t next[4];
-  for (int32_t d = 0; d < 4; ++d) next[d] = terrain_under_next(x, y, d, 1);
+  terrain_under_rows(std::max(0, y - kUnderSquareReach),
+                     std::min(compose_self().mirror_height - 1, y + kUnderSquareReach), pass);
+  TerrainUnderBits& b = terrain_under_bits;
+  const int32_t lowest[4] = {b.left_clear_pass[y] == pass && b.left_clear_x[y] < x ? b.left_clear_x[y] : 0, 0,
+                             b.up_clear_pass[x] == pass && b.up_clear_y[x] < y ? b.up_clear_y[x] : 0, 0};
+  int32_t next[4] = {terrain_under_next<0>(x, y, 1, lowest[0]), terrain_under_next<1>(x, y, 1, 0),
+                     terrain_under_next<2>(x, y, 1, lowest[2]), terrain_under_next<3>(x, y, 1, 0)};
+  if (next[0] > kUnderReach) {
+    b.left_clear_pass[y] = pass;
+    b.left_clear_x[y] = x;
+  }
+  if (next[2] > kUnderReach) {
+    b.up_clear_pass[x] = pass;
+    b.up_clear_y[x] = y;
+  }
   for (;;) {
     int32_t d = 0;
     for (int32_t k = 1; k < 4; ++k)
       if (next[k] < next[d]) d = k;
     if (next[d] > kUnderReach) return;
     if (terrain_under_probe(x, y, next[d], d, m)) return;
-    next[d] = terrain_under_next(x, y, d, next[d] + 1);
+    next[d] = terrain_under_next(x, y, d, next[d] + 1, lowest[d]);
   }
 }
 

@@ -160,6 +160,7 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
   pack.install();
   struct Tag {
     int32_t dx, dy, record, square;  // the square's coordinate along the direction (4 across it)
+    int32_t plane = 0;
   };
   struct Case {
     const char* what;
@@ -173,6 +174,8 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
       {"down nearer than right", {{4, 0, 1, 20}, {0, 3, 3, 20}}, 4, 3},
       {"a square past its edge passed over", {{-2, 0, 4, 31}, {-3, 0, 0, 10}, {0, -4, 2, 20}}, 1, 3},
       {"a record without a key passed over", {{1, 0, 5, 20}, {2, 0, 1, 25}, {0, 5, 3, 20}}, 2, 2},
+      {"up past a record without a key", {{0, -2, 5, 20}, {0, -4, 2, 20}, {0, 6, 3, 20}}, 3, 4},
+      {"down past a record without a key", {{0, 2, 5, 20}, {0, 4, 3, 20}, {0, -6, 2, 20}}, 4, 4},
       {"the farthest a square reaches", {{0, 31, 3, 31}}, 4, 31},
       {"a square's tag too far for its pixels", {{0, 32, 3, 31}}, 0, 48},
       {"a square on the screen's last row", {{0, 5, 3, 20}}, 4, 5, 90},
@@ -181,15 +184,24 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
       {"right to a square's first pixel", {{30, 0, 1, 30}}, 2, 30},
       {"up to a square's last pixel", {{0, -30, 2, 1}}, 3, 30},
       {"down to a square's first pixel", {{0, 30, 3, 30}}, 4, 30},
+      // Beneath the picture's tag, and beneath a square's tag that cannot end the search.
+      {"a square on plane 1", {{-4, 0, 0, 20, 1}, {0, 6, 3, 20}}, 1, 4},
+      {"plane 1 beneath a square past its edge", {{-3, 0, 0, 31}, {-3, 0, 1, 20, 1}, {0, 5, 3, 20}}, 2, 3},
+      {"plane 1 past its edge beneath a square", {{0, 3, 3, 2, 1}, {0, 3, 2, 20}, {0, -4, 1, 20}}, 3, 3},
   };
   constexpr int32_t kX = 40;
   for (const Case& c : cases) {
     const int32_t kY = c.y;
     ComposeScene scene(96, 96);
     scene.picture(2, Rect{0, 0, 96, 96}, 30);
-    for (const Tag& t : c.tags)
-      scene.put(kX + t.dx, kY + t.dy, 9,
-                scene_record_tag(ids[t.record], t.dx != 0 ? t.square : 4, t.dx != 0 ? 4 : t.square));
+    for (const Tag& t : c.tags) {
+      const int32_t x = kX + t.dx, y = kY + t.dy;
+      const uint32_t tag = scene_record_tag(ids[t.record], t.dx != 0 ? t.square : 4, t.dx != 0 ? 4 : t.square);
+      if (t.plane == 0)
+        scene.put(x, y, 9, tag, scene.tags1()[y * 96 + x]);
+      else
+        scene.tags1()[y * 96 + x] = tag;
+    }
     scene.frame();
     ComposeThreadState& st = compose_thread();
     for (const int32_t ask : {0, 1, 2}) {
@@ -205,6 +217,80 @@ TEST_F(ComposeTerrainPixel, TheSearchUnderAPictureTakesTheSquaresInOrderOfDistan
       EXPECT_EQ(st.pixel_reach, c.reach + 1);
     }
     compose_layer_pass_end();
+  }
+}
+
+// Squares' tags strewn on both planes under a picture: every pixel, asked row by row within a compose
+// as a band asks them, finds what the search without the screen's marks finds, with the same reach.
+// The first compose asks the top left quarter alone; the second, over tags strewn afresh, asks the
+// rest, along the rows and down the columns the first left off, and must not take what the first found.
+TEST_F(ComposeTerrainPixel, TheSearchWithinAComposeAgreesWithTheSearchAloneAtEveryPixel) {
+  uint32_t ids[4];
+  for (uint32_t c = 0; c < 4; ++c) {
+    PackProvRecord r{};
+    r.first_key = c == 3 ? 0 : 1;
+    r.value = kPixelLand3 | (c + 1) << 24;
+    r.second_key = 3;
+    ids[c] = pack.add_prov_record(r);
+  }
+  pack.install();
+  constexpr int32_t kW = 128, kH = 112;
+  ComposeScene scene(kW, kH);
+  uint32_t seed = 12345;
+  auto draw = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  ComposeThreadState& st = compose_thread();
+  struct Answer {
+    int32_t found;
+    uint32_t colour;
+    int32_t reach;
+  };
+  auto ask = [&](int32_t x, int32_t y) {
+    st.pixel_source_x = x;
+    st.pixel_source_y = y;
+    st.pixel_reach = 0;
+    Answer a{0, 0, 0};
+    ComposePixel p = at(x, y);
+    a.found = compose_terrain_under(&p, &a.colour);
+    a.reach = st.pixel_reach;
+    return a;
+  };
+  for (const bool quarter : {true, false}) {
+    SCOPED_TRACE(testing::Message() << (quarter ? "the first compose" : "the second compose"));
+    scene.clear();
+    scene.picture(2, Rect{0, 0, kW, kH}, 30);
+    for (int32_t k = 0; k < 160; ++k) {
+      const int32_t x = static_cast<int32_t>(draw(kW)), y = static_cast<int32_t>(draw(kH));
+      const uint32_t tag =
+          scene_record_tag(ids[draw(4)], static_cast<int32_t>(draw(32)), static_cast<int32_t>(draw(32)));
+      if (draw(3) == 0)
+        scene.tags1()[y * kW + x] = tag;
+      else
+        scene.put(x, y, 9, tag, scene.tags1()[y * kW + x]);
+    }
+    scene.frame();
+    std::vector<Answer> alone;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) alone.push_back(ask(x, y));
+    int32_t found = 0;
+    compose_layer_pass_begin();
+    int32_t asked = 0;
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) {
+        if ((x < kW / 2 && y < kH / 2) != quarter) continue;
+        const Answer a = ask(x, y), b = alone[y * kW + x];
+        ++asked;
+        ASSERT_EQ(a.found, b.found) << x << ", " << y;
+        ASSERT_EQ(a.colour, b.colour) << x << ", " << y;
+        ASSERT_EQ(a.reach, b.reach) << x << ", " << y;
+        found += a.found;
+      }
+    }
+    compose_layer_pass_end();
+    EXPECT_GT(found, asked / 4) << "the tags end many searches";
+    EXPECT_LT(found, asked * 3 / 4) << "and leave many unended";
   }
 }
 

@@ -540,6 +540,18 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
 
 namespace {
 
+// A glyph's pictures (below) hold its samples at the positions of the glyph and the pixels around it.
+constexpr int32_t kGlyphPictureReach = 2;   // the picture's positions start this far before the glyph
+constexpr int32_t kGlyphPictureSide = 16;   // positions a side
+
+// Where position (ix, iy) of a glyph lies in its pictures, -1 beyond them.
+int32_t glyph_picture_at(int32_t ix, int32_t iy) {
+  const int32_t px = ix + kGlyphPictureReach, py = iy + kGlyphPictureReach;
+  return static_cast<uint32_t>(px) < uint32_t{kGlyphPictureSide} && static_cast<uint32_t>(py) < uint32_t{kGlyphPictureSide}
+             ? py * kGlyphPictureSide + px
+             : -1;
+}
+
 // What a game pixel's destination pixels ask of its neighbourhood depends on the game pixel (and its
 // colour) alone, fixed while a compose runs, so a thread keeps it per game column for the other
 // destination pixels of that game pixel and for the pixel's further calls: the glyphs around it with
@@ -553,6 +565,10 @@ struct GlyphMemoCandidate {
   int32_t origin_x, origin_y, source_x, source_y;
   uint32_t colour;
   uint8_t own, shadow;
+  // Whether the memo's pixel is the glyph's pixel that tag names (its own sample may be known), and
+  // where the pixel lies in the glyph's pictures (-1 beyond them): a destination pixel asks both.
+  uint8_t at_tag;
+  int16_t picture_at;
   uint32_t pictures;  // where the glyph's pictures are listed in the thread's pictures (glyph_pictures)
 };
 struct GlyphMemo {
@@ -601,9 +617,19 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
   for (int32_t i = 0; i < n; ++i) {
     GlyphCandidate& g = list[i];
     GlyphMemoCandidate& o = m->list[i];
-    o = GlyphMemoCandidate{g.tag, g.origin_x, g.origin_y, g.source_x, g.source_y, 0, static_cast<uint8_t>(g.own), 0, 0};
-    if (g.own != 0) continue;
     const bool self = g.source_x == c->game_x && g.source_y == c->game_y;
+    o = GlyphMemoCandidate{g.tag,
+                           g.origin_x,
+                           g.origin_y,
+                           g.source_x,
+                           g.source_y,
+                           0,
+                           static_cast<uint8_t>(g.own),
+                           0,
+                           static_cast<uint8_t>(self),
+                           static_cast<int16_t>(glyph_picture_at(c->game_x - g.origin_x, c->game_y - g.origin_y)),
+                           0};
+    if (g.own != 0) continue;
     uint8_t p = 0;
     if (self) {
       // The ink is the pixel's own game colour: it follows that entry as much as a neighbour's does.
@@ -777,8 +803,6 @@ uint32_t glyph_multiply(uint32_t a, uint32_t b) {
 // within a pass a thread asks each once and keeps the answers in a small picture per glyph and phase
 // (the glyph and the pixels around it), filled as they are asked. Positions beyond the picture, and
 // phases beyond the first few of an axis, are asked afresh.
-constexpr int32_t kGlyphPictureReach = 2;   // the picture's positions start this far before the glyph
-constexpr int32_t kGlyphPictureSide = 16;   // positions a side
 constexpr int32_t kGlyphPhasesMax = 4;      // fractions of an axis kept
 constexpr int32_t kGlyphPhases = kGlyphPhasesMax * kGlyphPhasesMax;
 constexpr int32_t kGlyphBlocksMax = 1024;   // a thread's pictures at most
@@ -902,14 +926,13 @@ inline GlyphBlock* glyph_block_at(const GlyphPhase& p, uint32_t pictures) {
 }
 
 // Whether (ix, iy) lies within the pictures kept for the phase, and its index there.
+// A phase found before another pass, record, pack or scale took the pictures names none of theirs.
+bool glyph_phase_kept(const GlyphPhase& p) { return p.index >= 0 && p.epoch == glyph_pictures.epoch; }
+
 bool glyph_kept_at(const GlyphPhase& p, int32_t ix, int32_t iy, int32_t* at) {
-  const int32_t px = ix + kGlyphPictureReach, py = iy + kGlyphPictureReach;
-  // A phase found before another pass, record, pack or scale took the pictures names none of theirs.
-  if (p.index < 0 || p.epoch != glyph_pictures.epoch || static_cast<uint32_t>(px) >= uint32_t{kGlyphPictureSide} ||
-      static_cast<uint32_t>(py) >= uint32_t{kGlyphPictureSide})
-    return false;
-  *at = py * kGlyphPictureSide + px;
-  return true;
+  if (!glyph_phase_kept(p)) return false;
+  *at = glyph_picture_at(ix, iy);
+  return *at >= 0;
 }
 
 // The block's sample at `at` asked of the pack, or found asked already.
@@ -934,11 +957,12 @@ inline uint32_t glyph_block_sample(const GlyphPhase& p, GlyphBlock& b, int32_t a
 
 // The pack's sample of the memo's glyph `at` at (ix, iy) + the phase's fractions, 0 where it serves
 // none: what the glyphs over a pixel take, where a sample not served draws as one of no coverage.
+// (ix, iy) is the memo's pixel in the glyph, which the list found in its pictures already.
 inline __attribute__((always_inline)) uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate,
                                                               int32_t ix, int32_t iy) {
   const uint32_t tag = m.list[candidate].tag;
-  int32_t at = 0;
-  if (glyph_kept_at(p, ix, iy, &at)) {
+  const int32_t at = m.list[candidate].picture_at;
+  if (at >= 0 && glyph_phase_kept(p)) {
     if (m.pictures_epoch != p.epoch) {
       for (int32_t i = 0; i < m.count; ++i) m.list[i].pictures = glyph_pictures_of(m.list[i].tag);
       m.pictures_epoch = p.epoch;
@@ -995,8 +1019,7 @@ inline __attribute__((always_inline)) int32_t glyph_effects_inline(const PackSta
     const int32_t at = m.order[i];
     const GlyphMemoCandidate& g = m.list[at];
     uint32_t sample = 0;
-    const bool asked = known.tag != 0 && g.tag == known.tag && c->game_x - g.origin_x == compose_tag_glyph_x(g.tag) &&
-                       c->game_y - g.origin_y == compose_tag_glyph_y(g.tag);
+    const bool asked = known.tag != 0 && g.tag == known.tag && g.at_tag != 0;
     if (asked) {
       sample = known.sample;
     } else {

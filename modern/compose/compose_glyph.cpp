@@ -560,6 +560,31 @@ int32_t glyph_picture_at(int32_t ix, int32_t iy) {
 // rules alone depend on it, and a game pixel's destination pixels mostly share it). The palette
 // entries the list read are kept as their effect on the thread's palette note (the first entry,
 // whether another followed, the groups), which is given to every pixel that takes the list.
+// The thread's palette notes: set aside while a pixel's notes are made from none, and given back.
+struct GlyphNotes {
+  int32_t dep, entry;
+  uint32_t groups;
+};
+
+void glyph_notes_set(ComposeThreadState& st, const GlyphNotes& notes) {
+  st.pixel_palette_dep = notes.dep;
+  st.pixel_palette_entry = notes.entry;
+  st.pixel_palette_groups = notes.groups;
+}
+
+GlyphNotes glyph_notes_aside(ComposeThreadState& st) {
+  const GlyphNotes kept{st.pixel_palette_dep, st.pixel_palette_entry, st.pixel_palette_groups};
+  glyph_notes_set(st, GlyphNotes{0, -1, 0});
+  return kept;
+}
+
+// The notes made since `kept` was set aside, which is given back.
+GlyphNotes glyph_notes_back(ComposeThreadState& st, const GlyphNotes& kept) {
+  const GlyphNotes made{st.pixel_palette_dep, st.pixel_palette_entry, st.pixel_palette_groups};
+  glyph_notes_set(st, kept);
+  return made;
+}
+
 struct GlyphMemoCandidate {
   uint32_t tag;
   int32_t origin_x, origin_y, source_x, source_y;
@@ -584,8 +609,7 @@ struct GlyphMemo {
   int32_t behind_kind;
   uint32_t behind;
   int32_t count;
-  int32_t notes_dep, notes_entry;
-  uint32_t notes_groups;
+  GlyphNotes notes;
   GlyphMemoCandidate list[kGlyphCandidatesMax];
   int32_t ordered;
   uint32_t ordered_behind;
@@ -598,6 +622,7 @@ struct GlyphMemo {
   // sample lies in its pictures.
   uint32_t lean_tag;
   int32_t lean_at;
+  GlyphNotes lean_notes;  // the palette notes a pixel of the lean way makes from a state that noted none
 };
 // Indexed by game column: a thread's bands cover whole rows, so a column's entry is asked again by
 // the row's next destination pixel and the next destination row before another game row takes it.
@@ -605,11 +630,7 @@ thread_local std::vector<GlyphMemo> glyph_memo_columns;
 
 void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m) {
   ComposeThreadState& st = compose_thread();
-  const int32_t dep = st.pixel_palette_dep, entry = st.pixel_palette_entry;
-  const uint32_t groups = st.pixel_palette_groups;
-  st.pixel_palette_dep = 0;
-  st.pixel_palette_entry = -1;
-  st.pixel_palette_groups = 0;
+  const GlyphNotes kept = glyph_notes_aside(st);
   GlyphCandidate list[kGlyphCandidatesMax];
   alignas(16) uint32_t ids[32];
   const int32_t n = glyph_candidates(pack, c, list, ids);
@@ -649,12 +670,7 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
     const bool alone = self && !glyph_other_origin(ids, ids[0]);
     o.shadow = !alone && compose_glyph_is_shadow(&g) != 0 ? 1 : 0;
   }
-  m->notes_dep = st.pixel_palette_dep;
-  m->notes_entry = st.pixel_palette_entry;
-  m->notes_groups = st.pixel_palette_groups;
-  st.pixel_palette_dep = dep;
-  st.pixel_palette_entry = entry;
-  st.pixel_palette_groups = groups;
+  m->notes = glyph_notes_back(st, kept);
   m->listed = 1;
   m->pictures_epoch = 0;
   m->ordered = 0;
@@ -664,14 +680,14 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
 // another entry of its group when a different one followed (or an entry out of range first), then
 // the groups.
 void glyph_memo_notes(const GlyphMemo& m) {
-  if (m.notes_dep == 0) return;
-  if (m.notes_entry < 0) {
+  if (m.notes.dep == 0) return;
+  if (m.notes.entry < 0) {
     compose_note_palette_use(-1);
   } else {
-    compose_note_palette_use(m.notes_entry);
-    if (m.notes_dep == 2) compose_note_palette_use(m.notes_entry ^ 1);
+    compose_note_palette_use(m.notes.entry);
+    if (m.notes.dep == 2) compose_note_palette_use(m.notes.entry ^ 1);
   }
-  compose_thread().pixel_palette_groups |= m.notes_groups;
+  compose_thread().pixel_palette_groups |= m.notes.groups;
 }
 
 void glyph_memo_start(const PackState* pack, const ComposePixel* c, uint64_t pass, uint64_t record, GlyphMemo* m) {
@@ -1002,16 +1018,18 @@ struct GlyphKnown {
 };
 
 // Inline where a pixel's glyphs are drawn over the colour behind it, the call of most pixels.
+// `noted`: the list's palette notes are given to the pixel already.
 inline __attribute__((always_inline)) int32_t glyph_effects_inline(const PackState* pack, const ComposePixel* c,
                                                                   GlyphMemo& m, uint32_t a, int32_t k,
-                                                                  const GlyphKnown& known, uint32_t* out) {
+                                                                  const GlyphKnown& known, uint32_t* out,
+                                                                  bool noted = false) {
   if (m.listed == 0) glyph_memo_list(pack, c, &m);
   const int32_t n = m.count;
   if (n == 0) {
     *out = a;
     return 0;
   }
-  glyph_memo_notes(m);
+  if (!noted) glyph_memo_notes(m);
   if (m.ordered == 0 || m.ordered_behind != a || m.ordered_kind != k) glyph_memo_order(pack, m, a, k);
   GlyphPhase phase = known.phase;
   int32_t drew = 0;
@@ -1074,9 +1092,16 @@ inline __attribute__((always_inline)) bool glyph_pixel_lean(const PackState* pac
   const int32_t at = m.lean_at;
   const uint32_t sample = b.sample[at];
   if (sample == kGlyphUnasked || (b.served[at >> 6] >> (at & 63) & 1) == 0) return false;
-  compose_note_palette_use(m.behind_entry);
+  // Most pixels come here with nothing noted: the notes they make are those found once.
+  ComposeThreadState& st = compose_thread();
+  const bool fresh = st.pixel_palette_dep == 0 && st.pixel_palette_groups == 0;
+  if (fresh) {
+    glyph_notes_set(st, m.lean_notes);
+  } else {
+    compose_note_palette_use(m.behind_entry);
+  }
   const GlyphKnown known{tag, sample, GlyphPhase{index, g.epoch, pack, c}};
-  glyph_effects_inline(pack, c, m, m.behind, m.behind_kind, known, colour);
+  glyph_effects_inline(pack, c, m, m.behind, m.behind_kind, known, colour, fresh);
   return true;
 }
 
@@ -1111,6 +1136,12 @@ int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePi
         glyph_kept_at(phase, compose_tag_glyph_x(tag), compose_tag_glyph_y(tag), &at)) {
       m.lean_tag = tag;
       m.lean_at = at;
+      // The notes the lean way makes, made here from a state that noted none.
+      ComposeThreadState& st = compose_thread();
+      const GlyphNotes kept = glyph_notes_aside(st);
+      compose_note_palette_use(m.behind_entry);
+      if (m.count > 0) glyph_memo_notes(m);
+      m.lean_notes = glyph_notes_back(st, kept);
     }
     return 1;
   }

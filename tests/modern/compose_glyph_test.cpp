@@ -1096,7 +1096,16 @@ TEST_F(ComposeGlyph, AGlyphPixelsFurtherAsksWithinAPassAnswerAsAfresh) {
   };
   std::vector<std::vector<uint64_t>> fresh;
   for (const Ask& q : asks)
-    for (const Noted& before : befores) fresh.push_back(answer(q, before));
+    for (const Noted& before : befores) {
+      // Afresh, no sample is asked of the pack twice: the pixel's own is taken as its first ask found it.
+      pack.glyph_asks.clear();
+      fresh.push_back(answer(q, before));
+      for (size_t i = 0; i < pack.glyph_asks.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+          const PackFake::GlyphAsk &u = pack.glyph_asks[i], &v = pack.glyph_asks[j];
+          EXPECT_FALSE(u.tag == v.tag && u.x == v.x && u.y == v.y && u.scale == v.scale) << "ask " << fresh.size() - 1;
+        }
+    }
   const size_t kinds = std::size(befores);
   EXPECT_EQ(fresh[2 * kinds][0], 0u) << "the phase the pack does not serve";
   EXPECT_NE(fresh[0][0], fresh[kinds][0]);

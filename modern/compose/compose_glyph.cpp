@@ -540,6 +540,18 @@ int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
 
 namespace {
 
+// A glyph's pictures (below) hold its samples at the positions of the glyph and the pixels around it.
+constexpr int32_t kGlyphPictureReach = 2;   // the picture's positions start this far before the glyph
+constexpr int32_t kGlyphPictureSide = 16;   // positions a side
+
+// Where position (ix, iy) of a glyph lies in its pictures, -1 beyond them.
+int32_t glyph_picture_at(int32_t ix, int32_t iy) {
+  const int32_t px = ix + kGlyphPictureReach, py = iy + kGlyphPictureReach;
+  return static_cast<uint32_t>(px) < uint32_t{kGlyphPictureSide} && static_cast<uint32_t>(py) < uint32_t{kGlyphPictureSide}
+             ? py * kGlyphPictureSide + px
+             : -1;
+}
+
 // What a game pixel's destination pixels ask of its neighbourhood depends on the game pixel (and its
 // colour) alone, fixed while a compose runs, so a thread keeps it per game column for the other
 // destination pixels of that game pixel and for the pixel's further calls: the glyphs around it with
@@ -548,11 +560,40 @@ namespace {
 // rules alone depend on it, and a game pixel's destination pixels mostly share it). The palette
 // entries the list read are kept as their effect on the thread's palette note (the first entry,
 // whether another followed, the groups), which is given to every pixel that takes the list.
+// The thread's palette notes: set aside while a pixel's notes are made from none, and given back.
+struct GlyphNotes {
+  int32_t dep, entry;
+  uint32_t groups;
+};
+
+void glyph_notes_set(ComposeThreadState& st, const GlyphNotes& notes) {
+  st.pixel_palette_dep = notes.dep;
+  st.pixel_palette_entry = notes.entry;
+  st.pixel_palette_groups = notes.groups;
+}
+
+GlyphNotes glyph_notes_aside(ComposeThreadState& st) {
+  const GlyphNotes kept{st.pixel_palette_dep, st.pixel_palette_entry, st.pixel_palette_groups};
+  glyph_notes_set(st, GlyphNotes{0, -1, 0});
+  return kept;
+}
+
+// The notes made since `kept` was set aside, which is given back.
+GlyphNotes glyph_notes_back(ComposeThreadState& st, const GlyphNotes& kept) {
+  const GlyphNotes made{st.pixel_palette_dep, st.pixel_palette_entry, st.pixel_palette_groups};
+  glyph_notes_set(st, kept);
+  return made;
+}
+
 struct GlyphMemoCandidate {
   uint32_t tag;
   int32_t origin_x, origin_y, source_x, source_y;
   uint32_t colour;
   uint8_t own, shadow;
+  // Whether the memo's pixel is the glyph's pixel that tag names (its own sample may be known), and
+  // where the pixel lies in the glyph's pictures (-1 beyond them): a destination pixel asks both.
+  uint8_t at_tag;
+  int16_t picture_at;
   uint32_t pictures;  // where the glyph's pictures are listed in the thread's pictures (glyph_pictures)
 };
 struct GlyphMemo {
@@ -568,8 +609,7 @@ struct GlyphMemo {
   int32_t behind_kind;
   uint32_t behind;
   int32_t count;
-  int32_t notes_dep, notes_entry;
-  uint32_t notes_groups;
+  GlyphNotes notes;
   GlyphMemoCandidate list[kGlyphCandidatesMax];
   int32_t ordered;
   uint32_t ordered_behind;
@@ -582,6 +622,7 @@ struct GlyphMemo {
   // sample lies in its pictures.
   uint32_t lean_tag;
   int32_t lean_at;
+  GlyphNotes lean_notes;  // the palette notes a pixel of the lean way makes from a state that noted none
 };
 // Indexed by game column: a thread's bands cover whole rows, so a column's entry is asked again by
 // the row's next destination pixel and the next destination row before another game row takes it.
@@ -589,11 +630,7 @@ thread_local std::vector<GlyphMemo> glyph_memo_columns;
 
 void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m) {
   ComposeThreadState& st = compose_thread();
-  const int32_t dep = st.pixel_palette_dep, entry = st.pixel_palette_entry;
-  const uint32_t groups = st.pixel_palette_groups;
-  st.pixel_palette_dep = 0;
-  st.pixel_palette_entry = -1;
-  st.pixel_palette_groups = 0;
+  const GlyphNotes kept = glyph_notes_aside(st);
   GlyphCandidate list[kGlyphCandidatesMax];
   alignas(16) uint32_t ids[32];
   const int32_t n = glyph_candidates(pack, c, list, ids);
@@ -601,9 +638,19 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
   for (int32_t i = 0; i < n; ++i) {
     GlyphCandidate& g = list[i];
     GlyphMemoCandidate& o = m->list[i];
-    o = GlyphMemoCandidate{g.tag, g.origin_x, g.origin_y, g.source_x, g.source_y, 0, static_cast<uint8_t>(g.own), 0, 0};
-    if (g.own != 0) continue;
     const bool self = g.source_x == c->game_x && g.source_y == c->game_y;
+    o = GlyphMemoCandidate{g.tag,
+                           g.origin_x,
+                           g.origin_y,
+                           g.source_x,
+                           g.source_y,
+                           0,
+                           static_cast<uint8_t>(g.own),
+                           0,
+                           static_cast<uint8_t>(self),
+                           static_cast<int16_t>(glyph_picture_at(c->game_x - g.origin_x, c->game_y - g.origin_y)),
+                           0};
+    if (g.own != 0) continue;
     uint8_t p = 0;
     if (self) {
       // The ink is the pixel's own game colour: it follows that entry as much as a neighbour's does.
@@ -623,12 +670,7 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
     const bool alone = self && !glyph_other_origin(ids, ids[0]);
     o.shadow = !alone && compose_glyph_is_shadow(&g) != 0 ? 1 : 0;
   }
-  m->notes_dep = st.pixel_palette_dep;
-  m->notes_entry = st.pixel_palette_entry;
-  m->notes_groups = st.pixel_palette_groups;
-  st.pixel_palette_dep = dep;
-  st.pixel_palette_entry = entry;
-  st.pixel_palette_groups = groups;
+  m->notes = glyph_notes_back(st, kept);
   m->listed = 1;
   m->pictures_epoch = 0;
   m->ordered = 0;
@@ -638,14 +680,14 @@ void glyph_memo_list(const PackState* pack, const ComposePixel* c, GlyphMemo* m)
 // another entry of its group when a different one followed (or an entry out of range first), then
 // the groups.
 void glyph_memo_notes(const GlyphMemo& m) {
-  if (m.notes_dep == 0) return;
-  if (m.notes_entry < 0) {
+  if (m.notes.dep == 0) return;
+  if (m.notes.entry < 0) {
     compose_note_palette_use(-1);
   } else {
-    compose_note_palette_use(m.notes_entry);
-    if (m.notes_dep == 2) compose_note_palette_use(m.notes_entry ^ 1);
+    compose_note_palette_use(m.notes.entry);
+    if (m.notes.dep == 2) compose_note_palette_use(m.notes.entry ^ 1);
   }
-  compose_thread().pixel_palette_groups |= m.notes_groups;
+  compose_thread().pixel_palette_groups |= m.notes.groups;
 }
 
 void glyph_memo_start(const PackState* pack, const ComposePixel* c, uint64_t pass, uint64_t record, GlyphMemo* m) {
@@ -777,8 +819,6 @@ uint32_t glyph_multiply(uint32_t a, uint32_t b) {
 // within a pass a thread asks each once and keeps the answers in a small picture per glyph and phase
 // (the glyph and the pixels around it), filled as they are asked. Positions beyond the picture, and
 // phases beyond the first few of an axis, are asked afresh.
-constexpr int32_t kGlyphPictureReach = 2;   // the picture's positions start this far before the glyph
-constexpr int32_t kGlyphPictureSide = 16;   // positions a side
 constexpr int32_t kGlyphPhasesMax = 4;      // fractions of an axis kept
 constexpr int32_t kGlyphPhases = kGlyphPhasesMax * kGlyphPhasesMax;
 constexpr int32_t kGlyphBlocksMax = 1024;   // a thread's pictures at most
@@ -803,6 +843,7 @@ struct GlyphPictures {
   uint32_t epoch = 0;
   uint32_t fractions_x[kGlyphPhasesMax]{}, fractions_y[kGlyphPhasesMax]{};
   int32_t count_x = 0, count_y = 0;
+  int32_t last_x = 0, last_y = 0;  // the fractions of the last phase found
   std::vector<GlyphOfEpoch> glyphs;  // by glyph key
   std::vector<int32_t> slots;        // kGlyphPhases a glyph: its block + 1, 0 none yet
   std::vector<GlyphBlock> blocks;
@@ -847,17 +888,36 @@ GlyphPhase glyph_phase_new(const PackState* pack, const ComposePixel* c, uint64_
   return GlyphPhase{jx >= 0 && jy >= 0 ? jy * kGlyphPhasesMax + jx : -1, g.epoch, pack, c};
 }
 
+// The index of the pixel's fractions among those of the epoch in force, -1 where either is new to
+// it. A row's pixels step through the fractions of x in turn and share one of y: the one after the
+// last found and the last are looked at first.
+inline int32_t glyph_phase_index(GlyphPictures& g, const ComposePixel* c) {
+  int32_t jx = g.last_x + 1 < g.count_x ? g.last_x + 1 : 0;
+  if (jx >= g.count_x || g.fractions_x[jx] != c->fraction_x) {
+    jx = 0;
+    while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
+    if (jx == g.count_x) return -1;
+  }
+  int32_t jy = g.last_y;
+  if (jy >= g.count_y || g.fractions_y[jy] != c->fraction_y) {
+    jy = 0;
+    while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
+    if (jy == g.count_y) return -1;
+  }
+  g.last_x = jx;
+  g.last_y = jy;
+  return jy * kGlyphPhasesMax + jx;
+}
+
 // Mostly a phase of the epoch in force, found among the few fractions of each axis.
 inline GlyphPhase glyph_phase(const PackState* pack, const ComposePixel* c) {
   const uint64_t pass = compose_layer_pass();
   if (pass == 0) return GlyphPhase{-1, 0, pack, c};
-  const GlyphPictures& g = glyph_pictures;
+  GlyphPictures& g = glyph_pictures;
   const uint64_t record = compose_self().serial;
   if (g.pass == pass && g.record == record && g.pack == pack && g.scale == c->scale_x && g.epoch != 0) {
-    int32_t jx = 0, jy = 0;
-    while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
-    while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
-    if (jx < g.count_x && jy < g.count_y) return GlyphPhase{jy * kGlyphPhasesMax + jx, g.epoch, pack, c};
+    const int32_t index = glyph_phase_index(g, c);
+    if (index >= 0) return GlyphPhase{index, g.epoch, pack, c};
   }
   return glyph_phase_new(pack, c, pass, record);
 }
@@ -902,14 +962,13 @@ inline GlyphBlock* glyph_block_at(const GlyphPhase& p, uint32_t pictures) {
 }
 
 // Whether (ix, iy) lies within the pictures kept for the phase, and its index there.
+// A phase found before another pass, record, pack or scale took the pictures names none of theirs.
+bool glyph_phase_kept(const GlyphPhase& p) { return p.index >= 0 && p.epoch == glyph_pictures.epoch; }
+
 bool glyph_kept_at(const GlyphPhase& p, int32_t ix, int32_t iy, int32_t* at) {
-  const int32_t px = ix + kGlyphPictureReach, py = iy + kGlyphPictureReach;
-  // A phase found before another pass, record, pack or scale took the pictures names none of theirs.
-  if (p.index < 0 || p.epoch != glyph_pictures.epoch || static_cast<uint32_t>(px) >= uint32_t{kGlyphPictureSide} ||
-      static_cast<uint32_t>(py) >= uint32_t{kGlyphPictureSide})
-    return false;
-  *at = py * kGlyphPictureSide + px;
-  return true;
+  if (!glyph_phase_kept(p)) return false;
+  *at = glyph_picture_at(ix, iy);
+  return *at >= 0;
 }
 
 // The block's sample at `at` asked of the pack, or found asked already.
@@ -934,11 +993,12 @@ inline uint32_t glyph_block_sample(const GlyphPhase& p, GlyphBlock& b, int32_t a
 
 // The pack's sample of the memo's glyph `at` at (ix, iy) + the phase's fractions, 0 where it serves
 // none: what the glyphs over a pixel take, where a sample not served draws as one of no coverage.
+// (ix, iy) is the memo's pixel in the glyph, which the list found in its pictures already.
 inline __attribute__((always_inline)) uint32_t glyph_coverage(const GlyphPhase& p, GlyphMemo& m, int32_t candidate,
                                                               int32_t ix, int32_t iy) {
   const uint32_t tag = m.list[candidate].tag;
-  int32_t at = 0;
-  if (glyph_kept_at(p, ix, iy, &at)) {
+  const int32_t at = m.list[candidate].picture_at;
+  if (at >= 0 && glyph_phase_kept(p)) {
     if (m.pictures_epoch != p.epoch) {
       for (int32_t i = 0; i < m.count; ++i) m.list[i].pictures = glyph_pictures_of(m.list[i].tag);
       m.pictures_epoch = p.epoch;
@@ -978,16 +1038,18 @@ struct GlyphKnown {
 };
 
 // Inline where a pixel's glyphs are drawn over the colour behind it, the call of most pixels.
+// `noted`: the list's palette notes are given to the pixel already.
 inline __attribute__((always_inline)) int32_t glyph_effects_inline(const PackState* pack, const ComposePixel* c,
                                                                   GlyphMemo& m, uint32_t a, int32_t k,
-                                                                  const GlyphKnown& known, uint32_t* out) {
+                                                                  const GlyphKnown& known, uint32_t* out,
+                                                                  bool noted = false) {
   if (m.listed == 0) glyph_memo_list(pack, c, &m);
   const int32_t n = m.count;
   if (n == 0) {
     *out = a;
     return 0;
   }
-  glyph_memo_notes(m);
+  if (!noted) glyph_memo_notes(m);
   if (m.ordered == 0 || m.ordered_behind != a || m.ordered_kind != k) glyph_memo_order(pack, m, a, k);
   GlyphPhase phase = known.phase;
   int32_t drew = 0;
@@ -995,8 +1057,7 @@ inline __attribute__((always_inline)) int32_t glyph_effects_inline(const PackSta
     const int32_t at = m.order[i];
     const GlyphMemoCandidate& g = m.list[at];
     uint32_t sample = 0;
-    const bool asked = known.tag != 0 && g.tag == known.tag && c->game_x - g.origin_x == compose_tag_glyph_x(g.tag) &&
-                       c->game_y - g.origin_y == compose_tag_glyph_y(g.tag);
+    const bool asked = known.tag != 0 && g.tag == known.tag && g.at_tag != 0;
     if (asked) {
       sample = known.sample;
     } else {
@@ -1036,24 +1097,28 @@ namespace {
 // and the picture's entry are looked up. False where the general way must run.
 inline __attribute__((always_inline)) bool glyph_pixel_lean(const PackState* pack, uint32_t tag, const ComposePixel* c,
                                                            GlyphMemo& m, uint32_t* colour) {
-  const GlyphPictures& g = glyph_pictures;
+  GlyphPictures& g = glyph_pictures;
   // An epoch names the pass, record, pack and scale its pictures were asked under; the memo's pass,
   // record and pack are the pixel's.
   if (m.lean_tag != tag || m.own_tag != tag || m.own_epoch != g.epoch || g.scale != c->scale_x) return false;
-  int32_t jx = 0, jy = 0;
-  while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
-  while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
-  if (jx == g.count_x || jy == g.count_y) return false;
-  const int32_t index = jy * kGlyphPhasesMax + jx;
+  const int32_t index = glyph_phase_index(g, c);
+  if (index < 0) return false;
   const int32_t slot = g.slots[m.own_pictures + static_cast<uint32_t>(index)];
   if (slot == 0) return false;
   const GlyphBlock& b = g.blocks[static_cast<size_t>(slot - 1)];
   const int32_t at = m.lean_at;
   const uint32_t sample = b.sample[at];
   if (sample == kGlyphUnasked || (b.served[at >> 6] >> (at & 63) & 1) == 0) return false;
-  compose_note_palette_use(m.behind_entry);
+  // Most pixels come here with nothing noted: the notes they make are those found once.
+  ComposeThreadState& st = compose_thread();
+  const bool fresh = st.pixel_palette_dep == 0 && st.pixel_palette_groups == 0;
+  if (fresh) {
+    glyph_notes_set(st, m.lean_notes);
+  } else {
+    compose_note_palette_use(m.behind_entry);
+  }
   const GlyphKnown known{tag, sample, GlyphPhase{index, g.epoch, pack, c}};
-  glyph_effects_inline(pack, c, m, m.behind, m.behind_kind, known, colour);
+  glyph_effects_inline(pack, c, m, m.behind, m.behind_kind, known, colour, fresh);
   return true;
 }
 
@@ -1088,6 +1153,12 @@ int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePi
         glyph_kept_at(phase, compose_tag_glyph_x(tag), compose_tag_glyph_y(tag), &at)) {
       m.lean_tag = tag;
       m.lean_at = at;
+      // The notes the lean way makes, made here from a state that noted none.
+      ComposeThreadState& st = compose_thread();
+      const GlyphNotes kept = glyph_notes_aside(st);
+      compose_note_palette_use(m.behind_entry);
+      if (m.count > 0) glyph_memo_notes(m);
+      m.lean_notes = glyph_notes_back(st, kept);
     }
     return 1;
   }

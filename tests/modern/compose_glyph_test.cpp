@@ -1050,7 +1050,8 @@ TEST_F(ComposeGlyph, AGlyphPixelAskedWithAnotherGlyphsTagWithinAComposeAnswersAs
 // One glyph pixel asked again and again within a pass, over two passes: at phases the pack serves
 // and one it does not (asked twice), at another scale, with another glyph's tag at the same place in
 // it (served, then not) and after another pixel of its glyph. Every answer, and the palette note it
-// leaves, is the one the same ask gives afresh.
+// leaves over a state with no note, groups alone, one entry or several noted before, is the one the
+// same ask gives afresh.
 TEST_F(ComposeGlyph, AGlyphPixelsFurtherAsksWithinAPassAnswerAsAfresh) {
   ComposeScene scene(160, 120);
   scene.fill(Rect{0, 0, 160, 120}, 5);
@@ -1077,11 +1078,15 @@ TEST_F(ComposeGlyph, AGlyphPixelsFurtherAsksWithinAPassAnswerAsAfresh) {
       {22, 23, a, 0x8000, 0x4000, 0.5}, {21, 21, a, 0, 0xC000, 0.5},
       {22, 23, a, 0, 0xC000, 0.5},      {22, 23, a, 0x8000, 0xC000, 0.5}, {22, 23, a, 0, 0x4000, 0.5},
   };
+  struct Noted {
+    int32_t dep, entry;
+    uint32_t groups;
+  } const befores[] = {{0, -1, 0}, {0, -1, 1u << 4}, {1, 9, 1u << 1}, {2, 9, 1u << 1 | 1u << 30}};
   ComposeThreadState& st = compose_thread();
-  const auto answer = [&](const Ask& q) {
-    st.pixel_palette_dep = 0;
-    st.pixel_palette_entry = -1;
-    st.pixel_palette_groups = 0;
+  const auto answer = [&](const Ask& q, const Noted& before) {
+    st.pixel_palette_dep = before.dep;
+    st.pixel_palette_entry = before.entry;
+    st.pixel_palette_groups = before.groups;
     uint32_t out = 0;
     const int32_t drew = compose_glyph_pixel(pack.state(), q.tag, px(q.x, q.y, q.fx, q.fy, q.scale), &out);
     return std::vector<uint64_t>{uint64_t{out} << 1 | static_cast<uint32_t>(drew),
@@ -1090,14 +1095,27 @@ TEST_F(ComposeGlyph, AGlyphPixelsFurtherAsksWithinAPassAnswerAsAfresh) {
                                  st.pixel_palette_groups};
   };
   std::vector<std::vector<uint64_t>> fresh;
-  for (const Ask& q : asks) fresh.push_back(answer(q));
-  EXPECT_EQ(fresh[2][0], 0u) << "the phase the pack does not serve";
-  EXPECT_NE(fresh[0][0], fresh[1][0]);
-  EXPECT_NE(fresh[0][0], fresh[4][0]) << "the scales";
+  for (const Ask& q : asks)
+    for (const Noted& before : befores) {
+      // Afresh, no sample is asked of the pack twice: the pixel's own is taken as its first ask found it.
+      pack.glyph_asks.clear();
+      fresh.push_back(answer(q, before));
+      for (size_t i = 0; i < pack.glyph_asks.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+          const PackFake::GlyphAsk &u = pack.glyph_asks[i], &v = pack.glyph_asks[j];
+          EXPECT_FALSE(u.tag == v.tag && u.x == v.x && u.y == v.y && u.scale == v.scale) << "ask " << fresh.size() - 1;
+        }
+    }
+  const size_t kinds = std::size(befores);
+  EXPECT_EQ(fresh[2 * kinds][0], 0u) << "the phase the pack does not serve";
+  EXPECT_NE(fresh[0][0], fresh[kinds][0]);
+  EXPECT_NE(fresh[0][0], fresh[4 * kinds][0]) << "the scales";
+  EXPECT_NE(fresh[0], fresh[1]) << "the notes made before";
   for (int32_t pass = 0; pass < 2; ++pass) {
     compose_layer_pass_begin();
     for (size_t i = 0; i < std::size(asks); ++i)
-      EXPECT_EQ(answer(asks[i]), fresh[i]) << "pass " << pass << " ask " << i;
+      for (size_t k = 0; k < kinds; ++k)
+        EXPECT_EQ(answer(asks[i], befores[k]), fresh[i * kinds + k]) << "pass " << pass << " ask " << i << " notes " << k;
     compose_layer_pass_end();
   }
   pack.glyph_shape = nullptr;

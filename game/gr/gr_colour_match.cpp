@@ -642,6 +642,12 @@ bool GrColourMatcher::load(FarPtr palette) {
     return false;
   for (uint32_t c = 0; c < kMatchHostColours; ++c)
     for (uint32_t axis = 0; axis < 3; ++axis) colours_[c][axis] = colours[4 * c + axis];
+  if (kept_lists_ == nullptr || std::memcmp(kept_colours_, colours_, sizeof colours_) != 0) {
+    if (kept_fine_ == nullptr) kept_fine_.reset(new uint8_t[kFineEntries]());
+    if (kept_lists_ == nullptr) kept_lists_.reset(new uint8_t[4096 * kKeptListBytes]);
+    for (uint32_t top = 0; top < 4096; ++top) kept_lists_[top * kKeptListBytes] = kNotKept;
+    std::memcpy(kept_colours_, colours_, sizeof colours_);
+  }
   plain_squares_ = true;
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t square;
@@ -696,6 +702,7 @@ int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue
       if (fine == 0) {
         fine = fine_answer(info, red, green, blue);
         if (fine == kMixed) pairs_[cube] = fine_pair(info, red, green, blue);
+        kept_fine_[cube] = fine;
       }
       if (fine != kMixed) return fine - 1;
       const int32_t nearest = nearest_listed(info, red, green, blue);
@@ -781,11 +788,40 @@ uint8_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green, 
   return count == 2 ? static_cast<uint8_t>(list[kept[0]] | list[kept[1]] << 4) : 0;
 }
 
-// The 8 small cubes of a top cell, 4 runs of 2 entries.
-void GrColourMatcher::set_fine_cubes(uint32_t top, uint8_t entry) {
+namespace {
+
+// The 8 small cubes of a top cell, 4 runs of 2 entries, each run's first given to visit.
+template <class Visit>
+void gr_fine_runs(uint32_t top, Visit visit) {
   const uint32_t r = top >> 8, g = (top >> 4) & 15, b = top & 15;
   for (uint32_t dr = 0; dr < 2; ++dr)
-    for (uint32_t dg = 0; dg < 2; ++dg) std::memset(&fine_[fine_index(16 * r + 8 * dr, 16 * g + 8 * dg, 16 * b)], entry, 2);
+    for (uint32_t dg = 0; dg < 2; ++dg) visit(GrColourMatcher::cube_index(16 * r + 8 * dr, 16 * g + 8 * dg, 16 * b));
+}
+
+}  // namespace
+
+void GrColourMatcher::set_fine_cubes(uint32_t top, uint8_t entry) {
+  gr_fine_runs(top, [&](uint32_t cube) { std::memset(&fine_[cube], entry, 2); });
+}
+
+// A listed top cell's cubes taken back from those kept where its list is the one they were worked
+// out from and the squares are plain (as find_missed works them out); else the kept ones forgotten
+// and the list kept in their place.
+void GrColourMatcher::keep_fine_cubes(uint32_t top, uint32_t info) {
+  const uint8_t* list = cache_ + (info & 0xFFFF);
+  const uint32_t n = (info >> 16) & 0xFF;
+  uint8_t* kept = &kept_lists_[top * kKeptListBytes];
+  if (n > kMatchColours || !plain_squares_) {
+    kept[0] = kNotKept;
+    return;
+  }
+  if (kept[0] == n && std::memcmp(kept + 1, list, n) == 0) {
+    gr_fine_runs(top, [&](uint32_t cube) { std::memcpy(&fine_[cube], &kept_fine_[cube], 2); });
+    return;
+  }
+  kept[0] = static_cast<uint8_t>(n);
+  std::memcpy(kept + 1, list, n);
+  gr_fine_runs(top, [&](uint32_t cube) { std::memset(&kept_fine_[cube], 0, 2); });
 }
 
 uint32_t GrColourMatcher::cell_info(uint32_t cell) const {
@@ -807,6 +843,7 @@ uint32_t GrColourMatcher::resolve_top(uint32_t top) {
   if (info & kListed) {
     fine_tops_[fine_top_count_++] = static_cast<uint16_t>(top & 4095);
     if ((info & kOne) && (info & 0xFF) < kMatchColours) set_fine_cubes(top & 4095, static_cast<uint8_t>((info & 0xFF) + 1));
+    else if (!(info & kOne)) keep_fine_cubes(top & 4095, info);
   }
   return info;
 }

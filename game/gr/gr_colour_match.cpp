@@ -306,12 +306,23 @@ const GrSearchPlan& gr_search_plan(const uint8_t* tree) {
   return plan;
 }
 
+// A planned tree's nodes as least_listing_radius measured them about the search's centre: the least
+// radius at which the search from the root visits each and at which it lists it, so that the box
+// searched at last is worked out from them; plan null where the tree was not planned.
+struct GrPlannedReach {
+  const GrSearchPlan* plan = nullptr;
+  int16_t depth;
+  int32_t centre[3];
+  int32_t reach[kPlannedNodes];
+  int32_t listed[kPlannedNodes];
+};
+
 // The least radius of a box about the search's centre for which KdTreeRangeSearch from the root
 // lists a colour, as it reads the tree and the palette: a node is visited at a radius past each of
 // its ancestors' sides, and listed at one past its colour's distance on every axis. 0 (every box
 // searched) where a read is not on the host bytes of the tree and the palette's first 256 colours,
-// or the centre is where the box's words could wrap.
-int32_t least_listing_radius() {
+// or the centre is where the box's words could wrap. A planned tree's nodes are left in measured.
+int32_t least_listing_radius(GrPlannedReach* measured) {
   const int32_t centre[3] = {sword(gg::g_searchCentreR), sword(gg::g_searchCentreG), sword(gg::g_searchCentreB)};
   const int16_t first_depth = sword(gg::g_kdDepth);
   const uint8_t* tree = vm_try_host(gg_addr(gg::g_kdTreeNodes), 2 * kTreeEntries);
@@ -322,7 +333,7 @@ int32_t least_listing_radius() {
   // A planned tree: every node measured, the least over all of them the walk's, for a node the walk
   // leaves out is reached at no less than the least it has found by then.
   if (const GrSearchPlan& plan = gr_search_plan(tree); plan.count != 0) {
-    int32_t reach[kPlannedNodes];
+    int32_t* const reach = measured->reach;
     uint32_t axis_at[kSearchLevels];
     for (uint32_t level = 0, axis = static_cast<uint32_t>(first_depth % 3); level < kSearchLevels; ++level) {
       axis_at[level] = axis;
@@ -341,8 +352,12 @@ int32_t least_listing_radius() {
       reach[i] = at;
       int32_t listed = at;
       for (uint32_t a = 0; a < 3; ++a) listed = std::max(listed, std::abs(bytes[a] - centre[a]));
+      measured->listed[i] = listed;
       least = std::min(least, listed);
     }
+    measured->plan = &plan;
+    measured->depth = first_depth;
+    std::memcpy(measured->centre, centre, sizeof centre);
     return least;
   }
   const auto entry = [&](uint32_t node) {
@@ -392,8 +407,9 @@ int32_t least_listing_radius() {
 // SP each nesting level's last frame (the node argument, the far return address, the marked BP)
 // with its shadow level and the low-water mark, for every call at one level pushes the same bytes
 // at the same place but for its node. False, with nothing written, where a read is not on the host
-// bytes of the tree, the palette's first 256 colours and the list, or the list would overflow.
-bool range_search_on_host(uint32_t from) {
+// bytes of the tree, the palette's first 256 colours and the list, or the list would overflow. A
+// planned tree measured about the box's centre is searched from its nodes' radii.
+bool range_search_on_host(uint32_t from, const GrPlannedReach& measured) {
   const FunctionRecord* const record = VM_FN(KdTreeRangeSearch);
   const uint8_t* const tree = vm_try_host(gg_addr(gg::g_kdTreeNodes), 2 * kTreeEntries);
   const uint8_t* const colours = vm_try_host(gg_read32(gg::g_kdPalette, 0), 4 * 256);
@@ -426,9 +442,30 @@ bool range_search_on_host(uint32_t from) {
   uint32_t pending[2 * kSearchLevels + 2];  // node << 8 | level
   uint32_t waiting = 0;
   pending[waiting++] = 0;
+  // A planned tree measured about the box's centre from the same depth: each node visited, and
+  // listed, where the box's radius is no less than the node's, in the calls' order. The box's words
+  // are those of that centre and one radius, so the radii answer as the bounds do.
+  const int32_t radius = high[0] - measured.centre[0];
+  bool boxed = measured.plan != nullptr && measured.depth == first_depth && radius >= 0;
+  for (uint32_t a = 0; a < 3 && boxed; ++a)
+    boxed = low[a] == measured.centre[a] - radius && high[a] == measured.centre[a] + radius;
+  if (boxed) {
+    const GrSearchPlan& plan = *measured.plan;
+    waiting = 0;
+    for (uint32_t i = 0; i < plan.count; ++i) {
+      if (measured.reach[i] > radius) continue;
+      const uint32_t level = plan.level[i];
+      last_node[level] = plan.node[i];
+      levels = std::max(levels, level + 1);
+      if (measured.listed[i] <= radius) {
+        if (count >= gg::g_kdCandidateList.count) return false;
+        listed[count++ - first_count] = plan.colour[i];
+      }
+    }
+  }
   // A planned tree: each node visited where its parent was and the parent's colour lies on its side
   // of the box, in the calls' order.
-  if (const GrSearchPlan& plan = gr_search_plan(tree); plan.count != 0) {
+  else if (const GrSearchPlan& plan = gr_search_plan(tree); plan.count != 0) {
     waiting = 0;
     bool visited[kPlannedNodes];
     for (uint32_t i = 0; i < plan.count; ++i) {
@@ -498,6 +535,26 @@ bool range_search_on_host(uint32_t from) {
   return true;
 }
 
+// The boxes about the search's centre from the one of radius, set, each step larger than the one
+// before, searched from the root until one lists a colour; those that list none skipped and the
+// last searched on the host where range_search_unwatched holds. Out of FindNearestPaletteColor's
+// body, so that the measured tree's room on the stack is not made at every query.
+[[gnu::noinline]] void search_growing_boxes(uint32_t from, uint16_t radius, uint16_t step) {
+  GrPlannedReach measured;
+  const int32_t least = range_search_unwatched() ? least_listing_radius(&measured) : 0;
+  for (;;) {
+    if (radius > kSkippedBoxRadius || radius >= least) {
+      // A box at the least radius lists a colour, and its search is the last: worked out on the
+      // host where it can be.
+      if (least == 0 || !range_search_on_host(from, measured)) rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
+      if (gg_word(gg::g_candidateCount) != 0) return;
+    }
+    radius = static_cast<uint16_t>(radius + step);
+    set_box(radius);
+    gg_set_word(gg::g_kdDepth, 0);
+  }
+}
+
 // The nearest of candidates i onward through the checked reads, from the best found before them.
 uint16_t nearest_checked(FarPtr list, FarPtr palette, const uint16_t query[3], int16_t i, int16_t count, uint32_t best,
                          uint16_t result) {
@@ -551,23 +608,12 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
       const LevelShape& shape = kLevels[level - 4];
       for (uint32_t axis = 0; axis < 3; ++axis)
         gg_set_word(*kCentre[axis], (static_cast<uint8_t>(query[axis]) & shape.mask) | shape.half);
-      uint16_t radius = shape.step;
+      const uint16_t radius = shape.step;
       set_box(radius);
       gg_set_word(gg::g_candidateCount, 0);
       gg_set_word(gg::g_kdDepth, 0);
       gg_write32(gg::g_kdPalette, 0, palette);
-      const int32_t least = range_search_unwatched() ? least_listing_radius() : 0;
-      for (;;) {
-        if (radius > kSkippedBoxRadius || radius >= least) {
-          // A box at the least radius lists a colour, and its search is the last: worked out on the
-          // host where it can be.
-          if (least == 0 || !range_search_on_host(from)) rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
-          if (gg_word(gg::g_candidateCount) != 0) break;
-        }
-        radius = static_cast<uint16_t>(radius + shape.step);
-        set_box(radius);
-        gg_set_word(gg::g_kdDepth, 0);
-      }
+      search_growing_boxes(from, radius, shape.step);
       const auto count = static_cast<int16_t>(gg_word(gg::g_candidateCount));
       const uint16_t next_free = gg_word(gg::g_colorCellNextFree);
       if (count > sword(gg::g_colorCellSplitThreshold) && level < kDeepestLevel && next_free < kSubCellLimit) {

@@ -542,6 +542,13 @@ bool range_search_on_host(uint32_t from, const GrPlannedReach& measured) {
 [[gnu::noinline]] void search_growing_boxes(uint32_t from, uint16_t radius, uint16_t step) {
   GrPlannedReach measured;
   const int32_t least = range_search_unwatched() ? least_listing_radius(&measured) : 0;
+  // The boxes skipped leave nothing but the last one's words: the first to be searched is set at once.
+  if (radius <= kSkippedBoxRadius && radius < least) {
+    const int32_t searched = std::min(least, int32_t{kSkippedBoxRadius} + 1);
+    radius = static_cast<uint16_t>(radius + (searched - radius + step - 1) / step * step);
+    set_box(radius);
+    gg_set_word(gg::g_kdDepth, 0);
+  }
   for (;;) {
     if (radius > kSkippedBoxRadius || radius >= least) {
       // A box at the least radius lists a colour, and its search is the last: worked out on the

@@ -700,6 +700,17 @@ bool GrColourMatcher::load(FarPtr palette) {
     if (kept_lists_ == nullptr) kept_lists_.reset(new uint8_t[4096 * kKeptListBytes]);
     for (uint32_t top = 0; top < 4096; ++top) kept_lists_[top * kKeptListBytes] = kNotKept;
     std::memcpy(kept_colours_, colours_, sizeof colours_);
+    // The difference of two squared distances is linear in the colour, so its largest over a small
+    // cube is at the corner each axis's slope 2 (b - a) points to: 2 (b - a) . low and this part.
+    for (uint32_t a = 0; a < kMatchColours; ++a)
+      for (uint32_t b = 0; b < kMatchColours; ++b) {
+        int32_t most = 0;
+        for (uint32_t axis = 0; axis < 3; ++axis) {
+          const int32_t ca = colours_[a][axis], cb = colours_[b][axis];
+          most += 14 * std::max(cb - ca, 0) + ca * ca - cb * cb;
+        }
+        cube_most_farther_[a][b] = most;
+      }
   }
   plain_squares_ = true;
   for (uint32_t i = 0; i < 256; ++i) {
@@ -765,21 +776,18 @@ int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue
   return find_slowly(red, green, blue);
 }
 
-namespace {
-
-// The largest over the small cube at low of (distance to a) - (distance to b), both squared: the
-// difference is linear in the colour, so it is largest at the corner each axis's slope points to.
-int32_t gr_cube_most_farther(const int32_t* a, const int32_t* b, const int32_t* low) {
-  int32_t most = 0;
-  for (uint32_t axis = 0; axis < 3; ++axis) {
-    const int32_t slope = 2 * (b[axis] - a[axis]);
-    const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
-    most += slope * at + a[axis] * a[axis] - b[axis] * b[axis];
-  }
-  return most;
+// The largest over the small cube at low of the squared distance to colour a less that to colour b,
+// from their colours' dot products with low.
+int32_t GrColourMatcher::cube_most_farther(uint32_t a, uint32_t b, const int32_t* dot) const {
+  return 2 * (dot[b] - dot[a]) + cube_most_farther_[a][b];
 }
 
-}  // namespace
+void GrColourMatcher::cube_dots(const uint8_t* list, uint32_t n, const int32_t* low, int32_t* dot) const {
+  for (uint32_t i = 0; i < n; ++i) {
+    const int32_t* colour = colours_[list[i]];
+    dot[list[i]] = colour[0] * low[0] + colour[1] * low[1] + colour[2] * low[2];
+  }
+}
 
 // The answer over the whole small cube of (red, green, blue) from the top cell's list, or kMixed:
 // the nearest at the cube's low corner, found as find finds it, kept where it is no farther than any
@@ -804,10 +812,11 @@ uint8_t GrColourMatcher::fine_answer(uint32_t info, uint32_t red, uint32_t green
     best = key < best ? key : best;
   }
   const uint32_t w = best & 15;
-  const int32_t* nearest = colours_[list[w]];
+  int32_t dot[kMatchColours];
+  cube_dots(list, n, low, dot);
   for (uint32_t i = 0; i < n; ++i) {
     if (i == w) continue;
-    const int32_t most = gr_cube_most_farther(nearest, colours_[list[i]], low);
+    const int32_t most = cube_most_farther(list[w], list[i], dot);
     if (i < w ? most >= 0 : most > 0) return kMixed;
   }
   return static_cast<uint8_t>(list[w] + 1);
@@ -825,13 +834,14 @@ uint8_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green, 
     if (list[i] >= kMatchColours) return 0;
   const int32_t low[3] = {static_cast<int32_t>(red & ~7u), static_cast<int32_t>(green & ~7u),
                           static_cast<int32_t>(blue & ~7u)};
+  int32_t dot[kMatchColours];
+  cube_dots(list, n, low, dot);
   uint32_t kept[2] = {0, 0}, count = 0;
   for (uint32_t x = 0; x < n; ++x) {
-    const int32_t* candidate = colours_[list[x]];
     bool never = false;
     for (uint32_t y = 0; y < n && !never; ++y) {
       if (y == x) continue;
-      const int32_t most = gr_cube_most_farther(colours_[list[y]], candidate, low);
+      const int32_t most = cube_most_farther(list[y], list[x], dot);
       never = y < x ? most <= 0 : most < 0;
     }
     if (never) continue;

@@ -121,6 +121,10 @@ class GrColourMatcher {
     return far < 16 && n != 0 && n <= 16 ? list[best & 15] : -1;
   }
   uint8_t fine_answer(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
+  // The largest over a small cube of the squared distance to colour a less that to colour b, from
+  // the listed colours' dot products with the cube's low corner, as cube_dots gives them by colour.
+  int32_t cube_most_farther(uint32_t a, uint32_t b, const int32_t* dot) const;
+  void cube_dots(const uint8_t* list, uint32_t n, const int32_t* low, int32_t* dot) const;
   uint8_t fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
   void set_fine_cubes(uint32_t top, uint8_t entry);
   void keep_fine_cubes(uint32_t top, uint32_t info);
@@ -156,6 +160,9 @@ class GrColourMatcher {
   std::unique_ptr<uint8_t[]> kept_fine_;
   std::unique_ptr<uint8_t[]> kept_lists_;
   int32_t kept_colours_[16][3] = {};
+  // For each two of the kept colours, what cube_most_farther adds to their slopes over a cube's
+  // low corner: 14 times their positive differences b - a, and |a|^2 - |b|^2.
+  int32_t cube_most_farther_[16][16] = {};
 };
 
 // Fills the comparator slots of game/game_routines.h, through which the call-through table's

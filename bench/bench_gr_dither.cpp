@@ -1,7 +1,9 @@
 // Cost of dithering a 640 x 480 picture of 256 colours to the 16 colours (the kd-tree, its cell
 // cache and the error spread through the 16-bit frames) against decoding a PNG of the same picture
 // with formats/png_read: the counter x_png is the dithering's time over the decode's. The pixels are
-// checked against a run that makes every nearest-colour search's call.
+// checked against a run that makes every nearest-colour search's call. The same picture dithered over
+// and over finds the colour matcher's cubes and the cache's tables kept from the one before; the
+// first picture after start-up works them all out, and its case forgets them, untimed, before each.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,7 +63,7 @@ void build_game_data() {
   gg_write16(gg::g_ditherErrorDiffusionEnabled, 0, 1);
 }
 
-void BM_DitherPictureTo16Colors(benchmark::State& state) {
+void dither_picture(benchmark::State& state, bool first_picture) {
   build_game_data();
   const FarPtr palette = GlobalLock(GlobalAlloc(0x42, 1024));
   for (uint32_t i = 0; i < 256; ++i) vm_write32(palette + 4 * i, (colour(i) >> 16 & 0xFF) | (colour(i) & 0xFF00) |
@@ -71,6 +73,7 @@ void BM_DitherPictureTo16Colors(benchmark::State& state) {
   double ns = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (first_picture) gr_dither_forget_kept_work();
     for (uint32_t y = 0; y < kHeight; ++y)
       for (uint32_t x = 0; x < kWidth; ++x)
         vm_write8(vm_huge_add(pixels, static_cast<int32_t>(y * kWidth + x)), 10 + entry(x, y));
@@ -126,6 +129,10 @@ void BM_DitherPictureTo16Colors(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * size);
 }
 
+void BM_DitherPictureTo16Colors(benchmark::State& state) { dither_picture(state, false); }
+void BM_DitherFirstPictureTo16Colors(benchmark::State& state) { dither_picture(state, true); }
+
 BENCHMARK(BM_DitherPictureTo16Colors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DitherFirstPictureTo16Colors)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench_gr_dither

@@ -306,12 +306,23 @@ const GrSearchPlan& gr_search_plan(const uint8_t* tree) {
   return plan;
 }
 
+// A planned tree's nodes as least_listing_radius measured them about the search's centre: the least
+// radius at which the search from the root visits each and at which it lists it, so that the box
+// searched at last is worked out from them; plan null where the tree was not planned.
+struct GrPlannedReach {
+  const GrSearchPlan* plan = nullptr;
+  int16_t depth;
+  int32_t centre[3];
+  int32_t reach[kPlannedNodes];
+  int32_t listed[kPlannedNodes];
+};
+
 // The least radius of a box about the search's centre for which KdTreeRangeSearch from the root
 // lists a colour, as it reads the tree and the palette: a node is visited at a radius past each of
 // its ancestors' sides, and listed at one past its colour's distance on every axis. 0 (every box
 // searched) where a read is not on the host bytes of the tree and the palette's first 256 colours,
-// or the centre is where the box's words could wrap.
-int32_t least_listing_radius() {
+// or the centre is where the box's words could wrap. A planned tree's nodes are left in measured.
+int32_t least_listing_radius(GrPlannedReach* measured) {
   const int32_t centre[3] = {sword(gg::g_searchCentreR), sword(gg::g_searchCentreG), sword(gg::g_searchCentreB)};
   const int16_t first_depth = sword(gg::g_kdDepth);
   const uint8_t* tree = vm_try_host(gg_addr(gg::g_kdTreeNodes), 2 * kTreeEntries);
@@ -322,7 +333,7 @@ int32_t least_listing_radius() {
   // A planned tree: every node measured, the least over all of them the walk's, for a node the walk
   // leaves out is reached at no less than the least it has found by then.
   if (const GrSearchPlan& plan = gr_search_plan(tree); plan.count != 0) {
-    int32_t reach[kPlannedNodes];
+    int32_t* const reach = measured->reach;
     uint32_t axis_at[kSearchLevels];
     for (uint32_t level = 0, axis = static_cast<uint32_t>(first_depth % 3); level < kSearchLevels; ++level) {
       axis_at[level] = axis;
@@ -341,8 +352,12 @@ int32_t least_listing_radius() {
       reach[i] = at;
       int32_t listed = at;
       for (uint32_t a = 0; a < 3; ++a) listed = std::max(listed, std::abs(bytes[a] - centre[a]));
+      measured->listed[i] = listed;
       least = std::min(least, listed);
     }
+    measured->plan = &plan;
+    measured->depth = first_depth;
+    std::memcpy(measured->centre, centre, sizeof centre);
     return least;
   }
   const auto entry = [&](uint32_t node) {
@@ -392,8 +407,9 @@ int32_t least_listing_radius() {
 // SP each nesting level's last frame (the node argument, the far return address, the marked BP)
 // with its shadow level and the low-water mark, for every call at one level pushes the same bytes
 // at the same place but for its node. False, with nothing written, where a read is not on the host
-// bytes of the tree, the palette's first 256 colours and the list, or the list would overflow.
-bool range_search_on_host(uint32_t from) {
+// bytes of the tree, the palette's first 256 colours and the list, or the list would overflow. A
+// planned tree measured about the box's centre is searched from its nodes' radii.
+bool range_search_on_host(uint32_t from, const GrPlannedReach& measured) {
   const FunctionRecord* const record = VM_FN(KdTreeRangeSearch);
   const uint8_t* const tree = vm_try_host(gg_addr(gg::g_kdTreeNodes), 2 * kTreeEntries);
   const uint8_t* const colours = vm_try_host(gg_read32(gg::g_kdPalette, 0), 4 * 256);
@@ -426,9 +442,30 @@ bool range_search_on_host(uint32_t from) {
   uint32_t pending[2 * kSearchLevels + 2];  // node << 8 | level
   uint32_t waiting = 0;
   pending[waiting++] = 0;
+  // A planned tree measured about the box's centre from the same depth: each node visited, and
+  // listed, where the box's radius is no less than the node's, in the calls' order. The box's words
+  // are those of that centre and one radius, so the radii answer as the bounds do.
+  const int32_t radius = high[0] - measured.centre[0];
+  bool boxed = measured.plan != nullptr && measured.depth == first_depth && radius >= 0;
+  for (uint32_t a = 0; a < 3 && boxed; ++a)
+    boxed = low[a] == measured.centre[a] - radius && high[a] == measured.centre[a] + radius;
+  if (boxed) {
+    const GrSearchPlan& plan = *measured.plan;
+    waiting = 0;
+    for (uint32_t i = 0; i < plan.count; ++i) {
+      if (measured.reach[i] > radius) continue;
+      const uint32_t level = plan.level[i];
+      last_node[level] = plan.node[i];
+      levels = std::max(levels, level + 1);
+      if (measured.listed[i] <= radius) {
+        if (count >= gg::g_kdCandidateList.count) return false;
+        listed[count++ - first_count] = plan.colour[i];
+      }
+    }
+  }
   // A planned tree: each node visited where its parent was and the parent's colour lies on its side
   // of the box, in the calls' order.
-  if (const GrSearchPlan& plan = gr_search_plan(tree); plan.count != 0) {
+  else if (const GrSearchPlan& plan = gr_search_plan(tree); plan.count != 0) {
     waiting = 0;
     bool visited[kPlannedNodes];
     for (uint32_t i = 0; i < plan.count; ++i) {
@@ -498,6 +535,33 @@ bool range_search_on_host(uint32_t from) {
   return true;
 }
 
+// The boxes about the search's centre from the one of radius, set, each step larger than the one
+// before, searched from the root until one lists a colour; those that list none skipped and the
+// last searched on the host where range_search_unwatched holds. Out of FindNearestPaletteColor's
+// body, so that the measured tree's room on the stack is not made at every query.
+[[gnu::noinline]] void search_growing_boxes(uint32_t from, uint16_t radius, uint16_t step) {
+  GrPlannedReach measured;
+  const int32_t least = range_search_unwatched() ? least_listing_radius(&measured) : 0;
+  // The boxes skipped leave nothing but the last one's words: the first to be searched is set at once.
+  if (radius <= kSkippedBoxRadius && radius < least) {
+    const int32_t searched = std::min(least, int32_t{kSkippedBoxRadius} + 1);
+    radius = static_cast<uint16_t>(radius + (searched - radius + step - 1) / step * step);
+    set_box(radius);
+    gg_set_word(gg::g_kdDepth, 0);
+  }
+  for (;;) {
+    if (radius > kSkippedBoxRadius || radius >= least) {
+      // A box at the least radius lists a colour, and its search is the last: worked out on the
+      // host where it can be.
+      if (least == 0 || !range_search_on_host(from, measured)) rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
+      if (gg_word(gg::g_candidateCount) != 0) return;
+    }
+    radius = static_cast<uint16_t>(radius + step);
+    set_box(radius);
+    gg_set_word(gg::g_kdDepth, 0);
+  }
+}
+
 // The nearest of candidates i onward through the checked reads, from the best found before them.
 uint16_t nearest_checked(FarPtr list, FarPtr palette, const uint16_t query[3], int16_t i, int16_t count, uint32_t best,
                          uint16_t result) {
@@ -551,23 +615,12 @@ uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uin
       const LevelShape& shape = kLevels[level - 4];
       for (uint32_t axis = 0; axis < 3; ++axis)
         gg_set_word(*kCentre[axis], (static_cast<uint8_t>(query[axis]) & shape.mask) | shape.half);
-      uint16_t radius = shape.step;
+      const uint16_t radius = shape.step;
       set_box(radius);
       gg_set_word(gg::g_candidateCount, 0);
       gg_set_word(gg::g_kdDepth, 0);
       gg_write32(gg::g_kdPalette, 0, palette);
-      const int32_t least = range_search_unwatched() ? least_listing_radius() : 0;
-      for (;;) {
-        if (radius > kSkippedBoxRadius || radius >= least) {
-          // A box at the least radius lists a colour, and its search is the last: worked out on the
-          // host where it can be.
-          if (least == 0 || !range_search_on_host(from)) rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
-          if (gg_word(gg::g_candidateCount) != 0) break;
-        }
-        radius = static_cast<uint16_t>(radius + shape.step);
-        set_box(radius);
-        gg_set_word(gg::g_kdDepth, 0);
-      }
+      search_growing_boxes(from, radius, shape.step);
       const auto count = static_cast<int16_t>(gg_word(gg::g_candidateCount));
       const uint16_t next_free = gg_word(gg::g_colorCellNextFree);
       if (count > sword(gg::g_colorCellSplitThreshold) && level < kDeepestLevel && next_free < kSubCellLimit) {
@@ -642,6 +695,23 @@ bool GrColourMatcher::load(FarPtr palette) {
     return false;
   for (uint32_t c = 0; c < kMatchHostColours; ++c)
     for (uint32_t axis = 0; axis < 3; ++axis) colours_[c][axis] = colours[4 * c + axis];
+  if (kept_lists_ == nullptr || std::memcmp(kept_colours_, colours_, sizeof colours_) != 0) {
+    if (kept_fine_ == nullptr) kept_fine_.reset(new uint8_t[kFineEntries]());
+    if (kept_lists_ == nullptr) kept_lists_.reset(new uint8_t[4096 * kKeptListBytes]);
+    for (uint32_t top = 0; top < 4096; ++top) kept_lists_[top * kKeptListBytes] = kNotKept;
+    std::memcpy(kept_colours_, colours_, sizeof colours_);
+    // The difference of two squared distances is linear in the colour, so its largest over a small
+    // cube is at the corner each axis's slope 2 (b - a) points to: 2 (b - a) . low and this part.
+    for (uint32_t a = 0; a < kMatchColours; ++a)
+      for (uint32_t b = 0; b < kMatchColours; ++b) {
+        int32_t most = 0;
+        for (uint32_t axis = 0; axis < 3; ++axis) {
+          const int32_t ca = colours_[a][axis], cb = colours_[b][axis];
+          most += 14 * std::max(cb - ca, 0) + ca * ca - cb * cb;
+        }
+        cube_most_farther_[a][b] = most;
+      }
+  }
   plain_squares_ = true;
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t square;
@@ -696,6 +766,7 @@ int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue
       if (fine == 0) {
         fine = fine_answer(info, red, green, blue);
         if (fine == kMixed) pairs_[cube] = fine_pair(info, red, green, blue);
+        kept_fine_[cube] = fine;
       }
       if (fine != kMixed) return fine - 1;
       const int32_t nearest = nearest_listed(info, red, green, blue);
@@ -705,21 +776,18 @@ int32_t GrColourMatcher::find_missed(uint32_t red, uint32_t green, uint32_t blue
   return find_slowly(red, green, blue);
 }
 
-namespace {
-
-// The largest over the small cube at low of (distance to a) - (distance to b), both squared: the
-// difference is linear in the colour, so it is largest at the corner each axis's slope points to.
-int32_t gr_cube_most_farther(const int32_t* a, const int32_t* b, const int32_t* low) {
-  int32_t most = 0;
-  for (uint32_t axis = 0; axis < 3; ++axis) {
-    const int32_t slope = 2 * (b[axis] - a[axis]);
-    const int32_t at = slope > 0 ? low[axis] + 7 : low[axis];
-    most += slope * at + a[axis] * a[axis] - b[axis] * b[axis];
-  }
-  return most;
+// The largest over the small cube at low of the squared distance to colour a less that to colour b,
+// from their colours' dot products with low.
+int32_t GrColourMatcher::cube_most_farther(uint32_t a, uint32_t b, const int32_t* dot) const {
+  return 2 * (dot[b] - dot[a]) + cube_most_farther_[a][b];
 }
 
-}  // namespace
+void GrColourMatcher::cube_dots(const uint8_t* list, uint32_t n, const int32_t* low, int32_t* dot) const {
+  for (uint32_t i = 0; i < n; ++i) {
+    const int32_t* colour = colours_[list[i]];
+    dot[list[i]] = colour[0] * low[0] + colour[1] * low[1] + colour[2] * low[2];
+  }
+}
 
 // The answer over the whole small cube of (red, green, blue) from the top cell's list, or kMixed:
 // the nearest at the cube's low corner, found as find finds it, kept where it is no farther than any
@@ -744,10 +812,11 @@ uint8_t GrColourMatcher::fine_answer(uint32_t info, uint32_t red, uint32_t green
     best = key < best ? key : best;
   }
   const uint32_t w = best & 15;
-  const int32_t* nearest = colours_[list[w]];
+  int32_t dot[kMatchColours];
+  cube_dots(list, n, low, dot);
   for (uint32_t i = 0; i < n; ++i) {
     if (i == w) continue;
-    const int32_t most = gr_cube_most_farther(nearest, colours_[list[i]], low);
+    const int32_t most = cube_most_farther(list[w], list[i], dot);
     if (i < w ? most >= 0 : most > 0) return kMixed;
   }
   return static_cast<uint8_t>(list[w] + 1);
@@ -765,13 +834,14 @@ uint8_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green, 
     if (list[i] >= kMatchColours) return 0;
   const int32_t low[3] = {static_cast<int32_t>(red & ~7u), static_cast<int32_t>(green & ~7u),
                           static_cast<int32_t>(blue & ~7u)};
+  int32_t dot[kMatchColours];
+  cube_dots(list, n, low, dot);
   uint32_t kept[2] = {0, 0}, count = 0;
   for (uint32_t x = 0; x < n; ++x) {
-    const int32_t* candidate = colours_[list[x]];
     bool never = false;
     for (uint32_t y = 0; y < n && !never; ++y) {
       if (y == x) continue;
-      const int32_t most = gr_cube_most_farther(colours_[list[y]], candidate, low);
+      const int32_t most = cube_most_farther(list[y], list[x], dot);
       never = y < x ? most <= 0 : most < 0;
     }
     if (never) continue;
@@ -781,11 +851,40 @@ uint8_t GrColourMatcher::fine_pair(uint32_t info, uint32_t red, uint32_t green, 
   return count == 2 ? static_cast<uint8_t>(list[kept[0]] | list[kept[1]] << 4) : 0;
 }
 
-// The 8 small cubes of a top cell, 4 runs of 2 entries.
-void GrColourMatcher::set_fine_cubes(uint32_t top, uint8_t entry) {
+namespace {
+
+// The 8 small cubes of a top cell, 4 runs of 2 entries, each run's first given to visit.
+template <class Visit>
+void gr_fine_runs(uint32_t top, Visit visit) {
   const uint32_t r = top >> 8, g = (top >> 4) & 15, b = top & 15;
   for (uint32_t dr = 0; dr < 2; ++dr)
-    for (uint32_t dg = 0; dg < 2; ++dg) std::memset(&fine_[fine_index(16 * r + 8 * dr, 16 * g + 8 * dg, 16 * b)], entry, 2);
+    for (uint32_t dg = 0; dg < 2; ++dg) visit(GrColourMatcher::cube_index(16 * r + 8 * dr, 16 * g + 8 * dg, 16 * b));
+}
+
+}  // namespace
+
+void GrColourMatcher::set_fine_cubes(uint32_t top, uint8_t entry) {
+  gr_fine_runs(top, [&](uint32_t cube) { std::memset(&fine_[cube], entry, 2); });
+}
+
+// A listed top cell's cubes taken back from those kept where its list is the one they were worked
+// out from and the squares are plain (as find_missed works them out); else the kept ones forgotten
+// and the list kept in their place.
+void GrColourMatcher::keep_fine_cubes(uint32_t top, uint32_t info) {
+  const uint8_t* list = cache_ + (info & 0xFFFF);
+  const uint32_t n = (info >> 16) & 0xFF;
+  uint8_t* kept = &kept_lists_[top * kKeptListBytes];
+  if (n > kMatchColours || !plain_squares_) {
+    kept[0] = kNotKept;
+    return;
+  }
+  if (kept[0] == n && std::memcmp(kept + 1, list, n) == 0) {
+    gr_fine_runs(top, [&](uint32_t cube) { std::memcpy(&fine_[cube], &kept_fine_[cube], 2); });
+    return;
+  }
+  kept[0] = static_cast<uint8_t>(n);
+  std::memcpy(kept + 1, list, n);
+  gr_fine_runs(top, [&](uint32_t cube) { std::memset(&kept_fine_[cube], 0, 2); });
 }
 
 uint32_t GrColourMatcher::cell_info(uint32_t cell) const {
@@ -807,6 +906,7 @@ uint32_t GrColourMatcher::resolve_top(uint32_t top) {
   if (info & kListed) {
     fine_tops_[fine_top_count_++] = static_cast<uint16_t>(top & 4095);
     if ((info & kOne) && (info & 0xFF) < kMatchColours) set_fine_cubes(top & 4095, static_cast<uint8_t>((info & 0xFF) + 1));
+    else if (!(info & kOne)) keep_fine_cubes(top & 4095, info);
   }
   return info;
 }

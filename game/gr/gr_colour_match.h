@@ -97,6 +97,8 @@ class GrColourMatcher {
   // the answer + 1 where one of the 16 colours is the cell's answer all over the cube, kMixed elsewhere.
   static constexpr uint32_t kFineEntries = 32 * 32 * 32;
   static constexpr uint8_t kMixed = 0xFF;
+  static constexpr uint32_t kKeptListBytes = 1 + kMatchColours;
+  static constexpr uint8_t kNotKept = 0xFF;
   VM_INLINE static uint32_t fine_index(uint32_t red, uint32_t green, uint32_t blue) {
     return (red >> 3) << 10 | (green >> 3) << 5 | (blue >> 3);
   }
@@ -119,8 +121,13 @@ class GrColourMatcher {
     return far < 16 && n != 0 && n <= 16 ? list[best & 15] : -1;
   }
   uint8_t fine_answer(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
+  // The largest over a small cube of the squared distance to colour a less that to colour b, from
+  // the listed colours' dot products with the cube's low corner, as cube_dots gives them by colour.
+  int32_t cube_most_farther(uint32_t a, uint32_t b, const int32_t* dot) const;
+  void cube_dots(const uint8_t* list, uint32_t n, const int32_t* low, int32_t* dot) const;
   uint8_t fine_pair(uint32_t info, uint32_t red, uint32_t green, uint32_t blue) const;
   void set_fine_cubes(uint32_t top, uint8_t entry);
+  void keep_fine_cubes(uint32_t top, uint32_t info);
   // A cell's list as {kListed, count << 16, its offset in the cache}, kSplit with its sub-cells'
   // first entry, or 0 (empty, or not to be read). A top cell's list of one colour is kept as
   // {kListed, kOne, 1 << 16, the colour}: its answer without a read of the cache.
@@ -139,12 +146,23 @@ class GrColourMatcher {
   // The small cubes' entries, and the top cells whose cubes were set since the last load (each
   // once: a top cell is resolved once a load), which the next load clears.
   std::unique_ptr<uint8_t[]> fine_;
-  // For each cube found mixed since the last load: the earlier | the later << 4 where only two of
-  // the cell's candidates can answer in it (two colours apart, so never 0), else 0; a byte, so that
-  // the pairs take no more of the cache than the cubes. Read only where the cube is kMixed.
+  // For each cube found mixed: the earlier | the later << 4 where only two of the cell's candidates
+  // can answer in it (two colours apart, so never 0), else 0; a byte, so that the pairs take no more
+  // of the cache than the cubes. Read only where the cube is kMixed, which it is only from the
+  // list it was worked out from (a kept cube's too).
   std::unique_ptr<uint8_t[]> pairs_;
   uint16_t fine_tops_[4096] = {};
   uint32_t fine_top_count_ = 0;
+  // The cubes worked out under earlier loads, kept across them (the next picture's cells list
+  // what this one's listed): each top cell's list as its count and colours (a count of kNotKept
+  // none) with the 16 colours they were measured against, and its cubes' entries as worked out from
+  // that list (0 where not yet). A top cell resolved to the same list takes them back.
+  std::unique_ptr<uint8_t[]> kept_fine_;
+  std::unique_ptr<uint8_t[]> kept_lists_;
+  int32_t kept_colours_[16][3] = {};
+  // For each two of the kept colours, what cube_most_farther adds to their slopes over a cube's
+  // low corner: 14 times their positive differences b - a, and |a|^2 - |b|^2.
+  int32_t cube_most_farther_[16][16] = {};
 };
 
 // Fills the comparator slots of game/game_routines.h, through which the call-through table's

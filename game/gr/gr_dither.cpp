@@ -894,3 +894,5 @@ uint32_t FreeDitherWeightTables(uint32_t ret) {
 uint32_t RotateErrorRows(uint32_t ret, FarPtr rows, uint16_t count) {
   return fr_framed(VM_FN(RotateErrorRows), ret, [&](uint16_t) { rotate_rows(VM_FROM(RotateErrorRows), rows, count); });
 }
+
+void gr_dither_forget_kept_work() { DitherWorkspace::spare().reset(); }

@@ -20,3 +20,7 @@ uint32_t AllocDitherWeightTables(uint32_t ret, uint16_t kernel);
 uint32_t FreeDitherWeightTables(uint32_t ret);
 // Moves row pointers 1 to count - 1 down one place and the former first to the last place.
 uint32_t RotateErrorRows(uint32_t ret, FarPtr rows, uint16_t count);
+// Forgets what the ditherings keep for the next picture (the cache's tables, the matcher's small
+// cubes and lists), so that the next one starts as the first after start-up: for a caller that
+// measures that first picture.
+void gr_dither_forget_kept_work();

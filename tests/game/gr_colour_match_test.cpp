@@ -438,6 +438,67 @@ TEST_F(GrColourMatchTest, TheMatchersAnswersAreTheSearchsOwnAtEveryColourOfTheCu
   }
 }
 
+// One matcher over a run of pictures, its answers at every third colour of the cubes along lines
+// through the colour space the search's own in each: the 16 colours with their own tree; the tree
+// over 16 others, so that the same top cells list other colours, asked along the first line only
+// and then along all; the 16 with their tree again; the 16 with silver moved, whose cells list the
+// same colours; the 16 again with each square table entry its own number, which the cubes, worked
+// out by plain squares, do not answer for. The cubes worked out under earlier lists are taken back
+// only where a top cell lists the same for the same colours by plain squares, and those of a list
+// not taken back are not either.
+TEST_F(GrColourMatchTest, AMatcherKeptAcrossPicturesAnswersFromEachPicturesLists) {
+  // Each line: its green and blue; the second and the first share their top cells.
+  const std::pair<uint32_t, uint32_t> lines[] = {{128, 0}, {136, 8}, {96, 160}, {192, 192}};
+  std::vector<Rgb> along[std::size(lines)];
+  for (size_t line = 0; line < std::size(lines); ++line)
+    for (uint32_t r = 0; r < 256; ++r)
+      for (uint32_t dg = 0; dg < 8; dg += 3)
+        for (uint32_t db = 0; db < 8; db += 3)
+          along[line].push_back({uint8_t(r), uint8_t(lines[line].first + dg), uint8_t(lines[line].second + db)});
+  GrSeededBytes next{4242};
+  const std::vector<Rgb> others = next.colours(16);
+  std::vector<Rgb> moved = vga16();
+  moved[7] = {176, 208, 184};
+  constexpr FarPtr kOtherPalette = kPalette + 0x400;
+  struct Picture {
+    const char* name;
+    const std::vector<Rgb>* colours;  // the 16 colours of kPalette, vga16() where null
+    const std::vector<Rgb>* tree;     // the tree's colours at kOtherPalette, the 16's own where null
+    size_t lines;
+    bool squares_plain = true;
+  };
+  const Picture pictures[] = {{"the 16", nullptr, nullptr, std::size(lines)},
+                              {"another tree, one line", nullptr, &others, 1},
+                              {"another tree", nullptr, &others, std::size(lines)},
+                              {"the 16 again", nullptr, nullptr, std::size(lines)},
+                              {"silver moved", &moved, nullptr, std::size(lines)},
+                              {"the 16 again", nullptr, nullptr, std::size(lines)},
+                              {"squares not squared", nullptr, nullptr, std::size(lines), false}};
+  GrColourMatcher matcher;
+  for (const Picture& picture : pictures) {
+    build(picture.colours != nullptr ? *picture.colours : vga16());
+    if (picture.tree != nullptr) build(*picture.tree, kOtherPalette);
+    for (uint32_t i = 0; i < gg::g_squareTable.count; ++i)
+      gg_write32(gg::g_squareTable, i, picture.squares_plain ? i * i : i);
+    std::vector<Rgb> asked;
+    for (size_t line = 0; line < picture.lines; ++line)
+      asked.insert(asked.end(), along[line].begin(), along[line].end());
+    std::vector<uint16_t> searched;
+    for (const Rgb& q : asked) searched.push_back(nearest(q));
+    ASSERT_TRUE(matcher.load(kPalette));
+    uint32_t answered = 0, mismatched = 0;
+    for (uint32_t twice = 0; twice < 2; ++twice)
+      for (size_t i = 0; i < asked.size(); ++i) {
+        const int32_t found = matcher.find(asked[i][0], asked[i][1], asked[i][2]);
+        if (found < 0) continue;
+        ++answered;
+        mismatched += static_cast<uint16_t>(found) != searched[i];
+      }
+    EXPECT_EQ(mismatched, 0u) << picture.name;
+    EXPECT_GT(answered, asked.size()) << picture.name << ": the matcher answered too few to show anything";
+  }
+}
+
 TEST_F(GrColourMatchTest, AnswersThatDifferFromTheTrueNearestArePinned) {
   GrSeededBytes next{12345};
   const std::vector<Rgb> colours = next.colours(16);

@@ -317,7 +317,8 @@ int32_t change_at_tenth_pump(uint16_t, uint8_t, const FunctionRecord*, uint32_t,
 
 // Whole pictures through the sixteen colours with real kernels, serpentine rows and a kernel three
 // rows deep, as their pixels' FNV-1a hash: any change in the order of the error's spread, a
-// colour read or a row rotation shows.
+// colour read or a row rotation shows. The first and the last begin as the first picture after
+// start-up does, the work kept from the pictures before forgotten, the second from what they kept.
 TEST_F(GrDitherTest, WholePicturesDitherToTheirKnownPixels) {
   constexpr uint8_t kVga16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
                                      {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
@@ -339,10 +340,14 @@ TEST_F(GrDitherTest, WholePicturesDitherToTheirKnownPixels) {
   struct Case {
     uint16_t kernel;
     bool pump_changes;
+    bool first_picture;
     uint64_t hash;
   };
-  const Case cases[] = {{0, false, 0xC20C09DB36C92055u}, {1, false, 0x075359CED91001B9u}, {1, true, 0x7ABF941A2EB766BDu}};
+  const Case cases[] = {{0, false, true, 0xC20C09DB36C92055u},
+                        {1, false, false, 0x075359CED91001B9u},
+                        {1, true, true, 0x7ABF941A2EB766BDu}};
   for (const Case& c : cases) {
+    if (c.first_picture) gr_dither_forget_kept_work();
     gg_set_word(gg::g_ditherKernelIndex, c.kernel);
     g_pumps_seen = 0;
     if (c.pump_changes) {

@@ -461,9 +461,12 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         const int32_t sx = col_source[x];
         if (sx < 0 || sx >= src->width) break;
         if (sx != run->sx) {
+          // A batch still taken ends in the cell of the run before (the thread's): only a run in
+          // another cell is entered into them.
           const int64_t cell = cell_of(sx);
-          if (n > 0 && (batch_tint >= 0 || !span_cells_enter(batch_cells, cell, n))) flush();
-          if (nb > 0 && (b_tint >= 0 || !span_cells_enter(b_cells, cell, nb))) flush_b();
+          const bool new_cell = cell != st.pixel_grid_cell;
+          if (n > 0 && (batch_tint >= 0 || (new_cell && !span_cells_enter(batch_cells, cell, n)))) flush();
+          if (nb > 0 && (b_tint >= 0 || (new_cell && !span_cells_enter(b_cells, cell, nb)))) flush_b();
           enter_run(sx);
         }
         if (run->composable == 0 || run->tag >> 29 != 1) break;

@@ -67,11 +67,13 @@ void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t s
                           uint32_t scaled_base, int32_t palette_index, uint32_t game_colour);
 // The grid cells of a span's pixels, in order: pixels ends[i - 1] (0 for the first) to ends[i] lie
 // in cells[i]. A span across cells is recorded at once, each cell taking the bits of its own pixels.
+// Set by whoever starts a span (count too), and only the first count entries are read: a span
+// that stops at once (most do, where records stand) would otherwise clear them for nothing.
 struct ComposeSpanCells {
   static constexpr int32_t kMax = 16;
-  int32_t count = 0;
-  int32_t ends[kMax]{};
-  int64_t cells[kMax]{};
+  int32_t count;
+  int32_t ends[kMax];
+  int64_t cells[kMax];
 };
 
 // The class-3 records of count pixels from pixel on, as many calls of compose_reuse_record (storable)

@@ -140,6 +140,23 @@ bool needs_resolve(uint32_t tag) {
   return tag >= 0x20000000u && k != 3 && k != 5;
 }
 
+// A batch of records starts in one grid cell.
+void span_cells_start(ComposeSpanCells& cells, int64_t cell) {
+  cells.count = 1;
+  cells.cells[0] = cell;
+}
+
+// The batch of count pixels goes on into grid cell cell: false where it has no room for another
+// cell, and is to be written first.
+bool span_cells_enter(ComposeSpanCells& cells, int64_t cell, int32_t count) {
+  if (cells.cells[cells.count - 1] == cell) return true;
+  if (cells.count == ComposeSpanCells::kMax) return false;
+  cells.ends[cells.count - 1] = count;
+  cells.cells[cells.count] = cell;
+  cells.count += 1;
+  return true;
+}
+
 void reset_pixel_state(ComposeThreadState& st, int32_t layers_on, int32_t gx, int32_t gy) {
   compose_pixel_state_reset(st, layers_on != 0 ? 255 : 0, gx, gy);
 }
@@ -386,7 +403,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
       int32_t n = 0, batch_x = 0, batch_mode = 0;
       bool batch_base = false;
       int32_t batch_tint = -1;  // the palette entry a tinted batch noted
-      int64_t batch_cell = 0;
+      ComposeSpanCells batch_cells;
       // The thread's pixel state is the reset state of a run of the span, with nothing noted since:
       // the next run's differs from it by the game pixel alone.
       bool pristine = false;
@@ -397,7 +414,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
       uint8_t indices_b[kBatch];
       int32_t nb = 0, b_x = 0, b_mode = 0, b_tint = -1;
       bool b_base = false;
-      int64_t b_cell = 0;
+      ComposeSpanCells b_cells;
       bool b_on = pair;
       const int32_t b_from = x;
       int32_t b_to = x;
@@ -410,9 +427,10 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
           pair_last = b_x + hi;
         }
         pair_composed += static_cast<uint64_t>(nb);
+        b_cells.ends[b_cells.count - 1] = nb;
         if (recording)
           compose_reuse_record_span_reset(row_pixel_b + b_x, nb, results_b, b_base ? 1 : 0, earlier_b, indices_b,
-                                          games_b, b_tint, b_cell);
+                                          games_b, b_tint, b_cells);
         nb = 0;
       };
       auto flush = [&] {
@@ -424,8 +442,10 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
           last = batch_x + hi;
         }
         band->composed += static_cast<uint64_t>(n);
+        batch_cells.ends[batch_cells.count - 1] = n;
         if (recording)
-          compose_reuse_record_span(row_pixel + batch_x, n, results, batch_base ? 1 : 0, earlier, indices, games);
+          compose_reuse_record_span(row_pixel + batch_x, n, results, batch_base ? 1 : 0, earlier, indices, games,
+                                    &batch_cells);
         n = 0;
         if (batch_base) pristine = false;
       };
@@ -441,8 +461,12 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
         const int32_t sx = col_source[x];
         if (sx < 0 || sx >= src->width) break;
         if (sx != run->sx) {
-          if (n > 0 && (batch_tint >= 0 || cell_of(sx) != batch_cell)) flush();
-          if (nb > 0 && (b_tint >= 0 || cell_of(sx) != b_cell)) flush_b();
+          // A batch still taken ends in the cell of the run before (the thread's): only a run in
+          // another cell is entered into them.
+          const int64_t cell = cell_of(sx);
+          const bool new_cell = cell != st.pixel_grid_cell;
+          if (n > 0 && (batch_tint >= 0 || (new_cell && !span_cells_enter(batch_cells, cell, n)))) flush();
+          if (nb > 0 && (b_tint >= 0 || (new_cell && !span_cells_enter(b_cells, cell, nb)))) flush_b();
           enter_run(sx);
         }
         if (run->composable == 0 || run->tag >> 29 != 1) break;
@@ -571,7 +595,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
               batch_base = base;
               batch_mode = mode;
               batch_tint = tint_key;
-              batch_cell = st.pixel_grid_cell;
+              span_cells_start(batch_cells, st.pixel_grid_cell);
             }
             samples[n] = colour;
             earlier[n] = row[x];
@@ -597,7 +621,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
                   b_base = base_b;
                   b_mode = mode;
                   b_tint = tint_key;
-                  b_cell = st.pixel_grid_cell;
+                  span_cells_start(b_cells, st.pixel_grid_cell);
                 }
                 samples_b[nb] = colour_b;
                 earlier_b[nb] = row_b[x];
@@ -651,7 +675,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
                       b_base = base_b;
                       b_mode = mode;
                       b_tint = tint_key;
-                      b_cell = st.pixel_grid_cell;
+                      span_cells_start(b_cells, st.pixel_grid_cell);
                     }
                     samples_b[nb] = colour_b;
                     earlier_b[nb] = row_b[x];

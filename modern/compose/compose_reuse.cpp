@@ -110,10 +110,11 @@ ReuseSpanState reuse_span_state(const ComposeThreadState& st) {
                         st.pixel_band};
 }
 
-// The records of compose_reuse_record_span from state s; s then holds the palette entries noted
-// as the thread's state would after the last pixel.
+// The records of compose_reuse_record_span from state s, in the cells given (null: s's cell); s
+// then holds the palette entries noted as the thread's state would after the last pixel.
 void reuse_record_span_from(ReuseSpanState& s, int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
-                      const uint32_t* scaled_base, const uint8_t* palette_index, const uint32_t* game_colour);
+                      const uint32_t* scaled_base, const uint8_t* palette_index, const uint32_t* game_colour,
+                      const ComposeSpanCells* cells);
 
 // The words and colours of count base-dependent pixels recorded from a steady state with no palette
 // entry noted: a pixel whose scaled base is its game colour is kept with kept_word naming its own
@@ -347,11 +348,11 @@ void compose_reuse_record_unkept_span(int64_t pixel, int32_t count) {
 
 void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
                                const uint32_t* scaled_base, const uint8_t* palette_index,
-                               const uint32_t* game_colour) {
+                               const uint32_t* game_colour, const ComposeSpanCells* cells) {
   if (count <= 0) return;
   ComposeThreadState& st = compose_thread();
   ReuseSpanState s = reuse_span_state(st);
-  reuse_record_span_from(s, pixel, count, colours, base_dependent, scaled_base, palette_index, game_colour);
+  reuse_record_span_from(s, pixel, count, colours, base_dependent, scaled_base, palette_index, game_colour, cells);
   st.pixel_palette_dep = s.dep;
   st.pixel_palette_entry = s.entry;
   st.pixel_palette_groups = s.groups;
@@ -359,22 +360,23 @@ void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* col
 
 void compose_reuse_record_span_reset(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
                                      const uint32_t* scaled_base, const uint8_t* palette_index,
-                                     const uint32_t* game_colour, int32_t tint_index, int64_t cell) {
+                                     const uint32_t* game_colour, int32_t tint_index, const ComposeSpanCells& cells) {
   if (count <= 0) return;
-  ReuseSpanState s{true, 0, false, false, false, false, 0, 0, 0, cell, compose_thread().pixel_band};
+  ReuseSpanState s{true, 0, false, false, false, false, 0, 0, 0, cells.cells[0], compose_thread().pixel_band};
   if (tint_index >= 0) {
     // compose_note_palette_use of the entry on the reset state.
     s.dep = 1;
     s.entry = tint_index;
     s.groups = 1u << (tint_index / 8);
   }
-  reuse_record_span_from(s, pixel, count, colours, base_dependent, scaled_base, palette_index, game_colour);
+  reuse_record_span_from(s, pixel, count, colours, base_dependent, scaled_base, palette_index, game_colour, &cells);
 }
 
 namespace {
 
 void reuse_record_span_from(ReuseSpanState& s, int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
-                      const uint32_t* scaled_base, const uint8_t* palette_index, const uint32_t* game_colour) {
+                      const uint32_t* scaled_base, const uint8_t* palette_index, const uint32_t* game_colour,
+                      const ComposeSpanCells* cells) {
   ComposeRecord& rec = compose_self();
   const bool base = base_dependent != 0;
   const bool steady = s.steady;
@@ -400,55 +402,55 @@ void reuse_record_span_from(ReuseSpanState& s, int64_t pixel, int32_t count, con
   uint32_t* const words = rec.reuse_word + pixel;
   int32_t* const stored = rec.reuse_colour + pixel;
   uint32_t* const group_plane = rec.reuse_groups + pixel;
-  bool any_kept = false, any_lost = false, last_kept = false;
+  bool last_kept = false;
   int32_t kept_dep = dep, kept_entry = entry;
   uint32_t kept_groups = groups;
-  if (!base) {
-    // Every pixel is kept or none is, each with the same word.
-    last_kept = any_kept = steady;
-    any_lost = !steady;
-    uint32_t w = lost;
-    if (steady) {
-      w = 3u | tick;
-      if (dep == 2) {
-        w |= kReusePalette | kReuseGroups;
-      } else if (dep == 1) {
-        w |= kReusePalette | static_cast<uint32_t>(entry & 0xFF) << 5;
+  // The records of pixels from to to: bit 0 of the answer, some pixel was kept; bit 1, some was not.
+  auto record_part = [&](int32_t from, int32_t to) -> uint32_t {
+    if (!base) {
+      // Every pixel is kept or none is, each with the same word.
+      last_kept = steady;
+      uint32_t w = lost;
+      if (steady) {
+        w = 3u | tick;
+        if (dep == 2) {
+          w |= kReusePalette | kReuseGroups;
+        } else if (dep == 1) {
+          w |= kReusePalette | static_cast<uint32_t>(entry & 0xFF) << 5;
+        }
+        std::memcpy(stored + from, colours + from, static_cast<size_t>(to - from) * 4);
       }
-      std::memcpy(stored, colours, static_cast<size_t>(count) * 4);
+      std::fill(words + from, words + to, w);
+      if (steady ? dep == 2 : dep != 0) std::fill(group_plane + from, group_plane + to, groups);
+      return steady ? 1u : 2u;
     }
-    std::fill_n(words, count, w);
-    if (steady ? dep == 2 : dep != 0) std::fill_n(group_plane, count, groups);
-    count = 0;
-  }
-  if (base && steady && dep == 0) {
-    // From a state with no palette entry noted, each kept pixel notes its own entry alone: its
-    // word names that entry, and no groups are written. Eight pixels at a time where the processor
-    // has AVX2.
-    const uint32_t kept_word = 3u | tick | kReuseBase | kReusePalette;
-    const uint32_t kept_mask =
-        reuse_base_words()(words, stored, colours, scaled_base, palette_index, game_colour, count, kept_word, lost);
-    any_kept = (kept_mask & 1u) != 0;
-    any_lost = (kept_mask & 2u) != 0;
-    last_kept = ((scaled_base[count - 1] ^ game_colour[count - 1]) & 0xFFFFFF) == 0;
-    if (last_kept) {
-      const int32_t index = palette_index[count - 1];
-      kept_groups = groups | 1u << (index / 8);
-      kept_dep = 1;
-      kept_entry = index;
+    if (steady && dep == 0) {
+      // From a state with no palette entry noted, each kept pixel notes its own entry alone: its
+      // word names that entry, and no groups are written. Eight pixels at a time where the processor
+      // has AVX2.
+      const uint32_t kept_word = 3u | tick | kReuseBase | kReusePalette;
+      const uint32_t kept_mask = reuse_base_words()(words + from, stored + from, colours + from, scaled_base + from,
+                                                    palette_index + from, game_colour + from, to - from, kept_word,
+                                                    lost);
+      last_kept = ((scaled_base[to - 1] ^ game_colour[to - 1]) & 0xFFFFFF) == 0;
+      if (last_kept) {
+        const int32_t index = palette_index[to - 1];
+        kept_groups = groups | 1u << (index / 8);
+        kept_dep = 1;
+        kept_entry = index;
+      }
+      return kept_mask;
     }
-    count = 0;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    last_kept = steady && !(base && (scaled_base[i] & 0xFFFFFF) != (game_colour[i] & 0xFFFFFF));
-    if (!last_kept) {
-      any_lost = true;
-      words[i] = lost;
-      if (dep != 0) group_plane[i] = groups;
-      continue;
-    }
-    any_kept = true;
-    if (base) {
+    uint32_t mask = 0;
+    for (int32_t i = from; i < to; ++i) {
+      last_kept = steady && (scaled_base[i] & 0xFFFFFF) == (game_colour[i] & 0xFFFFFF);
+      if (!last_kept) {
+        mask |= 2u;
+        words[i] = lost;
+        if (dep != 0) group_plane[i] = groups;
+        continue;
+      }
+      mask |= 1u;
       // compose_note_palette_use of the pixel's entry, on the state every pixel starts from.
       const int32_t index = palette_index[i];
       kept_groups = groups | 1u << (index / 8);
@@ -460,18 +462,32 @@ void reuse_record_span_from(ReuseSpanState& s, int64_t pixel, int32_t count, con
       } else if (dep == 1 && entry != index) {
         kept_dep = 2;
       }
+      uint32_t w = 3u | tick | kReuseBase;
+      if (kept_dep == 2) {
+        w |= kReusePalette | kReuseGroups;
+        group_plane[i] = kept_groups;
+      } else if (kept_dep == 1) {
+        w |= kReusePalette | static_cast<uint32_t>(kept_entry & 0xFF) << 5;
+      }
+      words[i] = w;
+      stored[i] = static_cast<int32_t>(colours[i]);
     }
-    uint32_t w = 3u | tick | (base ? kReuseBase : 0u);
-    if (kept_dep == 2) {
-      w |= kReusePalette | kReuseGroups;
-      group_plane[i] = kept_groups;
-    } else if (kept_dep == 1) {
-      w |= kReusePalette | static_cast<uint32_t>(kept_entry & 0xFF) << 5;
+    return mask;
+  };
+  auto mark = [&](int64_t cell, uint32_t mask) {
+    reuse_mark_cell_at(cell, s.band,
+                       static_cast<uint8_t>(((mask & 1u) != 0 ? kept_cell : 0) | ((mask & 2u) != 0 ? lost_cell : 0)));
+  };
+  if (cells == nullptr) {
+    mark(s.cell, record_part(0, count));
+  } else {
+    // A cell the span entered before it stopped holds none of its pixels, and takes no bits.
+    int32_t from = 0;
+    for (int32_t k = 0; k < cells->count; ++k) {
+      if (cells->ends[k] > from) mark(cells->cells[k], record_part(from, cells->ends[k]));
+      from = cells->ends[k];
     }
-    words[i] = w;
-    stored[i] = static_cast<int32_t>(colours[i]);
   }
-  reuse_mark_cell_at(s.cell, s.band, static_cast<uint8_t>((any_kept ? kept_cell : 0) | (any_lost ? lost_cell : 0)));
   if (last_kept && base) {
     s.dep = kept_dep;
     s.entry = kept_entry;

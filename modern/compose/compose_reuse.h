@@ -65,19 +65,31 @@ int32_t compose_frame_begin(const Surface* source, int32_t out_w, int32_t out_h,
 // Writes pixel's record from the calling thread's pixel state (class 1 to 3).
 void compose_reuse_record(int64_t pixel, int32_t cls, uint32_t colour, int32_t storable, int32_t base_dependent,
                           uint32_t scaled_base, int32_t palette_index, uint32_t game_colour);
+// The grid cells of a span's pixels, in order: pixels ends[i - 1] (0 for the first) to ends[i] lie
+// in cells[i]. A span across cells is recorded at once, each cell taking the bits of its own pixels.
+// Set by whoever starts a span (count too), and only the first count entries are read: a span
+// that stops at once (most do, where records stand) would otherwise clear them for nothing.
+struct ComposeSpanCells {
+  static constexpr int32_t kMax = 16;
+  int32_t count;
+  int32_t ends[kMax];
+  int64_t cells[kMax];
+};
+
 // The class-3 records of count pixels from pixel on, as many calls of compose_reuse_record (storable)
 // would write them, each from the thread's pixel state at the call, with each pixel's colour, scaled
-// base, palette index and game colour; the caller vouches that one state and one grid cell stand
-// for them all. The state is left as the last call would leave it.
+// base, palette index and game colour; the caller vouches that one state stands for them all, and
+// one grid cell (the state's), or those of cells where it is given. The state is left as the last
+// call would leave it.
 void compose_reuse_record_span(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
                                const uint32_t* scaled_base, const uint8_t* palette_index,
-                               const uint32_t* game_colour);
+                               const uint32_t* game_colour, const ComposeSpanCells* cells = nullptr);
 // The same records as written from the reset pixel state with palette entry tint_index noted (-1:
-// none), in grid cell cell, leaving the thread's state alone: for pixels of a row composed beside
-// another row's, whose state stands for that row's pixels.
+// none), in the grid cells given, leaving the thread's state alone: for pixels of a row composed
+// beside another row's, whose state stands for that row's pixels.
 void compose_reuse_record_span_reset(int64_t pixel, int32_t count, const uint32_t* colours, int32_t base_dependent,
                                      const uint32_t* scaled_base, const uint8_t* palette_index,
-                                     const uint32_t* game_colour, int32_t tint_index, int64_t cell);
+                                     const uint32_t* game_colour, int32_t tint_index, const ComposeSpanCells& cells);
 // The class-3 records of count pixels from pixel on that are not storable and not base-dependent
 // (a sample request stands for them), as many calls of compose_reuse_record would write them from
 // the thread's pixel state, which the caller vouches stands for them all, in one grid cell.

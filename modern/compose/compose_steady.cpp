@@ -22,6 +22,9 @@ struct SteadyGameRow {
   bool ok = false;
   int32_t sx0 = 0;
   std::vector<uint32_t> colours;
+  // The mirror's palette as colours, made once per compose on the thread: its rows all read it.
+  uint64_t palette_record = 0, palette_compose = 0;
+  uint32_t palette_rgb[256]{};
 };
 
 const SteadyGameRow* steady_game_row(const ComposeContext* c, int32_t sy) {
@@ -41,11 +44,18 @@ const SteadyGameRow* steady_game_row(const ComposeContext* c, int32_t sy) {
   }
   g.sx0 = sx0;
   g.colours.resize(static_cast<size_t>(std::max(0, sx1 - sx0)));
+  if (g.palette_record != rec.serial || g.palette_compose != rec.steady_composes) {
+    g.palette_record = rec.serial;
+    g.palette_compose = rec.steady_composes;
+    for (int32_t i = 0; i < 256; ++i) {
+      const uint8_t* p = &rec.mirror_palette[i * 3];
+      g.palette_rgb[i] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    }
+  }
   const uint8_t* indices = rec.mirror_pixels + int64_t{sy} * rec.mirror_width;
   const uint32_t* shown = src->pixels + int64_t{sy} * src->width;
   for (int32_t sx = sx0; sx < sx1; ++sx) {
-    const uint8_t* p = &rec.mirror_palette[indices[sx] * 3];
-    const uint32_t rgb = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    const uint32_t rgb = g.palette_rgb[indices[sx]];
     if ((shown[sx] & 0xFFFFFF) != rgb) return nullptr;
     g.colours[static_cast<size_t>(sx - sx0)] = rgb;
   }
@@ -103,9 +113,10 @@ bool compose_steady_take(const ComposeContext* c, ComposeBand* band, int32_t y, 
   for (int32_t k = 0; k < m.span_count; ++k) {
     const ComposeSteadySpan& s = m.spans[k];
     if ((s.kind & kSteadyTest) == 0) continue;
-    for (int32_t x = s.x0; x < s.x1; ++x) {
-      if (((row[x] ^ g->colours[static_cast<size_t>(col[x] - g->sx0)]) & 0xFFFFFF) != 0) return false;
-    }
+    // The span's differences gathered and tested once: a row that fails is rare.
+    uint32_t differ = 0;
+    for (int32_t x = s.x0; x < s.x1; ++x) differ |= row[x] ^ g->colours[static_cast<size_t>(col[x] - g->sx0)];
+    if ((differ & 0xFFFFFF) != 0) return false;
   }
   const auto* stored = reinterpret_cast<const uint32_t*>(rec.reuse_colour) + int64_t{y} * c->dest_w;
   int32_t first = -1, last = -1;

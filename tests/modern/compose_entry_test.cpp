@@ -766,6 +766,11 @@ TEST_F(ComposeEntry, SteadyRowsLeaveWhatThePixelWalkLeavesAfterEverySingleChange
       {"the destination drawn over", [](Run& r) {
          r.pokes = {{size_t(20) * r.fw + 20, 0x00ABCDEFu}, {size_t(60) * r.fw + 100, 0x00010203u}};
        }},
+      // A pixel beneath the added fill that differs from its game colour in red alone is not the game's.
+      {"the destination drawn over in red alone", [](Run& r) {
+         const size_t at = size_t(60) * r.fw + 100;
+         r.pokes = {{at, r.plain[at] ^ 0x00800000u}};
+       }},
       // A compose that takes no row recomposes the drawn-over pixels; its records must not stand for the row.
       {"the destination drawn over, then a compose with city labels", [](Run& r) {
          r.pokes = {{size_t(60) * r.fw + 100, 0x00010203u}};

@@ -194,6 +194,60 @@ TEST_F(ComposeReuse, ABaseDependentSpanWritesWhatEachPixelsOwnRecordWrites) {
   }
 }
 
+// A span across grid cells leaves in each cell the bits its own pixels' records leave there: a
+// cell of kept pixels, one of pixels lost and one the span entered with none of its pixels.
+TEST_F(ComposeReuse, ASpanAcrossCellsMarksEachCellAsItsOwnPixelsDo) {
+  constexpr int32_t kWidth = 128, kSpanRow = 2, kCount = 20, kSplit = 12;
+  for (int32_t base : {0, 1}) {
+    SCOPED_TRACE(base != 0 ? "base-dependent" : "not base-dependent");
+    compose_fresh();
+    begin();
+    ComposeRecord& rec = compose_self();
+    std::vector<uint32_t> colours, scaled, game;
+    std::vector<uint8_t> index;
+    for (int32_t i = 0; i < kCount; ++i) {
+      game.push_back(0x405060u + 0x000100u * static_cast<uint32_t>(i));
+      // The pixels after the split no longer show their game colour beneath.
+      scaled.push_back(i < kSplit ? game.back() : game.back() ^ 0x010000u);
+      colours.push_back(0x00112233u + static_cast<uint32_t>(i));
+      index.push_back(static_cast<uint8_t>(i * 11 + 3));
+    }
+    std::memset(rec.grid, 0, static_cast<size_t>(rec.grid_width * rec.grid_height));
+    // Pixel by pixel on row 0 in cells 1 and 3; the span on its row in cells 5, 6 (empty) and 7.
+    ComposeThreadState& st = compose_thread();
+    for (int32_t i = 0; i < kCount; ++i) {
+      st = ComposeThreadState{};
+      st.pixel_grid_cell = i < kSplit ? 1 : 3;
+      // Without a base dependency every pixel is kept or none: an animated one marks its cells.
+      st.pixel_animated = 1 - base;
+      compose_reuse_record(i, 3, colours[i], 1, base, scaled[i], index[i], game[i]);
+    }
+    st = ComposeThreadState{};
+    st.pixel_grid_cell = 7;
+    st.pixel_animated = 1 - base;
+    ComposeSpanCells cells;
+    cells.count = 3;
+    cells.ends[0] = kSplit;
+    cells.cells[0] = 5;
+    cells.ends[1] = kSplit;
+    cells.cells[1] = 6;
+    cells.ends[2] = kCount;
+    cells.cells[2] = 7;
+    compose_reuse_record_span(kSpanRow * kWidth, kCount, colours.data(), base, scaled.data(), index.data(),
+                              game.data(), &cells);
+    for (int32_t i = 0; i < kCount; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(rec.reuse_word[kSpanRow * kWidth + i], rec.reuse_word[i]);
+      EXPECT_EQ(rec.reuse_colour[kSpanRow * kWidth + i], rec.reuse_colour[i]);
+    }
+    EXPECT_EQ(rec.grid[5], rec.grid[1]);
+    EXPECT_EQ(rec.grid[6], 0) << "a cell of no pixels takes no bits";
+    EXPECT_EQ(rec.grid[7], rec.grid[3]);
+    EXPECT_NE(rec.grid[3], 0);
+    if (base != 0) EXPECT_NE(rec.grid[1], rec.grid[3]) << "the kept and the lost pixels mark their cells apart";
+  }
+}
+
 TEST_F(ComposeReuse, ReachAndTextRunBytesFollowThePixelState) {
   begin();
   EXPECT_EQ(compose_self().reuse_reach[0], 255) << "a new plane assumes the farthest reach";

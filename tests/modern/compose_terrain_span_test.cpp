@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/host_api.h"
 #include "host/host_pool.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_record.h"
@@ -43,6 +44,10 @@ struct TerrainSpanComposed {
   uint64_t due = 0;
   bool operator==(const TerrainSpanComposed&) const = default;
 };
+
+// The due time of a replay that ran so long that it may have put the next one off (by four times
+// its own running time in milliseconds past the clock), which no other run repeats.
+constexpr uint64_t kTerrainSpanDueSlow = ~uint64_t{0};
 
 TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame, const Rect& changed,
                                          const uint64_t (&counted_before)[4]) {
@@ -272,8 +277,11 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     rec.anim_clock = 100;
     count();
     Rect changed{};
+    const uint64_t replay_start = host_clock_us();
     compose_replay(t.frame.data(), view.out_w, view.out_h, 100'000, &changed);
+    const int64_t replay_ms = static_cast<int64_t>((host_clock_us() - replay_start) / 1000);
     out.replayed = terrain_span_capture(t.frame, changed, before);
+    if (rec.anim_clock + 4 * replay_ms >= static_cast<int64_t>(out.replayed.due)) out.replayed.due = kTerrainSpanDueSlow;
     return out;
   }
 };
@@ -295,7 +303,10 @@ void terrain_span_expect_same(const TerrainSpanComposed& spans, const TerrainSpa
     if (!pixels.sample_slots.empty())
       ASSERT_EQ(spans.sample_slots[at], pixels.sample_slots[at]) << at % width << "," << at / width;
   }
-  EXPECT_TRUE(spans == pixels);
+  // A due time put off by a slow replay is not compared.
+  TerrainSpanComposed a = spans, b = pixels;
+  if (a.due == kTerrainSpanDueSlow || b.due == kTerrainSpanDueSlow) a.due = b.due = 0;
+  EXPECT_TRUE(a == b);
 }
 
 // Every compose of a run (whole, again, isolated, replayed) against the pixel-by-pixel run's.

@@ -531,12 +531,17 @@ class ComposeShiftCovers : public ComposeShift {
         s.put(x, y, uint8_t(40 + wx % 11),
               wide ? scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, y % 16) : scene_picture_tag(kShiftSlot, wx % 16, wy % 16));
       }
-    for (int32_t y = r_.y0 + 100; y < r_.y0 + 140; ++y)
+    for (int32_t y = r_.y0; y < r_.y1; ++y) {
+      // Rows of the world at wide_world_, which a vertical scroll moves and so leaves nothing changed
+      // in what still shows.
+      const int32_t row = wide_world_ != 0 ? zoom.view.origin_y - 64 + y : y;
+      if (row < r_.y0 + 100 || row >= r_.y0 + 140) continue;
       for (int32_t x = r_.x0; x < r_.x1; ++x) {
         const int32_t wx = ((zoom.view.origin_x + x - r_.x0) % kComposeWorldWidth + kComposeWorldWidth) %
                            kComposeWorldWidth;
-        s.put(x, y, uint8_t(60 + wx % 7), scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, y % 16));
+        s.put(x, y, uint8_t(60 + wx % 7), scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, row % 16));
       }
+    }
     if (tall_ != 0) {
       // Two columns of the tall picture at 4/3 from two rows above tall_row_ to one past it, too short to
       // measure, and at tall_ 2 five more rows, over palette fills (a change from a palette fill to a
@@ -620,7 +625,7 @@ class ComposeShiftCovers : public ComposeShift {
                            << whole.items[first].y;
     }
   }
-  int32_t unit_x_ = -1, unit_y_ = 0, border_ = 0, edge_run_ = 0, far_ = 0, tall_ = 0, tall_row_ = 0;
+  int32_t unit_x_ = -1, unit_y_ = 0, border_ = 0, edge_run_ = 0, far_ = 0, tall_ = 0, tall_row_ = 0, wide_world_ = 0;
 };
 
 struct ShiftCoversCase {
@@ -635,6 +640,7 @@ struct ShiftCoversCase {
                      // a pixel at the end of its probe continues at the intake (2), or whose probe the scroll
                      // makes end at the first pixel of the strip that came into view, which continues it (3), or
                      // that comes into view left of a run the scroll keeps (4)
+  int32_t wide_world = 0;  // the wide picture's rows move with the world (else they stay on the screen)
 };
 
 TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWholeScan) {
@@ -642,6 +648,8 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
       {"right 24", 24, 0, -1, -1, 0, 1, 0, 1, 0},
       {"a run comes to the window's edge", 24, 0, -1, -1, 0, 1, 0, 1, 1},
       {"left 13 and down 5", -13, 5, -1, -1, 0, 1, 0, 1, 0},
+      {"up 8, the wide rows in the world", 0, -8, -1, -1, 0, 1, 0, 1, 0, 1},
+      {"right 16 and down 8, the wide rows in the world", 16, 8, -1, -1, 0, 1, 0, 1, 0, 1},
       {"a unit moves as the map scrolls", 32, 0, 300, 333, 0, 1, 0, 1, 0},
       {"a unit appears during a compose", 32, 0, -1, 40, 0, 1, 1, 1, 0},
       {"a unit vanishes without a scroll", 0, 0, 590, -1, 0, 1, 0, 0, 0},
@@ -663,6 +671,7 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
       unit_y_ = 200;
       border_ = 0;
       edge_run_ = c.edge_run;
+      wide_world_ = c.wide_world;
       far_ = 0;
       draw_all(scene);
       scene.frame();

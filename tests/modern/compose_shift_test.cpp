@@ -895,13 +895,16 @@ TEST_F(ComposeShiftState, TheMovedTextRunsAndPixelsComposedAheadAreForgotten) {
 // of the hits that hold is made from: the reaches a whole scan measures.
 TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsKeepTheReachesOfAWholeScan) {
   const ViewMapping v = compose_test_view(640, 480, 640, 480);
-  for (const int32_t dx : {24, -13}) {
-    SCOPED_TRACE(testing::Message() << "scroll " << dx);
+  // The scroll (dx, dy), the scene's edge run and whether its wide rows move with the world.
+  const int32_t scrolls[][4] = {{24, 0, 3, 0}, {-13, 0, 3, 0}, {16, 8, 0, 1}, {0, -8, 0, 1}};
+  for (const auto& [dx, dy, edge_run, wide_world] : scrolls) {
+    SCOPED_TRACE(testing::Message() << "scroll " << dx << "," << dy);
     restart();
     parallel_set_cap(3);
     ComposeScene scene(640, 480);
     window(Rect{16, 16, 624, 464}, 320, 64);
-    edge_run_ = 3;
+    edge_run_ = edge_run;
+    wide_world_ = wide_world;
     draw_all(scene);
     scene.frame();
     ComposeSceneTarget before(scene, v, 640, 480);
@@ -909,7 +912,7 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsKeepTheReachesOfAWholeScan
     scene.frame();
     std::vector<uint32_t> frame = before.frame;
     compose_jobs(before, frame, v);
-    scroll_to(320 + dx, 64);
+    scroll_to(320 + dx, 64 + dy);
     far_ = 1;
     draw_all(scene);
     scene.frame();

@@ -572,6 +572,19 @@ class ComposeShiftCovers : public ComposeShift {
         if (far_ != 0 && at + 12 < r_.x1) s.put(at + 12, y, 75, scene_picture_tag(kWideSlot, 36, y % 16));
       }
     }
+    if (edge_run_ == 5 || edge_run_ == 6) {
+      // Twelve rows of two columns of the tall picture at 4/3 in the world: the first frame shows four of
+      // them at the window's top (5) or bottom (6) edge, whose probes up or down stop outside the
+      // window, and a scroll up or down by 8 brings the eight rows beyond them, which continue them,
+      // into view.
+      const int32_t first = edge_run_ == 5 ? 56 : 508;
+      for (int32_t wy = first; wy < first + 12; ++wy) {
+        const int32_t y = wy - zoom.view.origin_y + r_.y0;
+        if (y < r_.y0 || y >= r_.y1) continue;
+        for (int32_t x = 300; x < 302; ++x)
+          s.put(x, y, uint8_t(90 + wy % 5), scene_picture_tag(kTallSlot, x - 300, 20 + 4 * (wy - first) / 3));
+      }
+    }
     if (edge_run_ == 4) {
       // Two runs in the world over a fill: the scroll left by 24 brings the first into the strip that
       // comes into view and the second, whose probes stay clear of that strip, well inside the window.
@@ -639,7 +652,8 @@ struct ShiftCoversCase {
   int32_t edge_run;  // a short run of pixels that the scroll brings to pixels outside continuing it (1), that
                      // a pixel at the end of its probe continues at the intake (2), or whose probe the scroll
                      // makes end at the first pixel of the strip that came into view, which continues it (3), or
-                     // that comes into view left of a run the scroll keeps (4)
+                     // that comes into view left of a run the scroll keeps (4), or that the scroll brings from
+                     // the window's top (5) or bottom (6) edge, where the rows that come into view continue it
   int32_t wide_world = 0;  // the wide picture's rows move with the world (else they stay on the screen)
 };
 
@@ -648,8 +662,8 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
       {"right 24", 24, 0, -1, -1, 0, 1, 0, 1, 0},
       {"a run comes to the window's edge", 24, 0, -1, -1, 0, 1, 0, 1, 1},
       {"left 13 and down 5", -13, 5, -1, -1, 0, 1, 0, 1, 0},
-      {"up 8, the wide rows in the world", 0, -8, -1, -1, 0, 1, 0, 1, 0, 1},
-      {"right 16 and down 8, the wide rows in the world", 16, 8, -1, -1, 0, 1, 0, 1, 0, 1},
+      {"up 8, a run comes down from the window's top edge", 0, -8, -1, -1, 0, 1, 0, 1, 5, 1},
+      {"down 8, a run comes up from the window's bottom edge", 0, 8, -1, -1, 0, 1, 0, 1, 6, 1},
       {"a unit moves as the map scrolls", 32, 0, 300, 333, 0, 1, 0, 1, 0},
       {"a unit appears during a compose", 32, 0, -1, 40, 0, 1, 1, 1, 0},
       {"a unit vanishes without a scroll", 0, 0, 590, -1, 0, 1, 0, 0, 0},
@@ -896,7 +910,7 @@ TEST_F(ComposeShiftState, TheMovedTextRunsAndPixelsComposedAheadAreForgotten) {
 TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsKeepTheReachesOfAWholeScan) {
   const ViewMapping v = compose_test_view(640, 480, 640, 480);
   // The scroll (dx, dy), the scene's edge run and whether its wide rows move with the world.
-  const int32_t scrolls[][4] = {{24, 0, 3, 0}, {-13, 0, 3, 0}, {16, 8, 0, 1}, {0, -8, 0, 1}};
+  const int32_t scrolls[][4] = {{24, 0, 3, 0}, {-13, 0, 3, 0}, {16, 8, 0, 1}, {0, -8, 5, 1}, {0, 8, 6, 1}};
   for (const auto& [dx, dy, edge_run, wide_world] : scrolls) {
     SCOPED_TRACE(testing::Message() << "scroll " << dx << "," << dy);
     restart();

@@ -553,7 +553,7 @@ void covers_band_again(int32_t band) {
   const bool moved = rec.covers_moving.on != 0 && band >= rec.covers_moving.b0 && band < rec.covers_moving.b1;
   // Where no change meets what still shows, a moved hit whose probes all read inside it holds, and
   // no changed span of its row lies over such hits or between them: a stretch of them is copied
-  // whole, as the hit by hit copy through a temporary stalled on every hit.
+  // and moved in one pass, without the test of each hit against the changes.
   bool kept_clear = moved && c.seam_on != 0;
   for (int32_t k = 0; kept_clear && k < c.change_count; ++k) kept_clear = !meets(c.changes[k], c.seam_kept);
   const Rect kept = c.seam_kept;
@@ -604,38 +604,44 @@ void covers_band_again(int32_t band) {
       const int32_t pieces = covers_moved_row(rec.covers_moving, y, runs);
       for (int32_t k = 0; k < pieces; ++k) {
         const CoversMovedRun& run = runs[k];
-        const auto holds_inside = [&](int32_t j) {
-          const PlacementHit& h = run.items[j];
-          const CoversHitReach& r = run.reach[j];
-          const int32_t x = h.x + run.dx, y = h.y + run.dy;
-          return kept_clear && x - r.left >= kept.x0 && x + r.right < kept.x1 && y - r.up >= kept.y0 &&
-                 y + r.down < kept.y1;
+        // The run's fields and the kept area as its unmoved hits see it, in locals: the stores of the
+        // copy below could otherwise alias them, and each would be read again at every hit.
+        const PlacementHit* const items = run.items;
+        const CoversHitReach* const reach = run.reach;
+        const int32_t dx = run.dx, dy = run.dy, end = run.end;
+        const int32_t kx0 = kept.x0 - dx, kx1 = kept.x1 - dx, ky0 = kept.y0 - dy, ky1 = kept.y1 - dy;
+        const auto holds_inside = [=](int32_t j) {
+          const PlacementHit& h = items[j];
+          const CoversHitReach& r = reach[j];
+          return kept_clear && h.x - r.left >= kx0 && h.x + r.right < kx1 && h.y - r.up >= ky0 &&
+                 h.y + r.down < ky1;
         };
-        for (int32_t j = run.first; j < run.end;) {
+        for (int32_t j = run.first; j < end;) {
           if (!holds_inside(j)) {
-            take(covers_moved_hit(run, j), run.reach[j]);
+            take(covers_moved_hit(run, j), reach[j]);
             ++j;
             continue;
           }
-          int32_t e = j + 1;
-          while (e < run.end && holds_inside(e)) ++e;
-          const int32_t x = run.items[j].x + run.dx;
+          const int32_t x = items[j].x + dx;
           while (s < m && spans[s][1] <= x) {
             scan_span(l, y, spans[s][0], spans[s][1]);
             ++s;
           }
-          const int32_t count = e - j;
-          hit_reserve(l, count);
-          std::memcpy(l.items + l.count, run.items + j, sizeof(PlacementHit) * static_cast<size_t>(count));
-          std::memcpy(l.reach + l.count, run.reach + j, sizeof(CoversHitReach) * static_cast<size_t>(count));
-          for (PlacementHit* h = l.items + l.count; h != l.items + l.count + count; ++h) {
-            h->x += run.dx;
-            h->y += run.dy;
-            h->origin_x += run.dx;
-            h->origin_y += run.dy;
-          }
-          l.count += count;
-          j = e;
+          // The stretch is moved as it is copied: a copy and then a pass over the copy read every hit twice.
+          hit_reserve(l, end - j);
+          PlacementHit* out = l.items + l.count;
+          CoversHitReach* out_reach = l.reach + l.count;
+          do {
+            PlacementHit h = items[j];
+            h.x += dx;
+            h.y += dy;
+            h.origin_x += dx;
+            h.origin_y += dy;
+            *out++ = h;
+            *out_reach++ = reach[j];
+            ++j;
+          } while (j < end && holds_inside(j));
+          l.count = static_cast<int32_t>(out - l.items);
         }
       }
     } else {

@@ -41,6 +41,7 @@ constexpr uint32_t kShiftSamplerField = 0xFFFF;
 constexpr int64_t kShiftPoolBytes = 65536;
 constexpr int64_t kShiftPoolPixels = 16384;
 constexpr int32_t kShiftPlanesMax = 8;
+constexpr int32_t kShiftBatchesMax = 2;
 
 Rect shift_moved(Rect r, int32_t dx, int32_t dy) { return Rect{r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy}; }
 
@@ -94,28 +95,55 @@ void shift_batch_add(ShiftBatch* b, void* array, int32_t size, const void* fill)
   if (array != nullptr && b->count < kShiftPlanesMax) b->planes[b->count++] = ShiftPlane{array, size, fill};
 }
 
-void shift_batch_item(void* context, int32_t i) {
-  const ShiftBatch& b = *static_cast<const ShiftBatch*>(context);
+void shift_batch_item(const ShiftBatch& b, int32_t i) {
   const ShiftPlane& p = b.planes[i / b.pieces];
   const int32_t k = i % b.pieces;
   const int32_t y0 = b.height * k / b.pieces, y1 = b.height * (k + 1) / b.pieces;
   compose_region_shift_piece(p.array, p.size, b.stride, b.x, b.y + y0, b.width, y1 - y0, b.dx, b.dy, b.wrap, p.fill);
 }
 
-void shift_batch_run(ShiftBatch* b) {
-  if (b->count == 0 || b->width <= 0 || b->height <= 0) return;
-  int64_t bytes = 0;
-  for (int32_t i = 0; i < b->count; ++i) bytes += b->planes[i].size;
-  bytes *= int64_t{b->width} * b->height;
-  for (int32_t i = 0; i < b->count; ++i) compose_region_shift_note(b->planes[i].array);
-  const int32_t workers = worker_count();
-  b->pieces = 1;
-  if (b->wrap != 0 || workers < 2 || bytes < kShiftPoolBytes) {
-    for (int32_t i = 0; i < b->count; ++i) shift_batch_item(b, i);
-    return;
+// The batches handed to the pool, as one job: each batch's items follow the last one's.
+struct ShiftShared {
+  const ShiftBatch* batches[kShiftBatchesMax];
+  int32_t count;
+};
+
+void shift_shared_item(void* context, int32_t i) {
+  const ShiftShared& s = *static_cast<const ShiftShared*>(context);
+  for (int32_t k = 0; k < s.count; ++k) {
+    const ShiftBatch& b = *s.batches[k];
+    const int32_t n = b.count * b.pieces;
+    if (i < n) {
+      shift_batch_item(b, i);
+      return;
+    }
+    i -= n;
   }
-  if (b->dy == 0) b->pieces = std::max(1, std::min(2 * workers, b->height));
-  parallel_for(b->count * b->pieces, shift_batch_item, b);
+}
+
+// The mirror's planes and the output planes move by different distances but share no array, so
+// what goes to the pool goes as one job: a job for each batch would wait twice for the pool.
+void shift_batches_run(ShiftBatch* const* batches, int32_t n) {
+  const int32_t workers = worker_count();
+  ShiftShared shared{};
+  int32_t items = 0;
+  for (int32_t k = 0; k < n && k < kShiftBatchesMax; ++k) {
+    ShiftBatch* b = batches[k];
+    if (b->count == 0 || b->width <= 0 || b->height <= 0) continue;
+    int64_t bytes = 0;
+    for (int32_t i = 0; i < b->count; ++i) bytes += b->planes[i].size;
+    bytes *= int64_t{b->width} * b->height;
+    for (int32_t i = 0; i < b->count; ++i) compose_region_shift_note(b->planes[i].array);
+    b->pieces = 1;
+    if (b->wrap != 0 || workers < 2 || bytes < kShiftPoolBytes) {
+      for (int32_t i = 0; i < b->count; ++i) shift_batch_item(*b, i);
+      continue;
+    }
+    if (b->dy == 0) b->pieces = std::max(1, std::min(2 * workers, b->height));
+    shared.batches[shared.count++] = b;
+    items += b->count * b->pieces;
+  }
+  if (items > 0) parallel_for(items, shift_shared_item, &shared);
 }
 
 // The exposed strip's pixels as the new frame has them, but with bit 0 flipped so that the mirror
@@ -141,30 +169,32 @@ void shift_take_strip(const uint8_t* pixels, int32_t width, const Rect& s) {
   }
 }
 
-// The output planes inside o, by (dx, dy) output pixels, with the output wrap distance.
-void shift_output_planes(const Rect& o, int32_t dx, int32_t dy, int32_t wrap, int32_t scale_x, int32_t signed_wrap,
-                         int32_t sx) {
+// The output planes inside o, by (dx, dy) output pixels, with the output wrap distance, into b.
+void shift_output_batch(ShiftBatch* b, const Rect& o, int32_t dx, int32_t dy, int32_t wrap) {
   ComposeRecord& rec = compose_self();
   static constexpr uint32_t zero = 0;
   static constexpr uint8_t zero_byte = 0, far_byte = 255;
   static constexpr uint64_t zero_slot = 0;
-  ShiftBatch b{};
-  b.stride = rec.frame_width;
-  b.x = o.x0, b.y = o.y0, b.width = o.x1 - o.x0, b.height = o.y1 - o.y0;
-  b.dx = dx, b.dy = dy, b.wrap = wrap;
-  shift_batch_add(&b, rec.reuse_colour, 4, &zero);
-  shift_batch_add(&b, rec.reuse_word, 4, &zero);
-  shift_batch_add(&b, rec.reuse_groups, 4, &zero);
-  shift_batch_add(&b, rec.reuse_reach, 1, &far_byte);
-  shift_batch_add(&b, rec.reuse_text_run, 1, &zero_byte);
-  const bool samples = rec.sample_width == rec.frame_width && rec.sample_height == rec.frame_height;
-  if (samples) {
-    shift_batch_add(&b, rec.sample_slots, 8, &zero_slot);
-    shift_batch_add(&b, rec.sample_base, 4, &zero);
-    shift_batch_add(&b, rec.sample_colour, 4, &zero);
+  b->stride = rec.frame_width;
+  b->x = o.x0, b->y = o.y0, b->width = o.x1 - o.x0, b->height = o.y1 - o.y0;
+  b->dx = dx, b->dy = dy, b->wrap = wrap;
+  shift_batch_add(b, rec.reuse_colour, 4, &zero);
+  shift_batch_add(b, rec.reuse_word, 4, &zero);
+  shift_batch_add(b, rec.reuse_groups, 4, &zero);
+  shift_batch_add(b, rec.reuse_reach, 1, &far_byte);
+  shift_batch_add(b, rec.reuse_text_run, 1, &zero_byte);
+  if (rec.sample_width == rec.frame_width && rec.sample_height == rec.frame_height) {
+    shift_batch_add(b, rec.sample_slots, 8, &zero_slot);
+    shift_batch_add(b, rec.sample_base, 4, &zero);
+    shift_batch_add(b, rec.sample_colour, 4, &zero);
   }
-  shift_batch_run(&b);
-  if (!samples) return;
+}
+
+// The pending redraw of the sample records, moved with them.
+void shift_output_redraw(const Rect& o, int32_t dx, int32_t dy, int32_t wrap, int32_t scale_x, int32_t signed_wrap,
+                         int32_t sx) {
+  ComposeRecord& rec = compose_self();
+  if (rec.sample_width != rec.frame_width || rec.sample_height != rec.frame_height) return;
   if (rec.redraw_pending == 0) return;
   const Rect before = rec.redraw_rect;
   compose_rect_move_clip(&rec.redraw_rect, o, dx, dy);
@@ -422,16 +452,20 @@ int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t heigh
   shift_batch_add(&mirror, rec.mirror_pixels, 1, &zero_byte);
   shift_batch_add(&mirror, rec.mirror_tags, 4, &zero);
   shift_batch_add(&mirror, rec.mirror_tags_aux, 4, &zero);
-  shift_batch_run(&mirror);
+  Rect oc = o;
+  const int32_t out_wrap = wrap * scale_x;
+  const bool output = compose_rect_intersect(&oc, frame) != 0;
+  ShiftBatch planes{};
+  if (output) shift_output_batch(&planes, oc, p.sx * scale_x, p.sy * scale_y, out_wrap);
+  ShiftBatch* const batches[kShiftBatchesMax] = {&mirror, &planes};
+  shift_batches_run(batches, kShiftBatchesMax);
   compose_chrome_mark_cells(r.x0, r.y0, r.x1, r.y1);
   pack_routines.chrome_mark(r.x0, r.y0, r.x1, r.y1);
   for (const Rect& e : p.exposed) shift_take_strip(pixels, width, e);
   compose_grid_shift(r, p.sx, p.sy, p.wrap);
 
-  Rect oc = o;
-  const int32_t out_wrap = wrap * scale_x;
-  if (compose_rect_intersect(&oc, frame) != 0) {
-    shift_output_planes(oc, p.sx * scale_x, p.sy * scale_y, out_wrap, scale_x, p.wrap, p.sx);
+  if (output) {
+    shift_output_redraw(oc, p.sx * scale_x, p.sy * scale_y, out_wrap, scale_x, p.wrap, p.sx);
     shift_forget_text_runs(oc, scale_x, scale_y, width, height);
   }
 

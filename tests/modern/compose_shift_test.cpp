@@ -531,12 +531,17 @@ class ComposeShiftCovers : public ComposeShift {
         s.put(x, y, uint8_t(40 + wx % 11),
               wide ? scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, y % 16) : scene_picture_tag(kShiftSlot, wx % 16, wy % 16));
       }
-    for (int32_t y = r_.y0 + 100; y < r_.y0 + 140; ++y)
+    for (int32_t y = r_.y0; y < r_.y1; ++y) {
+      // Rows of the world at wide_world_, which a vertical scroll moves and so leaves nothing changed
+      // in what still shows.
+      const int32_t row = wide_world_ != 0 ? zoom.view.origin_y - 64 + y : y;
+      if (row < r_.y0 + 100 || row >= r_.y0 + 140) continue;
       for (int32_t x = r_.x0; x < r_.x1; ++x) {
         const int32_t wx = ((zoom.view.origin_x + x - r_.x0) % kComposeWorldWidth + kComposeWorldWidth) %
                            kComposeWorldWidth;
-        s.put(x, y, uint8_t(60 + wx % 7), scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, y % 16));
+        s.put(x, y, uint8_t(60 + wx % 7), scene_picture_tag(kWideSlot, wx * 4 / 3 % 64, row % 16));
       }
+    }
     if (tall_ != 0) {
       // Two columns of the tall picture at 4/3 from two rows above tall_row_ to one past it, too short to
       // measure, and at tall_ 2 five more rows, over palette fills (a change from a palette fill to a
@@ -565,6 +570,19 @@ class ComposeShiftCovers : public ComposeShift {
         const int32_t at = 916 - zoom.view.origin_x + r_.x0;
         for (int32_t k = 0; k < 4; ++k) s.put(at + k, y, uint8_t(70 + k), scene_picture_tag(kWideSlot, 20 + 4 * k / 3, y % 16));
         if (far_ != 0 && at + 12 < r_.x1) s.put(at + 12, y, 75, scene_picture_tag(kWideSlot, 36, y % 16));
+      }
+    }
+    if (edge_run_ == 5 || edge_run_ == 6) {
+      // Twelve rows of two columns of the tall picture at 4/3 in the world: the first frame shows four of
+      // them at the window's top (5) or bottom (6) edge, whose probes up or down stop outside the
+      // window, and a scroll up or down by 8 brings the eight rows beyond them, which continue them,
+      // into view.
+      const int32_t first = edge_run_ == 5 ? 56 : 508;
+      for (int32_t wy = first; wy < first + 12; ++wy) {
+        const int32_t y = wy - zoom.view.origin_y + r_.y0;
+        if (y < r_.y0 || y >= r_.y1) continue;
+        for (int32_t x = 300; x < 302; ++x)
+          s.put(x, y, uint8_t(90 + wy % 5), scene_picture_tag(kTallSlot, x - 300, 20 + 4 * (wy - first) / 3));
       }
     }
     if (edge_run_ == 4) {
@@ -620,7 +638,7 @@ class ComposeShiftCovers : public ComposeShift {
                            << whole.items[first].y;
     }
   }
-  int32_t unit_x_ = -1, unit_y_ = 0, border_ = 0, edge_run_ = 0, far_ = 0, tall_ = 0, tall_row_ = 0;
+  int32_t unit_x_ = -1, unit_y_ = 0, border_ = 0, edge_run_ = 0, far_ = 0, tall_ = 0, tall_row_ = 0, wide_world_ = 0;
 };
 
 struct ShiftCoversCase {
@@ -634,7 +652,9 @@ struct ShiftCoversCase {
   int32_t edge_run;  // a short run of pixels that the scroll brings to pixels outside continuing it (1), that
                      // a pixel at the end of its probe continues at the intake (2), or whose probe the scroll
                      // makes end at the first pixel of the strip that came into view, which continues it (3), or
-                     // that comes into view left of a run the scroll keeps (4)
+                     // that comes into view left of a run the scroll keeps (4), or that the scroll brings from
+                     // the window's top (5) or bottom (6) edge, where the rows that come into view continue it
+  int32_t wide_world = 0;  // the wide picture's rows move with the world (else they stay on the screen)
 };
 
 TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWholeScan) {
@@ -642,6 +662,8 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
       {"right 24", 24, 0, -1, -1, 0, 1, 0, 1, 0},
       {"a run comes to the window's edge", 24, 0, -1, -1, 0, 1, 0, 1, 1},
       {"left 13 and down 5", -13, 5, -1, -1, 0, 1, 0, 1, 0},
+      {"up 8, a run comes down from the window's top edge", 0, -8, -1, -1, 0, 1, 0, 1, 5, 1},
+      {"down 8, a run comes up from the window's bottom edge", 0, 8, -1, -1, 0, 1, 0, 1, 6, 1},
       {"a unit moves as the map scrolls", 32, 0, 300, 333, 0, 1, 0, 1, 0},
       {"a unit appears during a compose", 32, 0, -1, 40, 0, 1, 1, 1, 0},
       {"a unit vanishes without a scroll", 0, 0, 590, -1, 0, 1, 0, 0, 0},
@@ -663,6 +685,7 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsAndTheFrameAreThoseOfAWhol
       unit_y_ = 200;
       border_ = 0;
       edge_run_ = c.edge_run;
+      wide_world_ = c.wide_world;
       far_ = 0;
       draw_all(scene);
       scene.frame();
@@ -886,13 +909,16 @@ TEST_F(ComposeShiftState, TheMovedTextRunsAndPixelsComposedAheadAreForgotten) {
 // of the hits that hold is made from: the reaches a whole scan measures.
 TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsKeepTheReachesOfAWholeScan) {
   const ViewMapping v = compose_test_view(640, 480, 640, 480);
-  for (const int32_t dx : {24, -13}) {
-    SCOPED_TRACE(testing::Message() << "scroll " << dx);
+  // The scroll (dx, dy), the scene's edge run and whether its wide rows move with the world.
+  const int32_t scrolls[][4] = {{24, 0, 3, 0}, {-13, 0, 3, 0}, {16, 8, 0, 1}, {0, -8, 5, 1}, {0, 8, 6, 1}};
+  for (const auto& [dx, dy, edge_run, wide_world] : scrolls) {
+    SCOPED_TRACE(testing::Message() << "scroll " << dx << "," << dy);
     restart();
     parallel_set_cap(3);
     ComposeScene scene(640, 480);
     window(Rect{16, 16, 624, 464}, 320, 64);
-    edge_run_ = 3;
+    edge_run_ = edge_run;
+    wide_world_ = wide_world;
     draw_all(scene);
     scene.frame();
     ComposeSceneTarget before(scene, v, 640, 480);
@@ -900,7 +926,7 @@ TEST_F(ComposeShiftCovers, AfterAShiftTheRepeatedBandsKeepTheReachesOfAWholeScan
     scene.frame();
     std::vector<uint32_t> frame = before.frame;
     compose_jobs(before, frame, v);
-    scroll_to(320 + dx, 64);
+    scroll_to(320 + dx, 64 + dy);
     far_ = 1;
     draw_all(scene);
     scene.frame();

@@ -7,7 +7,8 @@
 // places beside changing ones, untagged pixels, terrain without colour and placements painting over
 // some squares, rows of one game pixel over other cell rows (translucent on one of them), an animated
 // cell still on its upper rows whichever thread samples it first; and the span forms of the reuse
-// and sample records against their one-pixel forms.
+// and sample records against their one-pixel forms; and a whole compose of some rows forgets the
+// sample records of every row whatever the pool size.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +322,53 @@ TEST_F(ComposeTerrainSpans, SpansGiveThePixelByPixelFramePlanesAndSamplesAtEvery
       const TerrainSpanRun spans = run(view, threads, true);
       terrain_span_expect_run_same(spans, one, v.out_w);
     }
+  }
+}
+
+// A whole compose of the middle of the frame after one of all of it: the pool's bands clear the
+// sample records of their own rows (the columns beside the middle too) and of the rows above and
+// below, which no band composes, as the one thread's compose clears them all before it starts.
+TEST_F(ComposeTerrainSpans, AWholeComposeOfSomeRowsForgetsTheSampleRecordsOfEveryRow) {
+  const ViewMapping view = compose_test_view(kW, kH, 2 * kW, 2 * kH);
+  const Rect middle{view.out_w / 4, view.out_h / 3, 3 * view.out_w / 4, 2 * view.out_h / 3};
+  auto outside_middle = [&](int32_t x, int32_t y) {
+    return x < middle.x0 || x >= middle.x1 || y < middle.y0 || y >= middle.y1;
+  };
+  // The sample records outside the middle before its compose, and what that compose left.
+  auto compose_rows = [&](int32_t threads, int32_t* outside_before) {
+    restart();
+    parallel_set_cap(threads);
+    compose_self().anim_clock = 0;
+    ComposeScene scene(kW, kH);
+    draw(scene);
+    ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    compose_request_full("test");
+    Rect all{0, 0, view.out_w, view.out_h};
+    compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &all);
+    const ComposeRecord& rec = compose_self();
+    *outside_before = 0;
+    for (int32_t y = 0; y < view.out_h; ++y)
+      for (int32_t x = 0; x < view.out_w; ++x)
+        *outside_before += outside_middle(x, y) && rec.sample_slots[size_t(y) * view.out_w + x] != 0 ? 1 : 0;
+    uint64_t before[4];
+    std::copy_n(rec.stats_record.counters, 4, before);
+    compose_request_full("test");
+    Rect rows = middle;
+    compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &rows);
+    return terrain_span_capture(t.frame, rows, before);
+  };
+  int32_t outside = 0;
+  const TerrainSpanComposed one = compose_rows(1, &outside);
+  ASSERT_GT(outside, view.out_w) << "the first compose recorded samples around the middle";
+  for (int32_t y = 0; y < view.out_h; ++y)
+    for (int32_t x = 0; x < view.out_w; ++x)
+      if (outside_middle(x, y)) ASSERT_EQ(one.sample_slots[size_t(y) * view.out_w + x], 0u) << x << "," << y;
+  for (int32_t threads : {2, 3, 0}) {
+    SCOPED_TRACE(threads);
+    int32_t pooled_outside = 0;
+    const TerrainSpanComposed pooled = compose_rows(threads, &pooled_outside);
+    EXPECT_EQ(pooled_outside, outside);
+    terrain_span_expect_same(pooled, one, view.out_w, "the middle");
   }
 }
 

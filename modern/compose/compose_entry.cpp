@@ -331,6 +331,7 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   c.right = clipped.x1;
   c.bottom = clipped.y1;
   c.layers_on = layers_on;
+  c.slots_clear = slots_owed ? 1 : 0;
   c.recording = recording;
   c.reuse_allowed =
       rec.reuse_enabled != 0 && layers_on == 0 && recording != 0 && rec.sample_slots != nullptr && rec.caches_off == 0;

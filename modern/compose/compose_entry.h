@@ -26,6 +26,9 @@ struct ComposeContext {
   // The compose's reset left the sample slots to the bands: each clears its rows and its share of
   // the rows outside the clipped rectangle before it composes.
   int32_t bands_clear_slots;
+  // Every sample slot was clear when the compose began (its band clears its rows' first): a slot
+  // the compose reads before it composes the slot's pixel holds no record.
+  int32_t slots_clear;
   const ViewMapping* scale_view;  // direct scaling: null when none was asked for
   const uint32_t* scale_source;
   PresScaler* scaler;  // prepared for scale_view on the main thread; bands share its tables

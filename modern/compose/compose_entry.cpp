@@ -144,6 +144,18 @@ void fill_phases(const ViewMapping* v, int32_t left, int32_t right) {
   for (int32_t x = left; x < right; ++x) rec.col_phase[x] = static_cast<uint8_t>((x - v->out_x) % rec.phase_x);
 }
 
+// The sample slot rows a band clears for a compose that left them to its bands: its own and its
+// share of those above and below the clipped rectangle, which no band composes.
+void band_clear_slots(const ComposeContext* c, const ComposeBand* b, int32_t index) {
+  compose_sample_clear_rows(b->first_row, b->end_row);
+  const int64_t outside = int64_t{c->top} + (c->dest_h - c->bottom);
+  const int32_t from = static_cast<int32_t>(outside * index / c->band_count);
+  const int32_t to = static_cast<int32_t>(outside * (index + 1) / c->band_count);
+  // The outside rows counted down from the top, those below the rectangle after those above it.
+  compose_sample_clear_rows(from, std::min(to, c->top));
+  compose_sample_clear_rows(c->bottom + std::max(from, c->top) - c->top, c->bottom + to - c->top);
+}
+
 }  // namespace
 
 int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped) {
@@ -179,6 +191,7 @@ void compose_band_run(void* context, int32_t index) {
   const auto* c = static_cast<const ComposeContext*>(context);
   ComposeBand* b = &rec.bands[index];
   b->start_us = host_clock_us();
+  if (c->bands_clear_slots != 0) band_clear_slots(c, b, index);
   b->scratch_given = nullptr;
   if (c->scale_view != nullptr && c->scale_view->fit != 0 && c->scale_view->sharp != 0) {
     const int64_t need = 3 * int64_t{std::max(1, c->view.src_w)};
@@ -286,6 +299,9 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
     compose_sample_free_planes();
     compose_sample_reset();
   }
+  // The slot plane is many megabytes: cleared by the bands on the pool beside their composing, it
+  // took the pool a tenth of a whole compose before any band started.
+  bool slots_owed = false;
   if (rec.isolated == 0 && rec.sample_slots != nullptr && rec.reuse_recorded == 0) {
     const bool whole = clipped.x0 == view->out_x && clipped.y0 == view->out_y &&
                        clipped.x1 >= view->out_x + view->out_w && clipped.y1 >= view->out_y + view->out_h;
@@ -294,7 +310,8 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
                    source_row(view, clipped.y1 - 1) + 1};
       compose_grid_mark(s, kGridStale, 0);
     } else {
-      compose_sample_reset();
+      compose_sample_reset_tables();
+      slots_owed = true;
     }
   }
   if (rec.sample_slots == nullptr) rec.reuse_recorded = 0;
@@ -314,6 +331,7 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   c.right = clipped.x1;
   c.bottom = clipped.y1;
   c.layers_on = layers_on;
+  c.slots_clear = slots_owed ? 1 : 0;
   c.recording = recording;
   c.reuse_allowed =
       rec.reuse_enabled != 0 && layers_on == 0 && recording != 0 && rec.sample_slots != nullptr && rec.caches_off == 0;
@@ -335,6 +353,10 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
     bands = compose_band_plan(view, &clipped);
     if (bands < 2 && !(bands == 1 && rec.async_allowed != 0)) bands = 0;
   }
+  // An asynchronous compose leaves the bands running after the entry returns: its plane is cleared
+  // before they start, as is a compose of one band.
+  const bool pooled = bands > 0 && !(rec.async_allowed != 0 && layers_on == 0);
+  if (slots_owed && !pooled) compose_sample_reset_slots();
   if (bands > 0) {
     c.band_count = bands;
     rec.stats_record.counters[kStatBandedComposes] += 1;
@@ -347,6 +369,7 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
         return;
       }
     }
+    c.bands_clear_slots = pooled && slots_owed ? 1 : 0;
     parallel_for(bands, compose_band_run, &c);
     compose_bands_end();
     compose_bands_merge(bands, rec.bands, clip);

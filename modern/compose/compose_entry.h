@@ -23,6 +23,12 @@ struct ComposeContext {
   int32_t layers_on, recording, reuse_allowed;
   double scale_x, scale_y;
   int32_t band_count;
+  // The compose's reset left the sample slots to the bands: each clears its rows and its share of
+  // the rows outside the clipped rectangle before it composes.
+  int32_t bands_clear_slots;
+  // Every sample slot was clear when the compose began (its band clears its rows' first): a slot
+  // the compose reads before it composes the slot's pixel holds no record.
+  int32_t slots_clear;
   const ViewMapping* scale_view;  // direct scaling: null when none was asked for
   const uint32_t* scale_source;
   PresScaler* scaler;  // prepared for scale_view on the main thread; bands share its tables

@@ -187,24 +187,41 @@ void sample_reset_piece(void* context, int32_t i) {
 
 }  // namespace
 
-void compose_sample_reset() {
+void compose_sample_reset_slots() {
   ComposeRecord& rec = compose_self();
-  if (rec.sample_slots != nullptr) {
-    const uint64_t count = static_cast<uint64_t>(rec.sample_width) * static_cast<uint64_t>(rec.sample_height);
-    // A loop of the pool's own items, or one started and still running, takes no loop of its own.
-    if (count * 8 >= kSampleResetParallelBytes && rec.on_pool == 0 && worker_count() > 1 && parallel_busy() == 0) {
-      SampleResetJob job{rec.sample_slots, count};
-      parallel_for(kSampleResetPieces, sample_reset_piece, &job);
-    } else {
-      std::memset(rec.sample_slots, 0, static_cast<size_t>(count) * 8);
-    }
+  if (rec.sample_slots == nullptr) return;
+  const uint64_t count = static_cast<uint64_t>(rec.sample_width) * static_cast<uint64_t>(rec.sample_height);
+  // A loop of the pool's own items, or one started and still running, takes no loop of its own.
+  if (count * 8 >= kSampleResetParallelBytes && rec.on_pool == 0 && worker_count() > 1 && parallel_busy() == 0) {
+    SampleResetJob job{rec.sample_slots, count};
+    parallel_for(kSampleResetPieces, sample_reset_piece, &job);
+  } else {
+    std::memset(rec.sample_slots, 0, static_cast<size_t>(count) * 8);
   }
+}
+
+void compose_sample_clear_rows(int32_t from, int32_t to) {
+  ComposeRecord& rec = compose_self();
+  from = std::max(from, 0);
+  to = std::min(to, rec.sample_height);
+  if (rec.sample_slots == nullptr || from >= to) return;
+  const int64_t w = rec.sample_width;
+  std::memset(rec.sample_slots + from * w, 0, static_cast<size_t>((to - from) * w) * 8);
+}
+
+void compose_sample_reset_tables() {
+  ComposeRecord& rec = compose_self();
   compose_grid_mark_all(kGridStale);
   if (rec.samplers != nullptr) std::memset(rec.samplers, 0, sizeof(ComposeSampler) * kComposeSamplers);
   rec.sampler_count = 0;
   ++rec.samplers_cleared;
   rec.redraw_rect = Rect{0, 0, 0, 0};
   rec.redraw_pending = 0;
+}
+
+void compose_sample_reset() {
+  compose_sample_reset_slots();
+  compose_sample_reset_tables();
 }
 
 void compose_sample_free_planes() {

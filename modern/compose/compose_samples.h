@@ -46,7 +46,15 @@ int32_t compose_sample_record_span(int32_t x, int32_t y, int32_t count, const do
                                    int32_t frame_w, int32_t frame_h);
 // Forgets the pixel's record (it was composed again without a request).
 void compose_sample_clear(int64_t pixel);
+// Forgets every pixel's record: the slot plane (compose_sample_reset_slots) and the samplers, the
+// grid's and the redraw's notes of them (compose_sample_reset_tables). A compose whose bands run on
+// the pool takes the tables' part alone and leaves the slots to its bands, each clearing its own
+// rows and a share of the others with compose_sample_clear_rows before it composes.
 void compose_sample_reset();
+void compose_sample_reset_slots();
+void compose_sample_reset_tables();
+// Clears the slot plane's rows from `from` up to `to`.
+void compose_sample_clear_rows(int32_t from, int32_t to);
 // Frees the planes and the table (the frame size changed, or the compositor resets).
 void compose_sample_free_planes();
 void compose_sample_free();

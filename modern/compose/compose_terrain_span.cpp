@@ -353,7 +353,7 @@ int32_t terrain_span_take_ahead(const ComposeTerrainRow& r, const TerrainSpanAhe
                                 const TerrainSpanAheadNote& note) {
   const ComposeContext* c = r.context;
   ComposeRecord& rec = compose_self();
-  if (r.clear_row != 0) {
+  if (r.clear_row != 0 && c->slots_clear == 0) {
     // Each pixel's slot, forgotten where the span found one that does not stand.
     uint64_t* const slots = std::atomic_ref<uint64_t*>(rec.sample_slots).load(std::memory_order_acquire);
     for (int64_t p = r.row_pixel + note.from; p < r.row_pixel + note.to; ++p)
@@ -387,8 +387,10 @@ int32_t terrain_span_run(const ComposeTerrainRow& r, int32_t x, const int32_t ri
   const int32_t* const col_source = rec.col_source;
   const int32_t* const col_fraction = rec.col_fraction;
   const uint8_t* const col_phase = rec.col_phase;
-  uint64_t* const sample_slots =
-      r.clear_row != 0 ? std::atomic_ref<uint64_t*>(rec.sample_slots).load(std::memory_order_acquire) : nullptr;
+  // After a compose's reset the slots of pixels not yet composed hold no record: none is read.
+  uint64_t* const sample_slots = r.clear_row != 0 && c->slots_clear == 0
+                                     ? std::atomic_ref<uint64_t*>(rec.sample_slots).load(std::memory_order_acquire)
+                                     : nullptr;
   const uint32_t* const reuse_word = rec.reuse_word;
   const int32_t full_tick = rec.full_tick;
   const bool recording = r.recording != 0;

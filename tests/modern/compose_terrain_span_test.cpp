@@ -7,7 +7,8 @@
 // places beside changing ones, untagged pixels, terrain without colour and placements painting over
 // some squares, rows of one game pixel over other cell rows (translucent on one of them), an animated
 // cell still on its upper rows whichever thread samples it first; and the span forms of the reuse
-// and sample records against their one-pixel forms.
+// and sample records against their one-pixel forms; a compose of part of the frame with the reuse
+// off, and a whole compose of some rows forgetting the sample records of every row, at pool sizes.
 #include "modern/compose/compose_terrain_span.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include "host/host_api.h"
 #include "host/host_pool.h"
+#include "modern/compose/compose_async.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_reuse.h"
@@ -244,7 +246,9 @@ class ComposeTerrainSpans : public ComposeSceneTest {
   bool rowed = false;
   bool lower = false;  // the animated cell's frames differ on its lower rows only
 
-  TerrainSpanRun run(const ViewMapping& view, int32_t threads, bool spans) {
+  // f(target) over the scene drawn anew for a compositor of `threads` with the spans on or off.
+  template <typename F>
+  auto with_scene(const ViewMapping& view, int32_t threads, bool spans, F&& f) {
     restart();
     parallel_set_cap(threads);
     compose_terrain_spans_set(spans ? 1 : 0);
@@ -252,6 +256,13 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     ComposeScene scene(kW, kH);
     draw(scene);
     ComposeSceneTarget t(scene, view, view.out_w, view.out_h);
+    return f(t);
+  }
+
+  TerrainSpanRun run(const ViewMapping& view, int32_t threads, bool spans) {
+    return with_scene(view, threads, spans, [&](ComposeSceneTarget& t) { return run_on(view, t); });
+  }
+  TerrainSpanRun run_on(const ViewMapping& view, ComposeSceneTarget& t) {
     TerrainSpanRun out;
     ComposeRecord& rec = compose_self();
     uint64_t before[4];
@@ -283,6 +294,21 @@ class ComposeTerrainSpans : public ComposeSceneTest {
     out.replayed = terrain_span_capture(t.frame, changed, before);
     if (rec.anim_clock + 4 * replay_ms >= static_cast<int64_t>(out.replayed.due)) out.replayed.due = kTerrainSpanDueSlow;
     return out;
+  }
+
+  // A whole compose of the scene, then `between`, then a compose of rect: what the second left.
+  template <typename F>
+  TerrainSpanComposed whole_then(const ViewMapping& view, int32_t threads, bool spans, Rect rect, F&& between) {
+    return with_scene(view, threads, spans, [&](ComposeSceneTarget& t) {
+      compose_request_full("test");
+      Rect all{0, 0, view.out_w, view.out_h};
+      compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &all);
+      between();
+      uint64_t before[4];
+      std::copy_n(compose_self().stats_record.counters, 4, before);
+      compose_frame_entry(&t.surface, t.frame.data(), view.out_w, view.out_h, &view, &rect);
+      return terrain_span_capture(t.frame, rect, before);
+    });
   }
 };
 
@@ -332,6 +358,60 @@ TEST_F(ComposeTerrainSpans, SpansGiveThePixelByPixelFramePlanesAndSamplesAtEvery
       const TerrainSpanRun spans = run(view, threads, true);
       terrain_span_expect_run_same(spans, one, v.out_w);
     }
+  }
+}
+
+// With the reuse of recorded pixels off, a compose of part of the frame after a whole one keeps the
+// sample records it does not compose: the spans forget those of the pixels they compose again, as
+// the pixel-by-pixel path does.
+TEST_F(ComposeTerrainSpans, SpansForgetTheSampleRecordsOfThePixelsTheyComposeAgain) {
+  const ViewMapping view = compose_test_view(kW, kH, 2 * kW, 2 * kH);
+  const Rect upper{0, 0, view.out_w, view.out_h / 2};
+  auto again = [&](int32_t threads, bool spans) {
+    const TerrainSpanComposed out = whole_then(view, threads, spans, upper, [] { compose_set_reuse_enabled(0); });
+    compose_set_reuse_enabled(1);
+    return out;
+  };
+  const TerrainSpanComposed one = again(1, false);
+  ASSERT_GT(one.counted[0], 0u) << "the upper half was composed again";
+  for (int32_t threads : {1, 0}) {
+    SCOPED_TRACE(threads);
+    terrain_span_expect_same(again(threads, true), one, view.out_w, "upper half");
+  }
+}
+
+// A whole compose of the middle of the frame after one of all of it: the pool's bands clear the
+// sample records of their own rows (the columns beside the middle too) and of the rows above and
+// below, which no band composes, as the one thread's compose clears them all before it starts.
+TEST_F(ComposeTerrainSpans, AWholeComposeOfSomeRowsForgetsTheSampleRecordsOfEveryRow) {
+  const ViewMapping view = compose_test_view(kW, kH, 2 * kW, 2 * kH);
+  const Rect middle{view.out_w / 4, view.out_h / 3, 3 * view.out_w / 4, 2 * view.out_h / 3};
+  auto outside_middle = [&](int32_t x, int32_t y) {
+    return x < middle.x0 || x >= middle.x1 || y < middle.y0 || y >= middle.y1;
+  };
+  // The sample records outside the middle before its compose, and what that compose left.
+  auto compose_middle = [&](int32_t threads, int32_t* outside_before) {
+    return whole_then(view, threads, true, middle, [&] {
+      const ComposeRecord& rec = compose_self();
+      *outside_before = 0;
+      for (int32_t y = 0; y < view.out_h; ++y)
+        for (int32_t x = 0; x < view.out_w; ++x)
+          *outside_before += outside_middle(x, y) && rec.sample_slots[size_t(y) * view.out_w + x] != 0 ? 1 : 0;
+      compose_request_full("test");
+    });
+  };
+  int32_t outside = 0;
+  const TerrainSpanComposed one = compose_middle(1, &outside);
+  ASSERT_GT(outside, view.out_w) << "the first compose recorded samples around the middle";
+  for (int32_t y = 0; y < view.out_h; ++y)
+    for (int32_t x = 0; x < view.out_w; ++x)
+      if (outside_middle(x, y)) ASSERT_EQ(one.sample_slots[size_t(y) * view.out_w + x], 0u) << x << "," << y;
+  for (int32_t threads : {2, 3, 0}) {
+    SCOPED_TRACE(threads);
+    int32_t pooled_outside = 0;
+    const TerrainSpanComposed pooled = compose_middle(threads, &pooled_outside);
+    EXPECT_EQ(pooled_outside, outside);
+    terrain_span_expect_same(pooled, one, view.out_w, "the middle");
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "host/host_api.h"
@@ -51,6 +52,28 @@ struct TerrainSpanComposed {
 // its own running time in milliseconds past the clock), which no other run repeats.
 constexpr uint64_t kTerrainSpanDueSlow = ~uint64_t{0};
 
+// Bands on the pool add samplers to the table as they first meet them, so two samplers whose places
+// in the table overlap take them in the order their bands got there: the number a slot holds then
+// follows scheduling while the sampler it names does not. Slots name their sampler here by its rank
+// among the table's samplers in order of key, variant and footprints, which every run shares.
+void terrain_span_number_samplers_by_identity(const ComposeRecord& rec, std::vector<uint64_t>& slots) {
+  if (rec.samplers == nullptr) return;
+  const auto identity = [&](int32_t at) {
+    const ComposeSampler& s = rec.samplers[at];
+    return std::tuple(s.key, s.variant, s.footprint_x, s.footprint_y);
+  };
+  std::vector<int32_t> used;
+  for (int32_t at = 0; at < kComposeSamplers; ++at)
+    if (rec.samplers[at].in_use != 0) used.push_back(at);
+  std::sort(used.begin(), used.end(), [&](int32_t a, int32_t b) { return identity(a) < identity(b); });
+  std::vector<uint16_t> rank(kComposeSamplers + 1, 0);
+  for (size_t i = 0; i < used.size(); ++i) rank[used[i] + 1] = static_cast<uint16_t>(i + 1);
+  for (uint64_t& slot : slots) {
+    const auto number = static_cast<size_t>(slot & 0xFFFF);
+    if (number != 0) slot = (slot & ~uint64_t{0xFFFF}) | (number <= kComposeSamplers ? rank[number] : 0xFFFF);
+  }
+}
+
 TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame, const Rect& changed,
                                          const uint64_t (&counted_before)[4]) {
   const ComposeRecord& rec = compose_self();
@@ -74,6 +97,7 @@ TerrainSpanComposed terrain_span_capture(const std::vector<uint32_t>& frame, con
     const size_t s = size_t(rec.sample_width) * rec.sample_height;
     out.sample_slots.assign(rec.sample_slots, rec.sample_slots + s);
     out.sample_colour.assign(rec.sample_colour, rec.sample_colour + s);
+    terrain_span_number_samplers_by_identity(rec, out.sample_slots);
   }
   const Rect& r = rec.redraw_rect;
   out.redraw[0] = r.x0;

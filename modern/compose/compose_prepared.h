@@ -69,20 +69,6 @@ struct ComposeSampleColumn {
   ComposeSampleLanes across[2]{};
 };
 
-// The image row's channels at the column's axis, taken from the column where it keeps them, else
-// taken across and kept in place of the higher row of the two it keeps (rows go down the band).
-[[gnu::always_inline]] inline ComposeSampleLanes compose_sample_column_across(ComposeSampleColumn& c,
-                                                                             const uint32_t* pixels, int32_t width,
-                                                                             int32_t row) {
-  if (c.across_row[0] == row) return c.across[0];
-  if (c.across_row[1] == row) return c.across[1];
-  const ComposeSampleLanes h = compose_sample_across(pixels + int64_t{row} * width, c.axis);
-  const int32_t slot = c.across_row[0] <= c.across_row[1] ? 0 : 1;
-  c.across_row[slot] = row;
-  c.across[slot] = h;
-  return h;
-}
-
 // A picture asset the band samples itself where no prepared record holds it (the view has more
 // phases than records keep, or the record was refused): everything its colour at a pixel depends
 // on but the position, taken once for the band, so that each pixel costs one sample.
@@ -272,6 +258,9 @@ void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_
 int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
                                    const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
                                    uint32_t fraction_below, uint32_t* below);
+// Chooses the AVX2 form of the runs' columns (when the processor has it) or the plain one;
+// returns whether the AVX2 form is now in use. Tests switch to compare them.
+bool compose_picture_sample_select_accelerated(bool wanted);
 
 // The colour the row below at fraction_below gives at column x, where compose_picture_sample has
 // just answered the tag's picture pixel there: 0 where the column's axis is not kept.

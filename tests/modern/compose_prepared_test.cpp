@@ -18,6 +18,7 @@
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
+#include "present/pres_cpu.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
 #include "support/pool_starts.h"
@@ -77,6 +78,7 @@ class ComposePreparedSampled : public ComposeSceneTest {
 
   void TearDown() override {
     parallel_set_cap(0);
+    compose_picture_sample_select_accelerated(true);
     ComposeSceneTest::TearDown();
   }
   // One picture per asset, at slots 1 .. count.
@@ -476,41 +478,45 @@ TEST_F(ComposePreparedSampled, ASamplerTakesTheImageAgainWhenThePackGaveItBack) 
   EXPECT_EQ(c, 0xFF112233u);
 }
 
-// Whole frames of the sharp fit and the odd fit, at every tint: the band's own samples give the
-// general path's pixels and records, composed once and again.
+// Whole frames of the sharp fit and the odd fit, at every tint, with the runs' columns sampled in
+// their plain form and in their AVX2 form where the processor has it: the band's own samples give
+// the general path's pixels and records, composed once and again.
 TEST_F(ComposePreparedSampled, SharpAndOddFitFramesEqualTheGeneralPathsAtEveryTint) {
+  EXPECT_EQ(compose_picture_sample_select_accelerated(true), pres_cpu_has_avx2());
   add_assets();
   const struct {
     const char* name;
     ViewMapping view;
   } views[] = {{"sharp fit", prepared_centred(kPreparedSharpFit, 1920)}, {"odd fit", kPreparedOddFit}};
   for (const auto& v : views) {
-    for (int32_t tint : {0, 1, 2}) {
-      SCOPED_TRACE(testing::Message() << v.name << ", tint " << tint);
-      restart();
-      ComposeScene scene(kW, kH);
-      draw(scene, tint);
-      // Every pixel sampled afresh through the layers, the caches (and so the records) off.
-      compose_self().caches_off = 1;
-      const PreparedSampledFrame general = compose(scene, v.view);
-      compose_self().caches_off = 0;
-      const PreparedSampledFrame sampled = compose(scene, v.view);
-      const PreparedSampledFrame again = compose(scene, v.view);
-      ASSERT_EQ(sampled.frame.size(), general.frame.size());
-      ASSERT_EQ(sampled.words.size(), sampled.frame.size());
-      for (size_t p = 0; p < general.frame.size(); ++p) {
-        const int32_t x = static_cast<int32_t>(p % v.view.client_w), y = static_cast<int32_t>(p / v.view.client_w);
-        ASSERT_EQ(sampled.frame[p], general.frame[p]) << x << "," << y;
-        // A composed pixel's record holds the colour it was given.
-        if ((sampled.words[p] & 3u) == 3) ASSERT_EQ(static_cast<uint32_t>(sampled.colours[p]), sampled.frame[p]) << x << "," << y;
+    for (int32_t tint : {0, 1, 2})
+      for (const bool accelerated : {false, true}) {
+        SCOPED_TRACE(testing::Message() << v.name << ", tint " << tint << ", "
+                                        << (compose_picture_sample_select_accelerated(accelerated) ? "AVX2" : "plain"));
+        restart();
+        ComposeScene scene(kW, kH);
+        draw(scene, tint);
+        // Every pixel sampled afresh through the layers, the caches (and so the records) off.
+        compose_self().caches_off = 1;
+        const PreparedSampledFrame general = compose(scene, v.view);
+        compose_self().caches_off = 0;
+        const PreparedSampledFrame sampled = compose(scene, v.view);
+        const PreparedSampledFrame again = compose(scene, v.view);
+        ASSERT_EQ(sampled.frame.size(), general.frame.size());
+        ASSERT_EQ(sampled.words.size(), sampled.frame.size());
+        for (size_t p = 0; p < general.frame.size(); ++p) {
+          const int32_t x = static_cast<int32_t>(p % v.view.client_w), y = static_cast<int32_t>(p / v.view.client_w);
+          ASSERT_EQ(sampled.frame[p], general.frame[p]) << x << "," << y;
+          // A composed pixel's record holds the colour it was given.
+          if ((sampled.words[p] & 3u) == 3) ASSERT_EQ(static_cast<uint32_t>(sampled.colours[p]), sampled.frame[p]) << x << "," << y;
+        }
+        EXPECT_TRUE(again == sampled);
+        // The pack shows: the pictures are not left as the game drew them.
+        ComposeSceneTarget plain(scene, v.view, v.view.client_w, v.view.client_h);
+        int64_t differ = 0;
+        for (size_t p = 0; p < plain.frame.size(); ++p) differ += plain.frame[p] != sampled.frame[p] ? 1 : 0;
+        EXPECT_GT(differ, int64_t{v.view.out_w} * v.view.out_h / 2);
       }
-      EXPECT_TRUE(again == sampled);
-      // The pack shows: the pictures are not left as the game drew them.
-      ComposeSceneTarget plain(scene, v.view, v.view.client_w, v.view.client_h);
-      int64_t differ = 0;
-      for (size_t p = 0; p < plain.frame.size(); ++p) differ += plain.frame[p] != sampled.frame[p] ? 1 : 0;
-      EXPECT_GT(differ, int64_t{v.view.out_w} * v.view.out_h / 2);
-    }
   }
 }
 

@@ -329,6 +329,8 @@ ComposeSampleAxis prepared_sampler_row(const ComposePictureSampler* s, int32_t p
 
 void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_y, uint32_t fraction_y) {
   s->below = prepared_sampler_row(s, picture_y, fraction_y);
+  s->axis_rows[2] = s->pixels + int64_t{s->below.a} * s->width;
+  s->axis_rows[3] = s->pixels + int64_t{s->below.b} * s->width;
   s->below_y = picture_y;
   s->below_fraction = fraction_y;
 }
@@ -343,11 +345,14 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   const auto position_x = [&] { return (s->origin_x + px + fraction_x / 65536.0 * kUnits) * s->units_x; };
   if (py != s->row_y || fraction_y != s->row_fraction) {
-    if (s->bilinear)
+    if (s->bilinear) {
       s->row = prepared_sampler_row(s, py, fraction_y);
-    else
+      s->axis_rows[0] = s->pixels + int64_t{s->row.a} * s->width;
+      s->axis_rows[1] = s->pixels + int64_t{s->row.b} * s->width;
+    } else {
       compose_sample_tap_axes(prepared_sampler_position_y(s, py, fraction_y), s->step_y, s->taps_y, s->height,
                               s->row_taps);
+    }
     s->row_y = py;
     s->row_fraction = fraction_y;
   }
@@ -428,10 +433,10 @@ struct SampleLanesAvx2 {
 // taken across and kept in place of the higher row of the two it keeps (rows go down the band).
 template <class K>
 [[gnu::always_inline]] inline typename K::Lanes sample_column_across(ComposeSampleColumn& c, const uint32_t* pixels,
-                                                                     int32_t width, int32_t row) {
+                                                                     int32_t row) {
   if (c.across_row[0] == row) return K::load(c.across[0]);
   if (c.across_row[1] == row) return K::load(c.across[1]);
-  const typename K::Lanes h = K::across(pixels + int64_t{row} * width, c.axis);
+  const typename K::Lanes h = K::across(pixels, c.axis);
   const int32_t slot = c.across_row[0] <= c.across_row[1] ? 0 : 1;
   c.across_row[slot] = row;
   K::store(c.across[slot], h);
@@ -452,20 +457,19 @@ template <class K>
   if (end > s->column_count) end = s->column_count;
   ComposeSampleColumn* columns = s->columns;
   const uint64_t serial = s->serial;
-  const uint32_t* pixels = s->pixels;
-  const int32_t width = s->width;
   const ComposeSampleAxis row = s->row, under = s->below;
+  const uint32_t* const* rows = s->axis_rows;
   int32_t n = 0;
   for (; x < end; ++x, ++n) {
     ComposeSampleColumn& c = columns[x];
     if (c.serial != serial || c.picture_x != px || c.fraction != static_cast<uint32_t>(col_fraction[x])) break;
-    const typename K::Lanes top = sample_column_across<K>(c, pixels, width, row.a),
-                            bottom = sample_column_across<K>(c, pixels, width, row.b);
+    const typename K::Lanes top = sample_column_across<K>(c, rows[0], row.a),
+                            bottom = sample_column_across<K>(c, rows[1], row.b);
     colours[n] = K::down(top, bottom, row);
     if (below != nullptr) {
       // The row below mostly starts at this row's lower image row.
-      const typename K::Lanes top_b = under.a == row.b ? bottom : sample_column_across<K>(c, pixels, width, under.a);
-      below[n] = K::down(top_b, sample_column_across<K>(c, pixels, width, under.b), under);
+      const typename K::Lanes top_b = under.a == row.b ? bottom : sample_column_across<K>(c, rows[2], under.a);
+      below[n] = K::down(top_b, sample_column_across<K>(c, rows[3], under.b), under);
     }
   }
   return n;

@@ -95,6 +95,9 @@ struct ComposePictureSampler {
   int32_t below_y = -1;
   uint32_t below_fraction = 0;
   ComposeSampleAxis below{};
+  // The image rows of the two axes (row.a, row.b, below.a, below.b), pointed at where each axis is
+  // made: the runs of a destination row, two or three columns each at a sharp fit, read them again.
+  const uint32_t* axis_rows[4]{};
   // The horizontal axis last worked out at each destination column (the thread's table of this
   // sampler's place in the band, its entries this sampler's while they hold its serial): the
   // band's rows of one picture meet the same columns at the same picture columns again.

@@ -446,8 +446,9 @@ template <class K>
 // compose_picture_sample_run in the lanes of K.
 template <class K>
 [[gnu::always_inline]] inline int32_t sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
-                                                 const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
-                                                 uint32_t fraction_below, uint32_t* below) {
+                                                 const int32_t* col_source, const int32_t* col_fraction,
+                                                 uint32_t fraction_y, uint32_t* colours, uint32_t fraction_below,
+                                                 uint32_t* below) {
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   if (!s->bilinear || py != s->row_y || fraction_y != s->row_fraction || s->pixels == nullptr ||
       s->generation != pack_routines.image_generation())
@@ -459,10 +460,14 @@ template <class K>
   const uint64_t serial = s->serial;
   const ComposeSampleAxis row = s->row, under = s->below;
   const uint32_t* const* rows = s->axis_rows;
+  // Picture column px is the one source column x shows; the picture row goes on at the next ones.
+  const int32_t picture_x0 = px - col_source[x];
   int32_t n = 0;
   for (; x < end; ++x, ++n) {
     ComposeSampleColumn& c = columns[x];
-    if (c.serial != serial || c.picture_x != px || c.fraction != static_cast<uint32_t>(col_fraction[x])) break;
+    if (c.serial != serial || c.picture_x != picture_x0 + col_source[x] ||
+        c.fraction != static_cast<uint32_t>(col_fraction[x]))
+      break;
     const typename K::Lanes top = sample_column_across<K>(c, rows[0], row.a),
                             bottom = sample_column_across<K>(c, rows[1], row.b);
     colours[n] = K::down(top, bottom, row);
@@ -475,20 +480,24 @@ template <class K>
   return n;
 }
 
-using SampleRun = int32_t (*)(ComposePictureSampler*, uint32_t, int32_t, int32_t, const int32_t*, uint32_t, uint32_t*,
-                              uint32_t, uint32_t*);
+using SampleRun = int32_t (*)(ComposePictureSampler*, uint32_t, int32_t, int32_t, const int32_t*, const int32_t*,
+                              uint32_t, uint32_t*, uint32_t, uint32_t*);
 
-int32_t sample_run_plain(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end, const int32_t* col_fraction,
-                         uint32_t fraction_y, uint32_t* colours, uint32_t fraction_below, uint32_t* below) {
-  return sample_run<SampleLanesPlain>(s, tag, x, end, col_fraction, fraction_y, colours, fraction_below, below);
+int32_t sample_run_plain(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end, const int32_t* col_source,
+                         const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours, uint32_t fraction_below,
+                         uint32_t* below) {
+  return sample_run<SampleLanesPlain>(s, tag, x, end, col_source, col_fraction, fraction_y, colours, fraction_below,
+                                      below);
 }
 
 #ifdef QOR_SAMPLE_RUN_AVX2
 __attribute__((target("avx2"), flatten)) int32_t sample_run_avx2(ComposePictureSampler* s, uint32_t tag, int32_t x,
-                                                                 int32_t end, const int32_t* col_fraction,
-                                                                 uint32_t fraction_y, uint32_t* colours,
-                                                                 uint32_t fraction_below, uint32_t* below) {
-  return sample_run<SampleLanesAvx2>(s, tag, x, end, col_fraction, fraction_y, colours, fraction_below, below);
+                                                                 int32_t end, const int32_t* col_source,
+                                                                 const int32_t* col_fraction, uint32_t fraction_y,
+                                                                 uint32_t* colours, uint32_t fraction_below,
+                                                                 uint32_t* below) {
+  return sample_run<SampleLanesAvx2>(s, tag, x, end, col_source, col_fraction, fraction_y, colours, fraction_below,
+                                     below);
 }
 #endif
 
@@ -506,9 +515,9 @@ std::atomic<SampleRun> g_sample_run{sample_run_best()};
 
 // Out of the band's loop: inline there, its body cost the cell runs' loop beside it its registers.
 int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
-                                   const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
-                                   uint32_t fraction_below, uint32_t* below) {
-  return g_sample_run.load(std::memory_order_relaxed)(s, tag, x, end, col_fraction, fraction_y, colours,
+                                   const int32_t* col_source, const int32_t* col_fraction, uint32_t fraction_y,
+                                   uint32_t* colours, uint32_t fraction_below, uint32_t* below) {
+  return g_sample_run.load(std::memory_order_relaxed)(s, tag, x, end, col_source, col_fraction, fraction_y, colours,
                                                       fraction_below, below);
 }
 

@@ -252,15 +252,17 @@ inline int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, in
 // Makes the vertical axis of the row below at its fraction.
 void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_y, uint32_t fraction_y);
 
-// The colours of destination columns x, x + 1 .. before end of the tag's picture pixel, as
-// compose_picture_sample gives them, from the axes kept for the columns and the row: the count
-// given, which stops at the first column whose axis is not kept (0 where the row is not the one
+// The colours of destination columns x, x + 1 .. before end, as compose_picture_sample gives them,
+// from the axes kept for the columns and the row: column x of the tag's picture pixel, and each
+// column after it of the picture pixel as many picture columns on as its source column (of
+// col_source) is beyond x's, so that a call goes on into the next runs of the picture's row. The
+// count given stops at the first column whose axis is not kept (0 where the row is not the one
 // kept). With below, the colours the row below at fraction_below gives too. Only what the
 // sampler keeps to answer faster is changed (the row below's axis, the columns' image rows): a
 // caller that stops early has changed no answer.
 int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
-                                   const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
-                                   uint32_t fraction_below, uint32_t* below);
+                                   const int32_t* col_source, const int32_t* col_fraction, uint32_t fraction_y,
+                                   uint32_t* colours, uint32_t fraction_below, uint32_t* below);
 // Chooses the AVX2 form of the runs' columns (when the processor has it) or the plain one;
 // returns whether the AVX2 form is now in use. Tests switch to compare them.
 bool compose_picture_sample_select_accelerated(bool wanted);

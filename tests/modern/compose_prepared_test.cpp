@@ -546,6 +546,42 @@ TEST_F(ComposePreparedSampled, ABandOfMorePicturesThanItKeepsSamplersForGivesThe
     ASSERT_EQ(sampled.frame[p], general.frame[p]) << p % 1440 << "," << p / 1440;
 }
 
+// One picture drawn whole down a few rows, then in pieces side by side that jump along its row
+// (on, back, by a row): a sampled run's call goes on into the columns of the next runs, which the
+// rows above left holding the picture's next columns, and those stand only for the runs that
+// show the picture row's next pixels.
+TEST_F(ComposePreparedSampled, PiecesOfOnePictureThatJumpAlongItsRowGiveTheGeneralPathsFrame) {
+  const PreparedSampledAsset& k = kPreparedSampledAssets[0];
+  const int32_t im = pack.add_image(kPicW * k.image_x / 4, kPicH * k.image_y / 4,
+                                    [](int32_t x, int32_t y) { return prepared_extreme_pixel(x, y, 0xFF); });
+  pack.add_asset(20, im);
+  pack.set_prov_picture(1, 20, kPicW, kPicH);
+  ComposeScene scene(kW, kH);
+  pack.install();
+  constexpr int32_t kPiece = 4;
+  for (int32_t oy = 0; oy + 8 <= kH; oy += 8) {
+    scene.picture(1, Rect{0, oy, kPicW, oy + 4}, 40);
+    // From picture column 0, each piece's first column: on by two, back by three, on by a row.
+    const struct {
+      int32_t px, py;
+    } pieces[] = {{0, 4}, {kPiece + 2, 4}, {kPiece - 1, 4}, {3 * kPiece, 5}, {4 * kPiece, 4}};
+    for (int32_t i = 0; i < 5; ++i)
+      scene.picture(1, Rect{kPiece * i, oy + 4, kPiece * i + kPiece, oy + 8}, 40, pieces[i].px, pieces[i].py);
+  }
+  scene.frame();
+  for (int32_t threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    parallel_set_cap(threads);
+    compose_self().caches_off = 1;
+    const PreparedSampledFrame general = compose(scene, kPreparedSharpFit);
+    compose_self().caches_off = 0;
+    const PreparedSampledFrame sampled = compose(scene, kPreparedSharpFit);
+    ASSERT_EQ(sampled.frame.size(), general.frame.size());
+    for (size_t p = 0; p < general.frame.size(); ++p)
+      ASSERT_EQ(sampled.frame[p], general.frame[p]) << p % 1440 << "," << p / 1440;
+  }
+}
+
 TEST_F(ComposePreparedSampledParallel, TheSharpFitAtEveryPoolSizeGivesOneThreadsBytes) {
   add_assets();
   const ViewMapping view = prepared_centred(kPreparedSharpFit, 1920);

@@ -445,10 +445,8 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
       struct {
         uint32_t colours[kRunChunk], below[kRunChunk];
         const ComposePictureSampler* sampler = nullptr;
-        uint64_t serial = 0;
         uint32_t generation = 0, tag = 0;
         int32_t x = 0, got = 0;
-        bool below_taken = false;
       } run_taken;
       while (x < right) {
         const int32_t sx = col_source[x];
@@ -536,8 +534,9 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
           int32_t run_at = 0, run_got = 0;  // in run_taken
           if constexpr (kSampled) {
             const auto& t = run_taken;
-            if (t.sampler == sampler && t.serial == sampler->serial && t.generation == sampler->generation &&
-                x >= t.x && x < t.x + t.got && (t.below_taken || !b_on) &&
+            // The sampler took its image again since where its generation moved (the next row's
+            // colours are taken from the span's start until they stop, so the call took them too).
+            if (t.sampler == sampler && t.generation == sampler->generation && x >= t.x && x < t.x + t.got &&
                 tag == t.tag + (static_cast<uint32_t>(col_source[x] - col_source[t.x]) << 10)) {
               run_at = x - t.x;
               run_got = t.got;
@@ -559,12 +558,10 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
                                                      col_fraction, fy, run_taken.colours, fy_b,
                                                      b_on ? run_taken.below : nullptr);
                 run_taken.sampler = sampler;
-                run_taken.serial = sampler->serial;
                 run_taken.generation = sampler->generation;
                 run_taken.tag = tag;
                 run_taken.x = x;
                 run_taken.got = run_got;
-                run_taken.below_taken = b_on;
               }
               if (run_at < run_got) {
                 colour = run_taken.colours[run_at++];

@@ -561,10 +561,10 @@ TEST_F(ComposePreparedSampled, PiecesOfOnePictureThatJumpAlongItsRowGiveTheGener
   constexpr int32_t kPiece = 4;
   for (int32_t oy = 0; oy + 8 <= kH; oy += 8) {
     scene.picture(1, Rect{0, oy, kPicW, oy + 4}, 40);
-    // From picture column 0, each piece's first column: on by two, back by three, on by a row.
+    // From picture column 0, each piece's first column: on by one, on by two, back by seven, on by a row.
     const struct {
       int32_t px, py;
-    } pieces[] = {{0, 4}, {kPiece + 2, 4}, {kPiece - 1, 4}, {3 * kPiece, 5}, {4 * kPiece, 4}};
+    } pieces[] = {{0, 4}, {kPiece + 1, 4}, {2 * kPiece + 3, 4}, {2 * kPiece, 4}, {3 * kPiece, 5}};
     for (int32_t i = 0; i < 5; ++i)
       scene.picture(1, Rect{kPiece * i, oy + 4, kPiece * i + kPiece, oy + 8}, 40, pieces[i].px, pieces[i].py);
   }

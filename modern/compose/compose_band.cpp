@@ -534,8 +534,8 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
           int32_t run_at = 0, run_got = 0;  // in run_taken
           if constexpr (kSampled) {
             const auto& t = run_taken;
-            // The sampler took its image again since where its generation moved (the next row's
-            // colours are taken from the span's start until they stop, so the call took them too).
+            // A sampler whose generation moved has taken its image again since. The next row's
+            // colours need no test: once they stop in a span they are not taken again.
             if (t.sampler == sampler && t.generation == sampler->generation && x >= t.x && x < t.x + t.got &&
                 tag == t.tag + (static_cast<uint32_t>(col_source[x] - col_source[t.x]) << 10)) {
               run_at = x - t.x;

@@ -127,6 +127,17 @@ class ComposePreparedSampled : public ComposeSceneTest {
     }
     return out;
   }
+  // The band's own samples give the frame of the general path, every pixel sampled afresh through
+  // the layers (the caches, and so the records, off).
+  static void expect_the_general_paths_frame(ComposeScene& scene, const ViewMapping& view) {
+    compose_self().caches_off = 1;
+    const PreparedSampledFrame general = compose(scene, view);
+    compose_self().caches_off = 0;
+    const PreparedSampledFrame sampled = compose(scene, view);
+    ASSERT_EQ(sampled.frame.size(), general.frame.size());
+    for (size_t p = 0; p < general.frame.size(); ++p)
+      ASSERT_EQ(sampled.frame[p], general.frame[p]) << p % view.client_w << "," << p / view.client_w;
+  }
 };
 
 class ComposePreparedSampledParallel : public ComposePreparedSampled {};
@@ -537,17 +548,11 @@ TEST_F(ComposePreparedSampled, ABandOfMorePicturesThanItKeepsSamplersForGivesThe
   scene.frame();
   // One thread: the whole frame is one band.
   parallel_set_cap(1);
-  compose_self().caches_off = 1;
-  const PreparedSampledFrame general = compose(scene, kPreparedSharpFit);
-  compose_self().caches_off = 0;
-  const PreparedSampledFrame sampled = compose(scene, kPreparedSharpFit);
-  ASSERT_EQ(sampled.frame.size(), general.frame.size());
-  for (size_t p = 0; p < general.frame.size(); ++p)
-    ASSERT_EQ(sampled.frame[p], general.frame[p]) << p % 1440 << "," << p / 1440;
+  expect_the_general_paths_frame(scene, kPreparedSharpFit);
 }
 
 // One picture drawn whole down a few rows, then in pieces side by side that jump along its row
-// (on, back, by a row): a sampled run's call goes on into the columns of the next runs, which the
+// (on, back, down a row): a sampled run's call goes on into the columns of the next runs, which the
 // rows above left holding the picture's next columns, and those stand only for the runs that
 // show the picture row's next pixels.
 TEST_F(ComposePreparedSampled, PiecesOfOnePictureThatJumpAlongItsRowGiveTheGeneralPathsFrame) {
@@ -572,13 +577,7 @@ TEST_F(ComposePreparedSampled, PiecesOfOnePictureThatJumpAlongItsRowGiveTheGener
   for (int32_t threads : {1, 3}) {
     SCOPED_TRACE(threads);
     parallel_set_cap(threads);
-    compose_self().caches_off = 1;
-    const PreparedSampledFrame general = compose(scene, kPreparedSharpFit);
-    compose_self().caches_off = 0;
-    const PreparedSampledFrame sampled = compose(scene, kPreparedSharpFit);
-    ASSERT_EQ(sampled.frame.size(), general.frame.size());
-    for (size_t p = 0; p < general.frame.size(); ++p)
-      ASSERT_EQ(sampled.frame[p], general.frame[p]) << p % 1440 << "," << p / 1440;
+    expect_the_general_paths_frame(scene, kPreparedSharpFit);
   }
 }
 

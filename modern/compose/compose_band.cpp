@@ -457,6 +457,17 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
       };
       // A span of a row the row above took columns of stops where they start.
       const int32_t right = std::min(c->right, skip_from);
+      // A sampled run's colours (and the next row's while it is taken) a few columns at a time,
+      // from the axes its sampler keeps: the row's checks are made once for them all. The columns
+      // go on into the next runs of the picture's row, which take them while their pixel is the
+      // next of the same sampler and image: a run is two or three columns at a sharp fit.
+      constexpr int32_t kRunChunk = 16;
+      struct {
+        uint32_t colours[kRunChunk], below[kRunChunk];
+        const ComposePictureSampler* sampler = nullptr;
+        uint32_t generation = 0, tag = 0;
+        int32_t x = 0, got = 0;
+      } run_taken;
       while (x < right) {
         const int32_t sx = col_source[x];
         if (sx < 0 || sx >= src->width) break;
@@ -544,11 +555,17 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
           constexpr bool kSampled = decltype(from_sampler)::value;
           constexpr bool kTinted = decltype(tinted)::value;
           constexpr int32_t kKind = decltype(blend_kind)::value;  // 0 normal, 1 opaque, 2 added or multiplied
-          // A sampled run's colours (and the next row's while it is taken) a few columns at a time,
-          // from the axes its sampler keeps: the row's checks are made once for them all.
-          constexpr int32_t kRunChunk = 16;
-          uint32_t run_colours[kRunChunk], run_below[kRunChunk];
-          int32_t run_at = 0, run_got = 0;
+          int32_t run_at = 0, run_got = 0;  // in run_taken
+          if constexpr (kSampled) {
+            const auto& t = run_taken;
+            // A sampler whose generation moved has taken its image again since. The next row's
+            // colours need no test: once they stop in a span they are not taken again.
+            if (t.sampler == sampler && t.generation == sampler->generation && x >= t.x && x < t.x + t.got &&
+                tag == t.tag + (static_cast<uint32_t>(col_source[x] - col_source[t.x]) << 10)) {
+              run_at = x - t.x;
+              run_got = t.got;
+            }
+          }
           // A batch breaks where the base dependency, the mode or its room would change. The mode
           // stands within the run, so only the run's first pixel can break it by the mode, which its
           // limit says; a base-dependent batch is of added or multiplied colours, so outside those
@@ -561,11 +578,17 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
             if constexpr (kSampled) {
               if (run_at == run_got) {
                 run_at = 0;
-                run_got = compose_picture_sample_run(sampler, tag, x, std::min(end, x + kRunChunk), col_fraction, fy,
-                                                     run_colours, fy_b, b_on ? run_below : nullptr);
+                run_got = compose_picture_sample_run(sampler, tag, x, std::min(right, x + kRunChunk), col_source,
+                                                     col_fraction, fy, run_taken.colours, fy_b,
+                                                     b_on ? run_taken.below : nullptr);
+                run_taken.sampler = sampler;
+                run_taken.generation = sampler->generation;
+                run_taken.tag = tag;
+                run_taken.x = x;
+                run_taken.got = run_got;
               }
               if (run_at < run_got) {
-                colour = run_colours[run_at++];
+                colour = run_taken.colours[run_at++];
                 from_run = true;
               } else {
                 run_at = run_got = 0;
@@ -639,7 +662,7 @@ void band_rows(const ComposeContext* c, ComposeBand* band) {
                     (takes && compose_reuse_word_current(reuse_word[below], full_tick))) {
                   b_on = false;
                 } else if (from_run) {
-                  take_below(run_below[run_at - 1]);
+                  take_below(run_taken.below[run_at - 1]);
                 } else if (compose_picture_sample_below(sampler, tag, x, static_cast<uint32_t>(col_fraction[x]), fy_b,
                                                         &colour_b) != 0) {
                   take_below(colour_b);

@@ -4,9 +4,14 @@
 #include "modern/compose/compose_prepared.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <vector>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
@@ -19,6 +24,7 @@
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_routines.h"
+#include "present/pres_cpu.h"
 #include "present/pres_view.h"
 
 namespace {
@@ -323,6 +329,8 @@ ComposeSampleAxis prepared_sampler_row(const ComposePictureSampler* s, int32_t p
 
 void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_y, uint32_t fraction_y) {
   s->below = prepared_sampler_row(s, picture_y, fraction_y);
+  s->axis_rows[2] = s->pixels + int64_t{s->below.a} * s->width;
+  s->axis_rows[3] = s->pixels + int64_t{s->below.b} * s->width;
   s->below_y = picture_y;
   s->below_fraction = fraction_y;
 }
@@ -337,11 +345,14 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   const auto position_x = [&] { return (s->origin_x + px + fraction_x / 65536.0 * kUnits) * s->units_x; };
   if (py != s->row_y || fraction_y != s->row_fraction) {
-    if (s->bilinear)
+    if (s->bilinear) {
       s->row = prepared_sampler_row(s, py, fraction_y);
-    else
+      s->axis_rows[0] = s->pixels + int64_t{s->row.a} * s->width;
+      s->axis_rows[1] = s->pixels + int64_t{s->row.b} * s->width;
+    } else {
       compose_sample_tap_axes(prepared_sampler_position_y(s, py, fraction_y), s->step_y, s->taps_y, s->height,
                               s->row_taps);
+    }
     s->row_y = py;
     s->row_fraction = fraction_y;
   }
@@ -369,10 +380,75 @@ int32_t compose_picture_sample_made(ComposePictureSampler* s, uint32_t tag, int3
   return 1;
 }
 
-// Out of the band's loop: inline there, its body cost the cell runs' loop beside it its registers.
-int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
-                                   const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
-                                   uint32_t fraction_below, uint32_t* below) {
+namespace {
+
+// The columns' arithmetic in its two forms, the plain lanes of two and the AVX2 lanes of four:
+// each lane's operations are the same in the same order, so both answer to the bit, and a column
+// keeps its image rows' channels as the plain lanes hold them, whichever form took them.
+struct SampleLanesPlain {
+  using Lanes = ComposeSampleLanes;
+  [[gnu::always_inline]] static inline Lanes load(const ComposeSampleLanes& kept) { return kept; }
+  [[gnu::always_inline]] static inline void store(ComposeSampleLanes& kept, Lanes h) { kept = h; }
+  [[gnu::always_inline]] static inline Lanes across(const uint32_t* row, ComposeSampleAxis cx) {
+    return compose_sample_across(row, cx);
+  }
+  [[gnu::always_inline]] static inline uint32_t down(Lanes top, Lanes bottom, ComposeSampleAxis cy) {
+    return compose_sample_down(top, bottom, cy);
+  }
+};
+
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_SAMPLE_RUN_AVX2 1
+static_assert(sizeof(ComposeSampleLanes) == 4 * sizeof(double));
+// Not forced inline: these reach the loop only inside the AVX2 routine, which takes in all it calls.
+struct SampleLanesAvx2 {
+  struct Lanes {
+    __m256d v;  // blue, green, red, alpha
+  };
+  __attribute__((target("avx2"))) static inline Lanes load(const ComposeSampleLanes& kept) {
+    return Lanes{_mm256_loadu_pd(reinterpret_cast<const double*>(&kept))};
+  }
+  __attribute__((target("avx2"))) static inline void store(ComposeSampleLanes& kept, Lanes h) {
+    _mm256_storeu_pd(reinterpret_cast<double*>(&kept), h.v);
+  }
+  __attribute__((target("avx2"))) static inline __m256d widen(uint32_t p) {
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(p))));
+  }
+  __attribute__((target("avx2"))) static inline Lanes across(const uint32_t* row, ComposeSampleAxis cx) {
+    return Lanes{_mm256_add_pd(_mm256_mul_pd(widen(row[cx.a]), _mm256_set1_pd(1 - cx.f)),
+                               _mm256_mul_pd(widen(row[cx.b]), _mm256_set1_pd(cx.f)))};
+  }
+  __attribute__((target("avx2"))) static inline uint32_t down(Lanes top, Lanes bottom, ComposeSampleAxis cy) {
+    const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(top.v, _mm256_set1_pd(1 - cy.f)),
+                                        _mm256_mul_pd(bottom.v, _mm256_set1_pd(cy.f)));
+    const __m128i channels = _mm256_cvttpd_epi32(_mm256_add_pd(mixed, _mm256_set1_pd(0.5)));
+    // Every channel lies within 0 .. 255, so the narrowing packs keep it as it is.
+    const __m128i zero = _mm_setzero_si128();
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(channels, zero), zero)));
+  }
+};
+#endif
+
+// The image row's channels at the column's axis, taken from the column where it keeps them, else
+// taken across and kept in place of the higher row of the two it keeps (rows go down the band).
+template <class K>
+[[gnu::always_inline]] inline typename K::Lanes sample_column_across(ComposeSampleColumn& c, const uint32_t* pixels,
+                                                                     int32_t row) {
+  if (c.across_row[0] == row) return K::load(c.across[0]);
+  if (c.across_row[1] == row) return K::load(c.across[1]);
+  const typename K::Lanes h = K::across(pixels, c.axis);
+  const int32_t slot = c.across_row[0] <= c.across_row[1] ? 0 : 1;
+  c.across_row[slot] = row;
+  K::store(c.across[slot], h);
+  return h;
+}
+
+// compose_picture_sample_run in the lanes of K.
+template <class K>
+[[gnu::always_inline]] inline int32_t sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
+                                                 const int32_t* col_source, const int32_t* col_fraction,
+                                                 uint32_t fraction_y, uint32_t* colours, uint32_t fraction_below,
+                                                 uint32_t* below) {
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   if (!s->bilinear || py != s->row_y || fraction_y != s->row_fraction || s->pixels == nullptr ||
       s->generation != pack_routines.image_generation())
@@ -382,25 +458,73 @@ int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32
   if (end > s->column_count) end = s->column_count;
   ComposeSampleColumn* columns = s->columns;
   const uint64_t serial = s->serial;
-  const uint32_t* pixels = s->pixels;
-  const int32_t width = s->width;
   const ComposeSampleAxis row = s->row, under = s->below;
+  const uint32_t* const* rows = s->axis_rows;
+  // Picture column px is the one source column x shows; the picture row goes on at the next ones.
+  const int32_t picture_x0 = px - col_source[x];
   int32_t n = 0;
   for (; x < end; ++x, ++n) {
     ComposeSampleColumn& c = columns[x];
-    if (c.serial != serial || c.picture_x != px || c.fraction != static_cast<uint32_t>(col_fraction[x])) break;
-    const auto across = [&](int32_t r) __attribute__((always_inline)) {
-      return compose_sample_column_across(c, pixels, width, r);
-    };
-    const ComposeSampleLanes top = across(row.a), bottom = across(row.b);
-    colours[n] = compose_sample_down(top, bottom, row);
+    if (c.serial != serial || c.picture_x != picture_x0 + col_source[x] ||
+        c.fraction != static_cast<uint32_t>(col_fraction[x]))
+      break;
+    const typename K::Lanes top = sample_column_across<K>(c, rows[0], row.a),
+                            bottom = sample_column_across<K>(c, rows[1], row.b);
+    colours[n] = K::down(top, bottom, row);
     if (below != nullptr) {
       // The row below mostly starts at this row's lower image row.
-      const ComposeSampleLanes top_b = under.a == row.b ? bottom : across(under.a);
-      below[n] = compose_sample_down(top_b, across(under.b), under);
+      const typename K::Lanes top_b = under.a == row.b ? bottom : sample_column_across<K>(c, rows[2], under.a);
+      below[n] = K::down(top_b, sample_column_across<K>(c, rows[3], under.b), under);
     }
   }
   return n;
+}
+
+using SampleRun = int32_t (*)(ComposePictureSampler*, uint32_t, int32_t, int32_t, const int32_t*, const int32_t*,
+                              uint32_t, uint32_t*, uint32_t, uint32_t*);
+
+int32_t sample_run_plain(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end, const int32_t* col_source,
+                         const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours, uint32_t fraction_below,
+                         uint32_t* below) {
+  return sample_run<SampleLanesPlain>(s, tag, x, end, col_source, col_fraction, fraction_y, colours, fraction_below,
+                                      below);
+}
+
+#ifdef QOR_SAMPLE_RUN_AVX2
+__attribute__((target("avx2"), flatten)) int32_t sample_run_avx2(ComposePictureSampler* s, uint32_t tag, int32_t x,
+                                                                 int32_t end, const int32_t* col_source,
+                                                                 const int32_t* col_fraction, uint32_t fraction_y,
+                                                                 uint32_t* colours, uint32_t fraction_below,
+                                                                 uint32_t* below) {
+  return sample_run<SampleLanesAvx2>(s, tag, x, end, col_source, col_fraction, fraction_y, colours, fraction_below,
+                                     below);
+}
+#endif
+
+SampleRun sample_run_best() {
+#ifdef QOR_SAMPLE_RUN_AVX2
+  if (pres_cpu_has_avx2()) return sample_run_avx2;
+#endif
+  return sample_run_plain;
+}
+
+// Chosen before any compose: asked for on the first call, the choice cost every call its test.
+std::atomic<SampleRun> g_sample_run{sample_run_best()};
+
+}  // namespace
+
+// Out of the band's loop: inline there, its body cost the cell runs' loop beside it its registers.
+int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
+                                   const int32_t* col_source, const int32_t* col_fraction, uint32_t fraction_y,
+                                   uint32_t* colours, uint32_t fraction_below, uint32_t* below) {
+  return g_sample_run.load(std::memory_order_relaxed)(s, tag, x, end, col_source, col_fraction, fraction_y, colours,
+                                                      fraction_below, below);
+}
+
+bool compose_picture_sample_select_accelerated(bool wanted) {
+  const SampleRun r = wanted ? sample_run_best() : sample_run_plain;
+  g_sample_run.store(r, std::memory_order_relaxed);
+  return r != sample_run_plain;
 }
 
 int32_t compose_is_mask_asset(const PackAsset* asset) {

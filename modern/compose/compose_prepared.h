@@ -69,20 +69,6 @@ struct ComposeSampleColumn {
   ComposeSampleLanes across[2]{};
 };
 
-// The image row's channels at the column's axis, taken from the column where it keeps them, else
-// taken across and kept in place of the higher row of the two it keeps (rows go down the band).
-[[gnu::always_inline]] inline ComposeSampleLanes compose_sample_column_across(ComposeSampleColumn& c,
-                                                                             const uint32_t* pixels, int32_t width,
-                                                                             int32_t row) {
-  if (c.across_row[0] == row) return c.across[0];
-  if (c.across_row[1] == row) return c.across[1];
-  const ComposeSampleLanes h = compose_sample_across(pixels + int64_t{row} * width, c.axis);
-  const int32_t slot = c.across_row[0] <= c.across_row[1] ? 0 : 1;
-  c.across_row[slot] = row;
-  c.across[slot] = h;
-  return h;
-}
-
 // A picture asset the band samples itself where no prepared record holds it (the view has more
 // phases than records keep, or the record was refused): everything its colour at a pixel depends
 // on but the position, taken once for the band, so that each pixel costs one sample.
@@ -109,6 +95,9 @@ struct ComposePictureSampler {
   int32_t below_y = -1;
   uint32_t below_fraction = 0;
   ComposeSampleAxis below{};
+  // The image rows of the two axes (row.a, row.b, below.a, below.b), pointed at where each axis is
+  // made: the runs of a destination row, two or three columns each at a sharp fit, read them again.
+  const uint32_t* axis_rows[4]{};
   // The horizontal axis last worked out at each destination column (the thread's table of this
   // sampler's place in the band, its entries this sampler's while they hold its serial): the
   // band's rows of one picture meet the same columns at the same picture columns again.
@@ -263,15 +252,20 @@ inline int32_t compose_picture_sample(ComposePictureSampler* s, uint32_t tag, in
 // Makes the vertical axis of the row below at its fraction.
 void compose_picture_sample_below_row(ComposePictureSampler* s, int32_t picture_y, uint32_t fraction_y);
 
-// The colours of destination columns x, x + 1 .. before end of the tag's picture pixel, as
-// compose_picture_sample gives them, from the axes kept for the columns and the row: the count
-// given, which stops at the first column whose axis is not kept (0 where the row is not the one
+// The colours of destination columns x, x + 1 .. before end, as compose_picture_sample gives them,
+// from the axes kept for the columns and the row: column x of the tag's picture pixel, and each
+// column after it of the picture pixel as many picture columns on as its source column (of
+// col_source) is beyond x's, so that a call goes on into the next runs of the picture's row. The
+// count given stops at the first column whose axis is not kept (0 where the row is not the one
 // kept). With below, the colours the row below at fraction_below gives too. Only what the
 // sampler keeps to answer faster is changed (the row below's axis, the columns' image rows): a
 // caller that stops early has changed no answer.
 int32_t compose_picture_sample_run(ComposePictureSampler* s, uint32_t tag, int32_t x, int32_t end,
-                                   const int32_t* col_fraction, uint32_t fraction_y, uint32_t* colours,
-                                   uint32_t fraction_below, uint32_t* below);
+                                   const int32_t* col_source, const int32_t* col_fraction, uint32_t fraction_y,
+                                   uint32_t* colours, uint32_t fraction_below, uint32_t* below);
+// Chooses the AVX2 form of the runs' columns (when the processor has it) or the plain one;
+// returns whether the AVX2 form is now in use. Tests switch to compare them.
+bool compose_picture_sample_select_accelerated(bool wanted);
 
 // The colour the row below at fraction_below gives at column x, where compose_picture_sample has
 // just answered the tag's picture pixel there: 0 where the column's axis is not kept.

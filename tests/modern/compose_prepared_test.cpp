@@ -18,6 +18,7 @@
 #include "modern/compose/compose_record.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
+#include "present/pres_cpu.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
 #include "support/pool_starts.h"
@@ -77,6 +78,7 @@ class ComposePreparedSampled : public ComposeSceneTest {
 
   void TearDown() override {
     parallel_set_cap(0);
+    compose_picture_sample_select_accelerated(true);
     ComposeSceneTest::TearDown();
   }
   // One picture per asset, at slots 1 .. count.
@@ -124,6 +126,17 @@ class ComposePreparedSampled : public ComposeSceneTest {
       out.text_run.assign(rec.reuse_text_run, rec.reuse_text_run + n);
     }
     return out;
+  }
+  // The band's own samples give the frame of the general path, every pixel sampled afresh through
+  // the layers (the caches, and so the records, off).
+  static void expect_the_general_paths_frame(ComposeScene& scene, const ViewMapping& view) {
+    compose_self().caches_off = 1;
+    const PreparedSampledFrame general = compose(scene, view);
+    compose_self().caches_off = 0;
+    const PreparedSampledFrame sampled = compose(scene, view);
+    ASSERT_EQ(sampled.frame.size(), general.frame.size());
+    for (size_t p = 0; p < general.frame.size(); ++p)
+      ASSERT_EQ(sampled.frame[p], general.frame[p]) << p % view.client_w << "," << p / view.client_w;
   }
 };
 
@@ -476,41 +489,45 @@ TEST_F(ComposePreparedSampled, ASamplerTakesTheImageAgainWhenThePackGaveItBack) 
   EXPECT_EQ(c, 0xFF112233u);
 }
 
-// Whole frames of the sharp fit and the odd fit, at every tint: the band's own samples give the
-// general path's pixels and records, composed once and again.
+// Whole frames of the sharp fit and the odd fit, at every tint, with the runs' columns sampled in
+// their plain form and in their AVX2 form where the processor has it: the band's own samples give
+// the general path's pixels and records, composed once and again.
 TEST_F(ComposePreparedSampled, SharpAndOddFitFramesEqualTheGeneralPathsAtEveryTint) {
+  EXPECT_EQ(compose_picture_sample_select_accelerated(true), pres_cpu_has_avx2());
   add_assets();
   const struct {
     const char* name;
     ViewMapping view;
   } views[] = {{"sharp fit", prepared_centred(kPreparedSharpFit, 1920)}, {"odd fit", kPreparedOddFit}};
   for (const auto& v : views) {
-    for (int32_t tint : {0, 1, 2}) {
-      SCOPED_TRACE(testing::Message() << v.name << ", tint " << tint);
-      restart();
-      ComposeScene scene(kW, kH);
-      draw(scene, tint);
-      // Every pixel sampled afresh through the layers, the caches (and so the records) off.
-      compose_self().caches_off = 1;
-      const PreparedSampledFrame general = compose(scene, v.view);
-      compose_self().caches_off = 0;
-      const PreparedSampledFrame sampled = compose(scene, v.view);
-      const PreparedSampledFrame again = compose(scene, v.view);
-      ASSERT_EQ(sampled.frame.size(), general.frame.size());
-      ASSERT_EQ(sampled.words.size(), sampled.frame.size());
-      for (size_t p = 0; p < general.frame.size(); ++p) {
-        const int32_t x = static_cast<int32_t>(p % v.view.client_w), y = static_cast<int32_t>(p / v.view.client_w);
-        ASSERT_EQ(sampled.frame[p], general.frame[p]) << x << "," << y;
-        // A composed pixel's record holds the colour it was given.
-        if ((sampled.words[p] & 3u) == 3) ASSERT_EQ(static_cast<uint32_t>(sampled.colours[p]), sampled.frame[p]) << x << "," << y;
+    for (int32_t tint : {0, 1, 2})
+      for (const bool accelerated : {false, true}) {
+        SCOPED_TRACE(testing::Message() << v.name << ", tint " << tint << ", "
+                                        << (compose_picture_sample_select_accelerated(accelerated) ? "AVX2" : "plain"));
+        restart();
+        ComposeScene scene(kW, kH);
+        draw(scene, tint);
+        // Every pixel sampled afresh through the layers, the caches (and so the records) off.
+        compose_self().caches_off = 1;
+        const PreparedSampledFrame general = compose(scene, v.view);
+        compose_self().caches_off = 0;
+        const PreparedSampledFrame sampled = compose(scene, v.view);
+        const PreparedSampledFrame again = compose(scene, v.view);
+        ASSERT_EQ(sampled.frame.size(), general.frame.size());
+        ASSERT_EQ(sampled.words.size(), sampled.frame.size());
+        for (size_t p = 0; p < general.frame.size(); ++p) {
+          const int32_t x = static_cast<int32_t>(p % v.view.client_w), y = static_cast<int32_t>(p / v.view.client_w);
+          ASSERT_EQ(sampled.frame[p], general.frame[p]) << x << "," << y;
+          // A composed pixel's record holds the colour it was given.
+          if ((sampled.words[p] & 3u) == 3) ASSERT_EQ(static_cast<uint32_t>(sampled.colours[p]), sampled.frame[p]) << x << "," << y;
+        }
+        EXPECT_TRUE(again == sampled);
+        // The pack shows: the pictures are not left as the game drew them.
+        ComposeSceneTarget plain(scene, v.view, v.view.client_w, v.view.client_h);
+        int64_t differ = 0;
+        for (size_t p = 0; p < plain.frame.size(); ++p) differ += plain.frame[p] != sampled.frame[p] ? 1 : 0;
+        EXPECT_GT(differ, int64_t{v.view.out_w} * v.view.out_h / 2);
       }
-      EXPECT_TRUE(again == sampled);
-      // The pack shows: the pictures are not left as the game drew them.
-      ComposeSceneTarget plain(scene, v.view, v.view.client_w, v.view.client_h);
-      int64_t differ = 0;
-      for (size_t p = 0; p < plain.frame.size(); ++p) differ += plain.frame[p] != sampled.frame[p] ? 1 : 0;
-      EXPECT_GT(differ, int64_t{v.view.out_w} * v.view.out_h / 2);
-    }
   }
 }
 
@@ -531,13 +548,37 @@ TEST_F(ComposePreparedSampled, ABandOfMorePicturesThanItKeepsSamplersForGivesThe
   scene.frame();
   // One thread: the whole frame is one band.
   parallel_set_cap(1);
-  compose_self().caches_off = 1;
-  const PreparedSampledFrame general = compose(scene, kPreparedSharpFit);
-  compose_self().caches_off = 0;
-  const PreparedSampledFrame sampled = compose(scene, kPreparedSharpFit);
-  ASSERT_EQ(sampled.frame.size(), general.frame.size());
-  for (size_t p = 0; p < general.frame.size(); ++p)
-    ASSERT_EQ(sampled.frame[p], general.frame[p]) << p % 1440 << "," << p / 1440;
+  expect_the_general_paths_frame(scene, kPreparedSharpFit);
+}
+
+// One picture drawn whole down a few rows, then in pieces side by side that jump along its row
+// (on, back, down a row): a sampled run's call goes on into the columns of the next runs, which the
+// rows above left holding the picture's next columns, and those stand only for the runs that
+// show the picture row's next pixels.
+TEST_F(ComposePreparedSampled, PiecesOfOnePictureThatJumpAlongItsRowGiveTheGeneralPathsFrame) {
+  const PreparedSampledAsset& k = kPreparedSampledAssets[0];
+  const int32_t im = pack.add_image(kPicW * k.image_x / 4, kPicH * k.image_y / 4,
+                                    [](int32_t x, int32_t y) { return prepared_extreme_pixel(x, y, 0xFF); });
+  pack.add_asset(20, im);
+  pack.set_prov_picture(1, 20, kPicW, kPicH);
+  ComposeScene scene(kW, kH);
+  pack.install();
+  constexpr int32_t kPiece = 4;
+  for (int32_t oy = 0; oy + 8 <= kH; oy += 8) {
+    scene.picture(1, Rect{0, oy, kPicW, oy + 4}, 40);
+    // From picture column 0, each piece's first column: on by one, on by two, back by seven, on by a row.
+    const struct {
+      int32_t px, py;
+    } pieces[] = {{0, 4}, {kPiece + 1, 4}, {2 * kPiece + 3, 4}, {2 * kPiece, 4}, {3 * kPiece, 5}};
+    for (int32_t i = 0; i < 5; ++i)
+      scene.picture(1, Rect{kPiece * i, oy + 4, kPiece * i + kPiece, oy + 8}, 40, pieces[i].px, pieces[i].py);
+  }
+  scene.frame();
+  for (int32_t threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    parallel_set_cap(threads);
+    expect_the_general_paths_frame(scene, kPreparedSharpFit);
+  }
 }
 
 TEST_F(ComposePreparedSampledParallel, TheSharpFitAtEveryPoolSizeGivesOneThreadsBytes) {

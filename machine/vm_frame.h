@@ -331,9 +331,13 @@ VM_INLINE bool fr_leaf_pair_image(const FunctionRecord* outer, uint32_t ret, con
   const uint32_t depth = vm_shadow_depth;
   // stack_span's test for [sp - n, sp): the sealed end is 0 on a segment without host memory.
   const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
-  if (sp < n || sp > d.end || vm_stop_entry != 0 || depth + 1 >= kVmShadowLevels || record_hooked(outer) ||
-      record_hooked(inner))
+  // The stop address and the hooks tested as one word first: neither is set on the path that counts.
+  if (sp < n || sp > d.end || depth >= kVmShadowLevels - 1u ||
+      ((vm_stop_entry | hook_count) != 0 && (vm_stop_entry != 0 || record_hooked(outer) || record_hooked(inner))))
     return false;
+  // The low-water mark first: the stores below may alias any byte, and the values it needs then
+  // need not be kept across them.
+  if (sp - n < vm_regs.low_water) vm_regs.low_water = static_cast<uint16_t>(sp - n);
   uint8_t* host = d.base + (sp - n);
   const uint16_t outer_bp = static_cast<uint16_t>(vm_regs.bp + 1u);  // the marked BP words as pushed
   const uint16_t inner_bp = static_cast<uint16_t>(sp - 6u + 1u);  // the outer BP, marked
@@ -366,7 +370,6 @@ VM_INLINE bool fr_leaf_pair_image(const FunctionRecord* outer, uint32_t ret, con
   image_dword(levels + 16, from);
   image_word(levels + 20, inner_bp);
   image_word(levels + 22, ds);
-  if (sp - n < vm_regs.low_water) vm_regs.low_water = static_cast<uint16_t>(sp - n);
   return true;
 }
 

@@ -59,10 +59,11 @@ constexpr uint8_t kSquaresNoPointer[4] = {0, 0, 0, 0};
 // The host bytes every one-byte query reads, kept between queries: the screen buffer's far pointer
 // in DGROUP, the 64,000 bytes of the block it held and the 256 words of the terrain table, as the
 // accessors' fast path finds them. They stay its answer while no descriptor changes and the pointer
-// holds the same block; a block or table the fast path does not hold whole is kept as null, and its
-// bytes are then looked up one access at a time. The pointer is never null, which spares the queries
-// a test of it: before the first refresh it is the stand-in, and the block kept (1) one the stand-in
-// never holds, so the first query makes the calls, which refresh the record.
+// holds the same block. The pointer is never null, which spares the queries a test of it: before the
+// first refresh, and wherever the fast path does not hold the pointer, the block or the table whole,
+// it is the stand-in, and the block kept (1) one the stand-in never holds, so the record never holds
+// and the queries make the calls. A record that holds thus has both bytes, which spares the queries
+// a test of each.
 struct SquaresHost {
   uint32_t generation = 0;
   const uint8_t* pointer = kSquaresNoPointer;  // the far pointer's four bytes
@@ -75,17 +76,19 @@ SquaresHost squares_host;
 [[gnu::noinline]] void squares_host_refresh() {
   namespace buffer = map_screen_buffer_inline;
   SquaresHost& h = squares_host;
+  h = SquaresHost{};
   h.generation = vm_descriptor_generation;
-  h.pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
-  h.block = 1;
-  h.buffer = nullptr;
-  if (h.pointer == nullptr) {
-    h.pointer = kSquaresNoPointer;
-  } else {
-    std::memcpy(&h.block, h.pointer, 4);
-    h.buffer = vm_host_fast(h.block, uint32_t{buffer::kBufferWidth} * buffer::kBufferHeight);
-  }
-  h.terrain = vm_host_fast(gg_addr(gg::g_terrainByMapColor), 2u * 256);
+  const uint8_t* pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
+  const uint8_t* terrain = vm_host_fast(gg_addr(gg::g_terrainByMapColor), 2u * 256);
+  if (pointer == nullptr || terrain == nullptr) return;
+  FarPtr block;
+  std::memcpy(&block, pointer, 4);
+  const uint8_t* bytes = vm_host_fast(block, uint32_t{buffer::kBufferWidth} * buffer::kBufferHeight);
+  if (bytes == nullptr) return;
+  h.pointer = pointer;
+  h.block = block;
+  h.buffer = bytes;
+  h.terrain = terrain;
 }
 
 // The kept record while it holds: no descriptor changed and the pointer holds the block kept; else
@@ -117,18 +120,8 @@ VM_INLINE bool pixel_on_host(const FunctionRecord* record, uint32_t ret, uint16_
   if (x < buffer::kBufferWidth && y < buffer::kBufferHeight) {
     const SquaresHost* h = squares_host_kept();
     if (h == nullptr) return false;
-    if (const uint8_t* bytes = h->buffer) {
-      *byte = bytes[static_cast<uint32_t>(y) * buffer::kBufferWidth + x];
-      if (kept) *kept = true;
-      return true;
-    }
-    const uint8_t* pointer = vm_host_fast(gg_addr(gg::g_lpScreenBuffer), 4);
-    if (pointer == nullptr) return false;
-    FarPtr block;
-    std::memcpy(&block, pointer, 4);
-    const uint8_t* at = vm_host_fast(vm_far_add(block, static_cast<uint32_t>(y) * buffer::kBufferWidth + x), 1);
-    if (at == nullptr) return false;
-    *byte = *at;
+    *byte = h->buffer[static_cast<uint32_t>(y) * buffer::kBufferWidth + x];
+    if (kept) *kept = true;
   }
   return true;
 }
@@ -229,8 +222,8 @@ uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
   uint32_t result;
   const auto terrain = [](uint32_t colour, bool kept, uint16_t* ax) {
     const SquaresHost* h = kept ? &squares_host : squares_host_kept();
-    if (const uint8_t* table = h ? h->terrain : nullptr) {
-      std::memcpy(ax, table + 2u * colour, 2);
+    if (h != nullptr) {
+      std::memcpy(ax, h->terrain + 2u * colour, 2);
       return true;
     }
     const uint8_t* word = vm_host_fast(vm_far_add(gg_addr(gg::g_terrainByMapColor), 2u * colour), 2);

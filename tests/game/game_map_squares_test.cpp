@@ -81,7 +81,8 @@ TEST_F(GameMapTest, SquareQueriesFollowTheScreenBuffersPointerAndBlock) {
 }
 
 // The terrain table is read as its segment's descriptor says at each query, on a square past the
-// buffer too (its colour 0): a table cut short after the queries kept it faults as the calls do.
+// buffer too (its colour 0): a table cut short after the queries kept it faults as the calls do, at
+// every query after the first fault as well, inside the buffer and past it.
 TEST_F(GameMapTest, TerrainQueriesReadTheTableAsItsDescriptorNowSays) {
   world().island({"3"}, 5, 7);
   const auto terrain = [&](uint16_t x) { return call_(GetTerrainType, VM_FN(GetTerrainType), w(x), w(7)); };
@@ -92,7 +93,8 @@ TEST_F(GameMapTest, TerrainQueriesReadTheTableAsItsDescriptorNowSays) {
   const uint32_t limit = d.limit;
   d.limit = 0;  // one byte: word 0 no longer lies in it
   vm_descriptor_seal(d, table);
-  EXPECT_EQ(capture_fault([&] { return terrain(400); }).kind, kVmFaultLimit);
+  for (const uint16_t x : {400, 5, 400, 5})
+    EXPECT_EQ(capture_fault([&] { return terrain(x); }).kind, kVmFaultLimit) << x;
   d.limit = limit;
   vm_descriptor_seal(d, table);
   EXPECT_EQ(terrain(5), 3u);

@@ -843,7 +843,6 @@ struct GlyphPictures {
   uint32_t epoch = 0;
   uint32_t fractions_x[kGlyphPhasesMax]{}, fractions_y[kGlyphPhasesMax]{};
   int32_t count_x = 0, count_y = 0;
-  int32_t last_x = 0, last_y = 0;  // the fractions of the last phase found
   std::vector<GlyphOfEpoch> glyphs;  // by glyph key
   std::vector<int32_t> slots;        // kGlyphPhases a glyph: its block + 1, 0 none yet
   std::vector<GlyphBlock> blocks;
@@ -888,36 +887,17 @@ GlyphPhase glyph_phase_new(const PackState* pack, const ComposePixel* c, uint64_
   return GlyphPhase{jx >= 0 && jy >= 0 ? jy * kGlyphPhasesMax + jx : -1, g.epoch, pack, c};
 }
 
-// The index of the pixel's fractions among those of the epoch in force, -1 where either is new to
-// it. A row's pixels step through the fractions of x in turn and share one of y: the one after the
-// last found and the last are looked at first.
-inline int32_t glyph_phase_index(GlyphPictures& g, const ComposePixel* c) {
-  int32_t jx = g.last_x + 1 < g.count_x ? g.last_x + 1 : 0;
-  if (jx >= g.count_x || g.fractions_x[jx] != c->fraction_x) {
-    jx = 0;
-    while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
-    if (jx == g.count_x) return -1;
-  }
-  int32_t jy = g.last_y;
-  if (jy >= g.count_y || g.fractions_y[jy] != c->fraction_y) {
-    jy = 0;
-    while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
-    if (jy == g.count_y) return -1;
-  }
-  g.last_x = jx;
-  g.last_y = jy;
-  return jy * kGlyphPhasesMax + jx;
-}
-
 // Mostly a phase of the epoch in force, found among the few fractions of each axis.
 inline GlyphPhase glyph_phase(const PackState* pack, const ComposePixel* c) {
   const uint64_t pass = compose_layer_pass();
   if (pass == 0) return GlyphPhase{-1, 0, pack, c};
-  GlyphPictures& g = glyph_pictures;
+  const GlyphPictures& g = glyph_pictures;
   const uint64_t record = compose_self().serial;
   if (g.pass == pass && g.record == record && g.pack == pack && g.scale == c->scale_x && g.epoch != 0) {
-    const int32_t index = glyph_phase_index(g, c);
-    if (index >= 0) return GlyphPhase{index, g.epoch, pack, c};
+    int32_t jx = 0, jy = 0;
+    while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
+    while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
+    if (jx < g.count_x && jy < g.count_y) return GlyphPhase{jy * kGlyphPhasesMax + jx, g.epoch, pack, c};
   }
   return glyph_phase_new(pack, c, pass, record);
 }
@@ -1097,12 +1077,15 @@ namespace {
 // and the picture's entry are looked up. False where the general way must run.
 inline __attribute__((always_inline)) bool glyph_pixel_lean(const PackState* pack, uint32_t tag, const ComposePixel* c,
                                                            GlyphMemo& m, uint32_t* colour) {
-  GlyphPictures& g = glyph_pictures;
+  const GlyphPictures& g = glyph_pictures;
   // An epoch names the pass, record, pack and scale its pictures were asked under; the memo's pass,
   // record and pack are the pixel's.
   if (m.lean_tag != tag || m.own_tag != tag || m.own_epoch != g.epoch || g.scale != c->scale_x) return false;
-  const int32_t index = glyph_phase_index(g, c);
-  if (index < 0) return false;
+  int32_t jx = 0, jy = 0;
+  while (jx < g.count_x && g.fractions_x[jx] != c->fraction_x) ++jx;
+  while (jy < g.count_y && g.fractions_y[jy] != c->fraction_y) ++jy;
+  if (jx == g.count_x || jy == g.count_y) return false;
+  const int32_t index = jy * kGlyphPhasesMax + jx;
   const int32_t slot = g.slots[m.own_pictures + static_cast<uint32_t>(index)];
   if (slot == 0) return false;
   const GlyphBlock& b = g.blocks[static_cast<size_t>(slot - 1)];

@@ -30,6 +30,11 @@
 #include "present/pres_controller.h"
 #include "zoom/zoom_routines.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_SAMPLES_X86 1
+#include <emmintrin.h>
+#endif
+
 static_assert(sizeof(ComposeSampler) == 16);
 
 namespace {
@@ -206,7 +211,17 @@ void compose_sample_clear_rows(int32_t from, int32_t to) {
   to = std::min(to, rec.sample_height);
   if (rec.sample_slots == nullptr || from >= to) return;
   const int64_t w = rec.sample_width;
-  std::memset(rec.sample_slots + from * w, 0, static_cast<size_t>((to - from) * w) * 8);
+  uint64_t* slot = rec.sample_slots + from * w;
+  int64_t n = (to - from) * w;
+#ifdef QOR_SAMPLES_X86
+  // A band's rows are most of a megabyte: stored through the caches they would push out what the
+  // band is about to read (the memset of the whole plane, being larger, went past them already).
+  for (; n > 0 && (reinterpret_cast<uintptr_t>(slot) & 15) != 0; --n) *slot++ = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; n >= 2; n -= 2, slot += 2) _mm_stream_si128(reinterpret_cast<__m128i*>(slot), zero);
+  _mm_sfence();
+#endif
+  std::fill_n(slot, n, uint64_t{0});
 }
 
 void compose_sample_reset_tables() {

@@ -272,23 +272,29 @@ class ComposeBandSpans : public ComposeBandPaths {
  protected:
   static constexpr int32_t kSw = 160, kSh = 120;
 
-  // Each view at pools of 1, 2, 3 and all threads, every time from a fresh compositor and scene
-  // with the span pictures drawn.
-  template <class View, size_t N, class Run>
-  void each_view_and_pool(const View (&views)[N], Run run) {
-    add_span_assets();
+  // Each view at pools of 1, 2, 3 and all threads, every time from a fresh compositor, given what
+  // the view adds to the pack (prepare), and a fresh scene as draw makes it.
+  template <class View, size_t N, class Prepare, class Draw, class Run>
+  void each_view_and_pool(const View (&views)[N], Prepare prepare, Draw draw, Run run) {
     for (const View& v : views) {
       SCOPED_TRACE(v.name);
       const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
       for (int32_t threads : {1, 2, 3, 0}) {
         SCOPED_TRACE(threads);
         restart();
+        prepare(v);
         parallel_set_cap(threads);
         ComposeScene scene(kSw, kSh);
-        draw_spans(scene);
+        draw(scene);
         run(v, view, scene);
       }
     }
+  }
+  // The same with the span pictures drawn.
+  template <class View, size_t N, class Run>
+  void each_view_and_pool(const View (&views)[N], Run run) {
+    add_span_assets();
+    each_view_and_pool(views, [](const View&) {}, draw_spans, run);
   }
 
   void add_span_assets() {
@@ -625,25 +631,17 @@ class ComposeBandFills : public ComposeBandSpans {
 // fill edges, glyphs' reach, pictures, untagged pixels, grid cells and pixels whose scaled base is
 // not the game colour.
 TEST_F(ComposeBandFills, FillSpansGiveThePixelByPixelPlanesAtEveryPoolSize) {
-  for (const BandFillView& v : kBandFillViews) {
-    SCOPED_TRACE(v.name);
-    const ViewMapping view = compose_test_view(kSw, kSh, v.out_w, v.out_h);
-    for (int32_t threads : {1, 2, 3, 0}) {
-      SCOPED_TRACE(threads);
-      restart();
-      add_fill_assets(v.resolved, v.text_fonts);
-      parallel_set_cap(threads);
-      ComposeScene scene(kSw, kSh);
-      draw_fills(scene);
-      const BandSpanComposed whole = compose_span(scene, view);
-      const BandSpanComposed after = compose_span(scene, view, false);
-      const uint64_t h = band_sampled_hash(whole) * 31 + band_sampled_hash(after);
-      EXPECT_EQ(h, v.planes) << std::hex << h;
-      // The fills' records are of the class the pack's answer gives them.
-      const uint32_t fill_class = v.resolved != 0 ? 2u : 1u;
-      EXPECT_GT(std::count_if(whole.planes.words.begin(), whole.planes.words.end(),
-                              [&](uint32_t w) { return (w & 3u) == fill_class; }),
-                v.out_w * v.out_h / 4);
-    }
-  }
+  each_view_and_pool(
+      kBandFillViews, [&](const BandFillView& v) { add_fill_assets(v.resolved, v.text_fonts); }, draw_fills,
+      [&](const BandFillView& v, const ViewMapping& view, ComposeScene& scene) {
+        const BandSpanComposed whole = compose_span(scene, view);
+        const BandSpanComposed after = compose_span(scene, view, false);
+        const uint64_t h = band_sampled_hash(whole) * 31 + band_sampled_hash(after);
+        EXPECT_EQ(h, v.planes) << std::hex << h;
+        // The fills' records are of the class the pack's answer gives them.
+        const uint32_t fill_class = v.resolved != 0 ? 2u : 1u;
+        EXPECT_GT(std::count_if(whole.planes.words.begin(), whole.planes.words.end(),
+                                [&](uint32_t w) { return (w & 3u) == fill_class; }),
+                  v.out_w * v.out_h / 4);
+      });
 }
